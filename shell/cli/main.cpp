@@ -78,19 +78,8 @@ base::Result<StoreToolOptions> parse_store_tool_args(int argc, char** argv) {
   return o;
 }
 
-base::Result<std::shared_ptr<shell::CredentialStore>> credential_store_for(const std::string& choice) {
-  using Mode = shell::FakeCredentialStore::Mode;
-  if (choice == "secret") return shell::make_secret_service_store();
-  if (choice == "none") return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FakeCredentialStore>(Mode::Empty));
-  if (choice == "hang")
-    return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FakeCredentialStore>(Mode::Hanging));
-  if (choice.starts_with("fake:") && choice.size() > 5)
-    return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FileCredentialStore>(choice.substr(5)));
-  return base::fail("unknown credentials " + choice);
-}
-
 base::Result<std::unique_ptr<storage::Storage>> open_store(const StoreToolOptions& o) {
-  auto credentials = credential_store_for(o.credentials);
+  auto credentials = shell::credential_store_for(o.credentials);
   if (!credentials) return std::unexpected(credentials.error());
   storage::OpenOptions options;
   options.data_dir = o.data_dir;
@@ -101,8 +90,8 @@ base::Result<std::unique_ptr<storage::Storage>> open_store(const StoreToolOption
 
 base::Result<std::string> run_store_call(storage::Storage& db, std::string_view name, const base::JsonValue* args) {
   const store_commands::StoreCommand* command = store_commands::find_store_command(name);
-  if (!command) return base::fail("unknown command " + std::string(name));
-  return command->run(db, shell::CommandArgs(args));
+  if (!command) return base::fail("Command " + std::string(name) + " not found");
+  return command->run(db, shell::CommandArgs(args, name));
 }
 
 std::string batch_line_answer(storage::Storage& db, std::string_view line) {
@@ -189,7 +178,7 @@ int run_store_tool(const StoreToolOptions& o) {
   std::optional<base::JsonValue> call_args;
   if (command == "call") {
     if (o.rest.size() < 2) return fail_with(kUsage);
-    if (!store_commands::find_store_command(o.rest[1])) return fail_with("unknown command " + o.rest[1]);
+    if (!store_commands::find_store_command(o.rest[1])) return fail_with("Command " + o.rest[1] + " not found");
     if (o.rest.size() > 2) {
       auto parsed = base::parse_json(o.rest[2]);
       if (!parsed) return fail_with(parsed.error());

@@ -64,7 +64,7 @@ assert got[0] == {"ok": None}, got[0]
 assert track[0]["body"] == '{"a":"x","b":[1,{"c":true,"d":null}]}', track[0]
 assert track[0]["type"] == "application/json", track[0]
 assert got[1] == {"ok": {"version": "", "notes": "", "url": base + "/browser/", "macos": "", "windows": ""}}, got[1]
-assert got[2] == {"error": "missing argument payload"}, got[2]
+assert got[2] == {"err": "invalid args `payload` for command `report_browser_stats`: command report_browser_stats missing required key payload"}, got[2]
 assert got[3]["ok"]["error"].startswith("fetch failed: "), got[3]
 assert got[4] == {"ok": []}, got[4]
 PY

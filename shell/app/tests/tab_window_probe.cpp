@@ -346,7 +346,7 @@ void add_steps(Probe& p, std::shared_ptr<std::string> second) {
   p.eval_until("a string snapshot only scrolls to the corner", second_window,
                "[window.scrollY, document.getElementById('q').value]", R"([0,"typed"])");
   p.expect("restore_tab_state without the key", second_window, "restore_tab_state",
-           [] { return R"({"tabId":"probe-tab"})"; }, base::fail("missing argument snapshot"));
+           [] { return R"({"tabId":"probe-tab"})"; }, base::fail("invalid args `snapshot` for command `restore_tab_state`: command restore_tab_state missing required key snapshot"));
 
   // Zoom: the 100-pixel block becomes 150 pixels on the screen.
   p.expect("navigate_tab to the block", second_window, "navigate_tab",

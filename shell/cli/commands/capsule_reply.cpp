@@ -17,12 +17,12 @@ namespace {
 // to 2^64 − 1 stays exact.
 base::Result<uint64_t> capsule_u64(const shell::CommandArgs& args, std::string_view key) {
   const base::JsonValue* v = args.value(key);
-  if (!v) return base::fail("missing argument " + std::string(key));
+  if (!v) return args.missing(key);
   const std::string& t = v->number_text;
   uint64_t out = 0;
   auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
   if (v->kind != base::JsonValue::Kind::Number || t.empty() || ec != std::errc() || ptr != t.data() + t.size())
-    return base::fail("invalid argument " + std::string(key) + ": expected an unsigned 64-bit integer");
+    return args.refuse(key, shell::kind_mismatch("u64", *v));
   return out;
 }
 
@@ -97,7 +97,7 @@ int run_capsule_reply(const std::vector<std::string>& rest) {
   auto object = base::parse_json(*input);
   if (!object) return fail(object.error());
   if (!object->is_object()) return fail("capsule reply fields must be a JSON object");
-  auto json = capsule_reply_json(rest[1], shell::CommandArgs(&*object));
+  auto json = capsule_reply_json(rest[1], shell::CommandArgs(&*object, rest[1]));
   if (!json) return fail(json.error());
   std::fwrite(json->data(), 1, json->size(), stdout);
   std::fputc('\n', stdout);

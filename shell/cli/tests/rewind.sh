@@ -25,13 +25,13 @@ echo "rewind: ok"
 # memory_search and the excerpt tool.
 store --now 5000 call index_page_text '{"url":"https://www.b.test/","title":"B","body":"salt marsh"}' >/dev/null
 got=$(store --now 5000 call memory_search '{"query":"marsh","limit":3}')
-want='[{"url":"https://www.b.test/","title":"B","snippet":"salt ‹marsh›","favicon":null,"visitedAt":5000,"host":"b.test","score":0.2,"dims":{"relevance":0,"recency":1,"engagement":0,"affinity":0},"why":"recency"}]'
+want='[{"url":"https://www.b.test/","title":"B","snippet":"salt ‹marsh›","favicon":null,"visitedAt":5000,"host":"b.test","score":0.2,"dims":{"relevance":0,"recency":1.0,"engagement":0.0,"affinity":0.0},"why":"recency"}]'
 # bm25 of a lone page is tiny: the score and relevance are checked by the outside check.
 [ "$(echo "$got" | sed 's/"score":[0-9.e-]*/"score":0.2/; s/"relevance":[0-9.e-]*,"recency"/"relevance":0,"recency"/')" = "$want" ] \
   || fail "memory_search: $got"
 err=$(store call memory_search '{"query":"marsh","limit":3,"weights":{"relevance":1,"recency":1,"engagement":1}}' 2>&1 >/dev/null) \
   && fail "incomplete weights accepted"
-[ "$err" = "missing argument affinity" ] || fail "incomplete weights: $err"
+[ "$err" = 'invalid args `weights` for command `memory_search`: missing field `affinity`' ] || fail "incomplete weights: $err"
 got=$(store call memory_search '{"query":"marsh","limit":3,"filters":{"host":"WWW.b.test"}}')
 [ "$got" = "[]" ] || fail "host filter: $got"
 got=$(printf '<p>One\n\n  <b>two</b> &gt; three > four' | "$STORE" excerpt -)

@@ -45,21 +45,21 @@ expect_eq "$(store call setting_get '{"key":"theme"}')" null "missing setting"
 expect_eq "$(store call setting_set '{"key":"theme","value":"dark"}')" null "setting_set"
 expect_eq "$(store call setting_get '{"key":"theme"}')" '"dark"' "setting_get"
 if store call setting_get '{"key":7}' 2>"$tmp/err"; then fail "ill-typed key accepted"; fi
-expect_eq "$(cat "$tmp/err")" "invalid argument key: expected a string" "argument error"
+expect_eq "$(cat "$tmp/err")" 'invalid args `key` for command `setting_get`: expected string, found 7' "argument error"
 if store call setting_set '{"key":"k"}' 2>"$tmp/err"; then fail "missing value accepted"; fi
-expect_eq "$(cat "$tmp/err")" "missing argument value" "missing argument"
+expect_eq "$(cat "$tmp/err")" 'invalid args `value` for command `setting_set`: command setting_set missing required key value' "missing argument"
 
 # Window size: saved rounded, read back raised to the minimum.
-expect_eq "$(store window-size)" '{"width":1280,"height":820}' "default size"
+expect_eq "$(store window-size)" '{"width":1280.0,"height":820.0}' "default size"
 store window-size-save 1440.6 899.5
 expect_eq "$(store call setting_get '{"key":"window_size"}')" '"1441x900"' "saved size"
-expect_eq "$(store window-size)" '{"width":1441,"height":900}' "opening size"
+expect_eq "$(store window-size)" '{"width":1441.0,"height":900.0}' "opening size"
 store window-size-save 199.9 900
 store window-size-save nan 900
 store window-size-save 900 inf
 expect_eq "$(store call setting_get '{"key":"window_size"}')" '"1441x900"' "refused sizes"
 store call setting_set '{"key":"window_size","value":"800x600"}' >/dev/null
-expect_eq "$(store window-size)" '{"width":1000,"height":680}' "minimum size"
+expect_eq "$(store window-size)" '{"width":1000.0,"height":680.0}' "minimum size"
 
 # Window labels: digits only, two in a row differ.
 a=$("$STORE" new-window-label) b=$("$STORE" new-window-label)

@@ -40,10 +40,10 @@ expect_eq "$raw" "error: file is not a database" "raw key"
 # Commands, one at a time and in a batch.
 expect_eq "$("$STORE" --data-dir "$d" --credentials "fake:$cred" call db_key_is_fallback)" false "call"
 if "$STORE" --data-dir "$d" --credentials "fake:$cred" call no_such_command 2>"$tmp/err"; then fail "unknown command succeeded"; fi
-expect_eq "$(cat "$tmp/err")" "unknown command no_such_command" "unknown command"
+expect_eq "$(cat "$tmp/err")" "Command no_such_command not found" "unknown command"
 batch=$(printf '{"cmd":"db_key_is_fallback","args":{}}\n\n{"cmd":"nope","args":{}}\n{"args":{}}\n' |
   "$STORE" --data-dir "$d" --credentials "fake:$cred" batch -)
-expect_eq "$batch" $'{"ok":false}\n{"err":"unknown command nope"}\n{"err":"missing argument cmd"}' "batch"
+expect_eq "$batch" $'{"ok":false}\n{"err":"Command nope not found"}\n{"err":"missing argument cmd"}' "batch"
 
 # A wrong key: the old database is moved aside intact and still opens with its key.
 probe "$d/browser.db" "PRAGMA key='$key';" "INSERT INTO settings(key, value) VALUES ('kept', 'yes');"

@@ -66,7 +66,7 @@ hrefs = [l["href"] for l in frame["links"]]
 expect(sorted(set(hrefs)) == ["http://127.0.0.1:%s/next.html" % open(sys.argv[2] + "/port").read(),
                               "https://example.test/far"], "links %r" % hrefs)
 open(sys.argv[2] + "/frame.b64", "w").write(frame["pngBase64"])
-expect(lines[2] == {"error": "invalid argument width: expected an unsigned 32-bit integer"}, "refused width %r" % lines[2])
+expect(lines[2] == {"error": "invalid args `width` for command `engine_session_load`: expected u32, found 1.5"}, "refused width %r" % lines[2])
 expect(lines[3] == {"error": "unknown command engine_session_nothing"}, "unknown %r" % lines[3])
 band = lines[4]["ok"]
 expect(band["height"] == 120 and band["pageHeight"] == frame["height"], "band frame")

@@ -47,6 +47,6 @@ expect(out[2]["ok"] == '{"parked":false,"line":0,"paused":null}', "step state %r
 expect(out[3]["ok"] == "[]", "timeline %r" % out[3])
 expect(json.loads(out[4]["ok"]) == {"hits": 0, "paused": None}, "debugger state %r" % out[4])
 expect(out[5]["ok"] is False, "step_to %r" % out[5])
-expect(out[6] == {"error": "missing argument clearBreakpoints"}, "control %r" % out[6])
+expect(out[6] == {"error": "invalid args `clearBreakpoints` for command `engine_session_debugger_control`: command engine_session_debugger_control missing required key clearBreakpoints"}, "control %r" % out[6])
 PY
 echo ok

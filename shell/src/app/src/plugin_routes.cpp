@@ -148,7 +148,7 @@ host::FileDialogOptions dialog_options(const shell::CommandArgs& a) {
   host::FileDialogOptions o;
   const base::JsonValue* options = a.any_value("options");
   if (!options || !options->is_object()) return o;
-  shell::CommandArgs opt(options);
+  shell::CommandArgs opt(options, a.command());
   o.title = opt.optional_string("title").value_or(std::nullopt).value_or("");
   o.default_path = opt.optional_string("defaultPath").value_or(std::nullopt).value_or("");
   o.multiple = opt.optional_boolean("multiple").value_or(std::nullopt).value_or(false);
@@ -235,7 +235,7 @@ void reveal_item_in_dir(AppState& state, const host::Invocation& inv, const shel
   } else if (auto one = a.string("path")) {
     paths.push_back(*one);
   }
-  if (paths.empty()) return (void)inv.reply.error("missing argument paths");
+  if (paths.empty()) return (void)inv.reply.error(a.missing("paths").error());
   for (const std::string& p : paths)
     if (auto r = opener->reveal_path(p); !r) return (void)inv.reply.error(r.error());
   inv.reply.ok("null");
@@ -340,7 +340,7 @@ bool route_plugin_command(AppState& state, const host::Invocation& inv, const ba
   }
   for (const RouteEntry& r : kRoutes) {
     if (r.key != inv.command) continue;
-    r.route(state, inv, shell::CommandArgs(&args));
+    r.route(state, inv, shell::CommandArgs(&args, inv.command));
     return true;
   }
   // The updater's keys are service commands, answered on the blocking pool.

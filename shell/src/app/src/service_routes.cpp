@@ -24,18 +24,6 @@ constexpr std::array<std::string_view, 9> kServiceCommands{
     "fetch_feed",   "fetch_feeds",  "check_browser_update", "report_browser_stats", "shields_refresh",
     "memory_stats", "tab_memory",   "plugin:updater|check", "plugin:updater|download_and_install"};
 
-base::Result<std::vector<std::string>> string_list(const shell::CommandArgs& a, std::string_view key) {
-  const base::JsonValue* v = a.value(key);
-  if (!v) return base::fail("missing argument " + std::string(key));
-  if (!v->is_array()) return base::fail("invalid argument " + std::string(key) + ": expected an array");
-  std::vector<std::string> out;
-  for (const base::JsonValue& e : v->array) {
-    if (!e.is_string()) return base::fail("invalid argument " + std::string(key) + ": expected an array of strings");
-    out.push_back(e.string);
-  }
-  return out;
-}
-
 base::Result<std::string> staging_dir(const ServiceContext& context) {
   if (context.data_dir) return *context.data_dir + "/updates";
   auto dir = shell::app_data_dir();
@@ -70,7 +58,7 @@ bool is_service_command(std::string_view name) {
 
 base::Result<std::string> run_service_command(std::string_view name, const base::JsonValue& args,
                                               const ServiceContext& context) {
-  const shell::CommandArgs a(&args);
+  const shell::CommandArgs a(&args, name);
   if (name == "fetch_feed") {
     auto url = a.string("url");
     if (!url) return std::unexpected(url.error());
@@ -78,7 +66,7 @@ base::Result<std::string> run_service_command(std::string_view name, const base:
     return news::fetch_one(*client, *url).serialize();
   }
   if (name == "fetch_feeds") {
-    auto urls = string_list(a, "urls");
+    auto urls = a.string_list("urls");
     if (!urls) return std::unexpected(urls.error());
     return news::serialize_items(news::fetch_feeds(news::service_profile(), *urls));
   }
@@ -89,10 +77,10 @@ base::Result<std::string> run_service_command(std::string_view name, const base:
     return info->serialize();
   }
   if (name == "report_browser_stats") {
-    const base::JsonValue* payload = a.any_value("payload");
-    if (!payload) return base::fail("missing argument payload");
+    auto payload = a.any("payload");
+    if (!payload) return std::unexpected(payload.error());
     auto client = host::make_http_client(news::service_profile());
-    if (auto r = news::report_browser_stats(*client, shell::service_base(), *payload); !r)
+    if (auto r = news::report_browser_stats(*client, shell::service_base(), **payload); !r)
       return std::unexpected(r.error());
     return std::string("null");
   }

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/app_menu.h"
+#include "command_thread.h"
 #include "app/window_commands.h"
 #include "cdp_ws/cdp_server.h"
 #include "engine_bridge/engine_thread.h"
@@ -14,7 +15,11 @@ namespace app {
 
 AppState::AppState(host::Platform& platform, const ui_assets::AppContext& context, LaunchOptions launch,
                    std::shared_ptr<shell::CredentialStore> credentials)
-    : platform(platform), context(context), launch(std::move(launch)), credentials(std::move(credentials)) {
+    : platform(platform),
+      context(context),
+      launch(std::move(launch)),
+      credentials(std::move(credentials)),
+      commands(std::make_unique<CommandThread>()) {
   pending_open_url = this->launch.url;
 }
 

@@ -95,9 +95,9 @@ void restore_tab_state(AppState& state, const host::Invocation& inv, const shell
   auto id = a.string("tabId");
   if (!id) return (void)inv.reply.error(id.error());
   // Any JSON value, null included; only a missing key is refused.
-  const base::JsonValue* snapshot = a.any_value("snapshot");
-  if (!snapshot) return (void)inv.reply.error("missing argument snapshot");
-  answer(inv.reply, tabs::restore_tab_state(state.platform, inv.window_label, *id, *snapshot));
+  auto snapshot = a.any("snapshot");
+  if (!snapshot) return (void)inv.reply.error(snapshot.error());
+  answer(inv.reply, tabs::restore_tab_state(state.platform, inv.window_label, *id, **snapshot));
 }
 
 void move_tab_webview(AppState& state, const host::Invocation& inv, const shell::CommandArgs& a) {
@@ -105,9 +105,9 @@ void move_tab_webview(AppState& state, const host::Invocation& inv, const shell:
   if (!id) return (void)inv.reply.error(id.error());
   auto target = a.string("targetWindow");
   if (!target) return (void)inv.reply.error(target.error());
-  const base::JsonValue* meta = a.any_value("meta");
-  if (!meta) return (void)inv.reply.error("missing argument meta");
-  answer(inv.reply, windows::move_tab_webview(state.platform, *id, *target, *meta));
+  auto meta = a.any("meta");
+  if (!meta) return (void)inv.reply.error(meta.error());
+  answer(inv.reply, windows::move_tab_webview(state.platform, *id, *target, **meta));
 }
 
 void create_browser_window(AppState& state, const host::Invocation& inv, const shell::CommandArgs&) {
@@ -139,12 +139,12 @@ void set_accent_icon_command(AppState& state, const host::Invocation& inv, const
   answer(inv.reply, set_accent_icon(state, inv.window_label, *accent, *dark));
 }
 
-struct RouteEntry {
+struct TabRoute {
   std::string_view command;
   Route route;
 };
 
-constexpr RouteEntry kRoutes[] = {
+constexpr TabRoute kTabRoutes[] = {
     {"tab_go_back", tab_operation<tabs::TabOperation::GoBack>},
     {"tab_go_forward", tab_operation<tabs::TabOperation::GoForward>},
     {"stop_tab", tab_operation<tabs::TabOperation::Stop>},
@@ -169,9 +169,9 @@ constexpr RouteEntry kRoutes[] = {
 }  // namespace
 
 bool route_tab_command(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
-  for (const RouteEntry& r : kRoutes) {
+  for (const TabRoute& r : kTabRoutes) {
     if (r.command != inv.command) continue;
-    r.route(state, inv, shell::CommandArgs(&args));
+    r.route(state, inv, shell::CommandArgs(&args, inv.command));
     return true;
   }
   return false;

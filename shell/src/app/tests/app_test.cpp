@@ -135,7 +135,7 @@ TEST_F(AppFixture, TheChromeListensAndTitlesItsOwnWindow) {
   start();
   EXPECT_EQ(*call("plugin:event|listen", R"({"event":"tab-event"})"), "null");
   EXPECT_EQ(*call("plugin:event|unlisten", R"({"event":"tab-event"})"), "null");
-  EXPECT_EQ(call("plugin:event|listen", "{}").error(), "missing argument event");
+  EXPECT_EQ(call("plugin:event|listen", "{}").error(), "invalid args `event` for command `plugin:event|listen`: command plugin:event|listen missing required key event");
   ASSERT_EQ(*call("plugin:window|set_title", R"({"value":"Alpha - Ombrix Browser"})"), "null");
   EXPECT_EQ(fake.windows.at("main").options.title, "Alpha - Ombrix Browser");
   EXPECT_EQ(call("plugin:window|set_title", R"({"value":7})").error().find("value") != std::string::npos, true);
@@ -155,13 +155,13 @@ TEST_F(AppFixture, TabCommandsReachTheInvokingWindow) {
   ASSERT_TRUE(created.has_value()) << created.error();
   EXPECT_EQ(*created, "null");
   EXPECT_EQ(fake.view("tab-1")->window, "main");
-  EXPECT_EQ(call("create_tab", R"({"tabId":"tab-2"})").error(), "missing argument url");
+  EXPECT_EQ(call("create_tab", R"({"tabId":"tab-2"})").error(), "invalid args `url` for command `create_tab`: command create_tab missing required key url");
   ASSERT_TRUE(call("layout_webviews", R"({"layouts":[]})").has_value());
   EXPECT_FALSE(fake.view("tab-1")->visible);
   ASSERT_TRUE(call("navigate_tab", R"({"tabId":"tab-1","url":"https://B.test"})").has_value());
   EXPECT_EQ(fake.view("tab-1")->uri, "https://b.test/");
   EXPECT_EQ(call("navigate_tab", R"({"tabId":"chrome","url":"https://b.test"})").error(), "no webview chrome");
-  EXPECT_EQ(call("no_such_command", "{}").error(), "command no_such_command not found");
+  EXPECT_EQ(call("no_such_command", "{}").error(), "Command no_such_command not found");
   EXPECT_FALSE(call("create_tab", "{not json").has_value());
 }
 
@@ -179,7 +179,7 @@ TEST_F(AppFixture, StoreCommandsRunOnTheOpenStore) {
   EXPECT_EQ(stats->find("totalVisits")->number, 1);
   EXPECT_EQ(*call("setting_get", R"({"key":"news-feeds"})"), "null");
   // A store command's own argument error comes back as its rejection.
-  EXPECT_EQ(call("history_recent", R"({"offset":0})").error(), "missing argument limit");
+  EXPECT_EQ(call("history_recent", R"({"offset":0})").error(), "invalid args `limit` for command `history_recent`: command history_recent missing required key limit");
 }
 
 // The service commands answer from the blocking pool, their argument texts included.
@@ -187,7 +187,7 @@ TEST_F(AppFixture, ServiceCommandsAnswerThroughTheDispatcher) {
   start();
   EXPECT_EQ(call("tab_memory", "{}"), base::Result<std::string>("[]"));
   EXPECT_EQ(call("fetch_feeds", R"({"urls":[]})"), base::Result<std::string>("[]"));
-  EXPECT_EQ(call("fetch_feed", "{}").error(), "missing argument url");
+  EXPECT_EQ(call("fetch_feed", "{}").error(), "invalid args `url` for command `fetch_feed`: command fetch_feed missing required key url");
   auto feed = base::parse_json(*call("fetch_feed", R"({"url":"file:///etc/hostname"})"));
   ASSERT_TRUE(feed.has_value());
   EXPECT_EQ(feed->find("source")->string, "");
@@ -216,17 +216,17 @@ TEST_F(AppFixture, TabAndWindowCommandsAreRoutedWithTheirArgumentChecks) {
     base::Result<std::string> answer;
   };
   for (const Case& c : {
-           Case{"set_tab_muted", R"({"tabId":"tab-1","muted":"true"})", base::fail("invalid argument muted: expected a boolean")},
-           Case{"set_tab_zoom", R"({"tabId":"tab-1","factor":"2"})", base::fail("invalid argument factor: expected a number")},
+           Case{"set_tab_muted", R"({"tabId":"tab-1","muted":"true"})", base::fail("invalid args `muted` for command `set_tab_muted`: expected boolean, found string")},
+           Case{"set_tab_zoom", R"({"tabId":"tab-1","factor":"2"})", base::fail("invalid args `factor` for command `set_tab_zoom`: expected number, found string")},
            Case{"set_tab_zoom", R"({"tabId":"tab-1","factor":2})", std::string("null")},
-           Case{"reload_tab", R"({"tabId":7})", base::fail("invalid argument tabId: expected a string")},
+           Case{"reload_tab", R"({"tabId":7})", base::fail("invalid args `tabId` for command `reload_tab`: expected string, found 7")},
            Case{"tab_go_back", R"({"tabId":""})", base::fail("no webview ")},
            Case{"get_tab_url", R"({"tabId":"tab-1"})", base::fail("invalid url: relative URL without a base")},
-           Case{"eval_in_tab", R"({"tabId":"tab-1"})", base::fail("missing argument js")},
-           Case{"restore_tab_state", R"({"tabId":"tab-1"})", base::fail("missing argument snapshot")},
+           Case{"eval_in_tab", R"({"tabId":"tab-1"})", base::fail("invalid args `js` for command `eval_in_tab`: command eval_in_tab missing required key js")},
+           Case{"restore_tab_state", R"({"tabId":"tab-1"})", base::fail("invalid args `snapshot` for command `restore_tab_state`: command restore_tab_state missing required key snapshot")},
            Case{"restore_tab_state", R"({"tabId":"tab-1","snapshot":null})", std::string("null")},
            Case{"move_tab_webview", R"({"tabId":"tab-1","targetWindow":"win-0","meta":{}})", base::fail("no window win-0")},
-           Case{"move_tab_webview", R"({"tabId":"tab-1","targetWindow":"main"})", base::fail("missing argument meta")},
+           Case{"move_tab_webview", R"({"tabId":"tab-1","targetWindow":"main"})", base::fail("invalid args `meta` for command `move_tab_webview`: command move_tab_webview missing required key meta")},
            Case{"close_tab", R"({"tabId":"tab-9"})", std::string("null")},
        }) {
     EXPECT_EQ(call(std::string(c.command), std::string(c.args)), c.answer) << c.command << " " << c.args;
@@ -260,8 +260,8 @@ TEST_F(AppFixture, EngineSessionCommandsReachTheEngineThread) {
   EXPECT_EQ(base::parse_json(*frame)->find("width")->number, 1);
   EXPECT_EQ(call("engine_session_console_eval", R"({"source":"6*7"})"), base::Result<std::string>(R"("42")"));
   EXPECT_EQ(call("engine_session_resize", R"({"width":5.0,"height":1})").error(),
-            "invalid argument width: expected an unsigned 32-bit integer");
-  EXPECT_EQ(call("engine_session_fly", "{}").error(), "command engine_session_fly not found");
+            "invalid args `width` for command `engine_session_resize`: expected u32, found 5.0");
+  EXPECT_EQ(call("engine_session_fly", "{}").error(), "Command engine_session_fly not found");
   EXPECT_EQ(call("engine_session_debugger_step_state", "{}"),
             base::Result<std::string>(R"("{\"parked\":false,\"line\":0,\"paused\":null}")"));
 }

@@ -18,12 +18,12 @@ base::Result<std::string> run(std::string_view name, std::string_view args, cons
 TEST(ServiceRoutes, ArgumentsProcessStatsAndTabMemory) {
   EXPECT_TRUE(app::is_service_command("plugin:updater|check"));
   EXPECT_FALSE(app::is_service_command("create_tab"));
-  EXPECT_EQ(run("fetch_feed", "{}").error(), "missing argument url");
-  EXPECT_EQ(run("fetch_feed", R"({"url":7})").error(), "invalid argument url: expected a string");
-  EXPECT_EQ(run("fetch_feeds", R"({"urls":"x"})").error(), "invalid argument urls: expected an array");
-  EXPECT_EQ(run("fetch_feeds", R"({"urls":[1]})").error(), "invalid argument urls: expected an array of strings");
+  EXPECT_EQ(run("fetch_feed", "{}").error(), "invalid args `url` for command `fetch_feed`: command fetch_feed missing required key url");
+  EXPECT_EQ(run("fetch_feed", R"({"url":7})").error(), "invalid args `url` for command `fetch_feed`: expected string, found 7");
+  EXPECT_EQ(run("fetch_feeds", R"({"urls":"x"})").error(), "invalid args `urls` for command `fetch_feeds`: expected array, found string");
+  EXPECT_EQ(run("fetch_feeds", R"({"urls":[1]})").error(), "invalid args `urls` for command `fetch_feeds`: expected string, found 1");
   EXPECT_EQ(run("fetch_feeds", R"({"urls":[]})"), base::Result<std::string>("[]"));
-  EXPECT_EQ(run("report_browser_stats", "{}").error(), "missing argument payload");
+  EXPECT_EQ(run("report_browser_stats", "{}").error(), "invalid args `payload` for command `report_browser_stats`: command report_browser_stats missing required key payload");
   EXPECT_EQ(run("tab_memory", "{}"), base::Result<std::string>("[]"));
   auto stats = run("memory_stats", "{}");
   ASSERT_TRUE(stats) << stats.error();

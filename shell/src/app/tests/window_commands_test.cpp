@@ -95,7 +95,7 @@ TEST_F(Desk, NestedEscapeCapturesGrabOnceAndReleaseOnTheLastRelease) {
     EXPECT_EQ(state->escape_captures.load(), s.count);
   }
   EXPECT_TRUE(fake.desktop_fakes.shortcuts.empty());
-  EXPECT_EQ(call("escape_capture", "{}").error(), "missing argument active");
+  EXPECT_EQ(call("escape_capture", "{}").error(), "invalid args `active` for command `escape_capture`: command escape_capture missing required key active");
   // A failed grab is dropped: the command still answers null.
   fake.desktop_fakes.fail_next("register_shortcut", "grab refused");
   EXPECT_EQ(*call("escape_capture", R"({"active":true})"), "null");
@@ -229,7 +229,7 @@ TEST_F(Desk, SetAccentIconRecoloursTheInvokingWindowAndTheTray) {
                                                   "set_tray_icon main 256x256 262144"}));
   fake.fail_next("set_window_icon", "no icon");
   EXPECT_EQ(call("set_accent_icon", R"({"accent":"rose","dark":false})").error(), "no icon");
-  EXPECT_EQ(call("set_accent_icon", R"({"accent":"rose"})").error(), "missing argument dark");
+  EXPECT_EQ(call("set_accent_icon", R"({"accent":"rose"})").error(), "invalid args `dark` for command `set_accent_icon`: command set_accent_icon missing required key dark");
 }
 
 TEST_F(Desk, TheMenuHasSevenSubmenusInOrderWithTheirAccelerators) {
@@ -419,8 +419,8 @@ TEST_F(Desk, EveryAllowedPluginCommandRunsAndOthersGetTheAclText) {
   // A chrome view that left the application's own content gets nothing.
   ASSERT_TRUE(fake.load_uri("chrome", "https://elsewhere.example/"));
   EXPECT_EQ(call("plugin:window|minimize", "{}").error(), "Command plugin:window|minimize not allowed by ACL");
-  // The shell's own commands are not looked up in the table.
-  EXPECT_NE(call("history_add", "{}").error(), "Command history_add not allowed by ACL");
+  // Nor do the shell's own commands run for it.
+  EXPECT_EQ(call("history_add", "{}").error(), "Command history_add not allowed by ACL");
 }
 
 TEST_F(Desk, TheOpenerTakesOnlyItsUrlSchemesAndFilesInsideDownloads) {

@@ -287,7 +287,7 @@ base::Result<BoundCommand> decode_batch_line(std::string_view line) {
   if (!cmd || !cmd->is_string()) return base::fail("missing argument cmd");
   const base::JsonValue* args = request->find("args");
   if (args && !args->is_object() && !args->is_null()) return base::fail("invalid argument args: expected an object");
-  return decode_engine_command(cmd->string, shell::CommandArgs(args));
+  return decode_engine_command(cmd->string, shell::CommandArgs(args, cmd->string));
 }
 
 std::vector<std::string_view> engine_command_names() {

@@ -137,15 +137,15 @@ TEST(DebuggerControlArgs, ResumeAndClearBreakpointsAreRequired) {
     const char* error;  // nullptr: decodes
   };
   const Case cases[] = {
-      {R"({"cmd":"engine_session_debugger_control","args":{"clearBreakpoints":false}})", "missing argument resume"},
-      {R"({"cmd":"engine_session_debugger_control","args":{"resume":false}})", "missing argument clearBreakpoints"},
+      {R"({"cmd":"engine_session_debugger_control","args":{"clearBreakpoints":false}})", "invalid args `resume` for command `engine_session_debugger_control`: command engine_session_debugger_control missing required key resume"},
+      {R"({"cmd":"engine_session_debugger_control","args":{"resume":false}})", "invalid args `clearBreakpoints` for command `engine_session_debugger_control`: command engine_session_debugger_control missing required key clearBreakpoints"},
       {R"({"cmd":"engine_session_debugger_control","args":{"resume":false,"clearBreakpoints":false,"setBreakpoint":-1}})",
-       "invalid argument setBreakpoint: expected an unsigned 32-bit integer"},
+       "invalid args `setBreakpoint` for command `engine_session_debugger_control`: expected u32, found -1"},
       {R"({"cmd":"engine_session_debugger_control","args":{"resume":false,"clearBreakpoints":false,"enable":null,"pauseExceptions":null}})",
        nullptr},
-      {R"({"cmd":"engine_session_debugger_step"})", "missing argument cmd"},
+      {R"({"cmd":"engine_session_debugger_step"})", "invalid args `cmd` for command `engine_session_debugger_step`: command engine_session_debugger_step missing required key cmd"},
       {R"({"cmd":"engine_session_debugger_step_to","args":{"k":4294967296}})",
-       "invalid argument k: expected an unsigned 32-bit integer"},
+       "invalid args `k` for command `engine_session_debugger_step_to`: expected u32, found 4294967296"},
   };
   for (const Case& c : cases) {
     auto decoded = engine_bridge::decode_batch_line(c.line);

@@ -14,8 +14,8 @@ using engine_bridge::EngineFrame;
 
 TEST(EngineFrame, BareFrameSerialisesExactly) {
   EXPECT_EQ(EngineFrame::bare().serialize(),
-            R"({"pngBase64":"","width":0,"height":0,"engine":"Ombrix","links":[],"videoMs":0,"pageHeight":0,)"
-            R"("bandY":0,"unchanged":true})");
+            R"({"pngBase64":"","width":0,"height":0,"engine":"Ombrix","links":[],"videoMs":0.0,"pageHeight":0,)"
+            R"("bandY":0.0,"unchanged":true})");
 }
 
 TEST(EngineFrame, WritesNavHrefOnlyWhenPresentAndRealsInTheirShortestForm) {
@@ -29,7 +29,7 @@ TEST(EngineFrame, WritesNavHrefOnlyWhenPresentAndRealsInTheirShortestForm) {
   f.links.push_back({8.5f, 0.1f, 24, 17.257812f, "https://a.test/?q=\"x\""});
   f.nav_href = "https://a.test/";
   EXPECT_EQ(f.serialize(),
-            R"({"pngBase64":"","width":3,"height":2,"engine":"Ombrix","links":[{"x":8.5,"y":0.1,"width":24,)"
+            R"({"pngBase64":"","width":3,"height":2,"engine":"Ombrix","links":[{"x":8.5,"y":0.1,"width":24.0,)"
             R"("height":17.257812,"href":"https://a.test/?q=\"x\""}],"navHref":"https://a.test/",)"
             R"("videoMs":0.3333333333333333,"pageHeight":900,"bandY":0.1,"unchanged":false})");
   f.band_y = NAN;
@@ -88,7 +88,7 @@ TEST(FrameLinks, KeepsTheLinksThatMeetTheBandVertically) {
 TEST(SelectionReply, SerialisesTextContextAndRects) {
   engine_bridge::SelectionReply r{"a \"b\"", "line", {{8, 8.371094f, 24.890625f, 17.257812f}, {0, 30, 1, 2}}};
   EXPECT_EQ(r.serialize(),
-            R"({"text":"a \"b\"","context":"line","rects":[[8,8.371094,24.890625,17.257812],[0,30,1,2]]})");
+            R"({"text":"a \"b\"","context":"line","rects":[[8.0,8.371094,24.890625,17.257812],[0.0,30.0,1.0,2.0]]})");
   EXPECT_EQ(engine_bridge::SelectionReply{}.serialize(), R"({"text":"","context":"","rects":[]})");
 }
 

@@ -83,4 +83,14 @@ base::Result<void> FileCredentialStore::write_secret(std::string_view, std::stri
   return {};
 }
 
+base::Result<std::shared_ptr<CredentialStore>> credential_store_for(const std::string& choice) {
+  using Mode = FakeCredentialStore::Mode;
+  if (choice == "secret") return make_secret_service_store();
+  if (choice == "none") return std::shared_ptr<CredentialStore>(std::make_shared<FakeCredentialStore>(Mode::Empty));
+  if (choice == "hang") return std::shared_ptr<CredentialStore>(std::make_shared<FakeCredentialStore>(Mode::Hanging));
+  if (choice.starts_with("fake:") && choice.size() > 5)
+    return std::shared_ptr<CredentialStore>(std::make_shared<FileCredentialStore>(choice.substr(5)));
+  return base::fail("unknown credentials " + choice);
+}
+
 }  // namespace shell

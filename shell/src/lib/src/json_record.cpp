@@ -7,8 +7,8 @@
 
 namespace shell {
 
-void append_json_f64(std::string& out, double v) { out += std::isfinite(v) ? base::format_f64(v) : "null"; }
-void append_json_f32(std::string& out, float v) { out += std::isfinite(v) ? base::format_f32(v) : "null"; }
+void append_json_f64(std::string& out, double v) { out += base::format_record_f64(v); }
+void append_json_f32(std::string& out, float v) { out += base::format_record_f32(v); }
 
 std::string& JsonRecord::key(std::string_view key) {
   if (out_.size() > 1) out_ += ',';
@@ -28,6 +28,11 @@ JsonRecord& JsonRecord::optional_string(std::string_view k, const std::optional<
 }
 
 JsonRecord& JsonRecord::i64(std::string_view k, int64_t v) {
+  key(k) += std::to_string(v);
+  return *this;
+}
+
+JsonRecord& JsonRecord::u64(std::string_view k, uint64_t v) {
   key(k) += std::to_string(v);
   return *this;
 }

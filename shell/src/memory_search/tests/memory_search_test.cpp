@@ -112,7 +112,7 @@ TEST(MemorySearch, SerializedHit) {
   memory_search::MemoryHit h{"u", "t", "s", std::nullopt, 5, "h", 0.6295f, {0.6f, 1, 0.35f, 0.5f}, "relevance"};
   EXPECT_EQ(h.serialize(),
             "{\"url\":\"u\",\"title\":\"t\",\"snippet\":\"s\",\"favicon\":null,\"visitedAt\":5,\"host\":\"h\","
-            "\"score\":0.6295,\"dims\":{\"relevance\":0.6,\"recency\":1,\"engagement\":0.35,\"affinity\":0.5},"
+            "\"score\":0.6295,\"dims\":{\"relevance\":0.6,\"recency\":1.0,\"engagement\":0.35,\"affinity\":0.5},"
             "\"why\":\"relevance\"}");
   h.score = std::numeric_limits<float>::quiet_NaN();
   EXPECT_NE(h.serialize().find("\"score\":null"), std::string::npos);

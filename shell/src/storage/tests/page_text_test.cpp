@@ -104,7 +104,7 @@ TEST(PageText, EightGroupsGiveSixSnippetsAndCountAll) {
   EXPECT_EQ(change->snippets.size(), 6u);
   EXPECT_EQ(change->snippets[0].context_before, "keep0");
   EXPECT_TRUE(change->serialize().starts_with(
-      "{\"addedWords\":16,\"removedWords\":16,\"changedRatio\":1,\"previousReadAt\":1700000001000,"
+      "{\"addedWords\":16,\"removedWords\":16,\"changedRatio\":1.0,\"previousReadAt\":1700000001000,"
       "\"snippets\":[{\"removed\":\"old0a old0b\",\"added\":\"new0a new0b\",\"contextBefore\":\"keep0\","
       "\"contextAfter\":\"keep1 old1a old1b keep2\"},"))
       << change->serialize();

@@ -61,36 +61,50 @@ base::Result<std::string> run_highlight_delete(storage::Storage& db, const shell
   return std::string("null");
 }
 
-// The `weights` object: all four numbers required, each held as a 32-bit real.
-base::Result<std::optional<memory_search::Weights>> decode_weights(const base::JsonValue* value) {
-  if (!value || value->kind == base::JsonValue::Kind::Null) return std::optional<memory_search::Weights>{};
-  if (!value->is_object()) return base::fail("invalid argument weights: expected an object");
-  const shell::CommandArgs fields(value);
+// The `weights` record: all four numbers required, each held as a 32-bit real.
+base::Result<std::optional<memory_search::Weights>> decode_weights(const shell::CommandArgs& args) {
+  static constexpr std::string_view kFields[] = {"relevance", "recency", "engagement", "affinity"};
+  auto values = args.optional_record("weights", kFields, true);
+  if (!values) return std::unexpected(values.error());
+  if (values->empty()) return std::optional<memory_search::Weights>{};
   memory_search::Weights w;
-  for (auto [key, slot] : {std::pair{"relevance", &w.relevance}, std::pair{"recency", &w.recency},
-                           std::pair{"engagement", &w.engagement}, std::pair{"affinity", &w.affinity}}) {
-    auto number = fields.real(key);
-    if (!number) return std::unexpected(number.error());
-    *slot = static_cast<float>(*number);
+  float* slots[] = {&w.relevance, &w.recency, &w.engagement, &w.affinity};
+  for (size_t i = 0; i < 4; ++i) {
+    const base::JsonValue& v = *(*values)[i];
+    if (v.kind != base::JsonValue::Kind::Number) return args.refuse("weights", shell::kind_mismatch("f32", v));
+    *slots[i] = static_cast<float>(v.number);
   }
   return std::optional<memory_search::Weights>(w);
 }
 
-// The `filters` object: every key optional, an absent `highlightedOnly` false.
-base::Result<memory_search::Filters> decode_filters(const base::JsonValue* value) {
+// The `filters` record: every field optional (null sets no condition), an
+// absent `highlightedOnly` false.
+base::Result<memory_search::Filters> decode_filters(const shell::CommandArgs& args) {
+  static constexpr std::string_view kFields[] = {"since", "until", "host", "highlightedOnly"};
+  auto values = args.optional_record("filters", kFields, false);
+  if (!values) return std::unexpected(values.error());
   memory_search::Filters f;
-  if (!value || value->kind == base::JsonValue::Kind::Null) return f;
-  if (!value->is_object()) return base::fail("invalid argument filters: expected an object");
-  const shell::CommandArgs fields(value);
-  auto since = fields.optional_i64("since");
-  if (!since) return std::unexpected(since.error());
-  auto until = fields.optional_i64("until");
-  if (!until) return std::unexpected(until.error());
-  auto host = fields.optional_string("host");
-  if (!host) return std::unexpected(host.error());
-  auto highlighted = fields.optional_boolean("highlightedOnly");
-  if (!highlighted) return std::unexpected(highlighted.error());
-  return memory_search::Filters{*since, *until, std::move(*host), highlighted->value_or(false)};
+  if (values->empty()) return f;
+  auto given = [&](size_t i) {
+    const base::JsonValue* v = (*values)[i];
+    return v && !v->is_null() ? v : nullptr;
+  };
+  std::optional<int64_t>* times[] = {&f.since, &f.until};
+  for (size_t i = 0; i < 2; ++i) {
+    if (const base::JsonValue* v = given(i)) {
+      *times[i] = shell::json_i64(*v);
+      if (!*times[i]) return args.refuse("filters", shell::kind_mismatch("i64", *v));
+    }
+  }
+  if (const base::JsonValue* v = given(2)) {
+    if (!v->is_string()) return args.refuse("filters", shell::kind_mismatch("string", *v));
+    f.host = v->string;
+  }
+  if (const base::JsonValue* v = given(3)) {
+    if (v->kind != base::JsonValue::Kind::Bool) return args.refuse("filters", shell::kind_mismatch("boolean", *v));
+    f.highlighted_only = v->boolean;
+  }
+  return f;
 }
 
 base::Result<std::string> run_memory_search(storage::Storage& db, const shell::CommandArgs& args) {
@@ -98,9 +112,9 @@ base::Result<std::string> run_memory_search(storage::Storage& db, const shell::C
   if (!query) return std::unexpected(query.error());
   auto limit = args.i64("limit");
   if (!limit) return std::unexpected(limit.error());
-  auto weights = decode_weights(args.value("weights"));
+  auto weights = decode_weights(args);
   if (!weights) return std::unexpected(weights.error());
-  auto filters = decode_filters(args.value("filters"));
+  auto filters = decode_filters(args);
   if (!filters) return std::unexpected(filters.error());
   auto hits = memory_search::memory_search(db, *query, *limit, *weights, *filters);
   if (!hits) return std::unexpected(hits.error());

@@ -18,14 +18,6 @@ void append_number(std::string& out, const base::JsonValue& v) {
   shell::append_json_f64(out, v.number);
 }
 
-// The f64 text with a fraction part, so a whole seed reads back as a real.
-std::string real_text(double v) {
-  if (!std::isfinite(v)) return "null";
-  std::string t = base::format_f64(v);
-  if (t.find_first_of(".eE") == std::string::npos) t += ".0";
-  return t;
-}
-
 }  // namespace
 
 // The values come from the JSON reader, whose nesting bound also bounds this walk.
@@ -72,7 +64,7 @@ std::string PrivacyConfig::serialize() const {
       .boolean("fingerprintResistance", fingerprint_resistance)
       .boolean("httpsOnly", https_only)
       .raw("permissions", perms)
-      .raw("seed", real_text(seed))
+      .f64("seed", seed)
       .boolean("testHooks", test_hooks)
       .finish();
 }

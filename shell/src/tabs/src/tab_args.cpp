@@ -12,12 +12,6 @@ constexpr RecordField kPrivacyFields[] = {{"blockTrackers", true}, {"fingerprint
                                           {"httpsOnly", true},     {"permissions", false},
                                           {"seed", true},          {"testHooks", false}};
 
-// The command surface's wrapping of a failed argument read.
-std::unexpected<std::string> invalid_args(std::string_view arg, std::string_view command, std::string_view why) {
-  return base::fail("invalid args `" + std::string(arg) + "` for command `" + std::string(command) +
-                    "`: " + std::string(why));
-}
-
 base::Result<WebviewLayout> read_layout(const base::JsonValue& value) {
   auto f = read_record(value, "WebviewLayout", kLayoutFields);
   if (!f) return std::unexpected(f.error());
@@ -65,24 +59,24 @@ base::Result<PrivacyConfig> read_privacy_config(const base::JsonValue& value) {
 }
 
 base::Result<CreateTabArgs> read_create_tab_args(const base::JsonValue& args) {
-  shell::CommandArgs a(&args);
+  shell::CommandArgs a(&args, "create_tab");
   CreateTabArgs out;
   auto id = a.string("tabId");
   if (!id) return std::unexpected(id.error());
   auto url = a.string("url");
   if (!url) return std::unexpected(url.error());
   const base::JsonValue* rect = a.value("rect");
-  if (!rect) return base::fail("missing argument rect");
+  if (!rect) return a.missing("rect");
   auto r = read_webview_rect(*rect);
-  if (!r) return invalid_args("rect", "create_tab", r.error());
+  if (!r) return a.refuse("rect", r.error());
   auto visible = a.boolean("visible");
   if (!visible) return std::unexpected(visible.error());
   auto incognito = a.boolean("incognito");
   if (!incognito) return std::unexpected(incognito.error());
   const base::JsonValue* privacy = a.value("privacy");
-  if (!privacy) return base::fail("missing argument privacy");
+  if (!privacy) return a.missing("privacy");
   auto p = read_privacy_config(*privacy);
-  if (!p) return invalid_args("privacy", "create_tab", p.error());
+  if (!p) return a.refuse("privacy", p.error());
   out.tab_id = std::move(*id);
   out.url = std::move(*url);
   out.rect = *r;
@@ -93,26 +87,26 @@ base::Result<CreateTabArgs> read_create_tab_args(const base::JsonValue& args) {
 }
 
 base::Result<UpdatePrivacyArgs> read_update_privacy_args(const base::JsonValue& args) {
-  shell::CommandArgs a(&args);
+  shell::CommandArgs a(&args, "update_tab_privacy");
   auto id = a.string("tabId");
   if (!id) return std::unexpected(id.error());
   const base::JsonValue* privacy = a.value("privacy");
-  if (!privacy) return base::fail("missing argument privacy");
+  if (!privacy) return a.missing("privacy");
   auto p = read_privacy_config(*privacy);
-  if (!p) return invalid_args("privacy", "update_tab_privacy", p.error());
+  if (!p) return a.refuse("privacy", p.error());
   return UpdatePrivacyArgs{std::move(*id), std::move(*p)};
 }
 
 base::Result<std::vector<WebviewLayout>> read_layouts(const base::JsonValue& args) {
-  shell::CommandArgs a(&args);
+  shell::CommandArgs a(&args, "layout_webviews");
   const base::JsonValue* list = a.value("layouts");
-  if (!list) return base::fail("missing argument layouts");
-  if (!list->is_array()) return invalid_args("layouts", "layout_webviews", invalid_type(*list, "a sequence"));
+  if (!list) return a.missing("layouts");
+  if (!list->is_array()) return a.refuse("layouts", invalid_type(*list, "a sequence"));
   std::vector<WebviewLayout> out;
   out.reserve(list->array.size());
   for (const base::JsonValue& item : list->array) {
     auto l = read_layout(item);
-    if (!l) return invalid_args("layouts", "layout_webviews", l.error());
+    if (!l) return a.refuse("layouts", l.error());
     out.push_back(std::move(*l));
   }
   return out;

@@ -138,7 +138,7 @@ TEST(TabArgs, PrivacyReadsBothFormsAndWritesItsKeysInOrder) {
   ASSERT_TRUE(a.has_value()) << a.error();
   EXPECT_EQ(a->serialize(),
             R"({"blockTrackers":false,"fingerprintResistance":true,"httpsOnly":true,)"
-            R"("permissions":{"https://a.test":[1,2.5,-0,1000],"https://b.test":{"camera":"ask","mic":"block"}},)"
+            R"("permissions":{"https://a.test":[1,2.5,-0,1000.0],"https://b.test":{"camera":"ask","mic":"block"}},)"
             R"("seed":0.25,"testHooks":true})");
   EXPECT_TRUE(a->blocks("https://b.test", "mic"));
   EXPECT_FALSE(a->blocks("https://b.test", "camera"));

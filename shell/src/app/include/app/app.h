@@ -30,6 +30,8 @@ class EngineBridge;
 
 namespace app {
 
+class CommandThread;
+
 // The target of the application's own log records.
 inline constexpr std::string_view kLogTarget = "browser_lib";
 
@@ -70,6 +72,9 @@ struct AppState {
   std::unique_ptr<host::SingleInstance> instance;
   // Starts the program afresh with the arguments it had; returns only when that failed.
   std::function<base::Result<void>()> restart_program;
+  // Where the store's and the other windowless synchronous commands run;
+  // last, so that it stops before the state its tasks use goes.
+  std::unique_ptr<CommandThread> commands;
 };
 
 // Makes the platform once the context is built; an error when there is no display.

@@ -1,10 +1,12 @@
 #pragma once
 // Stand-ins for the credential store, for tests and the ombrix-store tool.
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "shell/credential_store.h"
 
 namespace shell {
@@ -54,5 +56,10 @@ class FileCredentialStore final : public CredentialStore {
  private:
   std::string path_;
 };
+
+// The store a tool's --credentials names: "secret" (the desktop's Secret
+// Service), "none" (an empty keyring), "hang" (one that never answers) or
+// "fake:FILE" (a keyring kept in FILE).
+base::Result<std::shared_ptr<CredentialStore>> credential_store_for(const std::string& choice);
 
 }  // namespace shell

@@ -1,7 +1,8 @@
 #pragma once
 // Writes a result record as one compact JSON object, keys in the order they are
-// added. Reals use the shortest form that reads back; a real that is not finite
-// and an absent optional value are written as null.
+// added. Reals take the record form of base::format_record_f64/f32 (shortest
+// digits that read back, "2.0", "1e+16"); a real that is not finite and an
+// absent optional value are written as null.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ class JsonRecord {
   JsonRecord& string(std::string_view key, std::string_view v);
   JsonRecord& optional_string(std::string_view key, const std::optional<std::string>& v);
   JsonRecord& i64(std::string_view key, int64_t v);
+  JsonRecord& u64(std::string_view key, uint64_t v);
   JsonRecord& optional_i64(std::string_view key, std::optional<int64_t> v);
   JsonRecord& boolean(std::string_view key, bool v);
   JsonRecord& optional_boolean(std::string_view key, std::optional<bool> v);
