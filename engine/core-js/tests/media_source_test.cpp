@@ -169,6 +169,12 @@ TEST(MediaSourceUpdates, ArgumentErrorsAndAbort) {
            .c_str(),
        "TypeError: appendBuffer: not a buffer undefined true undefined false TypeError: remove: invalid range "
        "TypeError: remove: invalid range TypeError: remove: invalid range undefined"},
+      // A store past 256 MiB refuses the append whole: no bytes, no flag, no event.
+      {opened("const sb=ms.addSourceBuffer('video/webm'); let events=0; sb.addEventListener('updatestart',()=>events++);"
+              "const big=new Uint8Array(256*1024*1024+1);"
+              "console.log(t(()=>sb.appendBuffer(big)), sb.updating); setTimeout(()=>console.log(events), 0);")
+           .c_str(),
+       "QuotaExceededError: appendBuffer: the SourceBuffer is full false\n0"},
       {"console.log(t(()=>new MediaSource().addSourceBuffer.call({readyState:'open'}, 'video/webm')),"
        " t(()=>new MediaSource().addSourceBuffer.call({readyState:'open', __mse_id: 99}, 'video/webm')))",
        "InvalidStateError: not a MediaSource InvalidStateError: not a MediaSource"},
