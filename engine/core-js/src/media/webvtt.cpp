@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/unicode.h"
@@ -266,14 +267,39 @@ void text_track_sync_cues(const Value& list) {
   if (!cues || !cues->is_array()) return;
   const std::vector<Value> items = cues->array_data()->items;
   set_property_str(list, "length", Value::number(static_cast<double>(items.size())));
-  for (std::size_t i = 0; i < items.size(); ++i) set_property(list, std::to_string(i), items[i]);
-  // A removed cue leaves no index member behind at or above the new length.
-  std::vector<std::string> stale;
-  for (const auto& [key, _] : list.props()->entries) {
-    const int64_t index = array_index_of_key(key);
-    if (index >= 0 && static_cast<uint64_t>(index) >= items.size()) stale.push_back(key);
+  // One pass over the members: each index member below the length takes its
+  // entry in place, those at or above it go (a removed cue leaves no member
+  // behind), and the missing ones are appended in order. A refresh costs
+  // the members once, not once per cue.
+  std::vector<bool> present(items.size());
+  std::vector<Value> released;  // old values, released once the borrow ends
+  {
+    PropList& props = *list.props();
+    WriteBorrow writing(props.borrow);
+    bool stale = false;
+    for (auto& [key, value] : props.entries) {
+      const int64_t index = array_index_of_key(key);
+      if (index < 0) continue;
+      if (static_cast<uint64_t>(index) >= items.size()) {
+        stale = true;
+        continue;
+      }
+      released.push_back(std::exchange(value, items[static_cast<std::size_t>(index)]));
+      present[static_cast<std::size_t>(index)] = true;
+    }
+    if (stale) {
+      std::erase_if(props.entries, [&](auto& entry) {
+        const int64_t index = array_index_of_key(entry.first);
+        if (index < 0 || static_cast<uint64_t>(index) < items.size()) return false;
+        released.push_back(std::move(entry.second));
+        return true;
+      });
+      // Later members moved up: cached positions are stale.
+      bump_ic_epoch();
+    }
   }
-  for (const std::string& key : stale) delete_property(list, key);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!present[i]) append_property(list, std::to_string(i), items[i]);
 }
 
 Value make_cue_list(Value cues) {
