@@ -16,7 +16,8 @@ fi
 dups=$(sort "$tmp/got" | uniq -d)
 [ -z "$dups" ] || { echo "FAIL names listed twice: $dups"; fails=$((fails+1)); }
 # The debugger's natives only in a debugger session's realm, right after
-# indexedDB, the four Web Audio constructors and the nine WebCodecs globals;
+# indexedDB, the four Web Audio constructors, the nine WebCodecs globals and
+# the three WebVTT globals;
 # every other name keeps its place.
 "$CLI" js --list-globals --debugger > "$tmp/debugger"
 debug_names=$(grep '^__debug_' "$tmp/debugger" | tr '\n' ' ')
@@ -24,7 +25,7 @@ want_debug="__debug_enable __debug_disable __debug_paused __debug_hits __debug_r
 __debug_frame_scope __debug_eval_frame __debug_set_breakpoint __debug_clear_breakpoint __debug_clear_breakpoints \
 __debug_set_interactive __debug_step __debug_script_source __debug_possible_lines "
 [ "$debug_names" = "$want_debug" ] || { echo "FAIL debugger names: $debug_names"; fails=$((fails+1)); }
-[ "$(sed -n 18p "$tmp/debugger")" = "__debug_enable" ] || { echo "FAIL debugger names' place"; fails=$((fails+1)); }
+[ "$(sed -n 21p "$tmp/debugger")" = "__debug_enable" ] || { echo "FAIL debugger names' place"; fails=$((fails+1)); }
 grep -v '^__debug_' "$tmp/debugger" | diff -q - "$list" >/dev/null || { echo "FAIL debugger realm's other names"; fails=$((fails+1)); }
 expect_out "no debugger natives in a page realm" "undefined undefined" \
   "$CLI" js -e 'print(typeof __debug_enable, typeof __debug_step)'

@@ -11,6 +11,7 @@
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
 #include "dom/listener_registry.h"
+#include "dom/media_natives.h"
 #include "dom/node_limits.h"
 #include "dom/reflected_attributes.h"
 #include "builtins/argument_conversions.h"
@@ -101,6 +102,7 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
     d->set_attribute_exact(self.dom_node(), key, value);
   }
   note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
+  if (key == "src") media_src_written(self.dom_document(), self.dom_node(), value);
   return Completion::normal(Value());
 }
 

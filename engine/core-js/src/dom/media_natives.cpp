@@ -10,6 +10,8 @@
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/event_loop.h"
+#include "js/media_source.h"
+#include "js/webvtt.h"
 
 namespace js {
 
@@ -87,18 +89,6 @@ Completion can_play_type(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::from_str(probably ? "probably" : ""));
 }
 
-Value make_text_track(std::string kind, std::string label, std::string language) {
-  Value track = Value::object_from_pairs({{"kind", Value::from_string(std::move(kind))},
-                                          {"label", Value::from_string(std::move(label))},
-                                          {"language", Value::from_string(std::move(language))},
-                                          {"id", Value::from_str("")},
-                                          {"mode", Value::from_str("hidden")},
-                                          {"cues", Value::new_array({})},
-                                          {"activeCues", Value::new_array({})}});
-  set_property(track, "__class__", Value::from_str("TextTrack"));
-  return track;
-}
-
 Completion add_text_track(const Value& self, const Value* args, size_t argc) {
   auto text = [&](size_t i) { return i < argc ? args[i].to_string() : std::string(); };
   Value track = make_text_track(argc == 0 ? std::string("subtitles") : text(0), text(1), text(2));
@@ -171,6 +161,18 @@ Value read_media_member(const dom::Document& doc, size_t node, std::string_view 
   if (name == "currentTime") return Value::number(finite_or(node_prop_number(node, kCurrentTime), 0));
   if (name == "volume") return Value::number(finite_or(node_prop_number(node, kVolume), 1));
   if (name == "playbackRate") return Value::number(finite_or(node_prop_number(node, kRate), 1));
+  // An element attached to a MediaSource reads what its stores hold.
+  if (std::optional<std::string_view> src = doc.get_attribute(node, "src"); src && mse_lookup_object_url(*src)) {
+    if (name == "duration") {
+      const auto [found, seconds] = mse_duration_for_url(*src);
+      return Value::number(found ? seconds : 0);
+    }
+    if (name == "buffered") return make_time_ranges(mse_buffered_for_url(*src));
+    if (name == "videoWidth" || name == "videoHeight") {
+      const auto size = mse_video_size(*src);
+      return Value::number(!size ? 0 : name == "videoWidth" ? size->first : size->second);
+    }
+  }
   if (name == "duration") return Value::number(finite_or(node_prop_number(node, kDuration), NAN));
   if (name == "muted") {
     if (std::optional<double> m = node_prop_number(node, kMuted); m && std::isfinite(*m)) return Value::boolean(*m != 0);
@@ -219,6 +221,14 @@ std::optional<Completion> write_media_member(const dom::SharedDocument& doc, siz
     return Completion::normal(Value());
   }
   return std::nullopt;
+}
+
+void media_src_written(const dom::SharedDocument& doc, size_t node, std::string_view src) {
+  {
+    auto d = doc->borrow();
+    if (!d->contains(node) || (d->tag(node) != "video" && d->tag(node) != "audio")) return;
+  }
+  mse_open_media_source(src);
 }
 
 }  // namespace js

@@ -15,5 +15,8 @@ Value read_media_member(const dom::Document& doc, size_t node, std::string_view 
 // A member assignment: none when the name is not one of them.
 std::optional<Completion> write_media_member(const dom::SharedDocument& doc, size_t node, std::string_view name,
                                              const Value& v);
+// An element's "src" was written (property or setAttribute): a media
+// element given a MediaSource URL opens that MediaSource.
+void media_src_written(const dom::SharedDocument& doc, size_t node, std::string_view src);
 
 }  // namespace js

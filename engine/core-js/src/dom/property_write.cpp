@@ -157,6 +157,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "src") {
       Completion written = set_content_attribute(doc, node, name, text);
       if (!written.thrown && doc->borrow()->tag(node) == "img") start_image_load(node, text);
+      if (!written.thrown) media_src_written(doc, node, text);
       return written;
     }
     if (std::optional<Completion> done = write_media_member(doc, node, name, v)) return *done;

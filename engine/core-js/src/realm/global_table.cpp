@@ -1,7 +1,7 @@
 // The global table: every global name of a fresh realm in install order,
 // with its kind and what makes its value. A row whose native has not been
 // written yet binds `noop_native` (callable, answers undefined) under its
-// placeholder name below; an installer not written yet is `pending_installer`.
+// placeholder name below.
 #include <array>
 
 #include "builtins/regex_methods.h"
@@ -12,6 +12,7 @@
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
 #include "js/intl.h"
+#include "js/media_source.h"
 #include "js/observers.h"
 #include "js/page_fetch.h"
 #include "js/page_location.h"
@@ -20,14 +21,13 @@
 #include "js/web_audio.h"
 #include "js/web_data.h"
 #include "js/webcodecs.h"
+#include "js/webvtt.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
 
 namespace js {
 
 namespace {
-
-constexpr void pending_installer(GlobalBindings&) {}
 
 Value make_dom_exception_global(const GlobalBindings&) { return make_dom_exception_constructor(); }
 Value make_event_global(const GlobalBindings&) { return make_event_constructor("Event", event_construct); }
@@ -45,7 +45,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     installer_row("install_webcodecs", install_webcodecs,
                   "EncodedAudioChunk EncodedVideoChunk AudioData VideoFrame AudioDecoder AudioEncoder VideoDecoder "
                   "VideoEncoder ImageDecoder"),
-    installer_row("install_vtt_cue", pending_installer, "VTTCue"),
+    installer_row("install_vtt_cue", install_vtt_cue, "VTTCue TextTrackCue WebVTT"),
     debugger_installer_row("install_debugger_natives", install_debugger_natives,
                            "__debug_enable __debug_disable __debug_paused __debug_hits __debug_resume "
                            "__debug_pause_exceptions __debug_frame_scope __debug_eval_frame __debug_set_breakpoint "
@@ -331,7 +331,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     // The engine resolves `undefined` as a global name like any other.
     made_row("undefined", make_undefined_global),
 
-    installer_row("install_media_source", pending_installer, "MediaSource"),
+    installer_row("install_media_source", install_media_source, "MediaSource"),
     installer_row("install_typed_arrays", install_typed_arrays,
                   "ArrayBuffer DataView Uint8Array Int8Array Uint8ClampedArray Uint16Array Int16Array Uint32Array "
                   "Int32Array Float32Array Float64Array BigInt64Array BigUint64Array"),

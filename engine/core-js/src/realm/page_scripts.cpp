@@ -25,6 +25,7 @@
 #include "js/event_loop.h"
 #include "js/gl.h"
 #include "js/input_delivery.h"
+#include "js/media_source.h"
 #include "js/event_objects.h"
 #include "js/dom_bindings.h"
 #include "js/page_fetch.h"
@@ -51,6 +52,7 @@ void release_page_values() {
   array_extra_props_reset();
   bytes_table_reset();
   webcodecs_reset();
+  mse_reset();
   gl_reset_contexts();
   wasm_tables_reset();
   ce_definitions_clear();

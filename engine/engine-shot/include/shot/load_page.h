@@ -131,6 +131,13 @@ std::vector<std::pair<dom::NodeId, std::vector<uint8_t>>> fetch_video_bodies(
 // poster) and its decoder kept in `page.videos`. A video whose body comes late
 // or whose first frame does not decode is left out silently.
 void load_page_videos(LoadedPage& page, const FetchScope& scope);
+// A video track over `bytes` whose first frame is entered into `images`
+// under `node`; none (and no image) when no first frame decodes.
+std::optional<VideoTrack> open_video_track(dom::NodeId node, std::span<const uint8_t> bytes, SessionImageMap& images);
+// The Media Source step, after the page's scripts: each video or audio
+// element whose src is a live MediaSource URL, in document order, with its
+// first frame entered into `images`; audio bytes are not used.
+std::vector<VideoTrack> open_video_tracks(const dom::SharedDocument& document, SessionImageMap& images);
 
 // A frame's rendered canvas as an image of width x height (each clamped to the
 // frame bounds): the frame's pixels at the top left, the rest in the colour of

@@ -47,18 +47,24 @@ void load_page_videos(LoadedPage& page, const FetchScope& scope) {
   if (sources.empty()) return;
   const Deadline deadline = std::chrono::steady_clock::now() + kVideoBudget;
   for (auto& [node, body] : fetch_video_bodies(sources, deadline, scope)) {
-    video::VideoDecoder decoder = video::VideoDecoder::open(body, kVideoMaxFrames, kVideoCacheBudget);
-    std::optional<video::DecodedFrame> first = decoder.frame_at(0);
-    if (!first) continue;
-    SessionImage image;
-    image.width = first->width;
-    image.height = first->height;
-    image.pixels = std::move(first->rgba);
-    page.images[node] = std::move(image);
+    std::optional<VideoTrack> track = open_video_track(node, body, page.images);
+    if (!track) continue;
     const auto source = std::find_if(sources.begin(), sources.end(), [&](const auto& pair) { return pair.first == node; });
     if (source != sources.end()) note_image_readability(page, node, source->second, scope);
-    page.videos.push_back(VideoTrack{node, std::move(decoder)});
+    page.videos.push_back(std::move(*track));
   }
+}
+
+std::optional<VideoTrack> open_video_track(dom::NodeId node, std::span<const uint8_t> bytes, SessionImageMap& images) {
+  video::VideoDecoder decoder = video::VideoDecoder::open(bytes, kVideoMaxFrames, kVideoCacheBudget);
+  std::optional<video::DecodedFrame> first = decoder.frame_at(0);
+  if (!first) return std::nullopt;
+  SessionImage image;
+  image.width = first->width;
+  image.height = first->height;
+  image.pixels = std::move(first->rgba);
+  images[node] = std::move(image);
+  return VideoTrack{node, std::move(decoder)};
 }
 
 }  // namespace shot

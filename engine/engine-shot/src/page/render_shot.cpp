@@ -155,6 +155,8 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   PageRealm page_vm;
   if (options.run_scripts) page_vm = run_loaded_page_scripts(page, width);
   marks.mark("scripts");
+  // Videos the scripts fed through a MediaSource show their first frame.
+  if (page_vm) (void)open_video_tracks(page.document, page.images);
   dump_requested_elements(page);
 
   // Sheets the scripts linked join the page's external CSS.

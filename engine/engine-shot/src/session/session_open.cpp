@@ -117,6 +117,7 @@ base::Result<Session> Session::open_url(std::string_view url_text, uint32_t widt
   script_calls::clear_image_bitmaps();
   s->canvas_images = register_canvas_images(page);
   s->vm = run_session_scripts(page.document, page.scripts);
+  for (VideoTrack& track : open_video_tracks(page.document, page.images)) page.videos.push_back(std::move(track));
 
   // Sheets the scripts linked, then the CSS images of the styled page.
   reload_stylesheets(page.document, page.base_url, page.stylesheet_urls, page.external_css, kSheetReloadBudget,
