@@ -4,6 +4,7 @@
 // element's src, and the lookups the element makes by URL.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
