@@ -354,6 +354,15 @@ Completion str_normalize(const Value& self, const Value* args, size_t argc) {
   if (s.length() == s.bytes().size()) return Completion::normal(Value::from_str(s.bytes()));
   return Completion::normal(Value::from_string(base::normalize(s.bytes(), *f)));
 }
+// String.prototype.localeCompare (ECMA-262 §22.1.3.12) without a locale: the
+// two texts in plain character order, which their UTF-8 bytes compared one by
+// one give; -1, 0 or 1, and arguments past the first are not read.
+Completion str_locale_compare(const Value& self, const Value* args, size_t argc) {
+  STRING_RECEIVER("localeCompare");
+  TEXT_ARG(other, 0);
+  const int order = s.bytes().compare(other);
+  return Completion::normal(Value::number(order < 0 ? -1 : order > 0 ? 1 : 0));
+}
 // Text held as scalar values is always well formed (ECMA-262 §22.1.3.10, §22.1.3.31).
 Completion str_is_well_formed(const Value& self, const Value*, size_t) {
   STRING_RECEIVER("isWellFormed");
@@ -507,6 +516,7 @@ Value string_method_native(std::string_view name) {
       {"repeat", {str_repeat, "repeat", 1}},
       {"concat", {str_concat, "concat", 1}},
       {"normalize", {str_normalize, "normalize", 0}},
+      {"localeCompare", {str_locale_compare, "localeCompare", 1}},
       {"isWellFormed", {str_is_well_formed, "isWellFormed", 0}},
       {"toWellFormed", {str_to_well_formed, "toWellFormed", 0}},
       {"@@iterator", {str_iterator, "[Symbol.iterator]", 0}},
