@@ -6,6 +6,8 @@
 
 #include "builtins/regex_methods.h"
 #include "dom/dom_exception.h"
+#include "dom/form_data.h"
+#include "dom/markup_members.h"
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
 #include "js/event_loop.h"
@@ -118,7 +120,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("Set", make_set_constructor),
     made_row("URL", make_url_global),
     constructor_row("URLSearchParams", search_params_construct, noop_native),
-    constructor_row("FormData", noop_native),
+    constructor_row("FormData", form_data_construct),
     constructor_row("Headers", headers_construct, headers_call),
     constructor_row("Request", noop_native),
     constructor_row("Response", response_construct, headers_call),
@@ -131,7 +133,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
 
     constructor_row("ByteLengthQueuingStrategy", noop_native),
     constructor_row("BroadcastChannel", noop_native),
-    constructor_row("XMLSerializer", noop_native),
+    constructor_row("XMLSerializer", xml_serializer_construct),
     made_row("IntersectionObserver", make_intersection_observer_global),
     made_row("IntersectionObserverEntry", make_intersection_observer_entry),
     made_row("ResizeObserver", make_resize_observer_global),
