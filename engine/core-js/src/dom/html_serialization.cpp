@@ -187,6 +187,16 @@ std::string serialize_html(const dom::Document& doc, size_t node) {
   return out;
 }
 
+std::string serialize_node_html(const dom::Document& doc, size_t node) {
+  if (!doc.contains(node)) return {};
+  const dom::NodeKind kind = doc.node(node).kind();
+  if (kind == dom::NodeKind::Document || kind == dom::NodeKind::Fragment) return serialize_html(doc, node);
+  std::string out;
+  std::vector<SerializeStep> stack = {{node, false}};
+  serialize_from_stack(doc, stack, out);
+  return out;
+}
+
 std::string script_text_of(const dom::Document& doc, size_t node) {
   std::string text;
   for (size_t child : doc.node(node).children)

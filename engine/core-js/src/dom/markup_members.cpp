@@ -272,8 +272,7 @@ Completion serialize_to_string_native(const Value&, const Value* args, size_t ar
   const Value& node = arg_at(args, argc, 0);
   if (!is_node_wrapper(node)) return Completion::normal(Value::from_str(""));
   auto d = node.dom_document()->borrow();
-  if (!d->contains(node.dom_node())) return Completion::normal(Value::from_str(""));
-  return Completion::normal(Value::from_string(serialize_html(*d, node.dom_node())));
+  return Completion::normal(Value::from_string(serialize_node_html(*d, node.dom_node())));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "builtins/regex_methods.h"
 #include "dom/dom_exception.h"
+#include "dom/document_factories.h"
 #include "dom/form_data.h"
+#include "js/canvas2d.h"
 #include "dom/markup_members.h"
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
@@ -125,10 +127,10 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("Request", noop_native),
     constructor_row("Response", response_construct, headers_call),
     made_row("DOMMatrix", make_dom_matrix_global),
-    constructor_row("Image", noop_native),
-    constructor_row("Option", noop_native),
-    constructor_row("Audio", noop_native),
-    constructor_row("Path2D", noop_native),
+    constructor_row("Image", image_construct),
+    constructor_row("Option", option_construct),
+    constructor_row("Audio", audio_construct),
+    constructor_row("Path2D", path2d_construct),
     constructor_row("CountQueuingStrategy", noop_native),
 
     constructor_row("ByteLengthQueuingStrategy", noop_native),
