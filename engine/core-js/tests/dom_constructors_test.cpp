@@ -71,6 +71,13 @@ TEST(FormData, SuccessfulControlsInTreeOrder) {
                    {"var fd = new FormData(); fd.append('a', '1'); fd.append('a', '2'); fd.set('b', '3');"
                     "console.log(list(fd), list(new FormData({})), list(new FormData(document.getElementById('p'))))",
                     "a=1&a=2&b=3  "},
+                   // A response's form-encoded body, whatever charset its type names; other types reject.
+                   {"new Response('a=1&b=%20x+y&a', {headers: {'Content-Type': 'application/x-www-form-urlencoded;"
+                    "charset=shift_jis'}}).formData().then(function (fd) { console.log(list(fd)); });",
+                    "a=1&b= x y&a="},
+                   {"new Response('a=1').formData().then(function () { console.log('kept'); },"
+                    "function (e) { console.log(e.name); });",
+                    "TypeError"},
                });
 }
 
