@@ -6,28 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "base/thread.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
-#include "js/builtins.h"
 #include "js/inline_style.h"
-#include "js/page_scripts.h"
-#include "js/vm.h"
+#include "page_console.h"
 
 namespace inline_style_test {
 
-std::vector<std::string> run_script(std::string_view page, const std::string& text) {
-  dom::SharedDocument doc = dom::make_shared_document(html::parse_document(page));
-  std::vector<std::string> lines;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
-    const std::vector<js::PageScript> scripts = {{std::nullopt, text}};
-    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
-    js::set_console_sink(nullptr);
-    vm.reset();
-  });
-  return lines;
-}
+using js_test::first_console_line;
 
 struct Rewrite {
   const char* before;  // the style attribute; nullptr: none
@@ -139,8 +125,7 @@ TEST(InlineStyle, ScriptReadsAndWrites) {
       {"console.log(d.style === s, typeof s.setProperty)", "true function"},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> lines = run_script(page, pre + c.script);
-    EXPECT_EQ(lines.empty() ? std::string("(no line)") : lines.front(), c.want) << c.script;
+    EXPECT_EQ(first_console_line(page, pre + c.script), c.want) << c.script;
   }
 }
 
