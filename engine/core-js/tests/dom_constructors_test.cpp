@@ -66,19 +66,24 @@ TEST(FormData, SuccessfulControlsInTreeOrder) {
 
 TEST(XmlSerializer, ElementsTextAndAttributes) {
   const std::string_view page =
-      "<!DOCTYPE html><div id=d title='say \"hi\" &amp; go'>a &lt;b&gt; &amp; c<br><i>x</i></div>";
+      "<!DOCTYPE html><div id=d title='say \"hi\" &amp; go\n'>a &lt;b&gt; &amp; c<br><i>x</i><p></p>"
+      "<svg><circle r=1></circle><g><rect/></g></svg><script>1<2</script><!--n--></div>";
   const std::string pre = "var s = new XMLSerializer(), d = document.getElementById('d');\n";
   expect_cases(page, pre,
                {
                    {"console.log(s.serializeToString(d))",
-                    "<div id=\"d\" title=\"say &quot;hi&quot; &amp; go\">a &lt;b&gt; &amp; c<br><i>x</i></div>"},
+                    "<div xmlns=\"http://www.w3.org/1999/xhtml\" id=\"d\" title=\"say &quot;hi&quot; &amp; go&#xA;\">"
+                    "a &lt;b&gt; &amp; c<br /><i>x</i><p></p><svg xmlns=\"http://www.w3.org/2000/svg\">"
+                    "<circle r=\"1\"/><g><rect/></g></svg><script>1&lt;2</script><!--n--></div>"},
                    {"console.log(s.serializeToString(d.firstChild))", "a &lt;b&gt; &amp; c"},
+                   {"console.log(s.serializeToString(document.doctype), s.serializeToString(d.lastChild))",
+                    "<!DOCTYPE html> <!--n-->"},
                    {"console.log(JSON.stringify([s.serializeToString(5), s.serializeToString({}), "
                     "s.serializeToString()]))",
                     "[\"\",\"\",\"\"]"},
                    {"var doc = new DOMParser().parseFromString('<p>x', 'text/html');"
                     "console.log(s.serializeToString(doc.body), doc === document)",
-                    "<body><p>x</p></body> false"},
+                    "<body xmlns=\"http://www.w3.org/1999/xhtml\"><p>x</p></body> false"},
                });
 }
 

@@ -266,13 +266,13 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
 
 namespace {
 
-// serializeToString(node): the node's markup as the HTML serialiser writes
-// it (HTML §13.3); "" for anything that is not a node.
+// serializeToString(node): the node's XML serialisation; "" for anything
+// that is not a node.
 Completion serialize_to_string_native(const Value&, const Value* args, size_t argc) {
   const Value& node = arg_at(args, argc, 0);
   if (!is_node_wrapper(node)) return Completion::normal(Value::from_str(""));
   auto d = node.dom_document()->borrow();
-  return Completion::normal(Value::from_string(serialize_node_html(*d, node.dom_node())));
+  return Completion::normal(Value::from_string(serialize_node_xml(*d, node.dom_node())));
 }
 
 }  // namespace
