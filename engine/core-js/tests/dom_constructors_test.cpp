@@ -147,6 +147,18 @@ TEST(NamedConstructors, ImageOptionAudioAndPath2D) {
                });
 }
 
+TEST(MediaSeek, EventsInTheStandardsOrder) {
+  expect_cases("<!DOCTYPE html><video id=v></video>", "var v = document.getElementById('v'), log = [];\n",
+               {
+                   {"['seeking', 'timeupdate', 'seeked'].forEach(function (n) {"
+                    "  v.addEventListener(n, function () { log.push(n + ':' + v.seeking); }); });"
+                    "v.currentTime = 1e9; v.currentTime = NaN;"
+                    "setTimeout(function () { console.log(v.currentTime, log.join(' ')); }, 0)",
+                    "1000000000 seeking:true timeupdate:true seeked:false"},
+                   {"v.currentTime = -3; console.log(v.currentTime)", "0"},
+               });
+}
+
 TEST(CanvasState, DefaultOfEveryStateProperty) {
   const std::string pre = "var c = document.getElementById('c').getContext('2d');\n";
   expect_cases("<!DOCTYPE html><canvas id=c></canvas>", pre,

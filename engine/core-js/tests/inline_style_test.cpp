@@ -62,6 +62,8 @@ TEST(InlineStyle, AttributeRewriteTable) {
       {"color: red", "wid th", "1px", "color: red"},
       {"color: red", "a:b", "1px", "color: red"},
       {"color: red", "", "1px", "color: red"},
+      // Property names are kept in lower case, custom ones as written.
+      {"COLOR: red; --Main: 1", "Width", "1px", "color: red; --Main: 1; width: 1px;"},
   };
   for (const Rewrite& c : cases)
     EXPECT_EQ(rewrite(c), c.after) << (c.before ? c.before : "(absent)") << " / " << c.name << " = " << c.value;
@@ -79,7 +81,7 @@ TEST(InlineStyle, CamelToKebabTable) {
 
 TEST(InlineStyle, NamesAndDeclarations) {
   EXPECT_EQ(js::style_property_names("a: 1; B: 2; a: 3; novalue; : x; --c: 4"),
-            (std::vector<std::string>{"a", "B", "a", "--c"}));
+            (std::vector<std::string>{"a", "b", "a", "--c"}));
   const std::vector<std::pair<std::string, std::string>> want = {{"content", "\"x;y\""}, {"width", "f(1;2)"}};
   EXPECT_EQ(js::style_declarations(" content : \"x;y\" ;width:f(1;2"), want);
 }
@@ -98,23 +100,24 @@ TEST(InlineStyle, ScriptReadsAndWrites) {
        "console.log(s.color, s.getPropertyPriority('color'), s.getPropertyPriority('width'))",
        "red important "},
       {"console.log(s.length, s.item(0), s.item(1), s[2], JSON.stringify([s.item(3), s.item(-1), s.item(NaN), s[9]]))",
-       "3 color COLOR width [\"\",\"\",\"\",\"\"]"},
+       "3 color color width [\"\",\"\",\"\",\"\"]"},
       {"s.backgroundColor = 'red'; console.log(d.getAttribute('style'))",
-       "color: red; COLOR: blue; width: 1px; background-color: red;"},
+       "color: red; color: blue; width: 1px; background-color: red;"},
       // Methods take CSS names in any ASCII case, not camel-case ones.
       {"s['background-color'] = 'red'; console.log(s.backgroundColor, s.getPropertyValue('BACKGROUND-color'), "
        "s.getPropertyValue('backgroundColor') === '')",
        "red red true"},
       {"s.cssFloat = 'left'; console.log(s.cssFloat, s.float, d.getAttribute('style'))",
-       "left left color: red; COLOR: blue; width: 1px; float: left;"},
+       "left left color: red; color: blue; width: 1px; float: left;"},
       {"console.log(s.removeProperty('color'), d.getAttribute('style'))", "blue width: 1px;"},
       {"s.setProperty('--Main', '1', 'IMPORTANT'); s.setProperty('Height', '2px', 'other');"
        "console.log(s.getPropertyValue('--Main'), s.getPropertyValue('--main') === '', s.getPropertyPriority('--Main'), "
        "s.height === '')",
        "1 true important true"},
       {"s.setProperty('HEIGHT', '2px'); console.log(d.getAttribute('style'))",
-       "color: red; COLOR: blue; width: 1px; height: 2px;"},
-      {"s.cssText = 'a:1;;b : 2 ;junk'; console.log(d.getAttribute('style'), '|', s.cssText)", "a: 1; b: 2; | a: 1; b: 2;"},
+       "color: red; color: blue; width: 1px; height: 2px;"},
+      {"s.cssText = 'a:1;;B : 2 ;junk;--X:3'; console.log(d.getAttribute('style'), '|', s.cssText)",
+       "a: 1; b: 2; --X: 3; | a: 1; b: 2; --X: 3;"},
       {"s.color = null; console.log(JSON.stringify(d.getAttribute('style')))", "\"width: 1px;\""},
       // Other names are ordinary properties; known ones are in the object.
       {"s.myData = 5; console.log(s.myData, d.getAttribute('style').includes('my'), 'color' in s, 'fontSize' in s, "

@@ -112,7 +112,13 @@ std::vector<std::string_view> split_pieces(std::string_view text) {
   return out;
 }
 
-// Every "name: value" piece, in order and as written (trimmed); the last
+// CSS Syntax §5.4.6: a property name is ASCII case-insensitive and kept in
+// lower case; a custom property's name is kept as written.
+std::string css_declared_name(std::string_view name) {
+  return name.starts_with("--") ? std::string(name) : base::to_ascii_lower(name);
+}
+
+// Every "name: value" piece, in order (trimmed, names as above); the last
 // piece has its open quote or brackets closed.
 std::vector<Declaration> parse_declarations(std::string_view text) {
   std::vector<Declaration> out;
@@ -121,7 +127,7 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
     const std::string_view piece = pieces[i];
     const size_t colon = piece.find(':');
     if (colon == std::string_view::npos) continue;
-    std::string name(base::trim_white_space(piece.substr(0, colon)));
+    std::string name = css_declared_name(base::trim_white_space(piece.substr(0, colon)));
     if (name.empty()) continue;
     std::string value(base::trim_white_space(piece.substr(colon + 1)));
     if (i + 1 == pieces.size()) close_open(name + ": ", value);
@@ -332,9 +338,10 @@ std::vector<std::string> style_property_names(std::string_view text) {
   return out;
 }
 
-bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std::string_view name,
+bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std::string_view property,
                                std::string_view value) {
-  if (!writable_name(name)) return false;
+  if (!writable_name(property)) return false;
+  const std::string name = css_declared_name(property);
   std::string fresh(base::trim_white_space(value));
   close_open("", fresh);
   if (split_pieces(fresh).size() > 1) return false;
