@@ -60,6 +60,6 @@ void BM_DeepTreeDispatch(benchmark::State& state) { run_kernel(state, "dom_deep_
 BENCHMARK(BM_DeepTreeDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InlineStyleWritesReads(benchmark::State& state) { run_kernel(state, "dom_inline_style.js", 3); }
-BENCHMARK(BM_InlineStyleWritesReads)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InlineStyleWritesReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace dom_bench
