@@ -1,7 +1,7 @@
 #pragma once
-// Runs one script over a freshly parsed page through the page entry, on an
-// engine-sized stack, and gives the console lines it wrote (the page's jobs
-// and timers settled first).
+// Runs one script over a page (a document, or markup parsed afresh) through
+// the page entry, on an engine-sized stack, and gives the console lines it
+// wrote (the page's jobs and timers settled first).
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +17,7 @@
 
 namespace js_test {
 
-inline std::vector<std::string> page_console_lines(std::string_view page, const std::string& text) {
-  dom::SharedDocument doc = dom::make_shared_document(html::parse_document(page));
+inline std::vector<std::string> page_console_lines(const dom::SharedDocument& doc, const std::string& text) {
   std::vector<std::string> lines;
   base::run_with_stack(base::kEngineThreadStack, [&] {
     js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
@@ -28,6 +27,10 @@ inline std::vector<std::string> page_console_lines(std::string_view page, const 
     vm.reset();
   });
   return lines;
+}
+
+inline std::vector<std::string> page_console_lines(std::string_view page, const std::string& text) {
+  return page_console_lines(dom::make_shared_document(html::parse_document(page)), text);
 }
 
 // The first line, or "(no line)".
