@@ -13,8 +13,11 @@
 #   dom_deep_dispatch.js  100,000 dispatches through a 20-deep tree with a
 #                     capture and a bubble listener per level
 #                     (BM_DeepTreeDispatch)
-# The goal of dom_append.js and the two dispatch kernels: within 2 times
-# jsdom. Pass `--jitless` in NODE_FLAGS to time node's interpreter.
+#   dom_inline_style.js  100,000 inline-style writes and reads on one element
+#                     (BM_InlineStyleWritesReads)
+# The goal of dom_append.js, the two dispatch kernels and the inline-style
+# kernel: within 2 times jsdom. Pass `--jitless` in NODE_FLAGS to time node's
+# interpreter.
 #   engine/core-js/bench/compare_dom.sh [build/bench/ombrix_js_bench]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +26,7 @@ if [ ! -x "$bench" ]; then
   echo "compare_dom.sh: no benchmark binary at $bench (build with -DOMBRIX_BENCHMARKS=ON)" >&2
   exit 1
 fi
-for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 BM_AttributeAssignments:dom_attributes.js:20 BM_ListenerDispatch:dom_listeners.js:3 BM_DeepTreeDispatch:dom_deep_dispatch.js:3; do
+for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 BM_AttributeAssignments:dom_attributes.js:20 BM_ListenerDispatch:dom_listeners.js:3 BM_DeepTreeDispatch:dom_deep_dispatch.js:3 BM_InlineStyleWritesReads:dom_inline_style.js:3; do
   name=${pair%%:*}
   rest=${pair#*:}
   kernel=${rest%%:*}

@@ -4,7 +4,9 @@
 // (dom_append.js), 100,000 attribute assignments across 1,000 elements
 // (dom_attributes.js), 10,000 listeners on one node heard by 1,000
 // dispatches (dom_listeners.js), and 100,000 dispatches through a 20-deep
-// tree with a capture and a bubble listener per level (dom_deep_dispatch.js). Each iteration parses a fresh page and
+// tree with a capture and a bubble listener per level (dom_deep_dispatch.js),
+// and 100,000 inline-style writes and reads on one element
+// (dom_inline_style.js). Each iteration parses a fresh page and
 // runs the script through the page entry.
 #include <benchmark/benchmark.h>
 
@@ -60,5 +62,8 @@ BENCHMARK(BM_ListenerDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DeepTreeDispatch(benchmark::State& state) { run_kernel(state, "dom_deep_dispatch.js", 20); }
 BENCHMARK(BM_DeepTreeDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InlineStyleWritesReads(benchmark::State& state) { run_kernel(state, "dom_inline_style.js", 3); }
+BENCHMARK(BM_InlineStyleWritesReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace dom_bench

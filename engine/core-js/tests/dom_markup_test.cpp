@@ -13,21 +13,13 @@
 #include "js/dom_bindings.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
+#include "page_console.h"
 
 namespace dom_markup_test {
 
 // The console lines of one script run over the page, on an engine-sized stack.
 std::vector<std::string> run_script(std::string_view page, const std::string& text) {
-  dom::SharedDocument doc = dom::make_shared_document(html::parse_document(page));
-  std::vector<std::string> lines;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
-    const std::vector<js::PageScript> scripts = {{std::nullopt, text}};
-    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
-    js::set_console_sink(nullptr);
-    vm.reset();
-  });
-  return lines;
+  return js_test::page_console_lines(page, text);
 }
 
 struct Case {

@@ -14,6 +14,7 @@
 #include "js/dom_bindings.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
+#include "page_console.h"
 
 namespace dom_node_members_test {
 
@@ -23,15 +24,7 @@ dom::SharedDocument parse_page(std::string_view html) {
 
 // The console lines of one script run on an engine-sized stack.
 std::vector<std::string> run_script(const dom::SharedDocument& doc, const std::string& text) {
-  std::vector<std::string> lines;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
-    const std::vector<js::PageScript> scripts = {{std::nullopt, text}};
-    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
-    js::set_console_sink(nullptr);
-    vm.reset();
-  });
-  return lines;
+  return js_test::page_console_lines(doc, text);
 }
 
 std::string first_line(std::string_view page, const std::string& text) {

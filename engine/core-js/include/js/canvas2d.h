@@ -112,6 +112,8 @@ void canvas_context_store(const Value& context, std::string_view name, const Val
 // getContext(type) on canvas elements: a 2D context for "2d", a WebGL 1
 // context for "webgl" and "experimental-webgl", null otherwise.
 Completion canvas_get_context_native(const Value& self, const Value* args, size_t argc);
+// new Path2D(): an object with the path methods, each doing nothing.
+Completion path2d_construct(const Value& self, const Value* args, size_t argc);
 // toDataURL and toBlob on canvas elements.
 Completion canvas_to_data_url_native(const Value& self, const Value* args, size_t argc);
 Completion canvas_to_blob_native(const Value& self, const Value* args, size_t argc);

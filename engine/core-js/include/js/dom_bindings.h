@@ -107,6 +107,11 @@ void reset_page_bindings();
 // attributes in order, text escaped except inside raw-text elements,
 // comments; the document node and fragments give their children's markup.
 std::string serialize_html(const dom::Document& doc, size_t node);
+// The XML serialisation of any node (XMLSerializer, DOM Parsing §3.2): an
+// element with its namespace declared where it changes, childless HTML
+// elements as "<br />" or "<p></p>", others as "<x/>"; a document or
+// fragment gives its children's.
+std::string serialize_node_xml(const dom::Document& doc, size_t node);
 // The markup of each child of the node in turn (innerHTML).
 std::string serialize_children(const dom::Document& doc, size_t node);
 

@@ -111,3 +111,18 @@ NativeFn canvas_recording_native(std::string_view name) {
 }
 
 }  // namespace js
+
+namespace js {
+
+// new Path2D(...): the path methods, which record nothing; the arguments
+// (a path text or another path) are not read.
+Completion path2d_construct(const Value&, const Value*, size_t) {
+  static constexpr std::string_view kMethods[] = {"moveTo", "lineTo", "bezierCurveTo", "quadraticCurveTo",
+                                                  "arc",    "arcTo",  "ellipse",       "rect",
+                                                  "roundRect", "closePath", "addPath"};
+  std::vector<std::pair<std::string, Value>> pairs = {{"__path2d", Value::boolean(true)}};
+  for (std::string_view m : kMethods) pairs.emplace_back(std::string(m), shared_native(noop_native));
+  return Completion::normal(Value::object_from_pairs(std::move(pairs)));
+}
+
+}  // namespace js

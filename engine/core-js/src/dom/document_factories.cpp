@@ -4,6 +4,8 @@
 // node constructors, createProcessingInstruction and createRange.
 #include "dom/document_factories.h"
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -155,6 +157,14 @@ std::string data_argument(const Value* args, size_t argc) {
   return argc && !args[0].is_undefined() ? args[0].to_string() : std::string();
 }
 
+// WebIDL unsigned long: the number modulo 2^32, as decimal text.
+std::string unsigned_text(const Value& v) {
+  const double n = v.to_number();
+  if (!std::isfinite(n)) return "0";
+  const double wrapped = std::fmod(std::trunc(n), 4294967296.0);
+  return std::to_string(static_cast<uint64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
+}
+
 }  // namespace
 
 Completion text_construct(const Value&, const Value* args, size_t argc) {
@@ -169,6 +179,45 @@ Completion comment_construct(const Value&, const Value* args, size_t argc) {
 
 Completion fragment_construct(const Value&, const Value*, size_t) {
   return construct_in_page([](dom::Document& d) { return d.create_fragment(); });
+}
+
+// HTML §4.8.3 new Image(width, height): an img of the page, with the
+// sizes given written as its width and height attributes (unsigned long).
+Completion image_construct(const Value&, const Value* args, size_t argc) {
+  return construct_in_page([&](dom::Document& d) {
+    const size_t img = d.create_element("img");
+    if (argc > 0 && !args[0].is_undefined()) d.set_attribute(img, "width", unsigned_text(args[0]));
+    if (argc > 1 && !args[1].is_undefined()) d.set_attribute(img, "height", unsigned_text(args[1]));
+    return img;
+  });
+}
+
+// HTML §4.10.10 new Option(text, value, defaultSelected, selected): an
+// option of the page holding the text; a value given becomes its value
+// attribute, and either flag its selected attribute.
+Completion option_construct(const Value&, const Value* args, size_t argc) {
+  const std::string text = data_argument(args, argc);
+  const Value& value = arg_at(args, argc, 1);
+  const bool selected = arg_at(args, argc, 2).to_boolean() || arg_at(args, argc, 3).to_boolean();
+  return construct_in_page([&](dom::Document& d) {
+    const size_t option = d.create_element("option");
+    if (!text.empty()) (void)d.append_child(option, d.create_text(text));
+    if (!value.is_undefined()) d.set_attribute(option, "value", value.to_string());
+    if (selected) d.set_attribute(option, "selected", "");
+    return option;
+  });
+}
+
+// HTML §4.8.11.1 new Audio(src): an audio of the page with preload "auto"
+// and the source given as its src attribute.
+Completion audio_construct(const Value&, const Value* args, size_t argc) {
+  const Value& src = arg_at(args, argc, 0);
+  return construct_in_page([&](dom::Document& d) {
+    const size_t audio = d.create_element("audio");
+    d.set_attribute(audio, "preload", "auto");
+    if (!src.is_undefined()) d.set_attribute(audio, "src", src.to_string());
+    return audio;
+  });
 }
 
 Completion document_construct(const Value&, const Value*, size_t) {

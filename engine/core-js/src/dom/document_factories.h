@@ -26,6 +26,12 @@ Completion text_construct(const Value& self, const Value* args, size_t argc);
 Completion comment_construct(const Value& self, const Value* args, size_t argc);
 Completion fragment_construct(const Value& self, const Value* args, size_t argc);
 
+// new Image(width, height), new Option(text, value, defaultSelected,
+// selected) and new Audio(src): elements of the page document.
+Completion image_construct(const Value& self, const Value* args, size_t argc);
+Completion option_construct(const Value& self, const Value* args, size_t argc);
+Completion audio_construct(const Value& self, const Value* args, size_t argc);
+
 Completion create_processing_instruction_native(const Value& self, const Value* args, size_t argc);
 // createRange and createProcessingInstruction on a document; target on a processing instruction; undefined otherwise.
 Value read_factory_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,

@@ -9,6 +9,7 @@
 #include "dom/element_state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/unicode.h"
 #include "dom/binding_records.h"
 #include "dom/element_queries.h"
 #include "dom/event_dispatch.h"
@@ -81,6 +83,62 @@ bool control_is_valid(const dom::Document& doc, size_t node) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number attribute as a decimal: optional sign, digits with a fraction and
+// exponent, or inf, infinity and nan in any case; none for anything else.
+std::optional<double> number_attribute(const dom::Document& doc, size_t node, std::string_view name) {
+  std::string_view text = base::trim_white_space(doc.get_attribute(node, name).value_or(""));
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  double out = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return out;
+}
+
+// Whole numbers below 10^15 as integers, else the shortest decimal that
+// reads back the same, never in exponent form.
+std::string step_value_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  if (v == 0) return "0";
+  char buf[400];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return error == std::errc() ? std::string(buf, end) : std::string("NaN");
+}
+
+Completion step_by_argument(const Value& self, const Value* args, size_t argc, double sign) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  const double n = argc ? args[0].to_number() : 1;
+  input_step_by(self.dom_document(), self.dom_node(), std::isfinite(n) ? sign * n : sign);
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
+void input_step_by(const dom::SharedDocument& doc, size_t node, double n) {
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    if (!d->contains(node) || !d->node(node).is_element()) return;
+    const double step = number_attribute(*d, node, "step").value_or(1);
+    double value = number_attribute(*d, node, "value").value_or(0) + n * (step > 0 ? step : 1);
+    if (std::optional<double> min = number_attribute(*d, node, "min"); min && value < *min) value = *min;
+    if (std::optional<double> max = number_attribute(*d, node, "max"); max && value > *max) value = *max;
+    if (std::optional<std::string_view> before = d->get_attribute(node, "value")) old = std::string(*before);
+    d->set_attribute(node, "value", step_value_text(value));
+  }
+  note_attribute_change(doc, node, "value", std::move(old));
+}
+
+Completion step_up_native(const Value& self, const Value* args, size_t argc) {
+  return step_by_argument(self, args, argc, 1);
+}
+Completion step_down_native(const Value& self, const Value* args, size_t argc) {
+  return step_by_argument(self, args, argc, -1);
+}
 
 Completion check_validity_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(true));

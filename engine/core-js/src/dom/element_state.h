@@ -4,10 +4,22 @@
 // reportValidity), hit tests over the layout boxes and the editing-command
 // queries.
 #include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dom/document.h"
+#include "dom/shared_document.h"
 
 #include "js/value.h"
 
 namespace js {
+
+// stepUp(n) and stepDown(n) (HTML §4.10.5.4): the value attribute moves by
+// n times the step attribute (1 when missing or not above 0), then is held
+// within min and max. The value is not snapped to the step base.
+void input_step_by(const dom::SharedDocument& doc, size_t node, double n);
+Completion step_up_native(const Value& self, const Value* args, size_t argc);
+Completion step_down_native(const Value& self, const Value* args, size_t argc);
 
 // checkValidity and reportValidity (one native): whether the receiver (a
 // form: each of its controls) satisfies its constraints. No "invalid" event

@@ -3,8 +3,9 @@
 // text except inside raw-text elements, comments, doctypes, a template's
 // contents in place of its children, end tags except for void elements. No
 // line feed is added after pre, textarea or listing: the parser drops one,
-// and browsers no longer write it back. An explicit stack: script can build
-// trees of any depth.
+// and browsers no longer write it back. The XML serialisation of
+// XMLSerializer shares the walk's rules for templates and void elements.
+// Explicit stacks: script can build trees of any depth.
 #include <string>
 #include <vector>
 
@@ -176,6 +177,112 @@ void serialize_from_stack(const dom::Document& doc, std::vector<SerializeStep>& 
   }
 }
 
+// DOM Parsing §3.2 "XML serialization" (require well-formed off, as
+// XMLSerializer runs it): "&", "<" and ">" escaped in text; in attribute
+// values also '"' and the three white-space controls.
+void append_xml_escaped(std::string_view text, bool attribute_mode, std::string& out) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += attribute_mode ? "&quot;" : "\""; break;
+      case '\t': out += attribute_mode ? "&#x9;" : "\t"; break;
+      case '\n': out += attribute_mode ? "&#xA;" : "\n"; break;
+      case '\r': out += attribute_mode ? "&#xD;" : "\r"; break;
+      default: out += c;
+    }
+  }
+}
+
+struct XmlStep {
+  size_t node;
+  bool end_tag;
+  dom::Namespace context;  // the default namespace in scope
+};
+
+// The start tag; an element whose namespace is not the one in scope
+// declares its own as the default (and an xmlns attribute that says the
+// same is not written twice).
+void write_xml_start_tag(const dom::Document& doc, const dom::ElementData& e, dom::Namespace context,
+                         std::string& out) {
+  out += '<';
+  out += e.tag;
+  const bool declare = e.ns != context && e.tag.find(':') == std::string::npos;
+  const std::optional<std::string_view> uri = doc.namespace_uri(e.ns);
+  if (declare) {
+    out += " xmlns=\"";
+    append_xml_escaped(uri.value_or(""), true, out);
+    out += '"';
+  }
+  for (const dom::Attribute& a : e.attrs) {
+    if (declare && a.name == "xmlns") continue;
+    out += ' ';
+    out += a.name;
+    out += "=\"";
+    append_xml_escaped(a.value, true, out);
+    out += '"';
+  }
+}
+
+void write_xml_leaf(const dom::Node& n, std::string& out) {
+  switch (n.kind()) {
+    case dom::NodeKind::Text: append_xml_escaped(*n.text(), false, out); break;
+    case dom::NodeKind::Comment: out += "<!--" + *n.text() + "-->"; break;
+    case dom::NodeKind::ProcessingInstruction: {
+      out += "<?" + std::get<dom::ProcessingInstructionData>(n.data).target + " " + *n.text() + "?>";
+      break;
+    }
+    case dom::NodeKind::Doctype: {
+      const dom::DoctypeData& d = *n.doctype();
+      out += "<!DOCTYPE " + d.name;
+      if (d.public_id && !d.public_id->empty()) out += " PUBLIC \"" + *d.public_id + '"';
+      if (d.system_id && !d.system_id->empty()) {
+        if (!d.public_id || d.public_id->empty()) out += " SYSTEM";
+        out += " \"" + *d.system_id + '"';
+      }
+      out += '>';
+      break;
+    }
+    default: break;
+  }
+}
+
+void serialize_xml_from_stack(const dom::Document& doc, std::vector<XmlStep>& stack, std::string& out) {
+  while (!stack.empty()) {
+    const XmlStep step = stack.back();
+    stack.pop_back();
+    const dom::Node& n = doc.node(step.node);
+    const dom::ElementData* e = n.element();
+    if (step.end_tag) {
+      out += "</" + e->tag + '>';
+      continue;
+    }
+    if (!e) {
+      if (n.kind() == dom::NodeKind::Document || n.kind() == dom::NodeKind::Fragment) {
+        const std::vector<size_t>& kids = n.children;
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false, step.context});
+      } else {
+        write_xml_leaf(n, out);
+      }
+      continue;
+    }
+    write_xml_start_tag(doc, *e, step.context, out);
+    const std::vector<size_t>& kids = serialized_children(doc, step.node);
+    if (kids.empty()) {
+      // An HTML element without children keeps its end tag unless it is void.
+      if (e->ns != dom::kHtmlNamespace) out += "/>";
+      else if (serializes_as_void(*e)) out += " />";
+      else out += "></" + e->tag + '>';
+      continue;
+    }
+    out += '>';
+    const dom::Namespace inner = e->tag.find(':') == std::string::npos ? e->ns : step.context;
+    stack.push_back({step.node, true, inner});
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false, inner});
+  }
+}
+
 }  // namespace
 
 std::string serialize_html(const dom::Document& doc, size_t node) {
@@ -184,6 +291,14 @@ std::string serialize_html(const dom::Document& doc, size_t node) {
   if (doc.node(node).is_element()) stack.push_back({node, false});
   else push_children_reversed(doc, node, stack);
   serialize_from_stack(doc, stack, out);
+  return out;
+}
+
+std::string serialize_node_xml(const dom::Document& doc, size_t node) {
+  std::string out;
+  if (!doc.contains(node)) return out;
+  std::vector<XmlStep> stack = {{node, false, dom::kNoNamespace}};
+  serialize_xml_from_stack(doc, stack, out);
   return out;
 }
 

@@ -254,11 +254,32 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (name == "focus") return shared_native(focus_native);
   if (name == "blur") return shared_native(blur_native);
   if (name == "checkValidity" || name == "reportValidity") return shared_native(check_validity_native);
+  if (name == "stepUp" && doc.tag(node) == "input") return shared_native(step_up_native);
+  if (name == "stepDown" && doc.tag(node) == "input") return shared_native(step_down_native);
   if (name == "closest") return shared_native(closest_native);
   // HTMLElement members: SVG and MathML elements have no innerText.
   if ((name == "innerText" || name == "outerText") && doc.node(node).element()->ns == dom::kHtmlNamespace)
     return Value::from_string(rendered_text_of(handle, doc, node));
   return read_table_member(handle, doc, node, name);
+}
+
+
+namespace {
+
+// serializeToString(node): the node's XML serialisation; "" for anything
+// that is not a node.
+Completion serialize_to_string_native(const Value&, const Value* args, size_t argc) {
+  const Value& node = arg_at(args, argc, 0);
+  if (!is_node_wrapper(node)) return Completion::normal(Value::from_str(""));
+  auto d = node.dom_document()->borrow();
+  return Completion::normal(Value::from_string(serialize_node_xml(*d, node.dom_node())));
+}
+
+}  // namespace
+
+Completion xml_serializer_construct(const Value&, const Value*, size_t) {
+  return Completion::normal(
+      Value::object_from_pairs({{"serializeToString", Value::new_native(serialize_to_string_native)}}));
 }
 
 }  // namespace js

@@ -18,4 +18,7 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
 // DOMParser's parseFromString(string, type).
 Completion parse_from_string_native(const Value& self, const Value* args, size_t argc);
 
+// new XMLSerializer(): an object with serializeToString(node).
+Completion xml_serializer_construct(const Value& self, const Value* args, size_t argc);
+
 }  // namespace js

@@ -122,7 +122,7 @@ Completion attach_shadow(const Value& self, const Value* args, size_t argc) {
 
 // A seek (HTML §4.8.11.9): the time kept (within the duration when one is
 // known; a non-finite time is ignored), seeking until the event loop takes
-// "seeked".
+// "seeked", which comes after "timeupdate" (steps 14 to 17).
 void media_seek(size_t node, double t) {
   if (!std::isfinite(t)) return;
   t = std::max(t, 0.0);
@@ -130,8 +130,8 @@ void media_seek(size_t node, double t) {
   set_node_expando(node, kCurrentTime, Value::number(t));
   set_node_expando(node, kSeeking, Value::boolean(true));
   queue_media_event(node, "seeking");
-  queue_media_event(node, "seeked");
   queue_media_event(node, "timeupdate");
+  queue_media_event(node, "seeked");
 }
 
 struct SeekingClearer final : MediaElementHost {

@@ -1,10 +1,12 @@
-// The declaration object is made by a small script function of the realm
-// (accessors for the property names, cssText and the three methods) over
-// two natives that read and write the element's style attribute. Values
-// are kept as written: they are not checked against the property's syntax.
+// The declaration object is a Proxy made by a small script function of the
+// realm over two natives that read and write the element's style attribute:
+// the names of known CSS properties, in camel case or dashed, and the
+// digits of an index read and write declarations; other names are ordinary
+// properties. Values are kept as written: they are not checked against the
+// property's syntax.
 #include "dom/style_declaration.h"
-#include "dom/query_natives.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,9 +14,10 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "css/property_table.h"
 #include "dom/css_value_routines.h"
-#include "dom/script_made_objects.h"
 #include "dom/query_natives.h"
+#include "dom/script_made_objects.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/vm.h"
@@ -23,93 +26,123 @@ namespace js {
 
 namespace {
 
-// The properties with camel-case and dashed accessors; any name works through
-// getPropertyValue and setProperty.
-constexpr std::string_view kPropertyNames =
-    "align-items align-self animation background background-color background-image background-position "
-    "background-repeat border border-bottom border-collapse border-color border-left border-radius border-right "
-    "border-style border-top border-width bottom box-shadow box-sizing clear clip color column-count content cursor "
-    "direction display flex flex-basis flex-direction flex-grow flex-shrink flex-wrap float font font-family "
-    "font-size font-style font-variant font-weight gap grid-template-columns grid-template-rows height "
-    "justify-content left letter-spacing line-height list-style margin margin-bottom margin-left margin-right "
-    "margin-top max-height max-width min-height min-width opacity order outline overflow overflow-x overflow-y "
-    "padding padding-bottom padding-left padding-right padding-top pointer-events position right table-layout "
-    "text-align text-decoration text-indent text-overflow text-transform top transform transition unicode-bidi "
-    "vertical-align visibility white-space width word-break word-spacing writing-mode z-index";
-
-constexpr std::string_view kFactorySource = R"((function (el, get, set, names) {
-  var style = {};
-  names.split(' ').forEach(function (css) {
-    var camel = css.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); });
-    var accessor = {get: function () { return get(el, css); },
-                    set: function (v) { set(el, css, v == null ? '' : String(v)); },
-                    enumerable: true, configurable: true};
-    Object.defineProperty(style, camel, accessor);
-    // CSSOM §6.7 "dashed attribute": style['text-transform'] as well.
-    if (camel !== css) Object.defineProperty(style, css, accessor);
-  });
-  Object.defineProperty(style, 'cssText', {get: function () { return get(el, ''); },
-                                           set: function (v) { set(el, '', v == null ? '' : String(v)); }});
-  style.getPropertyValue = function (n) { return get(el, String(n).toLowerCase()); };
-  style.getPropertyPriority = function (n) { return get(el, '!' + String(n).toLowerCase()); };
-  style.setProperty = function (n, v) { set(el, String(n).toLowerCase(), v == null ? '' : String(v)); };
-  style.removeProperty = function (n) {
-    var name = String(n).toLowerCase(), old = get(el, name);
-    set(el, name, '');
-    return old;
+// read(el, what, name) and write(el, what, name, value, priority); `what`
+// is one of the numbers below.
+constexpr std::string_view kFactorySource = R"((function (el, read, write, known) {
+  var target = {
+    getPropertyValue: function (n) { return read(el, 1, n); },
+    getPropertyPriority: function (n) { return read(el, 2, n); },
+    item: function (i) { return read(el, 3, i); },
+    setProperty: function (n, v, p) { write(el, 1, n, v, p); },
+    removeProperty: function (n) { var old = read(el, 1, n); write(el, 3, n, ''); return old; }
   };
-  return style;
+  return new Proxy(target, {
+    get: function (t, k) {
+      if (typeof k !== 'string' || k in t) return t[k];
+      if (k === 'cssText') return read(el, 0, k);
+      if (k === 'length') return read(el, 4, k);
+      return known(k) ? read(el, 5, k) : t[k];
+    },
+    set: function (t, k, v) {
+      if (typeof k === 'string' && k === 'cssText') write(el, 0, k, v);
+      else if (typeof k === 'string' && known(k) === 2) write(el, 2, k, v);
+      else t[k] = v;
+      return true;
+    },
+    has: function (t, k) {
+      return k in t || (typeof k === 'string' && (k === 'cssText' || k === 'length' || known(k)));
+    }
+  });
 }))";
+
+enum Read : uint8_t { kCssText, kValue, kPriority, kItem, kLength, kMember };
+enum Write : uint8_t { kWholeText, kSetProperty, kAssign, kRemove };
 
 struct Declaration {
   std::string name, value;
-  bool important = false;
 };
 
-// "name: value" pieces split at semicolons outside quotes and brackets;
-// names ASCII-lower-cased, later ones replacing earlier ones.
+// The state of a walk over style text: open quote, open brackets (their
+// closers, innermost last) and a pending backslash inside a quote.
+struct ScanState {
+  char quote = 0;
+  bool escape = false;
+  std::string closers;
+  bool neutral() const { return !quote && closers.empty(); }
+};
+
+void scan_char(ScanState& s, char c) {
+  if (s.quote) {
+    if (s.escape) s.escape = false;
+    else if (c == '\\') s.escape = true;
+    else if (c == s.quote) s.quote = 0;
+  } else if (c == '"' || c == '\'') {
+    s.quote = c;
+  } else if (c == '(' || c == '[') {
+    s.closers += c == '(' ? ')' : ']';
+  } else if (!s.closers.empty() && c == s.closers.back()) {
+    s.closers.pop_back();
+  }
+}
+
+// CSS Syntax §5.4.4: the end of the text closes an open string and open
+// blocks; a backslash right before the end escapes nothing and is dropped.
+// `lead` is the text before `value` in the same declaration.
+void close_open(std::string_view lead, std::string& value) {
+  ScanState s;
+  for (char c : lead) scan_char(s, c);
+  for (char c : value) scan_char(s, c);
+  if (s.escape && !value.empty()) value.pop_back();
+  if (s.quote) value += s.quote;
+  value.append(s.closers.rbegin(), s.closers.rend());
+}
+
+// The pieces between semicolons outside quotes and brackets.
+std::vector<std::string_view> split_pieces(std::string_view text) {
+  std::vector<std::string_view> out;
+  ScanState s;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ';' && s.neutral()) {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    } else {
+      scan_char(s, text[i]);
+    }
+  }
+  out.push_back(text.substr(start));
+  return out;
+}
+
+// CSS Syntax §5.4.6: a property name is ASCII case-insensitive and kept in
+// lower case; a custom property's name is kept as written.
+std::string css_declared_name(std::string_view name) {
+  return name.starts_with("--") ? std::string(name) : base::to_ascii_lower(name);
+}
+
+// Every "name: value" piece, in order (trimmed, names as above); the last
+// piece has its open quote or brackets closed.
 std::vector<Declaration> parse_declarations(std::string_view text) {
   std::vector<Declaration> out;
-  auto add = [&](std::string_view piece) {
+  const std::vector<std::string_view> pieces = split_pieces(text);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string_view piece = pieces[i];
     const size_t colon = piece.find(':');
-    if (colon == std::string_view::npos) return;
-    std::string name = base::to_ascii_lower(base::trim_white_space(piece.substr(0, colon)));
-    auto [value, important] = split_important(piece.substr(colon + 1));
-    if (name.empty() || value.empty()) return;
+    if (colon == std::string_view::npos) continue;
+    std::string name = css_declared_name(base::trim_white_space(piece.substr(0, colon)));
+    if (name.empty()) continue;
+    std::string value(base::trim_white_space(piece.substr(colon + 1)));
+    if (i + 1 == pieces.size()) close_open(name + ": ", value);
     // The font shorthand is kept in the form CSSOM serialises; a text that
     // is no font shorthand is dropped, as a parser drops an invalid value.
     if (name == "font") {
-      auto longhands = font_longhands(value);
-      if (!longhands) return;
-      value = serialize_font_shorthand(*longhands);
+      ImportantSplit split = split_important(value);
+      auto longhands = font_longhands(split.value);
+      if (!longhands) continue;
+      value = serialize_font_shorthand(*longhands) + (split.important ? " !important" : "");
     }
-    for (Declaration& d : out)
-      if (d.name == name) {
-        d.value = std::move(value);
-        d.important = important;
-        return;
-      }
-    out.push_back({std::move(name), std::move(value), important});
-  };
-  size_t start = 0, depth = 0;
-  char quote = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(' || c == '[') {
-      ++depth;
-    } else if ((c == ')' || c == ']') && depth) {
-      --depth;
-    } else if (c == ';' && !depth) {
-      add(text.substr(start, i - start));
-      start = i + 1;
-    }
+    out.push_back({std::move(name), std::move(value)});
   }
-  add(text.substr(start));
   return out;
 }
 
@@ -120,84 +153,231 @@ std::string serialize_declarations(const std::vector<Declaration>& list) {
   std::string out;
   for (bool important : {false, true})
     for (const Declaration& d : list) {
-      if (d.important != important) continue;
+      if (split_important(d.value).important != important) continue;
       if (!out.empty()) out += ' ';
-      out += d.name + ": " + d.value + (important ? " !important;" : ";");
+      out += d.name;
+      out += ": ";
+      out += d.value;
+      out += ';';
     }
   return out;
 }
 
-// A font longhand that only the shorthand set reads from it.
+// A custom property's name is matched exactly, any other in ASCII case.
+bool name_matches(std::string_view declared, std::string_view wanted) {
+  if (wanted.starts_with("--")) return declared == wanted;
+  return base::equals_ignore_ascii_case(declared, wanted);
+}
+
+// The declaration that wins among those of one name (CSS Cascade §6.1:
+// important over normal, then the later one).
+const Declaration* winning_declaration(const std::vector<Declaration>& list, std::string_view name) {
+  const Declaration* winner = nullptr;
+  bool winner_important = false;
+  for (const Declaration& d : list) {
+    if (!name_matches(d.name, name)) continue;
+    const bool important = split_important(d.value).important;
+    if (important || !winner_important) winner = &d, winner_important = important;
+  }
+  return winner;
+}
+
+// A font longhand that only the shorthand set: read from the winning font
+// declaration (CSS Fonts §3.7), with its priority.
 std::optional<Declaration> from_font_shorthand(const std::vector<Declaration>& list, std::string_view name) {
   if (!name.starts_with("font-") && name != "line-height") return std::nullopt;
-  for (const Declaration& d : list) {
-    if (d.name != "font") continue;
-    if (auto longhands = font_longhands(d.value))
-      for (auto& [longhand, value] : *longhands)
-        if (longhand == name) return Declaration{longhand, value, d.important};
-  }
+  const Declaration* font = winning_declaration(list, "font");
+  if (!font) return std::nullopt;
+  ImportantSplit split = split_important(font->value);
+  if (auto longhands = font_longhands(split.value))
+    for (auto& [longhand, value] : *longhands)
+      if (longhand == name) return Declaration{longhand, split.important ? value + " !important" : value};
   return std::nullopt;
 }
 
-std::vector<Declaration> declarations_of(const Value& element) {
+// A property name read from script: a custom property as written, any
+// other from camel case to dashed form (CSSOM §6.7.1: cssFloat is float,
+// a "webkit" prefix is "-webkit-").
+std::string script_property_name(const Value& v) {
+  std::string text = v.is_undefined() ? std::string() : v.to_string();
+  if (text.starts_with("--")) return text;
+  if (text == "cssFloat") return "float";
+  std::string dashed = camel_to_kebab(text);
+  return dashed.starts_with("webkit-") ? "-" + dashed : dashed;
+}
+
+// A name that script reads and writes as a property: a CSS property the
+// style system knows, in camel case or dashed.
+// A property name handed to a method (CSSOM §6.7.3 getPropertyValue and
+// the rest): a custom property as written, any other ASCII-lower-cased.
+std::string method_property_name(const Value& v) {
+  std::string text = v.is_undefined() ? std::string() : v.to_string();
+  return text.starts_with("--") ? text : base::to_ascii_lower(text);
+}
+
+bool known_property(const Value& name) {
+  const std::string dashed = script_property_name(name);
+  return !dashed.starts_with("--") && css::find_property_id(dashed).has_value();
+}
+
+std::string style_text_of(const Value& element) {
   if (!is_node_wrapper(element)) return {};
   auto d = element.dom_document()->borrow();
-  return parse_declarations(d->get_attribute(element.dom_node(), "style").value_or(""));
+  if (!d->contains(element.dom_node())) return {};
+  return std::string(d->get_attribute(element.dom_node(), "style").value_or(""));
 }
 
-// get(el, name): the value of one property, with "!" before the name its
-// priority, or with no name the cssText.
-Completion style_get_native(const Value&, const Value* args, size_t argc) {
-  const std::vector<Declaration> list = declarations_of(arg_at(args, argc, 0));
-  std::string name = arg_at(args, argc, 1).to_string();
-  if (name.empty()) return Completion::normal(Value::from_string(serialize_declarations(list)));
-  const bool priority = name.starts_with('!');
-  if (priority) name.erase(0, 1);
-  std::optional<Declaration> found;
-  for (const Declaration& d : list)
-    if (d.name == name) found = d;
-  if (!found) found = from_font_shorthand(list, name);
-  if (!found) return Completion::normal(Value::from_str(""));
-  if (priority) return Completion::normal(Value::from_str(found->important ? "important" : ""));
-  return Completion::normal(Value::from_string(found->value));
+Value item_of(const std::vector<std::string>& names, double index) {
+  if (!(index >= 0) || index >= static_cast<double>(names.size())) return Value::from_str("");
+  return Value::from_string(names[static_cast<size_t>(index)]);
 }
 
-// set(el, name, value): one property set (the empty value removes it), or
-// with no name the whole block from the text.
-Completion style_set_native(const Value&, const Value* args, size_t argc) {
+bool all_digits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+Completion style_read_native(const Value&, const Value* args, size_t argc) {
+  const std::string text = style_text_of(arg_at(args, argc, 0));
+  const Value& name = arg_at(args, argc, 2);
+  switch (static_cast<int>(arg_at(args, argc, 1).to_number())) {
+    case kCssText: return Completion::normal(Value::from_string(serialize_declarations(parse_declarations(text))));
+    case kLength: return Completion::normal(Value::number(static_cast<double>(style_property_names(text).size())));
+    case kItem: return Completion::normal(item_of(style_property_names(text), std::trunc(name.to_number())));
+    case kMember:
+    case kValue:
+    case kPriority: {
+      const bool member = static_cast<int>(arg_at(args, argc, 1).to_number()) == kMember;
+      if (std::string key = name.to_string(); member && all_digits(key))
+        return Completion::normal(item_of(style_property_names(text), key.size() > 15 ? INFINITY : std::stod(key)));
+      const std::vector<Declaration> list = parse_declarations(text);
+      const std::string wanted = member ? script_property_name(name) : method_property_name(name);
+      const Declaration* d = winning_declaration(list, wanted);
+      std::optional<Declaration> longhand;
+      if (!d && (longhand = from_font_shorthand(list, wanted))) d = &*longhand;
+      if (!d) return Completion::normal(Value::from_str(""));
+      const auto [plain, important] = split_important(d->value);
+      if (static_cast<int>(arg_at(args, argc, 1).to_number()) == kPriority)
+        return Completion::normal(Value::from_str(important ? "important" : ""));
+      return Completion::normal(Value::from_string(plain));
+    }
+    default: return Completion::normal(Value::from_str(""));
+  }
+}
+
+std::string text_or_empty(const Value& v) { return v.is_undefined() || v.is_null() ? std::string() : v.to_string(); }
+
+Completion style_write_native(const Value&, const Value* args, size_t argc) {
   const Value& element = arg_at(args, argc, 0);
   if (!is_node_wrapper(element)) return Completion::normal(Value());
-  const std::string name = arg_at(args, argc, 1).to_string();
-  const std::string value(base::trim_white_space(arg_at(args, argc, 2).to_string()));
-  std::vector<Declaration> list;
-  if (name.empty()) {
-    list = parse_declarations(value);
-  } else {
-    list = declarations_of(element);
-    std::erase_if(list, [&](const Declaration& d) { return d.name == name && value.empty(); });
-    bool replaced = false;
-    for (Declaration& d : list)
-      if (d.name == name) {
-        d.value = value;
-        d.important = false;
-        replaced = true;
+  const dom::SharedDocument& doc = element.dom_document();
+  const size_t node = element.dom_node();
+  std::string value = text_or_empty(arg_at(args, argc, 3));
+  switch (static_cast<int>(arg_at(args, argc, 1).to_number())) {
+    case kWholeText: {
+      std::optional<std::string> old;
+      {
+        auto d = doc->borrow_mut();
+        if (!d->contains(node) || !d->node(node).is_element()) return Completion::normal(Value());
+        if (std::optional<std::string_view> before = d->get_attribute(node, "style")) old = std::string(*before);
+        d->set_attribute(node, "style", serialize_declarations(parse_declarations(value)));
       }
-    if (!replaced && !value.empty()) list.push_back({name, value});
+      note_attribute_change(doc, node, "style", std::move(old));
+      break;
+    }
+    case kSetProperty: {
+      // CSSOM setProperty: a known property's name in ASCII lower case; the
+      // priority is "important" or nothing.
+      const std::string name = method_property_name(arg_at(args, argc, 2));
+      const std::string priority = text_or_empty(arg_at(args, argc, 4));
+      if (!priority.empty() && !base::equals_ignore_ascii_case(priority, "important")) break;
+      if (!priority.empty() && !base::trim_white_space(value).empty()) value += " !important";
+      set_inline_style_property(doc, node, name, value);
+      break;
+    }
+    case kRemove: set_inline_style_property(doc, node, method_property_name(arg_at(args, argc, 2)), ""); break;
+    default: set_inline_style_property(doc, node, script_property_name(arg_at(args, argc, 2)), value); break;
   }
-  {
-    auto d = element.dom_document()->borrow_mut();
-    d->set_attribute(element.dom_node(), "style", serialize_declarations(list));
-  }
-  note_attribute_change(element.dom_document(), element.dom_node(), "style");
   return Completion::normal(Value());
+}
+
+Completion style_known_native(const Value&, const Value* args, size_t argc) {
+  const Value& name = arg_at(args, argc, 0);
+  if (!name.is_str()) return Completion::normal(Value::number(0));
+  // 1: an index, 2: a property, 0: neither.
+  const std::string text = name.to_string();
+  return Completion::normal(Value::number(all_digits(text) ? 1 : known_property(name) ? 2 : 0));
+}
+
+// A name that reads back as itself from "name: value;".
+bool writable_name(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.find_first_of(";:\"'()[]\\") != std::string_view::npos) return false;
+  for (char c : name)
+    if (base::is_ascii_space(c)) return false;
+  return base::trim_white_space(name).size() == name.size();
 }
 
 }  // namespace
 
+std::string camel_to_kebab(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 4);
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') {
+      out += '-';
+      out += static_cast<char>(c - 'A' + 'a');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> style_declarations(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (Declaration& d : parse_declarations(text)) out.emplace_back(std::move(d.name), std::move(d.value));
+  return out;
+}
+
+std::vector<std::string> style_property_names(std::string_view text) {
+  std::vector<std::string> out;
+  for (Declaration& d : parse_declarations(text)) out.push_back(std::move(d.name));
+  return out;
+}
+
+bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std::string_view property,
+                               std::string_view value) {
+  if (!writable_name(property)) return false;
+  const std::string name = css_declared_name(property);
+  std::string fresh(base::trim_white_space(value));
+  close_open("", fresh);
+  if (split_pieces(fresh).size() > 1) return false;
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    if (!d->contains(node) || !d->node(node).is_element()) return false;
+    const std::optional<std::string_view> before = d->get_attribute(node, "style");
+    if (before) old = std::string(*before);
+    std::vector<Declaration> list = parse_declarations(before.value_or(""));
+    bool matched = false;
+    for (Declaration& decl : list)
+      if (name_matches(decl.name, name)) {
+        matched = true;
+        decl.name = fresh.empty() ? std::string() : std::string(name);
+        decl.value = fresh;
+      }
+    std::erase_if(list, [](const Declaration& decl) { return decl.name.empty(); });
+    if (!matched && !fresh.empty()) list.push_back({std::string(name), fresh});
+    d->set_attribute(node, "style", serialize_declarations(list));
+  }
+  note_attribute_change(doc, node, "style", std::move(old));
+  return true;
+}
+
 Value style_declaration_of(const dom::SharedDocument& doc, size_t node) {
   return element_script_object(doc, node, "__style_declaration", "__style_factory", kFactorySource,
-                               {shared_native(style_get_native), shared_native(style_set_native),
-                                Value::from_str(kPropertyNames)});
+                               {shared_native(style_read_native), shared_native(style_write_native),
+                                shared_native(style_known_native)});
 }
 
 }  // namespace js

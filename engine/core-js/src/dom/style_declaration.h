@@ -4,6 +4,7 @@
 // write rewrites the attribute.
 #include <cstddef>
 
+#include "js/inline_style.h"
 #include "js/value.h"
 
 namespace js {

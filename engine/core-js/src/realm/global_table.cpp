@@ -6,6 +6,10 @@
 
 #include "builtins/regex_methods.h"
 #include "dom/dom_exception.h"
+#include "dom/document_factories.h"
+#include "dom/form_data.h"
+#include "js/canvas2d.h"
+#include "dom/markup_members.h"
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
 #include "js/event_loop.h"
@@ -118,20 +122,20 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("Set", make_set_constructor),
     made_row("URL", make_url_global),
     constructor_row("URLSearchParams", search_params_construct, noop_native),
-    constructor_row("FormData", noop_native),
+    constructor_row("FormData", form_data_construct),
     constructor_row("Headers", headers_construct, headers_call),
     constructor_row("Request", noop_native),
     constructor_row("Response", response_construct, headers_call),
     made_row("DOMMatrix", make_dom_matrix_global),
-    constructor_row("Image", noop_native),
-    constructor_row("Option", noop_native),
-    constructor_row("Audio", noop_native),
-    constructor_row("Path2D", noop_native),
+    constructor_row("Image", image_construct),
+    constructor_row("Option", option_construct),
+    constructor_row("Audio", audio_construct),
+    constructor_row("Path2D", path2d_construct),
     constructor_row("CountQueuingStrategy", noop_native),
 
     constructor_row("ByteLengthQueuingStrategy", noop_native),
     constructor_row("BroadcastChannel", noop_native),
-    constructor_row("XMLSerializer", noop_native),
+    constructor_row("XMLSerializer", xml_serializer_construct),
     made_row("IntersectionObserver", make_intersection_observer_global),
     made_row("IntersectionObserverEntry", make_intersection_observer_entry),
     made_row("ResizeObserver", make_resize_observer_global),

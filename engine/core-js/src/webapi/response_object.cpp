@@ -2,6 +2,7 @@
 // scripts build. The body bytes live in the hidden "__body_bytes" text;
 // text(), json() and arrayBuffer() each read it once (Fetch §5.3 "consume
 // body"): a second read rejects with a TypeError, and "bodyUsed" turns true.
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -47,6 +48,23 @@ Completion response_array_buffer(const Value& self, const Value*, size_t) {
   std::optional<std::string> body = take_body(self);
   if (!body) return used_body_rejection("TypeError: Response.arrayBuffer: the body was already read");
   return Completion::normal(new_promise(1, array_buffer_from_bytes(std::vector<uint8_t>(body->begin(), body->end()))));
+}
+
+// Fetch §5.3 formData(): an application/x-www-form-urlencoded body as a
+// FormData list (UTF-8, whatever charset the type names); any other type
+// rejects, as multipart bodies are not parsed here.
+Completion response_form_data(const Value& self, const Value*, size_t) {
+  std::optional<std::string> type;
+  if (std::optional<HeaderPairs> headers = headers_object_pairs(get_member(self, "headers")))
+    type = combined_header_value(*headers, "content-type");
+  std::string essence = base::to_ascii_lower(type.value_or("").substr(0, type.value_or("").find(';')));
+  essence = std::string(base::trim_ascii_space(essence));
+  std::optional<std::string> body = take_body(self);
+  if (!body) return used_body_rejection("TypeError: Response.formData: the body was already read");
+  if (essence != "application/x-www-form-urlencoded")
+    return used_body_rejection("TypeError: Response.formData: the body is not form data");
+  const Value text = Value::from_string(base::utf8_lossy(*body));
+  return Completion::normal(new_promise(1, make_url_search_params(&text)));
 }
 
 // The body stream's pull (Fetch §5.2 "body" as a ReadableStream): the first
@@ -100,6 +118,7 @@ Value make_response_object(ResponseParts parts) {
       {"text", Value::new_native(response_text)},
       {"json", Value::new_native(response_json)},
       {"arrayBuffer", Value::new_native(response_array_buffer)},
+      {"formData", Value::new_native(response_form_data)},
   });
   // The stream names its response; the cycle is the collector's to break.
   Value stream = readable_stream_with_pull(Value::object_from_pairs({{"__response", response}}), body_pull);
