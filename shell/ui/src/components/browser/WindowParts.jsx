@@ -6,28 +6,7 @@ import { rectOf } from '../../lib/layout.js';
 import { parseEngineViewUrl } from '../../lib/address.js';
 import { isInternalUrl } from '../../state/browserStore/internal-pages.js';
 import InternalPage from '../../pages/InternalPage.jsx';
-
-function EngineView({ tab }) {
-  if (tab.engineError)
-    return (
-      <p className="p-4 text-sm" style={{ color: 'var(--red)' }}>
-        {tab.engineError}
-      </p>
-    );
-  if (!tab.engineFrame) return null;
-  const f = tab.engineFrame;
-  // One image pixel per CSS pixel: the frame is painted at the content width.
-  return (
-    <img
-      alt=""
-      draggable={false}
-      src={`data:image/png;base64,${f.pngBase64}`}
-      width={f.width}
-      height={f.height}
-      style={{ display: 'block', width: `${f.width}px`, height: `${f.height}px`, maxWidth: 'none' }}
-    />
-  );
-}
+import EngineViewPage from '../../pages/engine/EngineViewPage.jsx';
 
 export function ContentArea() {
   const area = useRef(null);
@@ -52,7 +31,7 @@ export function ContentArea() {
         // Keyed by tab and address: a page's state lasts only while its tab shows it.
         <InternalPage key={`${tab.id} ${tab.url}`} url={tab.url} />
       )}
-      {tab && (!tab.hasWebview || parseEngineViewUrl(tab.url) !== null) && <EngineView tab={tab} />}
+      {tab && parseEngineViewUrl(tab.url) !== null && <EngineViewPage key={tab.id} tab={tab} />}
     </div>
   );
 }
