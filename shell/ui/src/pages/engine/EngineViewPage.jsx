@@ -462,11 +462,13 @@ export default function EngineViewPage({ tab }) {
   const band = shown.band;
   return (
     <div className="absolute inset-0">
+      {/* The scroll bar's room is kept from the start, so the width the page
+          was painted at stays the view's width once the page is tall. */}
       <div
         ref={viewRef}
         data-role="engine-view"
         tabIndex={0}
-        className="absolute inset-0 overflow-y-auto overflow-x-hidden outline-none"
+        className="absolute inset-0 overflow-y-scroll overflow-x-hidden outline-none"
         style={{ background: '#ffffff' }}
         onScroll={onScroll}
         onKeyDown={onKeyDown}
