@@ -35,9 +35,9 @@ void on_engine_command(AppState& state, const host::Invocation& inv, const base:
     inv.reply.error("engine thread gone");
     return;
   }
-  if (inv.command == "engine_paint")
+  if (inv.command == "engine_paint" || inv.command == "engine_session_load_url")
     shell::log(shell::LogLevel::Debug, kTabsLogTarget,
-               "engine_paint width " + std::to_string(shell::CommandArgs(&args).u32("width").value_or(0)));
+               inv.command + " width " + std::to_string(shell::CommandArgs(&args).u32("width").value_or(0)));
   engine_bridge::Runtime::global().spawn(
       [engine = state.engine.get(), command = std::move(*command), reply = inv.reply] {
         command(*engine, [reply](base::Result<std::string> r) {
