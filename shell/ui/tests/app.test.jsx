@@ -15,7 +15,7 @@ const flush = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
 beforeEach(async () => {
   calls = installFakeShell({
-    engine_session_load_url: (args) => ({
+    engine_session_load: (args) => ({
       pngBase64: 'iVBORw0KGgo=',
       width: args.width,
       height: 64,
@@ -84,8 +84,9 @@ describe('the chrome', () => {
       window.__ombrixBridge.dispatch('open-url', `ombrix://engine-view?url=${encodeURIComponent(target)}`);
     });
     await flush();
-    const load = calls.find((c) => c.cmd === 'engine_session_load_url');
-    expect(load.args).toEqual({ url: target, width: expect.any(Number), viewportH: expect.any(Number) });
+    // A data: page is decoded by the chrome and loaded whole.
+    const load = calls.find((c) => c.cmd === 'engine_session_load');
+    expect(load.args).toEqual({ html: '<p>hi</p>', css: '', width: expect.any(Number) });
     expect(calls.some((c) => c.cmd === 'create_tab')).toBe(false);
     const img = container.querySelector('[data-role="engine-view-band"]');
     expect(img.getAttribute('src')).toBe('data:image/png;base64,iVBORw0KGgo=');

@@ -150,6 +150,11 @@ describe('applying frames', () => {
     expect(applyFrame(s, { ...bare, bandY: 0 }).links).toBe(frame.links);
   });
 
+  it('takes a whole-page frame, which has no page height, as the page', () => {
+    const whole = { pngBase64: 'BBBB', width: 900, height: 1500, links: [], videoMs: 0, pageHeight: 0, bandY: 0, unchanged: false };
+    expect(applyFrame(EMPTY_SHOWN, whole).pageHeight).toBe(1500);
+  });
+
   it('ignores a frame marked unchanged', () => {
     const s = applyFrame(EMPTY_SHOWN, frame);
     expect(applyFrame(s, { pngBase64: '', width: 0, height: 0, bandY: 0, pageHeight: 0, unchanged: true })).toBe(s);

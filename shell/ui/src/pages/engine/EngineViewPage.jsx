@@ -5,6 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { browserStore } from '../../state/browserStore/index.js';
 import { engineViewUrl, hostOf, parseEngineViewUrl } from '../../lib/address.js';
 import { invoke, isDesktopShell } from '../../lib/shell-bridge.js';
+import { decodeDataUrl } from '../../lib/engine-view.js';
 import { showToast } from '../../lib/toast.js';
 import { storageCommands } from '../../lib/storage.js';
 import ContextMenu from '../../components/menus/ContextMenu.jsx';
@@ -131,7 +132,17 @@ export default function EngineViewPage({ tab }) {
       setLoading(true);
       setShown(EMPTY_SHOWN);
     }
-    invoke('engine_session_load_url', { url, width, viewportH: vh * ENGINE_BAND_FACTOR })
+    // A data: page is the engine's to decode here: the typed page is loaded
+    // whole, as the playground's sources are.
+    const isData = /^data:/i.test(url);
+    const html = isData ? decodeDataUrl(url) : null;
+    const load =
+      isData && html === null
+        ? Promise.reject(new Error('unreadable data URL'))
+        : isData
+          ? invoke('engine_session_load', { html, css: '', width })
+          : invoke('engine_session_load_url', { url, width, viewportH: vh * ENGINE_BAND_FACTOR });
+    load
       .then((frame) => {
         if (!current()) return;
         setEngineSessionUrl(url);

@@ -72,7 +72,8 @@ export function applyFrame(shown, frame) {
       y: Number(frame.bandY) || 0,
       h: Number(frame.height) || 0,
     },
-    pageHeight: Number(frame.pageHeight) || 0,
+    // A frame of the whole page (no band asked for) is as tall as the page.
+    pageHeight: Number(frame.pageHeight) || (Number(frame.bandY) || 0) + (Number(frame.height) || 0),
   };
   if (Array.isArray(frame.links)) next.links = frame.links;
   if (typeof frame.videoMs === 'number' && frame.videoMs !== shown.videoMs) next.videoMs = frame.videoMs;
