@@ -58,6 +58,9 @@ void save_size_of(AppState& state, std::string_view window) {
 }
 
 void on_window_event(AppState& state, const host::WindowEvent& e) {
+  // The GPU view's window is no browser window: its size is not the one a
+  // browser window reopens with, and its closing only closes it.
+  if (e.label == gpu_view::kWindowLabel && e.kind != host::WindowEventKind::Destroyed) return;
   switch (e.kind) {
     case host::WindowEventKind::Resized:
       on_resized(state, e);
