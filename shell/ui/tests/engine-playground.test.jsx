@@ -115,6 +115,8 @@ describe('the engine playground page', () => {
   });
 
   it('browses a site as the live session, clears the engine view record and keeps a mail link reply on screen', async () => {
+    // After the opening's box render, which would repaint a shown image.
+    await wait(300);
     setEngineSessionUrl('https://held.test/');
     await act(async () => q('playground-browse').click());
     await wait(0);

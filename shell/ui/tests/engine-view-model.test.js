@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   EMPTY_SHOWN,
   applyFrame,
@@ -180,5 +180,50 @@ describe('the fallback to the standard renderer', () => {
     expect(reopenInStandardRenderer(null, 'x', (u) => moved.push(u))).toBe(false);
     expect(moved).toEqual([]);
     expect(localStorage.getItem(ESCAPED_KEY)).toBeNull();
+  });
+});
+
+describe('the live page timers', () => {
+  it('runs the video playhead once up to its length and polls one request at a time', async () => {
+    const { startPoll, startVideoTicker } = await import('../src/pages/engine/engine-view-model.js');
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'performance'] });
+    try {
+      const ticks = [];
+      const stop = startVideoTicker(
+        (cmd, args) => {
+          ticks.push(args.playheadMs);
+          return Promise.resolve({});
+        },
+        1000,
+        () => {},
+      );
+      for (let t = 0; t < 1500; t += 66) await vi.advanceTimersByTimeAsync(66);
+      stop();
+      expect(ticks.at(-1)).toBe(1000);
+      expect(ticks.filter((v) => v === 1000).length).toBe(1);
+      expect(ticks.every((v, i) => i === 0 || v > ticks[i - 1])).toBe(true);
+
+      // A poll whose reply is slow skips its turns meanwhile.
+      let release;
+      const sent = [];
+      const stopPoll = startPoll(
+        500,
+        () => {
+          sent.push(performance.now());
+          return new Promise((r) => {
+            release = r;
+          });
+        },
+        () => {},
+      );
+      await vi.advanceTimersByTimeAsync(2600);
+      expect(sent.length).toBe(1);
+      release({});
+      await vi.advanceTimersByTimeAsync(500);
+      expect(sent.length).toBe(2);
+      stopPoll();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

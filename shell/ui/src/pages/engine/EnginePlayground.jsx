@@ -11,7 +11,15 @@ import { markEngineEscape } from '../../lib/engine-escape.js';
 import { invoke, isDesktopShell } from '../../lib/shell-bridge.js';
 import { showToast } from '../../lib/toast.js';
 import { InfoPopover, pageContainerVariants, pageItemVariants } from '../PageFurniture.jsx';
-import { REOPENED_TOAST, clearEngineSessionUrl, isWebHref } from './engine-view-model.js';
+import {
+  PUMP_MS,
+  REOPENED_TOAST,
+  clearEngineSessionUrl,
+  isWebHref,
+  sendSessionPointer,
+  startPoll,
+  startVideoTicker,
+} from './engine-view-model.js';
 import {
   EDIT_DEBOUNCE_MS,
   EMPTY_HISTORY,
@@ -20,9 +28,7 @@ import {
   IMAGE_SITE_WIDTH,
   PLAYGROUND_CSS,
   PLAYGROUND_HTML,
-  PLAYGROUND_PUMP_MS,
   PLAYGROUND_SCRIPT,
-  PLAYGROUND_TICK_MS,
   SCROLL_RELEASE_MS,
   SESSION_RESIZE_MS,
   canGoBack,
@@ -160,21 +166,29 @@ export default function EnginePlayground() {
     if (!keepLinks) setLinks([]);
   }, []);
 
-  const paint = useCallback(() => {
-    if (!isDesktopShell()) {
-      setRenderError(NOT_IN_SHELL);
-      return;
-    }
-    setBusy(true);
-    invoke('engine_paint', { html: state.current.html, css: state.current.css, width: layoutWidth(IMAGE_HTML_WIDTH) })
-      .then((reply) => {
-        showFrame(reply);
-        setInteractive(false);
-        setRenderError(null);
-      })
-      .catch((e) => mounted.current && setRenderError(errorText(e)))
-      .finally(() => mounted.current && setBusy(false));
-  }, [showFrame]);
+  // The typed sources painted once ("Paint pixels"), or loaded as the live
+  // session ("Interactive"), which replaces the page an engine view held.
+  const showSources = useCallback(
+    (live) => {
+      if (!isDesktopShell()) {
+        setRenderError(NOT_IN_SHELL);
+        return;
+      }
+      setBusy(true);
+      if (live) clearEngineSessionUrl();
+      const args = { html: state.current.html, css: state.current.css, width: layoutWidth(IMAGE_HTML_WIDTH) };
+      invoke(live ? 'engine_session_load' : 'engine_paint', args)
+        .then((reply) => {
+          showFrame(reply);
+          setInteractive(live);
+          setRenderError(null);
+        })
+        .catch((e) => mounted.current && setRenderError(errorText(e)))
+        .finally(() => mounted.current && setBusy(false));
+    },
+    [showFrame],
+  );
+  const paint = useCallback(() => showSources(false), [showSources]);
 
   // Box render (and repaint of a shown image) 250 ms after the last edit.
   useEffect(() => {
@@ -260,22 +274,7 @@ export default function EnginePlayground() {
       .finally(() => mounted.current && setBusy(false));
   };
 
-  const loadInteractive = () => {
-    if (!isDesktopShell()) {
-      setRenderError(NOT_IN_SHELL);
-      return;
-    }
-    setBusy(true);
-    clearEngineSessionUrl();
-    invoke('engine_session_load', { html: state.current.html, css: state.current.css, width: layoutWidth(IMAGE_HTML_WIDTH) })
-      .then((reply) => {
-        showFrame(reply);
-        setInteractive(true);
-        setRenderError(null);
-      })
-      .catch((e) => mounted.current && setRenderError(errorText(e)))
-      .finally(() => mounted.current && setBusy(false));
-  };
+  const loadInteractive = () => showSources(true);
 
   const openInStandardRenderer = () => {
     const url = state.current.address.trim();
@@ -294,12 +293,8 @@ export default function EnginePlayground() {
     if (!interactive || !frame) return;
     areaRef.current?.focus();
     const p = framePoint(imgRef.current.getBoundingClientRect(), frame, e.clientX, e.clientY);
-    let sent;
-    if (e.shiftKey) {
-      const value = window.prompt('Type into the field:');
-      if (value === null) return;
-      sent = invoke('engine_session_input', { x: p.x, y: p.y, value });
-    } else sent = invoke('engine_session_click', { x: p.x, y: p.y });
+    const sent = sendSessionPointer(invoke, p, e.shiftKey);
+    if (!sent) return;
     sent
       .then((reply) => {
         if (isWebHref(reply?.navHref)) browse(reply.navHref);
@@ -349,37 +344,12 @@ export default function EnginePlayground() {
 
   useEffect(() => {
     if (!interactive) return undefined;
-    let inFlight = false;
-    const timer = setInterval(() => {
-      if (inFlight) return;
-      inFlight = true;
-      invoke('engine_session_pump', {})
-        .then((reply) => showFrame(reply))
-        .catch(() => {})
-        .finally(() => {
-          inFlight = false;
-        });
-    }, PLAYGROUND_PUMP_MS);
-    return () => clearInterval(timer);
+    return startPoll(PUMP_MS, () => invoke('engine_session_pump', {}), showFrame);
   }, [interactive, showFrame]);
 
   useEffect(() => {
     if (!interactive || !(videoMs > 0)) return undefined;
-    const t0 = performance.now();
-    let inFlight = false;
-    const timer = setInterval(() => {
-      if (inFlight) return;
-      const elapsed = performance.now() - t0;
-      if (elapsed >= videoMs) clearInterval(timer);
-      inFlight = true;
-      invoke('engine_session_tick', { playheadMs: Math.min(elapsed, videoMs) })
-        .then((reply) => showFrame(reply))
-        .catch(() => {})
-        .finally(() => {
-          inFlight = false;
-        });
-    }, PLAYGROUND_TICK_MS);
-    return () => clearInterval(timer);
+    return startVideoTicker(invoke, videoMs, showFrame);
   }, [interactive, videoMs, loadCount, showFrame]);
 
   if (!developerMode) return <DeveloperModeCard />;

@@ -18,7 +18,6 @@ import {
   PUMP_MS,
   REOPENED_TOAST,
   RESIZE_QUIET_MS,
-  TICK_MS,
   applyFrame,
   bandRequest,
   bandUrgency,
@@ -31,7 +30,10 @@ import {
   rememberScroll,
   rememberedScroll,
   reopenInStandardRenderer,
+  sendSessionPointer,
   setEngineSessionUrl,
+  startPoll,
+  startVideoTicker,
 } from './engine-view-model.js';
 
 const STANDARD_TITLE =
@@ -230,43 +232,14 @@ export default function EngineViewPage({ tab }) {
   // Pump: the page's timers, loads and script work, twice a second.
   useEffect(() => {
     if (url === null || !isDesktopShell()) return undefined;
-    let inFlight = false;
-    const timer = setInterval(() => {
-      if (inFlight || !holds()) return;
-      inFlight = true;
-      invoke('engine_session_pump', {})
-        .then(apply)
-        .catch(() => {})
-        .finally(() => {
-          inFlight = false;
-        });
-    }, PUMP_MS);
-    return () => clearInterval(timer);
+    return startPoll(PUMP_MS, () => invoke('engine_session_pump', {}), apply, holds);
   }, [url, holds, apply]);
 
   // Video: one run of the playhead from 0 to the video's length after each load.
   const videoMs = shown.videoMs;
   useEffect(() => {
     if (!(videoMs > 0) || url === null || !isDesktopShell()) return undefined;
-    const t0 = performance.now();
-    let inFlight = false;
-    let finished = false;
-    const timer = setInterval(() => {
-      if (inFlight || finished || !holds()) return;
-      const elapsed = performance.now() - t0;
-      if (elapsed >= videoMs) {
-        finished = true;
-        clearInterval(timer);
-      }
-      inFlight = true;
-      invoke('engine_session_tick', { playheadMs: Math.min(elapsed, videoMs) })
-        .then(apply)
-        .catch(() => {})
-        .finally(() => {
-          inFlight = false;
-        });
-    }, TICK_MS);
-    return () => clearInterval(timer);
+    return startVideoTicker(invoke, videoMs, apply, holds);
   }, [videoMs, loadCount, url, holds, apply]);
 
   const toPage = (cx, cy) => {
@@ -291,12 +264,8 @@ export default function EngineViewPage({ tab }) {
     if (!shownRef.current.band || !holds()) return;
     const p = toPage(e.clientX, e.clientY);
     if (!p) return;
-    let sent;
-    if (e.shiftKey) {
-      const value = window.prompt('Type into the field:');
-      if (value === null) return;
-      sent = invoke('engine_session_input', { x: p.x, y: p.y, value });
-    } else sent = invoke('engine_session_click', { x: p.x, y: p.y });
+    const sent = sendSessionPointer(invoke, p, e.shiftKey);
+    if (!sent) return;
     sent
       .then((frame) => {
         if (!live.current.mounted) return;

@@ -129,3 +129,53 @@ export function latestOnly(send, onReply) {
     run(value);
   };
 }
+
+// A click on the live page at page or frame point p: with `withText` (Shift
+// held) the prompt's text typed into the field there, none when cancelled.
+export function sendSessionPointer(invoke, p, withText) {
+  if (!withText) return invoke('engine_session_click', { x: p.x, y: p.y });
+  const value = window.prompt('Type into the field:');
+  if (value === null) return null;
+  return invoke('engine_session_input', { x: p.x, y: p.y, value });
+}
+
+// Runs `send()` every `ms`, skipping a turn while the previous one is in
+// flight or `canSend()` says no; its reply goes to `apply`, failures are
+// dropped. Answers the function that stops it.
+export function startPoll(ms, send, apply, canSend = () => true) {
+  let inFlight = false;
+  const timer = setInterval(() => {
+    if (inFlight || !canSend()) return;
+    inFlight = true;
+    Promise.resolve()
+      .then(send)
+      .then(apply, () => {})
+      .finally(() => {
+        inFlight = false;
+      });
+  }, ms);
+  return () => clearInterval(timer);
+}
+
+// The video's playhead, run once from 0 to `lengthMs` in real time: a tick
+// every TICK_MS with the elapsed time (the last one at the length). Answers
+// the function that stops it.
+export function startVideoTicker(invoke, lengthMs, apply, canSend = () => true) {
+  const t0 = performance.now();
+  let finished = false;
+  let stop = () => {};
+  stop = startPoll(
+    TICK_MS,
+    () => {
+      const elapsed = performance.now() - t0;
+      if (elapsed >= lengthMs) {
+        finished = true;
+        stop();
+      }
+      return invoke('engine_session_tick', { playheadMs: Math.min(elapsed, lengthMs) });
+    },
+    apply,
+    () => !finished && canSend(),
+  );
+  return () => stop();
+}

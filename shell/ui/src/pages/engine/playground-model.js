@@ -37,8 +37,6 @@ export const EXAMPLE_SITE = 'https://example.com/';
 export const EDIT_DEBOUNCE_MS = 250;
 export const SESSION_RESIZE_MS = 150;
 export const SCROLL_RELEASE_MS = 80;
-export const PLAYGROUND_PUMP_MS = 500;
-export const PLAYGROUND_TICK_MS = 66;
 // Layout widths while an image stands in for the box view canvas.
 export const IMAGE_HTML_WIDTH = 700;
 export const IMAGE_SITE_WIDTH = 800;
