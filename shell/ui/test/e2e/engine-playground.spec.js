@@ -78,12 +78,13 @@ describe(`the engine playground in ${ENGINE}`, () => {
         return { cx, cy, x: ((cx - r.left) / r.width) * 800, y: ((cy - r.top) / r.height) * 600 };
       };
       let last = await d.evaluate(read);
-      for (;;) {
+      for (let i = 0; i < 50; i += 1) {
         await new Promise((r) => setTimeout(r, 100));
         const now = await d.evaluate(read);
         if (now.cx === last.cx && now.cy === last.cy && Math.abs(now.y - last.y) < 0.01) return now;
         last = now;
       }
+      return last;
     };
     const p = await aim();
     await d.pointer([['move', p.cx, p.cy], ['pause', 50], ['down', 'left'], ['up', 'left']]);

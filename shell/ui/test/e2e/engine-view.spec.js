@@ -119,12 +119,13 @@ describe(`the engine view in ${ENGINE}`, () => {
         };
       };
       let last = await d.evaluate(read);
-      for (;;) {
+      for (let i = 0; i < 50; i += 1) {
         await new Promise((r) => setTimeout(r, 100));
         const now = await d.evaluate(read);
         if (now.cx === last.cx && now.cy === last.cy && now.y === last.y) return now;
         last = now;
       }
+      return last;
     };
     const p = await aim();
     await d.pointer([['move', p.cx, p.cy], ['pause', 50], ['down', 'left'], ['up', 'left']]);
