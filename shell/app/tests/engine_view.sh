@@ -1,31 +1,46 @@
 #!/usr/bin/env bash
-# An engine-view tab: the chrome decodes the data URL, the engine paints it and
-# the window shows the PNG one to one, equal to `ombrix-cli render` of the same HTML.
+# An engine-view tab of a page four viewports tall, made of coloured bands,
+# served on loopback: the engine paints the band around the viewport, and
+# what the window shows equals `ombrix-cli render` of the same page, one to one.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_test_lib.bash"
 run_in_display "$@"
 
-html='<body style="margin:0"><div style="height:40px;background:#c03"></div><p style="margin:12px">Hello from the Ombrix engine</p><div style="width:120px;height:30px;background:#0a7"></div></body>'
-encoded=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$html")
-start_browser "ombrix://engine-view?url=data:text/html,$encoded"
+mkdir -p "$work/site"
+python3 - "$work/site/long.html" <<'PY'
+import sys
+colours = ["c03", "0a7", "36c", "e90", "819", "1aa", "a52", "5b5", "c4c", "247", "9a0", "d66"]
+bands = "".join(
+    f'<div style="height:300px;background:#{c};position:relative">'
+    f'<div style="position:absolute;left:{20 + 70 * i}px;top:{30 + 15 * i}px;width:40px;height:40px;background:#fff"></div></div>'
+    for i, c in enumerate(colours))
+open(sys.argv[1], "w").write(f'<!doctype html><html><body style="margin:0">{bands}</body></html>')
+PY
+serve_site
+url="http://127.0.0.1:$port/long.html"
+start_browser "ombrix://engine-view?url=$url"
 wait_for_log "INFO browser_lib: chrome-ready main" 30
-wait_for_log "engine_paint width " 30
-width=$(grep -o 'engine_paint width [0-9]*' "$log" | head -1 | awk '{print $3}')
+wait_for_log "engine_session_load_url width " 30
+width=$(grep -o 'engine_session_load_url width [0-9]*' "$log" | head -1 | awk '{print $3}')
 [ "$width" -ge 1000 ] || fail "painted at width $width, narrower than the window's minimum"
 
-printf '%s' "$html" >"$work/page.html"
-"$OMBRIX_CLI" render "$work/page.html" --width "$width" -o "$work/page.png" >/dev/null || fail "ombrix-cli render failed"
-
-# The chrome's faint grain lies over everything it draws: each channel within 10.
-found() { python3 "$here/screen_check.py" find "$1" "$work/page.png" 10 >"$work/at.txt"; }
-screenshot_until 60 found || fail "the painted page never appeared (last screen kept in $work)"
+"$OMBRIX_CLI" render "$url" --width "$width" -o "$work/page.png" >/dev/null || fail "ombrix-cli render failed"
+# The top of the page marks where the view is on the screen.
+convert "$work/page.png" -crop "${width}x200+0+0" +repage "$work/top.png"
+found_top() { python3 "$here/screen_check.py" find "$1" "$work/top.png" 10 >"$work/at.txt"; }
+screenshot_until 60 found_top || fail "the top of the page never appeared (last screen kept in $work)"
 read -r x y <"$work/at.txt"
-echo "engine page at $x,$y, width $width"
+echo "engine view at $x,$y, width $width"
 [ "$x" -eq 0 ] || fail "the page starts at x=$x, not at the content area's left edge"
 [ "$y" -gt 40 ] || fail "the page at y=$y overlaps the chrome's bars"
-# The tab strip's colour (the first raised level of the light palette) fills the window's top row.
-python3 "$here/screen_check.py" row "$work/screen.png" 0 0 1000 f7f5f0 10 || fail "the top row is not the tab strip's colour"
+
+# The whole visible part of the first band, down to the pill button over its
+# bottom corner, is the render's.
+convert "$work/page.png" -crop "${width}x600+0+0" +repage "$work/visible.png"
+python3 "$here/screen_check.py" find "$work/screen.png" "$work/visible.png" 10 >"$work/at.txt" || fail "the view differs from the render"
+read -r vx vy <"$work/at.txt"
+[ "$vx.$vy" = "$x.$y" ] || fail "the view's first 600 rows sit at $vx,$vy, not at $x,$y"
 
 close_and_expect_exit_zero
 echo "ok"

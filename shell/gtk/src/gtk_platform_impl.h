@@ -64,6 +64,7 @@ class GtkPlatform final : public host::Platform {
   base::Result<void> set_hold_close(std::string_view label, bool hold) override;
   base::Result<host::PhysicalSize> inner_size(std::string_view label) const override;
   double scale_factor(std::string_view label) const override;
+  base::Result<unsigned long> native_window_id(std::string_view label) const override;
   void set_window_event_handler(std::function<void(const host::WindowEvent&)> handler) override;
 
   // WebViewHost

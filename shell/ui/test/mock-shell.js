@@ -13,7 +13,9 @@
 //                {"cases": [{"args": {...}, ...answer}], "default": answer}; a case
 //                applies when every member of its "args" equals the call's; any
 //                other JSON value (true, a record without those keys) is the answer itself;
-//                a "delayMs" beside "value" or "reject" holds the answer back that long
+//                a "delayMs" beside "value" or "reject" holds the answer back that long;
+//                a "withArgs" {field: argument} beside "value" copies those arguments
+//                of the call into the answered record (a frame echoing its request)
 //   unknown      answer for commands the fixture does not name ({"value": null})
 //   onEmit       event name -> list of [shellEvent, payload] dispatched as soon
 //                as the chrome emits that event, before its emit is answered
@@ -106,7 +108,10 @@
     const delay = Number(answer.delayMs) || 0;
     if (Object.prototype.hasOwnProperty.call(answer, 'reject'))
       return later(delay, () => Promise.reject(new Error(String(answer.reject))));
-    return later(delay, () => Promise.resolve(clone(answer.value ?? null)));
+    let value = clone(answer.value ?? null);
+    if (answer.withArgs && value !== null && typeof value === 'object')
+      for (const [field, arg] of Object.entries(answer.withArgs)) value[field] = args[arg];
+    return later(delay, () => Promise.resolve(value));
   }
 
   window.__ombrixMetadata = { windowLabel: fixture.windowLabel ?? 'main' };

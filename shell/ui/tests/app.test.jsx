@@ -15,7 +15,15 @@ const flush = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
 beforeEach(async () => {
   calls = installFakeShell({
-    engine_paint: (args) => ({ pngBase64: 'iVBORw0KGgo=', width: args.width, height: 64, engine: 'Ombrix' }),
+    engine_session_load: (args) => ({
+      pngBase64: 'iVBORw0KGgo=',
+      width: args.width,
+      height: 64,
+      engine: 'Ombrix',
+      pageHeight: 64,
+      bandY: 0,
+      unchanged: false,
+    }),
   });
   window.__ombrixMetadata = { windowLabel: 'main' };
   container = document.createElement('div');
@@ -70,16 +78,18 @@ describe('the chrome', () => {
     });
   });
 
-  it('opens an engine-view address from the shell as a painted page', async () => {
+  it('opens an engine-view address from the shell as a live engine page', async () => {
+    const target = 'data:text/html,%3Cp%3Ehi%3C/p%3E';
     await act(async () => {
-      window.__ombrixBridge.dispatch('open-url', 'ombrix://engine-view?url=data:text/html,%3Cp%3Ehi%3C/p%3E');
+      window.__ombrixBridge.dispatch('open-url', `ombrix://engine-view?url=${encodeURIComponent(target)}`);
     });
     await flush();
-    const paint = calls.find((c) => c.cmd === 'engine_paint');
-    expect(paint.args).toEqual({ html: '<p>hi</p>', css: '', width: expect.any(Number) });
+    // A data: page is decoded by the chrome and loaded whole.
+    const load = calls.find((c) => c.cmd === 'engine_session_load');
+    expect(load.args).toEqual({ html: '<p>hi</p>', css: '', width: expect.any(Number) });
     expect(calls.some((c) => c.cmd === 'create_tab')).toBe(false);
-    const img = container.querySelector('[data-role="content"] img');
+    const img = container.querySelector('[data-role="engine-view-band"]');
     expect(img.getAttribute('src')).toBe('data:image/png;base64,iVBORw0KGgo=');
-    expect(img.style.width).toBe(`${paint.args.width}px`);
+    expect(img.style.height).toBe('64px');
   });
 });

@@ -410,7 +410,6 @@ describe('engine routing of navigations', () => {
       st().navigateTab(first, 'https://blog.test/blog/2024/05/hi');
       expect(st().tabs[first]).toMatchObject({ url: 'https://blog.test/blog/2024/05/hi', hasWebview: true });
       await flush();
-      expect(cmds('engine_paint_url').map((a) => a.url)).toEqual(['https://www.first.test/a', 'https://blog.test/blog/2024/05/hi']);
       expect(cmds('create_tab').map((a) => a.url)).toEqual(['https://blog.test/blog/2024/05/hi']);
     } finally {
       settingsStore.setState({ engineFirstHosts: [], readingGradeEngine: false });

@@ -41,8 +41,8 @@ void on_engine_command(AppState& state, const host::Invocation& inv, base::JsonV
     auto command = engine_bridge::decode_engine_command(name, a);
     if (!command) return (void)reply.error(command.error());
     if (!engine) return (void)reply.error("engine thread gone");
-    if (name == "engine_paint")
-      shell::log(shell::LogLevel::Debug, kTabsLogTarget, "engine_paint width " + std::to_string(a.u32("width").value_or(0)));
+    if (name == "engine_paint" || name == "engine_session_load_url")
+      shell::log(shell::LogLevel::Debug, kTabsLogTarget, name + " width " + std::to_string(a.u32("width").value_or(0)));
     (*command)(*engine, [reply](base::Result<std::string> r) {
       if (r) {
         reply.ok(std::move(*r));

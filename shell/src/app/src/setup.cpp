@@ -6,6 +6,8 @@
 #include "app/window_commands.h"
 #include "cdp_ws/cdp_server.h"
 #include "engine_bridge/engine_thread.h"
+#include "engine_bridge/frame_reply.h"
+#include "gpu_view/gpu_view.h"
 #include "shell/log.h"
 #include "shot/face_registry.h"
 #include "storage/key.h"
@@ -50,6 +52,11 @@ base::Result<void> setup(AppState& state) {
   // A desktop without a tray still gets its windows.
   if (auto r = create_tray(state); !r) shell::log_warn(kLogTarget, "failed to build the tray icon: " + r.error());
   if (auto r = create_main_window(state, "main"); !r) return r;
+  // The GPU view, only when OMBRIX_GPU_VIEW is present: it shows the engine's
+  // frames again through the GPU compositor, in a window opened after (and so
+  // over) the main one.
+  gpu_view::start(state.platform, state.platform);
+  engine_bridge::set_frame_tap(gpu_view::submit_frame);
   if (auto r = build_app_menu(state); !r) shell::log_warn(kLogTarget, "failed to build application menu: " + r.error());
   return {};
 }

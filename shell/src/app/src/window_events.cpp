@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/window_commands.h"
+#include "gpu_view/gpu_view.h"
 #include "shell/clock.h"
 #include "shell/log.h"
 #include "storage/sessions.h"
@@ -57,6 +58,9 @@ void save_size_of(AppState& state, std::string_view window) {
 }
 
 void on_window_event(AppState& state, const host::WindowEvent& e) {
+  // The GPU view's window is no browser window: its size is not the one a
+  // browser window reopens with, and its closing only closes it.
+  if (e.label == gpu_view::kWindowLabel && e.kind != host::WindowEventKind::Destroyed) return;
   switch (e.kind) {
     case host::WindowEventKind::Resized:
       on_resized(state, e);
@@ -65,8 +69,11 @@ void on_window_event(AppState& state, const host::WindowEvent& e) {
       on_close_requested(state, e);
       break;
     case host::WindowEventKind::Destroyed:
-      // Closing the last browser window ends the program.
-      if (state.platform.window_labels().empty()) state.platform.quit();
+      // Closing the last browser window ends the program; the GPU view's
+      // window is not one.
+      if (std::vector<std::string> left = state.platform.window_labels();
+          left.empty() || (left.size() == 1 && left[0] == gpu_view::kWindowLabel))
+        state.platform.quit();
       break;
     case host::WindowEventKind::MenuAction:
       send_menu_action(state, e.label, e.action);

@@ -340,6 +340,8 @@ TEST_F(Desk, ResizesAreSavedAtMostOnceIn400MsOverAllWindowsAndACloseAlways) {
       {800, "main", K::Resized, 150, 900, "1000x700"},       // too small a size writes nothing
       {-60'000, "main", K::Resized, 1400, 900, "1000x700"},  // a clock set back waits
       {1200, "main", K::Resized, 1400, 900, "1400x900"},
+      {1700, "gpu-view", K::Resized, 1024, 768, "1400x900"},  // the GPU view is no browser window
+      {1800, "gpu-view", K::CloseRequested, 1024, 768, "1400x900"},
   };
   for (const Step& s : steps) {
     clock.set(t0 + s.at);

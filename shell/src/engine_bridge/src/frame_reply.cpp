@@ -1,5 +1,6 @@
 #include "engine_bridge/frame_reply.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "shot/session.h"
@@ -8,7 +9,10 @@ namespace engine_bridge {
 
 namespace {
 
+std::atomic<FrameTap> g_frame_tap{nullptr};
+
 EngineFrame framed(const paint::Canvas& canvas) {
+  if (FrameTap tap = g_frame_tap.load(std::memory_order_acquire)) tap(canvas.pixels, canvas.width, canvas.height);
   auto frame = EngineFrame::make(canvas.pixels, canvas.width, canvas.height, kEngineName);
   // The PNG writer refuses only a size its pixels do not fill; a session
   // always paints at least one pixel, so this stays a guard.
@@ -22,6 +26,8 @@ bool meets_band(const shot::PageLink& l, const BandState& band) {
 }
 
 }  // namespace
+
+void set_frame_tap(FrameTap tap) { g_frame_tap.store(tap, std::memory_order_release); }
 
 std::vector<PageLink> frame_links(std::span<const shot::PageLink> links, const std::optional<BandState>& band) {
   std::vector<PageLink> out;

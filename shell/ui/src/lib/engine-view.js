@@ -1,18 +1,5 @@
-// Internal "ombrix://engine-view?url=data:..." addresses: tabs painted by the
-// browser's own engine instead of a native web view.
-
-const ENGINE_VIEW_PREFIX = 'ombrix://engine-view';
-
-// The data: URL an engine-view address carries, or null for any other address.
-export function engineViewTarget(address) {
-  if (typeof address !== 'string' || !address.startsWith(ENGINE_VIEW_PREFIX)) return null;
-  const rest = address.slice(ENGINE_VIEW_PREFIX.length);
-  if (rest !== '' && rest[0] !== '?' && rest[0] !== '/') return null;
-  const query = rest.slice(rest.indexOf('?') + 1);
-  if (!rest.includes('?')) return null;
-  const target = new URLSearchParams(query).get('url');
-  return target && /^data:/i.test(target) ? target : null;
-}
+// The pages of "ombrix://engine-view?url=data:..." addresses: the text of a
+// data: URL, which the engine view loads as a typed page.
 
 function percentDecodeToBytes(text) {
   const out = [];

@@ -8,6 +8,7 @@ import MemoryPage from './MemoryPage.jsx';
 import AskPage from './AskPage.jsx';
 import ResearchPage from './ResearchPage.jsx';
 import SettingsPage from './settings/SettingsPage.jsx';
+import EnginePlayground from './engine/EnginePlayground.jsx';
 
 const PAGES = {
   'ombrix://newtab': NewTabPage,
@@ -18,6 +19,7 @@ const PAGES = {
   'ombrix://ask': AskPage,
   'ombrix://research': ResearchPage,
   'ombrix://settings': SettingsPage,
+  'ombrix://engine': EnginePlayground,
 };
 
 export function internalPageFor(url) {

@@ -285,7 +285,7 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     }, always);
     assert.equal(checked, true);
     await d.evaluate(pickMenu, 'Render this page with the engine');
-    const paint = await d.waitFor(() => window.__mockShell.callsOf('engine_paint_url')[0]);
+    const paint = await d.waitFor(() => window.__mockShell.callsOf('engine_session_load_url')[0]);
     assert.equal(paint.url, 'https://www.docs.example/page');
     assert.equal(
       await d.evaluate(() => document.querySelector('[data-role="engine-badge"]')?.textContent),

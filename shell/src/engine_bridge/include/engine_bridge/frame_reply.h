@@ -21,6 +21,12 @@ struct BandState {
   uint32_t height = 0;
 };
 
+// Receives the pixels (RGBA8, rows from the top) of every frame the engine
+// thread paints for a reply, before the reply is built; it must not block.
+using FrameTap = void (*)(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
+// Set once at start-up (the GPU view); none by default.
+void set_frame_tap(FrameTap tap);
+
 // Paints the session (band-wise when `band` is present) and frames it; in
 // band mode the clamped top is written back into `band`. navHref stays absent.
 EngineFrame frame_reply(shot::Session& session, std::optional<BandState>& band);

@@ -68,6 +68,12 @@ class WindowHost {
   virtual base::Result<PhysicalSize> inner_size(std::string_view label) const = 0;
   // Physical pixels per logical pixel; 1 for an unknown window.
   virtual double scale_factor(std::string_view label) const = 0;
+  // The X11 window id of the window, for drawing on it outside the toolkit
+  // (a Vulkan surface); fails on other windowing systems.
+  virtual base::Result<unsigned long> native_window_id(std::string_view label) const {
+    (void)label;
+    return base::fail("no native window");
+  }
   // One handler for every window's events, on the UI thread.
   virtual void set_window_event_handler(std::function<void(const WindowEvent&)> handler) = 0;
 };

@@ -9,32 +9,11 @@ import { rectOf } from '../../lib/layout.js';
 import { internalPageName, parseEngineViewUrl } from '../../lib/address.js';
 import { isInternalUrl } from '../../state/browserStore/internal-pages.js';
 import InternalPage, { internalPageFor } from '../../pages/InternalPage.jsx';
+import EngineViewPage from '../../pages/engine/EngineViewPage.jsx';
 import SplitDivider from './SplitDivider.jsx';
 import SuspendedPlaceholder from './SuspendedPlaceholder.jsx';
 import FindBar from '../find/FindBar.jsx';
 import ReaderView from '../reader/ReaderView.jsx';
-
-function EngineView({ tab }) {
-  if (tab.engineError)
-    return (
-      <p className="p-4 text-sm" style={{ color: 'var(--red)' }}>
-        {tab.engineError}
-      </p>
-    );
-  if (!tab.engineFrame) return null;
-  const f = tab.engineFrame;
-  // One image pixel per CSS pixel: the frame is painted at the content width.
-  return (
-    <img
-      alt=""
-      draggable={false}
-      src={`data:image/png;base64,${f.pngBase64}`}
-      width={f.width}
-      height={f.height}
-      style={{ display: 'block', width: `${f.width}px`, height: `${f.height}px`, maxWidth: 'none' }}
-    />
-  );
-}
 
 // A page name this chrome has no page for yet.
 function PageOnItsWay({ name }) {
@@ -51,7 +30,7 @@ function PageOnItsWay({ name }) {
 
 // Keyed by tab and address: a page's state lasts only while its tab shows it.
 function InternalPageView({ tab }) {
-  if (parseEngineViewUrl(tab.url) !== null) return <EngineView tab={tab} />;
+  if (parseEngineViewUrl(tab.url) !== null) return <EngineViewPage key={tab.id} tab={tab} />;
   const name = internalPageName(tab.url);
   const pageUrl = `ombrix://${name}`;
   if (internalPageFor(pageUrl) === null) return <PageOnItsWay name={name} />;

@@ -1,8 +1,6 @@
 // The store's link to the window: the content rectangle, the placement of
 // the tab web views and the painted engine view of a tab without a web view.
-import { invoke } from '../../lib/shell-bridge.js';
 import { isDesktopShell, tabCommands } from '../../lib/tabs.js';
-import { decodeDataUrl, engineViewTarget } from '../../lib/engine-view.js';
 import { parseEngineViewUrl } from '../../lib/address.js';
 import { layoutsFor } from '../../lib/layout.js';
 import { uiStore } from '../ui-store.js';
@@ -34,37 +32,10 @@ export function windowActions(set, get) {
       return id;
     },
 
-    // Paints an engine-view tab with the browser's own engine: a data: page
-    // from its decoded text, an http(s) page fetched by the engine; the frame
-    // is dropped when the tab has moved on meanwhile.
-    async paintEngineView(tabId) {
-      const tab = get().tabs[tabId];
-      if (!tab) return;
-      const url = tab.url;
-      const target = parseEngineViewUrl(url)?.url ?? null;
-      const html = decodeDataUrl(engineViewTarget(url));
-      const fetched = html === null && target !== null && /^https?:\/\//i.test(target);
-      const patchIfCurrent = (patch) => {
-        if (get().tabs[tabId]?.url === url) get().patchTab(tabId, patch);
-      };
-      if (html === null && !fetched) {
-        patchIfCurrent({ loading: false, engineFrame: null, engineError: 'unreadable data URL' });
-        return;
-      }
-      patchIfCurrent({ loading: true, engineFrame: null, engineError: null });
-      if (!isDesktopShell()) {
-        patchIfCurrent({ loading: false });
-        return;
-      }
-      const width = Math.max(1, Math.floor(get().contentRect?.width ?? 1));
-      try {
-        const frame = fetched
-          ? await invoke('engine_paint_url', { url: target, width })
-          : await invoke('engine_paint', { html, css: '', width });
-        patchIfCurrent({ loading: false, engineFrame: frame });
-      } catch (e) {
-        patchIfCurrent({ loading: false, engineError: String(e?.message ?? e) });
-      }
+    // Engine-view tabs are painted by their page from the live engine
+    // session once shown; outside the desktop shell nothing will load.
+    paintEngineView(tabId) {
+      if (!isDesktopShell() && get().tabs[tabId]) get().patchTab(tabId, { loading: false });
     },
   };
 }
