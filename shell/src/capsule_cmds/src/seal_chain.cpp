@@ -85,7 +85,7 @@ base::Result<ChainRow> seal_into_chain(const std::optional<std::string>& path, c
   std::lock_guard process_lock(seal_chain_mutex());
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(*path).parent_path(), ignored);
-  LockedChainFile file(::open(path->c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  LockedChainFile file(::open(path->c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (file.fd() < 0) return base::fail(seal_chain_error(errno));
   while (::flock(file.fd(), LOCK_EX) != 0)
     if (errno != EINTR) return base::fail(seal_chain_error(errno));
