@@ -14,6 +14,7 @@ enum class CommandGroup : unsigned char {
   Surface,  // the shields, resolver and key-file commands, without state
   Engine,   // the engine bridge's commands
   Service,  // network and process services, on the blocking pool
+  Capsule,  // capsule capture, replay and save, on the blocking pool
   TabArgs,  // tab commands with record arguments
   Tab,      // the other tab and window commands
 };

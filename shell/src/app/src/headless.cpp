@@ -1,7 +1,8 @@
 // `ombrix --headless [--data-dir DIR] [--credentials …] [--now MS] batch [FILE|-]`:
 // the browser's command dispatcher on a platform without a display. One
-// {"cmd":NAME,"args":{…},"sender":LABEL} per line (the sender "chrome" when
-// left out), answered in order as {"ok":RESULT} or {"err":TEXT}, each answer
+// {"cmd":NAME,"args":{…},"sender":LABEL,"choose":[PATH…]} per line (the sender
+// "chrome" when left out; "choose" answers the next file dialog), answered in
+// order as {"ok":RESULT} or {"err":TEXT}, each answer
 // followed by the events the command sent, {"event":NAME,"to":LABEL,"payload":P}.
 #include <charconv>
 #include <chrono>
@@ -108,6 +109,13 @@ class HeadlessBatch {
     const base::JsonValue* args = parsed->find("args");
     const base::JsonValue* sender = parsed->find("sender");
     const std::string label = sender && sender->is_string() ? sender->string : std::string("chrome");
+    // "choose": the paths the fake desktop's next file dialog answers.
+    if (const base::JsonValue* choose = parsed->find("choose"); choose && choose->is_array()) {
+      std::vector<std::string> paths;
+      for (const base::JsonValue& p : choose->array)
+        if (p.is_string()) paths.push_back(p.string);
+      fake_.desktop_fakes.chosen_files.push_back(std::move(paths));
+    }
     open_store_for(cmd->string, err);
     start_engine_for(cmd->string);
 

@@ -16,6 +16,7 @@
 #include "app/window_commands.h"
 #include "app/window_events.h"
 #include "service_routes.h"
+#include "capsule_routes.h"
 #include "command_table.h"
 #include "command_thread.h"
 #include "net/doh.h"
@@ -149,6 +150,7 @@ void run_row(AppState& state, const CommandRow* row, const host::Invocation& inv
     case CommandGroup::Surface: on_surface_command(inv, shell::CommandArgs(&args, inv.command)); return;
     case CommandGroup::Engine: on_engine_command(state, inv, std::move(args)); return;
     case CommandGroup::Service: (void)route_service_command(state, inv, args); return;
+    case CommandGroup::Capsule: route_capsule_command(state, inv, args); return;
     case CommandGroup::TabArgs: run_tab_args_command(state, inv, args); return;
     case CommandGroup::Tab: (void)route_tab_command(state, inv, args); return;
   }

@@ -172,8 +172,10 @@ void dialog_open(AppState& state, const host::Invocation& inv, const shell::Comm
   if (!dialogs) return;
   host::FileDialogOptions options = dialog_options(a);
   const bool multiple = options.multiple;
-  dialogs->open_file(options, [reply = inv.reply, multiple](std::optional<std::vector<std::string>> paths) {
+  dialogs->open_file(options, [&state, window = inv.window_label, reply = inv.reply,
+                               multiple](std::optional<std::vector<std::string>> paths) {
     if (!paths || paths->empty()) return (void)reply.ok("null");
+    for (const std::string& p : *paths) state.chosen_paths.remember(window, p);
     if (!multiple) return (void)reply.ok(base::json_string(paths->front()));
     std::string out = "[";
     for (size_t i = 0; i < paths->size(); ++i) {
@@ -187,7 +189,9 @@ void dialog_open(AppState& state, const host::Invocation& inv, const shell::Comm
 void dialog_save(AppState& state, const host::Invocation& inv, const shell::CommandArgs& a) {
   host::Dialogs* dialogs = require(inv, state.platform.desktop().dialogs);
   if (!dialogs) return;
-  dialogs->save_file(dialog_options(a), [reply = inv.reply](std::optional<std::string> path) {
+  dialogs->save_file(dialog_options(a), [&state, window = inv.window_label,
+                                         reply = inv.reply](std::optional<std::string> path) {
+    if (path) state.chosen_paths.remember(window, *path);
     reply.ok(path ? base::json_string(*path) : "null");
   });
 }

@@ -69,6 +69,7 @@ void on_window_event(AppState& state, const host::WindowEvent& e) {
       on_close_requested(state, e);
       break;
     case host::WindowEventKind::Destroyed:
+      state.chosen_paths.forget_window(e.label);
       // Closing the last browser window ends the program; the GPU view's
       // window is not one.
       if (std::vector<std::string> left = state.platform.window_labels();

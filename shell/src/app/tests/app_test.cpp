@@ -304,4 +304,33 @@ TEST(LaunchArgs, DataDirAndOneUrl) {
   EXPECT_EQ(quiet->url, "https://a.test/");
 }
 
+// Replay and save name only a path a dialog answered to this window, ending
+// in ".omcap"; anything else is refused before the file is touched.
+TEST_F(AppFixture, CapsuleFileCommandsTakeOnlyDialogChosenOmcapPaths) {
+  start();
+  const std::string chosen = (dir / "a.omcap").string();
+  const std::string other = (dir / "b.omcap").string();
+  const std::string text = (dir / "notes.txt").string();
+  auto save = [&](const std::string& path) {
+    return call("capsule_save", R"({"path":")" + path + R"(","capsuleB64":"QUJD"})");
+  };
+  EXPECT_EQ(save(chosen).error(), "path not chosen in a dialog");
+  fake.desktop_fakes.chosen_files.push_back({chosen});
+  EXPECT_EQ(*call("plugin:dialog|save", R"({"options":{"defaultPath":"a.omcap"}})"), base::json_string(chosen));
+  fake.desktop_fakes.chosen_files.push_back({text});
+  EXPECT_EQ(*call("plugin:dialog|open", R"({"options":{"multiple":false}})"), base::json_string(text));
+  EXPECT_EQ(save(chosen), base::Result<std::string>("null"));
+  EXPECT_EQ(std::filesystem::file_size(chosen), 3u);
+  EXPECT_EQ(save(other).error(), "path not chosen in a dialog");
+  EXPECT_EQ(save(text).error(), "path not chosen in a dialog") << "a dialog's path, but not a capsule's";
+  EXPECT_FALSE(std::filesystem::exists(other));
+  EXPECT_FALSE(std::filesystem::exists(text));
+  EXPECT_EQ(call("capsule_save", R"({"path":")" + chosen + R"(","capsuleB64":"QUI"})").error(),
+            "capsule payload was not valid base64");
+  EXPECT_EQ(call("capsule_replay_file", R"({"path":")" + other + R"("})").error(), "path not chosen in a dialog");
+  EXPECT_EQ(call("capsule_replay_file", R"({"path":")" + chosen + R"("})").error(), "capsule truncated");
+  EXPECT_EQ(call("capsule_save", R"({"capsuleB64":"QUJD"})").error(),
+            "invalid args `path` for command `capsule_save`: command capsule_save missing required key path");
+}
+
 }  // namespace

@@ -101,7 +101,7 @@ TEST(CommandTable, NamesAreDistinctLowerCaseAndEightToThirtyFourBytes) {
     // Every store row has its body in the store's table, which the store tool runs too.
     if (row.group == app::CommandGroup::Store) EXPECT_NE(store_commands::find_store_command(row.name), nullptr) << row.name;
   }
-  EXPECT_EQ(app::command_table().size(), 104u) << "the index's 107 but the three capsule commands";
+  EXPECT_EQ(app::command_table().size(), 107u) << "the chrome's command index";
 }
 
 TEST_F(Surface, OnlyTheWholeNameAsSentDispatches) {

@@ -9,6 +9,7 @@ import AskPage from './AskPage.jsx';
 import ResearchPage from './ResearchPage.jsx';
 import SettingsPage from './settings/SettingsPage.jsx';
 import EnginePlayground from './engine/EnginePlayground.jsx';
+import ReceiptPage from './receipts/ReceiptPage.jsx';
 
 const PAGES = {
   'ombrix://newtab': NewTabPage,
@@ -20,6 +21,7 @@ const PAGES = {
   'ombrix://research': ResearchPage,
   'ombrix://settings': SettingsPage,
   'ombrix://engine': EnginePlayground,
+  'ombrix://receipt': ReceiptPage,
 };
 
 export function internalPageFor(url) {

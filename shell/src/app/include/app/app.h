@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "capsule_cmds/capsule_file.h"
 #include "host/platform.h"
 #include "host/single_instance.h"
 #include "shell/credential_store.h"
@@ -64,6 +65,9 @@ struct AppState {
   std::atomic<int32_t> escape_captures{0};
   // Once the main chrome is ready, closing "main" waits for its answer.
   bool main_close_held = false;
+  // The paths the file dialogs answered to each window this session: the
+  // only paths the capsule commands read or write.
+  capsule_cmds::ChosenPaths chosen_paths;
   // The status run() returns once the loop ends.
   int exit_code = 0;
   // When the last resize was saved (shell::now_ms), shared by every window.

@@ -11,6 +11,7 @@ import { markEngineEscape } from '../../lib/engine-escape.js';
 import { invoke, isDesktopShell } from '../../lib/shell-bridge.js';
 import { showToast } from '../../lib/toast.js';
 import { InfoPopover, pageContainerVariants, pageItemVariants } from '../PageFurniture.jsx';
+import DevToolsPanel from '../../devtools/DevToolsPanel.jsx';
 import {
   PUMP_MS,
   REOPENED_TOAST,
@@ -137,6 +138,8 @@ export default function EnginePlayground() {
   const [boxListOpen, setBoxListOpen] = useState(false);
   const [videoMs, setVideoMs] = useState(0);
   const [loadCount, setLoadCount] = useState(0);
+  const [devtoolsOn, setDevtoolsOn] = useState(false);
+  const [highlight, setHighlight] = useState(null);
 
   const canvasRef = useRef(null);
   const areaRef = useRef(null);
@@ -181,6 +184,7 @@ export default function EnginePlayground() {
         .then((reply) => {
           showFrame(reply);
           setInteractive(live);
+          if (live) setLoadCount((n) => n + 1);
           setRenderError(null);
         })
         .catch((e) => mounted.current && setRenderError(errorText(e)))
@@ -485,6 +489,16 @@ export default function EnginePlayground() {
             >
               {interactive ? 'Interactive (click it)' : 'Interactive'}
             </Badge>
+            {interactive && (
+              <Badge
+                data-role="playground-devtools"
+                on={devtoolsOn}
+                title="Developer tools over the live page: elements, console, network and the script debugger"
+                onClick={() => setDevtoolsOn((o) => !o)}
+              >
+                DevTools
+              </Badge>
+            )}
             {report && (
               <Badge
                 data-role="playground-inspect"
@@ -533,6 +547,17 @@ export default function EnginePlayground() {
                       style={{ cursor: interactive ? 'pointer' : 'default' }}
                       onClick={onImageClick}
                     />
+                    {interactive && devtoolsOn && highlight && frame && (
+                      <div
+                        data-role="playground-highlight"
+                        className="pointer-events-none absolute"
+                        style={{
+                          ...percentBox({ x: highlight[0], y: highlight[1], width: highlight[2], height: highlight[3] }, frame),
+                          background: 'rgba(111,168,220,0.35)',
+                          outline: '1px solid rgba(111,168,220,0.9)',
+                        }}
+                      />
+                    )}
                     {!interactive &&
                       frame &&
                       links.map((l, i) => (
@@ -554,6 +579,13 @@ export default function EnginePlayground() {
                   <canvas ref={canvasRef} data-role="playground-canvas" className="block w-full" />
                 )}
               </div>
+              {interactive && devtoolsOn && (
+                <DevToolsPanel
+                  onHighlight={setHighlight}
+                  refreshKey={loadCount}
+                  onReplay={() => (state.current.liveShown ? browse(state.current.address) : showSources(true))}
+                />
+              )}
               {boxListOpen && report && (
                 <div data-role="playground-box-list" className="overflow-y-auto rounded-[12px] font-mono text-[12px]" style={{ maxHeight: '40vh', background: 'var(--b1)', border: '1px solid var(--bd)' }}>
                   <div className="sticky top-0 px-[12px] py-[6px] font-semibold" style={{ background: 'var(--b1)' }}>

@@ -1,0 +1,159 @@
+#include "capsule_cmds/capsule_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "security/random.h"
+
+namespace capsule_cmds {
+
+namespace {
+
+int base64_sextet(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string system_error_text(int err) { return std::strerror(err); }
+
+std::string temporary_name_beside(const std::string& path) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  uint8_t random[8] = {};
+  security::random_bytes(random);
+  std::string name = path + ".";
+  for (uint8_t b : random) {
+    name += kDigits[b >> 4];
+    name += kDigits[b & 15];
+  }
+  return name + ".tmp";
+}
+
+}  // namespace
+
+void ChosenPaths::remember(std::string_view window, std::string_view path) {
+  std::lock_guard lock(mutex_);
+  chosen_.emplace(std::string(window), std::string(path));
+}
+
+base::Result<void> ChosenPaths::check(std::string_view window, std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  const bool ok = path.size() > kCapsuleExtension.size() && path.ends_with(kCapsuleExtension) &&
+                  chosen_.contains(std::pair<std::string, std::string>(window, path));
+  if (!ok) return base::fail(std::string(kNotChosenText));
+  return {};
+}
+
+void ChosenPaths::forget_window(std::string_view window) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(chosen_, [&](const auto& entry) { return entry.first == window; });
+}
+
+std::optional<std::vector<uint8_t>> decode_canonical_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  size_t pad = 0;
+  if (!text.empty() && text.back() == '=') pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  const size_t data = text.size() - pad;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (size_t i = 0; i < data; ++i) {
+    const int v = base64_sextet(text[i]);
+    if (v < 0) return std::nullopt;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+      acc &= (1u << bits) - 1;
+    }
+  }
+  // What is left over must be zero bits: 4 after one "=", 2 after two... and
+  // exactly the count the padding implies.
+  const int want_bits = pad == 0 ? 0 : pad == 1 ? 2 : 4;
+  if (bits != want_bits || acc != 0) return std::nullopt;
+  return out;
+}
+
+base::Result<std::vector<uint8_t>> read_whole_file(const std::string& path, uint64_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return base::fail(system_error_text(errno));
+  std::vector<uint8_t> out;
+  struct stat info {};
+  int err = 0;
+  if (::fstat(fd, &info) != 0) {
+    err = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    err = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  } else if (static_cast<uint64_t>(info.st_size) > limit) {
+    err = EFBIG;
+  } else {
+    out.reserve(static_cast<size_t>(info.st_size));
+  }
+  uint8_t chunk[65536];
+  while (err == 0) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+    } else if (n == 0) {
+      break;
+    } else if (out.size() + static_cast<size_t>(n) > limit) {
+      err = EFBIG;
+    } else {
+      out.insert(out.end(), chunk, chunk + n);
+    }
+  }
+  ::close(fd);
+  if (err != 0) return base::fail(system_error_text(err));
+  return out;
+}
+
+base::Result<void> write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string temporary = temporary_name_beside(path);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return base::fail(system_error_text(errno));
+  auto fail_and_remove = [&](int err) -> base::Result<void> {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return base::fail(system_error_text(err));
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail_and_remove(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail_and_remove(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    return base::fail(system_error_text(err));
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    return base::fail(system_error_text(err));
+  }
+  // The rename itself reaches the disk with the folder's own fsync.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+}  // namespace capsule_cmds
