@@ -27,6 +27,7 @@
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/input_delivery.h"
 
 namespace js {
 
@@ -173,10 +174,14 @@ namespace {
 std::vector<size_t> elements_at(const Value& self, const Value* args, size_t argc) {
   std::vector<size_t> hits;
   if (!is_node_wrapper(self)) return hits;
-  const double x = arg_at(args, argc, 0).to_number(), y = arg_at(args, argc, 1).to_number();
-  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0) return hits;
+  const double vx = arg_at(args, argc, 0).to_number(), vy = arg_at(args, argc, 1).to_number();
+  if (!std::isfinite(vx) || !std::isfinite(vy) || vx < 0 || vy < 0) return hits;
   const ViewportSize view = viewport_size();
-  if ((view.width > 0 && x >= view.width) || (view.height > 0 && y >= view.height)) return hits;
+  if ((view.width > 0 && vx >= view.width) || (view.height > 0 && vy >= view.height)) return hits;
+  // CSSOM View §5: the point is in viewport coordinates; the boxes are in
+  // page coordinates, so the window's scroll offset moves the point.
+  const ScrollOffset scrolled = scroll_offset();
+  const double x = vx + scrolled.x, y = vy + scrolled.y;
   // The layout runs before the document is borrowed: it reads it itself.
   (void)ensure_layout(0);
   auto d = self.dom_document()->borrow();
