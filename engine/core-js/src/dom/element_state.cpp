@@ -154,6 +154,29 @@ Completion check_validity_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::boolean(true));
 }
 
+Value validity_state_of(const dom::Document& doc, size_t node) {
+  if (!is_html(doc, node, "input") && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
+  const bool valid = control_is_valid(doc, node);
+  std::vector<std::pair<std::string, Value>> flags = {{"valid", Value::boolean(valid)},
+                                                      {"valueMissing", Value::boolean(!valid)}};
+  for (const char* name : {"typeMismatch", "patternMismatch", "tooLong", "tooShort", "rangeUnderflow",
+                           "rangeOverflow", "stepMismatch", "badInput", "customError"})
+    flags.emplace_back(name, Value::boolean(false));
+  return Value::object_from_pairs(std::move(flags));
+}
+
+Value will_validate_of(const dom::Document& doc, size_t node) {
+  const bool input = is_html(doc, node, "input");
+  if (!input && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
+  if (has(doc, node, "disabled") || (has(doc, node, "readonly") && !is_html(doc, node, "select")))
+    return Value::boolean(false);
+  if (input) {
+    const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("text"));
+    if (type == "hidden" || type == "button" || type == "reset") return Value::boolean(false);
+  }
+  return Value::boolean(true);
+}
+
 Completion focus_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
   auto d = self.dom_document()->borrow_mut();

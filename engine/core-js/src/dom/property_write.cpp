@@ -8,6 +8,7 @@
 #include "dom/document_cookie.h"
 #include "dom/element_queries.h"
 #include "dom/geometry_members.h"
+#include "dom/text_selection.h"
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
@@ -178,8 +179,13 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       }
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
+    if (name == "value") {
+      Completion written = set_content_attribute(doc, node, name, text);
+      if (!written.thrown) move_selection_to_end(node);
+      return written;
+    }
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
-        name == "value" || (name == "title" && !is_document))
+        (name == "title" && !is_document))
       return set_content_attribute(doc, node, name, text);
     if (std::optional<std::string_view> attribute = boolean_reflected_attribute(name); attribute && !is_document)
       return write_boolean_attribute(doc, node, *attribute, v.to_boolean());
