@@ -1,5 +1,5 @@
-// Form control state as page scripts read it: the validity flags per input
-// type and the text selection of text controls.
+// Element state as page scripts read it: the validity flags per input type,
+// the text selection of text controls and the play state of media elements.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +92,38 @@ TEST(DomControlState, TextSelectionOfTextControls) {
                          std::string("const t = document.getElementById('t'), n = document.getElementById('n'),"
                                      " a = document.getElementById('a');") +
                              c.script),
+              c.want)
+        << c.script;
+  }
+}
+
+TEST(DomControlState, MediaPlayStateAndTimes) {
+  struct Case {
+    const char* script;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {"console.log(v.paused, v.ended, v.readyState, v.networkState, v.currentTime, v.duration, v.error,"
+       " v.buffered.length, v.played.length, v.seekable.length)",
+       "true false 0 3 0 NaN null 0 0 0"},
+      {"console.log(document.createElement('audio').networkState)", "0"},
+      // play() and pause() change the flag once each; a second call does
+      // nothing; load() starts over paused at 0.
+      {"const e = []; for (const t of ['play', 'pause', 'timeupdate']) v.addEventListener(t, () => e.push(t));"
+       "v.play(); v.play(); const p = v.paused; v.pause(); v.pause();"
+       "setTimeout(() => console.log(p, v.paused, e.join(',')), 0)",
+       "false true play,timeupdate,pause"},
+      {"v.play(); v.currentTime = 2.5; const t = v.currentTime; v.load(); console.log(t, v.paused, v.currentTime)",
+       "2.5 true 0"},
+      // currentTime reads back what was set, to the double; negative and
+      // non-finite times do not leave a negative or NaN time behind.
+      {"v.currentTime = 0.1 + 0.2; const a = v.currentTime; v.currentTime = -3; console.log(a === 0.1 + 0.2,"
+       " v.currentTime >= 0, Number.isNaN(v.currentTime))",
+       "true true false"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(first_line("<body><video id=v src='clip.webm'></video>",
+                         std::string("const v = document.getElementById('v');") + c.script),
               c.want)
         << c.script;
   }
