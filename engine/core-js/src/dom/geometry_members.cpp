@@ -256,26 +256,21 @@ Completion scroll_by_native(const Value& self, const Value* args, size_t argc) {
 }
 
 // getBoundingClientRect: the border box in viewport coordinates.
-Value client_rect_of(const dom::Document& doc, size_t node) {
+Value client_rect_of(size_t node) {
   std::optional<NodeBox> box = box_of(node);
   if (!box) return make_dom_rect(0, 0, 0, 0);
   const ScrollOffset s = scroll_offset();
-  (void)doc;
   return make_dom_rect(double(box->x) - s.x, double(box->y) - s.y, box->width, box->height);
 }
 
 Completion bounding_client_rect_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(make_dom_rect(0, 0, 0, 0));
-  auto d = self.dom_document()->borrow();
-  return Completion::normal(client_rect_of(*d, self.dom_node()));
+  return Completion::normal(client_rect_of(self.dom_node()));
 }
 
 Completion client_rects_native(const Value& self, const Value*, size_t) {
   std::vector<Value> rects;
-  if (is_node_wrapper(self)) {
-    auto d = self.dom_document()->borrow();
-    if (box_of(self.dom_node())) rects.push_back(client_rect_of(*d, self.dom_node()));
-  }
+  if (is_node_wrapper(self) && box_of(self.dom_node())) rects.push_back(client_rect_of(self.dom_node()));
   return Completion::normal(Value::new_array(std::move(rects)));
 }
 
@@ -307,9 +302,10 @@ Value read_geometry_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "getClientRects") return shared_native(client_rects_native);
   if (name == "scrollBy") return shared_native(scroll_by_native);
   if (name == "scroll" || name == "scrollTo") return shared_native(scroll_to_native);
-  const bool client = name.starts_with("client"), scroll = name.starts_with("scroll"),
-             offset = name.starts_with("offset");
-  if (!client && !scroll && !offset) return Value();
+  static constexpr std::string_view kStyled[] = {"offsetLeft", "offsetTop",   "offsetParent", "clientTop",
+                                                 "clientLeft", "clientWidth", "clientHeight", "scrollWidth",
+                                                 "scrollHeight"};
+  if (std::find(std::begin(kStyled), std::end(kStyled), name) == std::end(kStyled)) return Value();
   (void)ensure_layout(node);
   const css::StyleTable& table = page_style_table(handle, doc);
   if (name == "offsetLeft" || name == "offsetTop") return Value::number(offset_position(doc, table, node, name == "offsetLeft"));
