@@ -210,8 +210,9 @@ TEST(MediaSourceUrls, OpenRevokeAndLookups) {
        "v.src=u; v.setAttribute('src', u); URL.revokeObjectURL(u); v.src=u;"
        "document.getElementById('d').src=u; const ms2=new MediaSource(); v.src='blob:ombrix-mse-1';"
        "setTimeout(()=>console.log(u, o.startsWith('blob:ombrix-opaque-'), u===URL.createObjectURL(ms), log.join(),"
-       " ms.readyState, ms2.readyState, v.duration, typeof v.buffered), 0)",
-       "blob:ombrix-mse-0 true true open,open,open open closed NaN undefined"},
+       " ms.readyState, ms2.readyState, v.duration, v.buffered.length), 0)",
+       // A src naming no open MediaSource leaves no duration and no buffered range.
+       "blob:ombrix-mse-0 true true open,open,open open closed NaN 0"},
   });
   // A fresh page's ids start at 0 again; nothing appended, nothing to show.
   const PageRun run = run_page(

@@ -48,6 +48,9 @@ struct ScrollOffset {
   float x = 0, y = 0;
 };
 ScrollOffset scroll_offset();
+// The window's scroll offset as a script scroll left it (already clamped).
+void set_scroll_offset(ScrollOffset offset);
+// Both offsets back to 0, and every element's scroll offset forgotten.
 void reset_scroll_offset();
 
 // The navigations a link's activation asked for (the href resolved against

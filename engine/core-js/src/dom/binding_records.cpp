@@ -1,5 +1,6 @@
 // The bindings' per-thread records and the embedder seam that fills them.
 #include "dom/binding_records.h"
+#include "dom/text_selection.h"
 #include "js/observers.h"
 
 #include <memory>
@@ -164,6 +165,7 @@ void note_started_script(size_t node) { INSERTED_SCRIPTS.borrow_mut()->started.p
 std::vector<std::pair<size_t, std::string>> attribute_change_list() { return *ATTRIBUTE_CHANGES.borrow(); }
 
 void reset_page_bindings() {
+  reset_text_selections();
   NodePropertyStore old_expandos;  // released once the borrows have ended
   ScriptDocumentStore old_documents;
   {

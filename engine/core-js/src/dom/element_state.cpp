@@ -27,6 +27,7 @@
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/input_delivery.h"
 
 namespace js {
 
@@ -153,6 +154,29 @@ Completion check_validity_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::boolean(true));
 }
 
+Value validity_state_of(const dom::Document& doc, size_t node) {
+  if (!is_html(doc, node, "input") && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
+  const bool valid = control_is_valid(doc, node);
+  std::vector<std::pair<std::string, Value>> flags = {{"valid", Value::boolean(valid)},
+                                                      {"valueMissing", Value::boolean(!valid)}};
+  for (const char* name : {"typeMismatch", "patternMismatch", "tooLong", "tooShort", "rangeUnderflow",
+                           "rangeOverflow", "stepMismatch", "badInput", "customError"})
+    flags.emplace_back(name, Value::boolean(false));
+  return Value::object_from_pairs(std::move(flags));
+}
+
+Value will_validate_of(const dom::Document& doc, size_t node) {
+  const bool input = is_html(doc, node, "input");
+  if (!input && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
+  if (has(doc, node, "disabled") || (has(doc, node, "readonly") && !is_html(doc, node, "select")))
+    return Value::boolean(false);
+  if (input) {
+    const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("text"));
+    if (type == "hidden" || type == "button" || type == "reset") return Value::boolean(false);
+  }
+  return Value::boolean(true);
+}
+
 Completion focus_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
   auto d = self.dom_document()->borrow_mut();
@@ -173,10 +197,14 @@ namespace {
 std::vector<size_t> elements_at(const Value& self, const Value* args, size_t argc) {
   std::vector<size_t> hits;
   if (!is_node_wrapper(self)) return hits;
-  const double x = arg_at(args, argc, 0).to_number(), y = arg_at(args, argc, 1).to_number();
-  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0) return hits;
+  const double vx = arg_at(args, argc, 0).to_number(), vy = arg_at(args, argc, 1).to_number();
+  if (!std::isfinite(vx) || !std::isfinite(vy) || vx < 0 || vy < 0) return hits;
   const ViewportSize view = viewport_size();
-  if ((view.width > 0 && x >= view.width) || (view.height > 0 && y >= view.height)) return hits;
+  if ((view.width > 0 && vx >= view.width) || (view.height > 0 && vy >= view.height)) return hits;
+  // CSSOM View §5: the point is in viewport coordinates; the boxes are in
+  // page coordinates, so the window's scroll offset moves the point.
+  const ScrollOffset scrolled = scroll_offset();
+  const double x = vx + scrolled.x, y = vy + scrolled.y;
   // The layout runs before the document is borrowed: it reads it itself.
   (void)ensure_layout(0);
   auto d = self.dom_document()->borrow();

@@ -26,14 +26,25 @@ Completion step_down_native(const Value& self, const Value* args, size_t argc);
 // is fired and nothing is shown.
 Completion check_validity_native(const Value& self, const Value* args, size_t argc);
 
+// The control's ValidityState (HTML §4.10.20.3) as a new plain object:
+// valid, valueMissing, typeMismatch, patternMismatch, tooLong, tooShort,
+// rangeUnderflow, rangeOverflow, stepMismatch, badInput, customError; only
+// the required constraint is checked, so valid is !valueMissing. Undefined
+// for elements that are not input, select or textarea.
+Value validity_state_of(const dom::Document& doc, size_t node);
+// willValidate: a candidate for constraint validation (not disabled, not
+// read-only, not a hidden/button/reset input); undefined for other elements.
+Value will_validate_of(const dom::Document& doc, size_t node);
+
 // focus(): the receiver becomes the document's focused element when it is
 // focusable; blur(): it stops being focused. No focus events are fired.
 Completion focus_native(const Value& self, const Value* args, size_t argc);
 Completion blur_native(const Value& self, const Value* args, size_t argc);
 
 // document.elementFromPoint(x, y) and elementsFromPoint(x, y) over the
-// boxes of a fresh layout: the elements whose box holds the point, the last
-// in tree order first, the html element last; non-finite coordinates or a
+// boxes of a fresh layout: the elements whose box holds the point (given in
+// viewport coordinates, moved by the window's scroll offset), the last in
+// tree order first, the html element last; non-finite coordinates or a
 // point outside the viewport give none.
 Completion element_from_point_native(const Value& self, const Value* args, size_t argc);
 Completion elements_from_point_native(const Value& self, const Value* args, size_t argc);

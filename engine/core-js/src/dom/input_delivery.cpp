@@ -14,6 +14,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "dom/event_dispatch.h"
+#include "dom/geometry_members.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -260,6 +261,11 @@ void dispatch_scroll(Vm& vm, const dom::SharedDocument& doc, float y) {
 
 ScrollOffset scroll_offset() { return t_scroll_offset; }
 
-void reset_scroll_offset() { t_scroll_offset = {}; }
+void set_scroll_offset(ScrollOffset offset) { t_scroll_offset = offset; }
+
+void reset_scroll_offset() {
+  t_scroll_offset = {};
+  reset_element_scroll_offsets();
+}
 
 }  // namespace js

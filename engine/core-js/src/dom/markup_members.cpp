@@ -20,6 +20,7 @@
 #include "dom/qualified_names.h"
 #include "dom/query_natives.h"
 #include "dom/rendered_text.h"
+#include "dom/text_selection.h"
 #include "dom/tree_traversal.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -254,6 +255,10 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (name == "focus") return shared_native(focus_native);
   if (name == "blur") return shared_native(blur_native);
   if (name == "checkValidity" || name == "reportValidity") return shared_native(check_validity_native);
+  if (name == "validity") return validity_state_of(doc, node);
+  if (name == "willValidate") return will_validate_of(doc, node);
+  if (name == "validationMessage") return Value::from_str("");
+  if (Value v = read_text_selection_member(doc, node, name); !v.is_undefined()) return v;
   if (name == "stepUp" && doc.tag(node) == "input") return shared_native(step_up_native);
   if (name == "stepDown" && doc.tag(node) == "input") return shared_native(step_down_native);
   if (name == "closest") return shared_native(closest_native);

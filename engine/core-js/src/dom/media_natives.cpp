@@ -76,6 +76,15 @@ Completion media_pause(const Value& self, const Value*, size_t) {
   return Completion::normal(Value());
 }
 
+// HTML §4.8.11.5 load(): the element starts over with no resource: paused,
+// at time 0. Resource selection itself runs in the page's media host.
+Completion media_load(const Value& self, const Value*, size_t) {
+  if (!is_media_wrapper(self)) return Completion::normal(Value());
+  set_node_expando(self.dom_node(), kPaused, Value::boolean(true));
+  set_node_expando(self.dom_node(), kCurrentTime, Value::number(0));
+  return Completion::normal(Value());
+}
+
 // The containers and codecs the engine's decoders read: WebM with VP8, VP9,
 // Opus or Vorbis. "maybe" is never answered.
 Completion can_play_type(const Value&, const Value* args, size_t argc) {
@@ -174,6 +183,23 @@ Value read_media_member(const dom::Document& doc, size_t node, std::string_view 
     }
   }
   if (name == "duration") return Value::number(finite_or(node_prop_number(node, kDuration), NAN));
+  if (name == "load") return shared_native(media_load);
+  // Nothing is decoded in the script engine: no data (HAVE_NOTHING), no
+  // time ranges, no error; a src that names no MediaSource reads as a
+  // resource not found (NETWORK_NO_SOURCE), none at all as NETWORK_EMPTY.
+  if (name == "buffered" || name == "played" || name == "seekable") return make_time_ranges({});
+  if (name == "readyState") return Value::number(0);
+  if (name == "networkState") return Value::number(doc.get_attribute(node, "src") ? 3 : 0);
+  if (name == "currentSrc") return Value::from_str("");
+  if (name == "error" || name == "srcObject") return Value::null();
+  // HTML §4.8.11.8 ended playback: at the end of a known duration, going
+  // forwards, not looping.
+  if (name == "ended") {
+    const double duration = finite_or(node_prop_number(node, kDuration), NAN);
+    const double now = finite_or(node_prop_number(node, kCurrentTime), 0);
+    return Value::boolean(std::isfinite(duration) && now >= duration && !doc.get_attribute(node, "loop") &&
+                          finite_or(node_prop_number(node, kRate), 1) >= 0);
+  }
   if (name == "muted") {
     if (std::optional<double> m = node_prop_number(node, kMuted); m && std::isfinite(*m)) return Value::boolean(*m != 0);
     return Value::boolean(doc.get_attribute(node, "muted").has_value());

@@ -299,7 +299,6 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "length") return text_length(m);
       if (name == "prefix") return prefix_of(m);
       if (name == "hidden") return m.node == m.doc.root() ? Value::boolean(false) : boolean_reflection(m, "hidden");
-      if (name == "select") return shared_native(noop_native);
       break;
     case 7:
       if (name == "content") return content_of(m);

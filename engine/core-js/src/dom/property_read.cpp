@@ -15,6 +15,7 @@
 #include "dom/element_natives.h"
 #include "dom/event_handlers.h"
 #include "dom/element_queries.h"
+#include "dom/geometry_members.h"
 #include "dom/html_collection.h"
 #include "dom/markup_members.h"
 #include "dom/media_natives.h"
@@ -237,14 +238,6 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
   return Value();
 }
 
-Value geometry_member(size_t node, std::string_view name) {
-  NodeBox box = ensure_layout(node);
-  if (name == "offsetLeft") return Value::number(box.x);
-  if (name == "offsetTop") return Value::number(box.y);
-  if (name == "offsetWidth") return Value::number(box.width);
-  return Value::number(box.height);
-}
-
 bool is_canvas(const ReadContext& r) { return r.is_element() && r.doc.tag(r.node) == "canvas"; }
 
 // HTML §4.12.5: a canvas's width and height reflect its attributes as
@@ -278,7 +271,6 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       break;
     case 9:
       if (name == "lastChild") return end_child(r, false);
-      if (name == "offsetTop") return geometry_member(r.node, name);
       if (name == "outerHTML") return Value::from_string(serialize_html(r.doc, r.node));
       if (name == "innerHTML") return Value::from_string(serialize_children(r.doc, r.node));
       if (name == "toDataURL" && is_canvas(r)) return shared_native(canvas_to_data_url_native);
@@ -287,17 +279,14 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       if (name == "parentNode") return parent_node_member(r);
       if (name == "firstChild") return end_child(r, true);
       if (name == "childNodes") return child_collection(r.handle, r.node, false);
-      if (name == "offsetLeft") return geometry_member(r.node, name);
       if (name == "getContext" && is_canvas(r)) return shared_native(canvas_get_context_native);
       break;
     case 11:
       if (name == "textContent") return read_text_content(r.doc, r.node);
       if (name == "appendChild") return shared_intrinsic(IntrinsicId::AppendChild);
       if (name == "removeChild") return shared_intrinsic(IntrinsicId::RemoveNode);
-      if (name == "offsetWidth") return geometry_member(r.node, name);
       break;
     case 12:
-      if (name == "offsetHeight") return geometry_member(r.node, name);
       break;
     case 13:
       if (name == "parentElement") return parent_element_of(r);
@@ -356,6 +345,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
+    if (Value v = read_geometry_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;

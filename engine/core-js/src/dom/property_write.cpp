@@ -7,6 +7,8 @@
 #include "dom/character_data.h"
 #include "dom/document_cookie.h"
 #include "dom/element_queries.h"
+#include "dom/geometry_members.h"
+#include "dom/text_selection.h"
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
@@ -139,6 +141,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
   if (in_range) {
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
+    if (std::optional<Completion> done = write_scroll_member(doc, node, name, v)) return *done;
     std::string text = v.to_string();
     // The text-valued members convert an object through its own methods.
     if (v.is_object() && is_text_member(name))
@@ -176,8 +179,13 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       }
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
+    if (name == "value") {
+      Completion written = set_content_attribute(doc, node, name, text);
+      if (!written.thrown) move_selection_to_end(node);
+      return written;
+    }
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
-        name == "value" || (name == "title" && !is_document))
+        (name == "title" && !is_document))
       return set_content_attribute(doc, node, name, text);
     if (std::optional<std::string_view> attribute = boolean_reflected_attribute(name); attribute && !is_document)
       return write_boolean_attribute(doc, node, *attribute, v.to_boolean());

@@ -34,7 +34,8 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
       return Completion::normal(get_member(it->second, name));
     // So are its viewport and scroll members.
     if (name == "innerWidth" || name == "innerHeight" || name == "scrollX" || name == "scrollY" ||
-        name == "pageXOffset" || name == "pageYOffset")
+        name == "pageXOffset" || name == "pageYOffset" || name == "scroll" || name == "scrollTo" ||
+        name == "scrollBy")
       return Completion::normal(get_member(it->second, name));
     return std::nullopt;
   }
