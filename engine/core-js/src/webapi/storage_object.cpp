@@ -206,6 +206,8 @@ void start_page_storage() {
   if (text) load_local(s.local, *text);
 }
 
+std::optional<std::string> storage_origin() { return storage_state().origin; }
+
 std::string local_storage_text() {
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
