@@ -44,6 +44,9 @@ void start_page_storage();
 // The origin both storage kinds are read and saved under, fixed at page
 // start; none for a page without one.
 std::optional<std::string> storage_origin();
+// Writes the local area through the host when it changed since the last
+// write; the event loop calls it at the end of each pass.
+void flush_local_storage();
 // The local area as its host text: one JSON object, keys in byte order.
 std::string local_storage_text();
 
