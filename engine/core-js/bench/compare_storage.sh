@@ -1,6 +1,6 @@
 #!/bin/bash
-# 10,000 localStorage.setItem calls in ombrix (each writing the origin map
-# through an in-memory host) beside happy-dom's localStorage under
+# 10,000 localStorage.setItem calls in ombrix (the origin map written through
+# an in-memory host at the end of the pass) beside happy-dom's localStorage under
 # node --jitless (storage_reference.js).
 #   engine/core-js/bench/compare_storage.sh [build/bench/ombrix_js_bench]
 set -eu

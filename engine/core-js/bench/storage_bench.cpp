@@ -1,6 +1,6 @@
 // 10,000 localStorage.setItem calls of distinct keys on a fresh page whose
-// host keeps texts in memory: every call writes the whole origin map through
-// the host. storage_reference.js times the same loop on happy-dom's
+// host keeps texts in memory, then the event loop's pass, at whose end the
+// origin map is written through the host. storage_reference.js times the same loop on happy-dom's
 // localStorage; compare_storage.sh runs both.
 #include <benchmark/benchmark.h>
 
@@ -43,6 +43,8 @@ void BM_LocalStorageSetItem10k(benchmark::State& state) {
       state.ResumeTiming();
       js::Completion c = js::compile_and_run(
           vm, "for (let i = 0; i < 10000; i++) localStorage.setItem('key' + i, 'value ' + i);", js::Env::new_root());
+      // The end of the pass writes the map through the host.
+      js::run_host_events_and_jobs(vm);
       if (c.thrown || host.texts["local"].size() < 10000 * 10) state.SkipWithError("the loop did not store every item");
     }
     js::set_storage_host(nullptr);
