@@ -233,6 +233,9 @@ TEST(WebStorage, TheHostTextIsOneJsonObjectKeepingEveryKey) {
     r.eval("localStorage.setItem('__proto__', 'v'); localStorage.setItem('@@k', 1);"
            "localStorage.setItem('__get_x', 'g'); localStorage.setItem('q\"\\n', '\\u00e9');"
            "localStorage.setItem('b'); sessionStorage.setItem('s', 'only here')");
+    // The changes of a pass reach the host once, at its end.
+    EXPECT_FALSE(hosted.host.get("https://a.example", "local"));
+    js::run_host_events_and_jobs(r.vm);
     const std::string golden = "{\"@@k\":\"1\",\"__get_x\":\"g\",\"__proto__\":\"v\",\"b\":\"undefined\",\"q\\\"\\n\":\"\u00e9\"}";
     EXPECT_EQ((hosted.host.stored[{"https://a.example", "local"}]), golden);
     expect_cases(r, {
@@ -249,6 +252,7 @@ TEST(WebStorage, TheHostTextIsOneJsonObjectKeepingEveryKey) {
                          " localStorage.length, sessionStorage.getItem('s')].join('|')"),
               "v|1|g|5|");
     later.eval("localStorage.clear()");
+    js::run_host_events_and_jobs(later.vm);
     EXPECT_EQ((hosted.host.stored[{"https://a.example", "local"}]), "{}");
   });
 }
@@ -260,12 +264,14 @@ TEST(WebStorage, TheOriginIsTheOneThePageStartedWith) {
     Realm r;
     js::set_document_url("https://b.example/");  // however the address changes later
     r.eval("localStorage.setItem('k', 'v')");
+    js::run_host_events_and_jobs(r.vm);
     EXPECT_EQ(hosted.host.put_origins, std::vector<std::string>{"https://a.example"});
     EXPECT_FALSE(hosted.host.get("https://b.example", "local"));
     // A page without an origin keeps its items to itself.
     PageScope blank("about:blank");
     Realm other;
     other.eval("localStorage.setItem('k', 'v')");
+    js::run_host_events_and_jobs(other.vm);
     EXPECT_EQ(hosted.host.put_origins.size(), 1u);
   });
 }

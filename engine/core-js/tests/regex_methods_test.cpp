@@ -16,6 +16,14 @@ TEST(RegexMethods, ConstructTestAndExec) {
        R"js((?:) /(?:)/ a\/b [/] a\/b "\\n|\\u2028" true)js"},
       {"new RegExp(/b/i, 'g').flags + ' ' + String(new RegExp().test(''))", "g true"},
       {"try { new RegExp('(') } catch (e) { e.name }", "SyntaxError"},
+      // Flags are checked before the pattern, called or constructed alike
+      // (ECMA-262 RegExpInitialize): unknown, repeated, or "u" with "v".
+      {"['gg', 'z', 'uv', 'G', 'g '].map(f => { try { RegExp('(', f); return 'none'; } catch (e) { return e.name; } })"
+       ".join()",
+       "SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError"},
+      {"try { new RegExp('a', 'gg') } catch (e) { e.message }",
+       "Invalid regular expression: /a/: invalid flags 'gg'"},
+      {"new RegExp('a', 'dgimsuy').flags.length", "7"},
       {"[/a/.test('cat'), /^a/.test('cat'), /A/i.test('cat')].join()", "true,false,true"},
       {"var m = /(\\d+)-(x)?/.exec('id 12-'); [m[0], m[1], m[2], m.index, m.input, m.length].join('|')",
        "12-|12||3|id 12-|3"},

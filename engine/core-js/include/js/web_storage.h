@@ -41,6 +41,12 @@ inline constexpr size_t kStorageQuotaBytes = 5 * 1024 * 1024;
 // At page start: both areas emptied, the storage origin fixed from the
 // document URL, and the local area loaded from the host under it.
 void start_page_storage();
+// The origin both storage kinds are read and saved under, fixed at page
+// start; none for a page without one.
+std::optional<std::string> storage_origin();
+// Writes the local area through the host when it changed since the last
+// write; the event loop calls it at the end of each pass.
+void flush_local_storage();
 // The local area as its host text: one JSON object, keys in byte order.
 std::string local_storage_text();
 

@@ -30,7 +30,23 @@ constexpr size_t kMaxReplacedBytes = size_t{1} << 30;
 
 const Regex& compiled_of(const Value& re) { return *static_cast<const Regex*>(re.regex()->compiled.get()); }
 
+// ECMA-262 §22.2.3.1 RegExpInitialize: each of "dgimsuvy" at most once,
+// nothing else, and never both "u" and "v"; checked before the pattern.
+// (The regex compiler itself takes any flag letters.)
+bool valid_regex_flags(std::string_view flags) {
+  constexpr std::string_view kKnown = "dgimsuvy";
+  unsigned seen = 0;
+  for (char c : flags) {
+    const size_t bit = kKnown.find(c);
+    if (bit == std::string_view::npos || (seen & (1u << bit))) return false;
+    seen |= 1u << bit;
+  }
+  return (seen & (1u << kKnown.find('u'))) == 0 || (seen & (1u << kKnown.find('v'))) == 0;
+}
+
 Completion new_regex_value(std::string pattern, std::string flags) {
+  if (!valid_regex_flags(flags))
+    return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: invalid flags '" + flags + "'");
   base::Result<Regex> compiled = Regex::compile(pattern, flags);
   if (!compiled) return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + compiled.error());
   auto rec = make_rc<RegexRecord>();

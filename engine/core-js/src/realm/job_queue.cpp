@@ -9,6 +9,7 @@
 #include "js/event_loop.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "js/web_storage.h"
 
 namespace js {
 
@@ -109,6 +110,8 @@ void run_host_events_and_jobs(Vm& vm) {
   }
   vm.drain_jobs_left = enclosing_left;
   --vm.drain_depth;
+  // What the pass changed in localStorage reaches the host once.
+  flush_local_storage();
 }
 
 }  // namespace js

@@ -24,6 +24,7 @@
 #include "js/document_state.h"
 #include "js/event_loop.h"
 #include "js/gl.h"
+#include "js/indexed_db.h"
 #include "js/input_delivery.h"
 #include "js/media_source.h"
 #include "js/event_objects.h"
@@ -82,6 +83,7 @@ void reset_page_state() {
   reset_script_source_count();
   set_current_script(std::nullopt, std::nullopt);
   start_page_storage();
+  idb_restore_databases();
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {

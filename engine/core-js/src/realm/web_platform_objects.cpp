@@ -5,6 +5,7 @@
 #include "js/builtins.h"
 #include "js/crypto.h"
 #include "js/event_objects.h"
+#include "js/indexed_db.h"
 #include "js/navigator.h"
 #include "js/page_location.h"
 #include "js/web_storage.h"
@@ -34,9 +35,7 @@ Value make_abort_signal_object(const GlobalBindings&) {
                                    {"timeout", Value::new_native(abort_signal_timeout)}});
 }
 
-Value make_indexed_db_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"open", platform_noop()}, {"deleteDatabase", platform_noop()}});
-}
+Value make_indexed_db_object(const GlobalBindings&) { return make_indexed_db_object(); }
 
 Value make_websocket_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({{"__construct__", platform_noop()},

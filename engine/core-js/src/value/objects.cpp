@@ -141,9 +141,10 @@ bool is_public_key(std::string_view key) {
   // listings and copies too.
   for (std::string_view slot : {"__bytes_id", "__ta", "__dv", "__glid"})
     if (key == slot) return false;
-  // WebCodecs objects keep their state in "__wc_" and "__cfg_" slots.
+  // WebCodecs objects keep their state in "__wc_" and "__cfg_" slots,
+  // IndexedDB handles the names they stand for in "__idb_" slots.
   for (std::string_view prefix :
-       {"__get_", "__set_", "__enum_", "__nonenum_", "__nonwritable_", "__proxy_", "__wc_", "__cfg_", "@@"})
+       {"__get_", "__set_", "__enum_", "__nonenum_", "__nonwritable_", "__proxy_", "__wc_", "__cfg_", "__idb_", "@@"})
     if (key.starts_with(prefix)) return false;
   return true;
 }

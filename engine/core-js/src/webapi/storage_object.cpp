@@ -1,8 +1,12 @@
 // Storage handles and the thread's two storage areas. Items are texts in a
 // byte-ordered map (key(n) reads that order); the local area is written to
-// the host as one JSON object after every change, each key and value quoted
-// as it is, so no key is dropped, renamed or read back as anything else.
+// the host as one JSON object, each key and value quoted as it is, so no key
+// is dropped, renamed or read back as anything else. A change marks the area
+// and the write happens once, at the end of the event loop's pass (or when
+// the page or the host changes): a loop of setItem calls writes the map
+// once, not once per call, and the text saved is the same.
 #include <map>
+#include <utility>
 
 #include "base/json.h"
 #include "js/builtins.h"
@@ -34,6 +38,7 @@ struct StorageState {
   StorageHost* host = nullptr;
   // The host when the thread owns it (storage_host_set).
   std::unique_ptr<StorageHost> owned;
+  bool local_changed = false;  // not yet written to the host
 };
 
 StorageState& storage_state() {
@@ -60,9 +65,13 @@ std::string area_text(const StorageArea& area) {
   return out;
 }
 
-void persist_local() {
+void persist_local() { storage_state().local_changed = true; }
+
+}  // namespace
+
+void flush_local_storage() {
   StorageState& s = storage_state();
-  if (!s.host || !s.origin) return;
+  if (!std::exchange(s.local_changed, false) || !s.host || !s.origin) return;
   std::string text;
   {
     ReadBorrow reading(s.borrow);
@@ -70,6 +79,8 @@ void persist_local() {
   }
   s.host->put(*s.origin, "local", text);
 }
+
+namespace {
 
 std::string text_argument(const Value* args, size_t argc, size_t i) { return arg_at(args, argc, i).to_string(); }
 
@@ -168,6 +179,7 @@ void load_local(StorageArea& area, std::string_view text) {
 }  // namespace
 
 void set_storage_host(StorageHost* host) {
+  flush_local_storage();
   StorageState& s = storage_state();
   s.host = nullptr;
   if (s.owned.get() != host) s.owned.reset();
@@ -175,6 +187,7 @@ void set_storage_host(StorageHost* host) {
 }
 
 void storage_host_set(std::unique_ptr<StorageHost> host) {
+  flush_local_storage();
   StorageState& s = storage_state();
   // The previous host is gone before the new one is stored.
   s.host = nullptr;
@@ -196,6 +209,8 @@ void storage_host_put(std::string_view origin, std::string_view kind, std::strin
 }
 
 void start_page_storage() {
+  // The last page's changes go under the origin it started with.
+  flush_local_storage();
   StorageState& s = storage_state();
   s.origin = page_origin();
   std::optional<std::string> text;
@@ -205,6 +220,8 @@ void start_page_storage() {
   s.session.clear();
   if (text) load_local(s.local, *text);
 }
+
+std::optional<std::string> storage_origin() { return storage_state().origin; }
 
 std::string local_storage_text() {
   StorageState& s = storage_state();
