@@ -165,6 +165,8 @@ void queue_mutation_record(Value observer, Value record);
 // The script objects of the host's sockets and workers, by host id.
 void register_websocket(uint64_t socket, Value object);
 void register_worker(uint64_t worker, Value object);
+// A terminated worker: its object gets none of its later events.
+void unregister_worker(uint64_t worker);
 // A page start empties the queues and registries (media events stay).
 void reset_host_queues();
 

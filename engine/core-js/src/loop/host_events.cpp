@@ -144,6 +144,7 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   if ((e.kind == 0 || e.kind == 3) && socket->is_object())
     set_property(*socket, "readyState", Value::number(e.kind == 0 ? 1 : 3));
   call_host_handler(vm, get_member(*socket, handler), *socket, event);
+  call_listener_array(vm, *socket, std::string("__listeners_") + (handler + 2), event);
   if (e.kind >= 3) {
     unregister(&HostQueueState::websockets, e.socket);
     if (WebSocketHost* host = event_hosts().websocket) host->remove(e.socket);
@@ -292,6 +293,8 @@ void register_websocket(uint64_t socket, Value object) {
 void register_worker(uint64_t worker, Value object) {
   host_queue_cell().borrow_mut()->workers.emplace_back(worker, std::move(object));
 }
+
+void unregister_worker(uint64_t worker) { unregister(&HostQueueState::workers, worker); }
 
 void reset_host_queues() {
   // What is dropped is released once the borrow has ended.

@@ -255,7 +255,11 @@ Completion xhr_get_response_header(const Value& self, const Value* args, size_t 
   return Completion::normal(Value::null());
 }
 
-Completion xhr_add_event_listener(const Value& self, const Value* args, size_t argc) {
+}  // namespace
+
+// Listeners in "__listeners_" + type arrays on the object, each callable
+// once (DOM "add an event listener" without options).
+Completion listener_array_add(const Value& self, const Value* args, size_t argc) {
   const Value& fn = arg_at(args, argc, 1);
   if (!self.is_object() || !is_callable(fn)) return Completion::normal(Value());
   const std::string key = "__listeners_" + arg_at(args, argc, 0).to_string();
@@ -270,7 +274,7 @@ Completion xhr_add_event_listener(const Value& self, const Value* args, size_t a
   return Completion::normal(Value());
 }
 
-Completion xhr_remove_event_listener(const Value& self, const Value* args, size_t argc) {
+Completion listener_array_remove(const Value& self, const Value* args, size_t argc) {
   const Value& fn = arg_at(args, argc, 1);
   Value list = xhr_own(self, "__listeners_" + arg_at(args, argc, 0).to_string());
   if (list.is_array() && fn.is_heap())
@@ -278,11 +282,10 @@ Completion xhr_remove_event_listener(const Value& self, const Value* args, size_
   return Completion::normal(Value());
 }
 
-}  // namespace
 
 Completion xhr_construct(const Value&, const Value*, size_t) {
-  Value upload = Value::object_from_pairs({{"addEventListener", Value::new_native(xhr_add_event_listener)},
-                                           {"removeEventListener", Value::new_native(xhr_remove_event_listener)}});
+  Value upload = Value::object_from_pairs({{"addEventListener", Value::new_native(listener_array_add)},
+                                           {"removeEventListener", Value::new_native(listener_array_remove)}});
   return Completion::normal(Value::object_from_pairs({
       {"__xhr__", Value::boolean(true)},
       {"UNSENT", Value::number(0)},
@@ -310,8 +313,8 @@ Completion xhr_construct(const Value&, const Value*, size_t) {
       {"getAllResponseHeaders", Value::new_native(xhr_get_all_response_headers)},
       {"getResponseHeader", Value::new_native(xhr_get_response_header)},
       {"overrideMimeType", Value::new_native(xhr_override_mime_type)},
-      {"addEventListener", Value::new_native(xhr_add_event_listener)},
-      {"removeEventListener", Value::new_native(xhr_remove_event_listener)},
+      {"addEventListener", Value::new_native(listener_array_add)},
+      {"removeEventListener", Value::new_native(listener_array_remove)},
   }));
 }
 
