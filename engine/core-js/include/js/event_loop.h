@@ -83,6 +83,9 @@ struct WebSocketHost {
   virtual ~WebSocketHost() = default;
   virtual std::optional<SocketEvent> poll_event() = 0;
   virtual void remove(uint64_t socket) = 0;
+  // Sockets not yet closed, and a count that changes whenever one reports.
+  virtual size_t live_sockets() { return 0; }
+  virtual uint64_t event_counter() { return 0; }
 };
 
 // kind: 0 message (the JSON text of the posted value), 1 error, 2 the
@@ -205,6 +208,8 @@ void wait_for_fetches(Vm& vm);
 // The same for live workers, 4 ms apart, until they fall quiet for 60 ms, end,
 // or 5 seconds pass; nothing at all when no worker is alive.
 void wait_for_workers(Vm& vm);
+// The same for open sockets, with the workers' quiet rule.
+void wait_for_sockets(Vm& vm);
 // A page's settle loop: drain and timers, then up to eight rounds of the
 // waits with a drain and a timer pass between them.
 void run_until_idle(Vm& vm);

@@ -62,6 +62,11 @@ struct ResponseParts {
   bool redirected = false;
 };
 Value make_response_object(ResponseParts parts);
+// Fetch §5.2 "extract a body" for fetch(), XMLHttpRequest.send() and
+// new Response(): none for undefined and null; a buffer source's bytes;
+// URLSearchParams as form text; anything else the UTF-8 of its string.
+// `type` gets the Content-Type the value implies, when it implies one.
+std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type);
 Completion response_construct(const Value& self, const Value* args, size_t argc);
 
 // ---- requests ----

@@ -160,14 +160,13 @@ ScriptFetchRequest request_of(const Value& self, const Value& body) {
     for (const Value& pair : std::vector<Value>(list.array_data()->items))
       request.headers.emplace_back(get_index(pair, Value::number(0)).to_string(),
                                    get_index(pair, Value::number(1)).to_string());
-  if (request.method != "GET" && request.method != "HEAD" && !body.is_undefined() && !body.is_null()) {
-    if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body)) {
-      request.body = std::string(bytes->begin(), bytes->end());
-    } else {
-      request.body = body.to_string();
-      if (!combined_header_value(request.headers, "content-type") && !combined_header_value(request.headers, "Content-Type"))
-        request.headers.emplace_back("Content-Type", "text/plain;charset=UTF-8");
-    }
+  if (request.method != "GET" && request.method != "HEAD") {
+    std::optional<std::string> type;
+    request.body = request_body_bytes(body, type);
+    // XMLHttpRequest §4.5.6 step 4: a Content-Type the script set stays.
+    if (type && !combined_header_value(request.headers, "content-type") &&
+        !combined_header_value(request.headers, "Content-Type"))
+      request.headers.emplace_back("Content-Type", *type);
   }
   return request;
 }
