@@ -79,4 +79,20 @@ PASS a worker echoes
 PASS a worker whose script is a 404 reports an error
 PASS a websocket echoes
 summary: 6 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$tree/t/loads.html"
+# The runner's own server: substitutions in a .sub. file and its WebSocket echo.
+cat > "$tree/t/own-echo.sub.html" <<'PAGE'
+<!doctype html>
+<script src=/resources/testharness.js></script>
+<script src=/resources/testharnessreport.js></script>
+<script>
+async_test(function (t) {
+  var ws = new WebSocket('ws://{{host}}:{{ports[ws][0]}}/echo');
+  ws.onopen = t.step_func(function () { ws.send('over the runner'); });
+  ws.onmessage = t.step_func(function (e) { assert_equals(e.data, 'over the runner'); ws.close(); });
+  ws.onclose = t.step_func_done(function (e) { assert_true(e.wasClean); assert_equals(e.code, 1000); });
+}, 'the runner echoes');
+</script>
+PAGE
+expect_out "the runner's echo endpoint" 'PASS the runner echoes
+summary: 1 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$tree/t/own-echo.sub.html"
 finish

@@ -91,10 +91,12 @@ TEST(WorkerObject, LoadFailuresReachOnerrorAndTerminateStopsDelivery) {
     g_answer.text = "postMessage(";
     page.run("watch(new Worker('bad.js'));");
     EXPECT_EQ(page.until("errors.length", "3"), "3");
-    EXPECT_EQ(page.run("errors.join('\\n')"),
-              "Uncaught Error: Worker failed to load missing.js: script load failed: status 404\n"
-              "Uncaught Error: Worker failed to load data:text/javascript: malformed data url\n"
-              "SyntaxError: " + page.run("try { eval('postMessage('); } catch (e) { e.message }"));
+    // Each worker reports from its own thread: the order between them is free.
+    EXPECT_EQ(page.run("errors.sort().join('\\n')"),
+              "SyntaxError: " + page.run("try { eval('postMessage('); } catch (e) { e.message }") +
+                  "\n"
+                  "Uncaught Error: Worker failed to load data:text/javascript: malformed data url\n"
+                  "Uncaught Error: Worker failed to load missing.js: script load failed: status 404");
     EXPECT_EQ(page.run("got.length"), "0");
     // Terminated: neither its reply nor later posts arrive.
     page.run("var t = watch(new Worker('data:,onmessage = function (e) { postMessage(e.data); }'));"
@@ -120,6 +122,7 @@ TEST(WorkerObject, APageHoldsSixteenWorkersAndDropsHugeMessages) {
     EXPECT_EQ(lines[0].level, 4);
     EXPECT_NE(lines[0].text.find("16 MiB"), std::string::npos);
     EXPECT_EQ(page.run("try { Worker('data:,'); } catch (e) { e.name }"), "TypeError");
+    page.run("ws.forEach(function (w) { w.terminate(); });");
   });
 }
 

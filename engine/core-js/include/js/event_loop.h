@@ -208,7 +208,7 @@ void wait_for_fetches(Vm& vm);
 // The same for live workers, 4 ms apart, until they fall quiet for 60 ms, end,
 // or 5 seconds pass; nothing at all when no worker is alive.
 void wait_for_workers(Vm& vm);
-// The same for open sockets, with the workers' quiet rule.
+// The same for open sockets.
 void wait_for_sockets(Vm& vm);
 // A page's settle loop: drain and timers, then up to eight rounds of the
 // waits with a drain and a timer pass between them.

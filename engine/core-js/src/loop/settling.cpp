@@ -47,9 +47,9 @@ void wait_for_fetches(Vm& vm) {
 namespace {
 
 // Passes while `live` threads remain, until their `activity` has not moved
-// for kWorkerQuietMs, they end, or kWorkerWaitBudgetMs pass.
+// for `quiet_ms`, they end, or kWorkerWaitBudgetMs pass.
 template <class Live, class Activity>
-void wait_for_thread_reports(Vm& vm, Live live, Activity activity) {
+void wait_for_thread_reports(Vm& vm, Live live, Activity activity, uint64_t quiet_ms) {
   if (live() == 0) return;
   WaitHost& clock = wait_clock_of(vm);
   const uint64_t start = clock.now_ms();
@@ -59,7 +59,7 @@ void wait_for_thread_reports(Vm& vm, Live live, Activity activity) {
     deliver_and_run_timers(vm);
     const uint64_t now = clock.now_ms();
     if (activity() != before) last_activity = now;
-    else if (now - last_activity >= kWorkerQuietMs) break;
+    else if (now - last_activity >= quiet_ms) break;
     if (now - start >= kWorkerWaitBudgetMs) break;
     if (live() == 0) break;
     clock.sleep_ms(kWorkerWaitPassMs);
@@ -77,13 +77,15 @@ size_t live_sockets() {
 void wait_for_workers(Vm& vm) {
   WorkerHost* worker = event_hosts().worker;
   if (!worker) return;
-  wait_for_thread_reports(vm, [worker] { return worker->live_workers(); }, [worker] { return worker->message_counter(); });
+  wait_for_thread_reports(vm, [worker] { return worker->live_workers(); }, [worker] { return worker->message_counter(); },
+                          kWorkerQuietMs);
 }
 
 void wait_for_sockets(Vm& vm) {
   WebSocketHost* socket = event_hosts().websocket;
   if (!socket) return;
-  wait_for_thread_reports(vm, [socket] { return socket->live_sockets(); }, [socket] { return socket->event_counter(); });
+  wait_for_thread_reports(vm, [socket] { return socket->live_sockets(); }, [socket] { return socket->event_counter(); },
+                          kWorkerQuietMs);
 }
 
 void run_until_idle(Vm& vm) {
