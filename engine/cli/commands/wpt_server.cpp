@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii.h"
+#include "net/websocket.h"
 #include "url/host.h"
 
 namespace cli {
@@ -153,6 +155,26 @@ ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view pa
   return {200, std::string(content_type_of(*file)), std::move(*body)};
 }
 
+std::string substitute_wpt_tokens(std::string_view text, uint16_t port) {
+  const std::string p = std::to_string(port);
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find("{{", at);
+    if (open == std::string_view::npos) break;
+    const size_t close = text.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(at, open - at));
+    const std::string_view token = text.substr(open + 2, close - open - 2);
+    if (token == "host" || token.starts_with("domains[")) out += "127.0.0.1";
+    else if (token.starts_with("ports[") && token.ends_with("][0]")) out += p;
+    else out.append(text.substr(open, close + 2 - open));
+    at = close + 2;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
 WptServer::WptServer(std::filesystem::path root) : root_(std::move(root)) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
@@ -180,6 +202,64 @@ WptServer::~WptServer() {
   stopping_ = true;
   if (listener_.valid()) ::shutdown(listener_.fd(), SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
+  std::vector<std::thread> sessions;
+  {
+    std::lock_guard hold(sessions_lock_);
+    for (int fd : session_fds_) ::shutdown(fd, SHUT_RDWR);
+    sessions.swap(sessions_);
+  }
+  for (std::thread& t : sessions) t.join();
+}
+
+// RFC 6455 §4.2.2 and §5: the handshake answered, then every text or binary
+// message echoed and a close frame answered with its code, until the peer
+// or the server ends.
+void WptServer::echo_websocket(const net::sys::Socket& socket, const std::string& head) {
+  std::string key;
+  for (size_t at = 0; at < head.size();) {
+    size_t end = head.find("\r\n", at);
+    if (end == std::string::npos) end = head.size();
+    const std::string_view line = std::string_view(head).substr(at, end - at);
+    if (base::starts_with_ignore_ascii_case(line, "sec-websocket-key:"))
+      key = std::string(base::trim_ascii_space(line.substr(18)));
+    at = end + 2;
+  }
+  const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Accept: " + net::ws::accept_value(key) + "\r\n\r\n";
+  (void)net::sys::set_read_timeout(socket, net::sys::Millis(60'000));
+  if (!net::sys::write_all(socket, std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()))) return;
+  auto frame = [](uint8_t opcode, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> f = {static_cast<uint8_t>(0x80 | opcode)};
+    const uint64_t n = payload.size();
+    if (n <= 125) {
+      f.push_back(static_cast<uint8_t>(n));
+    } else if (n <= 0xFFFF) {
+      f.insert(f.end(), {126, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    } else {
+      f.push_back(127);
+      for (int shift = 56; shift >= 0; shift -= 8) f.push_back(static_cast<uint8_t>(n >> shift));
+    }
+    f.insert(f.end(), payload.begin(), payload.end());
+    return f;
+  };
+  std::vector<uint8_t> buffer, piece(65536);
+  while (!stopping_) {
+    net::ws::Frame message;
+    net::ws::TakeResult taken;
+    while ((taken = net::ws::take_frame(buffer, message)) == net::ws::TakeResult::Frame) {
+      if (message.opcode == 8) {
+        std::vector<uint8_t> code(message.payload.begin(), message.payload.begin() + std::min<size_t>(2, message.payload.size()));
+        (void)net::sys::write_all(socket, frame(8, code));
+        return;
+      }
+      if (message.opcode == 1 || message.opcode == 2)
+        if (!net::sys::write_all(socket, frame(message.opcode, message.payload))) return;
+    }
+    if (taken != net::ws::TakeResult::Incomplete) return;
+    base::Result<size_t> n = net::sys::read(socket, piece);
+    if (!n || *n == 0) return;
+    buffer.insert(buffer.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(*n));
+  }
 }
 
 void WptServer::accept_loop() {
@@ -203,6 +283,18 @@ void WptServer::answer(net::sys::Socket socket) {
     if (!n || *n == 0) return;
     head.append(reinterpret_cast<const char*>(buffer.data()), *n);
   }
+  if (base::to_ascii_lower(head).find("\r\nupgrade: websocket") != std::string::npos) {
+    std::lock_guard hold(sessions_lock_);
+    session_fds_.push_back(socket.fd());
+    // The socket closes with the thread's callable, after its fd has left
+    // the list the destructor shuts.
+    sessions_.emplace_back([this, s = std::move(socket), head] {
+      echo_websocket(s, head);
+      std::lock_guard session_hold(sessions_lock_);
+      std::erase(session_fds_, s.fd());
+    });
+    return;
+  }
   ServedFile file;
   const size_t line_end = head.find("\r\n");
   const std::string_view line = std::string_view(head).substr(0, line_end);
@@ -214,6 +306,7 @@ void WptServer::answer(net::sys::Socket socket) {
     file = {405, "text/plain", "method not allowed\n"};
   } else {
     std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string_view query = target.substr(std::min(target.size(), target.find('?')));
     target = target.substr(0, target.find_first_of("?#"));
     std::string reporter;
     {
@@ -221,6 +314,8 @@ void WptServer::answer(net::sys::Socket socket) {
       reporter = reporter_;
     }
     file = serve_wpt_path(root_, target, reporter);
+    if (file.status == 200 && (target.find(".sub.") != std::string_view::npos || query.find("pipe=sub") != std::string_view::npos))
+      file.body = substitute_wpt_tokens(file.body, port_);
   }
   std::string reply = "HTTP/1.1 " + std::to_string(file.status) + (file.status == 200 ? " OK" : " Error") +
                       "\r\nContent-Type: " + file.content_type +

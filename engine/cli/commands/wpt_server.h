@@ -2,7 +2,9 @@
 // The web-platform-tests file server of `wpt`: a folder served over
 // HTTP/1.1 GET on a free 127.0.0.1 port for one run, with the window
 // wrappers the suite's own server builds for `.any.js` and `.window.js`
-// files and the runner's own testharnessreport.js.
+// files, the runner's own testharnessreport.js, the suite's substitutions
+// in `.sub.` files and `?pipe=sub` answers, and a WebSocket echo endpoint
+// (every upgrade request, whatever its path) on the same port.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +40,10 @@ struct ServedFile {
 // X.any.html / X.window.html when X.any.js / X.window.js exists, the file
 // under `root`, else 404; a path that leaves `root` is refused (403).
 ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter);
+// The suite's server substitutions (wptserve "sub" pipe) for a run on
+// 127.0.0.1:port: {{host}}, {{domains[]}} and {{ports[KIND][0]}} of every
+// kind (http, https, ws, wss) name this server; other tokens stay.
+std::string substitute_wpt_tokens(std::string_view text, uint16_t port);
 
 class WptServer {
  public:
@@ -53,6 +59,7 @@ class WptServer {
  private:
   void accept_loop();
   void answer(net::sys::Socket socket);
+  void echo_websocket(const net::sys::Socket& socket, const std::string& head);
   std::filesystem::path root_;
   std::mutex reporter_lock_;
   std::string reporter_;
@@ -60,6 +67,11 @@ class WptServer {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
+  // WebSocket sessions run beside the acceptor; the destructor shuts their
+  // sockets and joins them.
+  std::mutex sessions_lock_;
+  std::vector<int> session_fds_;
+  std::vector<std::thread> sessions_;
 };
 
 }  // namespace cli

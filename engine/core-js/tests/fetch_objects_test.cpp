@@ -3,8 +3,10 @@
 // value checks, and the Response status rules and one-time body reads.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "js/page_fetch.h"
 #include "logging_realm.h"
 
 namespace fetch_objects_test {
@@ -78,6 +80,41 @@ TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
            "  return reader.read(); }).then(c => out.push('read ' + c.done));");
     r.settle();
     EXPECT_EQ(r.eval("out.sort().join('|')"), "again TypeError|bytes 2|form a=1&b=2|json 1 true|json SyntaxError|read 3 false true true|read true");
+  });
+}
+
+}  // namespace fetch_objects_test
+
+namespace fetch_objects_test {
+
+// One conversion serves fetch(), XMLHttpRequest.send() and new Response().
+TEST(RequestBody, EachValueKindGivesItsBytesAndImpliedType) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    struct Case {
+      const char* value;
+      std::optional<std::string> bytes;
+      std::optional<std::string> type;
+    };
+    const std::string text = "text/plain;charset=UTF-8";
+    const Case cases[] = {
+        {"undefined", std::nullopt, std::nullopt},
+        {"null", std::nullopt, std::nullopt},
+        {"42", "42", text},
+        {"true", "true", text},
+        {"({})", "[object Object]", text},
+        {"'h\\u00e9'", "h\xC3\xA9", text},
+        {"new Uint8Array([104, 0, 105])", std::string("h\0i", 3), std::nullopt},
+        {"new Uint16Array([0x6968]).buffer", "hi", std::nullopt},
+        {"new URLSearchParams('a=1&b=x y')", "a=1&b=x+y", "application/x-www-form-urlencoded;charset=UTF-8"},
+    };
+    for (const Case& c : cases) {
+      js::Completion v = js::compile_and_run(r.vm, c.value, js::Env::new_root());
+      ASSERT_FALSE(v.thrown) << c.value;
+      std::optional<std::string> type;
+      EXPECT_EQ(js::request_body_bytes(v.value, type), c.bytes) << c.value;
+      EXPECT_EQ(type, c.type) << c.value;
+    }
   });
 }
 

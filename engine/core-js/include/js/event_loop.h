@@ -83,6 +83,9 @@ struct WebSocketHost {
   virtual ~WebSocketHost() = default;
   virtual std::optional<SocketEvent> poll_event() = 0;
   virtual void remove(uint64_t socket) = 0;
+  // Sockets not yet closed, and a count that changes whenever one reports.
+  virtual size_t live_sockets() { return 0; }
+  virtual uint64_t event_counter() { return 0; }
 };
 
 // kind: 0 message (the JSON text of the posted value), 1 error, 2 the
@@ -165,6 +168,8 @@ void queue_mutation_record(Value observer, Value record);
 // The script objects of the host's sockets and workers, by host id.
 void register_websocket(uint64_t socket, Value object);
 void register_worker(uint64_t worker, Value object);
+// A terminated worker: its object gets none of its later events.
+void unregister_worker(uint64_t worker);
 // A page start empties the queues and registries (media events stay).
 void reset_host_queues();
 
@@ -203,6 +208,8 @@ void wait_for_fetches(Vm& vm);
 // The same for live workers, 4 ms apart, until they fall quiet for 60 ms, end,
 // or 5 seconds pass; nothing at all when no worker is alive.
 void wait_for_workers(Vm& vm);
+// The same for open sockets.
+void wait_for_sockets(Vm& vm);
 // A page's settle loop: drain and timers, then up to eight rounds of the
 // waits with a drain and a timer pass between them.
 void run_until_idle(Vm& vm);

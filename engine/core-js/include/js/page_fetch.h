@@ -62,6 +62,11 @@ struct ResponseParts {
   bool redirected = false;
 };
 Value make_response_object(ResponseParts parts);
+// Fetch §5.2 "extract a body" for fetch(), XMLHttpRequest.send() and
+// new Response(): none for undefined and null; a buffer source's bytes;
+// URLSearchParams as form text; anything else the UTF-8 of its string.
+// `type` gets the Content-Type the value implies, when it implies one.
+std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type);
 Completion response_construct(const Value& self, const Value* args, size_t argc);
 
 // ---- requests ----
@@ -121,6 +126,9 @@ ScriptFetchResult data_url_result(std::string_view url);
 // thread's event hosts on first use.
 using FetchDone = void (*)(const Value& target, const ScriptFetchResult& result);
 uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
+// A response whose body is longer reaches script as the network error
+// "response body too large".
+inline constexpr size_t kMaxResponseBodyBytes = size_t(256) << 20;
 // At most this many requests of one script thread run at once; the others
 // wait in the pool's queue in start order.
 inline constexpr size_t kFetchThreads = 6;
@@ -143,11 +151,20 @@ ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request);
 // ---- image element loads ----
 
 // The natural size from an image file's first bytes (PNG, GIF, BMP, JPEG,
-// WebP; 300 by 150 for SVG markup), none when they give none.
-std::optional<std::pair<uint32_t, uint32_t>> image_natural_size(std::string_view bytes);
+// WebP; SVG markup by its root's width and height, 300 by 150 without
+// them), none when they give none. Reads at most the first
+// kImageSniffBytes.
+inline constexpr size_t kImageSniffBytes = 64u << 10;
+std::optional<std::pair<uint32_t, uint32_t>> sniff_image_size(std::string_view bytes);
 // A script gave the image element `node` the source `source`: "complete"
 // turns false and the load starts; white space alone starts nothing.
 void start_image_load(size_t node, std::string_view source);
+
+// addEventListener and removeEventListener of the objects whose listeners
+// live in "__listeners_" + type arrays (XMLHttpRequest, WebSocket, Worker):
+// a callable listener once per type, removed by identity.
+Completion listener_array_add(const Value& self, const Value* args, size_t argc);
+Completion listener_array_remove(const Value& self, const Value* args, size_t argc);
 
 Completion page_fetch_native(const Value& self, const Value* args, size_t argc);
 Completion xhr_construct(const Value& self, const Value* args, size_t argc);

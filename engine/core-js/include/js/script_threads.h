@@ -31,6 +31,12 @@ struct Vm;
 // sockets") and Closed / Close at once, without a thread.
 inline constexpr size_t kMaxWorkersPerPage = 64;
 inline constexpr size_t kMaxSocketsPerPage = 256;
+// What script may hold of them: constructing one more throws RangeError.
+inline constexpr size_t kMaxWorkersPerScript = 16;
+inline constexpr size_t kMaxSocketsPerScript = 64;
+// A posted message whose JSON text is longer is dropped with a console error.
+inline constexpr size_t kMaxWorkerMessageBytes = 16u << 20;
+
 // A worker whose events wait undelivered at this count is ended: Error
 // ("too many pending worker messages"), then Closed.
 inline constexpr size_t kMaxPendingWorkerEvents = 100'000;
@@ -41,6 +47,19 @@ inline constexpr size_t kMaxPendingWorkerEvents = 100'000;
 uint64_t spawn_worker(std::string source);
 // Starts a socket to the URL text (ws: or wss:).
 uint64_t spawn_websocket(std::string url);
+
+// ---- the page's objects ----
+
+// `new WebSocket(url, protocols)` and `new Worker(url)`: the object,
+// registered for the event loop under its host id.
+Completion websocket_construct(const Value& self, const Value* args, size_t argc);
+Completion worker_construct(const Value& self, const Value* args, size_t argc);
+// The WebSocket global: its constructor slot and the four state constants.
+Value make_websocket_constructor_object();
+// Worker.postMessage: the message's JSON text to the worker of this's
+// "__worker_id" (undefined and functions as the empty text); nothing for
+// anything else.
+Completion worker_post_message(const Value& self, const Value* args, size_t argc);
 
 // ---- the worker host ----
 

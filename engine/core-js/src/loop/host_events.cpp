@@ -144,6 +144,7 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   if ((e.kind == 0 || e.kind == 3) && socket->is_object())
     set_property(*socket, "readyState", Value::number(e.kind == 0 ? 1 : 3));
   call_host_handler(vm, get_member(*socket, handler), *socket, event);
+  call_listener_array(vm, *socket, std::string("__listeners_") + (handler + 2), event);
   if (e.kind >= 3) {
     unregister(&HostQueueState::websockets, e.socket);
     if (WebSocketHost* host = event_hosts().websocket) host->remove(e.socket);
@@ -223,14 +224,20 @@ void deliver_port_message(Vm& vm, const PortMessage& m) {
   call_listener_array(vm, m.port, "__listeners_message", event);
 }
 
-// To the listeners registered on the element for the event's name; the
-// element's "on" properties are not consulted.
+// To the element's listeners and "on" handler for the event's name.
 void deliver_media_element_event(Vm& vm, const MediaElementEvent& e) {
   if (e.name == "seeked")
     if (MediaElementHost* host = event_hosts().media_element) host->clear_seeking(e.node);
   auto document = vm.globals.find("document");
   if (document == vm.globals.end() || !document->second.is_heap_kind(HeapKind::Dom)) return;
   Value target = Value::new_dom_node(document->second.dom_document(), e.node);
+  // HTML §8.1.8.1: a trusted event dispatched at the element, so its "on"
+  // handler runs in its place among the listeners.
+  if (const DomHooks* hooks = dom_hooks()) {
+    Value event = make_event_object(e.name, {{"isTrusted", Value::boolean(true)}});
+    (void)hooks->call(vm, IntrinsicId::DispatchEvent, target, &event, 1);
+    return;
+  }
   Value event = Value::object_from_pairs({{"type", Value::from_str(e.name)}, {"target", target}});
   for (const ListenerRegistration& entry : listener_snapshot())
     if (entry.node == e.node && entry.type == e.name &&
@@ -292,6 +299,8 @@ void register_websocket(uint64_t socket, Value object) {
 void register_worker(uint64_t worker, Value object) {
   host_queue_cell().borrow_mut()->workers.emplace_back(worker, std::move(object));
 }
+
+void unregister_worker(uint64_t worker) { unregister(&HostQueueState::workers, worker); }
 
 void reset_host_queues() {
   // What is dropped is released once the borrow has ended.

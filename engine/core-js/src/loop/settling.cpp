@@ -1,5 +1,5 @@
 // Letting a realm settle: the bounded waits for work left on other threads
-// (fetches, workers), the page's settle rounds, and the loop a one-shot
+// (fetches, workers, sockets), the page's settle rounds, and the loop a one-shot
 // evaluation runs until nothing is queued. Every wait reads the realm's wait
 // clock, so tests move time by hand.
 #include "js/event_loop.h"
@@ -44,23 +44,48 @@ void wait_for_fetches(Vm& vm) {
   deliver_and_run_timers(vm);
 }
 
-void wait_for_workers(Vm& vm) {
-  WorkerHost* worker = event_hosts().worker;
-  if (!worker || worker->live_workers() == 0) return;
+namespace {
+
+// Passes while `live` threads remain, until their `activity` has not moved
+// for `quiet_ms`, they end, or kWorkerWaitBudgetMs pass.
+template <class Live, class Activity>
+void wait_for_thread_reports(Vm& vm, Live live, Activity activity, uint64_t quiet_ms) {
+  if (live() == 0) return;
   WaitHost& clock = wait_clock_of(vm);
   const uint64_t start = clock.now_ms();
   uint64_t last_activity = start;
   for (;;) {
-    const uint64_t before = worker->message_counter();
+    const uint64_t before = activity();
     deliver_and_run_timers(vm);
     const uint64_t now = clock.now_ms();
-    if (worker->message_counter() != before) last_activity = now;
-    else if (now - last_activity >= kWorkerQuietMs) break;
+    if (activity() != before) last_activity = now;
+    else if (now - last_activity >= quiet_ms) break;
     if (now - start >= kWorkerWaitBudgetMs) break;
-    if (worker->live_workers() == 0) break;
+    if (live() == 0) break;
     clock.sleep_ms(kWorkerWaitPassMs);
   }
   deliver_and_run_timers(vm);
+}
+
+size_t live_sockets() {
+  WebSocketHost* socket = event_hosts().websocket;
+  return socket ? socket->live_sockets() : 0;
+}
+
+}  // namespace
+
+void wait_for_workers(Vm& vm) {
+  WorkerHost* worker = event_hosts().worker;
+  if (!worker) return;
+  wait_for_thread_reports(vm, [worker] { return worker->live_workers(); }, [worker] { return worker->message_counter(); },
+                          kWorkerQuietMs);
+}
+
+void wait_for_sockets(Vm& vm) {
+  WebSocketHost* socket = event_hosts().websocket;
+  if (!socket) return;
+  wait_for_thread_reports(vm, [socket] { return socket->live_sockets(); }, [socket] { return socket->event_counter(); },
+                          kWorkerQuietMs);
 }
 
 void run_until_idle(Vm& vm) {
@@ -68,11 +93,12 @@ void run_until_idle(Vm& vm) {
   for (int round = 0;; ++round) {
     const size_t fetches_before = outstanding_fetches();
     wait_for_fetches(vm);
-    const size_t workers_before = live_workers();
+    const size_t threads_before = live_workers() + live_sockets();
     wait_for_workers(vm);
+    wait_for_sockets(vm);
     if (outstanding_fetches() > 0) {
       if (round + 1 >= kPageSettleRounds) break;
-    } else if ((fetches_before == 0 && workers_before == 0 && live_workers() == 0) ||
+    } else if ((fetches_before == 0 && threads_before == 0 && live_workers() + live_sockets() == 0) ||
                round + 1 >= kPageSettleRounds) {
       break;
     }

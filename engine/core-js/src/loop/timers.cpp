@@ -66,23 +66,37 @@ std::optional<Timer> take_next_timer(TimerQueue& q) {
   return std::nullopt;
 }
 
-// While script fetches are in flight, a timer with a positive delay waits a
-// little for them on the wait clock (at most its delay, at most 250 ms),
-// delivering each load that finishes.
+// While script fetches are in flight or sockets report, a timer with a
+// positive delay waits a little for them on the wait clock (at most its
+// delay, at most 250 ms; sockets only until they fall quiet for
+// kWorkerQuietMs), delivering what arrives.
 void wait_for_loads_before(Vm& vm, double delay) {
   FetchHost* fetch = event_hosts().fetch;
-  if (!(delay > 0) || !fetch || fetch->outstanding() == 0) return;
+  WebSocketHost* sockets = event_hosts().websocket;
+  auto fetching = [&] { return fetch && fetch->outstanding() > 0; };
+  auto sockets_live = [&] { return sockets && sockets->live_sockets() > 0; };
+  if (!(delay > 0) || (!fetching() && !sockets_live())) return;
   WaitHost& clock = vm.wait_host ? *vm.wait_host : process_wait_host();
   double capped = std::min(std::trunc(delay), 250.0);
   const uint64_t deadline = clock.now_ms() + static_cast<uint64_t>(capped);
-  while (fetch->outstanding() > 0 && clock.now_ms() < deadline) {
-    std::optional<FinishedFetch> done = fetch->poll();
-    if (!done) {
-      clock.sleep_ms(2);
-      continue;
+  uint64_t last_socket_event = clock.now_ms();
+  uint64_t socket_events = sockets ? sockets->event_counter() : 0;
+  while (clock.now_ms() < deadline) {
+    if (sockets && sockets->event_counter() != socket_events) {
+      socket_events = sockets->event_counter();
+      last_socket_event = clock.now_ms();
     }
-    complete_fetch(*done);
-    run_host_events_and_jobs(vm);
+    const bool socket_wait = sockets_live() && clock.now_ms() - last_socket_event < kWorkerQuietMs;
+    if (!fetching() && !socket_wait) break;
+    if (fetch)
+      if (std::optional<FinishedFetch> done = fetch->poll()) {
+        complete_fetch(*done);
+        run_host_events_and_jobs(vm);
+        continue;
+      }
+    const uint64_t before = sockets ? sockets->event_counter() : 0;
+    if (socket_wait) run_host_events_and_jobs(vm);
+    if (!sockets || sockets->event_counter() == before) clock.sleep_ms(2);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "js/page_fetch.h"
 #include "js/page_location.h"
 #include "js/range_globals.h"
+#include "js/script_threads.h"
 #include "js/streams.h"
 #include "js/web_audio.h"
 #include "js/web_data.h"
@@ -56,7 +57,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
                            "__debug_clear_breakpoint __debug_clear_breakpoints __debug_set_interactive __debug_step "
                            "__debug_script_source __debug_possible_lines"),
     made_row("WebSocket", make_websocket_constructor),
-    constructor_row("Worker", noop_native),
+    constructor_row("Worker", worker_construct, headers_call),
     made_row("customElements", make_custom_elements_object),
     native_row("fetch", page_fetch_native),
     made_row("DOMException", make_dom_exception_global),

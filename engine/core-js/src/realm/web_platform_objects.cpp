@@ -8,6 +8,7 @@
 #include "js/indexed_db.h"
 #include "js/navigator.h"
 #include "js/page_location.h"
+#include "js/script_threads.h"
 #include "js/web_storage.h"
 #include "js/thread_lookups.h"
 #include "realm/global_natives.h"
@@ -37,13 +38,7 @@ Value make_abort_signal_object(const GlobalBindings&) {
 
 Value make_indexed_db_object(const GlobalBindings&) { return make_indexed_db_object(); }
 
-Value make_websocket_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({{"__construct__", platform_noop()},
-                                   {"CONNECTING", Value::number(0)},
-                                   {"OPEN", Value::number(1)},
-                                   {"CLOSING", Value::number(2)},
-                                   {"CLOSED", Value::number(3)}});
-}
+Value make_websocket_constructor(const GlobalBindings&) { return make_websocket_constructor_object(); }
 
 Value make_custom_elements_object(const GlobalBindings&) {
   return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)},

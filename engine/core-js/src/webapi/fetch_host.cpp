@@ -23,6 +23,14 @@ struct Pending {
   FetchDone done;
 };
 
+// A body past the page's limit is a network error: the bytes are dropped
+// before they reach script.
+ScriptFetchResult too_large_result() {
+  ScriptFetchResult out;
+  out.error = "response body too large";
+  return out;
+}
+
 class PageFetchHost final : public FetchHost {
  public:
   uint64_t start(ScriptFetchRequest request, Value target, FetchDone done) {
@@ -69,6 +77,7 @@ class PageFetchHost final : public FetchHost {
       if (it == pending_.end()) continue;
       Pending entry = std::move(it->second);
       pending_.erase(it);
+      if (next->second.body.size() > kMaxResponseBodyBytes) next->second = too_large_result();
       entry.done(entry.target, next->second);
       // The completion has already reached script; nothing is left to settle.
       return FinishedFetch{};

@@ -87,16 +87,10 @@ Completion read_init(const Value& init, ScriptFetchRequest& request) {
   if (body.is_undefined() || body.is_null()) return Completion::normal(Value());
   if (request.method == "GET" || request.method == "HEAD")
     return throw_error("TypeError: fetch failed: a " + request.method + " request has no body");
-  if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body)) {
-    request.body = std::string(bytes->begin(), bytes->end());
-  } else if (std::optional<HeaderPairs> pairs = search_params_pairs(body)) {
-    request.body = serialize_query_pairs(*pairs);
-    request.headers.emplace_back("content-type", "application/x-www-form-urlencoded;charset=UTF-8");
-  } else {
-    request.body = body.to_string();
-    if (!combined_header_value(request.headers, "content-type"))
-      request.headers.emplace_back("content-type", "text/plain;charset=UTF-8");
-  }
+  std::optional<std::string> type;
+  request.body = request_body_bytes(body, type);
+  // Fetch §5.4 step 36.4: the implied type only when the init set none.
+  if (type && !combined_header_value(request.headers, "content-type")) request.headers.emplace_back("content-type", *type);
   return Completion::normal(Value());
 }
 

@@ -88,9 +88,10 @@ bool has_content_type(const HeaderPairs& headers) {
   return false;
 }
 
-// Fetch §5.2 "extract a body": the bytes and the type it implies.
-std::string body_bytes(const Value& body, std::optional<std::string>& type) {
-  if (body.is_undefined() || body.is_null()) return {};
+}  // namespace
+
+std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type) {
+  if (body.is_undefined() || body.is_null()) return std::nullopt;
   if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body))
     return std::string(bytes->begin(), bytes->end());
   if (std::optional<HeaderPairs> pairs = search_params_pairs(body)) {
@@ -100,8 +101,6 @@ std::string body_bytes(const Value& body, std::optional<std::string>& type) {
   type = "text/plain;charset=UTF-8";
   return body.to_string();
 }
-
-}  // namespace
 
 Value make_response_object(ResponseParts parts) {
   const bool ok = parts.status >= 200 && parts.status <= 299;
@@ -144,7 +143,7 @@ Completion response_construct(const Value&, const Value* args, size_t argc) {
     return throw_error("TypeError: Response: the init is not an object");
   }
   std::optional<std::string> type;
-  parts.body = body_bytes(arg_at(args, argc, 0), type);
+  parts.body = request_body_bytes(arg_at(args, argc, 0), type).value_or(std::string());
   if (type && !has_content_type(parts.headers)) parts.headers.emplace_back("content-type", *type);
   return Completion::normal(make_response_object(std::move(parts)));
 }

@@ -26,9 +26,15 @@ struct WorkerScope {
 
 thread_local WorkerScope t_scope;
 
-Completion worker_post_message(const Value&, const Value* args, size_t argc) {
+Completion worker_scope_post_message(const Value&, const Value* args, size_t argc) {
   // A value JSON cannot write (undefined, a function) arrives as undefined.
-  t_scope.outbox.push_back(json_stringify_value(arg_at(args, argc, 0)).value_or(std::string()));
+  std::string text = json_stringify_value(arg_at(args, argc, 0)).value_or(std::string());
+  if (text.size() > kMaxWorkerMessageBytes) {
+    push_console_line(4, "postMessage: a message of " + std::to_string(text.size()) +
+                             " bytes is larger than the 16 MiB limit and was dropped");
+    return Completion::normal(Value());
+  }
+  t_scope.outbox.push_back(std::move(text));
   return Completion::normal(Value());
 }
 
@@ -59,7 +65,7 @@ Completion worker_remove_listener(const Value&, const Value* args, size_t argc) 
 
 void install_worker_scope(Vm& vm) {
   t_scope = WorkerScope{};
-  std::pair<const char*, NativeFn> natives[] = {{"postMessage", worker_post_message},
+  std::pair<const char*, NativeFn> natives[] = {{"postMessage", worker_scope_post_message},
                                                 {"close", worker_close},
                                                 {"addEventListener", worker_add_listener},
                                                 {"removeEventListener", worker_remove_listener}};

@@ -27,8 +27,16 @@ class PageSocketHost final : public WebSocketHost {
   ThreadRegistry<SocketEvent> registry;
   uint64_t next_id = 1;
 
-  std::optional<SocketEvent> poll_event() override { return registry.poll(); }
+  uint64_t activity = 0;
+
+  std::optional<SocketEvent> poll_event() override {
+    std::optional<SocketEvent> e = registry.poll();
+    if (e) ++activity;
+    return e;
+  }
   void remove(uint64_t socket) override { registry.remove(socket); }
+  size_t live_sockets() override { return registry.count(); }
+  uint64_t event_counter() override { return activity; }
 };
 
 thread_local PageSocketHost t_sockets;

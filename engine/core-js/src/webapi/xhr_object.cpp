@@ -160,14 +160,13 @@ ScriptFetchRequest request_of(const Value& self, const Value& body) {
     for (const Value& pair : std::vector<Value>(list.array_data()->items))
       request.headers.emplace_back(get_index(pair, Value::number(0)).to_string(),
                                    get_index(pair, Value::number(1)).to_string());
-  if (request.method != "GET" && request.method != "HEAD" && !body.is_undefined() && !body.is_null()) {
-    if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body)) {
-      request.body = std::string(bytes->begin(), bytes->end());
-    } else {
-      request.body = body.to_string();
-      if (!combined_header_value(request.headers, "content-type") && !combined_header_value(request.headers, "Content-Type"))
-        request.headers.emplace_back("Content-Type", "text/plain;charset=UTF-8");
-    }
+  if (request.method != "GET" && request.method != "HEAD") {
+    std::optional<std::string> type;
+    request.body = request_body_bytes(body, type);
+    // XMLHttpRequest §4.5.6 step 4: a Content-Type the script set stays.
+    if (type && !combined_header_value(request.headers, "content-type") &&
+        !combined_header_value(request.headers, "Content-Type"))
+      request.headers.emplace_back("Content-Type", *type);
   }
   return request;
 }
@@ -255,7 +254,11 @@ Completion xhr_get_response_header(const Value& self, const Value* args, size_t 
   return Completion::normal(Value::null());
 }
 
-Completion xhr_add_event_listener(const Value& self, const Value* args, size_t argc) {
+}  // namespace
+
+// Listeners in "__listeners_" + type arrays on the object, each callable
+// once (DOM "add an event listener" without options).
+Completion listener_array_add(const Value& self, const Value* args, size_t argc) {
   const Value& fn = arg_at(args, argc, 1);
   if (!self.is_object() || !is_callable(fn)) return Completion::normal(Value());
   const std::string key = "__listeners_" + arg_at(args, argc, 0).to_string();
@@ -270,7 +273,7 @@ Completion xhr_add_event_listener(const Value& self, const Value* args, size_t a
   return Completion::normal(Value());
 }
 
-Completion xhr_remove_event_listener(const Value& self, const Value* args, size_t argc) {
+Completion listener_array_remove(const Value& self, const Value* args, size_t argc) {
   const Value& fn = arg_at(args, argc, 1);
   Value list = xhr_own(self, "__listeners_" + arg_at(args, argc, 0).to_string());
   if (list.is_array() && fn.is_heap())
@@ -278,11 +281,10 @@ Completion xhr_remove_event_listener(const Value& self, const Value* args, size_
   return Completion::normal(Value());
 }
 
-}  // namespace
 
 Completion xhr_construct(const Value&, const Value*, size_t) {
-  Value upload = Value::object_from_pairs({{"addEventListener", Value::new_native(xhr_add_event_listener)},
-                                           {"removeEventListener", Value::new_native(xhr_remove_event_listener)}});
+  Value upload = Value::object_from_pairs({{"addEventListener", Value::new_native(listener_array_add)},
+                                           {"removeEventListener", Value::new_native(listener_array_remove)}});
   return Completion::normal(Value::object_from_pairs({
       {"__xhr__", Value::boolean(true)},
       {"UNSENT", Value::number(0)},
@@ -310,8 +312,8 @@ Completion xhr_construct(const Value&, const Value*, size_t) {
       {"getAllResponseHeaders", Value::new_native(xhr_get_all_response_headers)},
       {"getResponseHeader", Value::new_native(xhr_get_response_header)},
       {"overrideMimeType", Value::new_native(xhr_override_mime_type)},
-      {"addEventListener", Value::new_native(xhr_add_event_listener)},
-      {"removeEventListener", Value::new_native(xhr_remove_event_listener)},
+      {"addEventListener", Value::new_native(listener_array_add)},
+      {"removeEventListener", Value::new_native(listener_array_remove)},
   }));
 }
 

@@ -1,0 +1,78 @@
+// Finished loads handed to script: 10^4 fetch() promises of a page, each
+// answered with a 1 KiB body by an in-process request fetcher and delivered
+// through the fetch host's poll to its waiting promise and one then
+// reaction, against 10^4 plain then reactions plus 10^4 copies of the body.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/thread.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "js/event_loop.h"
+#include "js/page_fetch.h"
+#include "js/vm.h"
+
+namespace {
+
+constexpr int kLoads = 10'000;
+const std::string kBody(1024, 'x');
+
+js::ScriptFetchResult instant_answer(const js::ScriptFetchRequest&) {
+  js::ScriptFetchResult out;
+  out.status = 200;
+  out.headers = {{"Content-Type", "text/plain"}};
+  out.body = kBody;
+  return out;
+}
+
+struct BenchPage {
+  std::unique_ptr<js::Vm> vm = std::make_unique<js::Vm>();
+  BenchPage() {
+    js::install_globals(*vm);
+    vm->step_limit = 0;
+  }
+  js::Value run(std::string_view source) { return js::compile_and_run(*vm, source, js::Env::new_root()).value; }
+};
+
+void BM_FetchCompletionsToPromises(benchmark::State& state) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::set_document_url("http://127.0.0.1/page.html");
+    js::set_request_fetcher(instant_answer);
+    for (auto _ : state) {
+      BenchPage page;
+      page.run("var n = 0; for (var i = 0; i < 10000; i++) fetch('/load').then(function (r) { n += r.status; });");
+      while (js::fetch_host_outstanding() > 0) {
+        js::run_host_events_and_jobs(*page.vm);
+        if (js::fetch_host_outstanding() > 0) std::this_thread::yield();
+      }
+      js::run_host_events_and_jobs(*page.vm);
+      if (page.run("n").to_number() != 200.0 * kLoads) state.SkipWithError("missing completions");
+    }
+    js::set_request_fetcher(nullptr);
+  });
+}
+BENCHMARK(BM_FetchCompletionsToPromises)->Unit(benchmark::kMillisecond);
+
+void BM_PlainThenReactionsAndBodyCopies(benchmark::State& state) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    for (auto _ : state) {
+      BenchPage page;
+      page.run("var n = 0; for (var i = 0; i < 10000; i++) Promise.resolve(200).then(function (s) { n += s; });");
+      js::run_host_events_and_jobs(*page.vm);
+      size_t copied = 0;
+      for (int i = 0; i < kLoads; ++i) {
+        std::string copy = kBody;
+        benchmark::DoNotOptimize(copy.data());
+        copied += copy.size();
+      }
+      if (page.run("n").to_number() != 200.0 * kLoads || copied != kBody.size() * kLoads)
+        state.SkipWithError("missing reactions");
+    }
+  });
+}
+BENCHMARK(BM_PlainThenReactionsAndBodyCopies)->Unit(benchmark::kMillisecond);
+
+}  // namespace

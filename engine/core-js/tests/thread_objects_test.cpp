@@ -1,0 +1,248 @@
+// The page's Worker and WebSocket objects over the real threads, the image
+// size sniffer and the response body limit. Network peers are loopback
+// servers of the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/thread.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "js/event_loop.h"
+#include "js/event_objects.h"
+#include "js/page_fetch.h"
+#include "js/script_threads.h"
+#include "js/vm.h"
+#include "loopback.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Page {
+  std::unique_ptr<js::Vm> vm = std::make_unique<js::Vm>();
+  Page() {
+    js::install_globals(*vm);
+    js::set_document_url("http://127.0.0.1/page.html");
+  }
+  ~Page() {
+    js::worker_host_reset();
+    js::ws_host_reset();
+    js::reset_host_queues();
+    js::set_script_fetcher(nullptr);
+  }
+  std::string run(std::string_view source) {
+    js::Completion c = js::compile_and_run(*vm, source, js::Env::new_root());
+    return c.thrown ? "threw " + c.value.to_string() : c.value.to_string();
+  }
+  // Runs the event loop until `probe` gives `want` or 20 s pass; the last answer.
+  std::string until(std::string_view probe, std::string_view want) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    std::string got;
+    while ((got = run(probe)) != want && Clock::now() < end) {
+      js::run_host_events_and_jobs(*vm);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+  }
+};
+
+template <class F>
+void on_engine_stack(F f) {
+  base::run_with_stack(base::kEngineThreadStack, f);
+}
+
+TEST(WorkerObject, EchoesCopiesToHandlerAndListenersAndKeepsIdsApart) {
+  on_engine_stack([] {
+    Page page;
+    EXPECT_EQ(page.run("var log = [];"
+                       "var w = new Worker('data:,onmessage = function (e) { postMessage({echo: e.data}); }');"
+                       "var keys = Object.keys(w).join();"
+                       "w.onmessage = function (e) { log.push('on ' + JSON.stringify(e.data)); };"
+                       "w.addEventListener('message', function (e) { log.push('listener ' + (e.target === w)); });"
+                       "var sent = {a: 1}; w.postMessage(sent); sent.a = 2; w.postMessage();"
+                       "var other = new Worker('data:,');"
+                       "[keys, w.__worker_id !== other.__worker_id,"
+                       " w.removeEventListener('nothing', null), w.postMessage.call({}, 1)].join('|')"),
+              "__worker_id,onmessage,onerror,postMessage,terminate,addEventListener,removeEventListener|true||");
+    EXPECT_EQ(page.until("log.join('; ')", "on {\"echo\":{\"a\":1}}; listener true; on {}; listener true"),
+              "on {\"echo\":{\"a\":1}}; listener true; on {}; listener true");
+  });
+}
+
+js::ScriptResponse g_answer;
+base::Result<js::ScriptResponse> canned_fetch(std::string_view) { return g_answer; }
+
+TEST(WorkerObject, LoadFailuresReachOnerrorAndTerminateStopsDelivery) {
+  on_engine_stack([] {
+    Page page;
+    js::set_script_fetcher(canned_fetch);
+    g_answer = {};
+    g_answer.status = 404;
+    g_answer.text = "postMessage('the 404 page ran')";
+    page.run("var errors = [], got = [];"
+             "function watch(w) { w.onerror = function (e) { errors.push(e.message); };"
+             "  w.onmessage = function (e) { got.push(e.data); }; return w; }"
+             "watch(new Worker('missing.js')); watch(new Worker('data:text/javascript'));");
+    g_answer.status = 200;
+    g_answer.text = "postMessage(";
+    page.run("watch(new Worker('bad.js'));");
+    EXPECT_EQ(page.until("errors.length", "3"), "3");
+    // Each worker reports from its own thread: the order between them is free.
+    EXPECT_EQ(page.run("errors.sort().join('\\n')"),
+              "SyntaxError: " + page.run("try { eval('postMessage('); } catch (e) { e.message }") +
+                  "\n"
+                  "Uncaught Error: Worker failed to load data:text/javascript: malformed data url\n"
+                  "Uncaught Error: Worker failed to load missing.js: script load failed: status 404");
+    EXPECT_EQ(page.run("got.length"), "0");
+    // Terminated: neither its reply nor later posts arrive.
+    page.run("var t = watch(new Worker('data:,onmessage = function (e) { postMessage(e.data); }'));"
+             "t.postMessage('before'); var ended = t.terminate(); t.postMessage('after');");
+    for (int i = 0; i < 50; ++i) {
+      js::run_host_events_and_jobs(*page.vm);
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    EXPECT_EQ(page.run("[ended, got.length, errors.length].join()"), ",0,3");
+  });
+}
+
+TEST(WorkerObject, APageHoldsSixteenWorkersAndDropsHugeMessages) {
+  on_engine_stack([] {
+    Page page;
+    EXPECT_EQ(page.run("var ws = []; for (var i = 0; i < 16; i++) ws.push(new Worker('data:,'));"
+                       "try { new Worker('data:,'); 'made' } catch (e) { e.name }"),
+              "RangeError");
+    (void)js::take_console_lines();
+    page.run("ws[0].postMessage('x'.repeat(16 * 1024 * 1024 + 1));");
+    std::vector<js::ConsoleLine> lines = js::take_console_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 4);
+    EXPECT_NE(lines[0].text.find("16 MiB"), std::string::npos);
+    EXPECT_EQ(page.run("try { Worker('data:,'); } catch (e) { e.name }"), "TypeError");
+    page.run("ws.forEach(function (w) { w.terminate(); });");
+  });
+}
+
+TEST(WebSocketObject, TalksToAnEchoPeerThroughTheEventLoop) {
+  loopback::WebSocketEcho peer(1);
+  on_engine_stack([&] {
+    Page page;
+    page.run("var log = []; var ws = new WebSocket('" + peer.url() + "');"
+             "log.push(ws.readyState + ' ' + (ws.url === '" + peer.url() + "') + ' ' + ws.bufferedAmount);"
+             "try { ws.send('early'); } catch (e) { log.push(e.name); }"
+             "ws.addEventListener('open', function () { log.push('open ' + ws.readyState); ws.send('hi');"
+             "  log.push('buffered ' + ws.bufferedAmount); }, true);"
+             "ws.onmessage = function (e) { log.push('message ' + e.data); ws.close(); log.push('closing ' + ws.readyState); };"
+             "ws.addEventListener('close', function (e) { log.push('close ' + e.code + ' ' + e.wasClean + ' ' + ws.readyState); });");
+    const std::string want =
+        "0 true 0,InvalidStateError,open 1,buffered 2,message hi,closing 2,close 1000 true 3";
+    EXPECT_EQ(page.until("log.join()", want), want);
+  });
+  peer.join();
+}
+
+TEST(WebSocketObject, ConstructionAndCloseArgumentsAreChecked) {
+  on_engine_stack([] {
+    Page page;
+    struct Case {
+      const char* call;
+      const char* thrown;
+    };
+    const Case cases[] = {
+        {"new WebSocket()", "TypeError"},
+        {"new WebSocket('127.0.0.1')", "SyntaxError"},
+        {"new WebSocket('http://127.0.0.1:1/echo')", "SyntaxError"},
+        {"new WebSocket('ws://127.0.0.1:1/echo#part')", "SyntaxError"},
+        {"new WebSocket('ws://127.0.0.1:1/echo', '')", "SyntaxError"},
+        {"new WebSocket('ws://127.0.0.1:1/echo', 'a b')", "SyntaxError"},
+        {"new WebSocket('ws://127.0.0.1:1/echo', ['echo', 'eCho'])", "SyntaxError"},
+        {"new WebSocket('ws://127.0.0.1:1/echo', ['echo', 'chat']).close(1001)", "InvalidAccessError"},
+        {"new WebSocket('ws://127.0.0.1:1/echo').close(1000, 'x'.repeat(124))", "SyntaxError"},
+        {"new WebSocket('ws://127.0.0.1:1/echo').close(3000, 'fine')", "none"},
+    };
+    for (const Case& c : cases)
+      EXPECT_EQ(page.run(std::string("try { ") + c.call + "; 'none' } catch (e) { e.name }"), c.thrown) << c.call;
+  });
+}
+
+TEST(WebSocketObject, APageHoldsSixtyFourSocketsAndFailuresArriveAsErrorThenClose) {
+  const uint16_t closed = loopback::free_port();
+  on_engine_stack([&] {
+    Page page;
+    const std::string url = "ws://127.0.0.1:" + std::to_string(closed) + "/";
+    EXPECT_EQ(page.run("var seen = []; var all = []; for (var i = 0; i < 64; i++) all.push(new WebSocket('" + url +
+                       "'));"
+                       "all[0].onerror = function (e) { seen.push(e.type); };"
+                       "all[0].onclose = function (e) { seen.push(e.type + ' ' + e.code + ' ' + e.wasClean); };"
+                       "try { new WebSocket('" + url + "'); 'made' } catch (e) { e.name }"),
+              "RangeError");
+    EXPECT_EQ(page.until("seen.join()", "error,close 1006 false"), "error,close 1006 false");
+  });
+}
+
+std::string be(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+std::string le(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+TEST(ImageSniff, ReadsEachFormatsHeaderAndRefusesTruncatedOnes) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + be(13, 4) + "IHDR" + be(640, 4) + be(480, 4);
+  const std::string gif = std::string("GIF89a") + std::string("\x40\x01\x20\x00", 4);
+  const std::string bmp = "BM" + std::string(16, '\0') + le(100, 4) + le(uint32_t(-50), 4);
+  const std::string app0 = std::string("\xFF\xD8\xFF\xE0", 4) + be(16, 2) + std::string(14, 'j');
+  const std::string app1 = std::string("\xFF\xE1", 2) + be(6, 2) + "Exif";
+  auto sof = [](uint8_t marker) {
+    return std::string("\xFF", 1) + static_cast<char>(marker) + be(17, 2) + "\x08" + be(240, 2) + be(320, 2) +
+           std::string(10, '\0');
+  };
+  auto webp = [](std::string_view chunk, std::string payload) {
+    payload.resize(18, '\0');
+    return "RIFF" + le(30, 4) + "WEBP" + std::string(chunk) + payload;
+  };
+  const std::string vp8 = webp("VP8 ", le(0, 4) + le(0, 3) + "\x9d\x01\x2a" + le(800, 2) + le(600, 2));
+  // VP8L: signature 0x2F, then 14 bits of width - 1 and 14 of height - 1.
+  const std::string vp8l = webp("VP8L", le(0, 4) + "\x2f" + le((399u) | (299u << 14), 4));
+  const std::string vp8x = webp("VP8X", le(10, 4) + le(0, 4) + le(1023, 3) + le(767, 3));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::pair<uint32_t, uint32_t>> size;
+  };
+  using P = std::pair<uint32_t, uint32_t>;
+  const Case cases[] = {
+      {"png", png, P{640, 480}},
+      {"png cut in the height", png.substr(0, 23), std::nullopt},
+      {"gif", gif, P{320, 32}},
+      {"bmp top-down", bmp, P{100, 50}},
+      {"jpeg sof0 after app0", app0 + sof(0xC0), P{320, 240}},
+      {"jpeg sof2 after app0 and app1 and fill", app0 + app1 + "\xFF" + sof(0xC2), P{320, 240}},
+      {"jpeg without a frame", app0 + std::string(40, '\0'), std::nullopt},
+      {"jpeg whose segment length runs past the end", std::string("\xFF\xD8\xFF\xE1\xFF\xFF", 6) + std::string(20, 'x'),
+       std::nullopt},
+      {"jpeg frame header cut short", app0 + sof(0xC0).substr(0, 8), std::nullopt},
+      {"webp vp8", vp8, P{800, 600}},
+      {"webp vp8l", vp8l, P{400, 300}},
+      {"webp vp8x", vp8x, P{1024, 768}},
+      {"webp cut", vp8x.substr(0, 29), std::nullopt},
+      {"svg sized", "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' width=\"64px\" height='32'/>", P{64, 32}},
+      {"svg relative sizes", "<svg width='50%' height='10em'></svg>", P{300, 150}},
+      {"svg past 512 bytes", std::string(600, ' ') + "<svg>", std::nullopt},
+      {"svg tag cut inside a value", "<svg width='12", P{300, 150}},
+      {"text", "hello", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(js::sniff_image_size(c.bytes), c.size) << c.name;
+  // Only the first 64 KiB are read: a frame marker beyond them is not found.
+  std::string far = app0 + std::string(js::kImageSniffBytes, '\0') + sof(0xC0);
+  EXPECT_EQ(js::sniff_image_size(far), std::nullopt);
+}
+
+}  // namespace
