@@ -7,20 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "security/digest.h"
 #include "security/random.h"
 
 namespace capsule_cmds {
 
 namespace {
-
-int base64_sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 std::string system_error_text(int err) { return std::strerror(err); }
 
@@ -57,30 +49,11 @@ void ChosenPaths::forget_window(std::string_view window) {
 }
 
 std::optional<std::vector<uint8_t>> decode_canonical_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  size_t pad = 0;
-  if (!text.empty() && text.back() == '=') pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  const size_t data = text.size() - pad;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (size_t i = 0; i < data; ++i) {
-    const int v = base64_sextet(text[i]);
-    if (v < 0) return std::nullopt;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>(acc >> bits));
-      acc &= (1u << bits) - 1;
-    }
-  }
-  // What is left over must be zero bits: 4 after one "=", 2 after two... and
-  // exactly the count the padding implies.
-  const int want_bits = pad == 0 ? 0 : pad == 1 ? 2 : 4;
-  if (bits != want_bits || acc != 0) return std::nullopt;
-  return out;
+  // Canonical text (RFC 4648 §3.5: padded, no white space, zero pad bits) is
+  // exactly the text its bytes encode back to.
+  std::optional<security::Bytes> bytes = security::base64_decode(text);
+  if (!bytes || security::base64_encode(security::ByteView(bytes->data(), bytes->size())) != text) return std::nullopt;
+  return bytes;
 }
 
 base::Result<std::vector<uint8_t>> read_whole_file(const std::string& path, uint64_t limit) {
