@@ -1,7 +1,6 @@
 // The store's link to the window: the content rectangle, the placement of
 // the tab web views and the painted engine view of a tab without a web view.
 import { isDesktopShell, tabCommands } from '../../lib/tabs.js';
-import { parseEngineViewUrl } from '../../lib/address.js';
 import { layoutsFor } from '../../lib/layout.js';
 import { uiStore } from '../ui-store.js';
 
