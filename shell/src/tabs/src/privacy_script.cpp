@@ -121,6 +121,23 @@ constexpr std::string_view kRest = R"JS();
     });
     observer.observe(document.documentElement || document, { childList: true, subtree: true });
   } catch (e) {}
+  // A tracker source written through an element's src property is never set:
+  // an image starts its request when src is written, before it is inserted
+  // and before the observer above hears of it.
+  try {
+    for (const ctor of [window.HTMLImageElement, window.HTMLScriptElement, window.HTMLIFrameElement]) {
+      const d = ctor && Object.getOwnPropertyDescriptor(ctor.prototype, 'src');
+      if (!d || !d.set || !d.configurable) continue;
+      Object.defineProperty(ctor.prototype, 'src', {
+        configurable: true,
+        enumerable: d.enumerable,
+        get: d.get,
+        set(value) {
+          if (!isTracker(value)) d.set.call(this, value);
+        },
+      });
+    }
+  } catch (e) {}
 
   // Camera, microphone, geolocation, notifications.
   const media = navigator.mediaDevices;
