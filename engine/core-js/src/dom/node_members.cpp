@@ -178,16 +178,35 @@ Completion attributes_named_item_native(const Value& self, const Value* args, si
   return Completion::normal(Value::null());
 }
 
+// An Attr object for one attribute of the element (DOM §4.9.2): its
+// qualified name, parts and value, with the element as its owner.
+Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                       const dom::ElementData& e, const dom::Attribute& a) {
+  const std::string_view local = dom::Document::attribute_local_name(a);
+  const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
+  const std::optional<std::string_view> uri = doc.namespace_uri(dom::Document::attribute_namespace(e, a));
+  const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+  return Value::object_from_pairs({{"name", Value::from_string(qualified)},
+                                   {"localName", Value::from_str(local)},
+                                   {"prefix", prefix ? Value::from_str(*prefix) : Value::null()},
+                                   {"namespaceURI", uri ? Value::from_str(*uri) : Value::null()},
+                                   {"value", Value::from_str(a.value)},
+                                   {"specified", Value::boolean(true)},
+                                   {"ownerElement", Value::new_dom_node(handle, node)}});
+}
+
 // The element's attributes in their order (DOM §4.9.1: a NamedNodeMap
-// lists the attribute list in order), each as attribute_object_of gives
-// it, then length, item and getNamedItem.
+// lists the attribute list in order), each as make_attr_object makes it,
+// then length, item and getNamedItem.
 Value attributes_of(const MemberContext& m) {
   std::vector<std::pair<std::string, Value>> entries;
   const dom::ElementData* e = m.record().element();
   const size_t count = e ? e->attrs.size() : 0;
   entries.reserve(count + 3);
+  // Each entry is made from its attribute in place: looking every one up by
+  // name again made listing an element of n attributes cost n^2 compares.
   for (size_t i = 0; i < count; ++i)
-    entries.emplace_back(std::to_string(i), attribute_object_of(m.handle, m.doc, m.node, e->attrs[i].name));
+    entries.emplace_back(std::to_string(i), make_attr_object(m.handle, m.doc, m.node, *e, e->attrs[i]));
   entries.emplace_back("length", Value::number(static_cast<double>(count)));
   entries.emplace_back("item", shared_native(attributes_item_native));
   entries.emplace_back("getNamedItem", shared_native(attributes_named_item_native));
@@ -375,20 +394,8 @@ Value attribute_object_of(const dom::SharedDocument& handle, const dom::Document
                           std::string_view key) {
   const dom::ElementData* e = doc.node(node).element();
   if (!e) return Value::null();
-  for (const dom::Attribute& a : e->attrs) {
-    if (a.name != key) continue;
-    const std::string_view local = dom::Document::attribute_local_name(a);
-    const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
-    const std::optional<std::string_view> uri = doc.namespace_uri(dom::Document::attribute_namespace(*e, a));
-    const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
-    return Value::object_from_pairs({{"name", Value::from_string(qualified)},
-                                     {"localName", Value::from_str(local)},
-                                     {"prefix", prefix ? Value::from_str(*prefix) : Value::null()},
-                                     {"namespaceURI", uri ? Value::from_str(*uri) : Value::null()},
-                                     {"value", Value::from_str(a.value)},
-                                     {"specified", Value::boolean(true)},
-                                     {"ownerElement", Value::new_dom_node(handle, node)}});
-  }
+  for (const dom::Attribute& a : e->attrs)
+    if (a.name == key) return make_attr_object(handle, doc, node, *e, a);
   return Value::null();
 }
 
