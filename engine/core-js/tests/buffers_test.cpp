@@ -163,8 +163,10 @@ TEST(RegisteredSymbols, ForAndKeyFor) {
       {"[Symbol.for('a') === Symbol.for('a'), Symbol.for(1) === Symbol.for('1'), Symbol.for('a') === Symbol('a')].join()",
        "true,true,false"},
       {"[Symbol.keyFor(Symbol.for('a')), Symbol.keyFor(Symbol.for('')) === '', Symbol.keyFor(Symbol.iterator), "
-       "Symbol.keyFor(Symbol('a')), Symbol.keyFor('a'), Symbol.keyFor(Symbol.for())].join()",
-       "a,true,,,,undefined"},
+       "Symbol.keyFor(Symbol('a')), Symbol.keyFor(Symbol.for())].join()",
+       "a,true,,,undefined"},
+      // Symbol.keyFor of a value that is no symbol is a TypeError (ECMA-262 §20.4.2.6).
+      {"try { Symbol.keyFor('a'); 'no' } catch (e) { e.name + ': ' + e.message }", "TypeError: a is not a symbol"},
   });
 }
 

@@ -344,6 +344,36 @@ TEST(PrimitiveWrappers, ConstructingMakesObjectsThatReadAsTheirPrimitive) {
   });
 }
 
+// What a script adds to String.prototype, Number.prototype,
+// Boolean.prototype or Object.prototype reaches the primitives (polyfills
+// and older libraries extend them); each primitive's prototype is its
+// constructor's, and the methods there check their receiver. Expected texts
+// are node's on the same scripts.
+TEST(PrimitiveWrappers, PrimitivesReadWhatTheirPrototypesGain) {
+  expect_outcomes({
+      {"String.prototype.shout = function () { return this.toUpperCase() + '!' }; 'hi'.shout()", "HI!"},
+      {"Number.prototype.double = function () { return this * 2 }; (21).double()", "42"},
+      {"Boolean.prototype.flip = function () { return !this.valueOf() }; true.flip()", "false"},
+      {"Object.prototype.q = 3; [(5).q, 's'.q, true.q, [].q, ({}).q, Symbol().q].join()", "3,3,3,3,3,3"},
+      {"[Object.getPrototypeOf(1) === Number.prototype, Object.getPrototypeOf(true) === Boolean.prototype,"
+       " Object.getPrototypeOf(Symbol()) === Symbol.prototype, Object.getPrototypeOf(1n) === BigInt.prototype,"
+       " 'x'.nothing, (1).nothing].join()",
+       "true,true,true,true,,"},
+      {"[true.toString(), String(false), new Boolean(true).toString(), Boolean.prototype.toString(),"
+       " Number.prototype.toString(), Number.prototype.hasOwnProperty('toFixed'), (5).toFixed === Number.prototype.toFixed].join()",
+       "true,false,true,false,0,true,true"},
+      {"try { Boolean.prototype.valueOf.call(1) } catch (e) { e.name }", "TypeError"},
+      {"try { Number.prototype.toFixed.call('1') } catch (e) { e.name }", "TypeError"},
+      {"const s = Symbol('d'); [s.toString(), Symbol().toString(), s.valueOf() === s, s.description,"
+       " Symbol.prototype.toString.call(Object(s))].join()",
+       "Symbol(d),Symbol(),true,d,Symbol(d)"},
+      {"try { new Symbol() } catch (e) { e.name }", "TypeError"},
+      {"[(5).toExponential(), (0.00015).toExponential(), (123.456).toPrecision(2), (1.005).toFixed(2)].join()",
+       "5e+0,1.5e-4,1.2e+2,1.00"},
+      {"try { (1).toPrecision(101) } catch (e) { e.name }", "RangeError"},
+  });
+}
+
 TEST(ArrayAndStringStatics, ConstructionFromIsArrayAndRaw) {
   expect_outcomes({
       {"[Array(3).length, new Array(1, 2).join(), new Array('3').length, Array.of(7, 8).join()].join(' ')",

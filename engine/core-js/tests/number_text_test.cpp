@@ -65,11 +65,10 @@ TEST(NumberText, FormattingNatives) {
       {"toFixed", 0.125, {n(2)}, "0.13"},
       {"toFixed", 1.005, {n(2)}, "1.00"},
       {"toFixed", 10.235, {n(2)}, "10.24"},
-      {"toFixed", 1e21, {n(2)}, "1000000000000000000000.00"},
+      {"toFixed", 1e21, {n(2)}, "1000000000000000000000"},  // from 10^21 as ToString writes it
       {"toFixed", -0.0, {n(2)}, "0.00"},
       {"toFixed", -0.001, {n(2)}, "-0.00"},
       {"toFixed", NAN, {n(2)}, "NaN"},
-      {"toFixed", 1, {n(-5)}, "1"},
       {"toFixed", 1.25, {}, "1"},
       {"toPrecision", 123.456, {n(4)}, "123.5"},
       {"toPrecision", 0.00000123, {n(2)}, "0.0000012"},
@@ -77,16 +76,17 @@ TEST(NumberText, FormattingNatives) {
       {"toPrecision", 123456, {n(2)}, "1.2e+5"},
       {"toPrecision", 0, {n(3)}, "0.00"},
       {"toPrecision", 12.5, {n(2)}, "12"},
-      {"toPrecision", 1, {n(0)}, "1"},
       {"toPrecision", INFINITY, {n(3)}, "Infinity"},
-      {"toPrecision", 999.9999, {n(3)}, "1000"},
+      {"toPrecision", 999.9999, {n(3)}, "1.00e+3"},
       {"toPrecision", 0.5, {}, "0.5"},
       {"toExponential", 12345, {n(2)}, "1.23e+4"},
       {"toExponential", 0, {n(0)}, "0e+0"},
       {"toExponential", 1.25, {n(1)}, "1.2e+0"},
       {"toExponential", 0.000123, {n(3)}, "1.230e-4"},
       {"toExponential", -INFINITY, {}, "-Infinity"},
-      {"toExponential", 5, {}, "5.000000e+0"},
+      {"toExponential", 5, {}, "5e+0"},
+      {"toExponential", 123.456, {}, "1.23456e+2"},
+      {"toPrecision", 9.99, {n(2)}, "10"},
       {"toExponential", 1e300, {n(0)}, "1e+300"},
   };
   for (const Case& c : cases) {
@@ -108,8 +108,27 @@ TEST(NumberText, FormattingNatives) {
     ASSERT_TRUE(r.thrown) << m;
     EXPECT_EQ(r.value.to_string(), "TypeError: Cannot convert a Symbol value to a number");
   }
-  // A digit count past the formatter's width is clamped, not a failure.
-  EXPECT_EQ(call("toFixed", 1, {n(1e9)}).size(), 2u + 65535u);
+  // Digit counts outside the standard's ranges are RangeErrors, checked
+  // after the argument's conversion (ECMA-262 §21.1.3.2, .3, .5).
+  struct Refused {
+    const char* method;
+    double self, digits;
+    const char* error;
+  };
+  for (const Refused& c : {Refused{"toFixed", 1, -5, "RangeError: toFixed() digits argument must be between 0 and 100"},
+                           Refused{"toFixed", 1, 1e9, "RangeError: toFixed() digits argument must be between 0 and 100"},
+                           Refused{"toPrecision", 1, 0, "RangeError: toPrecision() argument must be between 1 and 100"},
+                           Refused{"toExponential", 1, 101,
+                                   "RangeError: toExponential() argument must be between 0 and 100"}}) {
+    Value arg = n(c.digits);
+    js::Completion r = js::number_format_native(c.method).native_fn()(Value::number(c.self), &arg, 1);
+    ASSERT_TRUE(r.thrown) << c.method << " " << c.digits;
+    EXPECT_EQ(r.value.to_string(), c.error);
+  }
+  // A receiver that is neither a number nor a Number is a TypeError.
+  js::Completion r = js::number_format_native("toFixed").native_fn()(Value::from_str("1"), nullptr, 0);
+  ASSERT_TRUE(r.thrown);
+  EXPECT_EQ(r.value.to_string(), "TypeError: Number.prototype.toFixed requires that 'this' be a Number");
 }
 
 }  // namespace number_text_test

@@ -46,8 +46,12 @@ Value array_method_native(std::string_view name);
 // over its tokens.
 std::vector<Value> index_entry_pairs(const std::vector<Value>& items);
 std::vector<Value> token_entry_pairs(const std::vector<std::string>& tokens);
-// toString, toFixed, toPrecision and toExponential of numbers, or undefined.
+// toString, toFixed, toPrecision, toExponential and valueOf of numbers, or
+// undefined; number_method_native adds toLocaleString.
 Value number_format_native(std::string_view name);
+Value number_method_native(std::string_view name);
+// toString and valueOf of booleans (each checks its receiver), or undefined.
+Value boolean_method_native(std::string_view name);
 // Elements of an Array, or of an array-like Object ("length" and indexes);
 // an array-like longer than any element list may be is refused unread.
 enum class ArrayLike : uint8_t { No, Yes, TooLong };

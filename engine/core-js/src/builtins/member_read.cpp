@@ -18,7 +18,6 @@
 namespace js {
 
 Value string_method_native(std::string_view name);
-Value number_method_native(std::string_view name);
 Value function_to_string_native();
 Value promise_method(std::string_view name);
 
@@ -123,8 +122,9 @@ Completion string_iterator(const Value& self, const Value*, size_t) {
 Value get_member(const Value& v, std::string_view name) {
   if (v.is_nullish()) return Value();
   if (v.is_number() || v.is_bool()) {
-    // One valueOf for the primitive and its wrapper object (`new Number(1)`).
-    if (name == "valueOf") return shared_native(primitive_value_of);
+    // The prototype's own methods, which a wrapper object (`new Number(1)`)
+    // reads too: `(1).valueOf === Number.prototype.valueOf`.
+    if (v.is_bool()) return or_universal(boolean_method_native(name), name);
     return or_universal(number_method_native(name), name);
   }
   switch (v.cell()->kind) {
@@ -147,6 +147,10 @@ Value get_member(const Value& v, std::string_view name) {
         if (k.starts_with("for:")) return Value::from_str(k.substr(4));
         return Value::from_str(k);
       }
+      // Symbol.prototype.toString gives "Symbol(description)" and valueOf
+      // the symbol itself (ECMA-262 §20.4.3.3, §20.4.3.4).
+      if (name == "toString") return shared_native(native_this_to_string);
+      if (name == "valueOf") return shared_native(native_return_this);
       return universal_method(name);
     }
     case HeapKind::BigInt:
@@ -218,6 +222,8 @@ Value get_member(const Value& v, std::string_view name) {
         if (kind->str() == "string") probe = Value::from_str("");
         else if (kind->str() == "number") probe = Value::number(0);
         else if (kind->str() == "array") probe = Value::new_array({});
+        else if (kind->str() == "boolean") probe = Value::boolean(false);
+        else if (kind->str() == "symbol") probe = Value::new_symbol_from_str("@@sym:0:");
         if (!probe.is_undefined()) {
           Value r = get_member(probe, name);
           if (!r.is_undefined()) return r;

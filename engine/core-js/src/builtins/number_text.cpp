@@ -7,8 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "builtins/argument_conversions.h"
+#include "builtins/native_names.h"
 #include "js/builtins.h"
+#include "js/object.h"
 #include "js/value.h"
 
 namespace js {
@@ -144,65 +149,125 @@ namespace {
 bool is_symbol_argument(const Value* args, size_t argc) { return arg_at(args, argc, 0).is_heap_kind(HeapKind::Symbol); }
 Completion symbol_count_error() { return throw_error("TypeError: Cannot convert a Symbol value to a number"); }
 
-Completion num_to_string(const Value& self, const Value* args, size_t argc) {
-  const Value& r = arg_at(args, argc, 0);
-  if (r.is_undefined()) return Completion::normal(Value::from_string(self.to_string()));
-  if (is_symbol_argument(args, argc)) return symbol_count_error();
-  double rd = r.to_number();
-  uint32_t radix = rd != rd || rd <= 0 ? 0 : rd >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(rd);
-  if (radix == 10) return Completion::normal(Value::from_string(self.to_string()));
-  // ECMA-262 §21.1.3.6 step 4: a radix outside 2..36 is a RangeError.
-  if (radix < 2 || radix > 36) return throw_error("RangeError: toString() radix must be between 2 and 36");
-  return Completion::normal(Value::from_string(number_to_radix_text(self.to_number(), radix)));
+// thisNumberValue (ECMA-262 §21.1.3): a number, a Number wrapper, or
+// Number.prototype itself (whose value is +0); anything else is a TypeError
+// naming the method.
+std::optional<Completion> this_number_value(const Value& self, const char* method, double& out) {
+  if (self.is_number()) {
+    out = self.as_number();
+    return std::nullopt;
+  }
+  if (self.is_object()) {
+    if (auto p = get_own(self, "__primitive__"); p && p->is_number()) {
+      out = p->as_number();
+      return std::nullopt;
+    }
+    if (auto k = get_own(self, "__proto_kind__"); k && k->is_str() && k->str() == "number") {
+      out = 0;
+      return std::nullopt;
+    }
+  }
+  return throw_error(std::string("TypeError: Number.prototype.") + method + " requires that 'this' be a Number");
 }
 
-Completion num_to_fixed(const Value& self, const Value* args, size_t argc) {
+// ToIntegerOrInfinity of a digit count or radix (ECMA-262 §7.1.5), running
+// an object's valueOf; a Symbol is a TypeError.
+std::optional<Completion> integer_of_arg(const Value* args, size_t argc, double& out) {
   if (is_symbol_argument(args, argc)) return symbol_count_error();
-  uint64_t p = saturate_u64(arg_at(args, argc, 0).to_number());
-  // Past 65535 digits the count is clamped: the text would be no different in
-  // kind, only longer than any page needs.
-  if (p > 65535) p = 65535;
-  double x = self.to_number();
-  if (!std::isfinite(x)) return Completion::normal(Value::from_string(number_to_string(x)));
+  double d = 0;
+  if (std::optional<Completion> failed = number_of_arg(arg_at(args, argc, 0), d)) return failed;
+  out = d != d ? 0 : std::trunc(d);
+  if (out == 0) out = 0;  // -0 counts as 0
+  return std::nullopt;
+}
+
+Completion num_to_string(const Value& self, const Value* args, size_t argc) {
+  double x = 0;
+  if (std::optional<Completion> failed = this_number_value(self, "toString", x)) return *failed;
+  const Value& r = arg_at(args, argc, 0);
+  if (r.is_undefined()) return Completion::normal(Value::from_string(number_to_string(x)));
+  double rd = 0;
+  if (std::optional<Completion> failed = integer_of_arg(args, argc, rd)) return *failed;
+  // ECMA-262 §21.1.3.6 step 4: a radix outside 2..36 is a RangeError.
+  if (rd < 2 || rd > 36) return throw_error("RangeError: toString() radix must be between 2 and 36");
+  const auto radix = static_cast<uint32_t>(rd);
+  if (radix == 10) return Completion::normal(Value::from_string(number_to_string(x)));
+  return Completion::normal(Value::from_string(number_to_radix_text(x, radix)));
+}
+
+// Number.prototype.toFixed (ECMA-262 §21.1.3.3): 0 to 100 digits, else a
+// RangeError; magnitudes from 10^21 print as ToString does.
+Completion num_to_fixed(const Value& self, const Value* args, size_t argc) {
+  double x = 0;
+  if (std::optional<Completion> failed = this_number_value(self, "toFixed", x)) return *failed;
+  double f = 0;
+  if (std::optional<Completion> failed = integer_of_arg(args, argc, f)) return *failed;
+  if (!(f >= 0 && f <= 100)) return throw_error("RangeError: toFixed() digits argument must be between 0 and 100");
+  if (!std::isfinite(x) || std::fabs(x) >= 1e21) return Completion::normal(Value::from_string(number_to_string(x)));
+  const auto p = static_cast<uint32_t>(f);
   // ECMA-262's toFixed picks the larger n on a tie of n / 10^p - x; decided
   // on the double product, which is what scripts observe.
   double s = std::pow(10.0, static_cast<double>(p));
   double h = x * s;
   double v = x;
   if (std::fabs(h - std::trunc(h)) == 0.5) v = x >= 0 ? std::ceil(h) / s : std::floor(h) / s;
-  return Completion::normal(Value::from_string(format_fixed(v, static_cast<uint32_t>(p))));
+  return Completion::normal(Value::from_string(format_fixed(v, p)));
 }
 
+// Number.prototype.toPrecision (ECMA-262 §21.1.3.5): 1 to 100 significant
+// digits, checked after the non-finite values print.
 Completion num_to_precision(const Value& self, const Value* args, size_t argc) {
-  if (is_symbol_argument(args, argc)) return symbol_count_error();
-  double x = self.to_number();
-  const Value& a = arg_at(args, argc, 0);
-  if (a.is_undefined()) return Completion::normal(Value::from_string(number_to_string(x)));
-  uint64_t p = saturate_u64(a.to_number());
-  int g = p == 0 ? 1 : static_cast<int>(std::min<uint64_t>(p, 100));
-  if (x == 0) return Completion::normal(Value::from_string(format_fixed(0, static_cast<uint32_t>(g - 1))));
+  double x = 0;
+  if (std::optional<Completion> failed = this_number_value(self, "toPrecision", x)) return *failed;
+  if (arg_at(args, argc, 0).is_undefined()) return Completion::normal(Value::from_string(number_to_string(x)));
+  double pd = 0;
+  if (std::optional<Completion> failed = integer_of_arg(args, argc, pd)) return *failed;
   if (!std::isfinite(x)) return Completion::normal(Value::from_string(number_to_string(x)));
-  double l = std::floor(std::log10(std::fabs(x)));
-  int e = l != l ? 0 : static_cast<int>(l);
+  if (!(pd >= 1 && pd <= 100)) return throw_error("RangeError: toPrecision() argument must be between 1 and 100");
+  const int g = static_cast<int>(pd);
+  if (x == 0) return Completion::normal(Value::from_string(format_fixed(0, static_cast<uint32_t>(g - 1))));
+  // The exponent of x rounded to g digits (9.99 at two digits is 1.0e1).
+  std::string sci = printf_number("%.*e", g - 1, x);
+  const int e = std::atoi(sci.c_str() + sci.find('e') + 1);
   if (e < -6 || e >= g) return Completion::normal(Value::from_string(format_exponential(x, static_cast<uint16_t>(g - 1))));
   return Completion::normal(Value::from_string(format_fixed(x, static_cast<uint32_t>(std::max(0, g - 1 - e)))));
 }
 
+// Number.prototype.valueOf (ECMA-262 §21.1.3.7).
+Completion num_value_of(const Value& self, const Value*, size_t) {
+  double x = 0;
+  if (std::optional<Completion> failed = this_number_value(self, "valueOf", x)) return *failed;
+  return Completion::normal(Value::number(x));
+}
+
+// Number.prototype.toExponential (ECMA-262 §21.1.3.2): 0 to 100 digits
+// after the point, or as many as the value needs when none is given.
 Completion num_to_exponential(const Value& self, const Value* args, size_t argc) {
-  if (is_symbol_argument(args, argc)) return symbol_count_error();
-  double x = self.to_number();
-  const Value& a = arg_at(args, argc, 0);
-  uint64_t d = a.is_undefined() ? 6 : std::min<uint64_t>(saturate_u64(a.to_number()), 100);
-  return Completion::normal(Value::from_string(format_exponential(x, static_cast<uint16_t>(d))));
+  double x = 0;
+  if (std::optional<Completion> failed = this_number_value(self, "toExponential", x)) return *failed;
+  const bool given = !arg_at(args, argc, 0).is_undefined();
+  double f = 0;
+  if (std::optional<Completion> failed = integer_of_arg(args, argc, f)) return *failed;
+  if (!std::isfinite(x)) return Completion::normal(Value::from_string(number_to_string(x)));
+  if (!(f >= 0 && f <= 100)) return throw_error("RangeError: toExponential() argument must be between 0 and 100");
+  if (given) return Completion::normal(Value::from_string(format_exponential(x, static_cast<uint16_t>(f))));
+  // The shortest digits that read back as x.
+  char buf[40];
+  char* end = std::to_chars(buf, buf + sizeof buf, x == 0 ? 0.0 : x, std::chars_format::scientific).ptr;
+  const std::string_view shortest(buf, static_cast<size_t>(end - buf));
+  const size_t point = shortest.find('.'), e = shortest.find('e');
+  const int digits = point == std::string_view::npos ? 0 : static_cast<int>(e - point - 1);
+  return Completion::normal(Value::from_string(format_exponential(x, static_cast<uint16_t>(digits))));
 }
 
 }  // namespace
 
 Value number_format_native(std::string_view name) {
-  if (name == "toString") return shared_native(num_to_string);
-  if (name == "toFixed") return shared_native(num_to_fixed);
-  if (name == "toPrecision") return shared_native(num_to_precision);
-  if (name == "toExponential") return shared_native(num_to_exponential);
+  if (name == "toString") return shared_named_native(num_to_string, "toString", 1);
+  if (name == "toFixed") return shared_named_native(num_to_fixed, "toFixed", 1);
+  if (name == "toPrecision") return shared_named_native(num_to_precision, "toPrecision", 1);
+  if (name == "toExponential") return shared_named_native(num_to_exponential, "toExponential", 1);
+  if (name == "valueOf") return shared_named_native(num_value_of, "valueOf", 0);
   return Value();
 }
 

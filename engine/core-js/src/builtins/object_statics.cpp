@@ -215,6 +215,8 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   else if (v.is_str()) kind = "String";
   else if (v.is_number()) kind = "Number";
   else if (v.is_bool()) kind = "Boolean";
+  else if (v.kind() == ValueKind::Symbol) kind = "Symbol";
+  else if (v.kind() == ValueKind::BigInt) kind = "BigInt";
   else if (is_promise(v)) kind = "Promise";
   else if (auto name = v.is_object() ? get_own(v, "__errname__") : std::nullopt; name && name->is_str())
     kind = name->to_string();  // an error the engine made has its class's prototype

@@ -1,6 +1,10 @@
 // Methods of numbers and functions' toString, handed out as natives by the member read.
+#include <optional>
+
+#include "builtins/native_names.h"
 #include "js/builtins.h"
 #include "js/intl.h"
+#include "js/object.h"
 
 namespace js {
 
@@ -11,13 +15,40 @@ Completion fn_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_str("function () { [native code] }"));
 }
 
+// thisBooleanValue (ECMA-262 §20.3.3.3.1): a boolean, a Boolean wrapper,
+// or Boolean.prototype itself (whose value is false); anything else is a
+// TypeError naming the method.
+std::optional<bool> this_boolean_value(const Value& self) {
+  if (self.is_bool()) return self.as_bool();
+  if (!self.is_object()) return std::nullopt;
+  if (auto p = get_own(self, "__primitive__"); p && p->is_bool()) return p->as_bool();
+  if (auto k = get_own(self, "__proto_kind__"); k && k->is_str() && k->str() == "boolean") return false;
+  return std::nullopt;
+}
+Completion boolean_to_string(const Value& self, const Value*, size_t) {
+  std::optional<bool> b = this_boolean_value(self);
+  if (!b) return throw_error("TypeError: Boolean.prototype.toString requires that 'this' be a Boolean");
+  return Completion::normal(Value::from_str(*b ? "true" : "false"));
+}
+Completion boolean_value_of(const Value& self, const Value*, size_t) {
+  std::optional<bool> b = this_boolean_value(self);
+  if (!b) return throw_error("TypeError: Boolean.prototype.valueOf requires that 'this' be a Boolean");
+  return Completion::normal(Value::boolean(*b));
+}
+
 }  // namespace
+
+Value boolean_method_native(std::string_view name) {
+  if (name == "toString") return shared_named_native(boolean_to_string, "toString", 0);
+  if (name == "valueOf") return shared_named_native(boolean_value_of, "valueOf", 0);
+  return Value();
+}
 
 Value function_to_string_native() { return shared_native(fn_to_string); }
 
 Value number_method_native(std::string_view name) {
   if (Value v = number_format_native(name); !v.is_undefined()) return v;
-  if (name == "toLocaleString") return shared_native(number_to_locale_string);
+  if (name == "toLocaleString") return shared_named_native(number_to_locale_string, "toLocaleString", 0);
   return Value();
 }
 

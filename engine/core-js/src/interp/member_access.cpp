@@ -191,9 +191,25 @@ Value constructor_fallback(Vm& vm, const Value& o) {
   return global_binding(vm, binding).value_or(Value());
 }
 
-// What a script added to the built-in prototype an ordinary object, array
-// or function inherits from (`Object.prototype.q = 1` read as `({}).q`): the
-// own data properties of Array.prototype or Function.prototype, then of
+// The constructor whose prototype a value of this kind inherits from before
+// Object.prototype, or null for an ordinary object.
+const char* kind_prototype_owner(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Array: return "Array";
+    case ValueKind::Str: return "String";
+    case ValueKind::Number: return "Number";
+    case ValueKind::Bool: return "Boolean";
+    case ValueKind::Symbol: return "Symbol";
+    case ValueKind::BigInt: return "BigInt";
+    default: return is_callable(v) ? "Function" : nullptr;
+  }
+}
+
+// What a script added to the built-in prototype a value inherits from
+// (`Object.prototype.q = 1` read as `({}).q`, `String.prototype.f = …` read
+// as `"x".f`; ECMA-262 §7.3.2 reads a primitive through its wrapper's
+// prototype): the own data properties of its kind's prototype (Array,
+// Function, String, Number, Boolean, Symbol, BigInt), then of
 // Object.prototype.
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
   auto own_of_prototype = [&](std::string_view ctor) -> std::optional<Value> {
@@ -205,8 +221,8 @@ Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view n
   };
   // Every callable (built-ins, bound functions and constructors included)
   // inherits from Function.prototype.
-  if (object.is_array() || is_callable(object)) {
-    if (auto v = own_of_prototype(object.is_array() ? "Array" : "Function"); v && !v->is_undefined()) return *v;
+  if (const char* owner = kind_prototype_owner(object)) {
+    if (auto v = own_of_prototype(owner); v && !v->is_undefined()) return *v;
   }
   if (object.is_object() && get_own(object, "__proto_override__")) return Value();
   return own_of_prototype("Object").value_or(Value());
@@ -273,7 +289,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
         r = global_binding(vm, name).value_or(Value());
     }
   }
-  if (r.is_undefined() && (object.is_object() || object.is_array() || is_callable(object)) && name != "__proto__")
+  if (r.is_undefined() && name != "__proto__")
     r = builtin_prototype_addition(vm, object, name);
   return Completion::normal(std::move(r));
 }

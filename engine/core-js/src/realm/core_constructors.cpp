@@ -1,5 +1,6 @@
 // The language's constructor and namespace objects of a realm: their
 // members in the order scripts see them, and the natives behind the calls.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -103,11 +104,51 @@ Completion string_construct(const Value& self, const Value* args, size_t argc) {
 Completion boolean_construct(const Value& self, const Value* args, size_t argc) {
   return boxed(boolean_call(self, args, argc));
 }
+// Symbol([description]) (ECMA-262 §20.4.1.1): the description through
+// ToString, none for undefined; `new Symbol()` is refused.
 Completion symbol_call(const Value&, const Value* args, size_t argc) {
   thread_local uint64_t counter = 0;
   std::string key = "@@sym:" + std::to_string(++counter) + ":";
-  if (argc) args[0].to_string(key);
+  if (argc && !args[0].is_undefined()) {
+    std::string description;
+    if (std::optional<Completion> failed = text_of_arg(args[0], description)) return *failed;
+    key += description;
+  }
   return Completion::normal(Value::new_symbol_from_str(key));
+}
+Completion symbol_construct(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Symbol is not a constructor");
+}
+// thisSymbolValue (ECMA-262 §20.4.3): a symbol or a Symbol wrapper, else a
+// TypeError naming the method.
+std::optional<Completion> this_symbol_value(const Value& self, std::string_view method, Value& out) {
+  if (self.is_heap_kind(HeapKind::Symbol)) out = self;
+  else if (auto p = self.is_object() ? get_own(self, "__primitive__") : std::nullopt;
+           p && p->is_heap_kind(HeapKind::Symbol))
+    out = *p;
+  else
+    return throw_error("TypeError: Symbol.prototype." + std::string(method) + " requires that 'this' be a Symbol");
+  return std::nullopt;
+}
+Completion symbol_proto_to_string(const Value& self, const Value*, size_t) {
+  Value sym;
+  if (std::optional<Completion> failed = this_symbol_value(self, "toString", sym)) return *failed;
+  return Completion::normal(Value::from_string(sym.to_string()));
+}
+Completion symbol_proto_value_of(const Value& self, const Value*, size_t) {
+  Value sym;
+  if (std::optional<Completion> failed = this_symbol_value(self, "valueOf", sym)) return *failed;
+  return Completion::normal(sym);
+}
+Completion symbol_proto_to_primitive(const Value& self, const Value*, size_t) {
+  Value sym;
+  if (std::optional<Completion> failed = this_symbol_value(self, "[Symbol.toPrimitive]", sym)) return *failed;
+  return Completion::normal(sym);
+}
+Completion symbol_proto_description(const Value& self, const Value*, size_t) {
+  Value sym;
+  if (std::optional<Completion> failed = this_symbol_value(self, "description", sym)) return *failed;
+  return Completion::normal(get_member(sym, "description"));
 }
 // IsArray sees through proxies (ECMA-262 §7.2.2).
 Completion array_is_array(const Value&, const Value* args, size_t argc) {
@@ -157,23 +198,55 @@ Value make_infinity_global(const GlobalBindings&) { return Value::number(INFINIT
 Value make_undefined_global(const GlobalBindings&) { return Value(); }
 Value make_false_global(const GlobalBindings&) { return Value::boolean(false); }
 
+namespace {
+
+// Marks a constructor's members as the standard has them: `fixed` ones
+// (constants, well-known symbols, "prototype") neither writable,
+// enumerable nor configurable, the others (methods) not enumerable.
+void mark_members(Pairs& pairs, std::initializer_list<std::string_view> fixed) {
+  const size_t members = pairs.size();
+  for (size_t i = 0; i < members; ++i) {
+    const std::string key = pairs[i].first;
+    if (key.starts_with("__")) continue;
+    pairs.emplace_back("__nonenum_" + key, Value::boolean(true));
+    if (std::find(fixed.begin(), fixed.end(), key) == fixed.end()) continue;
+    pairs.emplace_back("__nonwritable_" + key, Value::boolean(true));
+    pairs.emplace_back("__noconf_" + key + "__", Value::boolean(true));
+  }
+}
+
+}  // namespace
+
 Value make_symbol_object(const GlobalBindings&) {
-  return Value::object_from_pairs({
-      {"toPrimitive", Value::new_symbol_from_str("@@toPrimitive")},
-      {"iterator", Value::new_symbol_from_str("@@iterator")},
-      {"asyncIterator", Value::new_symbol_from_str("@@asyncIterator")},
-      {"hasInstance", Value::new_symbol_from_str("@@hasInstance")},
-      {"toStringTag", Value::new_symbol_from_str("@@toStringTag")},
-      {"match", Value::new_symbol_from_str("@@match")},
-      {"matchAll", Value::new_symbol_from_str("@@matchAll")},
-      {"replace", Value::new_symbol_from_str("@@replace")},
-      {"search", Value::new_symbol_from_str("@@search")},
-      {"split", Value::new_symbol_from_str("@@split")},
-      {"species", Value::new_symbol_from_str("@@species")},
-      {"for", native(symbol_for)},
-      {"keyFor", native(symbol_key_for)},
-      {"__call__", native(symbol_call)},
+  Pairs pairs;
+  // The well-known symbols (ECMA-262 §20.4.2), each a fixed member.
+  for (const char* name : {"toPrimitive", "iterator", "asyncIterator", "hasInstance", "toStringTag", "match",
+                           "matchAll", "replace", "search", "split", "species", "isConcatSpreadable", "unscopables"})
+    pairs.emplace_back(name, Value::new_symbol_from_str(std::string("@@") + name));
+  // Symbol.prototype (ECMA-262 §20.4.3): its methods not enumerable, the
+  // @@toPrimitive method and the tag not writable, the description a getter.
+  Value prototype = Value::object_from_pairs({
+      {"__proto_kind__", Value::from_str("symbol")},
+      {"toString", named_native(symbol_proto_to_string, "toString", 0)},
+      {"valueOf", named_native(symbol_proto_value_of, "valueOf", 0)},
+      {"@@toPrimitive", named_native(symbol_proto_to_primitive, "[Symbol.toPrimitive]", 1)},
+      {"@@toStringTag", Value::from_str("Symbol")},
+      {"__get_description", named_native(symbol_proto_description, "get description", 0)},
+      {"__nonenum_toString", Value::boolean(true)},
+      {"__nonenum_valueOf", Value::boolean(true)},
+      {"__nonenum_@@toPrimitive", Value::boolean(true)},
+      {"__nonwritable_@@toPrimitive", Value::boolean(true)},
+      {"__nonenum_@@toStringTag", Value::boolean(true)},
+      {"__nonwritable_@@toStringTag", Value::boolean(true)},
   });
+  pairs.emplace_back("prototype", std::move(prototype));
+  pairs.emplace_back("for", named_native(symbol_for, "for", 1));
+  pairs.emplace_back("keyFor", named_native(symbol_key_for, "keyFor", 1));
+  pairs.emplace_back("__call__", native(symbol_call));
+  pairs.emplace_back("__construct__", native(symbol_construct));
+  mark_members(pairs, {"toPrimitive", "iterator", "asyncIterator", "hasInstance", "toStringTag", "match", "matchAll",
+                       "replace", "search", "split", "species", "isConcatSpreadable", "unscopables", "prototype"});
+  return Value::object_from_pairs(std::move(pairs));
 }
 
 Value make_string_constructor(const GlobalBindings&) {
@@ -189,8 +262,15 @@ Value make_string_constructor(const GlobalBindings&) {
 }
 
 Value make_number_constructor(const GlobalBindings& built) {
-  return Value::object_from_pairs({
-      {"prototype", proto_of_kind("number")},
+  // Number.prototype (ECMA-262 §21.1.3) holds its methods as own,
+  // non-enumerable members; a number reads the same functions.
+  Pairs methods{{"__proto_kind__", Value::from_str("number")}};
+  for (const char* name : {"toExponential", "toFixed", "toPrecision", "toString", "valueOf"})
+    methods.emplace_back(name, number_format_native(name));
+  methods.emplace_back("toLocaleString", number_method_native("toLocaleString"));
+  mark_members(methods, {});
+  Pairs pairs{
+      {"prototype", Value::object_from_pairs(std::move(methods))},
       {"POSITIVE_INFINITY", Value::number(INFINITY)},
       {"NEGATIVE_INFINITY", Value::number(-INFINITY)},
       {"MAX_VALUE", Value::number(1.7976931348623157e308)},
@@ -207,11 +287,23 @@ Value make_number_constructor(const GlobalBindings& built) {
       {"parseInt", shared_or_fresh(built, "parseInt", parse_int_native)},
       {"__call__", native(number_call)},
       {"__construct__", native(number_construct)},
-  });
+  };
+  mark_members(pairs, {"prototype", "POSITIVE_INFINITY", "NEGATIVE_INFINITY", "MAX_VALUE", "MIN_VALUE", "NaN",
+                       "EPSILON", "MAX_SAFE_INTEGER", "MIN_SAFE_INTEGER"});
+  return Value::object_from_pairs(std::move(pairs));
 }
 
 Value make_boolean_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({{"__call__", native(boolean_call)}, {"__construct__", native(boolean_construct)}});
+  // Boolean.prototype (ECMA-262 §20.3.3) is itself a Boolean of value false;
+  // its two methods are not enumerable.
+  Value prototype = Value::object_from_pairs({{"__proto_kind__", Value::from_str("boolean")},
+                                              {"toString", boolean_method_native("toString")},
+                                              {"valueOf", boolean_method_native("valueOf")},
+                                              {"__nonenum_toString", Value::boolean(true)},
+                                              {"__nonenum_valueOf", Value::boolean(true)}});
+  return Value::object_from_pairs({{"prototype", prototype},
+                                   {"__call__", native(boolean_call)},
+                                   {"__construct__", native(boolean_construct)}});
 }
 
 Value make_array_constructor(const GlobalBindings&) {
