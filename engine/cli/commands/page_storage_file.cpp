@@ -42,24 +42,20 @@ void StorageFileHost::put(std::string_view origin, std::string_view kind, std::s
   auto o = areas_.find(origin);
   if (o == areas_.end()) o = areas_.emplace(std::string(origin), std::map<std::string, std::string, std::less<>>()).first;
   o->second.insert_or_assign(std::string(kind), std::string(text));
-  std::string out = "{";
-  bool first_origin = true;
+  base::JsonValue all;
+  all.kind = base::JsonValue::Kind::Object;
   for (const auto& [name, kinds] : areas_) {
-    if (!first_origin) out += ',';
-    first_origin = false;
-    base::append_json_string(out, name);
-    out += ":{";
-    bool first_kind = true;
+    base::JsonValue areas;
+    areas.kind = base::JsonValue::Kind::Object;
     for (const auto& [k, v] : kinds) {
-      if (!first_kind) out += ',';
-      first_kind = false;
-      base::append_json_string(out, k);
-      out += ':';
-      base::append_json_string(out, v);
+      base::JsonValue item;
+      item.kind = base::JsonValue::Kind::String;
+      item.string = v;
+      areas.object.push_back({k, std::move(item)});
     }
-    out += '}';
+    all.object.push_back({name, std::move(areas)});
   }
-  out += "}\n";
+  const std::string out = base::write_json(all) + "\n";
   // Written beside the file and renamed over it, so a run cut short leaves
   // the last complete store.
   const std::string temp = path_ + ".tmp";

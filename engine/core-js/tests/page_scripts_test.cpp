@@ -231,3 +231,24 @@ TEST(PageScripts, ThePageStartResetEmptiesWhatTheLastPageLeft) {
 }
 
 }  // namespace page_scripts_test
+
+namespace page_scripts_test {
+
+// The areas are platform objects: items are their named properties (set,
+// read, "in", delete, enumerated), while the built-ins of Storage.prototype
+// keep their names.
+TEST(PageScripts, StorageItemsAreNamedPropertiesOfTheArea) {
+  PageRun run = run_page("", {
+      "for (const s of [localStorage, sessionStorage]) {"
+      "  s.clear(); s.a = null; s['b'] = 2; s.setItem('key', 'k'); s.key = 'shadowed';"
+      "  console.log(s.a, typeof s.b, 'a' in s, 'zz' in s, s.key === Storage.prototype.key, s.getItem('key'),"
+      "              Object.keys(s).join(), s.length, s instanceof Storage);"
+      "  delete s.a; s.removeItem(null); console.log(s.getItem('a'), s.length, JSON.stringify(s.zz)); }"
+      "try { new Storage(); } catch (e) { console.log(e.name); }"});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"null string true false true shadowed a,b,key 3 true",
+                                                 "null 2 undefined",
+                                                 "null string true false true shadowed a,b,key 3 true",
+                                                 "null 2 undefined", "TypeError"}));
+}
+
+}  // namespace page_scripts_test
