@@ -5,18 +5,22 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "page_road.h"
+#include "page_storage_file.h"
 #include "html/parser.h"
 #include "html/tree_dump.h"
 #include "js/dom_bindings.h"
 #include "js/event_loop.h"
 #include "js/input_delivery.h"
+#include "js/page_scripts.h"
 #include "js/vm.h"
+#include "js/web_storage.h"
 #include "layout/driver.h"
 #include "shot/engine_thread_state.h"
 #include "shot/page_scripts.h"
@@ -24,11 +28,12 @@
 namespace {
 
 #define OMBRIX_PAGE_USAGE                                                                       \
-  "page FILE.html [--url URL] [--width W] [--dump html|tree|none] [--click ID] [--type ID TEXT] " \
-  "[--key ID NAME] [--resize W H] [--scroll Y] ..."
+  "page FILE.html [--url URL] [--width W] [--dump html|tree|none] [--pump N] [--storage FILE] "   \
+  "[--click ID] [--type ID TEXT] [--key ID NAME] [--resize W H] [--scroll Y] ..."
 constexpr const char* kPageUsage = "usage: " OMBRIX_PAGE_USAGE;
 constexpr uint32_t kMaxPageWidth = 16384;
 constexpr float kPageViewportHeight = 800.0f;
+constexpr uint32_t kMaxPumpRounds = 1'000'000;
 
 enum class PageDump { Html, Tree, None };
 
@@ -181,28 +186,46 @@ std::string dom_dump_text(const dom::Document& doc) {
   return out;
 }
 
-bool run_page(const std::string& html_text, const std::string& page_url, uint32_t width, PageDump dump,
+struct PageRun {
+  uint32_t width = 1280;
+  PageDump dump = PageDump::Html;
+  uint32_t pump_rounds = 0;
+  std::unique_ptr<cli::StorageFileHost> storage;
+};
+
+bool run_page(const std::string& html_text, const std::string& page_url, PageRun run,
               const std::vector<PageInput>& inputs) {
   bool inputs_found = true;
+  uint32_t width = run.width;
+  const PageDump dump = run.dump;
+  const uint32_t pump_rounds = run.pump_rounds;
+  // The host lives on this thread for the page's run and goes with it.
+  const bool has_storage = run.storage != nullptr;
+  if (has_storage) js::storage_host_set(std::move(run.storage));
   cli::PageRoad road;
   road.url = page_url;
   road.width = width;
   road.height = kPageViewportHeight;
+  // A page at an HTTP(S) address loads its external scripts from there.
+  road.external_scripts = page_url.starts_with("http://") || page_url.starts_with("https://");
   // Console lines go out as they are written, so none is lost to the log's cap.
   road.console = [](uint8_t, std::string_view line) {
     std::string out(line);
     out += '\n';
     cli::write_stdout(out);
   };
-  if (!inputs.empty())
+  if (!inputs.empty() || pump_rounds > 0 || has_storage)
     road.settled = [&](js::Vm& vm, const dom::SharedDocument& doc) {
-      inputs_found = apply_inputs(vm, doc, inputs, width);
+      if (!inputs.empty()) inputs_found = apply_inputs(vm, doc, inputs, width);
+      for (uint32_t i = 0; i < pump_rounds; ++i) js::pump_event_loop(vm, doc);
+      if (has_storage) js::flush_local_storage();
     };
   road.done = [dump](const dom::Document& d) {
     if (dump == PageDump::Html) cli::write_stdout(dom_dump_text(d));
     else if (dump == PageDump::Tree) cli::write_stdout(html::dump_tree(d, d.root()));
   };
   cli::run_page_road(html_text, std::move(road));
+  if (has_storage) js::storage_host_set(nullptr);
   return inputs_found;
 }
 
@@ -210,25 +233,34 @@ int run_page_command(cli::Args args) {
   std::vector<std::string> rest;
   auto inputs = take_inputs(args, rest);
   if (!inputs) return cli::fail(inputs.error());
-  auto parsed = cli::parse_args(rest, {"url", "width", "dump"});
+  auto parsed = cli::parse_args(rest, {"url", "width", "dump", "pump", "storage"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->positional.size() != 1) return cli::fail(kPageUsage);
-  uint32_t width = 1280;
-  if (const std::string* w = parsed->option("width"); w && !read_page_width(*w, width))
+  PageRun run;
+  if (const std::string* w = parsed->option("width"); w && !read_page_width(*w, run.width))
     return cli::fail("page: bad width: " + *w);
-  PageDump dump = PageDump::Html;
   if (const std::string* d = parsed->option("dump")) {
-    if (*d == "html") dump = PageDump::Html;
-    else if (*d == "tree") dump = PageDump::Tree;
-    else if (*d == "none") dump = PageDump::None;
+    if (*d == "html") run.dump = PageDump::Html;
+    else if (*d == "tree") run.dump = PageDump::Tree;
+    else if (*d == "none") run.dump = PageDump::None;
     else return cli::fail("page: bad dump: " + *d);
+  }
+  if (const std::string* n = parsed->option("pump")) {
+    auto [end, ec] = std::from_chars(n->data(), n->data() + n->size(), run.pump_rounds);
+    if (n->empty() || ec != std::errc() || end != n->data() + n->size() || run.pump_rounds > kMaxPumpRounds)
+      return cli::fail("page: bad pump count: " + *n);
+  }
+  if (const std::string* file = parsed->option("storage")) {
+    auto host = cli::StorageFileHost::open(*file);
+    if (!host) return cli::fail("page: bad storage file: " + host.error());
+    run.storage = std::move(*host);
   }
   const std::string* url = parsed->option("url");
   const std::string page_url = url ? *url : std::string("about:blank");
   auto text = cli::read_input(&parsed->positional[0]);
   if (!text) return cli::fail(text.error());
   bool found = true;
-  layout::run_on_layout_thread([&] { found = run_page(*text, page_url, width, dump, *inputs); });
+  layout::run_on_layout_thread([&] { found = run_page(*text, page_url, std::move(run), *inputs); });
   return found ? 0 : 1;
 }
 

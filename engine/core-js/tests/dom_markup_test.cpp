@@ -3,6 +3,7 @@
 // tree walkers, as page scripts see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,10 @@ TEST(DocumentWrite, SelfWritingScriptsAreBounded) {
       run_script("<!DOCTYPE html><body></body>",
                  "var n = 0; function w() { n++; document.write('<script>w()<\\/script>'); } w();"
                  "setTimeout(() => console.log(n > 10 && n < 100000), 0);");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "true");
+  // The timer ran; the scripts past each turn's cap were left for later
+  // turns with a warning.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "true"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "engine: stopped after 96 injected scripts"), lines.end());
 }
 
 // The implementation object makes documents of their own.

@@ -558,3 +558,46 @@ TEST(PageSettle, TimersOfThePageRunBeforeItIsHandedBack) {
 }
 
 }  // namespace event_loop_test
+
+namespace event_loop_test {
+
+// The settle loop's rounds on the test's clock: none for an idle page,
+// eight of the fetch wait's full budget for a load that never ends, eight
+// quiet-worker waits for a worker that stays alive, and as many as it took
+// for a load that ends in the third round.
+TEST(PageSettle, EightRoundsOfWaitsAtMost) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    js::run_until_idle(r.vm);
+    EXPECT_EQ(clock.sleeps, 0u);
+
+    hosts.fetch.pending = 1;
+    uint64_t start = clock.now;
+    js::run_until_idle(r.vm);
+    EXPECT_GE(clock.now - start, 8 * js::kFetchWaitBudgetMs);
+    EXPECT_LT(clock.now - start, 8 * (js::kFetchWaitBudgetMs + 10));
+
+    hosts.fetch.pending = 0;
+    hosts.worker.live = 1;
+    start = clock.now;
+    js::run_until_idle(r.vm);
+    EXPECT_GE(clock.now - start, 8 * js::kWorkerQuietMs);
+    EXPECT_LT(clock.now - start, 8 * (js::kWorkerQuietMs + 10));
+
+    hosts.worker.live = 0;
+    hosts.fetch.pending = 1;
+    start = clock.now;
+    clock.on_sleep = [&] {
+      if (clock.now - start >= 2 * js::kFetchWaitBudgetMs + 100) hosts.fetch.pending = 0;
+    };
+    js::run_until_idle(r.vm);
+    // Two full waits, the third cut short, then one round that sees nothing.
+    EXPECT_GE(clock.now - start, 2 * js::kFetchWaitBudgetMs + 100);
+    EXPECT_LT(clock.now - start, 2 * js::kFetchWaitBudgetMs + 120);
+  });
+}
+
+}  // namespace event_loop_test

@@ -3,12 +3,16 @@
 // document, body and html only, and the console log the embedder copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/thread.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
+#include "js/dom_bindings.h"
+#include "js/event_loop.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
 
@@ -117,6 +121,134 @@ TEST(PageScripts, EndingAPageFreesCyclesHeldByItsTables) {
   });
   EXPECT_TRUE(errors.empty()) << errors.front().text;
   EXPECT_EQ(after, before);
+}
+
+}  // namespace page_scripts_test
+
+namespace page_scripts_test {
+
+// A live page: its Vm and document, the console lines as written.
+struct LivePage {
+  dom::SharedDocument doc;
+  std::unique_ptr<js::Vm> vm;
+  std::vector<std::string> lines;
+  explicit LivePage(std::string_view html, const std::vector<std::string>& texts = {}) {
+    doc = dom::make_shared_document(html::parse_document(html));
+    std::vector<js::PageScript> scripts;
+    for (const std::string& t : texts) scripts.push_back({std::nullopt, t});
+    js::set_console_sink([this](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    vm = js::run_page_scripts(doc, scripts);
+  }
+  ~LivePage() {
+    js::set_console_sink(nullptr);
+    js::end_page(std::move(vm));
+    (void)js::take_console_lines();
+  }
+  std::string eval(std::string_view text) {
+    base::Result<std::string> r = js::evaluate_to_string(*vm, text);
+    return r ? *r : "error: " + r.error();
+  }
+  size_t count(std::string_view line) const { return std::count(lines.begin(), lines.end(), line); }
+};
+
+TEST(PageScripts, InsertedScriptsBeyondTheCapWaitForTheNextPump) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    LivePage page("<body>");
+    // insertBefore queues the scripts for the event loop; the last one
+    // inserts one more, which runs in the same pump as its inserter.
+    page.eval("var ran = 0; for (let i = 0; i < 200; i++) { const s = document.createElement('script');"
+              " s.textContent = i === 199 ? \"ran++; const t = document.createElement('script');"
+              " t.textContent = 'ran += 1000'; document.body.insertBefore(t, null)\" : 'ran++';"
+              " document.body.insertBefore(s, null); }");
+    const std::string warning = "engine: stopped after 96 injected scripts";
+    std::vector<std::string> seen;
+    for (int pump = 0; pump < 4; ++pump) {
+      js::pump_event_loop(*page.vm, page.doc);
+      seen.push_back(page.eval("ran") + "/" + std::to_string(page.count(warning)));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"96/1", "192/2", "1200/2", "1200/2"}));
+  });
+}
+
+TEST(PageScripts, AMalformedHandlerLosesOnlyItself) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    LivePage page(
+        "<button id=a onclick=\"console.log('a ' + event.type)\"></button>"
+        "<button id=b onclick=\"}); console.log('escaped'); (function(){\"></button>"
+        "<button id=c onclick=\"console.log('c ' + (this.id))\"></button>",
+        {"for (const id of ['a', 'b', 'c']) document.getElementById(id).click()"});
+    ASSERT_EQ(page.lines.size(), 3u) << page.lines.back();
+    EXPECT_EQ(page.lines[0], "a click");
+    EXPECT_TRUE(page.lines[1].starts_with("SyntaxError: ")) << page.lines[1];
+    EXPECT_NE(page.lines[1].find("onclick handler"), std::string::npos) << page.lines[1];
+    EXPECT_EQ(page.lines[2], "c c");
+  });
+}
+
+TEST(PageScripts, ExtraScriptsAndEvaluationReportTheirOwnWay) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    LivePage page("<body>");
+    EXPECT_EQ(page.eval("1+1"), "2");
+    EXPECT_EQ(page.eval("var later; Promise.resolve().then(() => later = 'job'); 'first'"), "first");
+    EXPECT_EQ(page.eval("later"), "job");
+    EXPECT_EQ(page.eval("throw 3"), "error: Uncaught 3");
+    EXPECT_TRUE(page.eval("if (").starts_with("error: ")) << page.eval("if (");
+    js::run_extra_script(*page.vm, "globalThis.extra = document.body.nodeName");
+    js::run_extra_script(*page.vm, "if (");
+    js::run_extra_script(*page.vm, "throw new Error('boom')");
+    EXPECT_EQ(page.eval("extra"), "BODY");
+    EXPECT_EQ(page.lines, (std::vector<std::string>{"engine: extra script failed to parse",
+                                                    "engine: extra script threw Error: boom"}));
+  });
+}
+
+// What one page leaves on the thread is gone when the next one starts;
+// the timer id counter goes on.
+TEST(PageScripts, ThePageStartResetEmptiesWhatTheLastPageLeft) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    std::string first_timer;
+    {
+      LivePage first("<body>", {
+          "localStorage.setItem('l', '1'); sessionStorage.setItem('s', '1'); document.cookie = 'c=1';"
+          "history.pushState(null, '', '#two'); console.log('first page');"
+          "window.addEventListener('load', () => console.log('stale load listener'));"
+          "document.body.addEventListener('x', () => console.log('stale listener'));"
+          "customElements.define('x-old', class extends HTMLElement {});"
+          "const s = document.createElement('script'); s.src = 'never.js'; document.body.insertBefore(s, null);"
+          "globalThis.tid = setTimeout(() => {}, 100000);"});
+      first_timer = first.eval("tid");
+    }
+    LivePage second("<body>", {
+        "console.log([localStorage.length, sessionStorage.length, JSON.stringify(document.cookie),"
+        " history.length, customElements.get('x-old') === undefined, setTimeout(() => {}, 0)].join());"
+        "document.body.dispatchEvent(new Event('x'));"});
+    ASSERT_EQ(second.lines.size(), 1u) << second.lines.back();
+    EXPECT_EQ(second.lines[0].substr(0, second.lines[0].rfind(',')), "0,0,\"\",1,true");
+    EXPECT_GT(std::stoi(second.lines[0].substr(second.lines[0].rfind(',') + 1)), std::stoi(first_timer));
+    for (const js::ConsoleLine& l : js::console_entries()) EXPECT_NE(l.text, "first page");
+    EXPECT_TRUE(js::pending_inserted_scripts().empty());
+  });
+}
+
+}  // namespace page_scripts_test
+
+namespace page_scripts_test {
+
+// The areas are platform objects: items are their named properties (set,
+// read, "in", delete, enumerated), while the built-ins of Storage.prototype
+// keep their names.
+TEST(PageScripts, StorageItemsAreNamedPropertiesOfTheArea) {
+  PageRun run = run_page("", {
+      "for (const s of [localStorage, sessionStorage]) {"
+      "  s.clear(); s.a = null; s['b'] = 2; s.setItem('key', 'k'); s.key = 'shadowed';"
+      "  console.log(s.a, typeof s.b, 'a' in s, 'zz' in s, s.key === Storage.prototype.key, s.getItem('key'),"
+      "              Object.keys(s).join(), s.length, s instanceof Storage);"
+      "  delete s.a; s.removeItem(null); console.log(s.getItem('a'), s.length, JSON.stringify(s.zz)); }"
+      "try { new Storage(); } catch (e) { console.log(e.name); }"});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"null string true false true shadowed a,b,key 3 true",
+                                                 "null 2 undefined",
+                                                 "null string true false true shadowed a,b,key 3 true",
+                                                 "null 2 undefined", "TypeError"}));
 }
 
 }  // namespace page_scripts_test

@@ -559,3 +559,31 @@ TEST(StorageHostSlot, RoundTripsAndReleasesAHostWhenReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker's realm on a thread of the test's own: each message calls the
+// handlers with the parsed data and compiles nothing, so the realm's code
+// does not grow with the messages it receives.
+TEST(WorkerRealm, TenThousandMessagesLeaveTheCodeAsItWas) {
+  std::vector<std::string> posted;
+  size_t code_before = 0, code_after = 0;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    auto realm = js::init_worker_global(
+        "var n = 0; onmessage = e => { n += e.data.k; if (n % 5000 === 0) postMessage(n); };"
+        "addEventListener('message', e => { if (!e.data || e.data.k !== 1) postMessage('odd ' + JSON.stringify(e.data)); });"
+        "addEventListener('other', () => postMessage('never'));");
+    ASSERT_TRUE(realm) << realm.error();
+    js::worker_deliver_message(**realm, "{\"k\":1}");
+    code_before = (*realm)->compiler.code->ops.size();
+    for (int i = 1; i < 10000; ++i) js::worker_deliver_message(**realm, "{\"k\":1}");
+    js::worker_deliver_message(**realm, "not json");
+    code_after = (*realm)->compiler.code->ops.size();
+    posted = js::take_worker_outbox();
+    js::end_worker_realm(std::move(*realm));
+  });
+  EXPECT_EQ(code_after, code_before);
+  EXPECT_EQ(posted, (std::vector<std::string>{"5000", "10000", "\"odd undefined\""}));
+}
+
+}  // namespace

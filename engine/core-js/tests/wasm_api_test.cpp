@@ -232,6 +232,13 @@ TEST(WasmApiPrelude, KeepsAWebAssemblyObjectTheRealmHas) {
                                               (void)js::run_wasm_prelude(vm);
                                             });
   EXPECT_EQ(out, "1 undefined");
+  // A realm without the instantiation native gets no WebAssembly object.
+  out = js_test::script_outcome("typeof WebAssembly", js::kDefaultStepLimit, [](js::Vm& vm) {
+    vm.globals.erase(js::BindingKey("WebAssembly"));
+    vm.globals.erase(js::BindingKey("__wasm_instantiate"));
+    (void)js::run_wasm_prelude(vm);
+  });
+  EXPECT_EQ(out, "undefined");
 }
 
 // Each page's scripts start with empty instance tables whose ids go on

@@ -28,9 +28,14 @@ TEST(WindowNatives, MicrotasksRunBeforeTimersAndEachTimerTurnDrainsJobs) {
     r.eval("setTimeout(() => { log('t10'); queueMicrotask(() => log('m-in-t10')); }, 10);"
            "setTimeout(() => log('t0'));"
            "Promise.resolve().then(() => log('p'));"
-           "queueMicrotask(() => log('m')); queueMicrotask(); log('sync');");
+           "queueMicrotask(function () { log('m ' + arguments.length); });"
+           "for (const bad of [undefined, 1, {}]) try { queueMicrotask(bad); } catch (e) { log(e.name); }"
+           "queueMicrotask(() => { throw new Error('in job'); }); queueMicrotask(() => log('after throw'));"
+           // A Web IDL long: 2^32 is 0, 2^32 + 5 is 5, -1 is 0.
+           "setTimeout(() => log('t 2^32'), 2 ** 32); setTimeout(() => log('t 2^32+5'), 2 ** 32 + 5);"
+           "setTimeout(() => log('t -1'), -1); log('sync');");
     EXPECT_TRUE(r.settle());
-    EXPECT_EQ(r.joined(), "sync,p,m,t0,t10,m-in-t10");
+    EXPECT_EQ(r.joined(), "TypeError,TypeError,TypeError,sync,p,m 0,after throw,t0,t 2^32,t -1,t 2^32+5,t10,m-in-t10");
   });
 }
 

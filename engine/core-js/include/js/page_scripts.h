@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "dom/shared_document.h"
 #include "js/value.h"
 
@@ -55,6 +56,35 @@ struct PageRunOptions {
 // back the page's Vm. Call it on an engine thread (large stack).
 std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const PageScript> scripts,
                                      const PageRunOptions& options = {});
+
+// At most this many inserted script elements run in one call of
+// run_inserted_scripts; the rest stay pending for the next call.
+inline constexpr size_t kInsertedScriptsPerCall = 96;
+
+// Runs the script elements that script inserted and that have not run yet,
+// in insertion order, each followed by a drain: an inline one runs its text,
+// an external one loads through `fetch_script_source` and gets "load" after
+// it ran, or "error" (and runs nothing); one whose src holds an entry of
+// OMBRIX_SKIP_SCRIPT is skipped with a console line. Scripts that these
+// insert are taken in the same call, up to kInsertedScriptsPerCall in all;
+// past that the rest stay pending with one warning line. Without a script
+// fetcher (an embedder with no network) external ones stay pending.
+void run_inserted_scripts(Vm& vm, const dom::SharedDocument& doc);
+
+// One turn of the page's event loop: inserted scripts, host events and jobs,
+// due timers, custom element reactions (and, when any ran, another drain
+// and timer pass).
+void pump_event_loop(Vm& vm, const dom::SharedDocument& doc);
+
+// One script text an embedder injects into the page's realm: a syntax error
+// or a throw is a console line. It drains nothing; its callers do.
+void run_extra_script(Vm& vm, std::string_view source);
+
+// The source run in the page's realm, a final expression statement giving
+// the completion value: that value as text, or fails with the parser's
+// message, or with "Uncaught " and the thrown value's text. Jobs and host events are
+// drained before it returns.
+base::Result<std::string> evaluate_to_string(Vm& vm, std::string_view source);
 
 // Ends a page run_page_scripts handed back: what the page left in the
 // thread's tables (listeners, node expandos, custom element definitions,

@@ -53,4 +53,12 @@ std::string local_storage_text();
 // A Storage handle: "__local__" true for localStorage, false for sessionStorage.
 Value make_storage_object(bool local);
 
+struct Vm;
+// The storage prelude's text: the Storage interface, and localStorage and
+// sessionStorage rebound to Proxies whose named properties are the items.
+// A realm that has a Storage function keeps what it has.
+std::string_view storage_prelude_text();
+// Runs it in `vm`'s realm; a throw is its completion.
+Completion run_storage_prelude(Vm& vm);
+
 }  // namespace js

@@ -2,6 +2,7 @@
 // (fetches, workers, sockets), the page's settle rounds, and the loop a one-shot
 // evaluation runs until nothing is queued. Every wait reads the realm's wait
 // clock, so tests move time by hand.
+#include "builtins/dom_hooks.h"
 #include "js/event_loop.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
@@ -25,6 +26,12 @@ void deliver_and_run_timers(Vm& vm) {
 size_t outstanding_fetches() {
   FetchHost* fetch = event_hosts().fetch;
   return fetch ? fetch->outstanding() : 0;
+}
+
+// The custom-element reactions DOM changes queued; whether any ran.
+bool run_element_reactions(Vm& vm) {
+  const DomHooks* hooks = dom_hooks();
+  return hooks && hooks->reactions && hooks->reactions(vm);
 }
 
 size_t live_workers() {
@@ -96,9 +103,10 @@ void run_until_idle(Vm& vm) {
     const size_t threads_before = live_workers() + live_sockets();
     wait_for_workers(vm);
     wait_for_sockets(vm);
+    const bool reacted = run_element_reactions(vm);
     if (outstanding_fetches() > 0) {
       if (round + 1 >= kPageSettleRounds) break;
-    } else if ((fetches_before == 0 && threads_before == 0 && live_workers() + live_sockets() == 0) ||
+    } else if ((fetches_before == 0 && threads_before == 0 && live_workers() + live_sockets() == 0 && !reacted) ||
                round + 1 >= kPageSettleRounds) {
       break;
     }

@@ -30,11 +30,17 @@ struct TimerRunsLater {
 };
 constexpr TimerRunsLater timer_runs_later{};
 
-// A delay as script gave it: not greater than 0 (NaN included) is 0.
+// A delay as script gave it, a Web IDL long (ECMA-262 §7.1.6 ToInt32: so
+// 2^32 is 0), and one below 0 is 0 (HTML §8.6 timer initialization steps).
 double timer_delay_of(const Value* args, size_t argc) {
   if (argc < 2) return 0;
-  double d = primitive_of(args[1]).to_number();
-  return d > 0 ? d : 0;
+  const double d = primitive_of(args[1]).to_number();
+  if (!std::isfinite(d)) return 0;
+  constexpr double kTwo32 = 4294967296.0;
+  double m = std::fmod(std::trunc(d), kTwo32);
+  if (m < 0) m += kTwo32;
+  if (m >= kTwo32 / 2) m -= kTwo32;
+  return m > 0 ? m : 0;
 }
 
 void push_timer(TimerQueue& q, Timer timer) {
@@ -210,10 +216,24 @@ Completion native_clear_timer(const Value&, const Value* args, size_t argc) {
   if (Vm* vm = current_vm(); vm && argc) clear_timer(*vm, timer_id_of(args[0]));
   return Completion::normal(Value());
 }
-// A job calling the callback; a value that is not callable passes through
-// its own result promise, which nothing reads.
+namespace {
+
+// The job of queueMicrotask (HTML §8.7): the callback called with no
+// arguments, an exception reported as an uncaught one is.
+Completion run_microtask_callback(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm || argc == 0) return Completion::normal(Value());
+  if (Completion c = call_function(*vm, args[0], Value(), nullptr, 0); c.thrown)
+    push_console_line(4, uncaught_summary(c.value));
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
 Completion native_queue_microtask(const Value&, const Value* args, size_t argc) {
-  if (Vm* vm = current_vm(); vm && argc) queue_reaction_job(*vm, args[0], Value(), new_promise(0, Value()));
+  if (argc == 0 || !is_callable(args[0])) return throw_error("TypeError: queueMicrotask: the argument is not a function");
+  if (Vm* vm = current_vm())
+    queue_reaction_job(*vm, Value::new_native(run_microtask_callback), args[0], new_promise(0, Value()));
   return Completion::normal(Value());
 }
 // HTML §8.1.6.2 "report an exception": the error's line on the console, as an

@@ -26,6 +26,8 @@
 #include "js/gl.h"
 #include "js/indexed_db.h"
 #include "js/input_delivery.h"
+#include "js/jit.h"
+#include "js/custom_elements.h"
 #include "js/media_source.h"
 #include "js/event_objects.h"
 #include "js/dom_bindings.h"
@@ -142,49 +144,49 @@ void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScrip
   run_host_events_and_jobs(vm);
 }
 
-// Script elements that script inserted and that have not run yet, in
-// insertion order, after the script that inserted them: an inline one runs
-// its text, an external one loads through `fetch_script_source` and gets
-// "load" after it ran, or "error" (and runs nothing). Without a script
-// fetcher (an embedder with no network) external ones stay queued. Rounds
-// are bounded as a script may insert scripts without end.
-void run_queued_inserted_scripts(Vm& vm, const dom::SharedDocument& doc) {
-  std::vector<size_t> kept;
-  for (int round = 0; round < 1000; ++round) {
-    const std::vector<size_t> queued = take_inserted_scripts_after(0);
-    if (queued.empty()) break;
-    for (size_t node : queued) {
-      std::optional<std::string> src;
-      PageScript script;
-      {
-        auto d = doc->borrow();
-        if (auto a = d->get_attribute(node, "src")) src = std::string(*a);
-        else script.text = script_text_of(*d, node);
-      }
-      if (src && !script_fetcher_installed()) {
-        kept.push_back(node);
-        continue;
-      }
-      note_started_script(node);
-      if (!src) {
-        run_one_page_script(vm, doc, script);
-        continue;
-      }
-      script.url = src;
-      base::Result<std::string> text = fetch_script_source(*src);
-      if (!text) {
-        fire_script_error(vm, doc, script, {0, text.error(), node});
-        continue;
-      }
-      script.text = std::move(*text);
-      run_one_page_script(vm, doc, script);
-      vm.steps = 0;
-      Completion c = dispatch_event_at(vm, doc, node, make_event_object("load", {}));
-      if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-      run_host_events_and_jobs(vm);
+bool skipped_by_switch(std::string_view src) {
+  for (const std::string& entry : skipped_script_entries())
+    if (src.find(entry) != std::string_view::npos) return true;
+  return false;
+}
+
+// One inserted script element: its text, or its source fetched, run as a
+// script of the page; an external one gets "load" after it ran.
+void run_inserted_script(Vm& vm, const dom::SharedDocument& doc, size_t node, std::optional<std::string> src) {
+  PageScript script;
+  if (!src) {
+    {
+      auto d = doc->borrow();
+      script.text = script_text_of(*d, node);
     }
+    run_one_page_script(vm, doc, script);
+    return;
   }
-  for (size_t node : kept) queue_inserted_script(node);
+  if (skipped_by_switch(*src)) {
+    push_console_line(4, "engine: skipped script " + *src);
+    return;
+  }
+  script.url = src;
+  base::Result<std::string> text = fetch_script_source(*src);
+  if (!text) {
+    fire_script_error(vm, doc, script, {0, text.error(), node});
+    return;
+  }
+  script.text = std::move(*text);
+  run_one_page_script(vm, doc, script);
+  vm.steps = 0;
+  Completion c = dispatch_event_at(vm, doc, node, make_event_object("load", {}));
+  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  run_host_events_and_jobs(vm);
+}
+
+// Puts `first` back at the head of the pending list, before what was
+// queued meanwhile.
+void keep_pending_first(const std::vector<size_t>& first) {
+  if (first.empty()) return;
+  const std::vector<size_t> later = take_inserted_scripts_after(0);
+  for (size_t node : first) queue_inserted_script(node);
+  for (size_t node : later) queue_inserted_script(node);
 }
 
 bool is_load_target(const dom::SharedDocument& doc, size_t node) {
@@ -238,6 +240,50 @@ void run_prelude(Vm& vm, const PageRunOptions& options) {
 
 }  // namespace
 
+void run_inserted_scripts(Vm& vm, const dom::SharedDocument& doc) {
+  std::vector<size_t> kept;  // external ones while no fetcher is installed
+  size_t taken = 0;
+  for (;;) {
+    const std::vector<size_t> batch = take_inserted_scripts_after(0);
+    if (batch.empty()) break;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (taken == kInsertedScriptsPerCall) {
+        // A script that inserts scripts without end gives the page's turn
+        // back; the rest wait for the next turn, in order.
+        keep_pending_first(std::vector<size_t>(batch.begin() + static_cast<std::ptrdiff_t>(i), batch.end()));
+        push_console_line(3, "engine: stopped after " + std::to_string(kInsertedScriptsPerCall) + " injected scripts");
+        keep_pending_first(kept);
+        return;
+      }
+      const size_t node = batch[i];
+      std::optional<std::string> src;
+      {
+        auto d = doc->borrow();
+        if (!d->contains(node)) continue;
+        if (auto a = d->get_attribute(node, "src")) src = std::string(*a);
+      }
+      if (src && !script_fetcher_installed()) {
+        kept.push_back(node);
+        continue;
+      }
+      note_started_script(node);
+      ++taken;
+      run_inserted_script(vm, doc, node, std::move(src));
+    }
+  }
+  keep_pending_first(kept);
+}
+
+void pump_event_loop(Vm& vm, const dom::SharedDocument& doc) {
+  run_inserted_scripts(vm, doc);
+  run_host_events_and_jobs(vm);
+  (void)run_due_timers(vm);
+  if (run_custom_element_reactions(vm)) {
+    run_host_events_and_jobs(vm);
+    (void)run_due_timers(vm);
+  }
+}
+
 std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const PageScript> scripts,
                                      const PageRunOptions& options) {
   install_dom_bindings();
@@ -251,6 +297,7 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   // WebAssembly's prelude comes first: a throw in it is the page's console line.
   if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (Completion c = run_streams_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  if (Completion c = run_storage_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
   size_t next_failure = 0;
@@ -261,12 +308,19 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
       fire_script_error(*vm, doc, scripts[i], options.load_failures[next_failure]);
     else
       run_one_page_script(*vm, doc, scripts[i]);
-    run_queued_inserted_scripts(*vm, doc);
+    run_inserted_scripts(*vm, doc);
   }
   fire_load_events(*vm, doc);
-  // The page's timers, jobs and host events run before it is handed back,
-  // within the settle loop's bounds.
+  // The page's inserted scripts, timers, jobs and host events run before it
+  // is handed back, within the settle loop's bounds; once more when the
+  // settle inserted scripts (a second settle of a page with a load that
+  // never ends would only double its wait).
+  run_inserted_scripts(*vm, doc);
   run_until_idle(*vm);
+  if (!pending_inserted_scripts().empty()) {
+    run_inserted_scripts(*vm, doc);
+    run_until_idle(*vm);
+  }
   return vm;
 }
 

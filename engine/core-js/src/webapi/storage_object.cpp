@@ -12,6 +12,8 @@
 #include "js/builtins.h"
 #include "js/json.h"
 #include "js/page_location.h"
+#include "js/env.h"
+#include "js/vm.h"
 #include "js/web_storage.h"
 
 namespace js {
@@ -228,6 +230,8 @@ std::string local_storage_text() {
   ReadBorrow reading(s.borrow);
   return area_text(s.local);
 }
+
+Completion run_storage_prelude(Vm& vm) { return compile_and_run(vm, storage_prelude_text(), Env::new_root()); }
 
 Value make_storage_object(bool local) {
   return Value::object_from_pairs({

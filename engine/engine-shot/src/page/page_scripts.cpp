@@ -313,10 +313,8 @@ ScriptsWithSources ordered_scripts_with_sources(const dom::Document& doc) {
         else out.failures.push_back({scripts.size() - 1, text.error(), c.node});
         continue;
       }
-      if (!parses(c.inline_text, "script", "inline script")) {
-        scripts.pop_back();
-        continue;
-      }
+      // One that does not parse stays in the list: the page runner reports
+      // it as the page's own "SyntaxError: " console line, in its turn.
       script.text = std::move(c.inline_text);
     }
   }

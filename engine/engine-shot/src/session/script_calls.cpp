@@ -13,7 +13,7 @@
 #include "js/dom_bindings.h"
 #include "js/env.h"
 #include "js/input_delivery.h"
-#include "js/parser.h"
+#include "js/page_scripts.h"
 #include "js/vm.h"
 
 namespace shot::script_calls {
@@ -44,20 +44,10 @@ void dispatch_resize(js::Vm& vm, const dom::SharedDocument& doc, float width, fl
 
 void dispatch_scroll(js::Vm& vm, const dom::SharedDocument& doc, float y) { js::dispatch_scroll(vm, doc, y); }
 
-void pump_event_loop(js::Vm& vm) { js::run_host_events_and_jobs(vm); }
+void pump_event_loop(js::Vm& vm, const dom::SharedDocument& doc) { js::pump_event_loop(vm, doc); }
 
 base::Result<std::string> evaluate_to_string(js::Vm& vm, std::string_view source) {
-  auto program = js::parse_program(source);
-  if (!program) return base::fail(program.error());
-  const uint64_t start = vm.compiler.size();
-  if (auto compiled = vm.compiler.compile_program(*program, true, true); !compiled) return base::fail(compiled.error());
-  vm.steps = 0;
-  js::Completion c = js::enter_interpreter(vm, vm.compiler.code, start, {}, js::Env::new_root());
-  const bool thrown = c.thrown;
-  std::string text = c.value.to_string();
-  js::run_host_events_and_jobs(vm);
-  if (thrown) return base::fail("Uncaught " + text);
-  return text;
+  return js::evaluate_to_string(vm, source);
 }
 
 }  // namespace shot::script_calls

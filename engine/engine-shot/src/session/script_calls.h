@@ -28,8 +28,9 @@ void deliver_key(js::Vm& vm, const dom::SharedDocument& doc, std::string_view ke
 void set_control_value(js::Vm& vm, const dom::SharedDocument& doc, dom::NodeId node, std::string_view text);
 void dispatch_resize(js::Vm& vm, const dom::SharedDocument& doc, float width, float height);
 void dispatch_scroll(js::Vm& vm, const dom::SharedDocument& doc, float y);
-// One turn of the page's event loop: host events and queued jobs.
-void pump_event_loop(js::Vm& vm);
+// One turn of the page's event loop: inserted scripts, host events and
+// queued jobs, due timers and custom element reactions.
+void pump_event_loop(js::Vm& vm, const dom::SharedDocument& doc);
 // The source run in the page's realm: its completion value as text, or the
 // parser's message, or "Uncaught " and the thrown value's text.
 base::Result<std::string> evaluate_to_string(js::Vm& vm, std::string_view source);

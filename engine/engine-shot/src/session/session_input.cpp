@@ -167,7 +167,7 @@ bool Session::tick(double time_ms) {
 void Session::pump() {
   refresh();
   hand_layout_to_scripts(*s_);
-  script_calls::pump_event_loop(*s_->vm);
+  script_calls::pump_event_loop(*s_->vm, s_->document);
   reload_sheets();
 }
 

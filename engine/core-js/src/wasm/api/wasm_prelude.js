@@ -1,9 +1,10 @@
 // The realm's WebAssembly object, after the WebAssembly JavaScript Interface
 // (validate, compile, instantiate, Module, Instance, Memory, Global), over
-// the "__wasm_*" natives. A realm that has a WebAssembly object keeps it.
+// the "__wasm_*" natives. A realm that has a WebAssembly object keeps it,
+// and a realm without the natives gets none.
 // The name is bound by assignment, so it is a global of page realms too
 // (whose globalThis is the window).
-if (typeof WebAssembly !== "object") WebAssembly = (function () {
+if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function") WebAssembly = (function () {
   var PAGE = 65536;
   var MAX_PAGES = 65536;
 

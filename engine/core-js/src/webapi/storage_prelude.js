@@ -1,0 +1,82 @@
+// The page's Storage objects as the platform objects of HTML §12.2.1: the
+// Storage interface with its methods and length on Storage.prototype, and
+// each area behind a Proxy whose string-named properties are its items
+// (the named getter, setter and deleter, "in", enumeration), a name that
+// Storage.prototype or Object.prototype has reading the built-in. The
+// plain area objects of the realm do the work, each found from its Proxy
+// through a WeakMap.
+(function () {
+  var g = globalThis;
+  if (typeof g.Storage === "function" || typeof Proxy !== "function" || typeof WeakMap !== "function") return;
+  var local = g.localStorage, session = g.sessionStorage;
+  if (!local || typeof local.getItem !== "function" || !session) return;
+  // The plain area behind each Proxy.
+  var areas = new WeakMap();
+  function areaOf(self) {
+    var area = areas.get(self);
+    if (!area) throw new TypeError("Illegal invocation");
+    return area;
+  }
+
+  function Storage() { throw new TypeError("Illegal constructor"); }
+  var proto = Storage.prototype;
+  var methods = {
+    key: function key(index) { var a = areaOf(this); return a.key.apply(a, arguments); },
+    getItem: function getItem(key) { var a = areaOf(this); return a.getItem.apply(a, arguments); },
+    setItem: function setItem(key, value) { var a = areaOf(this); return a.setItem.apply(a, arguments); },
+    removeItem: function removeItem(key) { var a = areaOf(this); return a.removeItem.apply(a, arguments); },
+    clear: function clear() { return areaOf(this).clear(); }
+  };
+  for (var name in methods)
+    Object.defineProperty(proto, name, {value: methods[name], writable: true, enumerable: true, configurable: true});
+  Object.defineProperty(proto, "length", {
+    get: function () { return areaOf(this).length; }, enumerable: true, configurable: true
+  });
+
+  function wrap(area) {
+    var target = Object.create(proto);
+    function item(k) { return typeof k === "string" ? area.getItem(k) : null; }
+    var proxy = new Proxy(target, {
+      get: function (t, k) {
+        if (typeof k !== "string" || k in t) return Reflect.get(t, k, proxy);
+        var v = item(k);
+        return v === null ? undefined : v;
+      },
+      set: function (t, k, v) {
+        if (typeof k !== "string") return Reflect.set(t, k, v);
+        area.setItem(k, v);
+        return true;
+      },
+      has: function (t, k) { return item(k) !== null || k in t; },
+      deleteProperty: function (t, k) {
+        if (item(k) !== null) {
+          area.removeItem(k);
+          return true;
+        }
+        return Reflect.deleteProperty(t, k);
+      },
+      ownKeys: function () {
+        var out = [];
+        for (var i = 0, n = area.length; i < n; i++) out.push(area.key(i));
+        return out;
+      },
+      getOwnPropertyDescriptor: function (t, k) {
+        var v = item(k);
+        if (v !== null) return {value: v, writable: true, enumerable: true, configurable: true};
+        return undefined;
+      },
+      defineProperty: function (t, k, d) {
+        if (typeof k !== "string") return Reflect.defineProperty(t, k, d);
+        area.setItem(k, d.value);
+        return true;
+      }
+    });
+    areas.set(proxy, area);
+    return proxy;
+  }
+
+  Object.defineProperty(proto, "constructor", {value: Storage, writable: true, configurable: true});
+  g.Storage = Storage;
+  localStorage = wrap(local);
+  sessionStorage = wrap(session);
+})();
