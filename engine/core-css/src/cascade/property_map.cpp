@@ -10,12 +10,11 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
   bits_ = other.bits_;
   known_.clear();
   known_.reserve(other.known_.size());
-  for (const Slot& slot : other.known_)
-    known_.push_back(Slot{slot.number, std::make_unique<std::string>(*slot.value), nullptr});
+  for (const Slot& slot : other.known_) known_.push_back(Slot{slot.number, slot.value, nullptr});
   side_.clear();
   side_.reserve(other.side_.size());
   for (const Slot& slot : other.side_)
-    side_.push_back(Slot{slot.number, std::make_unique<std::string>(*slot.value), std::make_unique<std::string>(*slot.name)});
+    side_.push_back(Slot{slot.number, slot.value, std::make_unique<std::string>(*slot.name)});
   return *this;
 }
 
@@ -31,20 +30,28 @@ std::size_t PropertyMap::position_of(std::string_view name) const {
   return i < side_.size() && *side_[i].name == name ? known_.size() + i : size();
 }
 
+std::pair<std::size_t, bool> PropertyMap::slot_for(PropertyId id) {
+  const std::size_t n = static_cast<std::size_t>(id);
+  const std::size_t r = rank(n);
+  if (has_bit(n)) return {r, false};
+  bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText(), nullptr});
+  return {r, true};
+}
+
+void PropertyMap::share_entry(PropertyId id, const PropertyMap& from) {
+  const std::size_t n = static_cast<std::size_t>(id);
+  if (!from.has_bit(n)) return;
+  const SharedText& text = from.known_[from.rank(n)].value;
+  known_[slot_for(id).first].value = text;
+}
+
 std::pair<std::size_t, bool> PropertyMap::slot_for(std::string_view name) {
-  if (auto id = find_property_id(name)) {
-    const std::size_t n = static_cast<std::size_t>(*id);
-    const std::size_t r = rank(n);
-    if (has_bit(n)) return {r, false};
-    bits_[n / 64] |= std::uint64_t{1} << (n % 64);
-    known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r),
-                  Slot{static_cast<std::uint16_t>(n), std::make_unique<std::string>(), nullptr});
-    return {r, true};
-  }
+  if (auto id = find_property_id(name)) return slot_for(*id);
   const std::size_t i = side_lower_bound(name);
   if (i < side_.size() && *side_[i].name == name) return {known_.size() + i, false};
   side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(i),
-               Slot{kUnknownPropertyNumber, std::make_unique<std::string>(), std::make_unique<std::string>(name)});
+               Slot{kUnknownPropertyNumber, SharedText(), std::make_unique<std::string>(name)});
   return {known_.size() + i, true};
 }
 
@@ -74,17 +81,19 @@ PropertyMap::iterator PropertyMap::erase(const_iterator it) {
 bool PropertyMap::operator==(const PropertyMap& other) const {
   if (bits_ != other.bits_ || side_.size() != other.side_.size()) return false;
   for (std::size_t i = 0; i < known_.size(); ++i)
-    if (*known_[i].value != *other.known_[i].value) return false;
+    if (*known_[i].value.get() != *other.known_[i].value.get()) return false;
   for (std::size_t i = 0; i < side_.size(); ++i)
-    if (*side_[i].name != *other.side_[i].name || *side_[i].value != *other.side_[i].value) return false;
+    if (*side_[i].name != *other.side_[i].name || *side_[i].value.get() != *other.side_[i].value.get()) return false;
   return true;
 }
 
 std::size_t PropertyMap::heap_bytes() const {
   auto text = [](const std::string& s) { return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0); };
+  // A shared text: its block (count and string) split among its holders.
+  auto shared = [&](const SharedText& t) { return (sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
   std::size_t bytes = (known_.capacity() + side_.capacity()) * sizeof(Slot);
-  for (const Slot& slot : known_) bytes += text(*slot.value);
-  for (const Slot& slot : side_) bytes += text(*slot.value) + text(*slot.name);
+  for (const Slot& slot : known_) bytes += shared(slot.value);
+  for (const Slot& slot : side_) bytes += shared(slot.value) + text(*slot.name);
   return bytes;
 }
 
