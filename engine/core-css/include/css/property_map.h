@@ -11,7 +11,6 @@
 // when one of its holders is about to change it.
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,7 +77,11 @@ class PropertyMap {
   struct Slot {
     std::uint16_t number;  // kUnknownPropertyNumber in the side store
     SharedText value;
-    std::unique_ptr<std::string> name;  // side store only
+  };
+  // An entry of the side store, which keeps its name.
+  struct SideSlot {
+    Slot slot;
+    std::unique_ptr<std::string> name;
   };
 
  public:
@@ -131,7 +134,7 @@ class PropertyMap {
     void load() {
       if (map_ == nullptr || pos_ >= map_->size()) return;
       const Slot& slot = map_->slot_at(pos_);
-      name_ = map_->slot_name(slot);
+      name_ = map_->name_at(pos_);
       value_ = const_cast<Value*>(slot.value.get());
     }
     // The entry's text; through a writable iterator, this map's own copy of
@@ -194,7 +197,7 @@ class PropertyMap {
   const std::string* value(std::string_view name) const {
     if (auto id = find_property_id(name)) return value(*id);
     const std::size_t i = side_lower_bound(name);
-    return i < side_.size() && *side_[i].name == name ? side_[i].value.get() : nullptr;
+    return i < side_.size() && *side_[i].name == name ? side_[i].slot.value.get() : nullptr;
   }
 
   iterator find(std::string_view name) { return iterator(this, position_of(name)); }
@@ -247,18 +250,26 @@ class PropertyMap {
   static constexpr std::size_t kWords = (kPropertyCount + 63) / 64;
 
   bool has_bit(std::size_t n) const { return (bits_[n / 64] >> (n % 64)) & 1; }
+  // The bits set in a word, in straight-line arithmetic: without a target
+  // that has the instruction, std::popcount is a library call on every probe.
+  static std::size_t bits_in(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+  }
   // How many known properties below number n the map holds.
   std::size_t rank(std::size_t n) const {
     std::size_t r = 0;
-    for (std::size_t w = 0; w < n / 64; ++w) r += std::popcount(bits_[w]);
+    for (std::size_t w = 0; w < n / 64; ++w) r += bits_in(bits_[w]);
     const std::uint64_t below = (n % 64) == 0 ? 0 : bits_[n / 64] & ((std::uint64_t{1} << (n % 64)) - 1);
-    return r + std::popcount(below);
+    return r + bits_in(below);
   }
-  const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()]; }
-  Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()]; }
-  static std::string_view slot_name(const Slot& slot) {
-    return slot.number == kUnknownPropertyNumber ? std::string_view(*slot.name)
-                                                 : property_name(static_cast<PropertyId>(slot.number));
+  const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
+  Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
+  std::string_view name_at(std::size_t pos) const {
+    return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
+                               : std::string_view(*side_[pos - known_.size()].name);
   }
   std::size_t side_lower_bound(std::string_view name) const;
   std::size_t position_of(PropertyId id) const {
@@ -272,7 +283,7 @@ class PropertyMap {
 
   std::array<std::uint64_t, kWords> bits_{};
   std::vector<Slot> known_;  // in number order
-  std::vector<Slot> side_;   // in name order
+  std::vector<SideSlot> side_;  // in name order
 };
 
 }  // namespace css

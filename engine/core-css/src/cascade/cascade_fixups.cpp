@@ -271,7 +271,7 @@ FontSizeOrigin apply_monospace_font_size(PropertyMap& props, const std::optional
                                          FontSizeOrigin parent) {
   FontSizeOrigin own = parent;
   const std::string* family = props.value(PropertyId::kFontFamily);
-  own.monospace = family != nullptr && base::to_ascii_lower(trim(*family)) == "monospace";
+  own.monospace = family != nullptr && base::equals_ignore_ascii_case(trim(*family), "monospace");
   bool keyword = false;
   if (declared) {
     const std::string v = base::to_ascii_lower(trim(*declared));

@@ -10,17 +10,16 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
   bits_ = other.bits_;
   known_.clear();
   known_.reserve(other.known_.size());
-  for (const Slot& slot : other.known_) known_.push_back(Slot{slot.number, slot.value, nullptr});
+  for (const Slot& slot : other.known_) known_.push_back(slot);
   side_.clear();
   side_.reserve(other.side_.size());
-  for (const Slot& slot : other.side_)
-    side_.push_back(Slot{slot.number, slot.value, std::make_unique<std::string>(*slot.name)});
+  for (const SideSlot& entry : other.side_) side_.push_back(SideSlot{entry.slot, std::make_unique<std::string>(*entry.name)});
   return *this;
 }
 
 std::size_t PropertyMap::side_lower_bound(std::string_view name) const {
   auto it = std::lower_bound(side_.begin(), side_.end(), name,
-                             [](const Slot& slot, std::string_view key) { return std::string_view(*slot.name) < key; });
+                             [](const SideSlot& entry, std::string_view key) { return std::string_view(*entry.name) < key; });
   return static_cast<std::size_t>(it - side_.begin());
 }
 
@@ -35,7 +34,7 @@ std::pair<std::size_t, bool> PropertyMap::slot_for(PropertyId id) {
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
   bits_[n / 64] |= std::uint64_t{1} << (n % 64);
-  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText(), nullptr});
+  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText()});
   return {r, true};
 }
 
@@ -51,7 +50,7 @@ std::pair<std::size_t, bool> PropertyMap::slot_for(std::string_view name) {
   const std::size_t i = side_lower_bound(name);
   if (i < side_.size() && *side_[i].name == name) return {known_.size() + i, false};
   side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(i),
-               Slot{kUnknownPropertyNumber, SharedText(), std::make_unique<std::string>(name)});
+               SideSlot{Slot{kUnknownPropertyNumber, SharedText()}, std::make_unique<std::string>(name)});
   return {known_.size() + i, true};
 }
 
@@ -83,7 +82,7 @@ bool PropertyMap::operator==(const PropertyMap& other) const {
   for (std::size_t i = 0; i < known_.size(); ++i)
     if (*known_[i].value.get() != *other.known_[i].value.get()) return false;
   for (std::size_t i = 0; i < side_.size(); ++i)
-    if (*side_[i].name != *other.side_[i].name || *side_[i].value.get() != *other.side_[i].value.get()) return false;
+    if (*side_[i].name != *other.side_[i].name || *side_[i].slot.value.get() != *other.side_[i].slot.value.get()) return false;
   return true;
 }
 
@@ -91,9 +90,9 @@ std::size_t PropertyMap::heap_bytes() const {
   auto text = [](const std::string& s) { return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0); };
   // A shared text: its block (count and string) split among its holders.
   auto shared = [&](const SharedText& t) { return (sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
-  std::size_t bytes = (known_.capacity() + side_.capacity()) * sizeof(Slot);
+  std::size_t bytes = known_.capacity() * sizeof(Slot) + side_.capacity() * sizeof(SideSlot);
   for (const Slot& slot : known_) bytes += shared(slot.value);
-  for (const Slot& slot : side_) bytes += shared(slot.value) + text(*slot.name);
+  for (const SideSlot& entry : side_) bytes += shared(entry.slot.value) + text(*entry.name);
   return bytes;
 }
 
