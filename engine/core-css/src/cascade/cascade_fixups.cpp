@@ -304,17 +304,15 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
     if (left != props.end() && left->second == "4px" && right != props.end() && trim(right->second) == "16px")
       for (std::string_view side : {"padding-left", "padding-right", "padding-top", "padding-bottom"}) set_property(props, side, "0");
   }
-  // The keywords are rare: find them by number among the inherited
-  // properties, then settle each (independently). An inherited value shares
-  // the parent's text.
+  // The keywords are rare: find them in one pass over the map (read through
+  // the const map, which leaves shared texts shared), then settle the
+  // inherited properties among them (each independently). An inherited
+  // value shares the parent's text.
   std::vector<PropertyId> keyworded;
-  for (std::uint16_t n = 0; n < kPropertyCount; ++n) {
-    const auto id = static_cast<PropertyId>(n);
-    if (!property_info(id).inherited) continue;
-    if (const std::string* value = props.value(id)) {
-      std::string_view v = trim(*value);
-      if (v == "inherit" || v == "unset" || v == "initial") keyworded.push_back(id);
-    }
+  for (const auto& [name, value] : std::as_const(props)) {
+    std::string_view v = trim(value);
+    if (v == "inherit" || v == "unset" || v == "initial")
+      if (auto id = find_property_id(name); id && property_info(*id).inherited) keyworded.push_back(*id);
   }
   for (PropertyId id : keyworded) {
     std::string_view v = trim(*props.value(id));
