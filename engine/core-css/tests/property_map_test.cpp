@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,51 @@ TEST(PropertyMap, ViewsAndIteratorsSurviveOtherEntries) {
   map.erase(it);
   EXPECT_EQ(map.value("width"), nullptr);
   EXPECT_EQ(map.size(), css::kPropertyCount - 1u + 50u);
+}
+
+// A copy shares its texts with the original; whichever path writes an entry,
+// the other map keeps what it had, and views taken before stay valid.
+TEST(PropertyMap, CopiesShareTextsUntilOneIsWritten) {
+  css::PropertyMap parent{{"color", "red"}, {"font-family", "a long family name, serif"}, {"--side", "x"}};
+  const std::string* shared = parent.value("font-family");
+  std::string_view parent_view = *shared;
+  using Write = void (*)(css::PropertyMap&);
+  const std::pair<const char*, Write> writes[] = {
+      {"insert_or_assign", [](css::PropertyMap& m) { m.insert_or_assign("font-family", std::string("b")); }},
+      {"set", [](css::PropertyMap& m) { m.set("font-family", std::string_view("b")); }},
+      {"index", [](css::PropertyMap& m) { m["font-family"] = "b"; }},
+      {"find", [](css::PropertyMap& m) { m.find("font-family")->second = "b"; }},
+      {"iteration", [](css::PropertyMap& m) {
+         for (auto entry : m)
+           if (entry.first == "font-family") entry.second.assign("b");
+       }},
+      {"move out", [](css::PropertyMap& m) {
+         std::string taken = std::move(m.find(std::string_view("font-family"))->second);
+         m.insert_or_assign("font-family", std::string("b"));
+       }},
+  };
+  for (const auto& [label, write] : writes) {
+    css::PropertyMap child = parent;
+    EXPECT_EQ(child.value("font-family"), shared) << label;  // the same text, not a copy
+    EXPECT_TRUE(child == parent) << label;
+    write(child);
+    EXPECT_EQ(*child.value("font-family"), "b") << label;
+    EXPECT_EQ(*parent.value("font-family"), "a long family name, serif") << label;
+    EXPECT_EQ(parent_view, "a long family name, serif") << label;
+    EXPECT_EQ(*child.value("color"), "red") << label;
+    EXPECT_FALSE(child == parent) << label;
+  }
+  // A text outlives the map it came from while a copy holds it.
+  auto original = std::make_unique<css::PropertyMap>(parent);
+  css::PropertyMap copy = *original;
+  original.reset();
+  EXPECT_EQ(*copy.value("font-family"), "a long family name, serif");
+  EXPECT_EQ(*copy.value("--side"), "x");
+  // A text shared by two maps counts half in each.
+  css::PropertyMap alone{{"font-family", "a long family name, serif"}};
+  css::PropertyMap twin = alone;
+  css::PropertyMap single{{"font-family", "a long family name, serif"}};
+  EXPECT_LT(alone.heap_bytes(), single.heap_bytes());
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 // value text lives in its own allocation, so a view of it stays valid while
 // other entries come and go (as with a node-based hash map). Iteration goes
 // in number order, then the side store in name order: the same on every run.
+// A copy of a map shares its texts with the original (a child's inherited
+// entries are its parent's texts, counted, not copied); a text is copied only
+// when one of its holders is about to change it.
 #include <array>
-#include <bit>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,11 +24,64 @@
 
 namespace css {
 
+// A value text with a count of the maps holding it. The count is atomic:
+// maps copied from one another may live on different threads.
+class SharedText {
+  struct Block {
+    std::atomic<std::uint32_t> holders;
+    std::string text;
+  };
+
+ public:
+  SharedText() : block_(new Block{{1}, {}}) {}
+  SharedText(const SharedText& other) noexcept : block_(other.block_) {
+    if (block_) block_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  SharedText& operator=(SharedText other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~SharedText() {
+    if (block_ && block_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+  }
+
+  const std::string* get() const { return &block_->text; }
+  std::size_t holders() const { return block_->holders.load(std::memory_order_relaxed); }
+  // The text for writing: copied first when another map holds it too, so the
+  // other holders keep what they read.
+  std::string& unshared() {
+    if (holders() > 1) *this = from(block_->text);
+    return block_->text;
+  }
+  template <class V>
+  void assign(V&& v) {
+    if (holders() > 1) {
+      *this = from(std::forward<V>(v));
+    } else {
+      block_->text = std::forward<V>(v);
+    }
+  }
+
+ private:
+  template <class V>
+  static SharedText from(V&& v) {
+    SharedText t;
+    t.block_->text = std::forward<V>(v);
+    return t;
+  }
+  Block* block_;
+};
+
 class PropertyMap {
   struct Slot {
     std::uint16_t number;  // kUnknownPropertyNumber in the side store
-    std::unique_ptr<std::string> value;
-    std::unique_ptr<std::string> name;  // side store only
+    SharedText value;
+  };
+  // An entry of the side store, which keeps its name.
+  struct SideSlot {
+    Slot slot;
+    std::unique_ptr<std::string> name;
   };
 
  public:
@@ -56,8 +112,8 @@ class PropertyMap {
     Iterator(const PropertyMap* map, std::size_t pos) : map_(map), pos_(pos) { load(); }
     template <bool C = Const, class = std::enable_if_t<C>>
     Iterator(const Iterator<false>& other) : map_(other.map_), pos_(other.pos_), name_(other.name_), value_(other.value_) {}
-    EntryRef<Const> operator*() const { return {name_, *value_}; }
-    Arrow operator->() const { return Arrow{{name_, *value_}}; }
+    EntryRef<Const> operator*() const { return {name_, *entry_value()}; }
+    Arrow operator->() const { return Arrow{{name_, *entry_value()}}; }
     Iterator& operator++() {
       ++pos_;
       load();
@@ -78,15 +134,26 @@ class PropertyMap {
     void load() {
       if (map_ == nullptr || pos_ >= map_->size()) return;
       const Slot& slot = map_->slot_at(pos_);
-      name_ = map_->slot_name(slot);
-      value_ = slot.value.get();
+      name_ = map_->name_at(pos_);
+      value_ = const_cast<Value*>(slot.value.get());
+    }
+    // The entry's text; through a writable iterator, this map's own copy of
+    // it (the map was not const where the iterator was made).
+    Value* entry_value() const {
+      if constexpr (!Const) {
+        auto* map = const_cast<PropertyMap*>(map_);
+        std::size_t pos = pos_;
+        if (pos >= map->size() || map->slot_at(pos).value.get() != value_) pos = map->position_of(name_);
+        if (pos < map->size()) value_ = &map->slot_at(pos).value.unshared();
+      }
+      return value_;
     }
     const PropertyMap* map_ = nullptr;
     std::size_t pos_ = 0;
     // Read at the position when it was reached: an entry's name and text stay
     // put while other entries are added or removed.
     std::string_view name_;
-    Value* value_ = nullptr;
+    mutable Value* value_ = nullptr;
   };
 
   using iterator = Iterator<false>;
@@ -130,7 +197,7 @@ class PropertyMap {
   const std::string* value(std::string_view name) const {
     if (auto id = find_property_id(name)) return value(*id);
     const std::size_t i = side_lower_bound(name);
-    return i < side_.size() && *side_[i].name == name ? side_[i].value.get() : nullptr;
+    return i < side_.size() && *side_[i].name == name ? side_[i].slot.value.get() : nullptr;
   }
 
   iterator find(std::string_view name) { return iterator(this, position_of(name)); }
@@ -144,22 +211,30 @@ class PropertyMap {
   template <class V>
   std::pair<iterator, bool> insert_or_assign(std::string_view name, V&& v) {
     auto [pos, added] = slot_for(name);
-    *slot_at(pos).value = std::forward<V>(v);
+    slot_at(pos).value.assign(std::forward<V>(v));
     return {iterator(this, pos), added};
   }
+  // Sets the value without handing back an iterator (which would take the
+  // text over for writing).
+  template <class V>
+  void set(std::string_view name, V&& v) {
+    slot_at(slot_for(name).first).value.assign(std::forward<V>(v));
+  }
+  // Sets the entry for `id` to the text `from` holds for it, shared, not
+  // copied; nothing when `from` has none.
+  void share_entry(PropertyId id, const PropertyMap& from);
   // Adds the entry only when it is missing.
   template <class V>
   std::pair<iterator, bool> emplace(std::string_view name, V&& v) {
-    if (std::size_t pos = position_of(name); pos != size()) return {iterator(this, pos), false};
     auto [pos, added] = slot_for(name);
-    *slot_at(pos).value = std::forward<V>(v);
+    if (added) slot_at(pos).value.assign(std::forward<V>(v));
     return {iterator(this, pos), added};
   }
   template <class V>
   std::pair<iterator, bool> try_emplace(std::string_view name, V&& v) {
     return emplace(name, std::forward<V>(v));
   }
-  std::string& operator[](std::string_view name) { return *slot_at(slot_for(name).first).value; }
+  std::string& operator[](std::string_view name) { return slot_at(slot_for(name).first).value.unshared(); }
 
   std::size_t erase(std::string_view name);
   iterator erase(const_iterator it);
@@ -167,25 +242,34 @@ class PropertyMap {
 
   bool operator==(const PropertyMap& other) const;
 
-  // Bytes the map holds beyond its own object (slots, texts, names).
+  // Bytes the map holds beyond its own object (slots, texts, names); a text
+  // held by several maps counts its share here.
   std::size_t heap_bytes() const;
 
  private:
   static constexpr std::size_t kWords = (kPropertyCount + 63) / 64;
 
   bool has_bit(std::size_t n) const { return (bits_[n / 64] >> (n % 64)) & 1; }
+  // The bits set in a word, in straight-line arithmetic: without a target
+  // that has the instruction, std::popcount is a library call on every probe.
+  static std::size_t bits_in(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+  }
   // How many known properties below number n the map holds.
   std::size_t rank(std::size_t n) const {
     std::size_t r = 0;
-    for (std::size_t w = 0; w < n / 64; ++w) r += std::popcount(bits_[w]);
+    for (std::size_t w = 0; w < n / 64; ++w) r += bits_in(bits_[w]);
     const std::uint64_t below = (n % 64) == 0 ? 0 : bits_[n / 64] & ((std::uint64_t{1} << (n % 64)) - 1);
-    return r + std::popcount(below);
+    return r + bits_in(below);
   }
-  const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()]; }
-  Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()]; }
-  static std::string_view slot_name(const Slot& slot) {
-    return slot.number == kUnknownPropertyNumber ? std::string_view(*slot.name)
-                                                 : property_name(static_cast<PropertyId>(slot.number));
+  const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
+  Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
+  std::string_view name_at(std::size_t pos) const {
+    return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
+                               : std::string_view(*side_[pos - known_.size()].name);
   }
   std::size_t side_lower_bound(std::string_view name) const;
   std::size_t position_of(PropertyId id) const {
@@ -195,10 +279,11 @@ class PropertyMap {
   std::size_t position_of(std::string_view name) const;
   // The position of the entry for `name`, made (with an empty value) when missing.
   std::pair<std::size_t, bool> slot_for(std::string_view name);
+  std::pair<std::size_t, bool> slot_for(PropertyId id);
 
   std::array<std::uint64_t, kWords> bits_{};
   std::vector<Slot> known_;  // in number order
-  std::vector<Slot> side_;   // in name order
+  std::vector<SideSlot> side_;  // in name order
 };
 
 }  // namespace css

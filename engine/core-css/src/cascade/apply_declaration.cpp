@@ -17,13 +17,7 @@ void erase_property(PropertyMap& props, std::string_view name) {
   if (auto it = props.find(name); it != props.end()) props.erase(it);
 }
 
-void put(PropertyMap& props, std::string_view name, std::string_view value) {
-  if (auto it = props.find(name); it != props.end()) {
-    it->second.assign(value);
-  } else {
-    props.emplace(std::string(name), std::string(value));
-  }
-}
+void put(PropertyMap& props, std::string_view name, std::string_view value) { props.set(name, value); }
 
 std::vector<std::string_view> plain_tokens(std::string_view value) {
   std::vector<std::string_view> tokens;

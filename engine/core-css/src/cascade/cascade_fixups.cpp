@@ -3,6 +3,7 @@
 #include "cascade/cascade_fixups.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/float_text.h"
@@ -137,12 +138,12 @@ std::optional<float> px_value(std::string_view value) {
 }
 
 void apply_inheritance(const ComputedStyle& parent, PropertyMap& props) {
-  // By number: the parent's entries are read without a name lookup, and the
-  // new ones arrive in the map's own order.
+  // By number: the parent's entries are read without a name lookup, their
+  // texts are shared, not copied, and the new ones arrive in the map's order.
   for (std::uint16_t n = 0; n < kPropertyCount; ++n) {
     const auto id = static_cast<PropertyId>(n);
     if (!property_info(id).inherited) continue;
-    if (const std::string* v = parent.props.value(id)) props.emplace(property_name(id), *v);
+    if (!props.value(id)) props.share_entry(id, parent.props);
   }
 }
 
@@ -269,8 +270,8 @@ void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float ro
 FontSizeOrigin apply_monospace_font_size(PropertyMap& props, const std::optional<std::string>& declared,
                                          FontSizeOrigin parent) {
   FontSizeOrigin own = parent;
-  auto family = props.find(std::string_view("font-family"));
-  own.monospace = family != props.end() && base::to_ascii_lower(trim(family->second)) == "monospace";
+  const std::string* family = props.value(PropertyId::kFontFamily);
+  own.monospace = family != nullptr && base::equals_ignore_ascii_case(trim(*family), "monospace");
   bool keyword = false;
   if (declared) {
     const std::string v = base::to_ascii_lower(trim(*declared));
@@ -303,24 +304,22 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
     if (left != props.end() && left->second == "4px" && right != props.end() && trim(right->second) == "16px")
       for (std::string_view side : {"padding-left", "padding-right", "padding-top", "padding-bottom"}) set_property(props, side, "0");
   }
-  // The keywords are rare: find them in one pass over the map, then settle
-  // the inherited properties among them (each entry independently).
-  std::vector<std::string> keyworded;
-  for (const auto& [name, value] : props) {
+  // The keywords are rare: find them in one pass over the map (read through
+  // the const map, which leaves shared texts shared), then settle the
+  // inherited properties among them (each independently). An inherited
+  // value shares the parent's text.
+  std::vector<PropertyId> keyworded;
+  for (const auto& [name, value] : std::as_const(props)) {
     std::string_view v = trim(value);
-    if ((v == "inherit" || v == "unset" || v == "initial") && is_inherited_property(name)) keyworded.emplace_back(name);
+    if (v == "inherit" || v == "unset" || v == "initial")
+      if (auto id = find_property_id(name); id && property_info(*id).inherited) keyworded.push_back(*id);
   }
-  for (const std::string& name : keyworded) {
-    auto it = props.find(name);
-    std::string_view v = trim(it->second);
-    if (v == "inherit" || v == "unset") {
-      if (auto inherited = parent.get(name)) {
-        it->second = std::string(*inherited);
-      } else {
-        props.erase(it);
-      }
+  for (PropertyId id : keyworded) {
+    std::string_view v = trim(*props.value(id));
+    if ((v == "inherit" || v == "unset") && parent.props.value(id)) {
+      props.share_entry(id, parent.props);
     } else {
-      props.erase(it);
+      props.erase(property_name(id));
     }
   }
   if (tag == "textarea") textarea_fixups(doc, node, hint_snapshot, props);

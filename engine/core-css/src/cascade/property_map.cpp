@@ -10,18 +10,16 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
   bits_ = other.bits_;
   known_.clear();
   known_.reserve(other.known_.size());
-  for (const Slot& slot : other.known_)
-    known_.push_back(Slot{slot.number, std::make_unique<std::string>(*slot.value), nullptr});
+  for (const Slot& slot : other.known_) known_.push_back(slot);
   side_.clear();
   side_.reserve(other.side_.size());
-  for (const Slot& slot : other.side_)
-    side_.push_back(Slot{slot.number, std::make_unique<std::string>(*slot.value), std::make_unique<std::string>(*slot.name)});
+  for (const SideSlot& entry : other.side_) side_.push_back(SideSlot{entry.slot, std::make_unique<std::string>(*entry.name)});
   return *this;
 }
 
 std::size_t PropertyMap::side_lower_bound(std::string_view name) const {
   auto it = std::lower_bound(side_.begin(), side_.end(), name,
-                             [](const Slot& slot, std::string_view key) { return std::string_view(*slot.name) < key; });
+                             [](const SideSlot& entry, std::string_view key) { return std::string_view(*entry.name) < key; });
   return static_cast<std::size_t>(it - side_.begin());
 }
 
@@ -31,20 +29,28 @@ std::size_t PropertyMap::position_of(std::string_view name) const {
   return i < side_.size() && *side_[i].name == name ? known_.size() + i : size();
 }
 
+std::pair<std::size_t, bool> PropertyMap::slot_for(PropertyId id) {
+  const std::size_t n = static_cast<std::size_t>(id);
+  const std::size_t r = rank(n);
+  if (has_bit(n)) return {r, false};
+  bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText()});
+  return {r, true};
+}
+
+void PropertyMap::share_entry(PropertyId id, const PropertyMap& from) {
+  const std::size_t n = static_cast<std::size_t>(id);
+  if (!from.has_bit(n)) return;
+  const SharedText& text = from.known_[from.rank(n)].value;
+  known_[slot_for(id).first].value = text;
+}
+
 std::pair<std::size_t, bool> PropertyMap::slot_for(std::string_view name) {
-  if (auto id = find_property_id(name)) {
-    const std::size_t n = static_cast<std::size_t>(*id);
-    const std::size_t r = rank(n);
-    if (has_bit(n)) return {r, false};
-    bits_[n / 64] |= std::uint64_t{1} << (n % 64);
-    known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r),
-                  Slot{static_cast<std::uint16_t>(n), std::make_unique<std::string>(), nullptr});
-    return {r, true};
-  }
+  if (auto id = find_property_id(name)) return slot_for(*id);
   const std::size_t i = side_lower_bound(name);
   if (i < side_.size() && *side_[i].name == name) return {known_.size() + i, false};
   side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(i),
-               Slot{kUnknownPropertyNumber, std::make_unique<std::string>(), std::make_unique<std::string>(name)});
+               SideSlot{Slot{kUnknownPropertyNumber, SharedText()}, std::make_unique<std::string>(name)});
   return {known_.size() + i, true};
 }
 
@@ -74,17 +80,19 @@ PropertyMap::iterator PropertyMap::erase(const_iterator it) {
 bool PropertyMap::operator==(const PropertyMap& other) const {
   if (bits_ != other.bits_ || side_.size() != other.side_.size()) return false;
   for (std::size_t i = 0; i < known_.size(); ++i)
-    if (*known_[i].value != *other.known_[i].value) return false;
+    if (*known_[i].value.get() != *other.known_[i].value.get()) return false;
   for (std::size_t i = 0; i < side_.size(); ++i)
-    if (*side_[i].name != *other.side_[i].name || *side_[i].value != *other.side_[i].value) return false;
+    if (*side_[i].name != *other.side_[i].name || *side_[i].slot.value.get() != *other.side_[i].slot.value.get()) return false;
   return true;
 }
 
 std::size_t PropertyMap::heap_bytes() const {
   auto text = [](const std::string& s) { return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0); };
-  std::size_t bytes = (known_.capacity() + side_.capacity()) * sizeof(Slot);
-  for (const Slot& slot : known_) bytes += text(*slot.value);
-  for (const Slot& slot : side_) bytes += text(*slot.value) + text(*slot.name);
+  // A shared text: its block (count and string) split among its holders.
+  auto shared = [&](const SharedText& t) { return (sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
+  std::size_t bytes = known_.capacity() * sizeof(Slot) + side_.capacity() * sizeof(SideSlot);
+  for (const Slot& slot : known_) bytes += shared(slot.value);
+  for (const SideSlot& entry : side_) bytes += shared(entry.slot.value) + text(*entry.name);
   return bytes;
 }
 
