@@ -143,12 +143,28 @@ std::optional<Expr> split_default(Expr& target) {
 // Whether an array assignment pattern has a target other than a plain name:
 // then each target's reference is evaluated before the value it takes is
 // stepped out of the iterator.
-bool has_reference_targets(const expr::Array& pattern) {
-  for (const Expr& item : pattern.items) {
-    Expr el = item.is<expr::Spread>() ? *item.as<expr::Spread>().value : item;
-    split_default(el);
-    if (!el.is<expr::Ident>() && !el.is<expr::Undefined>()) return true;
+namespace {
+
+bool is_reference_target(Expr target, int depth) {
+  if (target.is<expr::Spread>()) target = Expr(*target.as<expr::Spread>().value);
+  split_default(target);
+  if (target.is<expr::Member>() || target.is<expr::Index>()) return true;
+  if (depth > 64) return true;  // the ordered form serves any depth
+  if (target.is<expr::Array>()) {
+    for (const Expr& item : target.as<expr::Array>().items)
+      if (is_reference_target(item, depth + 1)) return true;
+  } else if (target.is<expr::Object>()) {
+    for (const auto& entry : target.as<expr::Object>().entries)
+      if (is_reference_target(entry.second, depth + 1)) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+bool has_reference_targets(const expr::Array& pattern) {
+  for (const Expr& item : pattern.items)
+    if (is_reference_target(item, 0)) return true;
   return false;
 }
 
