@@ -249,13 +249,21 @@ Res<Stmt> parse_for(Parser& p) {
     // Any other reference before "of" or "in" (`for ((x) of …)`,
     // `for (o.p in …)`): each value is assigned to it.
     const size_t at = p.pos;
-    auto target = parse_unary_expr(p);
-    if (target) target = parse_postfix_chain(p, std::move(*target));
-    if (target && (p.current().is_word("of") || p.current().is_word("in")) &&
-        (target->is<expr::Ident>() || target->is<expr::Member>() || target->is<expr::Index>())) {
+    std::optional<Expr> reference;
+    {
+      // The head is read again from here if this is no such reference.
+      TokenPin keep(p);
+      auto target = parse_unary_expr(p);
+      if (target) target = parse_postfix_chain(p, std::move(*target));
+      if (target && (p.current().is_word("of") || p.current().is_word("in")) &&
+          (target->is<expr::Ident>() || target->is<expr::Member>() || target->is<expr::Index>()))
+        reference = std::move(*target);
+      else p.pos = head;
+    }
+    if (reference) {
       std::string element = "__fe_el" + std::to_string(at);
       Exprs stores;
-      if (auto r = lower_assign_target(p, std::move(*target), ident(element), stores); !r) return fail_as(r);
+      if (auto r = lower_assign_target(p, std::move(*reference), ident(element), stores); !r) return fail_as(r);
       Stmts pattern;
       for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
       auto rest = parse_in_of_rest(p);
