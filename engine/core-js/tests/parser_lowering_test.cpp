@@ -249,17 +249,22 @@ ExprStmt
       Number 0
       Member "d"
         Ident "__das28"
+    Assign "__dak28_3"
+      Call
+        Ident "__to_key__"
+        args:
+          Ident "k"
     Assign "f"
       Conditional
         Binary "==="
           Index
             Ident "__das28"
-            Ident "k"
+            Ident "__dak28_3"
           Undefined
         Number 1
         Index
           Ident "__das28"
-          Ident "k"
+          Ident "__dak28_3"
     Assign "g"
       Call
         Ident "__object_rest"
@@ -268,7 +273,7 @@ ExprStmt
           Array
             Str "a"
             Str "d"
-            Ident "k"
+            Ident "__dak28_3"
     Ident "__das28"
 )~"},
     {R"~(function f({x} = {}, [y], ...[z]) {})~",

@@ -55,7 +55,7 @@ TEST(JsParser, SnippetsThatFail) {
       {"try {} catch (1) {}", "expected identifier, got Number(1.0) (near: try { } catch ( 1 >>> ) { } Eof)"},
       {"switch (x) { foo }",
        "expected 'case' or 'default' in switch, found Identifier(\"foo\") (near: switch ( x ) { >>> foo } Eof)"},
-      {"for (o.k in x) {}", "expected ';', found Punctuator(\")\") (near: for ( o . k in x >>> ) { } Eof)"},
+      {"for (o.k + 1 in x) {}", "expected ';', found Punctuator(\")\") (near: for ( o . k + 1 in x >>> ) { } Eof)"},
       {"{", "expected '}', found Eof (near: { >>> Eof)"},
       {"function () {}", "expected identifier, got Punctuator(\"(\") (near: function ( >>> ) { } Eof)"},
       {"var let = 1", "expected identifier, got Keyword(\"let\") (near: var let >>> = 1 Eof)"},

@@ -131,7 +131,13 @@ struct OpList final : Record {
 //            accessor key the front end made (a class's computed getter)
 inline constexpr uint8_t kDeclareIfMissing = 1;
 inline constexpr uint8_t kAccessorKeyWrite = 1, kStrictWrite = 2;
-inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3, kToString = 4;
+inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3, kToString = 4,
+                         kToPropertyKey = 5;
+// IterArr's small operand: 0 steps a value's iterator for a pattern; the
+// others work on an iterator already open: all its values left (an Array),
+// IteratorClose after a normal completion, and after a throw (whatever
+// "return" does, undefined).
+inline constexpr uint8_t kIterRestValues = 1, kIterCloseNormal = 2, kIterCloseAfterThrow = 3;
 inline constexpr uint8_t kDupTwo = 1;
 
 // One instruction: 32 bytes, read in place by the interpreter and the loop
@@ -234,6 +240,9 @@ class Compiler {
   uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
   std::vector<FinallyLevel> finally_levels;
   bool no_scope_cache = false;
+  // Above 0 while a lowering's statements are compiled inside an
+  // expression: they leave the statement value alone.
+  int value_statements = 0;
   // Set for eval code: the next hoisting binds the text's function
   // declarations as var bindings of the enclosing function scope, not as
   // lexical bindings of the scope it runs in. Cleared by that hoisting.

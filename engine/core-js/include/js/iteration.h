@@ -52,6 +52,9 @@ NativeFn iterator_prototype_native(std::string_view name);
 // The Iterator prototype's methods, a helper's "next" and Iterator.from.
 Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
 
+// The "@@iterator" a script put on an array or on Array.prototype in place
+// of the built-in one; none while the array iterates as built.
+std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array);
 // The iteration protocol run to its end (at most kScriptIterationLimit values).
 CollectedValues collect_iterable(Vm& vm, const Value& v);
 // Whether a Yield of generator `generator_id`'s own body goes to the Vm's
@@ -78,6 +81,9 @@ EnumerableEntries enumerable_keys(Vm& vm, const Value& v);
 // §7.4.11 IteratorClose).
 inline constexpr uint64_t kAllIteratorValues = ~uint64_t{0};
 Completion iter_arr_step(Vm& vm, Value v, uint64_t reads = kAllIteratorValues);
+// What a lowered array assignment pattern does with its open iterator, by
+// IterArr's small operand (kIterRestValues, kIterCloseNormal, kIterCloseAfterThrow).
+Completion open_iterator_step(Vm& vm, const Value& iterator, uint8_t mode);
 // IteratorClose after a normal completion: calls the iterator's "return"
 // when it has one; its result must be an object.
 std::optional<Completion> close_iterator(Vm& vm, const Value& iterator);

@@ -181,6 +181,11 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "call") return shared_intrinsic(IntrinsicId::FnCall);
       if (name == "apply") return shared_intrinsic(IntrinsicId::FnApply);
       if (name == "bind") return shared_intrinsic(IntrinsicId::FnBind);
+      if ((name == "name" || name == "length") && function_key_deleted(v, name)) {
+        // What Function.prototype (or the class extended) holds.
+        if (auto base = get_own(v, "__staticbase__")) return get_member(*base, name);
+        return name == "name" ? Value::from_str("") : Value::number(0);
+      }
       if (name == "name") return def.name ? Value::from_rc_str(def.name) : Value::from_str("");
       if (name == "length") return Value::number(static_cast<double>(visible_param_count(def)));
       if (name == "toString") return function_to_string_native();

@@ -231,7 +231,7 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     const Value& props = v.fn_def()->props;
     if (props.is_object())
       if (auto d = object_descriptor(props, key)) return d;
-    if (key == "name" || key == "length") return data_descriptor(get_member(v, key), false, false, true);
+    if (function_key_from_definition(v, key)) return data_descriptor(get_member(v, key), false, false, true);
   }
   if (auto own = native_own_property(v, key)) return data_descriptor(*own, false, false, true);
   return std::nullopt;
@@ -662,9 +662,32 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
   return Completion::normal(Value::boolean(true));
 }
 
+namespace {
+
+std::string deleted_function_key_mark(std::string_view key) { return "__deleted_" + std::string(key) + "__"; }
+
+}  // namespace
+
+bool function_key_deleted(const Value& fn, std::string_view key) {
+  if (key != "name" && key != "length") return false;
+  const Value& props = fn.fn_def()->props;
+  return props.is_object() && props.props()->entries.size() > 0 && has_own(props, deleted_function_key_mark(key));
+}
+
+bool function_key_from_definition(const Value& fn, std::string_view key) {
+  if (key != "name" && key != "length") return false;
+  const Value& props = fn.fn_def()->props;
+  if (!props.is_object()) return true;
+  return !scan_property(*props.props(), key).exists() && !has_own(props, deleted_function_key_mark(key));
+}
+
 bool delete_own_property(const Value& v, std::string_view key) {
   if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
     delete_native_own_property(v, key);
+    return true;
+  }
+  if (v.is_function() && function_key_from_definition(v, key)) {
+    set_property(v, deleted_function_key_mark(key), Value::boolean(true));
     return true;
   }
   if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
@@ -766,7 +789,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
     const Value& props = v.fn_def()->props;
     if (props.is_object()) collect_list_keys(*props.props(), out);
     for (const char* k : {"length", "name"})
-      if (std::find(out.begin(), out.end(), k) == out.end()) out.emplace_back(k);
+      if (std::find(out.begin(), out.end(), k) == out.end() && !function_key_deleted(v, k)) out.emplace_back(k);
     return out;
   }
   if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {

@@ -81,6 +81,12 @@ bool array_write_refused(const ArrayData& data, size_t at, bool length = false);
 // [[Delete]]: removes the property with all its markers; false (and
 // nothing removed) when it is not configurable.
 bool delete_own_property(const Value& v, std::string_view key);
+// A function's "name" and "length" are read from its definition until a
+// define gives it its own; a delete leaves this mark, after which it has
+// neither (ECMA-262 §10.2.9: both are configurable, neither writable).
+bool function_key_deleted(const Value& fn, std::string_view key);
+// Whether `key` is a function's "name" or "length" still read from its definition.
+bool function_key_from_definition(const Value& fn, std::string_view key);
 // Object.freeze/seal (SetIntegrityLevel) and their tests (TestIntegrityLevel).
 void set_integrity_level(const Value& v, bool frozen);
 bool test_integrity_level(const Value& v, bool frozen);

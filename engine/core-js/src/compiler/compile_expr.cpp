@@ -596,6 +596,39 @@ void Compiler::compile_expr(const Expr& e) {
         emit(op_of(OpCode::GetIterator));
         return;
       }
+      if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__stmt_value__" && call.args.size() == 2 &&
+          call.args[0].is<expr::Function>() && call.args[1].is<expr::Str>()) {
+        // A lowering's statements, run inline in a scope of their own; the
+        // value is the named binding's afterwards.
+        emit(op_of(OpCode::PushScope));
+        ++scope_depth;
+        ++value_statements;
+        std::vector<LoopContext> none;
+        for (const Stmt& x : call.args[0].as<expr::Function>().body) compile_stmt(x, none);
+        --value_statements;
+        emit(op_text(OpCode::Load, call.args[1].as<expr::Str>().value));
+        emit(op_of(OpCode::PopScope));
+        --scope_depth;
+        return;
+      }
+      if (callee.is<expr::Ident>() && call.args.size() == 1) {
+        // A lowered pattern's steps on its open iterator.
+        const std::string& n = callee.as<expr::Ident>().name;
+        const uint8_t mode = n == "__iter_rest__" ? kIterRestValues
+                             : n == "__iter_close__" ? kIterCloseNormal
+                             : n == "__iter_close_quiet__" ? kIterCloseAfterThrow : 0;
+        if (mode) {
+          compile_expr(call.args[0]);
+          emit(op_small(OpCode::IterArr, mode));
+          return;
+        }
+      }
+      if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__to_key__" && call.args.size() == 1) {
+        // A lowered pattern's computed key, converted before its target.
+        compile_expr(call.args[0]);
+        emit(op_small(OpCode::ToNum, kToPropertyKey));
+        return;
+      }
       if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__iter_step__" && call.args.size() == 2 &&
           call.args[1].is<expr::Ident>()) {
         // A lowered for-of steps its iterator: the value goes to the second

@@ -99,7 +99,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
   switch (s.kind()) {
     case StmtKind::ExprStmt:
       compile_expr(s.as<stmt::ExprStmt>().expr);
-      emit(op_of(OpCode::PopCompletion));
+      emit(op_of(value_statements ? OpCode::Pop : OpCode::PopCompletion));
       return;
     case StmtKind::VarDecl: {
       const auto& d = s.as<stmt::VarDecl>();
@@ -165,7 +165,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     }
     case StmtKind::If: {
       const auto& n = s.as<stmt::If>();
-      emit(op_of(OpCode::ClearCompletion));
+      if (!value_statements) emit(op_of(OpCode::ClearCompletion));
       compile_expr(n.test);
       uint64_t to_else = emit(op_of(OpCode::JumpIfFalse));
       emit(op_of(OpCode::Pop));
@@ -299,6 +299,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         const FinallyLevel& level = finally_levels[k];
         if (level.in_block) {
           emit(op_of(OpCode::DropPending));
+          emit(op_of(OpCode::Pop));  // the value the finally block kept
           continue;
         }
         leave_to(level.contexts, level.scope_depth, level.handler_depth);
@@ -358,6 +359,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     }
     case StmtKind::Try: {
       const auto& t = s.as<stmt::Try>();
+      // A try statement's value is its block's or its catch's, undefined
+      // when they leave none (ECMA-262 §14.15.3 UpdateEmpty).
+      if (!value_statements) emit(op_of(OpCode::ClearCompletion));
       if (!t.finally_block) {
         emit(op_of(OpCode::PushHandler));
         uint64_t handler = size() - 1;
@@ -416,8 +420,12 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       uint64_t p = emit(op_of(OpCode::PopFinally));
       patch(fin, size());
       for (uint64_t j : to_block) patch(j, size());
+      // A finally block that ends normally leaves the value as it found it;
+      // the value waits on the operand stack meanwhile.
+      emit(op_of(OpCode::PushCompletion));
       block_body(*t.finally_block);
       finally_levels.pop_back();
+      emit(op_of(OpCode::PopCompletion));
       emit(op_of(OpCode::EndFinally));
       for (uint64_t j : to_p) patch(j, p);
       return;

@@ -188,12 +188,10 @@ bool is_iterator_object(const Value& v) {
 
 }  // namespace
 
-CollectedValues collect_iterable(Vm& vm, const Value& v) {
+namespace {
+
+CollectedValues collect_protocol(Vm& vm, const Value& v) {
   CollectedValues out;
-  if (!v.is_object() || owns_native_collection(v)) {
-    out.values = iterate_to_vec(v);
-    return out;
-  }
   // The protocol's reads see the prototype chain (class-based iterables,
   // generator objects' inherited methods) and run getters.
   Completion method = read_member(vm, v, "@@iterator");
@@ -239,6 +237,32 @@ CollectedValues collect_iterable(Vm& vm, const Value& v) {
     out.values.push_back(std::move(value.value));
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array) {
+  // An array's own "@@iterator", set by script, comes first.
+  if (auto own = array_extra_prop_get(array, "@@iterator")) return own;
+  auto ctor = vm.globals.find("Array");
+  if (ctor == vm.globals.end() || !(ctor->second.is_object() || ctor->second.is_function())) return std::nullopt;
+  auto proto = get_own(ctor->second, "prototype");
+  if (!proto || !proto->is_object()) return std::nullopt;
+  auto method = get_own(*proto, "@@iterator");
+  if (!method) return std::nullopt;
+  static const NativeFn kBuiltin = array_method_native("values").native_fn();
+  if (method->is_heap_kind(HeapKind::Native) && method->native_fn() == kBuiltin) return std::nullopt;
+  return method;
+}
+
+CollectedValues collect_iterable(Vm& vm, const Value& v) {
+  CollectedValues out;
+  if (v.is_array() && replaced_array_iteration(vm, v)) return collect_protocol(vm, v);
+  if (!v.is_object() || owns_native_collection(v)) {
+    out.values = iterate_to_vec(v);
+    return out;
+  }
+  return collect_protocol(vm, v);
 }
 
 bool yield_sink_takes(const Vm& vm, size_t generator_id) {
@@ -377,14 +401,37 @@ Completion first_iterator_values(Vm& vm, const Value& v, uint64_t reads) {
 Completion iter_arr_step(Vm& vm, Value v, uint64_t reads) {
   // Strings and Arrays are read in place by index; undefined and null are
   // left for the pattern's first read to refuse.
-  if (v.is_nullish() || v.is_str() || v.is_array()) return Completion::normal(std::move(v));
+  if (v.is_nullish() || v.is_str() || (v.is_array() && !replaced_array_iteration(vm, v)))
+    return Completion::normal(std::move(v));
   if (reads != kAllIteratorValues) {
-    if (!v.is_object()) return throw_error("TypeError: " + v.to_string() + " is not iterable");
+    if (!v.is_object() && !v.is_array()) return throw_error("TypeError: " + v.to_string() + " is not iterable");
     return first_iterator_values(vm, v, reads);
   }
   CollectedValues items = collect_iterable(vm, v);
   if (items.thrown) return Completion::thrown_value(std::move(items.error));
   return Completion::normal(Value::new_array(std::move(items.values)));
+}
+
+Completion open_iterator_step(Vm& vm, const Value& iterator, uint8_t mode) {
+  if (mode == kIterCloseNormal) {
+    if (std::optional<Completion> closed = close_iterator(vm, iterator)) return *closed;
+    return Completion::normal(Value());
+  }
+  if (mode == kIterCloseAfterThrow) {
+    // ECMA-262 §7.4.11 step 5: the throw stands whatever "return" does.
+    Completion ret = read_member(vm, iterator, "return");
+    if (!ret.thrown && is_callable(ret.value)) (void)call_function(vm, ret.value, iterator, nullptr, 0);
+    return Completion::normal(Value());
+  }
+  std::vector<Value> values;
+  for (size_t i = 0; i < kScriptIterationLimit; ++i) {
+    Value value;
+    Completion done = iter_step(vm, iterator, value);
+    if (done.thrown) return done;
+    if (done.value.to_boolean()) break;
+    values.push_back(std::move(value));
+  }
+  return Completion::normal(Value::new_array(std::move(values)));
 }
 
 Completion iter_next_send_step(Vm& vm, const Value& iterator, const Value& sent) {

@@ -11,6 +11,7 @@
 #include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/conversions.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
@@ -261,6 +262,8 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   }
   // The general read: the built-in tables, then the fallbacks.
   if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
+  if (name == "@@iterator" && object.is_array())
+    if (std::optional<Value> replaced = replaced_array_iteration(vm, object)) return Completion::normal(std::move(*replaced));
   Value r = get_member(object, name);
   if (name == "constructor") {
     if (r.is_undefined()) r = constructor_fallback(vm, object);
@@ -403,6 +406,8 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     // A function's own properties obey the same markers as an object's.
     if (std::optional<Refusal> why = marked_list_refusal(object.fn_def()->props, name))
       return refused_write(strict, *why, name, v);
+    // "name" and "length" read from the definition are read-only.
+    if (function_key_from_definition(object, name)) return refused_write(strict, Refusal::ReadOnly, name, v);
     set_property(object, name, v);
     return Completion::normal(v);
   }

@@ -132,6 +132,14 @@ Completion binary_step(Vm& vm, BinOp op, Value left, Value right) {
 }
 
 Completion to_number_step(Vm& vm, Value v, uint8_t mode) {
+  if (mode == kToPropertyKey) {
+    // ECMA-262 §7.1.19 ToPropertyKey: an object gives its primitive; a
+    // primitive is already the key its reads convert.
+    if (!object_like(v)) return Completion::normal(std::move(v));
+    Completion thrown;
+    if (!operand_to_primitive(vm, v, "string", thrown)) return thrown;
+    return Completion::normal(std::move(v));
+  }
   if (mode == kToString) {
     if (is_symbol(v)) return throw_error(kSymbolConversion);
     return coerce_to_string(vm, v);

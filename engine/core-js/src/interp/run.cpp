@@ -975,6 +975,11 @@ L_Not:
 L_IterArr: {
   Value v = r.pop();
   const uint64_t limit = ops[pc].n;
+  if (ops[pc].small) {
+    SYNC_STEPS();
+    PUSH_OR_THROW(open_iterator_step(*this, v, ops[pc].small));
+    RELOAD_NEXT();
+  }
   PUSH_OR_THROW(iter_arr_step(*this, std::move(v), limit ? limit - 1 : kAllIteratorValues));
   RELOAD_NEXT();
 }

@@ -50,7 +50,9 @@ std::optional<JitOp> jit_value_op(const Op& op) {
     case OpCode::PushUndef: return JitOp(JitOpTag::PushUndef);
     case OpCode::Neg: return JitOp(JitOpTag::Neg);
     case OpCode::Not: return JitOp(JitOpTag::Not);
-    case OpCode::IterArr: return JitOp(JitOpTag::IterArr);
+    case OpCode::IterArr:
+      if (op.small) return std::nullopt;  // the steps on an open iterator stay in the interpreter
+      return JitOp(JitOpTag::IterArr);
     case OpCode::BitNot: return JitOp(JitOpTag::BitNot);
     case OpCode::Bin:
       out.tag = JitOpTag::Bin;

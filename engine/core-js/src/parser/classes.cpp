@@ -272,6 +272,20 @@ Stmt parent_prototype_link(const std::string& name) {
   return expr_stmt(assign_engine_member(member(ident(name), "prototype"), "__proto_override__", std::move(parent_prototype)));
 }
 
+void push_static_member(Stmts& out, const std::string& name, StaticEntry entry) {
+  if (entry.key == kStaticBlock) {
+    out.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(name)))));
+    return;
+  }
+  // A static "name" or "length" replaces the one the constructor reads
+  // from its definition, which no write changes.
+  if (!entry.engine_key && (entry.key == "name" || entry.key == "length"))
+    out.push_back(expr_stmt(expr::Unary{"delete", member(ident(name), entry.key)}));
+  expr::AssignMember a{ident(name), std::move(entry.key), std::move(entry.value)};
+  a.engine_key = entry.engine_key;
+  out.push_back(expr_stmt(std::move(a)));
+}
+
 Expr lower_class_expression(Parser& p, ClassParts parts) {
   Expr ctor = expr::Function{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
   if (!parts.name && !parts.heritage && parts.statics.empty()) return ctor;
@@ -282,15 +296,7 @@ Expr lower_class_expression(Parser& p, ClassParts parts) {
     body.push_back(expr_stmt(assign_engine_member(ident(n), "__staticbase__", std::move(*parts.heritage))));
     body.push_back(parent_prototype_link(n));
   }
-  for (auto& entry : parts.statics) {
-    if (entry.key == kStaticBlock) {
-      body.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(n)))));
-    } else {
-      expr::AssignMember a{ident(n), std::move(entry.key), std::move(entry.value)};
-      a.engine_key = entry.engine_key;
-      body.push_back(expr_stmt(std::move(a)));
-    }
-  }
+  for (auto& entry : parts.statics) push_static_member(body, n, std::move(entry));
   body.push_back(stmt::Return{ident(n)});
   return call(expr::Function{{}, std::move(body), false, false}, {});
 }

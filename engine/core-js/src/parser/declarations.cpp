@@ -159,13 +159,7 @@ Res<Stmt> parse_class_declaration(Parser& p) {
   for (auto& entry : parts->statics) {
     // `super` in static members reads from the heritage kept on the class.
     if (parts->heritage) rewrite_super_in(entry.value, name + ".__staticbase__");
-    if (entry.key == kStaticBlock) {
-      out.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(name)))));
-    } else {
-      expr::AssignMember a{ident(name), entry.key, std::move(entry.value)};
-      a.engine_key = entry.engine_key;
-      out.push_back(expr_stmt(std::move(a)));
-    }
+    push_static_member(out, name, std::move(entry));
   }
   return Stmt(stmt::VarSeq{std::move(out)});
 }

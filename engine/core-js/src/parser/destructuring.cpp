@@ -14,6 +14,15 @@ Expr object_rest(Expr source, const Exprs& keys) {
   return call(ident("__object_rest"), exprs_of(std::move(source), expr::Array{keys}));
 }
 
+// A pattern's read of a literal key: an index text (`{ 1: x }`) reads an
+// element, as `source[1]` does, so that arrays give theirs.
+Expr keyed_read(Expr source, const std::string& key) {
+  bool index = !key.empty() && key.size() <= 9 && (key == "0" || key[0] != '0');
+  for (char c : key) index = index && c >= '0' && c <= '9';
+  if (index) return expr::Index{std::move(source), num(static_cast<double>(std::stoul(key)))};
+  return member(std::move(source), key);
+}
+
 std::optional<std::string> pattern_key_text(const Lexeme& t) {
   switch (t.kind) {
     case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
@@ -87,7 +96,7 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
       auto name = pattern_key_text(nt);
       if (!name) return base::fail("expected property name in pattern, got " + token_debug_form(nt));
       keys.push_back(str(*name));
-      Expr value = member(ident(source), *name);
+      Expr value = keyed_read(ident(source), *name);
       if (eat_punct(p, ":")) {
         auto inner = parse_binding_element(p, kind, std::move(value));
         if (!inner) return inner;
@@ -130,6 +139,110 @@ std::optional<Expr> split_default(Expr& target) {
 }
 
 }  // namespace
+
+// Whether an array assignment pattern has a target other than a plain name:
+// then each target's reference is evaluated before the value it takes is
+// stepped out of the iterator.
+namespace {
+
+bool is_reference_target(Expr target, int depth) {
+  if (target.is<expr::Spread>()) target = Expr(*target.as<expr::Spread>().value);
+  split_default(target);
+  if (target.is<expr::Member>() || target.is<expr::Index>()) return true;
+  if (depth > 64) return true;  // the ordered form serves any depth
+  if (target.is<expr::Array>()) {
+    for (const Expr& item : target.as<expr::Array>().items)
+      if (is_reference_target(item, depth + 1)) return true;
+  } else if (target.is<expr::Object>()) {
+    for (const auto& entry : target.as<expr::Object>().entries)
+      if (is_reference_target(entry.second, depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool has_reference_targets(const expr::Array& pattern) {
+  for (const Expr& item : pattern.items)
+    if (is_reference_target(item, 0)) return true;
+  return false;
+}
+
+namespace {
+
+Expr hidden_call(std::string_view callee, Exprs args) { return call(ident(std::string(callee)), std::move(args)); }
+
+}  // namespace
+
+// ECMA-262 §13.15.5.5 IteratorDestructuringAssignmentEvaluation, lowered to
+//   let S = value, IT = __iter_open__(S), D = false;
+//   try { per element: its reference (object, key) into temporaries, one step
+//         (D = true; D = __iter_step__(IT, V)) unless done, then the store }
+//   catch (e) { if (!D) { D = true; __iter_close_quiet__(IT) } throw e }
+//   finally { if (!D) __iter_close__(IT) }
+// run as a statement value whose value is S.
+
+Res<Expr> ordered_array_assign(Parser& p, const expr::Array& pattern, Expr value) {
+  const std::string base = "__dao" + std::to_string(p.hidden_names++);
+  const std::string src = base + "_s", it = base + "_it", done = base + "_d";
+  Stmts body;
+  body.push_back(var_decl("let", src, std::move(value)));
+  body.push_back(var_decl("let", it, hidden_call(kIterOpen, exprs_of(ident(src)))));
+  body.push_back(var_decl("let", done, expr::Bool{false}));
+  Stmts guarded;
+  for (size_t i = 0; i < pattern.items.size(); ++i) {
+    const bool rest = pattern.items[i].is<expr::Spread>();
+    Expr target = rest ? *pattern.items[i].as<expr::Spread>().value : pattern.items[i];
+    std::optional<Expr> def = split_default(target);
+    const std::string n = base + "_" + std::to_string(i);
+    // The reference first: its object and key, not yet converted.
+    if (auto* m = target.get_if<expr::Member>()) {
+      guarded.push_back(var_decl("let", n + "_o", std::move(*m->object)));
+      Expr t = expr::Member{ident(n + "_o"), std::move(m->property), m->engine_key};
+      target = std::move(t);
+    } else if (auto* ix = target.get_if<expr::Index>()) {
+      guarded.push_back(var_decl("let", n + "_o", std::move(*ix->object)));
+      guarded.push_back(var_decl("let", n + "_k", std::move(*ix->index)));
+      Expr t = expr::Index{ident(n + "_o"), ident(n + "_k")};
+      target = std::move(t);
+    }
+    const std::string v = n + "_v";
+    if (rest) {
+      Exprs take;
+      take.push_back(expr::Assign{done, expr::Bool{true}});
+      take.push_back(hidden_call(kIterRest, exprs_of(ident(it))));
+      guarded.push_back(var_decl("let", v, expr::Conditional{ident(done), expr::Array{}, expr::Seq{std::move(take)}}));
+    } else {
+      guarded.push_back(var_decl("let", v, std::nullopt));
+      Stmts step;
+      step.push_back(expr_stmt(expr::Assign{done, expr::Bool{true}}));
+      step.push_back(expr_stmt(expr::Assign{done, hidden_call(kIterStep, exprs_of(ident(it), ident(v)))}));
+      guarded.push_back(stmt::If{expr::Unary{"!", ident(done)}, Stmt(stmt::Block{std::move(step)}), {}});
+    }
+    if (target.is<expr::Undefined>()) continue;  // a hole
+    Exprs stores;
+    if (auto r = lower_assign_target(p, std::move(target), with_default(ident(v), std::move(def)), stores); !r)
+      return base::fail(r.error());
+    for (auto& e : stores) guarded.push_back(expr_stmt(std::move(e)));
+  }
+  stmt::Try guard;
+  guard.block = std::move(guarded);
+  const std::string error = base + "_e";
+  Stmts quiet;
+  quiet.push_back(expr_stmt(expr::Assign{done, expr::Bool{true}}));
+  quiet.push_back(expr_stmt(hidden_call(kIterCloseQuiet, exprs_of(ident(it)))));
+  Stmts on_throw;
+  on_throw.push_back(stmt::If{expr::Unary{"!", ident(done)}, Stmt(stmt::Block{std::move(quiet)}), {}});
+  on_throw.push_back(stmt::Throw{ident(error)});
+  guard.catch_param = error;
+  guard.catch_block = std::move(on_throw);
+  Stmts close;
+  close.push_back(stmt::If{expr::Unary{"!", ident(done)}, expr_stmt(hidden_call(kIterClose, exprs_of(ident(it)))), {}});
+  guard.finally_block = std::move(close);
+  body.push_back(std::move(guard));
+  expr::Function statements{{}, std::move(body), false, true};
+  return hidden_call(kStmtValue, exprs_of(std::move(statements), str(src)));
+}
 
 uint32_t array_pattern_reads(const Parser& p) {
   const int32_t close = p.partner(p.pos);
@@ -232,10 +345,14 @@ Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& sourc
       Res<void> r;
       if (auto* s = std::get_if<PropKey::Static>(&key.key)) {
         keys.push_back(str(s->text));
-        r = lower_assign_target(p, value, member(source, s->text), out);
+        r = lower_assign_target(p, value, keyed_read(source, s->text), out);
       } else if (auto* c = std::get_if<PropKey::Computed>(&key.key)) {
-        keys.push_back(*c->key);
-        r = lower_assign_target(p, value, expr::Index{source, *c->key}, out);
+        // The key is evaluated and converted before the target's reference
+        // (ECMA-262 §13.15.5.3 PropertyDestructuringAssignmentEvaluation).
+        std::string temp = "__dak" + pos_text(p) + "_" + std::to_string(out.size());
+        out.push_back(expr::Assign{temp, call(ident(std::string(kToKey)), exprs_of(*c->key))});
+        keys.push_back(ident(temp));
+        r = lower_assign_target(p, value, expr::Index{source, ident(temp)}, out);
       } else {
         r = lower_assign_target(p, value, object_rest(source, keys), out);
       }
@@ -254,6 +371,10 @@ Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out) {
     out.push_back(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
   } else if (auto* ix = target.get_if<expr::Index>()) {
     out.push_back(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
+  } else if (target.is<expr::Array>() && has_reference_targets(target.as<expr::Array>())) {
+    auto ordered = ordered_array_assign(p, target.as<expr::Array>(), std::move(value));
+    if (!ordered) return base::fail(ordered.error());
+    out.push_back(std::move(*ordered));
   } else if (target.is<expr::Array>() || target.is<expr::Object>()) {
     std::string temp = "__das" + pos_text(p) + "_" + std::to_string(out.size());
     if (target.is<expr::Array>())

@@ -72,6 +72,8 @@ Res<Expr> assign_to(Parser& p, Expr left, Expr value, expr::StoreForm form) {
     a.form = form;
     return Expr(std::move(a));
   }
+  if (plain && left.is<expr::Array>() && has_reference_targets(left.as<expr::Array>()))
+    return ordered_array_assign(p, left.as<expr::Array>(), std::move(value));
   if (plain && (left.is<expr::Array>() || left.is<expr::Object>())) {
     // The assignment's value is its right side as given (ECMA-262 §13.15.2
     // step 1.e), whatever the pattern takes from it.

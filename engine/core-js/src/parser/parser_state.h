@@ -23,6 +23,8 @@ struct Parser {
   std::unique_ptr<LexemeStore> store;
   size_t pos = 0;
   bool in_generator = false;
+  // Hidden names made so far by lowerings that need names unique in the unit.
+  size_t hidden_names = 0;
   // Set while a parameter's default value is read (not inside a function
   // it holds): a direct eval there runs in the parameters' scope.
   bool in_param_default = false;
@@ -190,6 +192,9 @@ Expr lower_class_expression(Parser& p, ClassParts parts);
 // `C.prototype` inheriting from the parent class's prototype object
 // (`extends null` leaves it without one).
 Stmt parent_prototype_link(const std::string& name);
+// The statements that give class `name` a static member (a static block is
+// called with the class as its this).
+void push_static_member(Stmts& out, const std::string& name, StaticEntry entry);
 
 // ---- statements and declarations ----
 Res<Stmt> parse_statement(Parser& p);
@@ -234,6 +239,11 @@ Expr with_default(Expr value, std::optional<Expr> def);
 Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp);
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out);
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out);
+// An array assignment pattern whose targets are references (`[o.a, o[k]] = v`),
+// stepped in the standard's order; its value is `value`.
+Res<Expr> ordered_array_assign(Parser& p, const expr::Array& pattern, Expr value);
+// Whether the pattern needs that order (a target other than a name).
+bool has_reference_targets(const expr::Array& pattern);
 
 // ---- for-in / for-of ----
 // The callee a lowered for-of calls to open its iterator (GetIterator).
@@ -241,6 +251,18 @@ inline constexpr std::string_view kIterOpen = "__iter_open__";
 // The callee a lowered for-of calls for each step: `__iter_step__(IT, V)`
 // puts the next value in V and gives whether the iterator is done.
 inline constexpr std::string_view kIterStep = "__iter_step__";
+// The callee a lowered assignment pattern calls on a computed key, so that
+// the key is converted before its target is evaluated (ToPropertyKey).
+inline constexpr std::string_view kToKey = "__to_key__";
+// `__stmt_value__(() => { statements }, "NAME")`: the statements run in a
+// scope of their own, inline, and the value is NAME's binding after them.
+inline constexpr std::string_view kStmtValue = "__stmt_value__";
+// What a lowered array assignment pattern calls on its open iterator: the
+// values left (`__iter_rest__`), IteratorClose after a normal completion
+// (`__iter_close__`) and after a throw, which keeps the throw
+// (`__iter_close_quiet__`).
+inline constexpr std::string_view kIterRest = "__iter_rest__", kIterClose = "__iter_close__",
+                                  kIterCloseQuiet = "__iter_close_quiet__";
 // The stepping loop inside a lowered for-of, where its label belongs.
 Stmt* stepped_loop_of(Stmt& lowered);
 Stmt lower_for_in_of(size_t n, std::string kind, std::string name, Expr iterable, bool is_of, bool is_await,

@@ -245,6 +245,33 @@ Res<Stmt> parse_for(Parser& p) {
     return lower_for_in_of(rest->n, kind.empty() ? default_var_kind() : kind, std::move(name),
                            std::move(rest->iterable), rest->is_of, is_await, std::move(rest->body));
   }
+  if (kind.empty() && !p.current().is_punct(";")) {
+    // Any other reference before "of" or "in" (`for ((x) of …)`,
+    // `for (o.p in …)`): each value is assigned to it.
+    const size_t at = p.pos;
+    std::optional<Expr> reference;
+    {
+      // The head is read again from here if this is no such reference.
+      TokenPin keep(p);
+      auto target = parse_unary_expr(p);
+      if (target) target = parse_postfix_chain(p, std::move(*target));
+      if (target && (p.current().is_word("of") || p.current().is_word("in")) &&
+          (target->is<expr::Ident>() || target->is<expr::Member>() || target->is<expr::Index>()))
+        reference = std::move(*target);
+      else p.pos = head;
+    }
+    if (reference) {
+      std::string element = "__fe_el" + std::to_string(at);
+      Exprs stores;
+      if (auto r = lower_assign_target(p, std::move(*reference), ident(element), stores); !r) return fail_as(r);
+      Stmts pattern;
+      for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
+      auto rest = parse_in_of_rest(p);
+      if (!rest) return fail_as(rest);
+      return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
+                                     rest->is_of, is_await, std::move(rest->body));
+    }
+  }
   p.pos = head;
   stmt::For f;
   if (!p.current().is_punct(";")) {
@@ -280,7 +307,8 @@ Res<Stmt> parse_for(Parser& p) {
 // A binding follows `let`: an identifier, "[", or "{ ... } =".
 bool let_has_binding(const Parser& p) {
   const Lexeme next = p.at(p.pos + 1);
-  return next.kind == TokenKind::Identifier || next.is_punct("[") || is_brace_pattern_assign(p, p.pos + 1);
+  return next.kind == TokenKind::Identifier || next.is_keyword("async") || next.is_punct("[") ||
+         is_brace_pattern_assign(p, p.pos + 1);
 }
 
 Res<Stmt> declaration_statement(Parser& p) {
