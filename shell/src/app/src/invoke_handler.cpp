@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 
 #include "app/app.h"
@@ -44,6 +45,9 @@ void on_engine_command(AppState& state, const host::Invocation& inv, base::JsonV
     if (!engine) return (void)reply.error("engine thread gone");
     if (name == "engine_paint" || name == "engine_session_load_url")
       shell::log(shell::LogLevel::Debug, kTabsLogTarget, name + " width " + std::to_string(a.u32("width").value_or(0)));
+    if (name == "engine_session_scroll")
+      shell::log(shell::LogLevel::Debug, kTabsLogTarget,
+                 name + " y " + std::to_string(std::lround(a.real("y").value_or(0))));
     (*command)(*engine, [reply](base::Result<std::string> r) {
       if (r) {
         reply.ok(std::move(*r));
