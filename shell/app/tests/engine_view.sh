@@ -52,33 +52,28 @@ for _ in $(seq 15); do
   xdotool click 5
   sleep 0.05
 done
+# Each time the scrolling settles the view asks for the band at its offset;
+# the last ask is where it came to rest (a late notch moves it on again).
 scrolled_to() { grep -o 'engine_session_scroll y [0-9]*' "$log" | tail -1 | awk '{print $3}'; }
-end=$((SECONDS + 20))
-offset=
-# The view asks again each time the scrolling settles; the last ask is where it came to rest.
-while [ $SECONDS -lt $end ]; do
-  sleep 1
-  now=$(scrolled_to)
-  [ -n "$now" ] && [ "$now" = "$offset" ] && break
-  offset=$now
-done
-[ -n "$offset" ] || fail "the wheel scrolled nothing: the view asked for no band"
-[ "$offset" -gt 900 ] || fail "fifteen wheel notches scrolled the view only to $offset"
+wait_for_log "engine_session_scroll y " 20
 bottom=$(xdotool getwindowgeometry "$(main_window_id)" | awk '/Geometry/{split($2,g,"x"); print g[2]}')
 visible=$((bottom - y))
-echo "scrolled to $offset, $visible rows visible"
-# All of it but the pill button's corner: the full width above the pill, the
-# full height left of it.
-convert "$work/page.png" -crop "${width}x$((visible - 56))+0+${offset}" +repage "$work/band-top.png"
-convert "$work/page.png" -crop "1100x${visible}+0+${offset}" +repage "$work/band-left.png"
-at_offset() {
+# All of the visible band but the pill button's corner, at the offset where
+# the view rests: the full width above the pill, the full height left of it.
+at_rest_offset() {
   local part
+  offset=$(scrolled_to)
+  [ "$offset" -gt 900 ] || return 1
+  convert "$work/page.png" -crop "${width}x$((visible - 56))+0+${offset}" +repage "$work/band-top.png"
+  convert "$work/page.png" -crop "1100x${visible}+0+${offset}" +repage "$work/band-left.png"
   for part in top left; do
     python3 "$here/screen_check.py" find "$1" "$work/band-$part.png" 10 >"$work/at.txt" || return 1
     [ "$(cat "$work/at.txt")" = "$x $y" ] || return 1
   done
 }
-screenshot_until 30 at_offset || fail "the visible band is not the render at offset $offset"
+screenshot_until 60 at_rest_offset ||
+  fail "fifteen wheel notches: the visible band is not the render at offset $(scrolled_to), where the view came to rest"
+echo "scrolled to $offset, $visible rows visible"
 
 close_and_expect_exit_zero
 echo "ok"
