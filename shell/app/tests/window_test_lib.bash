@@ -35,9 +35,9 @@ fail() {
 
 # Runs the rest of the test inside the X server and session bus. With
 # WINDOW_TEST_NO_SERVICES=1 the bus starts no services on demand: no keyring
-# daemon comes up to open its password prompt, which would take the pointer
-# and keyboard from a test that clicks and types (the store then keeps its key
-# in the key file).
+# daemon comes up to open its password prompt, which holds the pointer and
+# keyboard until the browser withdraws it as its start stops waiting for the
+# store (the store then keeps its key in the key file).
 run_in_display() {
   if [ -z "${OMBRIX_IN_DISPLAY:-}" ]; then
     local bus=()

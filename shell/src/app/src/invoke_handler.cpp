@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 
 #include "app/app.h"
@@ -44,6 +45,9 @@ void on_engine_command(AppState& state, const host::Invocation& inv, base::JsonV
     if (!engine) return (void)reply.error("engine thread gone");
     if (name == "engine_paint" || name == "engine_session_load_url")
       shell::log(shell::LogLevel::Debug, kTabsLogTarget, name + " width " + std::to_string(a.u32("width").value_or(0)));
+    if (name == "engine_session_scroll")
+      shell::log(shell::LogLevel::Debug, kTabsLogTarget,
+                 name + " y " + std::to_string(std::lround(a.real("y").value_or(0))));
     (*command)(*engine, [reply](base::Result<std::string> r) {
       if (r) {
         reply.ok(std::move(*r));
@@ -170,12 +174,23 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     return;
   }
   // The store and the other windowless synchronous commands run in arrival
-  // order on the command thread; the rest start here, on the UI thread.
+  // order on the command thread.
   if (row && row->kind == CommandKind::Sync &&
       (row->group == CommandGroup::Store || row->group == CommandGroup::Surface) && state.commands) {
     state.commands->post([&state, row, inv = std::move(inv)] { run_row(state, row, inv); });
     return;
   }
+  // The asynchronous tab, window and capsule commands become a task queued on
+  // the UI thread, where their web-view work has to run: it reads the
+  // arguments (refusing bad ones only then) and runs the body after the
+  // dispatcher has returned, the tasks in the order the calls came.
+  if (row && row->kind == CommandKind::Async &&
+      (row->group == CommandGroup::Tab || row->group == CommandGroup::TabArgs ||
+       row->group == CommandGroup::Capsule)) {
+    state.platform.post([&state, row, inv = std::move(inv)] { run_row(state, row, inv); });
+    return;
+  }
+  // The rest start here: the engine and service rows hand their bodies to the run time.
   run_row(state, row, inv);
 }
 

@@ -64,8 +64,15 @@ struct AppFixture : ::testing::Test {
                                    answer = std::move(r);
                                    cv.notify_all();
                                  })});
+    // The tab and window commands run as tasks queued on the UI thread, here.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::unique_lock lock(m);
-    cv.wait_for(lock, std::chrono::seconds(120), [&] { return answer.has_value(); });
+    while (!answer && std::chrono::steady_clock::now() < until) {
+      lock.unlock();
+      fake.drain();
+      lock.lock();
+      cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return answer.has_value(); });
+    }
     if (!answer) return base::fail("no answer in time");
     return *answer;
   }

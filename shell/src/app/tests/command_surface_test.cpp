@@ -199,6 +199,51 @@ TEST_F(Surface, StoreCommandsRunInArrivalOrder) {
   EXPECT_TRUE(std::ranges::is_sorted(order));
 }
 
+// The asynchronous tab, window and capsule commands: the dispatcher returns
+// before anything reads their arguments; their task, on the UI thread, refuses
+// bad ones or runs the body, the tasks in the order the calls came.
+TEST_F(Surface, TabWindowAndCapsuleTasksReadTheirArgumentsAfterTheDispatch) {
+  std::mutex m;
+  std::vector<std::pair<int, base::Result<std::string>>> answers;
+  auto send = [&](int i, std::string command, std::string payload) {
+    fake.invoke(host::Invocation{std::move(command), std::move(payload), "chrome", "main",
+                                 host::Reply([&m, &answers, i](base::Result<std::string> r) {
+                                   std::lock_guard lock(m);
+                                   answers.emplace_back(i, std::move(r));
+                                 })});
+  };
+  send(0, "create_tab",
+       R"({"tabId":"tab-1","url":"https://a.test/","rect":{"x":0,"y":82,"width":800,"height":600},"visible":true,)"
+       R"("incognito":false,"privacy":{"blockTrackers":true,"fingerprintResistance":true,"httpsOnly":false,"seed":1}})");
+  send(1, "navigate_tab", R"({"tabId":"tab-1","url":"https://b.test/"})");
+  send(2, "set_tab_zoom", R"({"tabId":"tab-1","factor":"big"})");
+  send(3, "layout_webviews", R"({"layouts":[{"tabId":"tab-1"}]})");
+  send(4, "capsule_save", R"({"capsuleB64":"AA=="})");
+  send(5, "close_tab", R"({"tabId":"tab-1"})");
+  {
+    std::lock_guard lock(m);
+    EXPECT_TRUE(answers.empty()) << "an argument was read, or a body ran, during the dispatch";
+  }
+  EXPECT_EQ(fake.view("tab-1"), nullptr);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    fake.drain();
+    std::lock_guard lock(m);
+    if (answers.size() >= 6 || std::chrono::steady_clock::now() > until) break;
+  }
+  std::lock_guard lock(m);
+  ASSERT_EQ(answers.size(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(answers[i].first, i);
+  EXPECT_EQ(answers[0].second, base::Result<std::string>("null"));
+  EXPECT_EQ(answers[1].second, base::Result<std::string>("null"));
+  EXPECT_EQ(answers[2].second.error(), refused("set_tab_zoom", "factor", "expected number, found string"));
+  EXPECT_FALSE(answers[3].second.has_value());
+  EXPECT_NE(answers[3].second.error().find("layout_webviews"), std::string::npos) << answers[3].second.error();
+  EXPECT_EQ(answers[4].second.error(), missing("capsule_save", "path"));
+  EXPECT_EQ(answers[5].second, base::Result<std::string>("null"));
+  EXPECT_EQ(fake.view("tab-1"), nullptr);
+}
+
 TEST_F(Surface, WithoutTheStoreItsCommandsNameTheMissingState) {
   state->storage.reset();
   EXPECT_EQ(call("setting_get", R"({"key":"k"})").error(), "state not managed for field `db` on command `setting_get`");

@@ -13,19 +13,24 @@ namespace shell {
 FakeCredentialStore::FakeCredentialStore(Mode mode, std::optional<std::string> secret)
     : mode_(mode), secret_(std::move(secret)) {}
 
-base::Result<void> FakeCredentialStore::open_entry(std::string_view, std::string_view) {
+base::Result<void> FakeCredentialStore::open_entry(std::string_view, std::string_view, std::stop_token) {
   if (mode_ == Mode::Empty) return base::fail("credential store unavailable");
   return {};
 }
 
-SecretLookup FakeCredentialStore::read_secret(std::string_view, std::string_view) {
+void FakeCredentialStore::block(std::unique_lock<std::mutex>& lock, const std::stop_token& stop) {
+  if (!released_cv_.wait(lock, stop, [&] { return released_; })) ++withdrawn_;
+}
+
+SecretLookup FakeCredentialStore::read_secret(std::string_view, std::string_view, std::stop_token stop) {
   std::unique_lock lock(mutex_);
   switch (mode_) {
     case Mode::Hanging:
-      released_cv_.wait(lock, [&] { return released_; });
+      block(lock, stop);
       return {SecretLookup::Status::Error, {}, "credential store released"};
     case Mode::ReadError: return {SecretLookup::Status::Error, {}, "credential store locked"};
     case Mode::Empty:
+    case Mode::WriteHangs:
     case Mode::WriteFails: return {SecretLookup::Status::NotFound, {}, {}};
     case Mode::Ok: break;
   }
@@ -33,9 +38,11 @@ SecretLookup FakeCredentialStore::read_secret(std::string_view, std::string_view
   return {SecretLookup::Status::Found, *secret_, {}};
 }
 
-base::Result<void> FakeCredentialStore::write_secret(std::string_view, std::string_view, std::string_view secret) {
-  std::lock_guard lock(mutex_);
+base::Result<void> FakeCredentialStore::write_secret(std::string_view, std::string_view, std::string_view secret,
+                                                     std::stop_token stop) {
+  std::unique_lock lock(mutex_);
   ++writes_;
+  if (mode_ == Mode::WriteHangs) block(lock, stop);
   if (mode_ != Mode::Ok) return base::fail("credential store refused the write");
   secret_ = std::string(secret);
   return {};
@@ -51,6 +58,11 @@ int FakeCredentialStore::writes() const {
   return writes_;
 }
 
+int FakeCredentialStore::withdrawn() const {
+  std::lock_guard lock(mutex_);
+  return withdrawn_;
+}
+
 void FakeCredentialStore::release() {
   {
     std::lock_guard lock(mutex_);
@@ -59,9 +71,9 @@ void FakeCredentialStore::release() {
   released_cv_.notify_all();
 }
 
-base::Result<void> FileCredentialStore::open_entry(std::string_view, std::string_view) { return {}; }
+base::Result<void> FileCredentialStore::open_entry(std::string_view, std::string_view, std::stop_token) { return {}; }
 
-SecretLookup FileCredentialStore::read_secret(std::string_view, std::string_view) {
+SecretLookup FileCredentialStore::read_secret(std::string_view, std::string_view, std::stop_token) {
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return {SecretLookup::Status::NotFound, {}, {}};
@@ -74,7 +86,8 @@ SecretLookup FileCredentialStore::read_secret(std::string_view, std::string_view
   return {SecretLookup::Status::Found, std::move(secret), {}};
 }
 
-base::Result<void> FileCredentialStore::write_secret(std::string_view, std::string_view, std::string_view secret) {
+base::Result<void> FileCredentialStore::write_secret(std::string_view, std::string_view, std::string_view secret,
+                                                     std::stop_token) {
   int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return base::fail(std::strerror(errno));
   bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());

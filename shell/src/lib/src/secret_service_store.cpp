@@ -1,6 +1,8 @@
 #include <libsecret/secret.h>
 #include <openssl/crypto.h>
 
+#include <stop_token>
+
 #include "shell/credential_store.h"
 
 namespace shell {
@@ -26,20 +28,48 @@ std::string take_gerror_text(GError* error) {
   return text;
 }
 
+// A GCancellable cancelled when the stop is asked: libsecret then dismisses the
+// call's prompt (the Secret Service's Prompt.Dismiss), which also ends the
+// prompter's hold on the keyboard and pointer.
+class CallCancel {
+ public:
+  explicit CallCancel(std::stop_token stop) : on_stop_(std::move(stop), CancelNow{owned_.cancellable}) {}
+  GCancellable* get() const { return owned_.cancellable; }
+
+ private:
+  struct Owned {
+    GCancellable* cancellable = g_cancellable_new();
+    Owned() = default;
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { g_object_unref(cancellable); }
+  };
+  struct CancelNow {
+    GCancellable* cancellable;
+    void operator()() const { g_cancellable_cancel(cancellable); }  // safe from any thread
+  };
+  // Declared in this order so the callback goes (waiting for a cancel running
+  // on another thread) before the cancellable does.
+  Owned owned_;
+  std::stop_callback<CancelNow> on_stop_;
+};
+
 class SecretServiceStore final : public CredentialStore {
  public:
-  base::Result<void> open_entry(std::string_view, std::string_view) override {
+  base::Result<void> open_entry(std::string_view, std::string_view, std::stop_token stop) override {
+    CallCancel cancel(std::move(stop));
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, cancel.get(), &error);
     if (!service) return base::fail(take_gerror_text(error));
     g_object_unref(service);
     return {};
   }
 
-  SecretLookup read_secret(std::string_view service, std::string_view user) override {
+  SecretLookup read_secret(std::string_view service, std::string_view user, std::stop_token stop) override {
     std::string s(service), u(user);
+    CallCancel cancel(std::move(stop));
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(secret_entry_schema(), nullptr, &error, "service", s.c_str(),
+    gchar* secret = secret_password_lookup_sync(secret_entry_schema(), cancel.get(), &error, "service", s.c_str(),
                                                 "username", u.c_str(), nullptr);
     SecretLookup out;
     if (error) {
@@ -56,12 +86,14 @@ class SecretServiceStore final : public CredentialStore {
     return out;
   }
 
-  base::Result<void> write_secret(std::string_view service, std::string_view user,
-                                  std::string_view secret) override {
+  base::Result<void> write_secret(std::string_view service, std::string_view user, std::string_view secret,
+                                  std::stop_token stop) override {
     std::string s(service), u(user), label = s + " " + u, value(secret);
+    CallCancel cancel(std::move(stop));
     GError* error = nullptr;
+    // With no default keyring yet, the Secret Service prompts for a new one's password here.
     gboolean ok = secret_password_store_sync(secret_entry_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                             value.c_str(), nullptr, &error, "service", s.c_str(), "username",
+                                             value.c_str(), cancel.get(), &error, "service", s.c_str(), "username",
                                              u.c_str(), nullptr);
     OPENSSL_cleanse(value.data(), value.size());
     if (!ok) return base::fail(take_gerror_text(error));

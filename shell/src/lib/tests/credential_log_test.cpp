@@ -30,15 +30,15 @@ TEST(FileCredentialStore, MissingFileHoldsNoSecretAndErrorMarkerFails) {
   auto dir = std::filesystem::temp_directory_path() / ("ombrix-cred-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   shell::FileCredentialStore store((dir / "secret").string());
-  EXPECT_EQ(store.read_secret("s", "u").status, Status::NotFound);
-  ASSERT_TRUE(store.write_secret("s", "u", "abc"));
-  auto found = store.read_secret("s", "u");
+  EXPECT_EQ(store.read_secret("s", "u", {}).status, Status::NotFound);
+  ASSERT_TRUE(store.write_secret("s", "u", "abc", {}));
+  auto found = store.read_secret("s", "u", {});
   EXPECT_EQ(found.status, Status::Found);
   EXPECT_EQ(found.secret, "abc");
   EXPECT_EQ(std::filesystem::status(dir / "secret").permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::ofstream(dir / "secret") << "!error";
-  EXPECT_EQ(store.read_secret("s", "u").status, Status::Error);
+  EXPECT_EQ(store.read_secret("s", "u", {}).status, Status::Error);
   std::filesystem::remove_all(dir);
 }
 

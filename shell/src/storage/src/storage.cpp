@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stop_token>
 #include <thread>
 
 #include "base/invariant.h"
@@ -35,16 +36,18 @@ base::Result<void> create_private_dirs(const std::string& dir) {
   return {};
 }
 
-// Asks the credential store on its own thread and waits at most `wait`.
+// Asks the credential store on its own thread and waits at most `wait`; a
+// request still waiting then (on a keyring prompt) is withdrawn.
 std::optional<KeyText> ask_credential_store(const OpenOptions& options, const std::string& key_file_path) {
   auto channel = std::make_shared<KeyChannel>();
+  std::stop_source stop;
   try {
-    std::thread(db_key_thread, options.credentials, channel, key_file_path).detach();
+    std::thread(db_key_thread, options.credentials, channel, key_file_path, stop.get_token()).detach();
   } catch (const std::system_error&) {
     base::check(false, "cannot start the credential lookup thread");
   }
   std::optional<KeyText> key;
-  channel->receive_for(options.key_wait, key);
+  if (channel->receive_for(options.key_wait, key) == KeyChannel::Outcome::TimedOut) stop.request_stop();
   return key;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "shell/fake_credential_store.h"
 #include "shell/log.h"
@@ -68,7 +69,7 @@ class StorageOpen : public ::testing::Test {
 
   std::shared_ptr<shell::FakeCredentialStore> fake(Mode mode, std::optional<std::string> secret = {}) {
     auto s = std::make_shared<shell::FakeCredentialStore>(mode, std::move(secret));
-    if (mode == Mode::Hanging) hanging_.push_back(s);
+    if (mode == Mode::Hanging || mode == Mode::WriteHangs) hanging_.push_back(s);
     return s;
   }
 
@@ -242,6 +243,30 @@ TEST_F(StorageOpen, StoresThatGiveNoKeyFallBackAndOnlyAMissingSecretIsWritten) {
     EXPECT_EQ(store->writes(), c.writes) << static_cast<int>(c.mode);
     EXPECT_TRUE(is_key_text(slurp(dir_ / ".dbkey")));
   }
+}
+
+// A store call still waiting (a keyring prompt, which holds the desktop's
+// keyboard and pointer) when the open stops waiting is withdrawn, and the
+// store is left without a secret; the open goes on with the key file.
+TEST_F(StorageOpen, ACallStillWaitingWhenTheOpenGivesUpIsWithdrawn) {
+  for (Mode mode : {Mode::Hanging, Mode::WriteHangs}) {
+    fs::remove_all(root_);
+    auto store = fake(mode);
+    auto s = open(store, std::chrono::milliseconds(200));
+    ASSERT_TRUE(s) << s.error();
+    EXPECT_TRUE((*s)->key_from_file());
+    // The withdrawal is asked as the wait ends; the blocked call sees it at once.
+    for (int i = 0; i < 500 && store->withdrawn() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(store->withdrawn(), 1) << static_cast<int>(mode);
+    EXPECT_EQ(store->secret(), std::nullopt);
+    EXPECT_EQ(store->writes(), mode == Mode::WriteHangs ? 1 : 0);
+  }
+  // An answer in time withdraws nothing.
+  fs::remove_all(root_);
+  auto store = fake(Mode::Ok);
+  ASSERT_TRUE(open(store, std::chrono::seconds(5)));
+  EXPECT_EQ(store->withdrawn(), 0);
+  EXPECT_TRUE(store->secret());
 }
 
 TEST_F(StorageOpen, AnEmptyFileIsReadableAndTheSchemaAppliesTwice) {

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for the credential store, for tests and the ombrix-store tool.
 #include <condition_variable>
+#include <stop_token>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,28 +17,35 @@ class FakeCredentialStore final : public CredentialStore {
   enum class Mode : unsigned char {
     Ok,          // reads and writes an in-memory secret
     Empty,       // the entry cannot be opened
-    Hanging,     // reading blocks until release(), then fails
+    Hanging,     // reading blocks until release() or the call's stop, then fails
+    WriteHangs,  // holds no secret; writing blocks until release() or the call's stop, then fails
     WriteFails,  // holds no secret and refuses writes
     ReadError,   // reading fails with an error other than not-found
   };
 
   explicit FakeCredentialStore(Mode mode, std::optional<std::string> secret = std::nullopt);
 
-  base::Result<void> open_entry(std::string_view service, std::string_view user) override;
-  SecretLookup read_secret(std::string_view service, std::string_view user) override;
-  base::Result<void> write_secret(std::string_view service, std::string_view user,
-                                  std::string_view secret) override;
+  base::Result<void> open_entry(std::string_view service, std::string_view user, std::stop_token stop) override;
+  SecretLookup read_secret(std::string_view service, std::string_view user, std::stop_token stop) override;
+  base::Result<void> write_secret(std::string_view service, std::string_view user, std::string_view secret,
+                                  std::stop_token stop) override;
 
   std::optional<std::string> secret() const;
   int writes() const;
-  // Lets a blocked read return.
+  // How many blocked calls ended because their stop was asked.
+  int withdrawn() const;
+  // Lets a blocked call return.
   void release();
 
  private:
+  // Blocks until release() or `stop`; counts a stop.
+  void block(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
+
   Mode mode_;
   mutable std::mutex mutex_;
-  std::condition_variable released_cv_;
+  std::condition_variable_any released_cv_;
   bool released_ = false;
+  int withdrawn_ = 0;
   std::optional<std::string> secret_;
   int writes_ = 0;
 };
@@ -48,10 +56,10 @@ class FileCredentialStore final : public CredentialStore {
  public:
   explicit FileCredentialStore(std::string path) : path_(std::move(path)) {}
 
-  base::Result<void> open_entry(std::string_view service, std::string_view user) override;
-  SecretLookup read_secret(std::string_view service, std::string_view user) override;
-  base::Result<void> write_secret(std::string_view service, std::string_view user,
-                                  std::string_view secret) override;
+  base::Result<void> open_entry(std::string_view service, std::string_view user, std::stop_token stop) override;
+  SecretLookup read_secret(std::string_view service, std::string_view user, std::stop_token stop) override;
+  base::Result<void> write_secret(std::string_view service, std::string_view user, std::string_view secret,
+                                  std::stop_token stop) override;
 
  private:
   std::string path_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "shell/credential_store.h"
@@ -37,8 +38,11 @@ class KeyChannel {
 // store holds none it stores the key file's key at `key_file_path` when there
 // is one (so a database made under the key file stays readable), else a new
 // key, and sends it when the write succeeded. Any other read error sends no key
-// and writes nothing.
+// and writes nothing. Once `stop` is asked (the open stopped waiting), the
+// store's call still waiting is withdrawn, prompt and all, and nothing is
+// written: a prompt nobody waits for would keep the desktop's keyboard and
+// pointer for as long as the program runs.
 void db_key_thread(std::shared_ptr<shell::CredentialStore> store, std::shared_ptr<KeyChannel> tx,
-                   std::string key_file_path);
+                   std::string key_file_path, std::stop_token stop);
 
 }  // namespace storage
