@@ -288,7 +288,9 @@ HeaderPairs sort_and_combine(const HeaderPairs& pairs) {
 
 Completion header_init_pairs(const Value& init, HeaderPairs& out) {
   if (init.is_undefined()) return Completion::normal(Value());
-  if (std::optional<Value> store = header_store(init)) {
+  // A Headers object is copied as its list, unless script gave it an
+  // iterator of its own (Web IDL sequence conversion uses @@iterator).
+  if (std::optional<Value> store = header_store(init); store && !get_member(init, "@@iterator").is_function()) {
     const HeaderPairs copied = read_header_store(*store);
     out.insert(out.end(), copied.begin(), copied.end());
     return Completion::normal(Value());
