@@ -17,6 +17,7 @@
 #include "js/page_fetch.h"
 #include "js/script_threads.h"
 #include "js/vm.h"
+#include "js/web_data.h"
 #include "url/url.h"
 
 namespace js {
@@ -89,16 +90,24 @@ Completion websocket_send(const Value& self, const Value* args, size_t argc) {
   if (argc == 0) return throw_error("TypeError: WebSocket.send: 1 argument required, but only 0 present");
   const double state = get_member(self, "readyState").to_number();
   if (state == 0) return Completion::thrown_value(new_dom_exception("InvalidStateError", "WebSocket.send: still connecting"));
+  // WebSockets §3.2 send(data): a buffer source or Blob goes as one binary
+  // message, anything else as the text of its string.
   std::string text;
-  if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(args[0]); bytes && !args[0].is_array())
+  bool binary = false;
+  if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(args[0]); bytes && !args[0].is_array()) {
     text.assign(bytes->begin(), bytes->end());
-  else
+    binary = true;
+  } else if (std::optional<std::span<const uint8_t>> blob = blob_view(args[0])) {
+    text.assign(blob->begin(), blob->end());
+    binary = true;
+  } else {
     text = args[0].to_string();
+  }
   // WebSockets §3.2: the bytes count as buffered whatever the state; only
   // an open socket sends them.
   set_property(self, "bufferedAmount",
                Value::number(get_member(self, "bufferedAmount").to_number() + static_cast<double>(text.size())));
-  if (state == 1) ws_host_send(*id, std::move(text));
+  if (state == 1) ws_host_send(*id, std::move(text), binary);
   return Completion::normal(Value());
 }
 
@@ -107,18 +116,26 @@ Completion websocket_send(const Value& self, const Value* args, size_t argc) {
 Completion websocket_close(const Value& self, const Value* args, size_t argc) {
   std::optional<uint64_t> id = own_id(self, "__wsId__");
   if (!id) return throw_error("TypeError: WebSocket.close: this is not a WebSocket");
+  std::optional<uint16_t> code;
   if (argc > 0 && !args[0].is_undefined()) {
-    const double code = std::trunc(args[0].to_number());
-    if (!(code == 1000 || (code >= 3000 && code <= 4999)))
+    const double n = std::trunc(args[0].to_number());
+    if (!(n == 1000 || (n >= 3000 && n <= 4999)))
       return Completion::thrown_value(
           new_dom_exception("InvalidAccessError", "WebSocket.close: the code " + args[0].to_string() + " is not allowed"));
+    code = static_cast<uint16_t>(n);
   }
-  if (argc > 1 && !args[1].is_undefined() && args[1].to_string().size() > 123)
-    return syntax_error("WebSocket.close: the reason is longer than 123 bytes");
+  std::string reason;
+  if (argc > 1 && !args[1].is_undefined()) {
+    // A USVString: lone surrogates become U+FFFD before the length is taken.
+    reason = usv_text(args[1].to_string());
+    if (reason.size() > 123) return syntax_error("WebSocket.close: the reason is longer than 123 bytes");
+  }
+  // Step 3 of close(): a reason without a code closes with 1000.
+  if (!code && !reason.empty()) code = 1000;
   const double state = get_member(self, "readyState").to_number();
   if (state >= 2) return Completion::normal(Value());
   set_property(self, "readyState", Value::number(2));
-  ws_host_close(*id);
+  ws_host_close(*id, code, std::move(reason));
   return Completion::normal(Value());
 }
 
