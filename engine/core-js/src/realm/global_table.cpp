@@ -135,7 +135,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("CountQueuingStrategy", noop_native),
 
     constructor_row("ByteLengthQueuingStrategy", noop_native),
-    constructor_row("BroadcastChannel", noop_native),
+    constructor_row("BroadcastChannel", broadcast_channel_construct, headers_call),
     constructor_row("XMLSerializer", xml_serializer_construct),
     made_row("IntersectionObserver", make_intersection_observer_global),
     made_row("IntersectionObserverEntry", make_intersection_observer_entry),
