@@ -15,6 +15,7 @@
 #include "builtins/dom_hooks.h"
 #include "dom/listener_registry.h"
 #include "dom/object_event_targets.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/event_loop.h"
@@ -134,6 +135,9 @@ Value socket_message_data(const Value& socket, const SocketEvent& e) {
 void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   std::optional<Value> socket = registered_object(&HostQueueState::websockets, e.socket);
   if (!socket) return;
+  // A socket closed while connecting never opens: its thread reports the
+  // failure next.
+  if (e.kind == 0 && get_member(*socket, "readyState").to_number() >= 2) return;
   Value event;
   const char* handler = "onopen";
   switch (e.kind) {
@@ -163,7 +167,10 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   }
   if ((e.kind == 0 || e.kind == 3) && socket->is_object())
     set_property(*socket, "readyState", Value::number(e.kind == 0 ? 1 : 3));
-  call_host_handler(vm, get_member(*socket, handler), *socket, event);
+  // The handler is read as script reads it: a socket keeps its handlers
+  // behind accessors.
+  Completion read = read_member(vm, *socket, handler);
+  if (!read.thrown) call_host_handler(vm, read.value, *socket, event);
   call_listener_array(vm, *socket, std::string("__listeners_") + (handler + 2), event);
   if (e.kind >= 3) {
     unregister(&HostQueueState::websockets, e.socket);

@@ -128,12 +128,34 @@ Completion checked_name(std::string_view member, const Value* args, size_t argc,
   return Completion::normal(Value());
 }
 
+// The values of `name` joined with ", ", read from the list in place; false
+// (and nothing read) when an entry is not a [string, string] pair, which
+// only script writing into the list makes.
+bool combined_in_place(const Value& store, std::string_view name, std::optional<std::string>& out) {
+  const ArrayData& data = *store.array_data();
+  ReadBorrow reading(data.borrow);
+  for (const Value& entry : data.items) {
+    if (!entry.is_array()) return false;
+    const std::vector<Value>& pair = entry.array_data()->items;
+    if (pair.size() < 2 || !pair[0].is_str() || !pair[1].is_str()) return false;
+  }
+  for (const Value& entry : data.items) {
+    const std::vector<Value>& pair = entry.array_data()->items;
+    if (pair[0].str() != name) continue;
+    if (out) *out += ", ";
+    else out.emplace();
+    *out += pair[1].str();
+  }
+  return true;
+}
+
 Completion headers_get(const Value& self, const Value* args, size_t argc) {
   std::string name;
   if (Completion c = checked_name("get", args, argc, name); c.thrown) return c;
   std::optional<Value> store = header_store(self);
   if (!store) return Completion::normal(Value::null());
-  std::optional<std::string> combined = combined_header_value(read_header_store(*store), name);
+  std::optional<std::string> combined;
+  if (!combined_in_place(*store, name, combined)) combined = combined_header_value(read_header_store(*store), name);
   return Completion::normal(combined ? Value::from_string(std::move(*combined)) : Value::null());
 }
 

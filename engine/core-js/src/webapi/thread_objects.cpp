@@ -4,7 +4,10 @@
 // loop finds it when the thread reports. Listeners sit in "__listeners_" +
 // type arrays on the object, which the event loop calls after the "on" +
 // type handler.
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "base/ascii.h"
@@ -135,8 +138,34 @@ Completion websocket_close(const Value& self, const Value* args, size_t argc) {
   const double state = get_member(self, "readyState").to_number();
   if (state >= 2) return Completion::normal(Value());
   set_property(self, "readyState", Value::number(2));
-  ws_host_close(*id, code, std::move(reason));
+  ws_host_close(*id, code, std::move(reason), state == 0);
   return Completion::normal(Value());
+}
+
+// The socket's event handler attributes (HTML §8.1.8.1): a value that is
+// not callable reads back as null (Web IDL [LegacyTreatNonObjectAsNull]
+// for a function type); the handler itself sits in "__" + name + "__".
+constexpr std::array<std::string_view, 4> kSocketHandlers = {"onopen", "onmessage", "onerror", "onclose"};
+
+template <size_t I>
+Completion socket_handler_get(const Value& self, const Value*, size_t) {
+  std::optional<Value> h = self.is_object() ? get_own(self, "__" + std::string(kSocketHandlers[I]) + "__") : std::nullopt;
+  return Completion::normal(h ? *h : Value::null());
+}
+
+template <size_t I>
+Completion socket_handler_set(const Value& self, const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  if (self.is_object())
+    set_property(self, "__" + std::string(kSocketHandlers[I]) + "__", is_callable(v) ? v : Value::null());
+  return Completion::normal(Value());
+}
+
+template <size_t... I>
+void add_socket_handlers(std::vector<std::pair<std::string, Value>>& members, std::index_sequence<I...>) {
+  ((members.emplace_back("__get_" + std::string(kSocketHandlers[I]), shared_native(socket_handler_get<I>)),
+    members.emplace_back("__set_" + std::string(kSocketHandlers[I]), shared_native(socket_handler_set<I>))),
+   ...);
 }
 
 }  // namespace
@@ -149,7 +178,7 @@ Completion websocket_construct(const Value&, const Value* args, size_t argc) {
     return throw_error("RangeError: WebSocket: a page holds at most " + std::to_string(kMaxSocketsPerScript) +
                        " sockets");
   const uint64_t id = spawn_websocket(url);
-  Value socket = Value::object_from_pairs({
+  std::vector<std::pair<std::string, Value>> members = {
       {"__wsId__", Value::number(static_cast<double>(id))},
       {"url", Value::from_string(std::move(url))},
       {"readyState", Value::number(0)},
@@ -161,15 +190,13 @@ Completion websocket_construct(const Value&, const Value* args, size_t argc) {
       {"OPEN", Value::number(1)},
       {"CLOSING", Value::number(2)},
       {"CLOSED", Value::number(3)},
-      {"onopen", Value::null()},
-      {"onmessage", Value::null()},
-      {"onerror", Value::null()},
-      {"onclose", Value::null()},
       {"send", shared_native(websocket_send)},
       {"close", shared_native(websocket_close)},
       {"addEventListener", shared_native(listener_array_add)},
       {"removeEventListener", shared_native(listener_array_remove)},
-  });
+  };
+  add_socket_handlers(members, std::make_index_sequence<kSocketHandlers.size()>());
+  Value socket = Value::object_from_pairs(std::move(members));
   register_websocket(id, socket);
   return Completion::normal(std::move(socket));
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "js/page_fetch.h"
 #include "js/script_threads.h"
@@ -30,6 +31,7 @@ struct SocketCommand {
   Kind kind = Kind::Text;
   std::string data;  // the message, or the close reason
   std::optional<uint16_t> code;
+  bool while_connecting = false;  // close() before the page heard open
 };
 using SocketOrder = std::optional<SocketCommand>;  // none: close with 1000 (a page start)
 
@@ -99,6 +101,10 @@ SocketStep run_commands(uint64_t id, net::WebSocket& socket, base::Receiver<Sock
       return SocketStep::End;
     }
     SocketCommand& c = **command;
+    if (c.kind == SocketCommand::Kind::Close && c.while_connecting) {
+      fail_socket(id, events, "closed before the connection was established");
+      return SocketStep::End;
+    }
     if (c.kind == SocketCommand::Kind::Close) {
       if (!socket.send_close(c.code, c.data)) {
         (void)events.send(socket_close_event(id, kAbnormalClosure, false));
@@ -125,7 +131,24 @@ void websocket_thread_main(uint64_t id, std::string url_text, base::Receiver<Soc
   if (!connected) return fail_socket(id, events, connected.error());
   net::WebSocket& socket = *connected;
   socket.set_read_timeout(kSocketWait);
+  // WebSockets §3.2 close() while connecting fails the connection: the page
+  // hears error and an unclean close, never open. (Nothing else can be
+  // queued before open: send() throws then.)
+  // A close() that comes later but before the page heard open carries
+  // `while_connecting` and fails the connection the same way.
+  std::vector<SocketOrder> early;
+  while (std::optional<SocketOrder> command = commands.try_recv()) early.push_back(std::move(*command));
+  for (const SocketOrder& command : early)
+    if (command && command->kind == SocketCommand::Kind::Close && command->while_connecting)
+      return fail_socket(id, events, "closed before the connection was established");
   if (events.send(socket_event(id, 0))) return;
+  // What was asked before the connection stood goes out now, in order.
+  if (!early.empty()) {
+    auto [replay, replayed] = base::make_channel<SocketOrder>();
+    for (SocketOrder& command : early) (void)replay.send(std::move(command));
+    // `replay` is still held, so End here means a close or a failed send.
+    if (run_commands(id, socket, replayed, events) == SocketStep::End) return;
+  }
   for (;;) {
     if (run_commands(id, socket, commands, events) == SocketStep::End) return;
     if (!socket.wait_for_input(waker->fd(), kSocketWait)) {
@@ -186,8 +209,8 @@ void ws_host_send(uint64_t id, std::string data, bool binary) {
   t_sockets.registry.command(
       id, SocketCommand{binary ? SocketCommand::Kind::Binary : SocketCommand::Kind::Text, std::move(data), {}});
 }
-void ws_host_close(uint64_t id, std::optional<uint16_t> code, std::string reason) {
-  t_sockets.registry.command(id, SocketCommand{SocketCommand::Kind::Close, std::move(reason), code});
+void ws_host_close(uint64_t id, std::optional<uint16_t> code, std::string reason, bool while_connecting) {
+  t_sockets.registry.command(id, SocketCommand{SocketCommand::Kind::Close, std::move(reason), code, while_connecting});
 }
 void ws_host_remove(uint64_t id) { t_sockets.registry.remove(id); }
 void ws_host_reset() { t_sockets.registry.reset(); }
