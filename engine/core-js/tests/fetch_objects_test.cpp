@@ -48,6 +48,14 @@ TEST(Headers, InitFormsNamesCombinedValuesAndSortedIteration) {
         {"try { new Headers().append('a'); 'no' } catch (e) { e.name }", "TypeError"},
         {"[new Headers() instanceof Headers, new Response() instanceof Response, {} instanceof Headers].join()",
          "true,true,false"},
+        // A proxy record is read trap by trap: keys, then each key's descriptor and value.
+        {"const seen = []; const p = new Proxy({A: '1', b: '2'}, {"
+         " ownKeys(t) { seen.push('keys'); return Reflect.ownKeys(t); },"
+         " getOwnPropertyDescriptor(t, k) { seen.push('desc ' + k); return Reflect.getOwnPropertyDescriptor(t, k); },"
+         " get(t, k) { if (typeof k === 'string') seen.push('get ' + k); return t[k]; } });"
+         "[...new Headers(p)].join('|') + ' ' + seen.join()", "a,1|b,2 keys,desc A,get A,desc b,get b"},
+        {"const o = {a: '1'}; o[Symbol('s')] = '2'; try { new Headers(new Proxy(o, {})); 'no' } catch (e) { e.name }",
+         "TypeError"},
         // A Headers init is read through an iterator script gave it.
         {"const h = new Headers({a: '1'}); h[Symbol.iterator] = function* () { yield ['b', '2']; };"
          "[...new Headers(h)].join('|')", "b,2"},
@@ -74,6 +82,10 @@ TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
                      " (() => { try { new Response('x', {status: 204}); return 'no' } catch (e) { return e.name } })()]"
                      ".join()"),
               ",,object,TypeError");
+    // A status text is a reason phrase: no line breaks, nothing past U+00FF.
+    EXPECT_EQ(r.eval("['with space', '\\u00ff', 'a\\nb', '\\u0100'].map(t => { try { return new Response('', {statusText: t})"
+                     ".statusText.length } catch (e) { return e.name } }).join()"),
+              "10,1,TypeError,TypeError");
     EXPECT_EQ(r.eval("[199, 600, 0].map(s => { try { new Response('', {status: s}); return 'no' }"
                      " catch (e) { return e.name } }).join()"),
               "RangeError,RangeError,RangeError");
@@ -112,9 +124,9 @@ TEST(Request, DefaultsChecksBodiesAndClones) {
          " catch (e) { return e.name } }).join()", "TypeError,TypeError,TypeError,TypeError"},
         // Enumerations: a value outside the list, navigate, only-if-cached outside same-origin.
         {"[{mode: 'x'}, {mode: 'navigate'}, {credentials: 'all'}, {cache: 'only-if-cached'}, {redirect: 'no'},"
-         " {referrerPolicy: 'any'}, {mode: 'no-cors', method: 'PUT'}, {body: 'x'}, {method: 'HEAD', body: 'x'}]"
+         " {referrerPolicy: 'any'}, {mode: 'no-cors', method: 'PUT'}, {body: 'x'}, {method: 'HEAD', body: 'x'}, {window: {}}]"
          ".map(i => { try { new Request('http://a/', i); return 'no' } catch (e) { return e.name } }).join()",
-         "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
+         "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
         {"const q = new Request('http://a/', {mode: 'same-origin', cache: 'only-if-cached', credentials: 'omit',"
          " redirect: 'manual', referrer: '', referrerPolicy: 'origin', integrity: 'sha256-x', keepalive: 1});"
          "[q.mode, q.cache, q.credentials, q.redirect, q.referrer, q.referrerPolicy, q.integrity, q.keepalive].join()",

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
 #include "js/object.h"
@@ -241,6 +243,31 @@ Completion append_sequence_pair(const Value& element, HeaderPairs& out) {
   return Completion::normal(Value());
 }
 
+// A proxy record (Web IDL §3.2.20 record conversion): its own keys through
+// its ownKeys trap, then per key its getOwnPropertyDescriptor trap and, when
+// enumerable, its get trap. An enumerable symbol key is no ByteString: the
+// TypeError.
+Completion append_proxy_record_pairs(const Value& init, HeaderPairs& out) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(init, keys); c.thrown) return c;
+  for (const std::string& key : keys) {
+    std::optional<OwnDescriptor> d;
+    if (Completion c = get_own_property(init, key, d); c.thrown) return c;
+    if (!d || !d->enumerable) continue;
+    if (key.starts_with("@@")) return throw_error("TypeError: Headers: a symbol is not a header name");
+    Completion read = read_member(*vm, init, key);
+    if (read.thrown) return read;
+    std::string name, text;
+    if (Completion c = checked_pair("append", Value::from_string(std::string(shown_key(key))), read.value, name, text);
+        c.thrown)
+      return c;
+    out.emplace_back(std::move(name), std::move(text));
+  }
+  return Completion::normal(Value());
+}
+
 Completion append_record_pairs(const Value& init, HeaderPairs& out) {
   std::vector<std::pair<std::string, Value>> own;
   {
@@ -318,6 +345,13 @@ Completion header_init_pairs(const Value& init, HeaderPairs& out) {
     return Completion::normal(Value());
   }
   if (!init.is_object() && !init.is_array()) return throw_error("TypeError: Headers: the init is not an object");
+  if (is_proxy(init)) {
+    // Web IDL's union conversion asks for @@iterator first, through the trap.
+    Vm* vm = current_vm();
+    Completion method = vm ? read_member(*vm, init, "@@iterator") : Completion::normal(Value());
+    if (method.thrown) return method;
+    if (method.value.is_nullish()) return append_proxy_record_pairs(init, out);
+  }
   const bool sequence = init.is_array() || get_member(init, "@@iterator").is_function();
   if (!sequence) return append_record_pairs(init, out);
   std::vector<Value> elements;

@@ -152,6 +152,8 @@ Completion apply_init(const Value& init, RequestState& s, bool input_is_request)
   if (Value keepalive = get_member(init, "keepalive"); !keepalive.is_undefined()) s.keepalive = keepalive.to_boolean();
   if (Value method = get_member(init, "method"); !method.is_undefined())
     if (Completion c = method_of(method, s.method); c.thrown) return c;
+  // Step 11: a window other than null is refused.
+  if (Value window = get_member(init, "window"); !window.is_nullish()) return request_error("the window must be null");
   if (Value signal = get_member(init, "signal"); !signal.is_undefined()) {
     if (!signal.is_null() && !signal.is_object()) return request_error("the signal is not an AbortSignal");
     s.signal = signal;

@@ -100,6 +100,21 @@ Completion body_pull(const Value& source, const Value* args, size_t argc) {
   return readable_controller_close(controller);
 }
 
+// RFC 9110 §15.1 reason-phrase: tab, space, visible ASCII and obs-text
+// (U+0080-U+00FF, a ByteString's upper half: UTF-8 lead bytes C2 and C3).
+bool is_reason_phrase(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\t' || (c >= 0x20 && c < 0x7F)) continue;
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+      ++i;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
 bool has_content_type(const HeaderPairs& headers) {
   for (const auto& entry : headers)
     if (entry.first == "content-type") return true;
@@ -165,7 +180,11 @@ Completion response_construct(const Value&, const Value* args, size_t argc) {
       parts.status = static_cast<uint16_t>(n);
     }
     Value text = get_member(init, "statusText");
-    if (!text.is_undefined()) parts.status_text = text.to_string();
+    if (!text.is_undefined()) {
+      parts.status_text = text.to_string();
+      if (!is_reason_phrase(parts.status_text))
+        return throw_error("TypeError: Response: '" + parts.status_text + "' is not a valid status text");
+    }
     if (Completion c = header_init_pairs(get_member(init, "headers"), parts.headers); c.thrown) return c;
   } else if (!init.is_undefined() && !init.is_null()) {
     return throw_error("TypeError: Response: the init is not an object");
