@@ -212,7 +212,7 @@ WptServer::~WptServer() {
 }
 
 // RFC 6455 §4.2.2 and §5: the handshake answered, then every text or binary
-// message echoed and a close frame answered with its code, until the peer
+// message echoed and a close frame answered with its code and reason, until the peer
 // or the server ends.
 void WptServer::echo_websocket(const net::sys::Socket& socket, const std::string& head) {
   std::string key;
@@ -248,8 +248,8 @@ void WptServer::echo_websocket(const net::sys::Socket& socket, const std::string
     net::ws::TakeResult taken;
     while ((taken = net::ws::take_frame(buffer, message)) == net::ws::TakeResult::Frame) {
       if (message.opcode == 8) {
-        std::vector<uint8_t> code(message.payload.begin(), message.payload.begin() + std::min<size_t>(2, message.payload.size()));
-        (void)net::sys::write_all(socket, frame(8, code));
+        // The close frame goes back as it came: its code and reason.
+        (void)net::sys::write_all(socket, frame(8, message.payload));
         return;
       }
       if (message.opcode == 1 || message.opcode == 2)

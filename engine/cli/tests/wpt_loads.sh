@@ -67,7 +67,7 @@ async_test(function (t) {
   var ws = new WebSocket('ws://127.0.0.1:$port/echo');
   assert_equals(ws.readyState, WebSocket.CONNECTING);
   ws.onopen = t.step_func(function () { ws.send('ping'); });
-  ws.onmessage = t.step_func(function (e) { assert_equals(e.data, 'ping'); ws.close(); });
+  ws.onmessage = t.step_func(function (e) { assert_equals(e.data, 'ping'); ws.close(1000); });
   ws.onclose = t.step_func_done(function (e) { assert_true(e.wasClean); assert_equals(e.code, 1000); });
 }, 'a websocket echoes');
 </script>
@@ -88,8 +88,8 @@ cat > "$tree/t/own-echo.sub.html" <<'PAGE'
 async_test(function (t) {
   var ws = new WebSocket('ws://{{host}}:{{ports[ws][0]}}/echo');
   ws.onopen = t.step_func(function () { ws.send('over the runner'); });
-  ws.onmessage = t.step_func(function (e) { assert_equals(e.data, 'over the runner'); ws.close(); });
-  ws.onclose = t.step_func_done(function (e) { assert_true(e.wasClean); assert_equals(e.code, 1000); });
+  ws.onmessage = t.step_func(function (e) { assert_equals(e.data, 'over the runner'); ws.close(3001, 'done'); });
+  ws.onclose = t.step_func_done(function (e) { assert_true(e.wasClean); assert_equals(e.code, 3001); assert_equals(e.reason, 'done'); });
 }, 'the runner echoes');
 </script>
 PAGE

@@ -1,5 +1,6 @@
 #!/bin/bash
-# URLSearchParams parse and toString of 1e5 pairs and 1e4 Headers appends,
+# URLSearchParams parse and toString of 1e5 pairs, 1e4 Headers appends and
+# 1e5 Headers append/get pairs,
 # timed in script by fetch_objects/timing.js under ombrix-cli js and node
 # --jitless (best of five runs each); fetch_objects_bench.cpp runs the same
 # loops in a fresh realm.

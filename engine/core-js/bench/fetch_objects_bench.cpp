@@ -1,5 +1,5 @@
-// URLSearchParams parse and toString of 100,000 pairs and 10,000 Headers
-// appends through scripts in a fresh realm (the loops of
+// URLSearchParams parse and toString of 100,000 pairs, 10,000 Headers
+// appends and 100,000 Headers append/get pairs through scripts in a fresh realm (the loops of
 // fetch_objects/timing.js, which compare_fetch_objects.sh times against
 // node --jitless's built-in URLSearchParams and Headers; the goal is within
 // twice node's time).
@@ -30,5 +30,13 @@ void BM_HeadersAppend(benchmark::State& state) {
                                "h.get('x-h9999')");
 }
 BENCHMARK(BM_HeadersAppend)->Unit(benchmark::kMillisecond);
+
+// 100,000 append/get pairs, a fresh Headers object every 100 names.
+void BM_HeadersAppendGetPairs(benchmark::State& state) {
+  js_bench::run_in_fresh_realm(state,
+                               "var h, n = 0; for (var i = 0; i < 100000; i++) { if (i % 100 === 0) h = new Headers();"
+                               "h.append('x-h' + (i % 100), 'v' + i); n += h.get('x-h' + (i % 100)).length; } n");
+}
+BENCHMARK(BM_HeadersAppendGetPairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -346,7 +346,7 @@ TEST(HostEvents, IndexedDbResultsFirstInFirstOut) {
   on_engine_stack([] {
     FakeHosts hosts;
     Realm r;
-    r.eval("globalThis.a = { result: { name: 'db' }, onupgradeneeded(e) { log('upgrade ' + this.name + ' ' + e.type); },"
+    r.eval("globalThis.a = { result: { name: 'db' }, onupgradeneeded(e) { log('upgrade ' + (this === a) + ' ' + e.type); },"
            "  onsuccess(e) { log('a ' + (this === a) + ' ' + (e.target === a)); } };"
            "globalThis.b = { onsuccess() { log('b'); }, onupgradeneeded() { log('not for b'); } };"
            "globalThis.c = { onsuccess: (function () { log('bound'); }).bind(null) };");
@@ -354,8 +354,9 @@ TEST(HostEvents, IndexedDbResultsFirstInFirstOut) {
     js::queue_idb_result(global(r.vm, "b"), 1);
     js::queue_idb_result(global(r.vm, "c"), 1);
     r.with_log([&] { js::run_host_events_and_jobs(r.vm); });
-    // A bound function is no host handler.
-    EXPECT_EQ(r.joined(), "upgrade db success,a true true,b");
+    // A request is an event target: its handlers run with the request as
+    // this, and any callable serves, a bound function too.
+    EXPECT_EQ(r.joined(), "upgrade true upgradeneeded,a true true,b,bound");
   });
 }
 

@@ -48,6 +48,17 @@ TEST(Headers, InitFormsNamesCombinedValuesAndSortedIteration) {
         {"try { new Headers().append('a'); 'no' } catch (e) { e.name }", "TypeError"},
         {"[new Headers() instanceof Headers, new Response() instanceof Response, {} instanceof Headers].join()",
          "true,true,false"},
+        // A proxy record is read trap by trap: keys, then each key's descriptor and value.
+        {"const seen = []; const p = new Proxy({A: '1', b: '2'}, {"
+         " ownKeys(t) { seen.push('keys'); return Reflect.ownKeys(t); },"
+         " getOwnPropertyDescriptor(t, k) { seen.push('desc ' + k); return Reflect.getOwnPropertyDescriptor(t, k); },"
+         " get(t, k) { if (typeof k === 'string') seen.push('get ' + k); return t[k]; } });"
+         "[...new Headers(p)].join('|') + ' ' + seen.join()", "a,1|b,2 keys,desc A,get A,desc b,get b"},
+        {"const o = {a: '1'}; o[Symbol('s')] = '2'; try { new Headers(new Proxy(o, {})); 'no' } catch (e) { e.name }",
+         "TypeError"},
+        // A Headers init is read through an iterator script gave it.
+        {"const h = new Headers({a: '1'}); h[Symbol.iterator] = function* () { yield ['b', '2']; };"
+         "[...new Headers(h)].join('|')", "b,2"},
     };
     for (const Case& c : cases) {
       Realm r;
@@ -66,6 +77,15 @@ TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
     // ok is 200-299 only; a status outside 200-599 is a RangeError.
     EXPECT_EQ(r.eval("[200, 299, 300, 304, 399, 400, 599].map(s => new Response(null, {status: s}).ok).join()"),
               "true,true,false,false,false,false,false");
+    // No body reads as a null `body`; a null-body status refuses one.
+    EXPECT_EQ(r.eval("[new Response().body, new Response(null, {status: 204}).body, typeof new Response('').body,"
+                     " (() => { try { new Response('x', {status: 204}); return 'no' } catch (e) { return e.name } })()]"
+                     ".join()"),
+              ",,object,TypeError");
+    // A status text is a reason phrase: no line breaks, nothing past U+00FF.
+    EXPECT_EQ(r.eval("['with space', '\\u00ff', 'a\\nb', '\\u0100'].map(t => { try { return new Response('', {statusText: t})"
+                     ".statusText.length } catch (e) { return e.name } }).join()"),
+              "10,1,TypeError,TypeError");
     EXPECT_EQ(r.eval("[199, 600, 0].map(s => { try { new Response('', {status: s}); return 'no' }"
                      " catch (e) { return e.name } }).join()"),
               "RangeError,RangeError,RangeError");
@@ -80,6 +100,73 @@ TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
            "  return reader.read(); }).then(c => out.push('read ' + c.done));");
     r.settle();
     EXPECT_EQ(r.eval("out.sort().join('|')"), "again TypeError|bytes 2|form a=1&b=2|json 1 true|json SyntaxError|read 3 false true true|read true");
+  });
+}
+
+
+// Request objects: defaults, the init's checks in order, the body taken over
+// from an input Request (which is then used), clone and fetch() reading one.
+TEST(Request, DefaultsChecksBodiesAndClones) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* script;
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"const q = new Request('http://a.example/p?x#frag');"
+         "[q.url, q.method, q.mode, q.credentials, q.cache, q.redirect, q.referrer, q.referrerPolicy, q.integrity,"
+         " q.keepalive, q.body, q.bodyUsed, q.destination, q.signal.aborted].join('|')",
+         "http://a.example/p?x|GET|cors|same-origin|default|follow|about:client|||false||false||false"},
+        // Methods: the six standard ones upper-cased, others kept, forbidden ones and non-tokens refused.
+        {"['post', 'dElEtE', 'patch', 'Custom'].map(m => new Request('http://a/', {method: m}).method).join()",
+         "POST,DELETE,patch,Custom"},
+        {"['TRACE', 'connect', 'a b', ''].map(m => { try { new Request('http://a/', {method: m}); return 'no' }"
+         " catch (e) { return e.name } }).join()", "TypeError,TypeError,TypeError,TypeError"},
+        // Enumerations: a value outside the list, navigate, only-if-cached outside same-origin.
+        {"[{mode: 'x'}, {mode: 'navigate'}, {credentials: 'all'}, {cache: 'only-if-cached'}, {redirect: 'no'},"
+         " {referrerPolicy: 'any'}, {mode: 'no-cors', method: 'PUT'}, {body: 'x'}, {method: 'HEAD', body: 'x'}, {window: {}}]"
+         ".map(i => { try { new Request('http://a/', i); return 'no' } catch (e) { return e.name } }).join()",
+         "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
+        {"const q = new Request('http://a/', {mode: 'same-origin', cache: 'only-if-cached', credentials: 'omit',"
+         " redirect: 'manual', referrer: '', referrerPolicy: 'origin', integrity: 'sha256-x', keepalive: 1});"
+         "[q.mode, q.cache, q.credentials, q.redirect, q.referrer, q.referrerPolicy, q.integrity, q.keepalive].join()",
+         "same-origin,only-if-cached,omit,manual,,origin,sha256-x,true"},
+        {"['http://u:p@a/', 'http://[', 'nope'].map(u => { try { new Request(u); return 'no' }"
+         " catch (e) { return e.name } }).join()", "TypeError,TypeError,TypeError"},
+        // Headers, the implied Content-Type and its override.
+        {"const q = new Request('http://a/', {method: 'POST', body: new URLSearchParams('a=1'), headers: [['X-A', '1']]});"
+         "[q.headers.get('x-a'), q.headers.get('content-type')].join('|')",
+         "1|application/x-www-form-urlencoded;charset=UTF-8"},
+        {"new Request('http://a/', {method: 'POST', body: 'x', headers: {'Content-Type': 'a/b'}}).headers.get('content-type')",
+         "a/b"},
+        // A Request input: its members carried over, the init's own winning, its body leaving it used.
+        {"const a = new Request('http://a/', {method: 'PUT', body: 'b', headers: {x: '1'}, mode: 'same-origin'});"
+         "const b = new Request(a, {headers: {y: '2'}});"
+         "[b.method, b.url, b.mode, b.headers.has('x'), b.headers.get('y'), a.bodyUsed, b.bodyUsed].join()",
+         "PUT,http://a/,same-origin,false,2,true,false"},
+        {"const a = new Request('http://a/', {method: 'POST', body: 'b'}); a.text();"
+         "try { new Request(a); 'no' } catch (e) { e.name }", "TypeError"},
+        {"const a = new Request('http://a/', {method: 'POST', body: 'b'});"
+         "try { new Request(a, {method: 'GET'}); 'no' } catch (e) { e.name }", "TypeError"},
+        {"const a = new Request('http://a/', {method: 'POST', body: 'b'}); const c = a.clone(); a.text();"
+         "[c.bodyUsed, c.method, c.signal === a.signal, (() => { try { a.clone(); return 'no' } catch (e) { return e.name } })()]"
+         ".join()", "false,POST,true,TypeError"},
+        {"[new Request('http://a/') instanceof Request, new Request('http://a/') instanceof Response,"
+         " new Response('') instanceof Request].join()", "true,false,false"},
+        {"try { Request('http://a/'); 'no' } catch (e) { e.name }", "TypeError"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      EXPECT_EQ(r.eval(c.script), c.expected) << c.script;
+    }
+    Realm r;
+    r.eval("var out = [];"
+           "const q = new Request('http://a/', {method: 'POST', body: new Blob(['hey'], {type: 'Text/X'})});"
+           "q.blob().then(b => out.push('blob ' + b.size + ' ' + b.type + ' ' + q.bodyUsed));"
+           "new Request('http://a/').text().then(t => out.push('empty [' + t + ']'));"
+           "new Request('http://a/', {method: 'POST', body: '{\"a\":1}'}).json().then(j => out.push('json ' + j.a));");
+    r.settle();
+    EXPECT_EQ(r.eval("out.sort().join('|')"), "blob 3 text/x true|empty []|json 1");
   });
 }
 

@@ -67,12 +67,12 @@ TEST(IndexedDb, OpenDeliversUpgradeThenSuccessAndKeepsTheFirstVersion) {
     start_page("https://a.example/p");
     Realm r;
     EXPECT_EQ(run(r, "const q = indexedDB.open('db', 3);"
-                     "q.onupgradeneeded = function (e) { log('upgrade', this === q.result, e.type, this.version);"
-                     "  this.createObjectStore('s'); };"
+                     "q.onupgradeneeded = function (e) { log('upgrade', this === q, e.type, e.oldVersion, e.newVersion);"
+                     "  q.result.createObjectStore('s'); };"
                      "q.onsuccess = function (e) { log('success', this === q, e.target === q); };"
                      "const q2 = indexedDB.open('db', 5); q2.onsuccess = () => log('second', q2.result.version);"
                      "const q3 = indexedDB.open(); q3.onsuccess = () => log('none', q3.result.name, q3.result.version);"),
-              "upgrade true success 3|success true true|second 5|none undefined 1");
+              "upgrade true upgradeneeded 0 3|success true true|second 5|none undefined 1");
     // The stored version stays the first one asked for.
     EXPECT_NE(pages.idb_text().find("\"db\":{\"version\":3,\"stores\":{\"s\":[]}}"), std::string::npos)
         << pages.idb_text();
@@ -152,6 +152,45 @@ TEST(IndexedDb, TheSavedTextComesBackAtTheNextPageStart) {
     later.eval("t.get('k').onsuccess = () => log('stale')");
     start_page("https://a.example/p");
     EXPECT_EQ(run(later, ""), "");
+  });
+}
+
+// Requests are event targets: listeners of "upgradeneeded" and "success"
+// hear them beside the handlers, readyState turns "done", and a listener
+// removed before the delivery stays silent.
+TEST(IndexedDb, RequestsAreEventTargets) {
+  js_test::on_engine_stack([] {
+    HostedPages pages;
+    start_page("https://a.example/p");
+    Realm r;
+    EXPECT_EQ(run(r, "const q = indexedDB.open('events', 2); log(q.readyState + ' ' + q.error);"
+                     "q.addEventListener('upgradeneeded', e => log('listener ' + e.type + ' ' + e.oldVersion + ' '"
+                     "  + e.newVersion + ' ' + (e.target === q) + ' ' + q.readyState));"
+                     "q.addEventListener('success', e => log('listener ' + e.type));"
+                     "const quiet = () => log('removed'); q.addEventListener('success', quiet);"
+                     "q.removeEventListener('success', quiet);"
+                     "const g = q.result.createObjectStore('s').get('none');"
+                     "g.addEventListener('success', function (e) { log('get ' + (this === g) + ' ' + e.target.result); });"),
+              "pending null|listener upgradeneeded 0 2 true done|listener success|get true undefined");
+    // A second open of the same database reports the version it found.
+    EXPECT_EQ(run(r, "const again = indexedDB.open('events', 3);"
+                     "again.onupgradeneeded = e => log('again ' + e.oldVersion + ' ' + e.newVersion);"),
+              "again 2 3");
+  });
+}
+
+// Keys and names that begin with "__" are the page's own and are saved.
+TEST(IndexedDb, DoubleUnderscoreNamesAndFieldsSurviveAReload) {
+  js_test::on_engine_stack([] {
+    HostedPages pages;
+    start_page("https://a.example/p");
+    Realm r;
+    r.eval("indexedDB.open('__db').result.createObjectStore('__s').put({__v: 3, w: {__x: 'y'}}, '__k');");
+    start_page("https://a.example/p");
+    Realm later;
+    EXPECT_EQ(later.eval("JSON.stringify(indexedDB.open('__db').result.transaction('__s').objectStore('__s')"
+                         ".get('__k').result)"),
+              R"({"__v":3,"w":{"__x":"y"}})");
   });
 }
 

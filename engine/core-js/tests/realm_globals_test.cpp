@@ -52,7 +52,7 @@ TEST(RealmGlobals, PlaceholdersAreCallableAndAnswerUndefined) {
     // Rows and members whose natives are still to come: many of them.
     EXPECT_GT(placeholders, 100u);
     // A constructor row with a placeholder constructs to undefined, no throw.
-    js::Completion made = js::construct(vm, global(vm.globals, "BroadcastChannel"), nullptr, 0, "BroadcastChannel");
+    js::Completion made = js::construct(vm, global(vm.globals, "CountQueuingStrategy"), nullptr, 0, "CountQueuingStrategy");
     EXPECT_FALSE(made.thrown);
     EXPECT_TRUE(made.value.is_undefined());
     js::exchange_current_vm(saved);

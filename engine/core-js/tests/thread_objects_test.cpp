@@ -3,10 +3,12 @@
 // servers of the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/thread.h"
 #include "js/builtins.h"
@@ -138,10 +140,51 @@ TEST(WebSocketObject, TalksToAnEchoPeerThroughTheEventLoop) {
              "ws.onmessage = function (e) { log.push('message ' + e.data); ws.close(); log.push('closing ' + ws.readyState); };"
              "ws.addEventListener('close', function (e) { log.push('close ' + e.code + ' ' + e.wasClean + ' ' + ws.readyState); });");
     const std::string want =
-        "0 true 0,InvalidStateError,open 1,buffered 2,message hi,closing 2,close 1000 true 3";
+        "0 true 0,InvalidStateError,open 1,buffered 2,message hi,closing 2,close 1005 true 3";  // close() sends no code
     EXPECT_EQ(page.until("log.join()", want), want);
   });
   peer.join();
+}
+
+// Binary messages come back as the binaryType asks; close(code, reason) goes
+// to the peer, whose answering close frame gives the event its code and reason.
+TEST(WebSocketObject, BinaryMessagesAndTheCloseHandshake) {
+  loopback::WebSocketEcho peer(4);
+  on_engine_stack([&] {
+    Page page;
+    page.run("var log = []; var ws = new WebSocket('" + peer.url() + "'); ws.binaryType = 'arraybuffer';"
+             "ws.onopen = () => { ws.send(new Uint8Array([1, 2, 3])); ws.send(new Blob(['ab']));"
+             "  ws.send(new Uint16Array([1, 2]).subarray(1)); ws.send('t'); };"
+             "ws.onmessage = e => {"
+             "  if (typeof e.data === 'string') { log.push('text ' + e.data); ws.binaryType = 'blob'; return; }"
+             "  if (e.data instanceof ArrayBuffer) log.push('buffer ' + Array.from(new Uint8Array(e.data)).join(' '));"
+             "  else { log.push('blob ' + e.data.size); ws.close(3000, 'bye'); } };"
+             "ws.onclose = e => log.push('close ' + e.code + ' ' + e.reason + ' ' + e.wasClean);"
+             "var other = new WebSocket('" + peer.url() + "'); other.onopen = () => other.close();"
+             "other.onclose = e => log.push('bare ' + e.code + ' [' + e.reason + '] ' + e.wasClean);");
+    // Handlers that are not callable read back as null.
+    EXPECT_EQ(page.run("var probe = new WebSocket('" + peer.url() + "'); probe.onopen = 1; probe.onmessage = {};"
+                       "var f = () => 0; probe.onclose = f; probe.close();"
+                       "[probe.onopen, probe.onmessage, probe.onclose === f, Object.keys(probe).includes('onopen')].join()"),
+              ",,true,true");
+    // The text message arrives after the three binary ones, so the binaryType
+    // switch is seen only by the echo that follows none.
+    const std::string first = "buffer 1 2 3,buffer 97 98,buffer 2 0,text t";
+    EXPECT_EQ(page.until("log.filter(l => !l.startsWith('bare')).slice(0, 4).join()", first), first);
+    page.run("ws.send(new Uint8Array([7]));");
+    const std::string want = first + ",blob 1,close 3000 bye true";
+    // Closed while connecting: error and an unclean close, never open.
+    page.run("var early = []; var e2 = new WebSocket('" + peer.url() + "'); e2.onopen = () => early.push('open');"
+             "e2.onerror = () => early.push('error'); e2.onclose = e => early.push('close ' + e.code + ' ' + e.wasClean);"
+             "e2.close(); early.push(e2.readyState);");
+    EXPECT_EQ(page.until("early.join()", "2,error,close 1006 false"), "2,error,close 1006 false");
+    EXPECT_EQ(page.until("log.filter(l => !l.startsWith('bare')).join()", want), want);
+    EXPECT_EQ(page.until("log.filter(l => l.startsWith('bare')).join()", "bare 1005 [] true"), "bare 1005 [] true");
+  });
+  peer.join();
+  std::vector<int> codes = peer.client_close_codes();
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{0, 3000}));
 }
 
 TEST(WebSocketObject, ConstructionAndCloseArgumentsAreChecked) {

@@ -98,6 +98,36 @@ TEST(MessageChannel, DeliversClonesInPostingOrderThroughTheLoop) {
   });
 }
 
+// Channels of one name hear each other across the realms of a thread, never
+// themselves; each receiver gets its own clone; a closed channel neither
+// sends nor hears, and a value that cannot be cloned throws at the post.
+TEST(BroadcastChannel, ReachesChannelsOfTheSameNameInOtherRealms) {
+  js_test::on_engine_stack([] {
+    Realm a;
+    Realm b;
+    a.eval("var mine = new BroadcastChannel('news'); mine.onmessage = e => log('a heard ' + e.data.n);"
+           "var elsewhere = new BroadcastChannel('sports'); elsewhere.onmessage = () => log('wrong name');");
+    // The loop that delivers belongs to one realm: the handlers reach their
+    // own realm's channels through closures.
+    b.eval("var [first, second] = (() => { const first = new BroadcastChannel('news'),"
+           "  second = new BroadcastChannel('news');"
+           "  first.onmessage = e => { log('b1 heard ' + e.data.n + ' ' + (e.target === first)); e.data.n = 0; };"
+           "  second.addEventListener('message', e => log('b2 heard ' + e.data.n)); return [first, second]; })();"
+           "var sent = {n: 1}; first.postMessage(sent); sent.n = 2;");
+    a.eval("mine.postMessage({n: 3});");
+    EXPECT_TRUE(a.settle());
+    EXPECT_EQ(a.joined(), "a heard 1,b2 heard 1,b1 heard 3 true,b2 heard 3");
+    a.log.clear();
+    EXPECT_EQ(b.eval("second.close(); [(() => { try { second.postMessage(1); return 'sent' } catch (e) { return e.name } })(),"
+                     " (() => { try { first.postMessage(() => 1); return 'sent' } catch (e) { return e.name } })(),"
+                     " first.name].join()"),
+              "InvalidStateError,DataCloneError,news");
+    a.eval("mine.postMessage({n: 4});");
+    EXPECT_TRUE(a.settle());
+    EXPECT_EQ(a.joined(), "b1 heard 4 true");
+  });
+}
+
 TEST(MessageChannel, ClosedPortsDropPostsAndQueuedMessagesStillArrive) {
   js_test::on_engine_stack([] {
     Realm r;

@@ -346,7 +346,8 @@ void WebSocketEcho::serve(net::sys::Socket socket) {
         return;
       }
       if (text == "drop") return;
-      std::vector<uint8_t> answer = text == "close" ? server_frame(8, std::string("\x0f\xa1", 2)) : server_frame(1, text);
+      std::vector<uint8_t> answer = text == "close" ? server_frame(8, std::string("\x0f\xa1", 2))
+                                                    : server_frame(frame.opcode == 2 ? 2 : 1, text);
       out.insert(out.end(), answer.begin(), answer.end());
     }
     // What one read brought in is answered with one write.

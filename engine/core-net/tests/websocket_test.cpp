@@ -28,7 +28,7 @@ std::vector<WsRead> read_all(Bytes incoming, size_t piece) {
   std::vector<WsRead> reads;
   for (int i = 0; i < 16; ++i) {
     reads.push_back(socket.read_message());
-    if (reads.back().kind != WsRead::Kind::Text) break;
+    if (reads.back().kind != WsRead::Kind::Text && reads.back().kind != WsRead::Kind::Binary) break;
   }
   return reads;
 }
@@ -73,19 +73,21 @@ TEST(WebSocketFrames, RefusesOversizedAndTopBitLengths) {
   EXPECT_EQ(read_all({0x81, 127, 0x80, 0, 0, 0, 0, 0, 0, 0}, 4).back().kind, WsRead::Kind::Closed);
 }
 
-TEST(WebSocketRead, SkipsPingsBinaryAndBadTextAndUnmasks) {
+TEST(WebSocketRead, SkipsPingsAndBadTextKeepsBinaryAndUnmasks) {
   const Bytes masked = {0x81, 0x83, 1, 2, 3, 4, 'x' ^ 1, 'y' ^ 2, 'z' ^ 3};
   const Bytes incoming = joined({server_frame(9, "ping"), server_frame(2, "bin"), server_frame(1, "\xFF"),
                                  server_frame(1, std::string(126, 'q')), masked, server_frame(1, ""),
                                  server_frame(8, ""), server_frame(1, "after close")});
   for (size_t piece : {size_t{1}, size_t{7}, size_t{4096}}) {
     const auto reads = read_all(incoming, piece);
-    ASSERT_EQ(reads.size(), 4u) << piece;
-    EXPECT_EQ(reads[0].text, std::string(126, 'q'));
-    EXPECT_EQ(reads[1].text, "xyz");
-    EXPECT_EQ(reads[2].text, "");
-    EXPECT_EQ(reads[2].kind, WsRead::Kind::Text);
-    EXPECT_EQ(reads[3].kind, WsRead::Kind::Closed);
+    ASSERT_EQ(reads.size(), 5u) << piece;
+    EXPECT_EQ(reads[0].kind, WsRead::Kind::Binary);
+    EXPECT_EQ(reads[0].text, "bin");
+    EXPECT_EQ(reads[1].text, std::string(126, 'q'));
+    EXPECT_EQ(reads[2].text, "xyz");
+    EXPECT_EQ(reads[3].text, "");
+    EXPECT_EQ(reads[3].kind, WsRead::Kind::Text);
+    EXPECT_EQ(reads[4].kind, WsRead::Kind::Closed);
   }
 }
 
@@ -94,8 +96,10 @@ TEST(WebSocketRead, ReportsTheCloseCodeAndWhetherTheCloseWasClean) {
     Bytes incoming;
     uint16_t code;
     bool clean;
+    std::string reason = {};
   } cases[] = {
-      {server_frame(8, std::string("\x0f\xa1" "bye", 5)), 4001, true},
+      {server_frame(8, std::string("\x0f\xa1" "bye", 5)), 4001, true, "bye"},
+      {server_frame(8, std::string("\x0b\xb8" "\xff", 3)), 3000, true},  // a reason that is not UTF-8 is dropped
       {server_frame(8, ""), 1005, true},          // a close frame without a status code
       {Bytes{0x81, 0x02, 'a'}, 1006, false},  // the stream ends mid-frame
       {{}, 1006, false},
@@ -105,6 +109,7 @@ TEST(WebSocketRead, ReportsTheCloseCodeAndWhetherTheCloseWasClean) {
     ASSERT_EQ(reads.back().kind, WsRead::Kind::Closed);
     EXPECT_EQ(reads.back().close_code, c.code);
     EXPECT_EQ(reads.back().clean, c.clean);
+    EXPECT_EQ(reads.back().text, c.reason);
   }
 }
 

@@ -70,14 +70,16 @@ struct FetchHost {
 // Hands a finished load to script: its promise settles.
 void complete_fetch(const FinishedFetch& done);
 
-// kind: 0 open, 1 message, 2 error, 3 close (with its close code and
-// whether the close was clean).
+// kind: 0 open, 1 message (text, or bytes when `binary`), 2 error, 3 close
+// (with its close code, whether the close was clean and the reason in
+// `payload`).
 struct SocketEvent {
   uint64_t socket = 0;
   uint8_t kind = 0;
   std::string payload;
   uint16_t code = 1000;
   bool was_clean = true;
+  bool binary = false;
 };
 struct WebSocketHost {
   virtual ~WebSocketHost() = default;

@@ -60,14 +60,37 @@ struct ResponseParts {
   std::string body;  // bytes
   std::string url;
   bool redirected = false;
+  bool null_body = false;  // `body` reads null (a Response built without one)
 };
 Value make_response_object(ResponseParts parts);
+// The Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
+// json, arrayBuffer, blob and formData, each reading the body once, and
+// `body`, a stream of it (null when `has_body` is false).
+void add_body_members(const Value& object, bool has_body);
 // Fetch §5.2 "extract a body" for fetch(), XMLHttpRequest.send() and
 // new Response(): none for undefined and null; a buffer source's bytes;
 // URLSearchParams as form text; anything else the UTF-8 of its string.
 // `type` gets the Content-Type the value implies, when it implies one.
 std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type);
 Completion response_construct(const Value& self, const Value* args, size_t argc);
+
+// ---- Request ----
+
+// Fetch §5.4 new Request(input, init): a Request object whose members are
+// data properties, the body in "__body_bytes" and its presence in
+// "__request__" (true when it has one).
+Completion request_construct(const Value& self, const Value* args, size_t argc);
+// A Request object's parts as fetch() sends them; none for anything else.
+struct RequestParts {
+  std::string url;
+  std::string method;
+  HeaderPairs headers;
+  std::optional<std::string> body;
+};
+std::optional<RequestParts> request_object_parts(const Value& request);
+// Fetch §2.2.1: DELETE, GET, HEAD, OPTIONS, POST and PUT upper-cased, any
+// other method as given.
+std::string normalized_method(std::string method);
 
 // ---- requests ----
 

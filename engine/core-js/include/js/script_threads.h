@@ -79,8 +79,13 @@ uint64_t worker_host_activity();
 
 // ---- the socket host ----
 
-void ws_host_send(uint64_t id, std::string text);
-void ws_host_close(uint64_t id);
+// A message to send: text, or bytes when `binary`.
+void ws_host_send(uint64_t id, std::string data, bool binary = false);
+// Starts the closing handshake with the code and reason close() was given
+// (none: a close frame without a body); `while_connecting` (close() before
+// open was heard) fails the connection instead: error, then an unclean close.
+void ws_host_close(uint64_t id, std::optional<uint16_t> code = 1000, std::string reason = {},
+                   bool while_connecting = false);
 void ws_host_remove(uint64_t id);
 void ws_host_reset();
 std::optional<SocketEvent> ws_host_poll_event();

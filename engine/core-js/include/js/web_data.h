@@ -50,7 +50,13 @@ Completion message_port_close(const Value& self, const Value* args, size_t argc)
 Completion message_port_add_listener(const Value& self, const Value* args, size_t argc);
 Completion message_port_remove_listener(const Value& self, const Value* args, size_t argc);
 void port_registry_add(uint32_t id, Value port);
+// A page start: every port and every BroadcastChannel is forgotten.
 void port_registry_clear();
+
+// ---- broadcast channels ----
+
+Completion broadcast_channel_construct(const Value& self, const Value* args, size_t argc);
+void broadcast_channels_clear();
 // `target` is a port, or a node wrapper for a window's postMessage (its
 // messages carry the sender's origin and the window as their source).
 void port_queue_push(Value target, Value message, Value source = Value::null(), std::string origin = {});

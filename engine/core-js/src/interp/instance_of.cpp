@@ -169,7 +169,8 @@ bool has_brand(const Value& v, std::string_view brand) {
     case 'R':
       if (brand == "RegExp") return v.is_heap_kind(HeapKind::Regex);
       if (brand == "Range") return class_tag(v, "Range");
-      if (brand == "Response") return own_present(v, "__body_bytes");
+      if (brand == "Request") return own_present(v, "__request__");
+      if (brand == "Response") return own_present(v, "__body_bytes") && !own_present(v, "__request__");
       break;
     case 'S':
       if (brand == "Set") return own_present(v, "__setdata__");

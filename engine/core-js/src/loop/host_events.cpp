@@ -14,6 +14,8 @@
 #include "base/thread_cell.h"
 #include "builtins/dom_hooks.h"
 #include "dom/listener_registry.h"
+#include "dom/object_event_targets.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/event_loop.h"
@@ -21,6 +23,8 @@
 #include "js/observers.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "js/buffers.h"
+#include "js/web_data.h"
 
 namespace js {
 
@@ -103,18 +107,37 @@ void unregister(std::vector<std::pair<uint64_t, Value>> HostQueueState::*registr
   }
 }
 
-// An open request's "onupgradeneeded" runs with the database as its this,
-// then "onsuccess" with the request; both get the same event.
+// A request is an event target of its own (IndexedDB §4.1): an open
+// request first hears "upgradeneeded" (with the versions it was opened
+// over), then every request "success", each through its listeners and
+// then its on-handler; readyState turns "done" before either.
 void deliver_idb_result(Vm& vm, const IdbResult& r) {
-  Value result = get_member(r.request, "result");
-  Value event = Value::object_from_pairs({{"target", r.request}, {"type", Value::from_str("success")}});
-  if (r.kind == 0) call_host_handler(vm, get_member(r.request, "onupgradeneeded"), result, event);
-  call_host_handler(vm, get_member(r.request, "onsuccess"), r.request, event);
+  if (r.request.is_object()) set_property(r.request, "readyState", Value::from_str("done"));
+  if (r.kind == 0) {
+    Value upgrade = make_event_object(
+        "upgradeneeded", {{"oldVersion", get_member(r.request, "__idb_old_version")},
+                          {"newVersion", get_member(get_member(r.request, "result"), "version")}});
+    (void)dispatch_at_object(vm, r.request, upgrade, "onupgradeneeded");
+  }
+  Value event = make_event_object("success", {});
+  (void)dispatch_at_object(vm, r.request, event, "onsuccess");
+}
+
+// WebSockets §3.3: a binary message is an ArrayBuffer when the socket's
+// binaryType is "arraybuffer", else a Blob.
+Value socket_message_data(const Value& socket, const SocketEvent& e) {
+  if (!e.binary) return Value::from_str(e.payload);
+  std::vector<uint8_t> bytes(e.payload.begin(), e.payload.end());
+  if (get_member(socket, "binaryType").to_string() == "arraybuffer") return array_buffer_from_bytes(std::move(bytes));
+  return make_blob_object(std::move(bytes), "");
 }
 
 void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   std::optional<Value> socket = registered_object(&HostQueueState::websockets, e.socket);
   if (!socket) return;
+  // A socket closed while connecting never opens: its thread reports the
+  // failure next.
+  if (e.kind == 0 && get_member(*socket, "readyState").to_number() >= 2) return;
   Value event;
   const char* handler = "onopen";
   switch (e.kind) {
@@ -124,7 +147,7 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
     case 1:
       handler = "onmessage";
       event = Value::object_from_pairs({{"type", Value::from_str("message")},
-                                        {"data", Value::from_str(e.payload)},
+                                        {"data", socket_message_data(*socket, e)},
                                         {"target", *socket}});
       break;
     case 2:
@@ -137,13 +160,17 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
       handler = "onclose";
       event = Value::object_from_pairs({{"type", Value::from_str("close")},
                                         {"code", Value::number(e.code)},
+                                        {"reason", Value::from_str(e.was_clean ? e.payload : "")},
                                         {"wasClean", Value::boolean(e.was_clean)},
                                         {"target", *socket}});
       break;
   }
   if ((e.kind == 0 || e.kind == 3) && socket->is_object())
     set_property(*socket, "readyState", Value::number(e.kind == 0 ? 1 : 3));
-  call_host_handler(vm, get_member(*socket, handler), *socket, event);
+  // The handler is read as script reads it: a socket keeps its handlers
+  // behind accessors.
+  Completion read = read_member(vm, *socket, handler);
+  if (!read.thrown) call_host_handler(vm, read.value, *socket, event);
   call_listener_array(vm, *socket, std::string("__listeners_") + (handler + 2), event);
   if (e.kind >= 3) {
     unregister(&HostQueueState::websockets, e.socket);

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
 #include "js/object.h"
@@ -128,12 +130,34 @@ Completion checked_name(std::string_view member, const Value* args, size_t argc,
   return Completion::normal(Value());
 }
 
+// The values of `name` joined with ", ", read from the list in place; false
+// (and nothing read) when an entry is not a [string, string] pair, which
+// only script writing into the list makes.
+bool combined_in_place(const Value& store, std::string_view name, std::optional<std::string>& out) {
+  const ArrayData& data = *store.array_data();
+  ReadBorrow reading(data.borrow);
+  for (const Value& entry : data.items) {
+    if (!entry.is_array()) return false;
+    const std::vector<Value>& pair = entry.array_data()->items;
+    if (pair.size() < 2 || !pair[0].is_str() || !pair[1].is_str()) return false;
+  }
+  for (const Value& entry : data.items) {
+    const std::vector<Value>& pair = entry.array_data()->items;
+    if (pair[0].str() != name) continue;
+    if (out) *out += ", ";
+    else out.emplace();
+    *out += pair[1].str();
+  }
+  return true;
+}
+
 Completion headers_get(const Value& self, const Value* args, size_t argc) {
   std::string name;
   if (Completion c = checked_name("get", args, argc, name); c.thrown) return c;
   std::optional<Value> store = header_store(self);
   if (!store) return Completion::normal(Value::null());
-  std::optional<std::string> combined = combined_header_value(read_header_store(*store), name);
+  std::optional<std::string> combined;
+  if (!combined_in_place(*store, name, combined)) combined = combined_header_value(read_header_store(*store), name);
   return Completion::normal(combined ? Value::from_string(std::move(*combined)) : Value::null());
 }
 
@@ -219,6 +243,31 @@ Completion append_sequence_pair(const Value& element, HeaderPairs& out) {
   return Completion::normal(Value());
 }
 
+// A proxy record (Web IDL §3.2.20 record conversion): its own keys through
+// its ownKeys trap, then per key its getOwnPropertyDescriptor trap and, when
+// enumerable, its get trap. An enumerable symbol key is no ByteString: the
+// TypeError.
+Completion append_proxy_record_pairs(const Value& init, HeaderPairs& out) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(init, keys); c.thrown) return c;
+  for (const std::string& key : keys) {
+    std::optional<OwnDescriptor> d;
+    if (Completion c = get_own_property(init, key, d); c.thrown) return c;
+    if (!d || !d->enumerable) continue;
+    if (key.starts_with("@@")) return throw_error("TypeError: Headers: a symbol is not a header name");
+    Completion read = read_member(*vm, init, key);
+    if (read.thrown) return read;
+    std::string name, text;
+    if (Completion c = checked_pair("append", Value::from_string(std::string(shown_key(key))), read.value, name, text);
+        c.thrown)
+      return c;
+    out.emplace_back(std::move(name), std::move(text));
+  }
+  return Completion::normal(Value());
+}
+
 Completion append_record_pairs(const Value& init, HeaderPairs& out) {
   std::vector<std::pair<std::string, Value>> own;
   {
@@ -288,12 +337,21 @@ HeaderPairs sort_and_combine(const HeaderPairs& pairs) {
 
 Completion header_init_pairs(const Value& init, HeaderPairs& out) {
   if (init.is_undefined()) return Completion::normal(Value());
-  if (std::optional<Value> store = header_store(init)) {
+  // A Headers object is copied as its list, unless script gave it an
+  // iterator of its own (Web IDL sequence conversion uses @@iterator).
+  if (std::optional<Value> store = header_store(init); store && !get_member(init, "@@iterator").is_function()) {
     const HeaderPairs copied = read_header_store(*store);
     out.insert(out.end(), copied.begin(), copied.end());
     return Completion::normal(Value());
   }
   if (!init.is_object() && !init.is_array()) return throw_error("TypeError: Headers: the init is not an object");
+  if (is_proxy(init)) {
+    // Web IDL's union conversion asks for @@iterator first, through the trap.
+    Vm* vm = current_vm();
+    Completion method = vm ? read_member(*vm, init, "@@iterator") : Completion::normal(Value());
+    if (method.thrown) return method;
+    if (method.value.is_nullish()) return append_proxy_record_pairs(init, out);
+  }
   const bool sequence = init.is_array() || get_member(init, "@@iterator").is_function();
   if (!sequence) return append_record_pairs(init, out);
   std::vector<Value> elements;

@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/thread_cell.h"
+#include "dom/object_event_targets.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/event_loop.h"
@@ -48,6 +49,18 @@ base::ThreadCell<DatabaseMap>& databases() {
   (void)possible_root_count();
   thread_local base::ThreadCell<DatabaseMap> map;
   return map;
+}
+
+// What every request carries beside its result (IndexedDB §4.1
+// IDBRequest): no error, its state, and the event target methods.
+void add_request_members(const Value& request) {
+  set_property(request, "error", Value::null());
+  set_property(request, "source", Value::null());
+  set_property(request, "transaction", Value::null());
+  set_property(request, "readyState", Value::from_str("pending"));
+  set_property(request, "addEventListener", Value::new_native(object_add_event_listener));
+  set_property(request, "removeEventListener", Value::new_native(object_remove_event_listener));
+  set_property(request, "dispatchEvent", Value::new_native(object_dispatch_event));
 }
 
 std::string text_of(const Value* args, size_t argc, size_t i) { return arg_at(args, argc, i).to_string(); }
@@ -178,9 +191,11 @@ Completion idb_transaction(const Value& self, const Value*, size_t) {
 Completion idb_open(const Value&, const Value* args, size_t argc) {
   const std::string name = text_of(args, argc, 0);
   const double version = argc < 2 ? 1 : args[1].to_number();
+  double old_version = 0;
   {
     auto map = databases().borrow_mut();
-    if (!map->contains(name)) (*map)[name].version = version;
+    if (auto it = map->find(name); it != map->end()) old_version = it->second.version;
+    else (*map)[name].version = version;
   }
   Value db = Value::object_from_pairs({
       {"name", Value::from_string(name)},
@@ -197,7 +212,9 @@ Completion idb_open(const Value&, const Value* args, size_t argc) {
       {"onsuccess", Value::null()},
       {"onupgradeneeded", Value::null()},
       {"onerror", Value::null()},
+      {"__idb_old_version", Value::number(old_version)},
   });
+  add_request_members(request);
   queue_idb_result(request, 0);
   return Completion::normal(std::move(request));
 }
@@ -286,6 +303,7 @@ Value new_idb_request(Value result) {
       {"onsuccess", Value::null()},
       {"onerror", Value::null()},
   });
+  add_request_members(request);
   queue_idb_result(request, 1);
   return request;
 }

@@ -174,6 +174,7 @@ void port_registry_add(uint32_t id, Value port) { port_state().borrow_mut()->reg
 void port_registry_clear() {
   std::vector<std::pair<uint32_t, Value>> released;
   std::swap(released, port_state().borrow_mut()->registry);
+  broadcast_channels_clear();
 }
 
 void port_queue_push(Value target, Value message, Value source, std::string origin) {

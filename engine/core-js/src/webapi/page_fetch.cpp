@@ -24,15 +24,6 @@ Value fetch_error(std::string_view text) { return error_from_message("TypeError:
 
 Completion fetch_rejected(std::string_view text) { return Completion::normal(new_promise(2, fetch_error(text))); }
 
-// Fetch §2.2.1 "normalize" a method: the six standard ones upper-cased.
-std::string normalized_method(std::string method) {
-  std::string upper = method;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-  for (std::string_view known : {"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"})
-    if (upper == known) return upper;
-  return method;
-}
-
 void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::string url) {
   if (!result.error.empty()) {
     settle_promise(promise, false, fetch_error(result.error));
@@ -82,6 +73,7 @@ Completion read_init(const Value& init, ScriptFetchRequest& request) {
   Value method = get_member(init, "method");
   if (!method.is_undefined()) request.method = normalized_method(method.to_string());
   Value headers = get_member(init, "headers");
+  if (!headers.is_undefined()) request.headers.clear();
   if (Completion c = header_init_pairs(headers, request.headers); c.thrown) return c;
   Value body = get_member(init, "body");
   if (body.is_undefined() || body.is_null()) return Completion::normal(Value());
@@ -96,16 +88,31 @@ Completion read_init(const Value& init, ScriptFetchRequest& request) {
 
 }  // namespace
 
+std::string normalized_method(std::string method) {
+  std::string upper = base::to_ascii_upper(method);
+  for (std::string_view known : {"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"})
+    if (upper == known) return upper;
+  return method;
+}
+
 Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   const Value& input = arg_at(args, argc, 0);
+  std::optional<RequestParts> from_request = request_object_parts(input);
   // A Request-like object names its URL in "url".
-  const std::string text = input.is_object() ? get_member(input, "url").to_string() : input.to_string();
+  const std::string text = from_request ? from_request->url
+                           : input.is_object() ? get_member(input, "url").to_string()
+                                               : input.to_string();
   std::optional<url::Url> page = url::parse(document_url());
   std::optional<url::Url> target = url::parse(text, page ? &*page : nullptr);
   if (!target) return fetch_rejected("bad url");
   ScriptFetchRequest request;
   request.url = target->serialize();
   request.method = "GET";
+  if (from_request) {
+    request.method = std::move(from_request->method);
+    request.headers = std::move(from_request->headers);
+    request.body = std::move(from_request->body);
+  }
   if (Completion c = read_init(arg_at(args, argc, 1), request); c.thrown)
     return Completion::normal(new_promise(2, std::move(c.value)));
   if (target->scheme == "data") {

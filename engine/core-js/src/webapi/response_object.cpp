@@ -11,6 +11,7 @@
 #include "js/page_fetch.h"
 #include "js/page_location.h"
 #include "js/streams.h"
+#include "js/web_data.h"
 
 namespace js {
 
@@ -18,10 +19,13 @@ namespace {
 
 constexpr std::string_view kBodySlot = "__body_bytes";
 
-Completion used_body_rejection(std::string message) { return Completion::normal(new_promise(2, error_from_message(message))); }
+Completion used_body_rejection(std::string_view member) {
+  return Completion::normal(
+      new_promise(2, error_from_message("TypeError: " + std::string(member) + ": the body was already read")));
+}
 
 // The body bytes of `self`, marked used; none when it was used already or
-// `self` is no Response.
+// `self` carries no body.
 std::optional<std::string> take_body(const Value& self) {
   if (!self.is_object()) return std::nullopt;
   std::optional<Value> body = get_own(self, kBodySlot);
@@ -31,38 +35,52 @@ std::optional<std::string> take_body(const Value& self) {
   return std::string(body->str());
 }
 
-Completion response_text(const Value& self, const Value*, size_t) {
+std::string content_type_of(const Value& self) {
+  std::optional<std::string> type;
+  if (std::optional<HeaderPairs> headers = headers_object_pairs(get_member(self, "headers")))
+    type = combined_header_value(*headers, "content-type");
+  return type.value_or("");
+}
+
+Completion body_text(const Value& self, const Value*, size_t) {
   std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("TypeError: Response.text: the body was already read");
+  if (!body) return used_body_rejection("text");
   return Completion::normal(new_promise(1, Value::from_string(base::utf8_lossy(*body))));
 }
 
-Completion response_json(const Value& self, const Value*, size_t) {
+Completion body_json(const Value& self, const Value*, size_t) {
   std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("TypeError: Response.json: the body was already read");
+  if (!body) return used_body_rejection("json");
   Completion parsed = json_parse(base::utf8_lossy(*body));
   return Completion::normal(new_promise(parsed.thrown ? 2 : 1, std::move(parsed.value)));
 }
 
-Completion response_array_buffer(const Value& self, const Value*, size_t) {
+Completion body_array_buffer(const Value& self, const Value*, size_t) {
   std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("TypeError: Response.arrayBuffer: the body was already read");
+  if (!body) return used_body_rejection("arrayBuffer");
   return Completion::normal(new_promise(1, array_buffer_from_bytes(std::vector<uint8_t>(body->begin(), body->end()))));
+}
+
+// Fetch §5.3 blob(): the bytes with the Content-Type as the Blob's type
+// (lower-cased, as the File API keeps types).
+Completion body_blob(const Value& self, const Value*, size_t) {
+  const std::string type = base::to_ascii_lower(content_type_of(self));
+  std::optional<std::string> body = take_body(self);
+  if (!body) return used_body_rejection("blob");
+  return Completion::normal(new_promise(1, make_blob_object(std::vector<uint8_t>(body->begin(), body->end()), type)));
 }
 
 // Fetch §5.3 formData(): an application/x-www-form-urlencoded body as a
 // FormData list (UTF-8, whatever charset the type names); any other type
 // rejects, as multipart bodies are not parsed here.
-Completion response_form_data(const Value& self, const Value*, size_t) {
-  std::optional<std::string> type;
-  if (std::optional<HeaderPairs> headers = headers_object_pairs(get_member(self, "headers")))
-    type = combined_header_value(*headers, "content-type");
-  std::string essence = base::to_ascii_lower(type.value_or("").substr(0, type.value_or("").find(';')));
+Completion body_form_data(const Value& self, const Value*, size_t) {
+  const std::string type = content_type_of(self);
+  std::string essence = base::to_ascii_lower(type.substr(0, type.find(';')));
   essence = std::string(base::trim_ascii_space(essence));
   std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("TypeError: Response.formData: the body was already read");
+  if (!body) return used_body_rejection("formData");
   if (essence != "application/x-www-form-urlencoded")
-    return used_body_rejection("TypeError: Response.formData: the body is not form data");
+    return Completion::normal(new_promise(2, error_from_message("TypeError: formData: the body is not form data")));
   const Value text = Value::from_string(base::utf8_lossy(*body));
   return Completion::normal(new_promise(1, make_url_search_params(&text)));
 }
@@ -82,6 +100,21 @@ Completion body_pull(const Value& source, const Value* args, size_t argc) {
   return readable_controller_close(controller);
 }
 
+// RFC 9110 §15.1 reason-phrase: tab, space, visible ASCII and obs-text
+// (U+0080-U+00FF, a ByteString's upper half: UTF-8 lead bytes C2 and C3).
+bool is_reason_phrase(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\t' || (c >= 0x20 && c < 0x7F)) continue;
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+      ++i;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
 bool has_content_type(const HeaderPairs& headers) {
   for (const auto& entry : headers)
     if (entry.first == "content-type") return true;
@@ -90,10 +123,26 @@ bool has_content_type(const HeaderPairs& headers) {
 
 }  // namespace
 
+void add_body_members(const Value& object, bool has_body) {
+  set_property(object, "text", Value::new_native(body_text));
+  set_property(object, "json", Value::new_native(body_json));
+  set_property(object, "arrayBuffer", Value::new_native(body_array_buffer));
+  set_property(object, "blob", Value::new_native(body_blob));
+  set_property(object, "formData", Value::new_native(body_form_data));
+  // The stream names its owner; the cycle is the collector's to break.
+  set_property(object, "body",
+               has_body ? readable_stream_with_pull(Value::object_from_pairs({{"__response", object}}), body_pull)
+                        : Value::null());
+}
+
 std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type) {
   if (body.is_undefined() || body.is_null()) return std::nullopt;
   if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body))
     return std::string(bytes->begin(), bytes->end());
+  if (std::optional<std::span<const uint8_t>> bytes = blob_view(body)) {
+    if (std::string blob_type = get_member(body, "type").to_string(); !blob_type.empty()) type = std::move(blob_type);
+    return std::string(bytes->begin(), bytes->end());
+  }
   if (std::optional<HeaderPairs> pairs = search_params_pairs(body)) {
     type = "application/x-www-form-urlencoded;charset=UTF-8";
     return serialize_query_pairs(*pairs);
@@ -114,14 +163,8 @@ Value make_response_object(ResponseParts parts) {
       {"statusText", Value::from_string(std::move(parts.status_text))},
       {"headers", make_headers_object(parts.headers)},
       {"bodyUsed", Value::boolean(false)},
-      {"text", Value::new_native(response_text)},
-      {"json", Value::new_native(response_json)},
-      {"arrayBuffer", Value::new_native(response_array_buffer)},
-      {"formData", Value::new_native(response_form_data)},
   });
-  // The stream names its response; the cycle is the collector's to break.
-  Value stream = readable_stream_with_pull(Value::object_from_pairs({{"__response", response}}), body_pull);
-  set_property(response, "body", std::move(stream));
+  add_body_members(response, !parts.null_body);
   return response;
 }
 
@@ -137,13 +180,22 @@ Completion response_construct(const Value&, const Value* args, size_t argc) {
       parts.status = static_cast<uint16_t>(n);
     }
     Value text = get_member(init, "statusText");
-    if (!text.is_undefined()) parts.status_text = text.to_string();
+    if (!text.is_undefined()) {
+      parts.status_text = text.to_string();
+      if (!is_reason_phrase(parts.status_text))
+        return throw_error("TypeError: Response: '" + parts.status_text + "' is not a valid status text");
+    }
     if (Completion c = header_init_pairs(get_member(init, "headers"), parts.headers); c.thrown) return c;
   } else if (!init.is_undefined() && !init.is_null()) {
     return throw_error("TypeError: Response: the init is not an object");
   }
   std::optional<std::string> type;
-  parts.body = request_body_bytes(arg_at(args, argc, 0), type).value_or(std::string());
+  std::optional<std::string> body = request_body_bytes(arg_at(args, argc, 0), type);
+  // Fetch §5.5 step 4: a null body status takes no body.
+  if (body && (parts.status == 204 || parts.status == 205 || parts.status == 304))
+    return throw_error("TypeError: Response: a " + std::to_string(parts.status) + " response has no body");
+  parts.null_body = !body;
+  parts.body = body.value_or(std::string());
   if (type && !has_content_type(parts.headers)) parts.headers.emplace_back("content-type", *type);
   return Completion::normal(make_response_object(std::move(parts)));
 }

@@ -4,7 +4,10 @@
 // loop finds it when the thread reports. Listeners sit in "__listeners_" +
 // type arrays on the object, which the event loop calls after the "on" +
 // type handler.
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "base/ascii.h"
@@ -17,6 +20,7 @@
 #include "js/page_fetch.h"
 #include "js/script_threads.h"
 #include "js/vm.h"
+#include "js/web_data.h"
 #include "url/url.h"
 
 namespace js {
@@ -89,16 +93,24 @@ Completion websocket_send(const Value& self, const Value* args, size_t argc) {
   if (argc == 0) return throw_error("TypeError: WebSocket.send: 1 argument required, but only 0 present");
   const double state = get_member(self, "readyState").to_number();
   if (state == 0) return Completion::thrown_value(new_dom_exception("InvalidStateError", "WebSocket.send: still connecting"));
+  // WebSockets §3.2 send(data): a buffer source or Blob goes as one binary
+  // message, anything else as the text of its string.
   std::string text;
-  if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(args[0]); bytes && !args[0].is_array())
+  bool binary = false;
+  if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(args[0]); bytes && !args[0].is_array()) {
     text.assign(bytes->begin(), bytes->end());
-  else
+    binary = true;
+  } else if (std::optional<std::span<const uint8_t>> blob = blob_view(args[0])) {
+    text.assign(blob->begin(), blob->end());
+    binary = true;
+  } else {
     text = args[0].to_string();
+  }
   // WebSockets §3.2: the bytes count as buffered whatever the state; only
   // an open socket sends them.
   set_property(self, "bufferedAmount",
                Value::number(get_member(self, "bufferedAmount").to_number() + static_cast<double>(text.size())));
-  if (state == 1) ws_host_send(*id, std::move(text));
+  if (state == 1) ws_host_send(*id, std::move(text), binary);
   return Completion::normal(Value());
 }
 
@@ -107,19 +119,53 @@ Completion websocket_send(const Value& self, const Value* args, size_t argc) {
 Completion websocket_close(const Value& self, const Value* args, size_t argc) {
   std::optional<uint64_t> id = own_id(self, "__wsId__");
   if (!id) return throw_error("TypeError: WebSocket.close: this is not a WebSocket");
+  std::optional<uint16_t> code;
   if (argc > 0 && !args[0].is_undefined()) {
-    const double code = std::trunc(args[0].to_number());
-    if (!(code == 1000 || (code >= 3000 && code <= 4999)))
+    const double n = std::trunc(args[0].to_number());
+    if (!(n == 1000 || (n >= 3000 && n <= 4999)))
       return Completion::thrown_value(
           new_dom_exception("InvalidAccessError", "WebSocket.close: the code " + args[0].to_string() + " is not allowed"));
+    code = static_cast<uint16_t>(n);
   }
-  if (argc > 1 && !args[1].is_undefined() && args[1].to_string().size() > 123)
-    return syntax_error("WebSocket.close: the reason is longer than 123 bytes");
+  std::string reason;
+  if (argc > 1 && !args[1].is_undefined()) {
+    // A USVString: lone surrogates become U+FFFD before the length is taken.
+    reason = usv_text(args[1].to_string());
+    if (reason.size() > 123) return syntax_error("WebSocket.close: the reason is longer than 123 bytes");
+  }
+  // Step 3 of close(): a reason without a code closes with 1000.
+  if (!code && !reason.empty()) code = 1000;
   const double state = get_member(self, "readyState").to_number();
   if (state >= 2) return Completion::normal(Value());
   set_property(self, "readyState", Value::number(2));
-  ws_host_close(*id);
+  ws_host_close(*id, code, std::move(reason), state == 0);
   return Completion::normal(Value());
+}
+
+// The socket's event handler attributes (HTML §8.1.8.1): a value that is
+// not callable reads back as null (Web IDL [LegacyTreatNonObjectAsNull]
+// for a function type); the handler itself sits in "__" + name + "__".
+constexpr std::array<std::string_view, 4> kSocketHandlers = {"onopen", "onmessage", "onerror", "onclose"};
+
+template <size_t I>
+Completion socket_handler_get(const Value& self, const Value*, size_t) {
+  std::optional<Value> h = self.is_object() ? get_own(self, "__" + std::string(kSocketHandlers[I]) + "__") : std::nullopt;
+  return Completion::normal(h ? *h : Value::null());
+}
+
+template <size_t I>
+Completion socket_handler_set(const Value& self, const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  if (self.is_object())
+    set_property(self, "__" + std::string(kSocketHandlers[I]) + "__", is_callable(v) ? v : Value::null());
+  return Completion::normal(Value());
+}
+
+template <size_t... I>
+void add_socket_handlers(std::vector<std::pair<std::string, Value>>& members, std::index_sequence<I...>) {
+  ((members.emplace_back("__get_" + std::string(kSocketHandlers[I]), shared_native(socket_handler_get<I>)),
+    members.emplace_back("__set_" + std::string(kSocketHandlers[I]), shared_native(socket_handler_set<I>))),
+   ...);
 }
 
 }  // namespace
@@ -132,7 +178,7 @@ Completion websocket_construct(const Value&, const Value* args, size_t argc) {
     return throw_error("RangeError: WebSocket: a page holds at most " + std::to_string(kMaxSocketsPerScript) +
                        " sockets");
   const uint64_t id = spawn_websocket(url);
-  Value socket = Value::object_from_pairs({
+  std::vector<std::pair<std::string, Value>> members = {
       {"__wsId__", Value::number(static_cast<double>(id))},
       {"url", Value::from_string(std::move(url))},
       {"readyState", Value::number(0)},
@@ -144,15 +190,13 @@ Completion websocket_construct(const Value&, const Value* args, size_t argc) {
       {"OPEN", Value::number(1)},
       {"CLOSING", Value::number(2)},
       {"CLOSED", Value::number(3)},
-      {"onopen", Value::null()},
-      {"onmessage", Value::null()},
-      {"onerror", Value::null()},
-      {"onclose", Value::null()},
       {"send", shared_native(websocket_send)},
       {"close", shared_native(websocket_close)},
       {"addEventListener", shared_native(listener_array_add)},
       {"removeEventListener", shared_native(listener_array_remove)},
-  });
+  };
+  add_socket_handlers(members, std::make_index_sequence<kSocketHandlers.size()>());
+  Value socket = Value::object_from_pairs(std::move(members));
   register_websocket(id, socket);
   return Completion::normal(std::move(socket));
 }

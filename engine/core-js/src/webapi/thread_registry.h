@@ -1,7 +1,8 @@
 #pragma once
 // The script thread's side of its worker or socket threads: id to the
-// command sender and the event receiver. Commands are a text or none (stop,
-// close). Polls visit the entries round-robin from the one after the last
+// command sender and the event receiver. A command is none (stop, close) or
+// what the thread is to do: a text for workers, a `SocketCommand` for sockets.
+// Polls visit the entries round-robin from the one after the last
 // that had an event, so one chatty thread cannot hold back the others.
 #include <cstdint>
 #include <map>
@@ -17,11 +18,11 @@ namespace js {
 
 using ThreadCommand = std::optional<std::string>;
 
-template <class Event>
+template <class Event, class Command = ThreadCommand>
 class ThreadRegistry {
  public:
   struct Entry {
-    base::Sender<ThreadCommand> commands;
+    base::Sender<Command> commands;
     base::Receiver<Event> events;
     // Signalled after every command (a socket thread waits on it beside its
     // socket); none for workers.
@@ -33,7 +34,7 @@ class ThreadRegistry {
 
   // A failed send (the thread has ended) is dropped silently, as is a
   // command to an unknown id.
-  void command(uint64_t id, ThreadCommand c) {
+  void command(uint64_t id, Command c) {
     auto it = entries_.find(id);
     if (it == entries_.end()) return;
     (void)it->second.commands.send(std::move(c));
@@ -85,9 +86,9 @@ class ThreadRegistry {
 
 // An entry whose thread was never made: its events are queued at once, its
 // commands go nowhere.
-template <class Event>
-typename ThreadRegistry<Event>::Entry threadless_entry(std::initializer_list<Event> events) {
-  auto [commands, dropped_commands] = base::make_channel<ThreadCommand>();
+template <class Event, class Command = ThreadCommand>
+typename ThreadRegistry<Event, Command>::Entry threadless_entry(std::initializer_list<Event> events) {
+  auto [commands, dropped_commands] = base::make_channel<Command>();
   auto [sender, receiver] = base::make_channel<Event>();
   for (const Event& e : events) (void)sender.send(e);
   return {std::move(commands), std::move(receiver), nullptr};

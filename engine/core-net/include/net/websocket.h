@@ -1,6 +1,6 @@
 #pragma once
 // A blocking WebSocket client (RFC 6455, version 13) for the script engine's
-// WebSocket host: single-frame text messages in both directions.
+// WebSocket host: single-frame text and binary messages in both directions.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -15,9 +15,9 @@
 namespace net {
 
 struct WsRead {
-  enum class Kind : uint8_t { Text, TimedOut, Closed };
+  enum class Kind : uint8_t { Text, Binary, TimedOut, Closed };
   Kind kind = Kind::Closed;
-  std::string text;
+  std::string text;  // the message's text or bytes; for Closed, the close reason
   // For Closed (RFC 6455 §7.1.5, §7.1.6): the peer's close frame gives its
   // status code (1005 when it has none) and a clean close; a connection that
   // ended without one is 1006 and not clean.
@@ -43,8 +43,10 @@ class WebSocket {
   // eventfd, -1 for none) is signalled, or `limit` passes; true for input.
   bool wait_for_input(int wake_fd, std::chrono::milliseconds limit);
   base::Result<void> send_text(std::string_view text);
-  // A close frame with the status code (RFC 6455 §5.5.1).
-  base::Result<void> send_close(uint16_t code);
+  base::Result<void> send_binary(std::string_view bytes);
+  // A close frame with the status code and reason (RFC 6455 §5.5.1); none
+  // gives a close frame without a body.
+  base::Result<void> send_close(std::optional<uint16_t> code, std::string_view reason = {});
 
  private:
   explicit WebSocket(TransportPtr stream) : stream_(std::move(stream)) {}

@@ -150,8 +150,15 @@ WsRead WebSocket::read_message() {
           closed.clean = true;
           closed.close_code =
               frame.payload.size() >= 2 ? static_cast<uint16_t>(frame.payload[0] << 8 | frame.payload[1]) : 1005;
+          // RFC 6455 §7.1.6: the reason is the UTF-8 after the code.
+          if (frame.payload.size() > 2) {
+            std::string reason(frame.payload.begin() + 2, frame.payload.end());
+            if (base::utf8_valid(reason)) closed.text = std::move(reason);
+          }
           return closed;
         }
+        if (frame.opcode == 2)
+          return {WsRead::Kind::Binary, std::string(frame.payload.begin(), frame.payload.end())};
         if (frame.opcode != 1) continue;
         const std::string_view text(reinterpret_cast<const char*>(frame.payload.data()), frame.payload.size());
         if (!base::utf8_valid(text)) continue;
@@ -179,9 +186,14 @@ bool WebSocket::wait_for_input(int wake_fd, std::chrono::milliseconds limit) {
 
 base::Result<void> WebSocket::send_text(std::string_view text) { return send_frame(1, text); }
 
-base::Result<void> WebSocket::send_close(uint16_t code) {
-  const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-  return send_frame(8, std::string_view(payload, 2));
+base::Result<void> WebSocket::send_binary(std::string_view bytes) { return send_frame(2, bytes); }
+
+base::Result<void> WebSocket::send_close(std::optional<uint16_t> code, std::string_view reason) {
+  if (!code) return send_frame(8, {});
+  std::string payload = {static_cast<char>(*code >> 8), static_cast<char>(*code & 0xFF)};
+  // A control frame carries at most 125 bytes (RFC 6455 §5.5).
+  payload += reason.substr(0, 123);
+  return send_frame(8, payload);
 }
 
 base::Result<void> WebSocket::send_frame(uint8_t opcode, std::string_view payload) {
