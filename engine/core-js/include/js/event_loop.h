@@ -165,6 +165,9 @@ void queue_idb_result(Value request, uint8_t kind);
 void queue_media_event(size_t node, std::string name);
 void queue_observer_due(Value observer);
 void queue_mutation_record(Value observer, Value record);
+// Takes the records queued for `observer` (the same object) out of the
+// mutation queue, in queueing order; the others stay.
+std::vector<Value> take_mutation_records(const Value& observer);
 // The script objects of the host's sockets and workers, by host id.
 void register_websocket(uint64_t socket, Value object);
 void register_worker(uint64_t worker, Value object);

@@ -318,6 +318,7 @@ Completion resize_observer_construct(const Value&, const Value* args, size_t arg
 Value make_observer_entry(const Value& observer, const Value& target) { return entry_for(observer, target); }
 
 void reset_observers() {
+  reset_mutation_observers();
   std::vector<Registered> dropped;  // released after the table is empty
   std::swap(dropped, registry());
 }

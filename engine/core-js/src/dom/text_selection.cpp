@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "dom/query_natives.h"
+#include "dom/shared_document.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 

@@ -293,6 +293,21 @@ void queue_observer_due(Value observer) { host_queue_cell().borrow_mut()->observ
 void queue_mutation_record(Value observer, Value record) {
   host_queue_cell().borrow_mut()->mutation_records.emplace_back(std::move(observer), std::move(record));
 }
+std::vector<Value> take_mutation_records(const Value& observer) {
+  std::vector<Value> taken;
+  std::vector<std::pair<Value, Value>> kept;
+  {
+    auto state = host_queue_cell().borrow_mut();
+    if (!observer.is_object()) return taken;
+    for (auto& pair : state->mutation_records) {
+      if (pair.first.is_object() && pair.first.cell() == observer.cell()) taken.push_back(std::move(pair.second));
+      else kept.push_back(std::move(pair));
+    }
+    if (taken.empty()) return taken;
+    std::swap(state->mutation_records, kept);
+  }
+  return taken;
+}
 void register_websocket(uint64_t socket, Value object) {
   host_queue_cell().borrow_mut()->websockets.emplace_back(socket, std::move(object));
 }
