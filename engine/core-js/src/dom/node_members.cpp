@@ -3,6 +3,7 @@
 #include "dom/node_members.h"
 
 #include "dom/event_dispatch.h"
+#include "dom/class_list.h"
 #include "dom/dataset_map.h"
 #include "dom/style_declaration.h"
 
@@ -274,8 +275,7 @@ Value interface_object_of(const MemberContext& m) {
   return it == vm->globals.end() ? Value() : it->second;
 }
 
-// The table: switch on the name's length, then compare. classList is not
-// handed out until its wrapper answers members.
+// The table: switch on the name's length, then compare.
 Value read_member(const MemberContext& m, std::string_view name) {
   if (name.ends_with("_NODE")) return node_type_constant(name);
   if (name == "name" || name == "publicId" || name == "systemId")
@@ -317,6 +317,7 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 9:
       if (name == "localName") return local_name_of(m);
+      if (name == "classList") return class_list_of(m.handle, m.node);
       if (name == "wholeText") return own_text(m);
       if (name == "accessKey") return text_reflection(m, "accesskey");
       if (name == "ariaLabel") return nullable_reflection(m, "aria-label");
