@@ -178,6 +178,10 @@ void reset_host_queues();
 
 // The drain delivers at most this many host events per call.
 inline constexpr size_t kHostEventsPerDrain = 10'000;
+// ...and at most this many rounds of intersection and resize observers.
+inline constexpr size_t kObserverRoundsPerDrain = 16;
+// The outermost drain starts its observer rounds afresh.
+void begin_host_event_drain();
 // Delivers one host event, the sources asked in their fixed order; false when
 // none had one. The drain calls it whenever the job queue is empty.
 bool deliver_one_host_event(Vm& vm);

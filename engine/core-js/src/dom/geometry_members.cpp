@@ -56,6 +56,16 @@ double border_width(const css::ComputedStyle* style, std::string_view side) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v > 0 ? v : 0;
 }
 
+// A padding side in px; other units and bad text count 0.
+double padding_width(const css::ComputedStyle* style, std::string_view side) {
+  if (!style) return 0;
+  std::string_view text = base::trim_ascii_space(style->get("padding-" + std::string(side)).value_or("0"));
+  if (text.ends_with("px")) text = base::trim_ascii_space(text.substr(0, text.size() - 2));
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v > 0 ? v : 0;
+}
+
 std::string_view display_of(const css::ComputedStyle* style) { return style ? style->display() : "inline"; }
 
 std::string position_of(const css::ComputedStyle* style) {
@@ -340,5 +350,22 @@ std::optional<Completion> write_scroll_member(const dom::SharedDocument& handle,
 }
 
 void reset_element_scroll_offsets() { t_element_scroll.clear(); }
+
+std::optional<ContentBox> content_box_of(const dom::SharedDocument& handle, size_t node) {
+  std::optional<NodeBox> box = box_of(node);
+  if (!box) return std::nullopt;
+  auto d = handle->borrow();
+  const css::ComputedStyle* style = computed_style_of(page_style_table(handle, *d), node);
+  ContentBox out;
+  out.border_width = box->width;
+  out.border_height = box->height;
+  out.left = padding_width(style, "left");
+  out.top = padding_width(style, "top");
+  out.width = std::max(0.0, double(box->width) - border_width(style, "left") - border_width(style, "right") - out.left -
+                                padding_width(style, "right"));
+  out.height = std::max(0.0, double(box->height) - border_width(style, "top") - border_width(style, "bottom") -
+                                 out.top - padding_width(style, "bottom"));
+  return out;
+}
 
 }  // namespace js

@@ -182,6 +182,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
     if (name == "value") {
+      remember_default_value(doc, node);
       Completion written = set_content_attribute(doc, node, name, text);
       if (!written.thrown) move_selection_to_end(node);
       return written;
