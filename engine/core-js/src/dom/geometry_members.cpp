@@ -56,14 +56,30 @@ double border_width(const css::ComputedStyle* style, std::string_view side) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v > 0 ? v : 0;
 }
 
-// A padding side in px; other units and bad text count 0.
-double padding_width(const css::ComputedStyle* style, std::string_view side) {
-  if (!style) return 0;
-  std::string_view text = base::trim_ascii_space(style->get("padding-" + std::string(side)).value_or("0"));
-  if (text.ends_with("px")) text = base::trim_ascii_space(text.substr(0, text.size() - 2));
+std::optional<double> number_with_unit(std::string_view text, std::string_view unit) {
+  if (!text.ends_with(unit)) return std::nullopt;
+  text = base::trim_ascii_space(text.substr(0, text.size() - unit.size()));
   double v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v > 0 ? v : 0;
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// A padding side in px, from px, em (the element's font size) or rem (the
+// initial 16px); other units and bad text count 0.
+double padding_width(const css::ComputedStyle* style, std::string_view side) {
+  if (!style) return 0;
+  const std::string_view text = base::trim_ascii_space(style->get("padding-" + std::string(side)).value_or("0"));
+  std::optional<double> v = number_with_unit(text, "px");
+  if (!v)
+    if (std::optional<double> rem = number_with_unit(text, "rem")) v = *rem * 16;
+  if (!v)
+    if (std::optional<double> em = number_with_unit(text, "em")) {
+      const std::optional<double> font = number_with_unit(base::trim_ascii_space(style->get("font-size").value_or("16px")), "px");
+      v = *em * font.value_or(16);
+    }
+  if (!v && text == "0") v = 0;
+  return v && *v > 0 ? *v : 0;
 }
 
 std::string_view display_of(const css::ComputedStyle* style) { return style ? style->display() : "inline"; }
