@@ -67,18 +67,7 @@ std::string_view default_display(std::string_view tag) {
   return "block";
 }
 
-std::optional<double> number_before(std::string_view text, std::string_view unit) {
-  if (!text.ends_with(unit)) return std::nullopt;
-  text.remove_suffix(unit.size());
-  if (text.empty()) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-std::optional<double> px_of(std::string_view text) { return number_before(base::trim_ascii_space(text), "px"); }
+std::optional<double> px_of(std::string_view text) { return number_with_unit(base::trim_ascii_space(text), "px"); }
 
 // CSS Color 4 §15.1: the alpha with two decimals when that reads back as
 // the same byte, else three.
@@ -125,9 +114,9 @@ std::string convert_lengths(std::string_view value, double font_size, double roo
            value[end] != '(' && value[end] != ')')
       ++end;
     const std::string_view token = value.substr(at, end - at);
-    if (std::optional<double> rem = number_before(token, "rem")) out += px_text(*rem * root_font_size);
-    else if (std::optional<double> em = number_before(token, "em")) out += px_text(*em * font_size);
-    else if (std::optional<double> px = number_before(token, "px")) out += px_text(*px);
+    if (std::optional<double> rem = number_with_unit(token, "rem")) out += px_text(*rem * root_font_size);
+    else if (std::optional<double> em = number_with_unit(token, "em")) out += px_text(*em * font_size);
+    else if (std::optional<double> px = number_with_unit(token, "px")) out += px_text(*px);
     else out += token;
     at = end;
   }
@@ -194,6 +183,17 @@ Completion computed_item(const Value& self, const Value* args, size_t argc) {
 }
 
 }  // namespace
+
+std::optional<double> number_with_unit(std::string_view text, std::string_view unit) {
+  if (!text.ends_with(unit)) return std::nullopt;
+  text = base::trim_ascii_space(text.substr(0, text.size() - unit.size()));
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
 
 std::string px_text(double px) {
   if (!std::isfinite(px)) return "0px";
@@ -273,7 +273,7 @@ Value make_computed_style(const dom::SharedDocument& shared, size_t node) {
     std::optional<ContentBox> container = parent ? content_box_of(shared, *parent) : std::nullopt;
     for (Entry& e : entries)
       if (is_box_side_property(e.name) && container)
-        if (std::optional<double> pct = number_before(base::trim_ascii_space(e.value), "%"))
+        if (std::optional<double> pct = number_with_unit(base::trim_ascii_space(e.value), "%"))
           e.value = px_text(*pct / 100 * container->width);
     if (rendered) {
       const Entry* sizing = find_entry(entries, "box-sizing");

@@ -12,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "dom/binding_records.h"
+#include "dom/computed_style.h"
 #include "dom/element_queries.h"
 #include "dom/page_styles.h"
 #include "dom/query_natives.h"
@@ -54,15 +55,6 @@ double border_width(const css::ComputedStyle* style, std::string_view side) {
   double v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v > 0 ? v : 0;
-}
-
-std::optional<double> number_with_unit(std::string_view text, std::string_view unit) {
-  if (!text.ends_with(unit)) return std::nullopt;
-  text = base::trim_ascii_space(text.substr(0, text.size() - unit.size()));
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
 }
 
 // A padding side in px, from px, em (the element's font size) or rem (the
