@@ -162,6 +162,8 @@ void install_event_host(Host* EventHosts::*slot, Host* host) {
 // The queues that natives of this thread fill for the drain.
 // IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any other.
 void queue_idb_result(Value request, uint8_t kind);
+// A trusted, non-bubbling event named `name` at the node, in a later task
+// (media element events, scroll events of script scrolls).
 void queue_media_event(size_t node, std::string name);
 void queue_observer_due(Value observer);
 void queue_mutation_record(Value observer, Value record);

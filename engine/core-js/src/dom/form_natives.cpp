@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dom/constraint_validity.h"
 #include "dom/element_queries.h"
 #include "dom/event_dispatch.h"
 #include "dom/query_natives.h"
@@ -25,7 +26,7 @@ namespace js {
 
 namespace {
 
-bool is_html(const dom::Document& doc, size_t node, std::string_view tag) {
+bool is_html_form_part(const dom::Document& doc, size_t node, std::string_view tag) {
   const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
   return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
 }
@@ -67,7 +68,7 @@ Completion select_add_native(const Value& self, const Value* args, size_t argc) 
   {
     auto d = doc->borrow();
     if (!is_node_wrapper(element) || element.dom_document() != doc ||
-        (!is_html(*d, element.dom_node(), "option") && !is_html(*d, element.dom_node(), "optgroup")))
+        (!is_html_form_part(*d, element.dom_node(), "option") && !is_html_form_part(*d, element.dom_node(), "optgroup")))
       return throw_error(
           "TypeError: Failed to execute 'add' on 'HTMLSelectElement': The provided value is not of type "
           "'(HTMLOptGroupElement or HTMLOptionElement)'.");
@@ -143,8 +144,8 @@ void reset_control(const dom::SharedDocument& doc, size_t control) {
   std::optional<Value> default_value;
   {
     auto d = doc->borrow();
-    input = is_html(*d, control, "input");
-    select = is_html(*d, control, "select");
+    input = is_html_form_part(*d, control, "input");
+    select = is_html_form_part(*d, control, "select");
     if (input) set_input_checkedness(control, d->has_attribute(control, "checked"));
     if (select) {
       for (size_t option : select_options(*d, control))
@@ -153,6 +154,7 @@ void reset_control(const dom::SharedDocument& doc, size_t control) {
     }
   }
   if (select) return;
+  if (node_expando(doc, control, kUserEditedKey)) set_node_expando(doc, control, kUserEditedKey, Value::boolean(false));
   default_value = node_expando(doc, control, kDefaultValueKey);
   if (!default_value) return;
   std::optional<std::string> old;
@@ -182,7 +184,7 @@ Completion form_reset_native(const Value& self, const Value*, size_t) {
     std::vector<size_t> below;
     elements_in_tree_order(*d, self.dom_node(), below);
     for (size_t n : below)
-      if (is_html(*d, n, "input") || is_html(*d, n, "select") || is_html(*d, n, "textarea")) controls.push_back(n);
+      if (is_html_form_part(*d, n, "input") || is_html_form_part(*d, n, "select") || is_html_form_part(*d, n, "textarea")) controls.push_back(n);
   }
   for (size_t control : controls) reset_control(doc, control);
   return Completion::normal(Value());
@@ -191,11 +193,11 @@ Completion form_reset_native(const Value& self, const Value*, size_t) {
 }  // namespace
 
 Value read_form_method(const dom::Document& doc, size_t node, std::string_view name) {
-  if (name == "add" && is_html(doc, node, "select")) return shared_native(select_add_native);
-  if (name == "remove" && is_html(doc, node, "select")) return shared_native(select_remove_native);
-  if (name == "item" && is_html(doc, node, "select")) return shared_native(select_item_native);
-  if (name == "namedItem" && is_html(doc, node, "select")) return shared_native(select_named_item_native);
-  if (name == "reset" && is_html(doc, node, "form")) return shared_native(form_reset_native);
+  if (name == "add" && is_html_form_part(doc, node, "select")) return shared_native(select_add_native);
+  if (name == "remove" && is_html_form_part(doc, node, "select")) return shared_native(select_remove_native);
+  if (name == "item" && is_html_form_part(doc, node, "select")) return shared_native(select_item_native);
+  if (name == "namedItem" && is_html_form_part(doc, node, "select")) return shared_native(select_named_item_native);
+  if (name == "reset" && is_html_form_part(doc, node, "form")) return shared_native(form_reset_native);
   return Value();
 }
 

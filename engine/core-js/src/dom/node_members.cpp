@@ -4,6 +4,7 @@
 
 #include "dom/event_dispatch.h"
 #include "dom/class_list.h"
+#include "dom/constraint_validity.h"
 #include "dom/dataset_map.h"
 #include "dom/style_declaration.h"
 
@@ -343,7 +344,11 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "childElementCount") return child_element_count(m);
       if (name == "queryCommandState") return shared_native(answer_false);
       if (name == "queryCommandValue") return shared_native(answer_empty_text);
-      if (name == "setCustomValidity") return shared_native(noop_native);
+      if (name == "setCustomValidity" && m.record().is_element()) {
+        const std::string_view tag = m.doc.tag(m.node);
+        if (tag == "input" || tag == "select" || tag == "textarea") return shared_native(set_custom_validity_native);
+        return shared_native(noop_native);
+      }
       if (name == "setPointerCapture") return shared_native(noop_native);
       if (name == "hasPointerCapture") return shared_native(answer_false);
       if (name == "requestFullscreen") return shared_native(answer_resolved_promise);

@@ -12,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "dom/constraint_validity.h"
 #include "dom/query_natives.h"
 #include "dom/shared_document.h"
 #include "dom/text_walk.h"
@@ -177,6 +178,8 @@ void write_control_value(const dom::SharedDocument& doc, size_t node, std::strin
 }
 
 void remember_default_value(const dom::SharedDocument& doc, size_t node) {
+  // A change by script or a reset: the value is no longer the user's edit.
+  if (node_expando(doc, node, kUserEditedKey)) set_node_expando(doc, node, kUserEditedKey, Value::boolean(false));
   Value kept;
   {
     auto d = doc->borrow();
