@@ -5,8 +5,10 @@
 // (dom_attributes.js), 10,000 listeners on one node heard by 1,000
 // dispatches (dom_listeners.js), and 100,000 dispatches through a 20-deep
 // tree with a capture and a bubble listener per level (dom_deep_dispatch.js),
-// and 100,000 inline-style writes and reads on one element
-// (dom_inline_style.js). Each iteration parses a fresh page and
+// 100,000 inline-style writes and reads on one element
+// (dom_inline_style.js), 1,000 getComputedStyle reads on a 5,000-element
+// page (dom_computed_style.js) and 100,000 classList toggles
+// (dom_class_toggles.js). Each iteration parses a fresh page and
 // runs the script through the page entry.
 #include <benchmark/benchmark.h>
 
@@ -65,5 +67,11 @@ BENCHMARK(BM_DeepTreeDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InlineStyleWritesReads(benchmark::State& state) { run_kernel(state, "dom_inline_style.js", 3); }
 BENCHMARK(BM_InlineStyleWritesReads)->Unit(benchmark::kMillisecond);
+
+void BM_ComputedStyleReads(benchmark::State& state) { run_kernel(state, "dom_computed_style.js", 5000); }
+BENCHMARK(BM_ComputedStyleReads)->Unit(benchmark::kMillisecond);
+
+void BM_ClassListToggles(benchmark::State& state) { run_kernel(state, "dom_class_toggles.js", 100); }
+BENCHMARK(BM_ClassListToggles)->Unit(benchmark::kMillisecond);
 
 }  // namespace dom_bench

@@ -33,12 +33,18 @@ for (const [name, load] of Object.entries(makers)) {
     continue;
   }
   const times = [];
-  for (let i = 0; i < runs + 3; i++) {
-    const window = make();
-    const start = process.hrtime.bigint();
-    run(window.document, window, window.Event);
-    const end = process.hrtime.bigint();
-    if (i >= 3) times.push(Number(end - start) / 1e6);
+  try {
+    for (let i = 0; i < runs + 3; i++) {
+      const window = make();
+      const start = process.hrtime.bigint();
+      run(window.document, window, window.Event);
+      const end = process.hrtime.bigint();
+      if (i >= 3) times.push(Number(end - start) / 1e6);
+    }
+  } catch (e) {
+    // A library without the kernel's API (linkedom has no getComputedStyle).
+    console.log(name + ' -');
+    continue;
   }
   times.sort((a, b) => a - b);
   console.log(name + ' ' + times[Math.floor(times.length / 2)].toFixed(3));

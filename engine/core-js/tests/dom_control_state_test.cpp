@@ -8,6 +8,7 @@
 #include "base/thread.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
+#include "js/input_delivery.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
 
@@ -58,6 +59,98 @@ TEST(DomControlState, ValidityFlagsPerControl) {
                        "  document.getElementById('c').validationMessage === '', document.body.validity)"),
             "valid,valueMissing,typeMismatch,patternMismatch,tooLong,tooShort,rangeUnderflow,rangeOverflow,"
             "stepMismatch,badInput,customError false false true undefined");
+}
+
+TEST(DomControlState, ValidityKindsBeyondRequired) {
+  struct Case {
+    const char* control;
+    const char* script;  // run before the flags are read
+    const char* want;    // the flags that hold, "valid" alone when none fails
+  };
+  const std::vector<Case> cases = {
+      {"<input id=c type=email value=a@b.c>", "", "valid"},
+      {"<input id=c type=email value=ab>", "", "typeMismatch"},
+      {"<input id=c type=email multiple value='a@b.c, x@y'>", "", "valid"},
+      {"<input id=c type=email multiple value='a@b.c,bad'>", "", "typeMismatch"},
+      {"<input id=c type=url value=example.com>", "", "typeMismatch"},
+      {"<input id=c type=url value=https://example.com/>", "", "valid"},
+      {"<input id=c pattern='[a-z]+' value=abc>", "", "valid"},
+      {"<input id=c pattern='[a-z]+' value=ab1>", "", "patternMismatch"},
+      {"<input id=c pattern='(' value=x>", "", "valid"},
+      {"<input id=c pattern='[a-z]+' value=''>", "", "valid"},
+      {"<input id=c type=number min=2 max=5 value=1>", "", "rangeUnderflow"},
+      {"<input id=c type=number min=2 max=5 value=6>", "", "rangeOverflow"},
+      {"<input id=c type=number min=1 step=2 value=4>", "", "stepMismatch"},
+      {"<input id=c type=number min=1 step=2 value=5>", "", "valid"},
+      {"<input id=c type=number step=any value=1.5>", "", "valid"},
+      // The step base is the value before script changed it.
+      {"<input id=c type=number value=1.5>", "", "valid"},
+      {"<input id=c type=number value=1>", "c.value = '2.5'", "stepMismatch"},
+      {"<input id=c type=date min=2024-01-10 value=2024-01-01>", "", "rangeUnderflow"},
+      {"<input id=c type=date min=2024-01-01 step=7 value=2024-01-05>", "", "stepMismatch"},
+      {"<input id=c type=time max=12:00 value=13:30>", "", "rangeOverflow"},
+      {"<input id=c type=time min=09:00 value=10:00:30>", "", "stepMismatch"},
+      {"<input id=c type=time value=10:00:30>", "", "valid"},
+      {"<input id=c type=month min=2024-03 value=2024-02>", "", "rangeUnderflow"},
+      {"<input id=c type=datetime-local max=2024-01-01T10:00 value=2024-01-01T10:01>", "", "rangeOverflow"},
+      // A script-set value is never too long; disabled controls are valid.
+      {"<input id=c maxlength=3 value=abcdef>", "c.value = 'ghijkl'", "valid"},
+      {"<input id=c disabled pattern='[a-z]+' value=1>", "", "valid"},
+      {"<input id=c>", "c.setCustomValidity('no')", "customError"},
+      {"<input id=c>", "c.setCustomValidity('no'); c.setCustomValidity('')", "valid"},
+      {"<textarea id=c></textarea>", "c.setCustomValidity('x')", "customError"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(first_line(std::string("<body><form id=f>") + c.control + "</form>",
+                         std::string("const c = document.getElementById('c');") + c.script +
+                             ";const v = c.validity; const on = Object.keys(v).filter(k => k !== 'valid' && v[k]);"
+                             "console.log(on.length ? on.join(',') : 'valid', v.valid === !on.length,"
+                             " c.checkValidity() === v.valid, document.getElementById('f').checkValidity() === v.valid)"),
+              std::string(c.want) + " true true true")
+        << c.control << " " << c.script;
+  }
+  EXPECT_EQ(first_line("<body><input id=c><input id=h type=hidden>",
+                       "const c = document.getElementById('c'), h = document.getElementById('h');"
+                       "c.setCustomValidity('bad value'); h.setCustomValidity('x');"
+                       "console.log(c.validationMessage, h.validationMessage === '', h.validity.customError)"),
+            "bad value true false");
+}
+
+// tooLong and tooShort hold for what the user typed, not for what a
+// script wrote; a reset clears them.
+TEST(DomControlState, LengthLimitsApplyToUserEdits) {
+  dom::SharedDocument doc = dom::make_shared_document(
+      html::parse_document("<body><form id=f><input id=c maxlength=3 minlength=2 value=ab></form>"));
+  size_t input = 0;
+  {
+    auto d = doc->borrow();
+    std::vector<size_t> all;
+    d->descendants(d->root(), all);
+    for (size_t n : all)
+      if (d->get_attribute(n, "id") == std::optional<std::string_view>("c")) input = n;
+  }
+  std::vector<std::string> results;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, {});
+    auto flags = [&] {
+      js::Completion c = js::compile_and_run(
+          *vm, "var v = document.getElementById('c').validity; [v.tooLong, v.tooShort, v.valid].join(' ')",
+          js::Env::new_root());
+      results.push_back(c.value.to_string());
+    };
+    js::set_control_value(*vm, doc, input, "abcd");
+    flags();
+    js::set_control_value(*vm, doc, input, "a");
+    flags();
+    (void)js::compile_and_run(*vm, "document.getElementById('c').value = 'abcdef'", js::Env::new_root());
+    flags();
+    js::set_control_value(*vm, doc, input, "abcd");
+    (void)js::compile_and_run(*vm, "document.getElementById('f').reset()", js::Env::new_root());
+    flags();
+    vm.reset();
+  });
+  EXPECT_EQ(results, (std::vector<std::string>{"true false false", "false true false", "false false true",
+                                               "false false true"}));
 }
 
 TEST(DomControlState, TextSelectionOfTextControls) {

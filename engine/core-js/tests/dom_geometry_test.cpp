@@ -137,6 +137,24 @@ TEST(DomGeometry, ScrollOffsetsClampToScrollSizeMinusClientSize) {
             "500 500 500 0 1520 10");
 }
 
+// A script scroll that moves an offset fires "scroll" in a later task, at
+// the element or, for the viewport, at the document (heard on the window);
+// one that changes nothing fires none.
+TEST(DomGeometry, ScriptScrollsFireScrollEventsLater) {
+  const std::string html =
+      "<body><div id=c style='border: 10px solid'><div id=k>x</div></div><div id=tall>t</div>";
+  const std::vector<std::pair<std::string, js::NodeBox>> boxes = {
+      {"c", {0, 0, 220, 120}}, {"k", {10, 10, 500, 400}}, {"tall", {0, 120, 100, 2000}}};
+  EXPECT_EQ(run("<!doctype html>" + html, boxes,
+                "const c = document.getElementById('c'), seen = [];"
+                "c.addEventListener('scroll', e => seen.push('c ' + e.bubbles + ' ' + e.isTrusted));"
+                "window.addEventListener('scroll', e => seen.push(e.target === document ? 'document' : 'other'));"
+                "c.scrollTop = 150; c.scrollTop = 150; c.scrollTop = -5; c.scrollLeft = 0; scrollTo(0, 500);"
+                "scrollTo(0, 500); const now = seen.length;"
+                "setTimeout(() => console.log(now, seen.join(', ')), 0)"),
+            "0 c false true, c false true, document");
+}
+
 TEST(DomGeometry, ClientRectsAndHitTestingOnAScrolledPage) {
   const std::string html =
       "<body><div id=top style='height: 100px'>a</div><div id=under>b</div><div id=over>c</div><i id=nobox></i>";

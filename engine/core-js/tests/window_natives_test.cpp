@@ -112,12 +112,13 @@ TEST(WindowNatives, GetComputedStyleReadsThePageAndCustomElementsGetFindsDefinit
         " customElements.get('X-FOO'), customElements.get('x-bar')].join('|')",
         js::Env::new_root());
     EXPECT_EQ(c.value.to_string(), "rgb(1, 2, 3)|4px|4px||the x-foo class|");
-    // A change by script is seen by the next snapshot; the old one stays as it was.
+    // A change by script is seen by the next snapshot (its colour resolved);
+    // the old one stays as it was.
     c = js::compile_and_run(*vm,
                             "document.getElementById('x').setAttribute('style', 'color: red');"
                             "[s.color, getComputedStyle(document.getElementById('x')).color].join('|')",
                             js::Env::new_root());
-    EXPECT_EQ(c.value.to_string(), "rgb(1, 2, 3)|red");
+    EXPECT_EQ(c.value.to_string(), "rgb(1, 2, 3)|rgb(255, 0, 0)");
     vm.reset();
   });
 }

@@ -164,9 +164,14 @@ void install_event_host(Host* EventHosts::*slot, Host* host) {
 // The queues that natives of this thread fill for the drain.
 // IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any other.
 void queue_idb_result(Value request, uint8_t kind);
+// A trusted, non-bubbling event named `name` at the node, in a later task
+// (media element events, scroll events of script scrolls).
 void queue_media_event(size_t node, std::string name);
 void queue_observer_due(Value observer);
 void queue_mutation_record(Value observer, Value record);
+// Takes the records queued for `observer` (the same object) out of the
+// mutation queue, in queueing order; the others stay.
+std::vector<Value> take_mutation_records(const Value& observer);
 // The script objects of the host's sockets and workers, by host id.
 void register_websocket(uint64_t socket, Value object);
 void register_worker(uint64_t worker, Value object);
@@ -177,6 +182,10 @@ void reset_host_queues();
 
 // The drain delivers at most this many host events per call.
 inline constexpr size_t kHostEventsPerDrain = 10'000;
+// ...and at most this many rounds of intersection and resize observers.
+inline constexpr size_t kObserverRoundsPerDrain = 16;
+// The outermost drain starts its observer rounds afresh.
+void begin_host_event_drain();
 // Delivers one host event, the sources asked in their fixed order; false when
 // none had one. The drain calls it whenever the job queue is empty.
 bool deliver_one_host_event(Vm& vm);

@@ -10,6 +10,7 @@
 #include "dom/range.h"
 #include "dom/range_natives.h"
 #include "js/builtins.h"
+#include "js/observers.h"
 
 namespace js {
 
@@ -19,11 +20,13 @@ namespace {
 // clipped to what follows the offset.
 Completion replace_data(const Value& self, uint64_t offset, uint64_t count, std::string_view data) {
   const dom::SharedDocument& handle = self.dom_document();
+  std::optional<std::string> old;
   {
     auto d = handle->borrow_mut();
     const size_t node = self.dom_node();
     const std::string* text = d->node(node).text();
     if (!text) return throw_error("TypeError: Illegal invocation");
+    old = *text;
     std::u16string units = base::utf8_to_utf16(*text);
     const uint64_t length = units.size();
     if (offset > length) return range_error("IndexSizeError", "the offset is past the data's length");
@@ -34,6 +37,7 @@ Completion replace_data(const Value& self, uint64_t offset, uint64_t count, std:
     ranges_after_replace_data(handle, *d, node, offset, count, added.size());
   }
   count_document_change();
+  queue_character_data_mutation_records(handle, self.dom_node(), old);
   return Completion::normal(Value());
 }
 
@@ -100,15 +104,19 @@ Completion split_text(const Value& self, const Value* args, size_t argc) {
   const dom::SharedDocument& handle = self.dom_document();
   const size_t node = self.dom_node();
   size_t tail = 0;
+  std::optional<std::string> old;
+  std::optional<size_t> parent;
   {
     auto d = handle->borrow_mut();
     if (!d->node(node).is_text()) return throw_error("TypeError: Illegal invocation");
-    const std::u16string units = base::utf8_to_utf16(*d->node(node).text());
+    old = *d->node(node).text();
+    const std::u16string units = base::utf8_to_utf16(*old);
     const uint64_t length = units.size();
     if (offset > length) return range_error("IndexSizeError", "the offset is past the data's length");
     if (node_limit_reached(*d)) return node_limit_error();
     tail = d->create_text(base::utf16_to_utf8(units.substr(offset)));
-    if (const std::optional<size_t> parent = range_parent(*d, node)) {
+    parent = range_parent(*d, node);
+    if (parent) {
       const std::vector<size_t>& kids = d->node(*parent).children;
       size_t next = kids.size();
       for (size_t i = 0; i < kids.size(); ++i)
@@ -121,6 +129,10 @@ Completion split_text(const Value& self, const Value* args, size_t argc) {
     ranges_after_replace_data(handle, *d, node, offset, length - offset, 0);
   }
   count_document_change();
+  // DOM §4.11: the insertion of the new node is recorded first, then the
+  // data its old node lost.
+  if (parent) queue_child_list_mutation_records(handle, *parent, {Value::new_dom_node(handle, tail)}, {});
+  queue_character_data_mutation_records(handle, node, old);
   return Completion::normal(Value::new_dom_node(handle, tail));
 }
 

@@ -1,11 +1,11 @@
-// Focus moves without events. Constraint validation as far as the required attribute goes (HTML
-// §4.10.20, §4.10.5.3.4, §4.10.7, §4.10.11): a control that is barred
-// (disabled, readonly, or an input type without a value to check) is valid;
-// a required checkbox must be checked, a required radio button must have a
+// Focus moves without events. Constraint validation (HTML §4.10.20,
+// §4.10.5.3.4, §4.10.7, §4.10.11): a control that is barred (disabled,
+// readonly, or an input type without a value to check) is valid; a
+// required checkbox must be checked, a required radio button must have a
 // checked member in its group, a required select must have a selected
 // option that is not its placeholder, and any other required input or
-// textarea must have a value. Patterns, lengths, ranges and types are not
-// checked.
+// textarea must have a value. Types, patterns, lengths, ranges, steps and
+// custom messages are the constraint-validity states' (constraint_validity.h).
 #include "dom/element_state.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "dom/binding_records.h"
+#include "dom/constraint_validity.h"
 #include "dom/element_queries.h"
 #include "dom/event_dispatch.h"
 #include "dom/query_natives.h"
@@ -57,7 +58,7 @@ bool select_satisfies_required(const dom::Document& doc, size_t select) {
   return !placeholder;
 }
 
-bool control_is_valid(const dom::Document& doc, size_t node) {
+bool satisfies_required(const dom::Document& doc, size_t node) {
   const bool input = is_html(doc, node, "input"), select = is_html(doc, node, "select"),
              textarea = is_html(doc, node, "textarea");
   if (!input && !select && !textarea) return true;
@@ -81,6 +82,10 @@ bool control_is_valid(const dom::Document& doc, size_t node) {
     return false;
   }
   return !doc.get_attribute(node, "value").value_or(std::string_view()).empty();
+}
+
+bool control_is_valid(const dom::Document& doc, size_t node) {
+  return satisfies_required(doc, node) && !validity_states(doc, node).any();
 }
 
 }  // namespace
@@ -156,13 +161,19 @@ Completion check_validity_native(const Value& self, const Value*, size_t) {
 
 Value validity_state_of(const dom::Document& doc, size_t node) {
   if (!is_html(doc, node, "input") && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
-  const bool valid = control_is_valid(doc, node);
-  std::vector<std::pair<std::string, Value>> flags = {{"valid", Value::boolean(valid)},
-                                                      {"valueMissing", Value::boolean(!valid)}};
-  for (const char* name : {"typeMismatch", "patternMismatch", "tooLong", "tooShort", "rangeUnderflow",
-                           "rangeOverflow", "stepMismatch", "badInput", "customError"})
-    flags.emplace_back(name, Value::boolean(false));
-  return Value::object_from_pairs(std::move(flags));
+  const bool missing = !satisfies_required(doc, node);
+  const ValidityStates s = validity_states(doc, node);
+  return Value::object_from_pairs({{"valid", Value::boolean(!missing && !s.any())},
+                                   {"valueMissing", Value::boolean(missing)},
+                                   {"typeMismatch", Value::boolean(s.type_mismatch)},
+                                   {"patternMismatch", Value::boolean(s.pattern_mismatch)},
+                                   {"tooLong", Value::boolean(s.too_long)},
+                                   {"tooShort", Value::boolean(s.too_short)},
+                                   {"rangeUnderflow", Value::boolean(s.range_underflow)},
+                                   {"rangeOverflow", Value::boolean(s.range_overflow)},
+                                   {"stepMismatch", Value::boolean(s.step_mismatch)},
+                                   {"badInput", Value::boolean(false)},
+                                   {"customError", Value::boolean(s.custom_error)}});
 }
 
 Value will_validate_of(const dom::Document& doc, size_t node) {

@@ -12,11 +12,13 @@
 
 #include "base/ascii.h"
 #include "dom/binding_records.h"
+#include "dom/computed_style.h"
 #include "dom/element_queries.h"
 #include "dom/page_styles.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/event_loop.h"
 #include "js/input_delivery.h"
 #include "js/observers.h"
 #include "js/vm.h"
@@ -34,7 +36,7 @@ const css::ComputedStyle* computed_style_of(const css::StyleTable& table, size_t
   return it == table.end() ? nullptr : &it->second;
 }
 
-bool is_html_tag(const dom::Document& doc, size_t node, std::string_view tag) {
+bool is_html_element_of(const dom::Document& doc, size_t node, std::string_view tag) {
   const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
   return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
 }
@@ -56,6 +58,23 @@ double border_width(const css::ComputedStyle* style, std::string_view side) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v > 0 ? v : 0;
 }
 
+// A padding side in px, from px, em (the element's font size) or rem (the
+// initial 16px); other units and bad text count 0.
+double padding_width(const css::ComputedStyle* style, std::string_view side) {
+  if (!style) return 0;
+  const std::string_view text = base::trim_ascii_space(style->get("padding-" + std::string(side)).value_or("0"));
+  std::optional<double> v = number_with_unit(text, "px");
+  if (!v)
+    if (std::optional<double> rem = number_with_unit(text, "rem")) v = *rem * 16;
+  if (!v)
+    if (std::optional<double> em = number_with_unit(text, "em")) {
+      const std::optional<double> font = number_with_unit(base::trim_ascii_space(style->get("font-size").value_or("16px")), "px");
+      v = *em * font.value_or(16);
+    }
+  if (!v && text == "0") v = 0;
+  return v && *v > 0 ? *v : 0;
+}
+
 std::string_view display_of(const css::ComputedStyle* style) { return style ? style->display() : "inline"; }
 
 std::string position_of(const css::ComputedStyle* style) {
@@ -74,8 +93,8 @@ std::optional<NodeBox> box_of(size_t node) {
 // root element, or the body in quirks mode (and the document itself).
 bool scrolls_the_viewport(const dom::Document& doc, size_t node) {
   if (node == doc.root()) return true;
-  if (is_html_tag(doc, node, "html")) return !doc.parent(node) || *doc.parent(node) == doc.root();
-  return doc.quirks_mode() && is_html_tag(doc, node, "body");
+  if (is_html_element_of(doc, node, "html")) return !doc.parent(node) || *doc.parent(node) == doc.root();
+  return doc.quirks_mode() && is_html_element_of(doc, node, "body");
 }
 
 struct Extent {
@@ -85,7 +104,7 @@ struct Extent {
 // The padding box size: border excluded, 0 for inline boxes and nodes
 // without a box; the root element's is the viewport's.
 Extent client_size(const dom::Document& doc, const css::StyleTable& table, size_t node) {
-  if (is_html_tag(doc, node, "html") || node == doc.root()) {
+  if (is_html_element_of(doc, node, "html") || node == doc.root()) {
     const ViewportSize view = viewport_size();
     return {view.width, view.height};
   }
@@ -103,7 +122,7 @@ Extent scroll_size(const dom::Document& doc, const css::StyleTable& table, size_
   (void)ensure_layout(node);
   Extent extent = client_size(doc, table, node);
   double x0 = 0, y0 = 0;
-  if (!is_html_tag(doc, node, "html") && node != doc.root()) {
+  if (!is_html_element_of(doc, node, "html") && node != doc.root()) {
     std::optional<NodeBox> box = box_of(node);
     if (!box) return extent;
     const css::ComputedStyle* style = computed_style_of(table, node);
@@ -133,7 +152,7 @@ double rounded(double v) { return std::isfinite(v) ? std::round(v) : 0; }
 // or the body.
 std::optional<size_t> offset_parent_of(const dom::Document& doc, const css::StyleTable& table, size_t node) {
   if (!doc.contains(node) || !doc.node(node).is_element()) return std::nullopt;
-  if (is_html_tag(doc, node, "html") || is_html_tag(doc, node, "body")) return std::nullopt;
+  if (is_html_element_of(doc, node, "html") || is_html_element_of(doc, node, "body")) return std::nullopt;
   if (!box_of(node)) return std::nullopt;
   const css::ComputedStyle* own = computed_style_of(table, node);
   if (display_of(own) == "none") return std::nullopt;
@@ -143,9 +162,9 @@ std::optional<size_t> offset_parent_of(const dom::Document& doc, const css::Styl
   for (size_t steps = 0; p && steps <= kMaxDocumentNodes; ++steps, p = doc.parent(*p)) {
     if (!doc.node(*p).is_element()) return std::nullopt;
     if (position_of(computed_style_of(table, *p)) != "static") return p;
-    if (is_html_tag(doc, *p, "body")) return p;
+    if (is_html_element_of(doc, *p, "body")) return p;
     if (own_position == "static" &&
-        (is_html_tag(doc, *p, "td") || is_html_tag(doc, *p, "th") || is_html_tag(doc, *p, "table")))
+        (is_html_element_of(doc, *p, "td") || is_html_element_of(doc, *p, "th") || is_html_element_of(doc, *p, "table")))
       return p;
   }
   return std::nullopt;
@@ -158,7 +177,7 @@ double offset_position(const dom::Document& doc, const css::StyleTable& table, s
   if (!box) return 0;
   double v = left ? box->x : box->y;
   std::optional<size_t> parent = offset_parent_of(doc, table, node);
-  if (parent && !is_html_tag(doc, *parent, "body"))
+  if (parent && !is_html_element_of(doc, *parent, "body"))
     if (std::optional<NodeBox> pb = box_of(*parent))
       v -= (left ? double(pb->x) : double(pb->y)) + border_width(computed_style_of(table, *parent), left ? "left" : "top");
   return v;
@@ -193,10 +212,15 @@ void scroll_node_to(const dom::SharedDocument& handle, size_t node, std::optiona
     if (std::isnan(v)) v = 0;
     return float(std::clamp(v, 0.0, std::max(0.0, most)));
   };
+  const ScrollOffset before = now;
   if (x) now.x = clamp(*x, scroll.width - client.width);
   if (y) now.y = clamp(*y, scroll.height - client.height);
   if (viewport) set_scroll_offset(now);
   else t_element_scroll[node] = now;
+  // CSSOM View §13.1: a position that changed fires "scroll" in a later
+  // task, at the document for the viewport (whose wrapper is also the
+  // window), else at the element.
+  if (now.x != before.x || now.y != before.y) queue_media_event(viewport ? doc.root() : node, "scroll");
 }
 
 std::optional<double> number_member(const Value& options, std::string_view name) {
@@ -340,5 +364,22 @@ std::optional<Completion> write_scroll_member(const dom::SharedDocument& handle,
 }
 
 void reset_element_scroll_offsets() { t_element_scroll.clear(); }
+
+std::optional<ContentBox> content_box_of(const dom::SharedDocument& handle, size_t node) {
+  std::optional<NodeBox> box = box_of(node);
+  if (!box) return std::nullopt;
+  auto d = handle->borrow();
+  const css::ComputedStyle* style = computed_style_of(page_style_table(handle, *d), node);
+  ContentBox out;
+  out.border_width = box->width;
+  out.border_height = box->height;
+  out.left = padding_width(style, "left");
+  out.top = padding_width(style, "top");
+  out.width = std::max(0.0, double(box->width) - border_width(style, "left") - border_width(style, "right") - out.left -
+                                padding_width(style, "right"));
+  out.height = std::max(0.0, double(box->height) - border_width(style, "top") - border_width(style, "bottom") -
+                                 out.top - padding_width(style, "bottom"));
+  return out;
+}
 
 }  // namespace js

@@ -23,6 +23,14 @@ std::optional<Completion> write_scroll_member(const dom::SharedDocument& handle,
                                               const Value& v);
 // The window scroll natives (scroll, scrollTo, scrollBy); undefined for other names.
 Value window_scroll_native(std::string_view name);
+// The content box of the node's layout box (CSS Box §3): the border box
+// less its borders and padding; left and top are the padding's. None
+// without a box; the layout is refreshed first when stale.
+struct ContentBox {
+  double left = 0, top = 0, width = 0, height = 0;
+  double border_width = 0, border_height = 0;
+};
+std::optional<ContentBox> content_box_of(const dom::SharedDocument& handle, size_t node);
 // Forgets every element's scroll offset (a new page run).
 void reset_element_scroll_offsets();
 

@@ -138,18 +138,21 @@ Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::stri
   }
   const ParsedMarkup parsed = parse_markup(markup, context);
   if (!parsed.html) return Completion::normal(Value());
-  std::vector<Value> added;
+  std::vector<Value> added, removed;
   std::vector<size_t> scripts;
   size_t target = node;
   {
     auto d = doc->borrow_mut();
     if (d->size() + parsed.fragment.size() > kMaxDocumentNodes) return node_limit_error();
     target = children_target(*d, node);
-    for (size_t child : d->children(target)) d->detach(child);
+    for (size_t child : d->children(target)) {
+      d->detach(child);
+      removed.push_back(Value::new_dom_node(doc, child));
+    }
     import_parsed(doc, *d, parsed, target, std::nullopt, added, scripts);
   }
   for (size_t script : scripts) note_started_script(script);
-  run_node_insertion_steps(doc, target, std::move(added), {});
+  run_node_insertion_steps(doc, target, std::move(added), std::move(removed));
   return Completion::normal(Value());
 }
 

@@ -16,6 +16,8 @@
 #include "dom/event_dispatch.h"
 #include "dom/geometry_members.h"
 #include "dom/text_walk.h"
+#include "dom/constraint_validity.h"
+#include "dom/text_selection.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
@@ -130,6 +132,8 @@ Value input_event(std::string_view data, std::string_view input_type) {
 }
 
 void write_value(const dom::SharedDocument& doc, size_t node, std::string_view value) {
+  remember_default_value(doc, node);
+  set_node_expando(doc, node, kUserEditedKey, Value::boolean(true));
   {
     auto d = doc->borrow_mut();
     d->set_attribute(node, "value", value);

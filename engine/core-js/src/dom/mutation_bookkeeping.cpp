@@ -9,6 +9,7 @@
 #include "dom/custom_elements.h"
 #include "dom/event_handlers.h"
 #include "js/builtins.h"
+#include "js/observers.h"
 
 namespace js {
 
@@ -67,12 +68,14 @@ void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::str
     changes->emplace_back(node, std::string(name));
   }
   if (name.starts_with("on")) note_handler_attribute(doc, node, name);
+  queue_attribute_mutation_records(doc, node, name, old_value);
   queue_attribute_reaction(doc, node, name, std::move(old_value));
 }
 
 void run_node_insertion_steps(const dom::SharedDocument& doc, size_t parent, std::vector<Value> added,
                               std::vector<Value> removed) {
   count_document_change();
+  queue_child_list_mutation_records(doc, parent, added, removed);
   queue_removal_reactions(doc, parent, removed);
   queue_added_scripts(doc, added);
   queue_insertion_reactions(doc, parent, added);

@@ -3,6 +3,8 @@
 #include "dom/node_members.h"
 
 #include "dom/event_dispatch.h"
+#include "dom/class_list.h"
+#include "dom/constraint_validity.h"
 #include "dom/dataset_map.h"
 #include "dom/style_declaration.h"
 
@@ -293,8 +295,7 @@ Value interface_object_of(const MemberContext& m) {
   return it == vm->globals.end() ? Value() : it->second;
 }
 
-// The table: switch on the name's length, then compare. classList is not
-// handed out until its wrapper answers members.
+// The table: switch on the name's length, then compare.
 Value read_member(const MemberContext& m, std::string_view name) {
   if (name.ends_with("_NODE")) return node_type_constant(name);
   if (name == "name" || name == "publicId" || name == "systemId")
@@ -336,6 +337,7 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 9:
       if (name == "localName") return local_name_of(m);
+      if (name == "classList") return class_list_of(m.handle, m.node);
       if (name == "wholeText") return own_text(m);
       if (name == "accessKey") return text_reflection(m, "accesskey");
       if (name == "ariaLabel") return nullable_reflection(m, "aria-label");
@@ -361,7 +363,11 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "childElementCount") return child_element_count(m);
       if (name == "queryCommandState") return shared_native(answer_false);
       if (name == "queryCommandValue") return shared_native(answer_empty_text);
-      if (name == "setCustomValidity") return shared_native(noop_native);
+      if (name == "setCustomValidity" && m.record().is_element()) {
+        const std::string_view tag = m.doc.tag(m.node);
+        if (tag == "input" || tag == "select" || tag == "textarea") return shared_native(set_custom_validity_native);
+        return shared_native(noop_native);
+      }
       if (name == "setPointerCapture") return shared_native(noop_native);
       if (name == "hasPointerCapture") return shared_native(answer_false);
       if (name == "requestFullscreen") return shared_native(answer_resolved_promise);

@@ -3,7 +3,7 @@
 // entry per newly observed target. After each layout snapshot an
 // intersection observer is queued again for the targets whose intersection
 // ratio crossed one of its thresholds, a resize observer for the targets
-// whose box size changed since their last entry; a target is queued at most
+// whose content-box size changed since their last entry; a target is queued at most
 // once per snapshot and observer. Delivery is always a later host event,
 // never inside the read that caused the layout. Boxes come from the layout
 // snapshot; the root of intersection is the observer's root element or the
@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dom/geometry_members.h"
 #include "dom/range.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
@@ -105,6 +106,12 @@ Rect box_of(size_t key) {
   return {b.x, b.y, b.width, b.height};
 }
 
+// The content box a resize observer measures; zero without a box.
+ContentBox resize_box_of(const Value& target) {
+  if (!target.is_heap_kind(HeapKind::Dom) || !target.dom_document()) return {};
+  return content_box_of(target.dom_document(), target.dom_node()).value_or(ContentBox{});
+}
+
 // W3C Intersection Observer §3.2.8: the target's part inside the root and
 // its share of the target's area (an empty target inside counts whole).
 struct Intersection {
@@ -173,16 +180,17 @@ Value entry_for(const Value& observer, const Value& target) {
   const Rect box = box_of(node_key(target));
   Registered* reg = registered(observer);
   if (resize) {
-    if (reg) reg->reported[node_key(target)] = {box.width, box.height, -1};
-    Value content = rect_object({0, 0, box.width, box.height});
-    auto sizes = [&] {
+    // Resize Observer §3.3: the content rect sits at the padding's offset.
+    const ContentBox content = resize_box_of(target);
+    if (reg) reg->reported[node_key(target)] = {content.width, content.height, -1};
+    auto sizes = [](double inline_size, double block_size) {
       return Value::new_array({Value::object_from_pairs(
-          {{"inlineSize", Value::number(box.width)}, {"blockSize", Value::number(box.height)}})});
+          {{"inlineSize", Value::number(inline_size)}, {"blockSize", Value::number(block_size)}})});
     };
     return Value::object_from_pairs({{"target", target},
-                                     {"contentRect", content},
-                                     {"borderBoxSize", sizes()},
-                                     {"contentBoxSize", sizes()},
+                                     {"contentRect", rect_object({content.left, content.top, content.width, content.height})},
+                                     {"borderBoxSize", sizes(content.border_width, content.border_height)},
+                                     {"contentBoxSize", sizes(content.width, content.height)},
                                      {"__class__", Value::from_str("ResizeObserverEntry")}});
   }
   const Rect root = root_rect(observer);
@@ -318,6 +326,7 @@ Completion resize_observer_construct(const Value&, const Value* args, size_t arg
 Value make_observer_entry(const Value& observer, const Value& target) { return entry_for(observer, target); }
 
 void reset_observers() {
+  reset_mutation_observers();
   std::vector<Registered> dropped;  // released after the table is empty
   std::swap(dropped, registry());
 }
@@ -335,9 +344,13 @@ void note_observer_snapshot() {
       const size_t key = node_key(target);
       auto last = reg.reported.find(key);
       if (last == reg.reported.end()) continue;  // its first entry is still owed
-      const Rect box = box_of(key);
-      const bool changed = resize ? box.width != last->second.width || box.height != last->second.height
-                                  : band_of(thresholds, intersect_root(box, root_rect(observer))) != last->second.band;
+      bool changed = false;
+      if (resize) {
+        const ContentBox content = resize_box_of(target);
+        changed = content.width != last->second.width || content.height != last->second.height;
+      } else {
+        changed = band_of(thresholds, intersect_root(box_of(key), root_rect(observer))) != last->second.band;
+      }
       if (!changed) continue;
       std::vector<Value>& pending = list_of(observer, "__pending");
       if (!holds(pending, key)) pending.push_back(target);

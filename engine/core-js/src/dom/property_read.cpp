@@ -15,6 +15,7 @@
 #include "dom/element_natives.h"
 #include "dom/event_handlers.h"
 #include "dom/element_queries.h"
+#include "dom/form_natives.h"
 #include "dom/geometry_members.h"
 #include "dom/html_collection.h"
 #include "dom/markup_members.h"
@@ -345,6 +346,8 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
+    if (r.is_element())
+      if (Value v = read_form_method(*d, node, name); !v.is_undefined()) return v;
     if (Value v = read_geometry_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;

@@ -156,6 +156,8 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (std::optional<Completion> done = write_selection_member(doc, node, name, v)) return *done;
     if (name == "id") return set_content_attribute(doc, node, "id", text);
     if (name == "className") return set_content_attribute(doc, node, "class", text);
+    // DOM: classList forwards an assignment to its value, the attribute.
+    if (name == "classList") return set_content_attribute(doc, node, "class", text);
     // Attributes of the same name (a document's title is its own member).
     if (name == "src") {
       Completion written = set_content_attribute(doc, node, name, text);
@@ -180,6 +182,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
     if (name == "value") {
+      remember_default_value(doc, node);
       Completion written = set_content_attribute(doc, node, name, text);
       if (!written.thrown) move_selection_to_end(node);
       return written;

@@ -12,9 +12,12 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "dom/constraint_validity.h"
 #include "dom/query_natives.h"
+#include "dom/shared_document.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
+#include "js/dom_bindings.h"
 
 namespace js {
 
@@ -96,12 +99,104 @@ Completion select_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value());
 }
 
+// The control's value as UTF-16 units: the value attribute, else a
+// textarea's text.
+std::u16string value_units(const dom::Document& doc, size_t node) {
+  if (std::optional<std::string_view> v = doc.get_attribute(node, "value")) return base::utf8_to_utf16(*v);
+  if (is_html_tag(doc, node, "textarea")) return base::utf8_to_utf16(text_content_of(doc, node));
+  return {};
+}
+
+// HTML §4.10.18.7 setRangeText(replacement [, start, end [, selectionMode]]):
+// the range (the selection when not given) is replaced, and the selection
+// is set by the mode: "select" the new text, "start" or "end" a caret at
+// its edge, "preserve" (the default) the old selection moved with the text.
+Completion set_range_text_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  if (argc < 1) return throw_error("TypeError: Failed to execute 'setRangeText': 1 argument required, but only 0 present.");
+  const std::u16string replacement = base::utf8_to_utf16(args[0].to_string());
+  const dom::SharedDocument& doc = self.dom_document();
+  const size_t node = self.dom_node();
+  std::u16string units;
+  TextSelection now;
+  {
+    auto d = doc->borrow();
+    if (!selection_applies(*d, node)) return not_applicable();
+    units = value_units(*d, node);
+    now = selection_of(*d, node);
+  }
+  size_t start = now.start, end = now.end;
+  std::string mode = "preserve";
+  if (argc >= 2) {
+    if (argc < 3) return throw_error("TypeError: Failed to execute 'setRangeText': 3 arguments required, but only 2 present.");
+    start = offset_arg(args[1]);
+    end = offset_arg(args[2]);
+    if (argc >= 4 && !args[3].is_undefined()) mode = args[3].to_string();
+    if (mode != "select" && mode != "start" && mode != "end" && mode != "preserve")
+      return throw_error("TypeError: Failed to execute 'setRangeText': The provided value '" + mode +
+                         "' is not a valid enum value of type SelectionMode.");
+  }
+  if (start > end)
+    return Completion::thrown_value(new_dom_exception("IndexSizeError", "The start offset is larger than the end offset."));
+  const size_t length = units.size();
+  start = std::min(start, length);
+  end = std::min(end, length);
+  std::u16string fresh = units.substr(0, start) + replacement + units.substr(end);
+  const size_t new_end = start + replacement.size();
+  size_t sel_start = now.start, sel_end = now.end;
+  if (mode == "select") {
+    sel_start = start;
+    sel_end = new_end;
+  } else if (mode == "start") {
+    sel_start = sel_end = start;
+  } else if (mode == "end") {
+    sel_start = sel_end = new_end;
+  } else {
+    const ptrdiff_t delta = ptrdiff_t(replacement.size()) - ptrdiff_t(end - start);
+    if (sel_start > end) sel_start = size_t(ptrdiff_t(sel_start) + delta);
+    else if (sel_start > start) sel_start = start;
+    if (sel_end > end) sel_end = size_t(ptrdiff_t(sel_end) + delta);
+    else if (sel_end > start) sel_end = new_end;
+  }
+  write_control_value(doc, node, base::utf16_to_utf8(fresh));
+  t_selections[node] = {sel_start, sel_end, "none"};
+  return Completion::normal(Value());
+}
+
 }  // namespace
 
+void write_control_value(const dom::SharedDocument& doc, size_t node, std::string_view value) {
+  remember_default_value(doc, node);
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    if (!d->contains(node) || !d->node(node).is_element()) return;
+    if (std::optional<std::string_view> before = d->get_attribute(node, "value")) old = std::string(*before);
+    d->set_attribute(node, "value", value);
+  }
+  note_attribute_change(doc, node, "value", std::move(old));
+}
+
+void remember_default_value(const dom::SharedDocument& doc, size_t node) {
+  // A change by script or a reset: the value is no longer the user's edit.
+  if (node_expando(doc, node, kUserEditedKey)) set_node_expando(doc, node, kUserEditedKey, Value::boolean(false));
+  Value kept;
+  {
+    auto d = doc->borrow();
+    if (!is_html_tag(*d, node, "input") && !is_html_tag(*d, node, "textarea")) return;
+    if (node_expando(doc, node, kDefaultValueKey)) return;
+    const std::optional<std::string_view> before = d->get_attribute(node, "value");
+    kept = before ? Value::from_string(std::string(*before)) : Value::null();
+  }
+  set_node_expando(doc, node, kDefaultValueKey, std::move(kept));
+}
+
 Value read_text_selection_member(const dom::Document& doc, size_t node, std::string_view name) {
-  if ((!name.starts_with("select") && name != "setSelectionRange") || (!is_html_tag(doc, node, "input") && !is_html_tag(doc, node, "textarea")))
+  if ((!name.starts_with("select") && !name.starts_with("set")) ||
+      (!is_html_tag(doc, node, "input") && !is_html_tag(doc, node, "textarea")))
     return Value();
   if (name == "setSelectionRange") return shared_native(set_selection_range_native);
+  if (name == "setRangeText") return shared_native(set_range_text_native);
   if (name == "select") return shared_native(select_native);
   if (name != "selectionStart" && name != "selectionEnd" && name != "selectionDirection") return Value();
   if (!selection_applies(doc, node)) return Value::null();

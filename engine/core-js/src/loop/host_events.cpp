@@ -42,6 +42,10 @@ struct HostQueueState {
   std::deque<IdbResult> idb_results;
   std::deque<MediaElementEvent> media_events;
   std::deque<Value> observers_due;
+  // Observer delivery rounds of the current drain: a round is the observers
+  // due when it began; those its callbacks queue belong to the next one.
+  size_t observer_round_left = 0;
+  size_t observer_rounds = 0;
   std::vector<std::pair<Value, Value>> mutation_records;
   std::vector<std::pair<uint64_t, Value>> websockets;
   std::vector<std::pair<uint64_t, Value>> workers;
@@ -320,6 +324,21 @@ void queue_observer_due(Value observer) { host_queue_cell().borrow_mut()->observ
 void queue_mutation_record(Value observer, Value record) {
   host_queue_cell().borrow_mut()->mutation_records.emplace_back(std::move(observer), std::move(record));
 }
+std::vector<Value> take_mutation_records(const Value& observer) {
+  std::vector<Value> taken;
+  std::vector<std::pair<Value, Value>> kept;
+  {
+    auto state = host_queue_cell().borrow_mut();
+    if (!observer.is_object()) return taken;
+    for (auto& pair : state->mutation_records) {
+      if (pair.first.is_object() && pair.first.cell() == observer.cell()) taken.push_back(std::move(pair.second));
+      else kept.push_back(std::move(pair));
+    }
+    if (taken.empty()) return taken;
+    std::swap(state->mutation_records, kept);
+  }
+  return taken;
+}
 void register_websocket(uint64_t socket, Value object) {
   host_queue_cell().borrow_mut()->websockets.emplace_back(socket, std::move(object));
 }
@@ -368,6 +387,25 @@ bool queue_mutation_callbacks(Vm& vm) {
   return true;
 }
 
+namespace {
+
+// Whether an observer may be delivered now: within the current round, or
+// a new round below the drain's cap (the rest wait for the next drain, so a
+// callback that resizes its own target cannot keep the loop busy).
+bool start_observer_delivery() {
+  auto state = host_queue_cell().borrow_mut();
+  if (state->observers_due.empty()) return false;
+  if (state->observer_round_left == 0) {
+    if (state->observer_rounds >= kObserverRoundsPerDrain) return false;
+    ++state->observer_rounds;
+    state->observer_round_left = state->observers_due.size();
+  }
+  --state->observer_round_left;
+  return true;
+}
+
+}  // namespace
+
 bool deliver_one_host_event(Vm& vm) {
   if (auto r = take_front(&HostQueueState::idb_results)) {
     deliver_idb_result(vm, *r);
@@ -403,11 +441,18 @@ bool deliver_one_host_event(Vm& vm) {
     deliver_media_element_event(vm, *e);
     return true;
   }
-  if (auto observer = take_front(&HostQueueState::observers_due)) {
-    deliver_observer(vm, *observer);
-    return true;
-  }
+  if (start_observer_delivery())
+    if (auto observer = take_front(&HostQueueState::observers_due)) {
+      deliver_observer(vm, *observer);
+      return true;
+    }
   return false;
+}
+
+void begin_host_event_drain() {
+  auto state = host_queue_cell().borrow_mut();
+  state->observer_round_left = 0;
+  state->observer_rounds = 0;
 }
 
 struct HostQueuesAside::Saved {

@@ -3,6 +3,7 @@
 // decoder uses, and the configuration tests of the audio codecs. Every copy
 // checks the destination's room before it writes a byte, and every layout
 // size is computed without wrap-around.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

@@ -140,7 +140,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("IntersectionObserver", make_intersection_observer_global),
     made_row("IntersectionObserverEntry", make_intersection_observer_entry),
     made_row("ResizeObserver", make_resize_observer_global),
-    constructor_row("MutationObserver", noop_native),
+    constructor_row("MutationObserver", mutation_observer_construct),
     made_row("location", make_location_global),
     made_row("origin", make_origin_global),
     made_row("isSecureContext", make_secure_context_global),

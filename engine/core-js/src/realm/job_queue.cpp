@@ -83,6 +83,7 @@ void run_host_events_and_jobs(Vm& vm) {
   // a drain nested in a running turn (a blocking await, a job's own wait)
   // keeps counting the turn's steps, so a loop that waits still stops.
   if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
+  if (vm.drain_depth == 0) begin_host_event_drain();
   // Reactions a change made outside script queued (input delivery) come first.
   after_builtin_call(vm);
   ++vm.drain_depth;

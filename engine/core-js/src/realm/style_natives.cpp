@@ -13,7 +13,7 @@
 #include "css/media_query.h"
 #include "css/style_document.h"
 #include "css/supports.h"
-#include "dom/page_styles.h"
+#include "dom/computed_style.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/object.h"
@@ -101,65 +101,10 @@ Completion match_media_native(const Value&, const Value* args, size_t argc) {
                                                       {"dispatchEvent", Value::new_native(false_native)}}));
 }
 
-namespace {
-
-// "background-color" as "backgroundColor"; a custom property keeps its name.
-std::string camel_case_of(std::string_view name) {
-  if (name.starts_with("--")) return std::string(name);
-  std::string out;
-  out.reserve(name.size());
-  bool upper = false;
-  for (char c : name) {
-    if (c == '-') {
-      upper = !out.empty();
-      continue;
-    }
-    out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    upper = false;
-  }
-  return out;
-}
-
-// getPropertyValue on the snapshot: the value under the CSS name, or "".
-Completion computed_property_value(const Value& self, const Value* args, size_t argc) {
-  std::string name = arg_at(args, argc, 0).to_string();
-  if (!name.starts_with("--"))
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  std::optional<Value> v = self.is_object() ? get_own(self, name) : std::nullopt;
-  return Completion::normal(v && v->is_str() ? *v : Value::from_str(""));
-}
-
-// A snapshot of the element's computed style: every property under its CSS
-// name and its camel-case name, in name order, with getPropertyValue.
-Value computed_style_snapshot(const dom::SharedDocument& shared, size_t node) {
-  std::vector<std::pair<std::string, Value>> entries;
-  {
-    auto reading = shared->borrow();
-    const dom::Document& doc = *reading;
-    if (doc.contains(node) && doc.node(node).is_element()) {
-      const css::StyleTable& table = page_style_table(shared, doc);
-      if (auto it = table.find(node); it != table.end()) {
-        std::vector<std::pair<std::string_view, std::string_view>> props = it->second.iter();
-        std::sort(props.begin(), props.end());
-        for (const auto& [name, value] : props) {
-          entries.emplace_back(std::string(name), Value::from_string(std::string(value)));
-          if (std::string camel = camel_case_of(name); camel != name)
-            entries.emplace_back(std::move(camel), Value::from_string(std::string(value)));
-        }
-      }
-    }
-  }
-  entries.emplace_back("getPropertyValue", Value::new_native(computed_property_value));
-  return Value::object_from_pairs(std::move(entries));
-}
-
-}  // namespace
-
 Completion get_computed_style_native(const Value&, const Value* args, size_t argc) {
   const Value& element = arg_at(args, argc, 0);
   if (!element.is_heap_kind(HeapKind::Dom) || !element.dom_document()) return Completion::normal(Value::new_object());
-  return Completion::normal(computed_style_snapshot(element.dom_document(), element.dom_node()));
+  return Completion::normal(make_computed_style(element.dom_document(), element.dom_node()));
 }
 
 Value make_css_object(const GlobalBindings&) {
