@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builtins/array_generic.h"
+#include "builtins/argument_conversions.h"
 #include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "interp/relational_ops.h"
@@ -41,11 +42,9 @@ Completion receiver_object(const Value& self, std::string_view method) {
 }
 
 // ToIntegerOrInfinity (ECMA-262 §7.1.5): may run the value's valueOf.
-Completion to_integer(Vm& vm, const Value& v, double& out) {
-  Completion n = to_primitive(vm, v, "number");
-  if (n.thrown) return n;
-  if (n.value.is_heap_kind(HeapKind::Symbol)) return type_error("Cannot convert a Symbol value to a number");
-  double d = n.value.to_number();
+Completion to_integer(Vm&, const Value& v, double& out) {
+  double d = 0;
+  if (std::optional<Completion> thrown = number_of_arg(v, d)) return *thrown;
   out = d != d ? 0 : std::trunc(d) + 0.0;
   return Completion::normal(Value());
 }
