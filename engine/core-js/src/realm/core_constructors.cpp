@@ -224,6 +224,10 @@ Value make_array_constructor(const GlobalBindings&) {
       // `Array.call`/`Array.apply` look for.
       {"__call__", native(array_construct)},
       {"__construct__", native(array_construct)},
+      // get Array[@@species] answers Array (ECMA-262 §23.1.2.5); the mark
+      // tells ArraySpeciesCreate that a result is a new Array.
+      {"__species_self__", Value::boolean(true)},
+      {"__intrinsic_array__", Value::boolean(true)},
   });
 }
 
