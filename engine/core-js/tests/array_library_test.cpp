@@ -51,6 +51,28 @@ TEST(ArrayLibrary, SortAndGroups) {
   });
 }
 
+// Results built through a species constructor (a receiver whose
+// constructor names one), the names and lengths of the methods, and the
+// conversions of lengths and counts that must throw.
+TEST(ArrayLibrary, SpeciesNamesAndConversions) {
+  js_test::expect_outcomes({
+      {R"js((() => { const a = [1, 2, 3]; a.constructor = {}; a.constructor[Symbol.species] = function (n) { this.made = n; }; return JSON.stringify([a.map(x => x * 2), a.filter(x => x > 1), a.slice(1), a.concat([4]), a.flat(), a.flatMap(x => [x])]); })())js",
+       R"js([{"0":2,"1":4,"2":6,"made":3},{"0":2,"1":3,"made":0},{"0":2,"1":3,"made":2,"length":2},{"0":1,"1":2,"2":3,"3":4,"made":0,"length":4},{"0":1,"1":2,"2":3,"made":0},{"0":1,"1":2,"2":3,"made":0}])js"},
+      {R"js((() => { const b = [1, 2, 3, 4]; b.constructor = {[Symbol.species]: function (n) { this.made = n; }}; return JSON.stringify([b.splice(1, 2), b]); })())js",
+       R"js([{"0":2,"1":3,"made":2,"length":2},[1,4]])js"},
+      {R"js((() => { const d = [1]; d.constructor = {[Symbol.species]: 5}; try { d.slice(); } catch (e) { return e.name + ': ' + e.message; } })())js",
+       R"js(TypeError: object.constructor[Symbol.species] is not a constructor)js"},
+      {R"js((() => { const e = [1]; e.constructor = {[Symbol.species]: null}; e.x = 1; return [Array.isArray(e.flat()), Array.isArray(e.map(x => x)), Array[Symbol.species] === Array, Array.isArray('x'.match(/x/).slice())].join(); })())js",
+       R"js(true,true,true,true)js"},
+      {R"js([[].push.name, [].push.length, [].slice.length, [].splice.length, [].copyWithin.length, [].with.length, [].values.name, [][Symbol.iterator].name, [].toString.name, Array.prototype.fill.length].join())js",
+       R"js(push,1,2,2,2,2,values,values,toString,1)js"},
+      {R"js((() => { const out = []; for (const f of [() => [].at.call({length: Symbol()}, 0), () => [].indexOf.call({length: 1n}, 0), () => [1].at(Symbol())]) { try { f(); out.push('no throw'); } catch (e) { out.push(e.name); } } let got = 0; try { +{ get valueOf() { got++; throw new RangeError('v'); } }; } catch (e) { out.push(e.name + got); } out.push(String(+{ get valueOf() { return () => 7; } })); return out.join('|'); })())js",
+       R"js(TypeError|TypeError|TypeError|RangeError1|7)js"},
+      {R"js([String(Symbol.iterator), Symbol.asyncIterator.description, Symbol('x').toString(), Symbol.for('a:b').description, String(Symbol.for('a:b'))].join('|'))js",
+       R"js(Symbol(Symbol.iterator)|Symbol.asyncIterator|Symbol(x)|a:b|Symbol(a:b))js"},
+  });
+}
+
 TEST(IteratorHelpers, LazinessClosingAndErrors) {
   js_test::expect_outcomes({
       {R"js((() => { let calls = 0; const it = [5, 1, 2, 8].values().map(x => { calls++; return x * 2; }).filter(x => x > 2); const before = calls; const first = it.next().value; return [before, first, calls, it.toArray().join(), calls].join('|'); })())js",

@@ -424,6 +424,9 @@ std::string number_to_string(double d);
 // The class tag of "[object " tag "]" texts: "Object" for a plain Object, a
 // typed array's kind, the built-in classes their names.
 std::string class_name_of(const Value& v);
+// The description of a symbol by its stored key: "Symbol.iterator" for a
+// well-known symbol, the text given to Symbol() or Symbol.for otherwise.
+std::string symbol_description(std::string_view key);
 // The decimal grammar only (no radix prefixes); none for an empty text.
 bool parse_number_text(std::string_view text, double& out);
 // The text without the white space and line terminators around it.

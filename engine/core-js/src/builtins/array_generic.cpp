@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builtins/array_generic.h"
+#include "builtins/argument_conversions.h"
 #include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "interp/relational_ops.h"
@@ -41,11 +42,9 @@ Completion receiver_object(const Value& self, std::string_view method) {
 }
 
 // ToIntegerOrInfinity (ECMA-262 §7.1.5): may run the value's valueOf.
-Completion to_integer(Vm& vm, const Value& v, double& out) {
-  Completion n = to_primitive(vm, v, "number");
-  if (n.thrown) return n;
-  if (n.value.is_heap_kind(HeapKind::Symbol)) return type_error("Cannot convert a Symbol value to a number");
-  double d = n.value.to_number();
+Completion to_integer(Vm&, const Value& v, double& out) {
+  double d = 0;
+  if (std::optional<Completion> thrown = number_of_arg(v, d)) return *thrown;
   out = d != d ? 0 : std::trunc(d) + 0.0;
   return Completion::normal(Value());
 }
@@ -128,6 +127,50 @@ Completion require_callable(const Value& fn) {
     if (Completion c_ = (expr); c_.thrown) return c_; \
   } while (0)
 
+// ArraySpeciesCreate (ECMA-262 §10.4.2.3): the object a species constructor
+// made for a result of `length`, or undefined when the result is a new Array
+// (the receiver is no array, or its species is Array or undefined).
+Completion species_create(Vm& vm, const Value& o, uint64_t length) {
+  bool is_array = false;
+  JS_TRY(is_array_seen_through(o, is_array));
+  if (!is_array) return Completion::normal(Value());
+  Completion c = read_member(vm, o, "constructor");
+  if (c.thrown) return c;
+  Value ctor = std::move(c.value);
+  if (ctor.is_object() || ctor.is_function()) {
+    Completion s = read_member(vm, ctor, "@@species");
+    if (s.thrown) return s;
+    ctor = s.value.is_null() ? Value() : std::move(s.value);
+  }
+  if (ctor.is_undefined() || (ctor.is_object() && has_own(ctor, "__intrinsic_array__")))
+    return Completion::normal(Value());
+  if (!is_constructor(ctor)) return type_error("object.constructor[Symbol.species] is not a constructor");
+  Value arg = Value::number(static_cast<double>(length));
+  return construct(vm, ctor, &arg, 1, "object.constructor[Symbol.species]");
+}
+
+// CreateDataPropertyOrThrow of `target`[k].
+Completion define_element(const Value& target, uint64_t k, Value v) {
+  GivenDescriptor d;
+  d.value = std::move(v);
+  d.writable = d.enumerable = d.configurable = true;
+  return define_own_property(target, index_key(k), d, true);
+}
+
+// The result of a method that builds its answer with ArraySpeciesCreate:
+// a new Array of `out`, or `out` defined into the species object (only the
+// positions `present` marks, when given) and its length set when asked.
+Completion species_result(Vm& vm, const Value& target, std::vector<Value> out, const std::vector<bool>* present,
+                          bool set_len) {
+  if (target.is_undefined()) return Completion::normal(Value::new_array(std::move(out)));
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (present && !(*present)[k]) continue;
+    JS_TRY(define_element(target, k, std::move(out[k])));
+  }
+  if (set_len) JS_TRY(set_length(vm, target, out.size()));
+  return Completion::normal(target);
+}
+
 // The receiver as an object with its length: the opening of every method.
 struct Receiver {
   Value o;
@@ -164,8 +207,16 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
     case IntrinsicId::Some:
     case IntrinsicId::Every: {
       JS_TRY(require_callable(fn));
+      Value target;
+      std::vector<bool> present_at;
+      if (id == IntrinsicId::Map || id == IntrinsicId::Filter) {
+        Completion made = species_create(vm, o, id == IntrinsicId::Map ? len : 0);
+        if (made.thrown) return made;
+        target = std::move(made.value);
+      }
       std::vector<Value> out;
       if (id == IntrinsicId::Map) JS_TRY(new_result(len, out));
+      if (id == IntrinsicId::Map && !target.is_undefined()) present_at.assign(out.size(), false);
       for (uint64_t k = 0; k < len; ++k) {
         bool present = false;
         Completion v = get_if_present(vm, o, k, present);
@@ -174,7 +225,10 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
         Completion res = call_callback(vm, fn, this_arg, {v.value, num(k), o});
         if (res.thrown) return res;
         switch (id) {
-          case IntrinsicId::Map: out[static_cast<size_t>(k)] = std::move(res.value); break;
+          case IntrinsicId::Map:
+            out[static_cast<size_t>(k)] = std::move(res.value);
+            if (!present_at.empty()) present_at[static_cast<size_t>(k)] = true;
+            break;
           case IntrinsicId::Filter:
             if (res.value.to_boolean()) JS_TRY(grow_result(out, std::move(v.value)));
             break;
@@ -190,7 +244,7 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
       if (id == IntrinsicId::Some) return Completion::normal(Value::boolean(false));
       if (id == IntrinsicId::Every) return Completion::normal(Value::boolean(true));
       if (id == IntrinsicId::ForEach) return Completion::normal(Value());
-      return Completion::normal(Value::new_array(std::move(out)));
+      return species_result(vm, target, std::move(out), present_at.empty() ? nullptr : &present_at, false);
     }
     case IntrinsicId::Find:
     case IntrinsicId::FindIndex:
@@ -244,6 +298,8 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
     }
     case IntrinsicId::FlatMap: {
       JS_TRY(require_callable(fn));
+      Completion target = species_create(vm, o, 0);
+      if (target.thrown) return target;
       std::vector<Value> out;
       for (uint64_t k = 0; k < len; ++k) {
         bool present = false;
@@ -254,7 +310,7 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
         if (res.thrown) return res;
         JS_TRY(flatten_into(vm, res.value, 1, out));
       }
-      return Completion::normal(Value::new_array(std::move(out)));
+      return species_result(vm, target.value, std::move(out), nullptr, false);
     }
     case IntrinsicId::ArrayJoin: {
       std::string sep = ",";
@@ -479,16 +535,20 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     uint64_t start = 0, end = 0;
     JS_TRY(relative_position(vm, a0, len, 0, start));
     JS_TRY(relative_position(vm, a1, len, len, end));
+    Completion target = species_create(vm, o, end > start ? end - start : 0);
+    if (target.thrown) return target;
     std::vector<Value> out;
     JS_TRY(new_result(end > start ? end - start : 0, out));
+    std::vector<bool> present_at(target.value.is_undefined() ? 0 : out.size(), false);
     for (uint64_t k = start; k < end; ++k) {
       bool present = false;
       Completion v = get_if_present(vm, o, k, present);
       if (v.thrown) return v;
       if (!present) continue;
       out[static_cast<size_t>(k - start)] = std::move(v.value);
+      if (!present_at.empty()) present_at[static_cast<size_t>(k - start)] = true;
     }
-    return Completion::normal(Value::new_array(std::move(out)));
+    return species_result(vm, target.value, std::move(out), present_at.empty() ? nullptr : &present_at, true);
   }
   if (name == "splice" || name == "toSpliced") {
     bool copy = name == "toSpliced";
@@ -522,6 +582,8 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
       }
       return Completion::normal(Value::new_array(std::move(out)));
     }
+    Completion target = species_create(vm, o, skip);
+    if (target.thrown) return target;
     std::vector<Value> removed;
     JS_TRY(new_result(skip, removed));
     for (uint64_t k = 0; k < skip; ++k) {
@@ -529,8 +591,10 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
       Completion v = get_if_present(vm, o, start + k, present);
       if (v.thrown) return v;
       if (!present) continue;
+      if (!target.value.is_undefined()) JS_TRY(define_element(target.value, k, v.value));
       removed[static_cast<size_t>(k)] = std::move(v.value);
     }
+    if (!target.value.is_undefined()) JS_TRY(set_length(vm, target.value, skip));
     auto move_element = [&](uint64_t from, uint64_t to) -> Completion {
       bool present = false;
       JS_TRY(has_at(vm, o, from, present));
@@ -547,6 +611,7 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     }
     for (size_t i = 0; i < insert; ++i) JS_TRY(set_at(vm, o, index_key(start + i), args[2 + i]));
     JS_TRY(set_length(vm, o, static_cast<uint64_t>(new_len)));
+    if (!target.value.is_undefined()) return target;
     return Completion::normal(Value::new_array(std::move(removed)));
   }
   if (name == "reverse") {
@@ -632,6 +697,8 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
       JS_TRY(to_integer(vm, a0, depth));
       if (depth < 0) depth = 0;
     }
+    Completion target = species_create(vm, o, 0);
+    if (target.thrown) return target;
     std::vector<Value> out;
     for (uint64_t k = 0; k < len; ++k) {
       bool present = false;
@@ -640,7 +707,7 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
       if (!present) continue;
       JS_TRY(flatten_into(vm, v.value, depth, out));
     }
-    return Completion::normal(Value::new_array(std::move(out)));
+    return species_result(vm, target.value, std::move(out), nullptr, false);
   }
   return throw_error("array method called on non-array");
 }
@@ -652,6 +719,8 @@ Completion generic_array_concat(const Value& self, const Value* args, size_t arg
   Vm& vm = *vmp;
   Completion o = receiver_object(self, "concat");
   if (o.thrown) return o;
+  Completion target = species_create(vm, o.value, 0);
+  if (target.thrown) return target;
   std::vector<Value> out;
   for (size_t i = 0; i <= argc; ++i) {
     const Value& e = i == 0 ? o.value : args[i - 1];
@@ -688,7 +757,7 @@ Completion generic_array_concat(const Value& self, const Value* args, size_t arg
       out.push_back(std::move(v.value));
     }
   }
-  return Completion::normal(Value::new_array(std::move(out)));
+  return species_result(vm, target.value, std::move(out), nullptr, true);
 }
 
 #undef JS_TRY

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "builtins/array_generic.h"
+#include "builtins/native_names.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
 #include "interp/member_access.h"
@@ -333,16 +334,38 @@ uint8_t array_method_intrinsic_id(std::string_view name) {
 }
 
 Value array_method_native(std::string_view name) {
-  static constexpr std::pair<std::string_view, NativeFn> kTable[] = {
-      {"push", array_push},       {"pop", array_pop},         {"shift", array_shift},
-      {"unshift", array_unshift}, {"slice", array_slice},     {"splice", array_splice},
-      {"indexOf", array_index_of}, {"lastIndexOf", array_last_index_of}, {"includes", array_includes},
-      {"concat", array_concat},   {"reverse", array_reverse}, {"at", array_at},
-      {"fill", array_fill},       {"toString", array_to_string}, {"keys", array_keys},
-      {"values", array_values},   {"entries", array_entries}, {"@@iterator", array_values},
-      {"flat", array_flat},       {"copyWithin", array_copy_within}, {"toReversed", array_to_reversed},
-      {"toSpliced", array_to_spliced}, {"with", array_with}};
-  if (const NativeFn* fn = find_method_entry(kTable, name)) return shared_native(*fn);
+  // Each native with the name and length its Array.prototype function has
+  // (ECMA-262 §23.1.3); @@iterator is the same function as "values".
+  struct Entry {
+    NativeFn fn;
+    std::string_view name;
+    uint8_t length;
+  };
+  static constexpr std::pair<std::string_view, Entry> kTable[] = {
+      {"push", {array_push, "push", 1}},
+      {"pop", {array_pop, "pop", 0}},
+      {"shift", {array_shift, "shift", 0}},
+      {"unshift", {array_unshift, "unshift", 1}},
+      {"slice", {array_slice, "slice", 2}},
+      {"splice", {array_splice, "splice", 2}},
+      {"indexOf", {array_index_of, "indexOf", 1}},
+      {"lastIndexOf", {array_last_index_of, "lastIndexOf", 1}},
+      {"includes", {array_includes, "includes", 1}},
+      {"concat", {array_concat, "concat", 1}},
+      {"reverse", {array_reverse, "reverse", 0}},
+      {"at", {array_at, "at", 1}},
+      {"fill", {array_fill, "fill", 1}},
+      {"toString", {array_to_string, "toString", 0}},
+      {"keys", {array_keys, "keys", 0}},
+      {"values", {array_values, "values", 0}},
+      {"entries", {array_entries, "entries", 0}},
+      {"@@iterator", {array_values, "values", 0}},
+      {"flat", {array_flat, "flat", 0}},
+      {"copyWithin", {array_copy_within, "copyWithin", 2}},
+      {"toReversed", {array_to_reversed, "toReversed", 0}},
+      {"toSpliced", {array_to_spliced, "toSpliced", 2}},
+      {"with", {array_with, "with", 2}}};
+  if (const Entry* e = find_method_entry(kTable, name)) return shared_named_native(e->fn, e->name, e->length);
   return Value();
 }
 

@@ -1,5 +1,6 @@
 // Iterator results and the Iterator prototype: the object the iterators the
 // engine makes inherit their helper methods from.
+#include "builtins/native_names.h"
 #include "js/cycles.h"
 #include "js/iteration.h"
 #include "js/runtime_helpers.h"
@@ -13,7 +14,7 @@ Completion iterator_prototype_self(const Value& self, const Value*, size_t) { re
 
 Value make_iterator_prototype() {
   std::vector<std::pair<std::string, Value>> entries;
-  entries.emplace_back("@@iterator", Value::new_native(iterator_prototype_self));
+  entries.emplace_back("@@iterator", named_native(iterator_prototype_self, "[Symbol.iterator]", 0));
   static constexpr std::pair<const char*, IntrinsicId> kHelpers[] = {
       {"map", IntrinsicId::IterMap},         {"filter", IntrinsicId::IterFilter}, {"take", IntrinsicId::IterTake},
       {"drop", IntrinsicId::IterDrop},       {"flatMap", IntrinsicId::IterFlatMap},
@@ -25,7 +26,7 @@ Value make_iterator_prototype() {
   for (const auto& [name, id] : kHelpers) entries.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
   entries.emplace_back("__nonenum_@@iterator", Value::boolean(true));
   for (const char* name : {"includes", "join"}) {
-    entries.emplace_back(name, Value::new_native(iterator_prototype_native(name)));
+    entries.emplace_back(name, named_native(iterator_prototype_native(name), name, 1));
     entries.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
   }
   entries.emplace_back("@@toStringTag", Value::from_str("Iterator"));

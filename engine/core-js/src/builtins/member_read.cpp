@@ -137,20 +137,11 @@ Value get_member(const Value& v, std::string_view name) {
       if (Value m = string_regex_method_native(name); !m.is_undefined()) return m;
       return or_universal(string_method_native(name), name);
     case HeapKind::Symbol: {
-      if (name == "description") {
-        std::string_view k = v.str();
-        if (k.starts_with("@@")) k.remove_prefix(2);
-        if (k.starts_with("sym:")) {
-          size_t colon = k.find(':', 4);
-          return Value::from_str(colon == std::string_view::npos ? "" : k.substr(colon + 1));
-        }
-        if (k.starts_with("for:")) return Value::from_str(k.substr(4));
-        return Value::from_str(k);
-      }
+      if (name == "description") return Value::from_string(symbol_description(v.str()));
       // Symbol.prototype.toString gives "Symbol(description)" and valueOf
       // the symbol itself (ECMA-262 §20.4.3.3, §20.4.3.4).
-      if (name == "toString") return shared_native(native_this_to_string);
-      if (name == "valueOf") return shared_native(native_return_this);
+      if (name == "toString") return shared_named_native(native_this_to_string, "toString", 0);
+      if (name == "valueOf") return shared_named_native(native_return_this, "valueOf", 0);
       return universal_method(name);
     }
     case HeapKind::BigInt:

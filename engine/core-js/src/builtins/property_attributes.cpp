@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
@@ -529,9 +530,9 @@ Completion length_of_any_array_like(Vm& vm, const Value& o, uint64_t& out) {
   }
   Completion length = read_member(vm, o, "length");
   if (length.thrown) return length;
-  Completion n = to_primitive(vm, length.value, "number");
-  if (n.thrown) return n;
-  double d = n.value.to_number();
+  // ToNumber throws for a Symbol and a BigInt (ECMA-262 §7.1.4).
+  double d = 0;
+  if (std::optional<Completion> thrown = number_of_arg(length.value, d)) return *thrown;
   // ToLength (ECMA-262 §7.1.20): 0 up to 2^53 - 1.
   d = d != d || d <= 0 ? 0 : std::min(std::trunc(d), 9007199254740991.0);
   out = static_cast<uint64_t>(d);

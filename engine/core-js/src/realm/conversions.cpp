@@ -86,6 +86,8 @@ struct OwnConversionSlots {
   bool wrapper = false;
   std::optional<Value> proxy_target, proxy_handler, exotic_getter, exotic;
   std::optional<Value> methods[2];
+  // Own getters of the two names ("get valueOf() {...}").
+  std::optional<Value> getters[2];
 };
 
 OwnConversionSlots scan_conversion_slots(const Value& o, const MethodOrder& order) {
@@ -103,6 +105,8 @@ OwnConversionSlots scan_conversion_slots(const Value& o, const MethodOrder& orde
       else if (k == "__proxy_target__" && !s.proxy_target) s.proxy_target = value;
       else if (k == "__proxy_handler__" && !s.proxy_handler) s.proxy_handler = value;
       else if (k == "__get_@@toPrimitive" && !s.exotic_getter) s.exotic_getter = value;
+      else if (k.starts_with("__get_") && k.substr(6) == order.first && !s.getters[0]) s.getters[0] = value;
+      else if (k.starts_with("__get_") && k.substr(6) == order.second && !s.getters[1]) s.getters[1] = value;
     } else if (k == kToPrimitiveKey && !s.exotic) {
       s.exotic = value;
     }
@@ -115,6 +119,12 @@ Completion ordinary_to_primitive(Vm& vm, const Value& o, const MethodOrder& orde
   std::string_view names[2] = {order.first, order.second};
   for (int i = 0; i < 2; ++i) {
     std::optional<Value>& m = own.methods[i];
+    if (!m && own.getters[i] && conversion_callable(*own.getters[i])) {
+      // Get(input, name) runs an own accessor (ECMA-262 §7.1.1.1 step 3.a).
+      Completion got = call_function(vm, *own.getters[i], o, nullptr, 0);
+      if (got.thrown) return got;
+      m = std::move(got.value);
+    }
     if (!m) m = proto_chain_lookup(o, names[i]);
     else if (!conversion_callable(*m)) continue;  // an own non-callable shadows the chain
     if (m && conversion_callable(*m)) {

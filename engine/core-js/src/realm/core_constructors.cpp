@@ -309,13 +309,17 @@ Value make_boolean_constructor(const GlobalBindings&) {
 Value make_array_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({
       {"prototype", proto_of_kind("array")},
-      {"isArray", native(array_is_array)},
+      {"isArray", named_native(array_is_array, "isArray", 1)},
       {"from", Value::new_intrinsic(IntrinsicId::ArrayFrom)},
-      {"of", native(array_of)},
+      {"of", named_native(array_of, "of", 0)},
       // Called as a function it constructs too; "__call__" is what calls and
       // `Array.call`/`Array.apply` look for.
       {"__call__", native(array_construct)},
       {"__construct__", native(array_construct)},
+      // get Array[@@species] answers Array (ECMA-262 §23.1.2.5); the mark
+      // tells ArraySpeciesCreate that a result is a new Array.
+      {"__species_self__", Value::boolean(true)},
+      {"__intrinsic_array__", Value::boolean(true)},
   });
 }
 
@@ -383,7 +387,7 @@ Completion iterator_construct_into(const Value&, const Value*, size_t) { return 
 Value make_iterator_global(const GlobalBindings&) {
   return Value::object_from_pairs({{"from", Value::new_intrinsic(IntrinsicId::IterFrom)},
                                    {"__nonenum_from", Value::boolean(true)},
-                                   {"concat", native(iterator_concat_native)},
+                                   {"concat", named_native(iterator_concat_native, "concat", 0)},
                                    {"__nonenum_concat", Value::boolean(true)},
                                    {"prototype", shared_iterator_prototype()},
                                    {"__call__", native(iterator_call)},

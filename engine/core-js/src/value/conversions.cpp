@@ -127,11 +127,6 @@ std::string bigint_text(i128 v) {
   return {digits.rbegin(), digits.rend()};
 }
 
-std::string symbol_description(std::string_view key) {
-  size_t colon = key.rfind(':');
-  return colon == std::string_view::npos ? std::string() : std::string(key.substr(colon + 1));
-}
-
 void object_to_string(const Value& v, std::string& out) {
   ConversionDepth depth;
   if (!depth.ok) return;
@@ -220,6 +215,18 @@ std::string_view trim_string_space(std::string_view s) {
     end = back;
   }
   return s.substr(start, end - start);
+}
+
+// Keys of symbols: "@@sym:N:description" for Symbol(), "@@for:key" for
+// Symbol.for, "@@name" for the well-known symbols (ECMA-262 §6.1.5.1).
+std::string symbol_description(std::string_view key) {
+  if (key.starts_with("@@")) key.remove_prefix(2);
+  if (key.starts_with("sym:")) {
+    size_t colon = key.find(':', 4);
+    return colon == std::string_view::npos ? std::string() : std::string(key.substr(colon + 1));
+  }
+  if (key.starts_with("for:")) return std::string(key.substr(4));
+  return "Symbol." + std::string(key);
 }
 
 std::string class_name_of(const Value& v) {
