@@ -34,9 +34,10 @@ for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 
   rest=${pair#*:}
   kernel=${rest%%:*}
   runs=${rest#*:}
-  ombrix=$("$bench" --benchmark_filter="^$name\$" --benchmark_repetitions=3 \
+  # A benchmark with a fixed iteration count is named NAME/iterations:N.
+  ombrix=$("$bench" --benchmark_filter="^$name(/|\$)" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-    awk -F, -v n="$name" '$1 ~ n"_median" { printf "%.3f\n", $3 }')
+    awk -F, -v n="$name" '$1 ~ n"(/[a-z]+:[0-9]+)?_median" { printf "%.3f\n", $3 }')
   printf '%s\n' "$kernel"
   printf '  %-10s %10s %8s\n' engine ms ratio
   printf '  %-10s %10s %8s\n' ombrix "$ombrix" 1.00

@@ -87,6 +87,26 @@ TEST(CustomElements, UpgradesRunConstructorThenAttributesThenConnected) {
   });
 }
 
+// An element moved into another document leaves this one: it hears its
+// disconnection, and its connection again when it comes back.
+// customElements.upgrade upgrades the defined elements of a tree that is
+// not connected, which define leaves alone.
+TEST(CustomElements, MovesOutOfTheDocumentAndExplicitUpgrades) {
+  expect_cases({
+      {"<x-m id=m></x-m>",
+       "customElements.define('x-m', logging('M', [])); var m = document.getElementById('m');"
+       "var other = document.implementation.createHTMLDocument('t'); other.body.appendChild(m); log.push('moved');"
+       "document.body.appendChild(m); log.push('back'); done()",
+       "M ctor, M connected, M disconnected, moved, M connected, back"},
+      {"<body>",
+       "var d = document.createElement('div'); d.innerHTML = '<x-u a=1></x-u><p><x-u></x-u></p>';"
+       "customElements.define('x-u', logging('U', ['a'])); log.push('defined'); customElements.upgrade(d);"
+       "log.push('upgraded'); customElements.upgrade(d); document.body.appendChild(d); done();"
+       "try { customElements.upgrade(5) } catch (e) { console.log(e.name) }",
+       "defined, U ctor, U a:null>1, U ctor, upgraded, U connected, U connected | TypeError"},
+  });
+}
+
 TEST(CustomElements, DefineChecksAndWhenDefined) {
   expect_cases({
       {"<body>",

@@ -60,7 +60,8 @@ TEST(DomEvents, EventObjectsHaveTheirKeysInOrderAndMergeExtras) {
     js::Value merged = js::make_event_object(
         "y", {{"bubbles", js::Value::boolean(true)}, {"detail", js::Value::number(7)}, {"type", js::Value::from_str("z")}});
     js::set_fixed_clock_ms(std::nullopt);
-    const std::vector<std::string> base = {"type", "bubbles", "cancelable", "defaultPrevented", "isTrusted", "timeStamp",
+    const std::vector<std::string> base = {"type", "bubbles", "cancelable", "defaultPrevented", "__get_isTrusted", "__trusted__",
+                                           "timeStamp",
                                            "eventPhase", "composedPath", "preventDefault", "stopPropagation",
                                            "stopImmediatePropagation", "target", "currentTarget", "srcElement",
                                            "composed", "__get_returnValue", "__set_returnValue", "__get_cancelBubble",
@@ -77,7 +78,7 @@ TEST(DomEvents, EventObjectsHaveTheirKeysInOrderAndMergeExtras) {
     // A repeated base key keeps its place and takes the new value.
     EXPECT_EQ(merged.props()->entries[0].second.to_string(), "z");
     EXPECT_TRUE(merged.props()->entries[1].second.as_bool());
-    EXPECT_EQ(plain.props()->entries[5].second.to_number(), 1234);
+    EXPECT_EQ(plain.props()->entries[6].second.to_number(), 1234);
   });
 }
 
@@ -116,6 +117,44 @@ TEST(DomEvents, ConstructorsAndTheEventNatives) {
        " var s = document.createElement('span'); d.appendChild(s); s.addEventListener('p', function (ev) {"
        " console.log(ev.composedPath().length, ev.composedPath()[1] === d) }); s.dispatchEvent(new Event('p'))",
        "0 | 2 true"},
+  });
+}
+
+// The wider interfaces read their init dictionaries as WebIDL does: every
+// member at its default when absent, converted when given (integers wrap,
+// doubles refuse NaN, view must be the window), unknown keys dropped; the
+// legacy init methods and getModifierState come with them.
+TEST(DomEvents, UiEventInitMembersAndLegacyInits) {
+  expect_cases("<body>", {
+      {"var m = new MouseEvent('m'); console.log(m.clientX, m.screenY, m.button, m.buttons, m.ctrlKey, m.relatedTarget,"
+       " m.detail, m.view, m.x, m.getModifierState('Shift'))",
+       "0 0 0 0 false null 0 null 0 false"},
+      {"var m = new MouseEvent('m', {clientX: '4.5', button: 65537, buttons: -1, detail: 2.9, which: -1, shiftKey: 1,"
+       " modifierCapsLock: true, view: window, foo: 1}); console.log(m.clientX, m.x, m.button, m.buttons, m.detail,"
+       " m.which, m.shiftKey, m.getModifierState('Shift'), m.getModifierState('CapsLock'), m.view === window, 'foo' in m)",
+       "4.5 4.5 1 65535 2 4294967295 true true true true false"},
+      {"var k = new KeyboardEvent('keydown', {key: 'a', code: 'KeyA', ctrlKey: true}); console.log(k.key, k.code,"
+       " k.location, k.repeat, k.keyCode, k.getModifierState('Control'), k.DOM_KEY_LOCATION_NUMPAD)",
+       "a KeyA 0 false 0 true 3"},
+      {"var p = new PointerEvent('p'), w = new WheelEvent('w', {deltaY: 3}), i = new InputEvent('i'),"
+       " f = new FocusEvent('f'); console.log(p.width, p.height, p.pointerType, p.isPrimary, w.deltaY, w.deltaMode,"
+       " i.data, i.inputType, f.relatedTarget, new ProgressEvent('p', {loaded: 2}).loaded, new ErrorEvent('e').error)",
+       "1 1  false 3 0 null  null 2 undefined"},
+      // Bad members throw TypeError before an event is made.
+      {"var names = []; [function () { new MouseEvent('m', {clientX: NaN}) }, function () { new UIEvent('u', {view: 7}) },"
+       " function () { new FocusEvent('f', {relatedTarget: 5}) }].forEach(function (f) { try { f(); names.push('none') }"
+       " catch (e) { names.push(e.name) } }); console.log(names.join(' '))",
+       "TypeError TypeError TypeError"},
+      // createEvent gives the interface's members; the init methods set them
+      // and initialize the event, except while it is dispatched.
+      {"var m = document.createEvent('MouseEvents'); console.log(m instanceof MouseEvent, m.clientY);"
+       " m.initMouseEvent('click', true, true, window, 1, 2, 3, 4, 5, false, true, false, false, 2, null);"
+       " console.log(m.type, m.bubbles, m.screenX, m.clientY, m.altKey, m.button, m.detail);"
+       " var c = document.createEvent('CustomEvent'); c.initCustomEvent('c', false, true, {n: 1});"
+       " var u = document.createEvent('UIEvents'); u.initUIEvent('u', true, false, null, 7);"
+       " var k = document.createEvent('KeyboardEvent'); k.initKeyboardEvent('keyup', true, true, null, 'q', 1);"
+       " console.log(c.detail.n, c.cancelable, u.detail, k.key, k.location)",
+       "true 0 | click true 2 5 true 2 1 | 1 true 7 q 1"},
   });
 }
 

@@ -214,9 +214,37 @@ TEST(DomInput, DispatchPathTable) {
        " out.push(x.name, x instanceof DOMException) } }); i.dispatchEvent(ev); out.push(ev.composedPath().length,"
        " ev.eventPhase, ev.currentTarget); i.dispatchEvent(ev);",
        "InvalidStateError true 0 0  InvalidStateError true"},
+      // Only an initialized Event goes: a plain object is a TypeError, a
+      // created event before initEvent an InvalidStateError; a dispatch
+      // by script is never trusted, on a node or an EventTarget.
+      {"var names = [], t = new EventTarget(); [[i, {type: 'e'}], [i, document.createEvent('Event')],"
+       " [t, {type: 'e'}], [t, document.createEvent('Event')]].forEach(function (p) { try { p[0].dispatchEvent(p[1]) }"
+       " catch (x) { names.push(x.name) } }); out.push(names.join(' '));"
+       "var made = document.createEvent('Event'); made.initEvent('e', false, false);"
+       "i.addEventListener('e', function (e) { out.push(e.isTrusted) }); i.dispatchEvent(made);",
+       "TypeError InvalidStateError TypeError InvalidStateError false"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run_page(page, std::string(prefix) + c.body + " console.log(out.join(' '))"), c.want) << c.body;
+}
+
+// isTrusted is one unforgeable getter on every event; a click the user
+// made is trusted while it is delivered and stops being so once script
+// sends it again.
+TEST(DomInput, ATrustedEventSentAgainByScriptIsNotTrusted) {
+  const std::string got = run_page(
+      "<body><p id=p>x</p><i id=i></i>",
+      "var log = [], p = document.getElementById('p'), i = document.getElementById('i');"
+      "p.addEventListener('click', function (e) { log.push(e.isTrusted); setTimeout(function () {"
+      " e.isTrusted = false; log.push(e.isTrusted); i.dispatchEvent(e); console.log(log.join(' ')) }) });"
+      "i.addEventListener('click', function (e) { log.push('again ' + e.isTrusted) });"
+      "var d = Object.getOwnPropertyDescriptor(new Event('a'), 'isTrusted');"
+      "log.push(typeof d.get, d.get === Object.getOwnPropertyDescriptor(new Event('b'), 'isTrusted').get);",
+      [](js::Vm& vm, const dom::SharedDocument& doc) {
+        js::deliver_click(vm, doc, by_id(doc, "p"));
+        js::run_until_idle(vm);
+      });
+  EXPECT_EQ(got, "function true true true again false");
 }
 
 // A dispatch from a listener nests only to the native call bound: the

@@ -56,8 +56,23 @@ enum class EventInterface : uint8_t {
 std::pair<std::string, Value> event_interface_field(EventInterface iface);
 // Whether `v` is an event whose interface is `name` or derives from it.
 bool event_has_interface(const Value& v, std::string_view name);
+// The interface of that name, when the engine makes it.
+std::optional<EventInterface> event_interface_named(std::string_view name);
+// The interface's hidden entry and its members at their defaults, for
+// `extra`.
+void append_default_members(EventInterface iface, std::vector<std::pair<std::string, Value>>& out);
+// document.createEvent's event of that interface: members at their
+// defaults, not initialized (initEvent or the interface's init method
+// initializes it).
+Value make_created_event(std::string_view interface_name);
+// DOM §2.7 dispatchEvent's checks: an Event (else TypeError), not being
+// dispatched and initialized (else InvalidStateError); an event sent again
+// after a dispatch is no longer trusted (the engine's trusted events reach
+// the same entry before their first dispatch).
+Completion prepare_script_dispatch(const Value& event);
 // new X(type, init) for an event interface with a larger init dictionary:
-// every own member of the init object is kept; mouse events get the mark.
+// the interface's dictionary members are read and converted (WebIDL), the
+// absent ones at their defaults; mouse events get the mark.
 Completion construct_event_of(EventInterface iface, const Value* args, size_t argc);
 template <EventInterface I>
 Completion event_interface_construct_of(const Value&, const Value* args, size_t argc) {

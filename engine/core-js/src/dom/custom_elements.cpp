@@ -405,6 +405,24 @@ Completion custom_element_when_defined(const Value&, const Value* args, size_t a
   return Completion::normal(promise);
 }
 
+// HTML §4.13.4 upgrade(root): the defined elements among root's
+// shadow-including inclusive descendants, in tree order, are upgraded when
+// the call returns, connected or not.
+Completion custom_element_upgrade(const Value&, const Value* args, size_t argc) {
+  const Value root = argc ? args[0] : Value();
+  if (!is_node_wrapper(root)) return throw_error("TypeError: upgrade: the argument is not a Node");
+  const dom::SharedDocument& doc = root.dom_document();
+  if (!is_page_document(doc)) return Completion::normal(Value());
+  std::vector<size_t> candidates;
+  {
+    auto d = doc->borrow();
+    for (size_t n : shadow_including_order(*d, {root.dom_node()}))
+      if (defined_name_of(*d, n) && !upgraded(n)) candidates.push_back(n);
+  }
+  for (size_t n : candidates) push({ReactionKind::Upgrade, doc, n, std::string(), std::nullopt});
+  return Completion::normal(Value());
+}
+
 void reset_custom_element_reactions() {
   Registry& reg = registry();
   std::vector<Reaction> queue = std::exchange(reg.queue, {});

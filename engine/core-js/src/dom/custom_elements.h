@@ -19,6 +19,8 @@ Completion define_element_arm(Vm& vm, const Value* args, size_t argc);
 // customElements.whenDefined(name): a promise fulfilled with the
 // constructor once the name is defined.
 Completion custom_element_when_defined(const Value& self, const Value* args, size_t argc);
+// customElements.upgrade(root).
+Completion custom_element_upgrade(const Value& self, const Value* args, size_t argc);
 // document.createElement of a defined name: the new element is upgraded
 // at once (HTML "create an element" with synchronous custom elements).
 void upgrade_created_element(Vm& vm, const dom::SharedDocument& doc, size_t node);

@@ -403,16 +403,13 @@ std::optional<std::string_view> created_event_interface(std::string_view name) {
 }
 
 // document.createEvent(name): an uninitialised event of the interface the
-// name picks (every event answers initEvent).
+// name picks (every event answers initEvent; dispatching it before that is
+// an InvalidStateError).
 Completion create_event_native(const Value&, const Value* args, size_t argc) {
   const std::optional<std::string_view> interface = created_event_interface(name_argument(args, argc));
   if (!interface)
     return Completion::thrown_value(new_dom_exception("NotSupportedError", "the event interface is not supported"));
-  std::vector<std::pair<std::string, Value>> extra = {{"__class__", Value::from_str(*interface)}};
-  if (*interface == "CustomEvent") extra.emplace_back("detail", Value::null());
-  if (*interface == "MouseEvent")
-    for (auto& field : mouse_event_fields()) extra.push_back(std::move(field));
-  return Completion::normal(make_event_object("", std::move(extra)));
+  return Completion::normal(make_created_event(*interface));
 }
 
 // A sibling in the parent's child list, skipping template contents.

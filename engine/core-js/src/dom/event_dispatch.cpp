@@ -319,7 +319,7 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
     // would make is not sent.
     Value submit = make_event_object("submit", {{"bubbles", Value::boolean(true)},
                                                 {"cancelable", Value::boolean(true)},
-                                                {"isTrusted", Value::boolean(slot_is_true(event, "isTrusted"))},
+                                                {"isTrusted", Value::boolean(slot_is_true(event, "__trusted__"))},
                                                 {"submitter", Value::new_dom_node(handle, node)}});
     Completion c = dispatch_event_at(vm, handle, *submit_form, submit);
     if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
@@ -330,7 +330,7 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
   fields.emplace_back("bubbles", Value::boolean(true));
   fields.emplace_back("cancelable", Value::boolean(true));
   fields.emplace_back("composed", Value::boolean(true));
-  fields.emplace_back("isTrusted", Value::boolean(slot_is_true(event, "isTrusted")));
+  fields.emplace_back("isTrusted", Value::boolean(slot_is_true(event, "__trusted__")));
   fields.emplace_back("detail", Value::number(1));
   Value click = make_event_object("click", std::move(fields));
   t_forwarding_label_click = true;
@@ -418,7 +418,9 @@ Completion dispatch_event_arm(Vm& vm, const Value& given_self, const Value* args
   if (self.is_undefined())
     if (auto it = vm.globals.find("window"); it != vm.globals.end()) self = it->second;
   if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(true));
-  return dispatch_event_at(vm, self.dom_document(), self.dom_node(), arg_at(args, argc, 0));
+  const Value event = arg_at(args, argc, 0);
+  if (Completion checked = prepare_script_dispatch(event); checked.thrown) return checked;
+  return dispatch_event_at(vm, self.dom_document(), self.dom_node(), event);
 }
 
 Completion element_click_arm(Vm& vm, const Value& self) {

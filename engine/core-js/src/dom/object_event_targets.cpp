@@ -135,9 +135,7 @@ bool dispatch_at_object(Vm& vm, const Value& target, const Value& event, std::st
 
 Completion object_dispatch_event(const Value& self, const Value* args, size_t argc) {
   const Value event = arg_at(args, argc, 0);
-  if (!event.is_object()) return throw_error("TypeError: dispatchEvent: the argument is not an Event");
-  if (own_true(event, "__dispatching__"))
-    return Completion::thrown_value(new_dom_exception("InvalidStateError", "the event is already being dispatched"));
+  if (Completion checked = prepare_script_dispatch(event); checked.thrown) return checked;
   Vm* vm = current_vm();
   if (!vm || !self.is_object()) return Completion::normal(Value::boolean(true));
   // An AbortSignal's "on" + type handler runs after its listeners; a plain

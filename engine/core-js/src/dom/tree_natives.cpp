@@ -205,15 +205,24 @@ Completion localize(const dom::SharedDocument& doc, const Value& v, LocalNode& o
   return Completion::normal(Value());
 }
 
-// The adopted original leaves its old place; a fragment gives up its children.
+// The adopted original leaves its old place, with the removing steps of
+// its old document (DOM "adopt" removes it first, so a custom element there
+// hears its disconnection); a fragment gives up its children.
 void release_original(const LocalNode& local) {
   if (local.original.is_undefined()) return;
-  auto d = local.original.dom_document()->borrow_mut();
+  const dom::SharedDocument& source = local.original.dom_document();
   const size_t node = local.original.dom_node();
-  if (kind_of(*d, node) == NodeKind::Fragment)
-    for (size_t child : d->children(node)) d->detach(child);
-  else
+  std::optional<size_t> old_parent;
+  {
+    auto d = source->borrow_mut();
+    if (kind_of(*d, node) == NodeKind::Fragment) {
+      for (size_t child : d->children(node)) d->detach(child);
+      return;
+    }
+    old_parent = d->parent(node);
     d->detach(node);
+  }
+  if (old_parent) run_node_insertion_steps(source, *old_parent, {}, {local.original});
 }
 
 // DOM §4.2.3 "insert" after the checks passed: the node (a fragment's
@@ -550,11 +559,11 @@ Completion adopt_node_native(const Value& self, const Value* args, size_t argc) 
   if (source == doc) {
     local.id = node.dom_node();
     if (old_parent) doc->borrow_mut()->detach(node.dom_node());
+    if (old_parent) run_node_insertion_steps(source, *old_parent, {}, {node});
   } else {
     if (Completion c = localize(doc, node, local); c.thrown) return c;
     release_original(local);
   }
-  if (old_parent) run_node_insertion_steps(source, *old_parent, {}, {node});
   return Completion::normal(local.original.is_undefined() ? node : wrap(doc, local.id));
 }
 

@@ -207,7 +207,8 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
       if (entry.type != type || !is_load_target(doc, entry.node)) continue;
       if (entry.document && entry.document != doc.get()) continue;  // a node of another document
       Value target = Value::new_dom_node(doc, entry.node);
-      Value event = make_event_object(entry.type, {{"target", target}, {"currentTarget", target}});
+      Value event = make_event_object(
+          entry.type, {{"target", target}, {"currentTarget", target}, {"isTrusted", Value::boolean(true)}});
       vm.steps = 0;
       debugger_start_run();
       // A listener that throws is reported as the page's own error line and

@@ -43,6 +43,7 @@ Value make_websocket_constructor(const GlobalBindings&) { return make_websocket_
 Value make_custom_elements_object(const GlobalBindings&) {
   return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)},
                                    {"get", Value::new_native(custom_element_get)},
+                                   {"upgrade", Value::new_native(custom_element_upgrade)},
                                    {"whenDefined", Value::new_native(custom_element_when_defined)}});
 }
 
