@@ -91,3 +91,15 @@ make_test_pki() {
     server unknown unknown-ca "DNS:a.test,IP:127.0.0.1,IP:::1" "${ec[@]}" &&
     server other ca "DNS:b.test" "${ec[@]}"
 }
+
+# Starts the loopback loader peer over $tmp/www with its request log in
+# $tmp/requests.log; sets port and base and adds its pid to pids.
+start_loader_peer() {
+  mkdir -p "$tmp/www"
+  port=$(free_port)
+  /usr/bin/python3 "$SOURCE_DIR/engine/engine-shot/tests/loader_peer.py" "$port" "$tmp/www" "$tmp/requests.log" \
+    >/dev/null 2>&1 &
+  pids+=($!)
+  wait_port "$port" || { echo "FAIL loader peer did not start"; exit 1; }
+  base="http://127.0.0.1:$port"
+}

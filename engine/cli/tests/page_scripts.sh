@@ -7,13 +7,7 @@
 tmp=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/www"
-port=$(free_port)
-/usr/bin/python3 "$SOURCE_DIR/engine/engine-shot/tests/loader_peer.py" "$port" "$tmp/www" "$tmp/requests.log" \
-  >/dev/null 2>&1 &
-pids+=($!)
-wait_port "$port" || { echo "FAIL loader peer did not start"; exit 1; }
-base="http://127.0.0.1:$port"
+start_loader_peer
 
 printf 'window.ran = true;\n' > "$tmp/www/script.js"
 digest() { openssl dgst "-$1" -binary "$2" | base64 -w0; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "fake_layout.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
@@ -19,22 +20,10 @@
 
 namespace dom_geometry_test {
 
-// The boxes the fake layout hands in, by element id.
-std::vector<std::pair<std::string, js::NodeBox>> g_boxes;
-dom::SharedDocument* g_doc = nullptr;
-int g_relayouts = 0;
-
-void boxes_by_id() {
-  ++g_relayouts;
-  js::NodeBoxMap map;
-  auto d = (*g_doc)->borrow();
-  std::vector<size_t> all;
-  d->descendants(d->root(), all);
-  for (size_t n : all)
-    for (const auto& [id, box] : g_boxes)
-      if (d->get_attribute(n, "id") == id) map[n] = box;
-  js::set_layout_snapshot(std::move(map));
-}
+using fake_layout::boxes_by_id;
+using fake_layout::g_boxes;
+using fake_layout::g_doc;
+using fake_layout::g_relayouts;
 
 // Runs the script over the page with the boxes and viewport; its first
 // console line.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "fake_layout.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
@@ -18,28 +19,11 @@
 
 namespace dom_observer_records_test {
 
-// The boxes the fake layout hands in, by element id; a relayout counter
-// and a width that grows with every relayout when asked to.
-std::vector<std::pair<std::string, js::NodeBox>> g_boxes;
-dom::SharedDocument* g_doc = nullptr;
-int g_relayouts = 0;
-bool g_growing = false;
-
-void boxes_by_id() {
-  ++g_relayouts;
-  js::NodeBoxMap map;
-  auto d = (*g_doc)->borrow();
-  std::vector<size_t> all;
-  d->descendants(d->root(), all);
-  for (size_t n : all)
-    for (const auto& [id, box] : g_boxes)
-      if (d->get_attribute(n, "id") == id) {
-        js::NodeBox b = box;
-        if (g_growing) b.width += static_cast<float>(g_relayouts);
-        map[n] = b;
-      }
-  js::set_layout_snapshot(std::move(map));
-}
+using fake_layout::boxes_by_id;
+using fake_layout::g_boxes;
+using fake_layout::g_doc;
+using fake_layout::g_relayouts;
+using fake_layout::g_growing;
 
 // Every console line of the page run.
 std::vector<std::string> run_page(std::string_view html, const std::string& script,
