@@ -17,8 +17,6 @@ namespace js {
 
 namespace {
 
-Value platform_noop() { return Value::new_native(noop_native); }
-
 // customElements.get: the constructor registered under the name (ASCII
 // lower-cased, as define stores it), or undefined.
 Completion custom_element_get(const Value&, const Value* args, size_t argc) {
