@@ -10,6 +10,8 @@
 #include "dom/shared_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
 #include "shot/engine_thread_state.h"
 #include "shot/page_scripts.h"
 
@@ -80,6 +82,35 @@ TEST(PageScriptList, RelayoutHandsTheCurrentPagesBoxesToScripts) {
     EXPECT_EQ(box.width, 120.0f);
     EXPECT_EQ(box.height, 30.0f);
   });
+}
+
+// Geometry and computed style read by a page script through the real layout:
+// a percentage width against the page, em margins, box-sizing and the
+// content box a ResizeObserver reports (the values Debian's chromium prints
+// for the same page in a 500 px wide window).
+TEST(PageScriptList, ScriptsReadTheRealLayoutsGeometryAndComputedStyle) {
+  const char* html =
+      "<style>body{margin:0}#a{width:50%;padding:10px;box-sizing:border-box;margin-left:2em;font-size:10px;"
+      "height:3em}</style><div id=a>x</div>";
+  const char* script =
+      "const a = document.getElementById('a'); const r = a.getBoundingClientRect(); const cs = getComputedStyle(a);"
+      "console.log(r.left, r.width, r.height, a.clientWidth, a.offsetWidth, cs.width, cs.marginLeft, cs.paddingTop);"
+      "new ResizeObserver(es => console.log('resize', es[0].contentRect.width, es[0].contentRect.height)).observe(a);";
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    const dom::SharedDocument doc = dom::make_shared_document(html::parse_document(html));
+    shot::set_current_page(doc, "", 500);
+    js::set_viewport_size(500, 300);
+    js::set_layout_callback(shot::relayout_for_script);
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    const std::vector<js::PageScript> scripts{{std::nullopt, script}};
+    js::end_page(js::run_page_scripts(doc, scripts));
+    js::set_console_sink(nullptr);
+    js::set_layout_callback(nullptr);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "20 250 30 250 250 250px 20px 10px");
+  EXPECT_EQ(lines[1], "resize 230 10");
 }
 
 }  // namespace page_scripts_test
