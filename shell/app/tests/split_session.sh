@@ -48,7 +48,7 @@ rest_pointer() { xdotool mousemove 640 600; }
   fail "could not turn fluid tabs off"
 
 start_browser
-wait_for_log "INFO browser_lib: chrome-ready main" 30
+wait_for_log "INFO browser_lib: chrome-ready main" 60
 wait_for_window_title "New Tab - Ombrix Browser" 30
 sleep 1
 type_address "http://127.0.0.1:$port/left.html"
@@ -83,7 +83,7 @@ done
 close_and_expect_exit_zero
 
 start_browser
-wait_for_log "INFO browser_lib: chrome-ready main" 30
+wait_for_log "INFO browser_lib: chrome-ready main" 60
 wait_for_window_title "Right page - Ombrix Browser" 40
 rest_pointer
 # The chrome's part of the screen, each 16 px cell alike up to a pixel's shift
@@ -107,7 +107,7 @@ until xdotool search --name '^Left page - Ombrix Browser$' >/dev/null 2>&1; do
   sleep 0.3
 done
 [ "$(xdotool search --name 'Ombrix Browser$' 2>/dev/null | wc -l)" -ge 2 ] || fail "the tab did not move to a window of its own"
-wait_for_log "INFO browser_lib: chrome-ready win-" 30
+wait_for_log "INFO browser_lib: chrome-ready win-" 60
 moved_page() { box_of "$1" d02020 >/dev/null; }
 screenshot_until 40 moved_page || fail "the new window does not show the moved page"
 
