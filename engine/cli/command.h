@@ -54,5 +54,5 @@ base::Result<ParsedArgs> parse_args(Args args, std::initializer_list<std::string
 #define OMBRIX_CLI_CONCAT(a, b) OMBRIX_CLI_CONCAT_(a, b)
 // OMBRIX_CLI_COMMAND("name", "usage", "summary", function)
 #define OMBRIX_CLI_COMMAND(name, usage, summary, fn)                      \
-  static const ::cli::Registrar OMBRIX_CLI_CONCAT(cli_registrar_, __LINE__)( \
+  static const ::cli::Registrar OMBRIX_CLI_CONCAT(cli_registrar_, __COUNTER__)( \
       ::cli::Command{name, usage, summary, fn})
