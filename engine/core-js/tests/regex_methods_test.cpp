@@ -71,6 +71,10 @@ TEST(RegexMethods, AReplacementPastTheStringBoundThrows) {
   EXPECT_EQ(js_test::script_outcome("var s = 'x'.repeat(1 << 20), r = 'y'.repeat(1 << 11);"
                                     " try { s.replace(/(?:)/g, r); 'no' } catch (e) { e.name }"),
             "RangeError");
+  // With a '$' pattern the result's size is only known while it is built.
+  EXPECT_EQ(js_test::script_outcome("var s = 'x'.repeat(1 << 20), r = 'y'.repeat(1 << 11) + '$$';"
+                                    " try { s.replace(/(?:)/g, r); 'no' } catch (e) { e.name }"),
+            "RangeError");
 }
 
 // exec's match arrays with index, input and groups; lastIndex of global

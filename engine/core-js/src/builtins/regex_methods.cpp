@@ -28,6 +28,14 @@ namespace {
 // The longest text a replacement builds, as for concatenation.
 constexpr size_t kMaxReplacedBytes = size_t{1} << 30;
 
+// A replacement text without '$' lands whole in the result once a match, so
+// `matches` copies of it already pass the bound: the RangeError comes before
+// any of the result is built.
+bool literal_copies_pass_bound(bool functional, std::string_view replacement, size_t matches) {
+  if (functional || replacement.empty() || replacement.find('$') != std::string_view::npos) return false;
+  return matches > kMaxReplacedBytes / replacement.size();
+}
+
 const Regex& compiled_of(const Value& re) { return *static_cast<const Regex*>(re.regex()->compiled.get()); }
 
 // ECMA-262 §22.2.3.1 RegExpInitialize: each of "dgimsuvy" at most once,
@@ -238,8 +246,15 @@ template <class Src>
 void substitute(std::string& out, std::string_view replacement, const Src& src) {
   const size_t groups = src.groups();
   for (size_t i = 0; i < replacement.size(); ++i) {
+    // The text up to the next '$' is copied as it stands, in one append.
+    if (replacement[i] != '$') {
+      const size_t dollar = std::min(replacement.find('$', i), replacement.size());
+      out.append(replacement, i, dollar - i);
+      i = dollar - 1;
+      continue;
+    }
     const char c = replacement[i];
-    if (c != '$' || i + 1 == replacement.size()) {
+    if (i + 1 == replacement.size()) {
       out += c;
       continue;
     }
@@ -420,6 +435,8 @@ Completion replace_text_pattern(Vm& vm, const std::string& input, const std::str
     at = next > input.size() ? std::string::npos : input.find(search, next);
   }
   if (found.empty()) return Completion::normal(Value::from_string(input));
+  if (literal_copies_pass_bound(functional, replacement_text, found.size()))
+    return throw_error("RangeError: Invalid string length");
   std::string out;
   out.reserve(input.size());
   size_t done = 0, counted = 0, scalars = 0;
@@ -511,6 +528,8 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
     if (!m) return throw_error("RangeError: " + m.error());
     if (*m) matches.push_back(std::move(**m));
   }
+  if (literal_copies_pass_bound(functional, replacement_text, matches.size()))
+    return throw_error("RangeError: Invalid string length");
   std::string out;
   out.reserve(input.size());
   size_t done = 0;
