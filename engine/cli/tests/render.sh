@@ -73,5 +73,21 @@ expect_out "scripted box" "200" sh -c "\"$CLI\" render \"$dir/script.html\" --wi
 expect_out "scripted box drawn after its geometry read" "0000ffff" probe "$dir/script.png" 150 10
 expect_out "no scripts" "200" sh -c "\"$CLI\" render \"$dir/script.html\" --width 200 --no-scripts -o \"$dir/plain.png\" | cut -dx -f1"
 expect_out "no scripts: no box" "ffffffff" probe "$dir/plain.png" 150 10
+# The batch form: one answer line per request line, in order; each page drawn
+# exactly as a render of its own draws it (a scripted page after a plain one
+# included), and a bad line, a missing page or "-" answers an error and the
+# batch goes on.
+printf '%s\t%s\n' "$dir/page.html" "$dir/b1.png" "$dir/missing.html" "$dir/b2.png" - "$dir/b3.png" \
+  "$dir/script.html" "$dir/b4.png" > "$dir/batch.txt"
+printf 'no tab here\n%s\t%s\n' "$dir/page.html" "$dir/b5.png" >> "$dir/batch.txt"
+"$CLI" render --batch --width 200 < "$dir/batch.txt" > "$dir/answers.txt"
+script_size=$("$CLI" render "$dir/script.html" --width 200 -o "$dir/script.png")
+expect_out "batch answers" "200x89|error|error|$script_size|error|200x89" sh -c \
+  "cut -d: -f1 \"$dir/answers.txt\" | paste -sd'|'"
+expect_out "batch page as drawn alone" "same" sh -c "cmp -s \"$dir/page.png\" \"$dir/b1.png\" && echo same"
+expect_out "batch scripted page as drawn alone" "same" sh -c "cmp -s \"$dir/script.png\" \"$dir/b4.png\" && echo same"
+expect_out "batch page after the others" "same" sh -c "cmp -s \"$dir/page.png\" \"$dir/b5.png\" && echo same"
+expect_fail "batch with a page argument" "$CLI" render --batch "$dir/page.html" --width 200
+expect_fail "batch with an output" "$CLI" render --batch --width 200 -o "$dir/x.png"
 rm -rf "$dir"
 finish

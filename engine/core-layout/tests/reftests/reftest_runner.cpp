@@ -1,6 +1,7 @@
 // The CSS reftests of the shared web-platform tests, run from outside: each
-// test and each reference it links is drawn by `ombrix-cli render --width 800
-// --height 600` in its own process, and the pictures are compared byte for
+// test and each reference it links is drawn by `ombrix-cli render --batch
+// --width 800 --height 600` (one long-lived renderer per worker, started
+// again after a crash or a stuck page), and the pictures are compared byte for
 // byte (the PNG writer is a pure function of the pixels, so equal files are
 // equal pixels). A `rel=match` reference is one of the alternatives the test
 // must look like; a `rel=mismatch` one must differ. The outcome is checked
@@ -12,6 +13,7 @@
 //   reftest_runner --cli PATH --wpt DIR --failing FILE [--jobs N]
 //                  [--write-failing FILE] [--only PREFIX] [--report]
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -177,48 +180,134 @@ std::vector<std::string> render_environment(const fs::path& data_home) {
   return env;
 }
 
-// One render in its own process; its standard streams go to /dev/null.
-Picture render(const Options& o, const fs::path& file, const fs::path& out, char* const* env) {
-  const std::string file_s = file.string(), out_s = out.string();
-  std::vector<std::string> args = {o.cli, "render", file_s, "--width", "800", "--height", "600", "-o", out_s};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, o.cli.c_str(), &actions, nullptr, argv.data(), env);
-  posix_spawn_file_actions_destroy(&actions);
-  Picture pic;
-  if (spawned != 0) return pic;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStuckSeconds);
-  bool stuck = false;
-  for (;;) {
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0) return pic;
-    if (!stuck && std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      stuck = true;
+// One worker's renderer: `ombrix-cli render --batch` with a pipe each way,
+// its errors to /dev/null. A page is one line out and one line back; a
+// renderer that dies or takes too long is ended, and the next page starts a
+// fresh one.
+class Renderer {
+ public:
+  Renderer(const Options& o, char* const* env) : o_(o), env_(env) {}
+  ~Renderer() { stop(); }
+
+  Picture render(const fs::path& file, const fs::path& out) {
+    Picture pic;
+    if (pid_ <= 0 && !start()) return pic;
+    const std::string request = file.string() + "\t" + out.string() + "\n";
+    if (!write_all(request)) {
+      pic.kind = ended_by_signal() ? Picture::kCrashed : Picture::kFailed;
+      return pic;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::string answer;
+    switch (read_answer(answer)) {
+      case Answer::kLine:
+        if (answer.rfind("error:", 0) != 0) {
+          pic.kind = Picture::kDrawn;
+          pic.png = read_text(out);
+        }
+        break;
+      case Answer::kEnded:
+        pic.kind = ended_by_signal() ? Picture::kCrashed : Picture::kFailed;
+        break;
+      case Answer::kLate:
+        stop();
+        pic.kind = Picture::kStuck;
+        break;
+    }
+    std::error_code ec;
+    fs::remove(out, ec);
+    return pic;
   }
-  if (stuck) {
-    pic.kind = Picture::kStuck;
-  } else if (WIFSIGNALED(status)) {
-    pic.kind = Picture::kCrashed;
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    pic.kind = Picture::kDrawn;
-    pic.png = read_text(out);
+
+ private:
+  enum class Answer { kLine, kEnded, kLate };
+
+  bool start() {
+    int to_child[2], from_child[2];
+    if (pipe2(to_child, O_CLOEXEC) != 0) return false;
+    if (pipe2(from_child, O_CLOEXEC) != 0) {
+      close(to_child[0]), close(to_child[1]);
+      return false;
+    }
+    std::vector<std::string> args = {o_.cli, "render", "--batch", "--width", "800", "--height", "600"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid_, o_.cli.c_str(), &actions, nullptr, argv.data(), env_);
+    posix_spawn_file_actions_destroy(&actions);
+    close(to_child[0]), close(from_child[1]);
+    if (spawned != 0) {
+      close(to_child[1]), close(from_child[0]);
+      pid_ = -1;
+      return false;
+    }
+    in_ = to_child[1], out_ = from_child[0];
+    pending_.clear();
+    return true;
   }
-  std::error_code ec;
-  fs::remove(out, ec);
-  return pic;
-}
+
+  void stop() {
+    if (pid_ <= 0) return;
+    close(in_), close(out_);
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  // After the renderer's pipe closed: reaps it and says whether a signal
+  // ended it (a crash), so the next page gets a fresh renderer.
+  bool ended_by_signal() {
+    close(in_), close(out_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFSIGNALED(status);
+  }
+
+  bool write_all(const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(in_, text.data() + done, text.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  // A page normally takes well under a second; past kStuckSeconds it is
+  // stuck. This is no timing check.
+  Answer read_answer(std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStuckSeconds);
+    for (;;) {
+      if (size_t nl = pending_.find('\n'); nl != std::string::npos) {
+        line = pending_.substr(0, nl);
+        pending_.erase(0, nl + 1);
+        return Answer::kLine;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Answer::kLate;
+      pollfd p{out_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(out_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Answer::kEnded;
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+  const Options& o_;
+  char* const* env_;
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::string pending_;
+};
 
 bool parse_options(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -261,6 +350,9 @@ int main(int argc, char** argv) {
                  "[--only PREFIX] [--report]\n");
     return 2;
   }
+  // A renderer that dies mid-request closes its pipe: the write fails and
+  // the page counts as crashed, instead of the signal ending this runner.
+  signal(SIGPIPE, SIG_IGN);
   const fs::path root = o.wpt;
   std::ifstream list(root / "tests.txt");
   if (!list) {
@@ -307,10 +399,11 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < o.jobs; ++w)
     workers.emplace_back([&, w] {
+      Renderer renderer(o, env.data());
       for (size_t i; (i = next.fetch_add(1)) < files.size();) {
         const fs::path file = root / files[i];
         if (!fs::exists(file)) continue;  // a missing reference: the test fails
-        pictures[i] = render(o, file, scratch / ("r" + std::to_string(w) + ".png"), env.data());
+        pictures[i] = renderer.render(file, scratch / ("r" + std::to_string(w) + ".png"));
       }
     });
   for (auto& t : workers) t.join();
