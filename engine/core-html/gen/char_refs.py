@@ -27,7 +27,8 @@ def main() -> None:
         "",
         "namespace html {",
         "",
-        f"const NamedCharRef NAMED_CHAR_REFS[{len(entries)}] = {{",
+        # constinit: the table is in the file's data, not built by code at start-up.
+        f"constinit const NamedCharRef NAMED_CHAR_REFS[{len(entries)}] = {{",
     ]
     for key, value in entries:
         lines.append(f"    {{{c_string(key)}, {c_string(value)}}},")
