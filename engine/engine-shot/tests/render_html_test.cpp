@@ -120,6 +120,36 @@ TEST(RenderHtml, OnlyDataImagesAreDrawn) {
   }
 }
 
+// A page's canvases show what its scripts drew: a 2D canvas its recorded
+// commands at its attribute size (300 by 150 without attributes), with the
+// page's images for drawImage, and a WebGL canvas its drawing buffer. A canvas
+// nothing was drawn on keeps the placeholder.
+TEST(RenderHtml, CanvasesShowWhatScriptsDrewOnThem) {
+  constexpr Rgba kGreen = {0, 255, 0, 255};
+  const std::string page =
+      "<style>body{margin:0} canvas,img{display:block}</style>"
+      "<canvas id=a width=40 height='20px'></canvas><canvas id=b width=40 height=20></canvas>"
+      "<img id=i src='" + png_data_url(4, 4, kRed) + "'><canvas id=c width=20 height=20></canvas>"
+      "<canvas id=d></canvas><canvas id=e width=20 height=20></canvas>"
+      "<script>"
+      "var a = document.getElementById('a').getContext('2d'); a.fillStyle = 'red'; a.fillRect(0, 0, 40, 20);"
+      " a.fillStyle = 'blue'; a.fillRect(20, 0, 20, 20);"
+      "var gl = document.getElementById('b').getContext('webgl'); gl.clearColor(0, 1, 0, 1);"
+      " gl.clear(gl.COLOR_BUFFER_BIT);"
+      "document.getElementById('c').getContext('2d').drawImage(document.getElementById('i'), 0, 0, 10, 10);"
+      "var d = document.getElementById('d').getContext('2d'); d.fillStyle = 'blue'; d.fillRect(0, 0, 300, 150);"
+      "</script>";
+  const paint::Canvas c = render(page, "", 320);
+  EXPECT_EQ(pixel(c, 5, 5), kRed);     // a, left half
+  EXPECT_EQ(pixel(c, 30, 5), kBlue);   // a, right half
+  EXPECT_EQ(pixel(c, 5, 30), kGreen);  // b, the WebGL clear
+  EXPECT_EQ(pixel(c, 2, 42), kRed);    // the image itself (4 px high, at 40)
+  EXPECT_EQ(pixel(c, 5, 49), kRed);    // c, the image drawn at 10 by 10 (from 44)
+  EXPECT_EQ(pixel(c, 15, 60), kWhite);  // c, beyond the drawn image
+  EXPECT_EQ(pixel(c, 299, 64 + 149), kBlue);  // d, 300 by 150 from 64
+  EXPECT_NE(pixel(c, 5, 64 + 150 + 5), kBlue);  // e: nothing drawn on it
+}
+
 TEST(RenderHtml, OnlyDataBackgroundsAreDrawn) {
   const auto page = [](const std::string& url) {
     return "<style>body{margin:0} div{width:40px;height:40px;background-image:url(" + url + ")}</style><div></div>";

@@ -12,6 +12,7 @@
 
 #include "css/cascade.h"
 #include "dom/document.h"
+#include "dom/shared_document.h"
 #include "layout/layout_box.h"
 #include "layout/text_painter.h"
 #include "shot/session_image.h"
@@ -53,6 +54,14 @@ void snapshot_text_svgs(const dom::Document& doc, dom::NodeId node, layout::Text
 // when that is more than 1.25 times the snapshot in either dimension.
 void rerender_svg_snapshots(const layout::LayoutBox& root, const dom::Document& doc, layout::TextPainter* painter,
                             SessionImageMap& images);
+
+// The page's pictures of its canvases, by canvas element: each 2D canvas with
+// recorded commands replayed at its width and height attributes (300 by 150
+// by default, 1..4096) with `painter` for text and `page_images` for the
+// elements it draws, then each WebGL canvas of the document with its drawing
+// buffer (which wins over a 2D picture of the same canvas).
+SessionImageMap snapshot_canvases(const dom::SharedDocument& doc, layout::TextPainter& painter,
+                                  const SessionImageMap& page_images);
 
 // Put each box's node's image into its content slot (boxes with an intrinsic
 // size only), its background slot or its mask slot, by reference.

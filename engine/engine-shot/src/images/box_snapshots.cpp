@@ -1,7 +1,15 @@
-// Inline svg elements with text, rasterised whole, and the walks that hand a
-// map's images to the boxes of their nodes. Every walk keeps its own stack.
+// The page's pictures of its canvases, inline svg elements with text
+// rasterised whole, and the walks that hand a map's images to the boxes of
+// their nodes. Every walk keeps its own stack.
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
 
+#include "js/canvas2d.h"
+#include "js/gl.h"
+#include "js/webgl.h"
+#include "layout/canvas.h"
 #include "layout/svg_readers.h"
 #include "layout/svg_render.h"
 #include "shot/box_images.h"
@@ -14,6 +22,14 @@ namespace {
 constexpr float kSnapshotMaxSide = 2048;
 constexpr float kSnapshotDefaultSide = 100;
 constexpr float kRedrawFactor = 1.25f;
+constexpr float kCanvasMaxSide = 4096;
+
+// The width or height attribute as the canvas reads it (HTML §4.12.5: 300
+// by 150 by default), within 1..4096 and truncated toward zero.
+uint32_t canvas_side(const dom::Document& doc, dom::NodeId canvas, std::string_view name, float fallback) {
+  const std::optional<float> v = svg_length_attribute(doc, canvas, name);
+  return static_cast<uint32_t>(std::trunc(clamp_svg_side(v && !std::isnan(*v) ? *v : fallback, kCanvasMaxSide)));
+}
 
 bool is_element_named(const dom::Document& doc, dom::NodeId node, std::string_view tag) {
   const dom::ElementData* e = doc.node(node).element();
@@ -45,6 +61,37 @@ void attach_with(layout::LayoutBox& root, const SessionImageMap& images, SlotOf 
 }
 
 }  // namespace
+
+SessionImageMap snapshot_canvases(const dom::SharedDocument& shared, layout::TextPainter& painter,
+                                  const SessionImageMap& page_images) {
+  SessionImageMap out;
+  {
+    auto doc = shared->borrow();
+    // drawImage of an element draws that element's picture from the page's images.
+    const layout::ImageSourceResolver resolver = [&](uint64_t element) -> std::optional<layout::ResolvedImage> {
+      auto it = page_images.find(static_cast<dom::NodeId>(element));
+      if (it == page_images.end() || !it->second.pixels) return std::nullopt;
+      return layout::ResolvedImage{it->second.width, it->second.height, it->second.pixels};
+    };
+    for (auto& [node, list] : js::canvas_command_lists()) {
+      if (list.commands.empty() || !doc->contains(static_cast<dom::NodeId>(node))) continue;
+      const auto canvas = static_cast<dom::NodeId>(node);
+      const uint32_t width = canvas_side(*doc, canvas, "width", 300), height = canvas_side(*doc, canvas, "height", 150);
+      out[canvas] = SessionImage{width, height,
+                                 std::make_shared<const std::vector<uint8_t>>(
+                                     layout::render_canvas(list.commands, width, height, painter, resolver))};
+    }
+  }
+  // WebGL pictures come last: a canvas with both keeps its WebGL one.
+  for (js::GlCanvasImage& image : js::webgl_canvas_list(js::webgl_document_key(shared))) {
+    if (image.width == 0 || image.height == 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
+      continue;
+    out[static_cast<dom::NodeId>(image.canvas)] =
+        SessionImage{image.width, image.height, std::make_shared<const std::vector<uint8_t>>(std::move(image.pixels))};
+  }
+  return out;
+}
 
 std::optional<dom::NodeId> find_svg(const dom::Document& doc, dom::NodeId node) {
   if (!doc.contains(node)) return std::nullopt;

@@ -132,9 +132,12 @@ void attach_css_images(layout::StyledLayout& page, const url::Url& base) {
     attach_mask_images(page.root, masks);
 }
 
-// Inline SVG with text, and the snapshots redrawn at their laid-out size.
-// Canvas snapshots come with the script engine's canvas recordings.
-void attach_svg_snapshots(layout::StyledLayout& page, const dom::Document& doc, TextMeasurer& measurer) {
+// The canvases' pictures, inline SVG with text, and the snapshots redrawn at
+// their laid-out size.
+void attach_snapshots(layout::StyledLayout& page, const dom::SharedDocument& shared, const dom::Document& doc,
+                      TextMeasurer& measurer, const SessionImageMap& images) {
+  if (SessionImageMap canvases = snapshot_canvases(shared, measurer, images); !canvases.empty())
+    attach_images(page.root, canvases);
   SessionImageMap text_svgs;
   snapshot_text_svgs(doc, doc.root(), &measurer, text_svgs);
   if (!text_svgs.empty()) attach_images(page.root, text_svgs);
@@ -189,8 +192,8 @@ paint::Canvas render_html(std::string_view html, std::string_view css, uint32_t 
     canvas = paint::Canvas::new_white(width, options.window_height != 0 ? options.window_height : kMinPageHeight);
   } else {
     attach_images(page->root, images);
+    attach_snapshots(*page, shared, *doc, measurer, images);
     attach_css_images(*page, base);
-    attach_svg_snapshots(*page, *doc, measurer);
     canvas = paint_page(*page, width, measurer, options.window_height);
   }
   if (options.counters) *options.counters = measurer.counters();

@@ -69,6 +69,8 @@ void attach_page_pictures(layout::StyledLayout& laid, const LoadedPage& page, Te
                           const FetchScope& scope) {
   auto doc = page.document->borrow();
   attach_images(laid.root, page.images);
+  if (SessionImageMap canvases = snapshot_canvases(page.document, measurer, page.images); !canvases.empty())
+    attach_images(laid.root, canvases);
   SessionImageMap text_svgs;
   snapshot_text_svgs(*doc, doc->root(), &measurer, text_svgs);
   if (!text_svgs.empty()) attach_images(laid.root, text_svgs);

@@ -20,6 +20,8 @@ namespace {
 void attach_session_pictures(SessionState& state, layout::StyledLayout& laid, TextMeasurer& measurer) {
   auto doc = state.document->borrow();
   attach_images(laid.root, state.images);
+  if (SessionImageMap canvases = snapshot_canvases(state.document, measurer, state.images); !canvases.empty())
+    attach_images(laid.root, canvases);
   SessionImageMap text_svgs;
   snapshot_text_svgs(*doc, doc->root(), &measurer, text_svgs);
   if (!text_svgs.empty()) attach_images(laid.root, text_svgs);
