@@ -16,6 +16,10 @@ when it exits 1 with standard error starting "Uncaught " and that error type.
 
 --list runs only the tests whose paths the file names (one a line, # comments); with
 --require-pass the exit status is 1 when any of their runs fails (a CTest of a chosen subset).
+
+Each worker keeps one `ombrix-cli js --batch` process (a fresh realm a script, the process start
+paid once) and starts a new one after a crash or a run past the time limit; --separate runs every
+script in a process of its own instead.
 """
 import argparse
 import collections
@@ -24,7 +28,9 @@ import json
 import os
 import subprocess
 import sys
+import select
 import tempfile
+import threading
 
 FOLDERS = [
     "language/expressions",
@@ -74,25 +80,81 @@ def verdict(test, rc, out, err):
     return True
 
 
-def run_one(cli, mode, workdir, root, test, strict):
+class BatchRunner:
+    """One worker's `ombrix-cli js --batch` process: a script a line, its exit status back."""
+
+    def __init__(self, cli, mode):
+        self.args = [cli, "js", "--batch", "--step-limit", "100000000"] + (["--test262"] if mode == "test262" else [])
+        self.proc = None
+
+    def stop(self):
+        if self.proc:
+            self.proc.kill()
+            self.proc.wait()
+            self.proc = None
+
+    def run(self, path, out_path, err_path, strict):
+        """The exit status, or None for a run past the time limit."""
+        if self.proc is None:
+            self.proc = subprocess.Popen(self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL)
+        line = "\t".join([path, out_path, err_path] + (["strict"] if strict else [])) + "\n"
+        try:
+            self.proc.stdin.write(line.encode("utf-8"))
+            self.proc.stdin.flush()
+        except OSError:
+            return self.ended()
+        ready, _, _ = select.select([self.proc.stdout], [], [], TIME_LIMIT)
+        if not ready:
+            self.stop()
+            return None
+        answer = self.proc.stdout.readline().decode("utf-8", "replace").strip()
+        if not answer:
+            return self.ended()
+        return int(answer) if answer.lstrip("-").isdigit() else 1
+
+    def ended(self):
+        """The process died during a run (a crash): its status, and a fresh one next time."""
+        code = self.proc.wait()
+        self.proc = None
+        return code if code < 0 else 1
+
+
+WORKER = threading.local()
+
+
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def run_one(cli, mode, workdir, root, test, strict, separate=False):
     text = script_text(root, test)
-    args = [cli, "js"]
-    if mode == "test262":
-        args.append("--test262")
-        if strict:
-            args.append("--strict")
-    elif strict:
+    if mode != "test262" and strict:
         text = '"use strict";\n' + text
     fd, path = tempfile.mkstemp(suffix=".js", dir=workdir)
     with os.fdopen(fd, "w", encoding="utf-8") as f:
         f.write(text)
     try:
-        p = subprocess.run(args + ["--step-limit", "100000000", path], capture_output=True, timeout=TIME_LIMIT)
-        rc, out, err = p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired:
-        rc, out, err = -1, "", "timed out"
+        if separate:
+            args = [cli, "js"] + (["--test262"] + (["--strict"] if strict else []) if mode == "test262" else [])
+            try:
+                p = subprocess.run(args + ["--step-limit", "100000000", path], capture_output=True, timeout=TIME_LIMIT)
+                rc, out, err = p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+            except subprocess.TimeoutExpired:
+                rc, out, err = -1, "", "timed out"
+        else:
+            if not hasattr(WORKER, "runner"):
+                WORKER.runner = BatchRunner(cli, mode)
+            rc = WORKER.runner.run(path, path + ".out", path + ".err", strict and mode == "test262")
+            if rc is None:
+                rc, out, err = -1, "", "timed out"
+            else:
+                out, err = read_text(path + ".out"), read_text(path + ".err")
     finally:
-        os.unlink(path)
+        for p in (path, path + ".out", path + ".err"):
+            if os.path.exists(p):
+                os.unlink(p)
     return verdict(test, rc, out, err), err.strip().splitlines()[0] if err.strip() else ("status %d" % rc)
 
 
@@ -123,6 +185,7 @@ def main():
     ap.add_argument("--failures", help="write each failing run with its first stderr line here")
     ap.add_argument("--list", help="run only the tests named in this file")
     ap.add_argument("--require-pass", action="store_true", help="exit 1 when a run fails")
+    ap.add_argument("--separate", action="store_true", help="a process of its own for every script")
     a = ap.parse_args()
     root = os.path.abspath(a.data)
     if not os.path.isdir(root):
@@ -143,7 +206,7 @@ def main():
         jobs = {}
         for t in tests:
             for strict in runs_of(t, a.mode):
-                jobs[pool.submit(run_one, a.cli, a.mode, workdir, root, t, strict)] = (t, strict)
+                jobs[pool.submit(run_one, a.cli, a.mode, workdir, root, t, strict, a.separate)] = (t, strict)
         for fut in concurrent.futures.as_completed(jobs):
             t, strict = jobs[fut]
             ok, why = fut.result()

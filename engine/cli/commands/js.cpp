@@ -1,7 +1,14 @@
 // Script front end commands: parse a script and report the result or its tree.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
 
 #include "base/thread.h"
 #include "command.h"
@@ -15,6 +22,13 @@
 #include "js/wasm_api.h"
 
 namespace {
+
+constexpr const char* kJsUsage =
+    "usage: js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--debugger] [--step-limit N] "
+    "(-e CODE | FILE | -) | js --list-globals [--debugger] | js --batch [--test262] [--print-completion] "
+    "[--debugger] [--step-limit N]";
+// A batch line longer than this (three paths) is refused, not kept growing.
+constexpr size_t kMaxBatchLine = 64 * 1024;
 
 // Parses on an engine thread (large stack), like the engine does.
 base::Result<std::vector<js::Stmt>> parse_on_engine_thread(const std::string& text) {
@@ -80,80 +94,36 @@ int list_globals(bool debugger_session) {
   return 0;
 }
 
-int run_js(cli::Args args) {
-  // `-e CODE` is taken out first; the rest are long options and the file.
-  std::optional<std::string> inline_code;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-e") {
-      if (i + 1 >= args.size()) return cli::fail("missing value for -e");
-      inline_code = args[++i];
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  auto parsed = cli::parse_args(rest, {"step-limit", "bytes"},
-                                {"dump-bytecode", "print-completion", "test262", "strict", "list-globals", "debugger"});
-  if (!parsed) return cli::fail(parsed.error());
-  if (parsed->has_flag("list-globals")) {
-    if (inline_code || !parsed->positional.empty()) return cli::fail("usage: js --list-globals");
-    return list_globals(parsed->has_flag("debugger"));
-  }
-  const std::string* code = inline_code ? &*inline_code : nullptr;
-  bool test_mode = parsed->has_flag("test262");
-  if (parsed->positional.size() > 1 || (code && !parsed->positional.empty()) ||
-      (parsed->has_flag("strict") && !test_mode))
-    return cli::fail(
-        "usage: js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--debugger] [--step-limit N] (-e CODE | FILE | -) | "
-        "js --list-globals [--debugger]");
-  auto files = cli::read_script_bytes(*parsed);
-  if (!files) return cli::fail(files.error());
+// What every script of one command shares.
+struct ScriptSetup {
   js::EvalOptions options;
-  // Streams (WritableStream, TransformStream, the text codec streams) as a
-  // page has them.
-  options.prelude = js::streams_prelude_text();
-  // A debugger session's realm also binds the debugger's script-side natives.
-  options.realm.debugger_session = parsed->has_flag("debugger");
-  if (const std::string* limit = parsed->option("step-limit")) {
-    char* end = nullptr;
-    unsigned long long n = std::strtoull(limit->c_str(), &end, 10);
-    if (limit->empty() || *end != '\0' || (*limit)[0] == '-') return cli::fail("--step-limit takes a whole number");
-    options.step_limit = n;
-  }
-  std::string text;
-  if (code) {
-    text = *code;
-  } else {
-    auto input = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
-    if (!input) return cli::fail(input.error());
-    text = std::move(*input);
-  }
-  if (parsed->has_flag("dump-bytecode")) {
-    base::Result<std::string> listing = base::fail("not compiled");
-    base::run_with_stack(base::kEngineThreadStack, [&] { listing = js::dump_bytecode(text); });
-    if (!listing) return cli::fail("SyntaxError: " + listing.error());
-    cli::write_stdout(*listing);
-    return 0;
-  }
+  std::vector<cli::ScriptBytes> files;
+  bool test_mode = false;
+  bool print_completion = false;
+};
+
+// Runs one script in a fresh realm, its console lines and `print` on
+// standard output and its failure on standard error; the exit status.
+int run_script(ScriptSetup& setup, std::string text, bool strict) {
   // Strict code as if the text began with the directive; on the first line,
   // so line numbers stay as they are.
-  if (parsed->has_flag("strict")) text.insert(0, "\"use strict\"; ");
-  bool print_completion = parsed->has_flag("print-completion");
+  if (strict) text.insert(0, "\"use strict\"; ");
   int status = 0;
   base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::EvalOptions options = setup.options;
     // The harness mode's realms live as long as the run.
     std::optional<js::TestHost> host;
-    if (test_mode) {
+    if (setup.test_mode) {
       host.emplace(native_print, true);
-      options.extra_globals = [&host, &files](js::Vm& vm) {
+      options.extra_globals = [&host, &setup](js::Vm& vm) {
         host->install(vm);
-        cli::bind_script_bytes(vm, *files);
+        cli::bind_script_bytes(vm, setup.files);
         report_prelude_throw(js::run_wasm_prelude(vm));
       };
     } else {
-      options.extra_globals = [&files](js::Vm& vm) {
+      options.extra_globals = [&setup](js::Vm& vm) {
         vm.globals["print"] = js::Value::new_native(native_print);
-        cli::bind_script_bytes(vm, *files);
+        cli::bind_script_bytes(vm, setup.files);
         report_prelude_throw(js::run_wasm_prelude(vm));
       };
     }
@@ -174,21 +144,173 @@ int run_js(cli::Args args) {
       status = cli::fail(r.error);
       return;
     }
-    if (print_completion) cli::write_stdout(r.value.to_string() + "\n");
+    if (setup.print_completion) cli::write_stdout(r.value.to_string() + "\n");
     // Timers that keep re-queuing themselves past the settle loop's bound.
     if (!r.settled) status = cli::fail("Uncaught RangeError: event loop did not settle");
   });
   return status;
 }
 
+// Points standard output and error at two files for one script of a batch,
+// and back at what they were after it.
+class StreamsToFiles {
+ public:
+  StreamsToFiles() : out_(dup(1)), err_(dup(2)) {}
+  ~StreamsToFiles() {
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+  }
+  bool ready() const { return out_ >= 0 && err_ >= 0; }
+  // The batch's own answers go to the standard output it started with.
+  int answers() const { return out_; }
+
+  bool redirect(const std::string& out_path, const std::string& err_path) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool opened = out >= 0 && err >= 0;
+    if (opened) {
+      std::fflush(stdout), std::fflush(stderr);
+      dup2(out, 1), dup2(err, 2);
+    }
+    if (out >= 0) close(out);
+    if (err >= 0) close(err);
+    return opened;
+  }
+  void restore() {
+    std::fflush(stdout), std::fflush(stderr);
+    dup2(out_, 1), dup2(err_, 2);
+  }
+
+ private:
+  int out_, err_;
+};
+
+// The batch form, for conformance runners that run thousands of scripts:
+// each line of standard input is `FILE<TAB>OUT<TAB>ERR`, with a fourth field
+// "strict" for strict code (with --test262). The script runs in a fresh
+// realm as `js FILE` would, its standard output and error written to OUT and
+// ERR, and one line answers it, in order and at once: its exit status, or
+// "error: " and why it did not run. The process start is paid once.
+int run_js_batch(ScriptSetup& setup) {
+  StreamsToFiles streams;
+  if (!streams.ready()) return cli::fail("js --batch: cannot keep standard output");
+  auto answer = [&](const std::string& text) {
+    const std::string line = text + "\n";
+    for (size_t done = 0; done < line.size();) {
+      const ssize_t n = write(streams.answers(), line.data() + done, line.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  std::string line;
+  for (int c; (c = std::getchar()) != EOF;) {
+    if (c != '\n') {
+      if (line.size() <= kMaxBatchLine) line += static_cast<char>(c);
+      continue;
+    }
+    std::vector<std::string> fields;
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    line.clear();
+    const bool strict = fields.size() == 4 && fields[3] == "strict";
+    std::string reply;
+    if (fields.size() < 3 || fields.size() > 4 || (fields.size() == 4 && !strict) || fields[0].empty() ||
+        fields[0] == "-") {
+      reply = "error: a batch line is FILE<TAB>OUT<TAB>ERR[<TAB>strict]";
+    } else if (strict && !setup.test_mode) {
+      reply = "error: strict needs --test262";
+    } else if (auto text = base::read_file(fields[0]); !text) {
+      reply = "error: " + text.error();
+    } else if (!streams.redirect(fields[1], fields[2])) {
+      reply = "error: cannot write " + fields[1] + " and " + fields[2];
+    } else {
+      const int status = run_script(setup, std::move(*text), strict);
+      streams.restore();
+      reply = std::to_string(status);
+    }
+    if (!answer(reply)) break;
+  }
+  return 0;
+}
+
+int run_js(cli::Args args) {
+  // `-e CODE` is taken out first; the rest are long options and the file.
+  std::optional<std::string> inline_code;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-e") {
+      if (i + 1 >= args.size()) return cli::fail("missing value for -e");
+      inline_code = args[++i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  auto parsed = cli::parse_args(rest, {"step-limit", "bytes"},
+                                {"dump-bytecode", "print-completion", "test262", "strict", "list-globals", "debugger",
+                                 "batch"});
+  if (!parsed) return cli::fail(parsed.error());
+  if (parsed->has_flag("list-globals")) {
+    if (inline_code || !parsed->positional.empty()) return cli::fail("usage: js --list-globals");
+    return list_globals(parsed->has_flag("debugger"));
+  }
+  const std::string* code = inline_code ? &*inline_code : nullptr;
+  const bool batch = parsed->has_flag("batch");
+  ScriptSetup setup;
+  setup.test_mode = parsed->has_flag("test262");
+  if (parsed->positional.size() > 1 || (code && !parsed->positional.empty()) ||
+      (parsed->has_flag("strict") && !setup.test_mode) ||
+      (batch && (code || !parsed->positional.empty() || parsed->has_flag("strict") ||
+                 parsed->has_flag("dump-bytecode"))))
+    return cli::fail(kJsUsage);
+  auto files = cli::read_script_bytes(*parsed);
+  if (!files) return cli::fail(files.error());
+  setup.files = std::move(*files);
+  // Streams (WritableStream, TransformStream, the text codec streams) as a
+  // page has them.
+  setup.options.prelude = js::streams_prelude_text();
+  // A debugger session's realm also binds the debugger's script-side natives.
+  setup.options.realm.debugger_session = parsed->has_flag("debugger");
+  if (const std::string* limit = parsed->option("step-limit")) {
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(limit->c_str(), &end, 10);
+    if (limit->empty() || *end != '\0' || (*limit)[0] == '-') return cli::fail("--step-limit takes a whole number");
+    setup.options.step_limit = n;
+  }
+  setup.print_completion = parsed->has_flag("print-completion");
+  if (batch) return run_js_batch(setup);
+  std::string text;
+  if (code) {
+    text = *code;
+  } else {
+    auto input = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
+    if (!input) return cli::fail(input.error());
+    text = std::move(*input);
+  }
+  if (parsed->has_flag("dump-bytecode")) {
+    base::Result<std::string> listing = base::fail("not compiled");
+    base::run_with_stack(base::kEngineThreadStack, [&] { listing = js::dump_bytecode(text); });
+    if (!listing) return cli::fail("SyntaxError: " + listing.error());
+    cli::write_stdout(*listing);
+    return 0;
+  }
+  return run_script(setup, std::move(text), parsed->has_flag("strict"));
+}
+
 }  // namespace
 
 OMBRIX_CLI_COMMAND("js",
                    "js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--debugger] [--step-limit N] "
-                   "[--bytes NAME=PATH]... (-e CODE | FILE | -) | js --list-globals [--debugger]",
+                   "[--bytes NAME=PATH]... (-e CODE | FILE | -) | js --list-globals [--debugger] | js --batch [--test262] "
+                   "[--step-limit N] [--bytes NAME=PATH]...",
                    "run a script in a fresh realm and print its console output ($262 host with --test262; "
                    "--bytes: the file as a global ArrayBuffer NAME; "
-                   "--debugger: a debugger session's realm; --list-globals: the realm's global names in install order)",
+                   "--debugger: a debugger session's realm; --list-globals: the realm's global names in install order; "
+                   "--batch: FILE<TAB>OUT<TAB>ERR[<TAB>strict] lines, each answered by its exit status)",
                    run_js);
 OMBRIX_CLI_COMMAND("js-parse", "js-parse [--module] FILE", "parse a script: print ok, or the syntax error",
                    run_js_parse);

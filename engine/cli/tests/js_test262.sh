@@ -50,4 +50,23 @@ if [ -n "$harness" ] && [ -f "$harness/doneprintHandle.js" ]; then
     *) echo "FAIL \$DONE failure: got $out"; fails=$((fails+1)) ;;
   esac
 fi
+# The batch form: one fresh realm a line, standard output and error in the
+# line's files, its exit status back in order; what one script sets up is
+# gone for the next; a bad line or a missing file answers an error and the
+# batch goes on.
+printf 'globalThis.left = 1; print(typeof $262)\n' > "$tmp/b1.js"
+printf 'print(typeof left); throw new TypeError("t")\n' > "$tmp/b2.js"
+printf 'x = 1; print("sloppy")\n' > "$tmp/b3.js"
+printf '%s\t%s\t%s\n' "$tmp/b1.js" "$tmp/o1" "$tmp/e1" "$tmp/b2.js" "$tmp/o2" "$tmp/e2" "$tmp/none.js" "$tmp/o9" "$tmp/e9" \
+  > "$tmp/batch.txt"
+printf '%s\t%s\t%s\tstrict\n%s\t%s\t%s\nno tabs\n' "$tmp/b3.js" "$tmp/o3" "$tmp/e3" "$tmp/b3.js" "$tmp/o4" "$tmp/e4" \
+  >> "$tmp/batch.txt"
+expect_out "batch answers" "0|1|error|1|0|error" sh -c "\"$CLI\" js --batch --test262 < \"$tmp/batch.txt\" | cut -d: -f1 | paste -sd'|'"
+expect_out "batch outputs" "object|undefined|Uncaught TypeError: t|Uncaught ReferenceError: x is not defined|sloppy" \
+  sh -c "cat \"$tmp/o1\" \"$tmp/o2\" \"$tmp/e2\" \"$tmp/e3\" \"$tmp/o4\" | paste -sd'|'"
+"$CLI" js --test262 "$tmp/b2.js" > "$tmp/alone.out" 2> "$tmp/alone.err"
+expect_out "batch output as a run of its own" "same" sh -c \
+  "cmp -s \"$tmp/o2\" \"$tmp/alone.out\" && cmp -s \"$tmp/e2\" \"$tmp/alone.err\" && echo same"
+expect_fail "batch with a file" "$CLI" js --batch "$tmp/b1.js"
+expect_fail "batch with --strict" "$CLI" js --batch --test262 --strict
 finish
