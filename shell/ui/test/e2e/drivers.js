@@ -45,6 +45,11 @@ const WEBDRIVER_MODIFIERS = {
   Alt: (Key) => Key.ALT,
 };
 
+// A wait that ends as soon as its check holds: its limit only matters on a
+// machine so loaded that a software-rendered engine needs more than 10 s for
+// a step (a full test run on two cores has needed it).
+const WAIT_LIMIT_MS = 30_000;
+
 async function poll(check, ms, what) {
   const end = Date.now() + ms;
   let last;
@@ -96,7 +101,7 @@ export async function chromiumDriver(baseUrl) {
     consoleTexts: () => [...messages],
     reload: () => page.reload(),
     evaluate: (fn, arg) => page.evaluate(fn, arg),
-    waitFor: (fn, arg, ms = 10_000) => poll(() => page.evaluate(fn, arg), ms, fn.toString()),
+    waitFor: (fn, arg, ms = WAIT_LIMIT_MS) => poll(() => page.evaluate(fn, arg), ms, fn.toString()),
     click: (selector) => page.click(selector),
     async pointer(steps) {
       for (const [kind, a, b] of steps) {
@@ -199,7 +204,7 @@ export async function webkitDriver(baseUrl) {
     consoleTexts: () => run(() => [...(window.__consoleTexts ?? [])]),
     reload: () => session.navigate().refresh(),
     evaluate: run,
-    waitFor: (fn, arg, ms = 10_000) => poll(() => run(fn, arg), ms, fn.toString()),
+    waitFor: (fn, arg, ms = WAIT_LIMIT_MS) => poll(() => run(fn, arg), ms, fn.toString()),
     click: async (selector) => (await session.findElement(By.css(selector))).click(),
     // WebKitWebDriver releases every button as the primary one and sends no
     // pointer events for the others, so a middle or right click is played as
