@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "js/script_threads.h"
 #include "js/vm.h"
 #include "loopback.h"
+#include "url/url.h"
 
 namespace {
 
@@ -223,6 +225,57 @@ TEST(WebSocketObject, APageHoldsSixtyFourSocketsAndFailuresArriveAsErrorThenClos
                        "try { new WebSocket('" + url + "'); 'made' } catch (e) { e.name }"),
               "RangeError");
     EXPECT_EQ(page.until("seen.join()", "error,close 1006 false"), "error,close 1006 false");
+  });
+}
+
+std::atomic<int> g_fetches_sent{0};
+js::ScriptFetchResult counting_fetch(const js::ScriptFetchRequest&) {
+  ++g_fetches_sent;
+  js::ScriptFetchResult out;
+  out.status = 200;
+  out.headers = {{"Access-Control-Allow-Origin", "*"}};
+  out.body = "sent";
+  return out;
+}
+
+// A bad port fails every kind of load as a network error before anything
+// is sent; a port next to one, or a default port, loads.
+TEST(PortBlocking, BadPortsFailFetchXhrImagesAndSockets) {
+  struct Case {
+    const char* url;
+    bool blocked;
+  };
+  const Case table[] = {
+      {"http://127.0.0.1:25/", true},    {"https://127.0.0.1:6667/", true}, {"ws://127.0.0.1:0/", true},
+      {"wss://127.0.0.1:10080/", true},  {"http://127.0.0.1:26/", false},   {"http://127.0.0.1/", false},
+      {"http://127.0.0.1:80/", false},   {"ftp://127.0.0.1:21/", false},    {"http://127.0.0.1:4190/", true},
+  };
+  for (const Case& c : table) {
+    std::optional<url::Url> u = url::parse(c.url);
+    ASSERT_TRUE(u) << c.url;
+    EXPECT_EQ(js::request_port_blocked(*u), c.blocked) << c.url;
+  }
+  EXPECT_TRUE(js::is_bad_port(6000));
+  EXPECT_FALSE(js::is_bad_port(8080));
+  on_engine_stack([] {
+    Page page;
+    js::set_request_fetcher(counting_fetch);
+    g_fetches_sent = 0;
+    EXPECT_EQ(page.run("var seen = [];"
+                       "fetch('http://127.0.0.1:25/').then(r => seen.push('fetch ok'), e => seen.push('fetch ' + e.message));"
+                       "var x = new XMLHttpRequest(); x.open('GET', 'http://127.0.0.1:6666/');"
+                       "x.onerror = () => seen.push('xhr error ' + x.status); x.send();"
+                       "var s = new XMLHttpRequest(); s.open('GET', 'http://127.0.0.1:587/', false);"
+                       "try { s.send(); } catch (e) { seen.push('sync ' + e.name); }"
+                       "var ws = new WebSocket('ws://127.0.0.1:6000/');"
+                       "ws.onerror = () => seen.push('ws error'); ws.onclose = e => seen.push('ws close ' + e.code);"
+                       "fetch('http://127.0.0.1:26/').then(r => r.text()).then(t => seen.push('next port ' + t)); 'ok'"),
+              "ok");
+    const std::string want =
+        "fetch fetch failed: bad port,next port sent,sync NetworkError,ws close 1006,ws error,xhr error 0";
+    EXPECT_EQ(page.until("seen.slice().sort().join()", want), want);
+    EXPECT_EQ(g_fetches_sent.load(), 1);
+    js::set_request_fetcher(nullptr);
   });
 }
 

@@ -190,6 +190,8 @@ uint64_t spawn_websocket(std::string url) {
   // The private-network rule of fetches holds for sockets too.
   if (std::optional<url::Url> target = url::parse(url); target && private_network_refused(*target))
     return refuse("cors");
+  if (std::optional<url::Url> target = url::parse(url); target && request_port_blocked(*target))
+    return refuse("bad port");
   auto waker = std::make_shared<net::Waker>();
   (void)waker->open();  // without one the thread still wakes every kSocketWait
   auto [commands, command_receiver] = base::make_channel<SocketOrder>();

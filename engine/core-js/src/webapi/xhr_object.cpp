@@ -21,16 +21,18 @@ namespace {
 
 Value xhr_own(const Value& self, std::string_view key) { return get_own(self, key).value_or(Value()); }
 
-// The "on" handler, then the listeners in registration order.
-void fire_xhr_event(const Value& self, const std::string& type) {
+// The "on" handler, then the listeners in registration order. XHR §3.6.9
+// "fire a progress event": the bytes received and the length the response
+// announced; lengthComputable when it announced one.
+void fire_xhr_event(const Value& self, const std::string& type, double loaded = 0, double total = 0) {
   Vm* vm = current_vm();
   if (!vm) return;
   Value event = Value::object_from_pairs({{"type", Value::from_string(type)},
                                           {"target", self},
                                           {"currentTarget", self},
-                                          {"lengthComputable", Value::boolean(false)},
-                                          {"loaded", Value::number(0)},
-                                          {"total", Value::number(0)}});
+                                          {"lengthComputable", Value::boolean(total != 0)},
+                                          {"loaded", Value::number(loaded)},
+                                          {"total", Value::number(total)}});
   Value handler = get_member(self, "on" + type);
   if (is_callable(handler)) (void)call_function(*vm, handler, self, &event, 1);
   Value listeners = xhr_own(self, "__listeners_" + type);
@@ -64,6 +66,35 @@ std::string header_block(const HeaderPairs& received) {
   return out;
 }
 
+// Fetch §2.2.2 "extract a length": the Content-Length as a number; 0 when
+// it is missing, no decimal integer, or its copies disagree.
+double announced_length(const HeaderPairs& received) {
+  std::optional<std::string> length;
+  for (const auto& [name, value] : received) {
+    if (base::to_ascii_lower(name) != "content-length") continue;
+    const std::string text = normalize_header_value(value);
+    if (length && *length != text) return 0;
+    length = text;
+  }
+  if (!length || length->empty() || length->size() > 15) return 0;
+  for (char c : *length)
+    if (c < '0' || c > '9') return 0;
+  return std::stod(*length);
+}
+
+// XHR §3.6.9 "handle response end-of-body": done, then load and loadend
+// with the bytes received against the announced length; an async request
+// fires progress before the state changes.
+void finish_body(const Value& self, const ScriptFetchResult& result, bool async) {
+  const double loaded = static_cast<double>(result.body.size());
+  const double total = announced_length(result.headers);
+  if (async) fire_xhr_event(self, "progress", loaded, total);
+  set_property(self, "_send", Value::boolean(false));
+  set_ready_state(self, 4);
+  fire_xhr_event(self, "load", loaded, total);
+  fire_xhr_event(self, "loadend", loaded, total);
+}
+
 double generation(const Value& self) { return xhr_own(self, "_gen").to_number(); }
 
 // A new request, open() or abort() ends what the object was waiting for:
@@ -88,9 +119,7 @@ void finish_response(const Value& self, const ScriptFetchResult& result) {
   set_ready_state(self, 3);
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
   set_property(self, "response", response_value(self, result.body));
-  set_ready_state(self, 4);
-  fire_xhr_event(self, "load");
-  fire_xhr_event(self, "loadend");
+  finish_body(self, result, true);
 }
 
 // The host's target is the record {xhr, generation}.
@@ -201,9 +230,7 @@ Completion xhr_send(const Value& self, const Value* args, size_t argc) {
   set_property(self, "responseURL", Value::from_string(result.url.empty() ? xhr_own(self, "_url").to_string() : result.url));
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
   set_property(self, "response", response_value(self, result.body));
-  set_ready_state(self, 4);
-  fire_xhr_event(self, "load");
-  fire_xhr_event(self, "loadend");
+  finish_body(self, result, false);
   return Completion::normal(Value());
 }
 
