@@ -59,6 +59,18 @@ void on_engine_stack(F f) {
   base::run_with_stack(base::kEngineThreadStack, f);
 }
 
+// A worker's realm has the streams and their strategies, as a page's has.
+TEST(WorkerObject, HasTheStreamsAndQueuingStrategies) {
+  on_engine_stack([] {
+    Page page;
+    EXPECT_EQ(page.run("var got = ''; var w = new Worker('data:,postMessage([typeof WritableStream,"
+                       " new ByteLengthQueuingStrategy({highWaterMark: 2}).size(new Uint8Array(3))].join())');"
+                       "w.onmessage = function (e) { got = e.data; }; 'ok'"),
+              "ok");
+    EXPECT_EQ(page.until("got", "function,3"), "function,3");
+  });
+}
+
 TEST(WorkerObject, EchoesCopiesToHandlerAndListenersAndKeepsIdsApart) {
   on_engine_stack([] {
     Page page;

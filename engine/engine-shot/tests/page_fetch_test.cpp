@@ -168,7 +168,8 @@ TEST(PageXhr, EventsComeInOrderOnBothRoads) {
       "x.addEventListener('load', () => seen.push('load ' + x.status + ' ' + x.response.byteLength));"
       // Progress events carry the bytes received against the announced length.
       "for (const t of ['loadstart', 'progress', 'load', 'loadend'])"
-      "  x.addEventListener(t, e => seen.push(t + ':' + e.loaded + '/' + e.total + ' ' + e.lengthComputable));"
+      "  x.addEventListener(t, e => seen.push(t + ':' + e.loaded + '/' + e.total + ' ' + e.lengthComputable +"
+      "    (e instanceof ProgressEvent ? '' : ' plain')));"
       "var y_events = [];"
       "x.onloadend = () => { seen.push('loadend ' + x.getResponseHeader('x-one'));"
       "  seen.push(JSON.stringify(x.getAllResponseHeaders())); console.log(seen.join()); };"

@@ -8,7 +8,8 @@ for (let i = 0; i < 100; i++) {
   els.push(d);
 }
 let delivered = 0;
-const observer = new MutationObserver(records => {
+// window's constructor: node's reference passes only document, window and Event.
+const observer = new window.MutationObserver(records => {
   for (const r of records) if (r.type === 'attributes') delivered++;
   document.body.setAttribute('data-records', String(delivered));
 });

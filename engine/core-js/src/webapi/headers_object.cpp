@@ -429,17 +429,17 @@ Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
   return Value::object_from_pairs({
       {std::string(kHeadersSlot), Value::new_array(std::move(entries))},
       {std::string(kGuardSlot), Value::number(static_cast<int>(guard))},
-      {"append", Value::new_native(headers_append)},
-      {"set", Value::new_native(headers_set)},
-      {"get", Value::new_native(headers_get)},
-      {"getSetCookie", Value::new_native(headers_get_set_cookie)},
-      {"has", Value::new_native(headers_has)},
-      {"delete", Value::new_native(headers_delete)},
-      {"forEach", Value::new_native(headers_for_each)},
-      {"entries", Value::new_native(headers_iterate<2>)},
-      {"@@iterator", Value::new_native(headers_iterate<2>)},
-      {"values", Value::new_native(headers_iterate<1>)},
-      {"keys", Value::new_native(headers_iterate<0>)},
+      {"append", shared_native(headers_append)},
+      {"set", shared_native(headers_set)},
+      {"get", shared_native(headers_get)},
+      {"getSetCookie", shared_native(headers_get_set_cookie)},
+      {"has", shared_native(headers_has)},
+      {"delete", shared_native(headers_delete)},
+      {"forEach", shared_native(headers_for_each)},
+      {"entries", shared_native(headers_iterate<2>)},
+      {"@@iterator", shared_native(headers_iterate<2>)},
+      {"values", shared_native(headers_iterate<1>)},
+      {"keys", shared_native(headers_iterate<0>)},
   });
 }
 

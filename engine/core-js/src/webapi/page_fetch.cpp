@@ -111,12 +111,19 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   std::optional<url::Url> target = url::parse(text, page ? &*page : nullptr);
   if (!target) return fetch_rejected("bad url");
   // Fetch §5.6 fetch() step 2: the request is what new Request(input, init)
-  // makes of them; its throw is the rejection.
-  Value request_args[2] = {input_is_request ? input : Value::from_string(target->serialize()), arg_at(args, argc, 1)};
-  Completion made = request_construct(Value(), request_args, 2);
-  if (made.thrown) return Completion::normal(new_promise(2, std::move(made.value)));
-  std::optional<RequestParts> parts = request_object_parts(made.value);
-  if (!parts) return fetch_rejected("bad url");
+  // makes of them; its throw is the rejection. A plain URL without an init
+  // (the common call) gives the defaults without building the object.
+  std::optional<RequestParts> parts;
+  const Value& init = arg_at(args, argc, 1);
+  if (!input.is_object() && init.is_undefined() && target->username.empty() && target->password.empty()) {
+    parts = RequestParts{target->serialize(), "GET", {}, std::nullopt};
+  } else {
+    Value request_args[2] = {input_is_request ? input : Value::from_string(target->serialize()), init};
+    Completion made = request_construct(Value(), request_args, 2);
+    if (made.thrown) return Completion::normal(new_promise(2, std::move(made.value)));
+    parts = request_object_parts(made.value);
+    if (!parts) return fetch_rejected("bad url");
+  }
   ScriptFetchRequest request;
   request.url = target->serialize();
   request.method = std::move(parts->method);

@@ -204,7 +204,7 @@ Value make_request_object(RequestState s) {
       {"isHistoryNavigation", Value::boolean(false)},
       {"signal", std::move(signal)},
       {"bodyUsed", Value::boolean(false)},
-      {"clone", Value::new_native(request_clone)},
+      {"clone", shared_native(request_clone)},
   });
   add_body_members(request, has_body);
   return request;

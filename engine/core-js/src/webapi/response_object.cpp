@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::string_view kBodySlot = "__body_bytes";
 constexpr std::string_view kNullBodySlot = "__null_body";
+constexpr std::string_view kHasBodySlot = "__has_body";
+constexpr std::string_view kBodyStreamSlot = "__body_stream";
 
 Completion used_body_rejection(std::string_view member) {
   return Completion::normal(
@@ -131,6 +133,19 @@ Completion body_pull(const Value& source, const Value* args, size_t argc) {
   return readable_controller_close(controller);
 }
 
+// The `body` getter: null without a body; else one stream, made at the
+// first read (most responses are read through text() or json() and never
+// need one). The stream names its owner; the cycle is the collector's to
+// break.
+Completion body_stream_getter(const Value& self, const Value*, size_t) {
+  if (!self.is_object() || !get_own(self, kHasBodySlot).value_or(Value()).to_boolean())
+    return Completion::normal(Value::null());
+  if (std::optional<Value> made = get_own(self, kBodyStreamSlot)) return Completion::normal(*made);
+  Value stream = readable_stream_with_pull(Value::object_from_pairs({{"__response", self}}), body_pull);
+  set_property(self, kBodyStreamSlot, stream);
+  return Completion::normal(std::move(stream));
+}
+
 // RFC 9110 §15.1 reason-phrase: tab, space, visible ASCII and obs-text
 // (U+0080-U+00FF, a ByteString's upper half: UTF-8 lead bytes C2 and C3).
 bool is_reason_phrase(std::string_view text) {
@@ -155,15 +170,13 @@ bool has_content_type(const HeaderPairs& headers) {
 }  // namespace
 
 void add_body_members(const Value& object, bool has_body) {
-  set_property(object, "text", Value::new_native(body_text));
-  set_property(object, "json", Value::new_native(body_json));
-  set_property(object, "arrayBuffer", Value::new_native(body_array_buffer));
-  set_property(object, "blob", Value::new_native(body_blob));
-  set_property(object, "formData", Value::new_native(body_form_data));
-  // The stream names its owner; the cycle is the collector's to break.
-  set_property(object, "body",
-               has_body ? readable_stream_with_pull(Value::object_from_pairs({{"__response", object}}), body_pull)
-                        : Value::null());
+  set_property(object, "text", shared_native(body_text));
+  set_property(object, "json", shared_native(body_json));
+  set_property(object, "arrayBuffer", shared_native(body_array_buffer));
+  set_property(object, "blob", shared_native(body_blob));
+  set_property(object, "formData", shared_native(body_form_data));
+  set_property(object, kHasBodySlot, Value::boolean(has_body));
+  set_property(object, "__get_body", shared_native(body_stream_getter));
 }
 
 std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type) {
@@ -203,7 +216,7 @@ Value make_response_object(ResponseParts parts) {
       {"statusText", Value::from_string(std::move(parts.status_text))},
       {"headers", make_headers_object(parts.headers, guard)},
       {"bodyUsed", Value::boolean(false)},
-      {"clone", Value::new_native(response_clone)},
+      {"clone", shared_native(response_clone)},
   });
   add_body_members(response, !parts.null_body);
   return response;

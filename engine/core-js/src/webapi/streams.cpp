@@ -480,20 +480,19 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
   Value size;
   const Value& strategy = arg_at(args, argc, 1);
   if (strategy.is_object()) {
-    // The QueuingStrategy dictionary: its members in name order.
+    // The QueuingStrategy dictionary: its members in name order, converted
+    // as read; the mark's range is checked once the whole is read.
     Completion read = read_index(*vm, strategy, Value::from_str("highWaterMark"));
     if (read.thrown) return read;
     Value hwm = std::move(read.value);
-    if (!hwm.is_undefined()) {
-      high_water_mark = hwm.to_number();
-      if (std::isnan(high_water_mark) || high_water_mark < 0)
-        return throw_error("RangeError: ReadableStream: the high-water mark is not a non-negative number");
-    }
+    if (!hwm.is_undefined()) high_water_mark = hwm.to_number();
     Completion read_size = read_index(*vm, strategy, Value::from_str("size"));
     if (read_size.thrown) return read_size;
     if (!read_size.value.is_undefined() && !is_callable(read_size.value))
       return throw_error("TypeError: ReadableStream: the strategy's size is not a function");
     size = std::move(read_size.value);
+    if (std::isnan(high_water_mark) || high_water_mark < 0)
+      return throw_error("RangeError: ReadableStream: the high-water mark is not a non-negative number");
   }
   Value stream = make_readable_stream(source);
   set_property(stream, kHighWaterMark, Value::number(high_water_mark));

@@ -56,12 +56,14 @@
       var self = this;
       if (sink === null) throw new TypeError("WritableStream: the sink is not an object");
       sink = sink || {};
+      // The strategy dictionary is read whole (a size that is no function
+      // is its TypeError) before the mark's range is checked. Streams §7.1:
+      // a strategy's size weighs each write against the high-water mark;
+      // without one every write weighs 1.
       var hwm = strategy && strategy.highWaterMark !== undefined ? Number(strategy.highWaterMark) : 1;
-      if (hwm !== hwm || hwm < 0) throw new RangeError("WritableStream: the high-water mark is not a non-negative number");
-      // Streams §7.1: a strategy's size weighs each write against the
-      // high-water mark; without one every write weighs 1.
       var sizeOf = strategy ? strategy.size : undefined;
       if (sizeOf !== undefined && typeof sizeOf !== "function") throw new TypeError("WritableStream: the strategy's size is not a function");
+      if (hwm !== hwm || hwm < 0) throw new RangeError("WritableStream: the high-water mark is not a non-negative number");
       var state = "writable", storedError, queued = 0, queuedSize = 0, started = false;
       var resolveClosed, rejectClosed;
       var closed = new Promise(function (res, rej) { resolveClosed = res; rejectClosed = rej; });

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/event_objects.h"
 #include "js/document_state.h"
 #include "js/json.h"
 #include "js/object.h"
@@ -27,12 +28,15 @@ Value xhr_own(const Value& self, std::string_view key) { return get_own(self, ke
 void fire_xhr_event(const Value& self, const std::string& type, double loaded = 0, double total = 0) {
   Vm* vm = current_vm();
   if (!vm) return;
-  Value event = Value::object_from_pairs({{"type", Value::from_string(type)},
-                                          {"target", self},
-                                          {"currentTarget", self},
-                                          {"lengthComputable", Value::boolean(total != 0)},
-                                          {"loaded", Value::number(loaded)},
-                                          {"total", Value::number(total)}});
+  // readystatechange is a plain Event; the rest are ProgressEvents.
+  std::vector<std::pair<std::string, Value>> fields;
+  if (type != "readystatechange") fields.push_back(event_interface_field(EventInterface::ProgressEvent));
+  fields.emplace_back("target", self);
+  fields.emplace_back("currentTarget", self);
+  fields.emplace_back("lengthComputable", Value::boolean(total != 0));
+  fields.emplace_back("loaded", Value::number(loaded));
+  fields.emplace_back("total", Value::number(total));
+  Value event = make_event_object(type, std::move(fields));
   Value handler = get_member(self, "on" + type);
   if (is_callable(handler)) (void)call_function(*vm, handler, self, &event, 1);
   Value listeners = xhr_own(self, "__listeners_" + type);
