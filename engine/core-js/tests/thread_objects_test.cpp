@@ -281,7 +281,9 @@ TEST(PortBlocking, BadPortsFailFetchXhrImagesAndSockets) {
                        "try { s.send(); } catch (e) { seen.push('sync ' + e.name); }"
                        "var ws = new WebSocket('ws://127.0.0.1:6000/');"
                        "ws.onerror = () => seen.push('ws error'); ws.onclose = e => seen.push('ws close ' + e.code);"
-                       "fetch('http://127.0.0.1:26/').then(r => r.text()).then(t => seen.push('next port ' + t)); 'ok'"),
+                       "fetch('http://127.0.0.1:26/').then(r => r.text()).then(t => seen.push('next port ' + t));"
+                       // Refused sockets hold no thread: they do not count against the page's 64.
+                       "for (var i = 0; i < 70; i++) new WebSocket('ws://127.0.0.1:25/'); 'ok'"),
               "ok");
     const std::string want =
         "fetch fetch failed: bad port,next port sent,sync NetworkError,ws close 1006,ws error,xhr error 0";

@@ -218,5 +218,6 @@ void ws_host_remove(uint64_t id) { t_sockets.registry.remove(id); }
 void ws_host_reset() { t_sockets.registry.reset(); }
 std::optional<SocketEvent> ws_host_poll_event() { return t_sockets.poll_event(); }
 size_t ws_host_count() { return t_sockets.registry.count(); }
+size_t ws_host_connection_count() { return t_sockets.registry.count_with_waker(); }
 
 }  // namespace js
