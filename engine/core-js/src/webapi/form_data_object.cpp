@@ -56,17 +56,6 @@ void write_entries(const Value& store, const FormEntries& entries) {
   }
 }
 
-bool is_file(const Value& v) { return v.is_object() && get_own(v, "__class__").value_or(Value()).to_string() == "File"; }
-
-Value file_value(std::vector<uint8_t> bytes, std::string type, std::string name) {
-  Value file = make_blob_object(std::move(bytes), std::move(type));
-  set_property(file, "name", Value::from_string(std::move(name)));
-  set_property(file, "webkitRelativePath", Value::from_str(""));
-  set_property(file, "lastModified", Value::number(0));
-  set_property(file, "__class__", Value::from_str("File"));
-  return file;
-}
-
 // XHR §5 "create an entry": a string value as its USV text; a Blob becomes
 // a File, named by the filename argument, else its own name, else "blob".
 Completion entry_value(const Value* args, size_t argc, Value& out) {
@@ -79,14 +68,14 @@ Completion entry_value(const Value* args, size_t argc, Value& out) {
     return Completion::normal(Value());
   }
   std::string name = argc > 2 ? arg_at(args, argc, 2).to_string()
-                     : is_file(value) ? get_member(value, "name").to_string()
+                     : is_file_object(value) ? get_member(value, "name").to_string()
                                       : std::string("blob");
-  if (is_file(value) && argc <= 2) {
+  if (is_file_object(value) && argc <= 2) {
     out = value;
     return Completion::normal(Value());
   }
-  out = file_value(blob_bytes(value).value_or(std::vector<uint8_t>{}), get_member(value, "type").to_string(),
-                   std::move(name));
+  out = make_file_object(blob_bytes(value).value_or(std::vector<uint8_t>{}), get_member(value, "type").to_string(),
+                         std::move(name), 0);
   return Completion::normal(Value());
 }
 
@@ -354,8 +343,8 @@ std::optional<FormEntries> parse_multipart_form(std::string_view body, std::stri
     if (end == std::string_view::npos) return std::nullopt;
     std::string_view bytes = body.substr(content, end - content);
     if (filename) {
-      out.emplace_back(*name, file_value(std::vector<uint8_t>(bytes.begin(), bytes.end()),
-                                         type.empty() ? std::string("text/plain") : type, *filename));
+      out.emplace_back(*name, make_file_object(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                                               type.empty() ? std::string("text/plain") : type, *filename, 0));
     } else {
       out.emplace_back(*name, Value::from_string(base::utf8_lossy(bytes)));
     }
