@@ -240,13 +240,22 @@ TEST(PageFetch, ScriptSeesNoSetCookieAndOfOtherOriginsOnlyExposedHeaders) {
   EXPECT_NE(lines.find("other content-length,content-type,x-shown"), std::string::npos) << lines;
 }
 
-TEST(PageFetch, ARedirectToAnotherOriginIsReadOnlyAsCors) {
+TEST(PageFetch, RedirectsAndRequestModes) {
   TwoOrigins s;
   const std::string lines = page_lines(
       s.page_base + "/dir/page.html",
-      "fetch('moved').then(r => console.log('moved ' + r.redirected + ' ' + r.url.endsWith('/dir/data.json')))"
-      "  .then(() => fetch('away')).then(r => console.log('read'), e => console.log('away ' + e.message));");
-  EXPECT_EQ(lines, "moved true true|away fetch failed: cors");
+      s.prelude() + "fetch('moved').then(r => console.log('moved ' + r.redirected + ' ' + r.url.endsWith('/dir/data.json')))"
+      "  .then(() => fetch('away')).then(r => console.log('read'), e => console.log('away ' + e.message))"
+      // The request's redirect mode: "error" fails, "manual" answers the opaque redirect.
+      "  .then(() => fetch('moved', {redirect: 'error'})).then(r => console.log('read'), e => console.log('error ' + e.message))"
+      "  .then(() => fetch('moved', {redirect: 'manual'}))"
+      "  .then(r => console.log('manual ' + [r.type, r.status, r.body, r.redirected].join()))"
+      "  .then(() => fetch(OTHER + '/missing', {mode: 'same-origin'})).catch(e => console.log('same-origin ' + e.message))"
+      "  .then(() => fetch(OTHER + '/missing', {mode: 'no-cors'}))"
+      "  .then(r => console.log('no-cors ' + [r.type, r.status, r.body, [...r.headers].length].join()));");
+  EXPECT_EQ(lines,
+            "moved true true|away fetch failed: cors|error fetch failed: redirect|manual opaqueredirect,0,,false|"
+            "same-origin fetch failed: cors|no-cors opaque,0,,0");
 }
 
 }  // namespace page_fetch_test

@@ -29,14 +29,16 @@ Completion fetch_rejected(std::string_view text) { return Completion::normal(new
 struct ResultFilter {
   bool opaque = false;          // a no-cors request to another origin
   bool refuse_redirect = false; // redirect mode "error"
+  bool manual_redirect = false; // redirect mode "manual"
 };
 
-// Fetch §3.1.4 an opaque filtered response: status 0, no headers, no body.
-Value opaque_response() {
+// Fetch §3.1.4 an opaque filtered response (status 0, no headers, no body):
+// "opaque", or "opaqueredirect" for a redirect the page asked to see.
+Value opaque_response(std::string type) {
   ResponseParts parts;
   parts.status = 0;
   parts.null_body = true;
-  parts.type = "opaque";
+  parts.type = std::move(type);
   return make_response_object(std::move(parts));
 }
 
@@ -50,8 +52,14 @@ void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::st
     settle_promise(promise, false, fetch_error("redirect"));
     return;
   }
+  // The network stack follows redirects itself: a manual one is answered
+  // as the opaque redirect the page would have seen.
+  if (redirected && filter.manual_redirect) {
+    settle_promise(promise, true, opaque_response("opaqueredirect"));
+    return;
+  }
   if (filter.opaque) {
-    settle_promise(promise, true, opaque_response());
+    settle_promise(promise, true, opaque_response("opaque"));
     return;
   }
   ResponseParts parts;
@@ -65,10 +73,12 @@ void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::st
   settle_promise(promise, true, make_response_object(std::move(parts)));
 }
 
-// The host's target is the record {promise, url, opaque, refuseRedirect}.
+// The host's target is the record {promise, url, opaque, refuseRedirect,
+// manualRedirect}.
 void fetch_done(const Value& target, const ScriptFetchResult& result) {
   settle_fetch(get_member(target, "promise"), result, get_member(target, "url").to_string(),
-               {get_member(target, "opaque").to_boolean(), get_member(target, "refuseRedirect").to_boolean()});
+               {get_member(target, "opaque").to_boolean(), get_member(target, "refuseRedirect").to_boolean(),
+                get_member(target, "manualRedirect").to_boolean()});
 }
 
 // Fetch §3.2.5 same origin, or a data: URL.
@@ -134,7 +144,8 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   // network error; a no-cors one goes without the CORS check and answers
   // opaquely.
   if (parts->mode == "same-origin" && !same_origin) return fetch_rejected("cors");
-  const ResultFilter filter{parts->mode == "no-cors" && !same_origin, parts->redirect == "error"};
+  const ResultFilter filter{parts->mode == "no-cors" && !same_origin, parts->redirect == "error",
+                            parts->redirect == "manual"};
   request.no_cors = filter.opaque;
   if (target->scheme == "data") {
     Value settled = new_promise(0, Value());
@@ -146,7 +157,8 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   Value record = Value::object_from_pairs({{"promise", promise},
                                            {"url", Value::from_string(request.url)},
                                            {"opaque", Value::boolean(filter.opaque)},
-                                           {"refuseRedirect", Value::boolean(filter.refuse_redirect)}});
+                                           {"refuseRedirect", Value::boolean(filter.refuse_redirect)},
+                                           {"manualRedirect", Value::boolean(filter.manual_redirect)}});
   fetch_host_start(std::move(request), std::move(record), fetch_done);
   return Completion::normal(std::move(promise));
 }
