@@ -293,6 +293,42 @@ TEST(PortBlocking, BadPortsFailFetchXhrImagesAndSockets) {
   });
 }
 
+// XHR §3.6.7: a body with upload listeners gets the upload object's
+// loadstart, then progress, load and loadend before the response's events;
+// none without a body; error (or abort) and loadend when the request ends
+// early, an abort from the loadstart handler included.
+TEST(XhrUpload, EventsComeBeforeTheResponseAndOnFailure) {
+  on_engine_stack([] {
+    Page page;
+    js::set_request_fetcher(counting_fetch);
+    EXPECT_EQ(page.run(R"JS(
+      var seen = [];
+      function watch(x, tag) {
+        for (const t of ['loadstart', 'progress', 'load', 'error', 'abort', 'loadend'])
+          x.upload.addEventListener(t, e => seen.push(tag + ' ' + t + ' ' + e.loaded + '/' + e.total));
+        x.onreadystatechange = () => seen.push(tag + ' rs' + x.readyState);
+        x.addEventListener('loadend', () => seen.push(tag + ' done'));
+      }
+      function post(tag, url, body, method) {
+        var x = new XMLHttpRequest(); x.open(method || 'POST', url); watch(x, tag); return x;
+      }
+      post('up', 'http://127.0.0.1:26/').send('four');
+      post('bad', 'http://127.0.0.1:25/').send('xy');
+      post('get', 'http://127.0.0.1:26/', null, 'GET').send();
+      var a = post('ab', 'http://127.0.0.1:26/'); a.onloadstart = () => a.abort(); a.send('z');
+      function of(tag) { return seen.filter(s => s.startsWith(tag + ' ')).join(); }
+      'ok')JS"),
+              "ok");
+    const std::string want =
+        "up loadstart 0/4,up progress 4/4,up load 4/4,up loadend 4/4,up rs2,up rs3,up rs4,up done|"
+        "bad loadstart 0/2,bad rs4,bad error 0/0,bad loadend 0/0,bad done|"
+        "get rs2,get rs3,get rs4,get done|"
+        "ab rs4,ab abort 0/0,ab loadend 0/0,ab done";
+    EXPECT_EQ(page.until("[of('up'), of('bad'), of('get'), of('ab')].join('|')", want), want);
+    js::set_request_fetcher(nullptr);
+  });
+}
+
 std::string be(uint32_t v, int bytes) {
   std::string out;
   for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);

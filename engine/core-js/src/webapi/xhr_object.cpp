@@ -99,6 +99,35 @@ void finish_body(const Value& self, const ScriptFetchResult& result, bool async)
   fire_xhr_event(self, "loadend", loaded, total);
 }
 
+// XHR §3.6.7 "upload listener flag": a listener or handler on the upload
+// object when send() starts.
+bool has_upload_listeners(const Value& upload) {
+  if (!upload.is_object()) return false;
+  for (std::string_view type : {"loadstart", "progress", "abort", "error", "load", "timeout", "loadend"}) {
+    const Value list = xhr_own(upload, "__listeners_" + std::string(type));
+    if (list.is_array() && !list.array_data()->items.empty()) return true;
+    if (is_callable(get_member(upload, "on" + std::string(type)))) return true;
+  }
+  return false;
+}
+
+// The upload object's end (XHR §3.6.9 "process request end-of-body", and
+// the request error steps): once, for a request whose body it watched —
+// progress, load and loadend with the body's length, or `outcome` (error,
+// abort) and loadend with nothing sent.
+void finish_upload(const Value& self, std::string_view outcome) {
+  if (!xhr_own(self, "_upload_pending").to_boolean()) return;
+  set_property(self, "_upload_pending", Value::boolean(false));
+  const Value upload = xhr_own(self, "upload");
+  const double total = xhr_own(self, "_upload_total").to_number();
+  if (outcome == "load") {
+    for (const char* type : {"progress", "load", "loadend"}) fire_xhr_event(upload, type, total, total);
+    return;
+  }
+  fire_xhr_event(upload, std::string(outcome));
+  fire_xhr_event(upload, "loadend");
+}
+
 double generation(const Value& self) { return xhr_own(self, "_gen").to_number(); }
 
 // A new request, open() or abort() ends what the object was waiting for:
@@ -111,10 +140,13 @@ void finish_response(const Value& self, const ScriptFetchResult& result) {
     set_property(self, "status", Value::number(0));
     set_property(self, "_error", Value::from_string(result.error));
     set_ready_state(self, 4);
+    finish_upload(self, "error");
     fire_xhr_event(self, "error");
     fire_xhr_event(self, "loadend");
     return;
   }
+  // The body went out whole before the response came.
+  finish_upload(self, "load");
   set_property(self, "status", Value::number(result.status));
   set_property(self, "statusText", Value::from_string(result.status_text));
   set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
@@ -211,9 +243,21 @@ Completion xhr_send(const Value& self, const Value* args, size_t argc) {
   set_property(self, "_send", Value::boolean(true));
   if (xhr_own(self, "_async").to_boolean()) {
     const double gen = generation(self);
+    const Value upload = xhr_own(self, "upload");
+    const bool watch_upload = request.body.has_value() && has_upload_listeners(upload);
+    const double upload_total = request.body ? static_cast<double>(request.body->size()) : 0;
+    // XHR §3.6.7 steps 8-11: the upload flags are set before loadstart, so
+    // an abort from a loadstart handler reaches the upload object too (and a
+    // request opened again before its end leaves no upload behind).
+    set_property(self, "_upload_pending", Value::boolean(watch_upload));
+    set_property(self, "_upload_total", Value::number(upload_total));
     fire_xhr_event(self, "loadstart");
     // A loadstart handler that opened or aborted again has ended this request.
     if (gen != generation(self) || !sending(self)) return Completion::normal(Value());
+    if (watch_upload) {
+      fire_xhr_event(upload, "loadstart", 0, upload_total);
+      if (gen != generation(self) || !sending(self)) return Completion::normal(Value());
+    }
     Value record = Value::object_from_pairs({{"xhr", self}, {"gen", Value::number(gen)}});
     fetch_host_start(std::move(request), std::move(record), xhr_done);
     return Completion::normal(Value());
@@ -248,6 +292,7 @@ Completion xhr_abort(const Value& self, const Value*, size_t) {
     set_property(self, "_send", Value::boolean(false));
     set_property(self, "status", Value::number(0));
     set_ready_state(self, 4);
+    finish_upload(self, "abort");
     fire_xhr_event(self, "abort");
     fire_xhr_event(self, "loadend");
   }
