@@ -18,8 +18,10 @@
 #   dom_computed_style.js  1,000 getComputedStyle reads on a 5,000-element
 #                     page (BM_ComputedStyleReads)
 #   dom_class_toggles.js  100,000 classList toggles (BM_ClassListToggles)
+#   dom_mutation_records.js  100,000 attribute changes delivered as
+#                     MutationObserver records (BM_MutationRecordsDelivered)
 # The goal of dom_append.js, the two dispatch kernels, the inline-style,
-# computed-style and class-list kernels: within 2 times jsdom. Pass `--jitless` in NODE_FLAGS to time node's
+# computed-style, class-list and mutation-record kernels: within 2 times jsdom. Pass `--jitless` in NODE_FLAGS to time node's
 # interpreter.
 #   engine/core-js/bench/compare_dom.sh [build/bench/ombrix_js_bench]
 set -eu
@@ -29,7 +31,7 @@ if [ ! -x "$bench" ]; then
   echo "compare_dom.sh: no benchmark binary at $bench (build with -DOMBRIX_BENCHMARKS=ON)" >&2
   exit 1
 fi
-for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 BM_AttributeAssignments:dom_attributes.js:20 BM_ListenerDispatch:dom_listeners.js:3 BM_DeepTreeDispatch:dom_deep_dispatch.js:3 BM_InlineStyleWritesReads:dom_inline_style.js:3 BM_ComputedStyleReads:dom_computed_style.js:3 BM_ClassListToggles:dom_class_toggles.js:3; do
+for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 BM_AttributeAssignments:dom_attributes.js:20 BM_ListenerDispatch:dom_listeners.js:3 BM_DeepTreeDispatch:dom_deep_dispatch.js:3 BM_InlineStyleWritesReads:dom_inline_style.js:3 BM_ComputedStyleReads:dom_computed_style.js:3 BM_ClassListToggles:dom_class_toggles.js:3 BM_MutationRecordsDelivered:dom_mutation_records.js:3; do
   name=${pair%%:*}
   rest=${pair#*:}
   kernel=${rest%%:*}

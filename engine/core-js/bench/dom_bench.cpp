@@ -7,8 +7,9 @@
 // tree with a capture and a bubble listener per level (dom_deep_dispatch.js),
 // 100,000 inline-style writes and reads on one element
 // (dom_inline_style.js), 1,000 getComputedStyle reads on a 5,000-element
-// page (dom_computed_style.js) and 100,000 classList toggles
-// (dom_class_toggles.js). Each iteration parses a fresh page and
+// page (dom_computed_style.js), 100,000 classList toggles
+// (dom_class_toggles.js) and 100,000 MutationObserver records delivered to one
+// callback (dom_mutation_records.js). Each iteration parses a fresh page and
 // runs the script through the page entry.
 #include <benchmark/benchmark.h>
 
@@ -73,5 +74,27 @@ BENCHMARK(BM_ComputedStyleReads)->Unit(benchmark::kMillisecond);
 
 void BM_ClassListToggles(benchmark::State& state) { run_kernel(state, "dom_class_toggles.js", 100); }
 BENCHMARK(BM_ClassListToggles)->Unit(benchmark::kMillisecond);
+
+// The records reach the callback at the page entry's microtask checkpoint,
+// within the run; the body's data-records attribute shows they all came.
+void BM_MutationRecordsDelivered(benchmark::State& state) {
+  const std::vector<js::PageScript> scripts = {{std::nullopt, read_kernel("dom_mutation_records.js")}};
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    for (auto _ : state) {
+      dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<!DOCTYPE html><body>"));
+      std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+      benchmark::DoNotOptimize(vm.get());
+      std::optional<std::string> count;
+      {
+        auto d = doc->borrow();
+        for (size_t n = 0; n < d->size() && !count; ++n)
+          if (d->tag(n) == "body")
+            if (std::optional<std::string_view> v = d->get_attribute(n, "data-records")) count = std::string(*v);
+      }
+      if (count != "100000") state.SkipWithError("the records were not all delivered");
+    }
+  });
+}
+BENCHMARK(BM_MutationRecordsDelivered)->Unit(benchmark::kMillisecond);
 
 }  // namespace dom_bench

@@ -24,6 +24,7 @@ const makers = {
   },
 };
 
+(async () => {
 for (const [name, load] of Object.entries(makers)) {
   let make;
   try {
@@ -38,6 +39,9 @@ for (const [name, load] of Object.entries(makers)) {
       const window = make();
       const start = process.hrtime.bigint();
       run(window.document, window, window.Event);
+      // A kernel whose work ends in a microtask (observer delivery) leaves
+      // a promise to wait for.
+      if (window.__kernel_done) await window.__kernel_done;
       const end = process.hrtime.bigint();
       if (i >= 3) times.push(Number(end - start) / 1e6);
     }
@@ -49,3 +53,4 @@ for (const [name, load] of Object.entries(makers)) {
   times.sort((a, b) => a - b);
   console.log(name + ' ' + times[Math.floor(times.length / 2)].toFixed(3));
 }
+})();

@@ -357,6 +357,15 @@ TEST(DomEvents, ObjectEventTargets) {
       {"var s = new AbortController().signal, n = 0; s.onabort = function () { n++ }; s.dispatchEvent(new Event('abort'));"
        " console.log(n, s.aborted)",
        "1 false"},
+      // A signal option works on object targets too: its abort removes the
+      // listener from every target it was added to; an aborted one adds none.
+      {"var c = new AbortController(), t = new EventTarget(), u = new EventTarget(), n = 0; function f() { n++ }"
+       " t.addEventListener('x', f, {signal: c.signal}); u.addEventListener('x', f, {signal: c.signal});"
+       " t.addEventListener('x', function () { n += 10 }); t.dispatchEvent(new Event('x')); c.abort();"
+       " t.dispatchEvent(new Event('x')); u.dispatchEvent(new Event('x')); t.addEventListener('y', f, {signal: c.signal});"
+       " t.dispatchEvent(new Event('y')); var bad; try { t.addEventListener('z', f, {signal: 1}) } catch (e) { bad = e.name }"
+       " console.log(n, bad)",
+       "21 TypeError"},
   });
 }
 

@@ -170,6 +170,111 @@ TEST(Request, DefaultsChecksBodiesAndClones) {
   });
 }
 
+// Response.error(), redirect() and json(), clone(), and the guard each kind
+// of Headers list carries.
+TEST(Response, StaticsClonesAndHeaderGuards) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* script;
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"const e = Response.error(); [e.type, e.status, e.ok, e.statusText, e.body, [...e.headers].length].join()",
+         "error,0,false,,,0"},
+        {"const r = Response.redirect('http://a.example/x?y', 307); [r.status, r.headers.get('location'), r.body].join()",
+         "307,http://a.example/x?y,"},
+        {"Response.redirect('http://a.example/').status", "302"},
+        {"[200, 304, 309].map(s => { try { Response.redirect('http://a/', s); return 'no' } catch (e) { return e.name } })"
+         ".join()", "RangeError,RangeError,RangeError"},
+        {"try { Response.redirect('http://['); 'no' } catch (e) { e.name }", "TypeError"},
+        {"const j = Response.json({a: [1]}, {status: 202, headers: {'X-A': 'v'}});"
+         "[j.status, j.headers.get('content-type'), j.headers.get('x-a')].join()", "202,application/json,v"},
+        {"Response.json(1, {headers: {'Content-Type': 'text/x'}}).headers.get('content-type')", "text/x"},
+        {"[() => Response.json(undefined), () => Response.json({}, {status: 204}),"
+         " () => Response.json({}, {status: 100})].map(f => { try { f(); return 'no' } catch (e) { return e.name } })"
+         ".join()", "TypeError,TypeError,RangeError"},
+        // Immutable lists refuse changes; a Response's drops Set-Cookie; a Request's drops forbidden names.
+        {"['append', 'set', 'delete'].map(m => { try { Response.error().headers[m]('a', 'b'); return 'no' }"
+         " catch (e) { return e.name } }).join()", "TypeError,TypeError,TypeError"},
+        {"const r = new Response(null, {headers: [['Set-Cookie', 'a=1'], ['X-A', '1']]}); r.headers.append('set-cookie', 'b');"
+         "r.headers.set('X-B', '2'); [...r.headers].join('|')", "x-a,1|x-b,2"},
+        {"const q = new Request('http://a/', {headers: {Cookie: 'a', Host: 'h', 'Sec-X': '1', 'X-A': '1'}});"
+         "q.headers.append('Proxy-A', '1'); q.headers.set('Origin', 'o'); q.headers.append('x-b', '2'); [...q.headers].join('|')",
+         "x-a,1|x-b,2"},
+        // A no-cors request keeps only the safelisted headers, 128 bytes a value at most.
+        {"const q = new Request('http://a/', {mode: 'no-cors', headers: {Accept: 'x', 'X-A': '1', 'Content-Type': 'a/b'}});"
+         "q.headers.append('accept', 'y'.repeat(120)); q.headers.append('content-language', 'en'); [...q.headers.keys()].join()",
+         "accept,content-language"},
+        {"const r = new Response('body', {status: 201, statusText: 'S', headers: {'X-A': '1'}}); const c = r.clone();"
+         "c.headers.append('X-B', '2');"
+         "[c.status, c.statusText, c.headers.get('x-a'), r.headers.has('x-b'), c === r].join()", "201,S,1,false,false"},
+        {"const r = new Response('b'); r.text(); try { r.clone(); 'no' } catch (e) { e.name }", "TypeError"},
+        {"const e = Response.error().clone(); [e.type, e.body].join()", "error,"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      EXPECT_EQ(r.eval(c.script), c.expected) << c.script;
+    }
+    Realm r;
+    r.eval("var out = [];"
+           "Response.json({a: 1}).json().then(j => out.push('json ' + j.a));"
+           "const o = new Response('twice'); const c = o.clone();"
+           "Promise.all([o.text(), c.text()]).then(t => out.push('clone ' + t.join('+')));");
+    r.settle();
+    EXPECT_EQ(r.eval("out.sort().join('|')"), "clone twice+twice|json 1");
+  });
+}
+
+// FormData as a body is multipart/form-data, and formData() reads such a
+// body back: strings as strings, a part with a filename as a File.
+TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval(R"JS(
+      var out = []; var fd = new FormData(); fd.append('a', 'x\ny'); fd.append('q"n', '2');
+      fd.append('f', new Blob(['abc'], {type: 'text/x-a'}), 'a.txt'); fd.append('g', new Blob(['z']));
+      var sent = new Response(fd); var type = sent.headers.get('content-type');
+      var boundary = type.split('boundary=')[1];
+      var d = '--' + boundary;
+      sent.clone().text().then(t => out.push('body ' + (t === d + '\r\n' +
+        'Content-Disposition: form-data; name="a"\r\n\r\nx\r\ny\r\n' + d + '\r\n' +
+        'Content-Disposition: form-data; name="q%22n"\r\n\r\n2\r\n' + d + '\r\n' +
+        'Content-Disposition: form-data; name="f"; filename="a.txt"\r\nContent-Type: text/x-a\r\n\r\nabc\r\n' + d + '\r\n' +
+        'Content-Disposition: form-data; name="g"; filename="blob"\r\nContent-Type: application/octet-stream\r\n\r\nz\r\n' +
+        d + '--\r\n')));
+      sent.formData().then(back => {
+        out.push('entries ' + [...back].map(e => e[0] + '=' + (typeof e[1] === 'string' ? JSON.stringify(e[1])
+          : e[1].name + '/' + e[1].type + '/' + e[1].size)).join(' '));
+        return back.get('f').text(); }).then(t => out.push('file ' + t));
+      function parse(body, type) {
+        return new Response(body, {headers: {'Content-Type': type}}).formData().then(f => [...f].join(';'), e => e.name); }
+      Promise.all([
+        parse('--b\r\nContent-Disposition: form-data; name="k"\r\n\r\nv\r\n--b--\r\n', 'multipart/form-data; boundary="b"'),
+        parse('--b\r\nContent-Disposition: form-data; name=k\r\n\r\nv', 'multipart/form-data; boundary=b'),
+        parse('--b\r\nContent-Disposition: attachment; name=k\r\n\r\nv\r\n--b--', 'multipart/form-data; boundary=b'),
+        parse('--b\r\nX: 1\r\n\r\nv\r\n--b--', 'multipart/form-data; boundary=b'),
+        parse('--b--', 'multipart/form-data'),
+        parse('--' + 'b'.repeat(71) + '--', 'multipart/form-data; boundary=' + 'b'.repeat(71)),
+        parse('a=1&b=2', 'application/x-www-form-urlencoded')]).then(v => out.push('parsed ' + v.join(' | ')));
+    )JS");
+    r.settle();
+    EXPECT_EQ(r.eval("type.startsWith('multipart/form-data; boundary=') && boundary.length > 20"), "true");
+    EXPECT_EQ(r.eval("out.sort().join('\\n')"),
+              "body true\n"
+              R"(entries a="x\r\ny" q"n="2" f=a.txt/text/x-a/3 g=blob/application/octet-stream/1)"
+              "\nfile abc\n"
+              "parsed k,v | TypeError | TypeError | TypeError | TypeError | TypeError | a,1;b,2");
+    // The entry list itself: a Blob becomes a File, set replaces, a filename needs a Blob.
+    EXPECT_EQ(r.eval(R"JS(
+      const e = new FormData(); e.append('a', '1'); e.append('a', new File(['x'], 'n.txt')); e.set('b', 2);
+      e.append('c', new Blob(['y']), 'named');
+      [e.getAll('a').length, e.get('a'), e.getAll('a')[1].name, e.get('b'), e.get('c').name, e.has('c'),
+       (e.delete('a'), e.has('a')), (() => { try { e.append('x', 'y', 'z'); return 'no' } catch (x) { return x.name } })()
+      ].join())JS"),
+              "2,1,n.txt,2,named,true,false,TypeError");
+  });
+}
+
 }  // namespace fetch_objects_test
 
 namespace fetch_objects_test {

@@ -175,11 +175,13 @@ TEST(StreamsPrelude, TransformStreamDeliversWritesToWaitingReads) {
             "same:7,bad:rejected no,write no");
 }
 
+// Three writes waiting on start weigh 3 against the mark of 1; the close
+// after them weighs nothing (Streams §5.5.4: the close sentinel's size is 0).
 TEST(StreamsPrelude, WritableStreamChainsWritesAndStopsAfterAFailure) {
   EXPECT_EQ(run("let n = 0; const w = new WritableStream({write(chunk) { log('sink ' + chunk); if (chunk == 2) throw 'x'; }})"
                 ".getWriter(); w.write(1); w.write(2).catch(e => log('w2 ' + e)); w.write(3).catch(e => log('w3 ' + e));"
                 "w.close().catch(e => log('close ' + e)); log(w.desiredSize); w.closed.catch(e => log('closed ' + e));"),
-            "-3,sink 1,sink 2,closed x,w2 x,w3 x,close x");
+            "-2,sink 1,sink 2,closed x,w2 x,w3 x,close x");
 }
 
 TEST(StreamsPrelude, TextDecoderStreamJoinsSplitSequencesAndEncoderStreamEncodes) {
@@ -194,6 +196,45 @@ TEST(StreamsPrelude, TextDecoderStreamJoinsSplitSequencesAndEncoderStreamEncodes
   EXPECT_EQ(run("const e = new TextEncoderStream(); const w = e.writable.getWriter(); w.write('h\\u00e9');"
                 "e.readable.getReader().read().then(c => log(e.encoding, Array.from(c.value).join(' ')));"),
             "utf-8 104 195 169");
+}
+
+// The two built-in strategies and what the streams make of a size: the
+// queue's total weighs each chunk, a bad size errors the stream.
+TEST(StreamsPrelude, QueuingStrategiesWeighChunks) {
+  const Case cases[] = {
+      {"members", "const b = new ByteLengthQueuingStrategy({highWaterMark: '8'}); const c = new CountQueuingStrategy({highWaterMark: 2});"
+       "log(b.highWaterMark, b.size(new Uint8Array(5)), c.highWaterMark, c.size('x'), c.size.length, b.size.length,"
+       "    b.size === new ByteLengthQueuingStrategy({highWaterMark: 0}).size, CountQueuingStrategy.name);",
+       "8 5 2 1 0 1 true CountQueuingStrategy"},
+      {"init checks", "for (const init of [undefined, null, {}, 'potato']) {"
+       "  try { new CountQueuingStrategy(init); log('made'); } catch (e) { log(e.name); } }"
+       "log(new CountQueuingStrategy({highWaterMark: NaN}).highWaterMark);",
+       "TypeError,TypeError,TypeError,TypeError,NaN"},
+      {"size never reads its this", "log(new ByteLengthQueuingStrategy({highWaterMark: 1}).size.call(null, {byteLength: 3}));"
+       "try { new ByteLengthQueuingStrategy({highWaterMark: 1}).size(); } catch (e) { log(e.name); }",
+       "3,TypeError"},
+      {"readable desired size by bytes", "let c; const rs = new ReadableStream({start(x) { c = x; }}, new ByteLengthQueuingStrategy({highWaterMark: 10}));"
+       "c.enqueue(new Uint8Array(4)); c.enqueue(new Uint8Array(3)); log(c.desiredSize);"
+       "rs.getReader().read().then(r => log(r.value.length, c.desiredSize));",
+       "3,4 7"},
+      {"readable count strategy", "let c; new ReadableStream({start(x) { c = x; }}, new CountQueuingStrategy({highWaterMark: 0}));"
+       "c.enqueue('a'); c.enqueue('b'); log(c.desiredSize);",
+       "-2"},
+      {"a size that throws or is no finite non-negative number errors the stream",
+       "for (const size of [() => { throw new Error('boom'); }, () => -1, () => NaN, () => Infinity]) {"
+       "  let c; const rs = new ReadableStream({start(x) { c = x; }}, {size});"
+       "  try { c.enqueue('a'); log('kept'); } catch (e) { log(e.name); }"
+       "  rs.getReader().read().catch(e => log('read ' + e.name)); }",
+       "Error,RangeError,RangeError,RangeError,read Error,read RangeError,read RangeError,read RangeError"},
+      {"a size that is no function", "try { new ReadableStream({}, {size: 5}); } catch (e) { log(e.name); }"
+       "try { new WritableStream({}, {size: 5}); } catch (e) { log(e.name); }",
+       "TypeError,TypeError"},
+      {"writable desired size by bytes",
+       "const w = new WritableStream({write() { return new Promise(() => {}); }}, new ByteLengthQueuingStrategy({highWaterMark: 10}))"
+       ".getWriter(); w.write(new Uint8Array(4)); w.write(new Uint8Array(3)); log(w.desiredSize);",
+       "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.script), c.want) << c.name;
 }
 
 }  // namespace streams_test

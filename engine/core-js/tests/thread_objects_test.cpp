@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "js/script_threads.h"
 #include "js/vm.h"
 #include "loopback.h"
+#include "url/url.h"
 
 namespace {
 
@@ -55,6 +57,18 @@ struct Page {
 template <class F>
 void on_engine_stack(F f) {
   base::run_with_stack(base::kEngineThreadStack, f);
+}
+
+// A worker's realm has the streams and their strategies, as a page's has.
+TEST(WorkerObject, HasTheStreamsAndQueuingStrategies) {
+  on_engine_stack([] {
+    Page page;
+    EXPECT_EQ(page.run("var got = ''; var w = new Worker('data:,postMessage([typeof WritableStream,"
+                       " new ByteLengthQueuingStrategy({highWaterMark: 2}).size(new Uint8Array(3))].join())');"
+                       "w.onmessage = function (e) { got = e.data; }; 'ok'"),
+              "ok");
+    EXPECT_EQ(page.until("got", "function,3"), "function,3");
+  });
 }
 
 TEST(WorkerObject, EchoesCopiesToHandlerAndListenersAndKeepsIdsApart) {
@@ -223,6 +237,95 @@ TEST(WebSocketObject, APageHoldsSixtyFourSocketsAndFailuresArriveAsErrorThenClos
                        "try { new WebSocket('" + url + "'); 'made' } catch (e) { e.name }"),
               "RangeError");
     EXPECT_EQ(page.until("seen.join()", "error,close 1006 false"), "error,close 1006 false");
+  });
+}
+
+std::atomic<int> g_fetches_sent{0};
+js::ScriptFetchResult counting_fetch(const js::ScriptFetchRequest&) {
+  ++g_fetches_sent;
+  js::ScriptFetchResult out;
+  out.status = 200;
+  out.headers = {{"Access-Control-Allow-Origin", "*"}};
+  out.body = "sent";
+  return out;
+}
+
+// A bad port fails every kind of load as a network error before anything
+// is sent; a port next to one, or a default port, loads.
+TEST(PortBlocking, BadPortsFailFetchXhrImagesAndSockets) {
+  struct Case {
+    const char* url;
+    bool blocked;
+  };
+  const Case table[] = {
+      {"http://127.0.0.1:25/", true},    {"https://127.0.0.1:6667/", true}, {"ws://127.0.0.1:0/", true},
+      {"wss://127.0.0.1:10080/", true},  {"http://127.0.0.1:26/", false},   {"http://127.0.0.1/", false},
+      {"http://127.0.0.1:80/", false},   {"ftp://127.0.0.1:21/", false},    {"http://127.0.0.1:4190/", true},
+  };
+  for (const Case& c : table) {
+    std::optional<url::Url> u = url::parse(c.url);
+    ASSERT_TRUE(u) << c.url;
+    EXPECT_EQ(js::request_port_blocked(*u), c.blocked) << c.url;
+  }
+  EXPECT_TRUE(js::is_bad_port(6000));
+  EXPECT_FALSE(js::is_bad_port(8080));
+  on_engine_stack([] {
+    Page page;
+    js::set_request_fetcher(counting_fetch);
+    g_fetches_sent = 0;
+    EXPECT_EQ(page.run("var seen = [];"
+                       "fetch('http://127.0.0.1:25/').then(r => seen.push('fetch ok'), e => seen.push('fetch ' + e.message));"
+                       "var x = new XMLHttpRequest(); x.open('GET', 'http://127.0.0.1:6666/');"
+                       "x.onerror = () => seen.push('xhr error ' + x.status); x.send();"
+                       "var s = new XMLHttpRequest(); s.open('GET', 'http://127.0.0.1:587/', false);"
+                       "try { s.send(); } catch (e) { seen.push('sync ' + e.name); }"
+                       "var ws = new WebSocket('ws://127.0.0.1:6000/');"
+                       "ws.onerror = () => seen.push('ws error'); ws.onclose = e => seen.push('ws close ' + e.code);"
+                       "fetch('http://127.0.0.1:26/').then(r => r.text()).then(t => seen.push('next port ' + t));"
+                       // Refused sockets hold no thread: they do not count against the page's 64.
+                       "for (var i = 0; i < 70; i++) new WebSocket('ws://127.0.0.1:25/'); 'ok'"),
+              "ok");
+    const std::string want =
+        "fetch fetch failed: bad port,next port sent,sync NetworkError,ws close 1006,ws error,xhr error 0";
+    EXPECT_EQ(page.until("seen.slice().sort().join()", want), want);
+    EXPECT_EQ(g_fetches_sent.load(), 1);
+    js::set_request_fetcher(nullptr);
+  });
+}
+
+// XHR §3.6.7: a body with upload listeners gets the upload object's
+// loadstart, then progress, load and loadend before the response's events;
+// none without a body; error (or abort) and loadend when the request ends
+// early, an abort from the loadstart handler included.
+TEST(XhrUpload, EventsComeBeforeTheResponseAndOnFailure) {
+  on_engine_stack([] {
+    Page page;
+    js::set_request_fetcher(counting_fetch);
+    EXPECT_EQ(page.run(R"JS(
+      var seen = [];
+      function watch(x, tag) {
+        for (const t of ['loadstart', 'progress', 'load', 'error', 'abort', 'loadend'])
+          x.upload.addEventListener(t, e => seen.push(tag + ' ' + t + ' ' + e.loaded + '/' + e.total));
+        x.onreadystatechange = () => seen.push(tag + ' rs' + x.readyState);
+        x.addEventListener('loadend', () => seen.push(tag + ' done'));
+      }
+      function post(tag, url, body, method) {
+        var x = new XMLHttpRequest(); x.open(method || 'POST', url); watch(x, tag); return x;
+      }
+      post('up', 'http://127.0.0.1:26/').send('four');
+      post('bad', 'http://127.0.0.1:25/').send('xy');
+      post('get', 'http://127.0.0.1:26/', null, 'GET').send();
+      var a = post('ab', 'http://127.0.0.1:26/'); a.onloadstart = () => a.abort(); a.send('z');
+      function of(tag) { return seen.filter(s => s.startsWith(tag + ' ')).join(); }
+      'ok')JS"),
+              "ok");
+    const std::string want =
+        "up loadstart 0/4,up progress 4/4,up load 4/4,up loadend 4/4,up rs2,up rs3,up rs4,up done|"
+        "bad loadstart 0/2,bad rs4,bad error 0/0,bad loadend 0/0,bad done|"
+        "get rs2,get rs3,get rs4,get done|"
+        "ab rs4,ab abort 0/0,ab loadend 0/0,ab done";
+    EXPECT_EQ(page.until("[of('up'), of('bad'), of('get'), of('ab')].join('|')", want), want);
+    js::set_request_fetcher(nullptr);
   });
 }
 

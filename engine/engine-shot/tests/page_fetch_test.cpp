@@ -166,15 +166,24 @@ TEST(PageXhr, EventsComeInOrderOnBothRoads) {
       s.prelude() + "const x = new XMLHttpRequest(); const seen = [];"
       "x.onreadystatechange = () => seen.push('rs' + x.readyState);"
       "x.addEventListener('load', () => seen.push('load ' + x.status + ' ' + x.response.byteLength));"
+      // Progress events carry the bytes received against the announced length.
+      "for (const t of ['loadstart', 'progress', 'load', 'loadend'])"
+      "  x.addEventListener(t, e => seen.push(t + ':' + e.loaded + '/' + e.total + ' ' + e.lengthComputable +"
+      "    (e instanceof ProgressEvent ? '' : ' plain')));"
+      "var y_events = [];"
       "x.onloadend = () => { seen.push('loadend ' + x.getResponseHeader('x-one'));"
       "  seen.push(JSON.stringify(x.getAllResponseHeaders())); console.log(seen.join()); };"
       "x.open('GET', 'data.json'); x.responseType = 'arraybuffer'; x.send();"
-      "const y = new XMLHttpRequest(); y.open('GET', 'data.json', false); y.send();"
-      "console.log('sync ' + y.readyState + ' ' + y.status + ' ' + y.responseText);"
+      "const y = new XMLHttpRequest(); y.open('GET', 'data.json', false);"
+      "for (const t of ['progress', 'load']) y.addEventListener(t, e => y_events.push(t + ':' + e.loaded));"
+      "y.send();"
+      "console.log('sync ' + y.readyState + ' ' + y.status + ' ' + y.responseText + ' ' + y_events.join());"
       "const z = new XMLHttpRequest(); z.open('GET', OTHER + '/missing');"
       "z.onerror = () => console.log('refused ' + z.status + ' ' + z.readyState); z.send();");
-  EXPECT_NE(lines.find("sync 4 200 {\"a\": [1, 2]}"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("rs1,rs2,rs3,rs4,load 200 13,loadend first, second,"
+  // A sync request fires no progress event (XHR §3.6.9).
+  EXPECT_NE(lines.find("sync 4 200 {\"a\": [1, 2]} load:13"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("rs1,loadstart:0/0 false,rs2,rs3,progress:13/13 true,rs4,load 200 13,load:13/13 true,"
+                       "loadend first, second,"
                        "\"connection: close\\r\\ncontent-length: 13\\r\\nx-one: first, second\\r\\n\""),
             std::string::npos)
       << lines;
@@ -231,13 +240,22 @@ TEST(PageFetch, ScriptSeesNoSetCookieAndOfOtherOriginsOnlyExposedHeaders) {
   EXPECT_NE(lines.find("other content-length,content-type,x-shown"), std::string::npos) << lines;
 }
 
-TEST(PageFetch, ARedirectToAnotherOriginIsReadOnlyAsCors) {
+TEST(PageFetch, RedirectsAndRequestModes) {
   TwoOrigins s;
   const std::string lines = page_lines(
       s.page_base + "/dir/page.html",
-      "fetch('moved').then(r => console.log('moved ' + r.redirected + ' ' + r.url.endsWith('/dir/data.json')))"
-      "  .then(() => fetch('away')).then(r => console.log('read'), e => console.log('away ' + e.message));");
-  EXPECT_EQ(lines, "moved true true|away fetch failed: cors");
+      s.prelude() + "fetch('moved').then(r => console.log('moved ' + r.redirected + ' ' + r.url.endsWith('/dir/data.json')))"
+      "  .then(() => fetch('away')).then(r => console.log('read'), e => console.log('away ' + e.message))"
+      // The request's redirect mode: "error" fails, "manual" answers the opaque redirect.
+      "  .then(() => fetch('moved', {redirect: 'error'})).then(r => console.log('read'), e => console.log('error ' + e.message))"
+      "  .then(() => fetch('moved', {redirect: 'manual'}))"
+      "  .then(r => console.log('manual ' + [r.type, r.status, r.body, r.redirected].join()))"
+      "  .then(() => fetch(OTHER + '/missing', {mode: 'same-origin'})).catch(e => console.log('same-origin ' + e.message))"
+      "  .then(() => fetch(OTHER + '/missing', {mode: 'no-cors'}))"
+      "  .then(r => console.log('no-cors ' + [r.type, r.status, r.body, [...r.headers].length].join()));");
+  EXPECT_EQ(lines,
+            "moved true true|away fetch failed: cors|error fetch failed: redirect|manual opaqueredirect,0,,false|"
+            "same-origin fetch failed: cors|no-cors opaque,0,,0");
 }
 
 }  // namespace page_fetch_test

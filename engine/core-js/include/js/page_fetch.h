@@ -28,6 +28,8 @@ struct Url;
 
 namespace js {
 
+class GlobalBindings;
+
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
 // ---- Headers ----
@@ -47,7 +49,18 @@ HeaderPairs sort_and_combine(const HeaderPairs& pairs);
 Completion header_init_pairs(const Value& init, HeaderPairs& out);
 // The stored list of a Headers object; none for anything else.
 std::optional<HeaderPairs> headers_object_pairs(const Value& headers);
-Value make_headers_object(const HeaderPairs& pairs);
+// Fetch §5.2 header guards: what append, set and delete may change.
+// Immutable refuses with a TypeError; Request leaves forbidden request
+// headers out, RequestNoCors all but the no-CORS-safelisted ones, Response
+// the forbidden response headers (Set-Cookie); the initial pairs pass the
+// same filter.
+enum class HeadersGuard : uint8_t { None, Request, RequestNoCors, Response, Immutable };
+Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard = HeadersGuard::None);
+HeadersGuard headers_object_guard(const Value& headers);
+// Fetch §2.2.2: a header a page may not set on a request (lower-cased name),
+// and one a no-cors request may carry.
+bool is_forbidden_request_header(std::string_view lower_name);
+bool is_cors_safelisted_request_header(std::string_view lower_name, std::string_view value);
 Completion headers_construct(const Value& self, const Value* args, size_t argc);
 Completion headers_call(const Value& self, const Value* args, size_t argc);
 
@@ -61,6 +74,8 @@ struct ResponseParts {
   std::string url;
   bool redirected = false;
   bool null_body = false;  // `body` reads null (a Response built without one)
+  HeadersGuard headers_guard = HeadersGuard::Immutable;  // a network response's
+  std::string type;  // "basic"/"default" by the url when empty; "error" for Response.error()
 };
 Value make_response_object(ResponseParts parts);
 // The Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
@@ -73,6 +88,23 @@ void add_body_members(const Value& object, bool has_body);
 // `type` gets the Content-Type the value implies, when it implies one.
 std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type);
 Completion response_construct(const Value& self, const Value* args, size_t argc);
+// Response.prototype.clone(): a second Response over a copy of the body.
+Completion response_clone(const Value& self, const Value* args, size_t argc);
+// The Response global: the constructor and its error(), redirect() and json().
+Value make_response_global(const GlobalBindings& globals);
+
+// ---- FormData ----
+
+// A FormData entry list: each value a string or a File.
+using FormEntries = std::vector<std::pair<std::string, Value>>;
+Value make_form_data_object(const FormEntries& entries);
+// The entries of a FormData object; none for anything else.
+std::optional<FormEntries> form_data_entries(const Value& v);
+// HTML §4.10.21.8 multipart/form-data: the body of `entries` and the
+// boundary it chose.
+std::string multipart_form_body(const FormEntries& entries, std::string& boundary);
+// The entries of a multipart/form-data body; none when it is malformed.
+std::optional<FormEntries> parse_multipart_form(std::string_view body, std::string_view boundary);
 
 // ---- Request ----
 
@@ -86,6 +118,8 @@ struct RequestParts {
   std::string method;
   HeaderPairs headers;
   std::optional<std::string> body;
+  std::string mode = "cors";
+  std::string redirect = "follow";
 };
 std::optional<RequestParts> request_object_parts(const Value& request);
 // Fetch §2.2.1: DELETE, GET, HEAD, OPTIONS, POST and PUT upper-cased, any
@@ -134,6 +168,10 @@ ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFe
 // Whether a page of this thread's document URL is refused `target` by the
 // private-network rule: a public page may not reach loopback or private hosts.
 bool private_network_refused(const url::Url& target);
+// Fetch §2.9: a port the Fetch standard's bad-port list names, and whether
+// a load of `target` (http, https, ws, wss) is refused for its port.
+bool is_bad_port(uint16_t port);
+bool request_port_blocked(const url::Url& target);
 // A request through the fetcher with both checks; the result's error is
 // "cors" for a refusal.
 ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher);

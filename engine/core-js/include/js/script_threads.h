@@ -90,6 +90,9 @@ void ws_host_remove(uint64_t id);
 void ws_host_reset();
 std::optional<SocketEvent> ws_host_poll_event();
 size_t ws_host_count();
+// The sockets whose thread runs: a socket refused before connecting (a bad
+// port, the private-network rule) holds none and does not count.
+size_t ws_host_connection_count();
 
 // ---- the worker's realm (on the worker's thread) ----
 

@@ -75,6 +75,9 @@ std::optional<QueuedPortMessage> message_port_deliver();
 // A Blob over `length` bytes of `buffer` from `offset` (shared, not copied).
 Value make_blob_object(Rc<ByteBuffer> buffer, uint64_t offset, uint64_t length, std::string type);
 Value make_blob_object(std::vector<uint8_t> bytes, std::string type);
+// A File (File API §4): a Blob with its name and modification time.
+Value make_file_object(std::vector<uint8_t> bytes, std::string type, std::string name, double last_modified);
+bool is_file_object(const Value& v);
 // The bytes a Blob covers (a view into its buffer, valid while the Blob
 // lives), or none for anything else.
 std::optional<std::span<const uint8_t>> blob_view(const Value& v);

@@ -69,6 +69,7 @@ Completion abort_controller_abort(const Value& self, const Value* args, size_t a
   set_property(signal, "aborted", Value::boolean(true));
   set_property(signal, "reason", std::move(reason));
   remove_listeners_bound_to(signal);
+  remove_object_listeners_bound_to(signal);
   fire_abort_event(signal);
   return Completion::normal(Value());
 }

@@ -11,6 +11,7 @@
 #include "dom/select_state.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
+#include "js/page_fetch.h"
 #include "js/page_location.h"
 
 namespace js {
@@ -75,19 +76,17 @@ Entries form_entry_list(const dom::Document& doc, size_t root) {
 
 Completion form_data_construct(const Value&, const Value* args, size_t argc) {
   const Value& node = arg_at(args, argc, 0);
-  std::vector<Value> pairs;
+  FormEntries out;
   if (is_node_wrapper(node)) {
     Entries entries;
     {
       auto d = node.dom_document()->borrow();
       if (d->contains(node.dom_node())) entries = form_entry_list(*d, node.dom_node());
     }
-    pairs.reserve(entries.size());
-    for (auto& [name, value] : entries)
-      pairs.push_back(Value::new_array({Value::from_string(std::move(name)), Value::from_string(std::move(value))}));
+    out.reserve(entries.size());
+    for (auto& [name, value] : entries) out.emplace_back(std::move(name), Value::from_string(std::move(value)));
   }
-  const Value list = Value::new_array(std::move(pairs));
-  return Completion::normal(make_url_search_params(&list));
+  return Completion::normal(make_form_data_object(out));
 }
 
 }  // namespace js

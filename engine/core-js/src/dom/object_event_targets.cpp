@@ -19,6 +19,7 @@ namespace js {
 namespace {
 
 constexpr std::string_view kListenersSlot = "__object_listeners__";
+constexpr std::string_view kSignalBindingsSlot = "__object_signal_bindings__";
 
 struct ObjectListener {
   std::string type;
@@ -70,20 +71,55 @@ bool own_true(const Value& v, std::string_view key) {
 }  // namespace
 
 // DOM "add an event listener": a null callback or a duplicate (type,
-// callback, capture) adds nothing.
+// callback, capture) adds nothing; so does an aborted signal option. A live
+// signal keeps [target, type, callback, capture] in its hidden binding list,
+// and its abort removes that listener.
 Completion object_add_event_listener(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object()) return Completion::normal(Value());
   if (argc < 2) return throw_error("TypeError: addEventListener: 2 arguments required");
+  const Value signal = argc > 2 && args[2].is_object() ? get_member(args[2], "signal") : Value();
+  if (!signal.is_undefined() && !signal.is_object())
+    return throw_error("TypeError: addEventListener: the signal option is not an AbortSignal");
   if (args[1].is_nullish()) return Completion::normal(Value());
+  if (signal.is_object() && get_member(signal, "aborted").to_boolean()) return Completion::normal(Value());
   ObjectListener added{args[0].to_string(), args[1]};
   listener_flags(args, argc, added.capture, added.once);
   std::vector<ObjectListener> list = object_listeners(self);
   for (const ObjectListener& l : list)
     if (l.type == added.type && l.capture == added.capture && strict_equals(l.callback, added.callback))
       return Completion::normal(Value());
+  if (signal.is_object()) {
+    std::optional<Value> bindings = get_own(signal, kSignalBindingsSlot);
+    if (!bindings || !bindings->is_array()) {
+      bindings = Value::new_array({});
+      set_property(signal, kSignalBindingsSlot, *bindings);
+    }
+    ArrayData& data = *bindings->array_data();
+    WriteBorrow writing(data.borrow);
+    data.items.push_back(
+        Value::new_array({self, Value::from_string(added.type), added.callback, Value::boolean(added.capture)}));
+  }
   list.push_back(std::move(added));
   store_object_listeners(self, list);
   return Completion::normal(Value());
+}
+
+void remove_object_listeners_bound_to(const Value& signal) {
+  std::optional<Value> bindings = signal.is_object() ? get_own(signal, kSignalBindingsSlot) : std::nullopt;
+  if (!bindings || !bindings->is_array()) return;
+  (void)delete_property(signal, kSignalBindingsSlot);
+  for (const Value& entry : array_snapshot(Rc<ArrayData>::share(bindings->array_data()))) {
+    if (!entry.is_array()) continue;
+    std::vector<Value> f = array_snapshot(Rc<ArrayData>::share(entry.array_data()));
+    if (f.size() != 4 || !f[0].is_object()) continue;
+    const std::string type = f[1].to_string();
+    const bool capture = f[3].to_boolean();
+    std::vector<ObjectListener> list = object_listeners(f[0]);
+    std::erase_if(list, [&](const ObjectListener& l) {
+      return l.type == type && l.capture == capture && strict_equals(l.callback, f[2]);
+    });
+    store_object_listeners(f[0], list);
+  }
 }
 
 // Removes the one matching listener; returns undefined.

@@ -14,6 +14,9 @@ struct Vm;
 Completion object_add_event_listener(const Value& self, const Value* args, size_t argc);
 Completion object_remove_event_listener(const Value& self, const Value* args, size_t argc);
 Completion object_dispatch_event(const Value& self, const Value* args, size_t argc);
+// DOM "signal abort" for these targets: the listeners added with `signal`
+// leave their targets.
+void remove_object_listeners_bound_to(const Value& signal);
 
 // DOM "dispatch" at an object target (no path: the target alone): its
 // listeners of the event's type in order (a once listener leaves first),

@@ -35,8 +35,10 @@ bool is_local_host(const url::Host& host) {
   }
 }
 
+}  // namespace
+
 // Fetch §2.2.2 CORS-safelisted request headers (the ones a page may set).
-bool is_safelisted_header(const std::string& lower_name, std::string_view value) {
+bool is_cors_safelisted_request_header(std::string_view lower_name, std::string_view value) {
   if (value.size() > 128) return false;
   if (lower_name == "accept" || lower_name == "accept-language" || lower_name == "content-language") return true;
   if (lower_name != "content-type") return false;
@@ -47,7 +49,7 @@ bool is_safelisted_header(const std::string& lower_name, std::string_view value)
 
 // The Fetch standard's forbidden request headers: the network stack drops
 // them, so they never make a request non-simple.
-bool is_forbidden_header(const std::string& lower) {
+bool is_forbidden_request_header(std::string_view lower) {
   static constexpr std::string_view kForbidden[] = {
       "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
       "connection", "content-length", "cookie", "cookie2", "date", "dnt", "expect", "host", "keep-alive", "origin",
@@ -56,6 +58,8 @@ bool is_forbidden_header(const std::string& lower) {
     if (lower == name) return true;
   return lower.starts_with("proxy-") || lower.starts_with("sec-");
 }
+
+namespace {
 
 bool is_simple_method(const std::string& method) {
   const std::string upper = base::to_ascii_upper(method);
@@ -68,6 +72,7 @@ std::string cors_request_check(ScriptFetchRequest& request) {
   std::optional<url::Url> target = url::parse(request.url);
   if (!target) return "bad url";
   if (target->scheme == "data") return {};
+  if (request_port_blocked(*target)) return "bad port";
   std::optional<url::Url> page = url::parse(document_url());
   const std::string page_origin = page ? page->origin() : std::string("null");
   request.page_origin = page_origin;
@@ -77,7 +82,7 @@ std::string cors_request_check(ScriptFetchRequest& request) {
   if (!is_simple_method(request.method)) return "cors";
   for (const auto& [name, value] : request.headers) {
     const std::string lower = base::to_ascii_lower(name);
-    if (!is_forbidden_header(lower) && !is_safelisted_header(lower, value)) return "cors";
+    if (!is_forbidden_request_header(lower) && !is_cors_safelisted_request_header(lower, value)) return "cors";
   }
   request.origin = page_origin;
   return {};

@@ -19,6 +19,28 @@ namespace js {
 namespace {
 
 constexpr std::string_view kHeadersSlot = "__hdrs__";
+constexpr std::string_view kGuardSlot = "__hdrs_guard__";
+
+HeadersGuard guard_of(const Value& self) {
+  std::optional<Value> g = self.is_object() ? get_own(self, kGuardSlot) : std::nullopt;
+  return g && g->is_number() ? static_cast<HeadersGuard>(static_cast<int>(g->to_number())) : HeadersGuard::None;
+}
+
+// Fetch §5.2 "validate": whether the guard lets (name, value) into the list
+// (name lower-cased). A no-cors request's list is also held to 128 bytes a
+// combined value, which `combined` (the value once appended) shows.
+bool guard_admits(HeadersGuard guard, std::string_view name, std::string_view combined) {
+  switch (guard) {
+    case HeadersGuard::Request: return !is_forbidden_request_header(name);
+    case HeadersGuard::RequestNoCors: return is_cors_safelisted_request_header(name, combined);
+    case HeadersGuard::Response: return name != "set-cookie" && name != "set-cookie2";
+    default: return true;
+  }
+}
+
+Completion immutable_refusal(std::string_view member) {
+  return throw_error("TypeError: Headers." + std::string(member) + ": the headers are immutable");
+}
 
 // RFC 9110 §5.6.2 token characters.
 bool is_token_char(unsigned char c) {
@@ -94,6 +116,14 @@ Completion headers_append(const Value& self, const Value* args, size_t argc) {
     return c;
   std::optional<Value> store = header_store(self);
   if (!store) return Completion::normal(Value());
+  const HeadersGuard guard = guard_of(self);
+  if (guard == HeadersGuard::Immutable) return immutable_refusal("append");
+  if (guard == HeadersGuard::RequestNoCors) {
+    std::optional<std::string> combined = combined_header_value(read_header_store(*store), name);
+    if (!guard_admits(guard, name, combined ? *combined + ", " + value : value)) return Completion::normal(Value());
+  } else if (!guard_admits(guard, name, value)) {
+    return Completion::normal(Value());
+  }
   Value entry = header_pair_array(name, value);
   ArrayData& data = *store->array_data();
   WriteBorrow writing(data.borrow);
@@ -108,6 +138,8 @@ Completion headers_set(const Value& self, const Value* args, size_t argc) {
     return c;
   std::optional<Value> store = header_store(self);
   if (!store) return Completion::normal(Value());
+  if (guard_of(self) == HeadersGuard::Immutable) return immutable_refusal("set");
+  if (!guard_admits(guard_of(self), name, value)) return Completion::normal(Value());
   HeaderPairs pairs = read_header_store(*store);
   // Fetch §2.2.2 "set": the first entry of the name takes the value, the rest go.
   auto first = std::find_if(pairs.begin(), pairs.end(), [&](const auto& e) { return e.first == name; });
@@ -184,6 +216,10 @@ Completion headers_delete(const Value& self, const Value* args, size_t argc) {
   if (Completion c = checked_name("delete", args, argc, name); c.thrown) return c;
   std::optional<Value> store = header_store(self);
   if (!store) return Completion::normal(Value());
+  const HeadersGuard guard = guard_of(self);
+  if (guard == HeadersGuard::Immutable) return immutable_refusal("delete");
+  // A name the guard would not let in is left as it is.
+  if (!guard_admits(guard, name, "")) return Completion::normal(Value());
   HeaderPairs pairs = read_header_store(*store);
   std::erase_if(pairs, [&](const auto& e) { return e.first == name; });
   write_header_store(*store, pairs);
@@ -373,23 +409,37 @@ std::optional<HeaderPairs> headers_object_pairs(const Value& headers) {
   return read_header_store(*store);
 }
 
-Value make_headers_object(const HeaderPairs& pairs) {
+HeadersGuard headers_object_guard(const Value& headers) { return guard_of(headers); }
+
+Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
   std::vector<Value> entries;
   entries.reserve(pairs.size());
-  for (const auto& [name, value] : pairs) entries.push_back(header_pair_array(name, value));
+  HeaderPairs admitted;
+  for (const auto& [name, value] : pairs) {
+    if (guard == HeadersGuard::RequestNoCors) {
+      const std::string lower = base::to_ascii_lower(name);
+      std::optional<std::string> combined = combined_header_value(admitted, lower);
+      if (!guard_admits(guard, lower, combined ? *combined + ", " + value : value)) continue;
+      admitted.emplace_back(lower, value);
+    } else if (guard == HeadersGuard::Request || guard == HeadersGuard::Response) {
+      if (!guard_admits(guard, base::to_ascii_lower(name), value)) continue;
+    }
+    entries.push_back(header_pair_array(name, value));
+  }
   return Value::object_from_pairs({
       {std::string(kHeadersSlot), Value::new_array(std::move(entries))},
-      {"append", Value::new_native(headers_append)},
-      {"set", Value::new_native(headers_set)},
-      {"get", Value::new_native(headers_get)},
-      {"getSetCookie", Value::new_native(headers_get_set_cookie)},
-      {"has", Value::new_native(headers_has)},
-      {"delete", Value::new_native(headers_delete)},
-      {"forEach", Value::new_native(headers_for_each)},
-      {"entries", Value::new_native(headers_iterate<2>)},
-      {"@@iterator", Value::new_native(headers_iterate<2>)},
-      {"values", Value::new_native(headers_iterate<1>)},
-      {"keys", Value::new_native(headers_iterate<0>)},
+      {std::string(kGuardSlot), Value::number(static_cast<int>(guard))},
+      {"append", shared_native(headers_append)},
+      {"set", shared_native(headers_set)},
+      {"get", shared_native(headers_get)},
+      {"getSetCookie", shared_native(headers_get_set_cookie)},
+      {"has", shared_native(headers_has)},
+      {"delete", shared_native(headers_delete)},
+      {"forEach", shared_native(headers_for_each)},
+      {"entries", shared_native(headers_iterate<2>)},
+      {"@@iterator", shared_native(headers_iterate<2>)},
+      {"values", shared_native(headers_iterate<1>)},
+      {"keys", shared_native(headers_iterate<0>)},
   });
 }
 

@@ -24,12 +24,44 @@ Value fetch_error(std::string_view text) { return error_from_message("TypeError:
 
 Completion fetch_rejected(std::string_view text) { return Completion::normal(new_promise(2, fetch_error(text))); }
 
-void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::string url) {
+// How the request's mode and redirect mode shape what its result gives
+// (Fetch §4.1 main fetch, §4.4 HTTP-redirect fetch).
+struct ResultFilter {
+  bool opaque = false;          // a no-cors request to another origin
+  bool refuse_redirect = false; // redirect mode "error"
+  bool manual_redirect = false; // redirect mode "manual"
+};
+
+// Fetch §3.1.4 an opaque filtered response (status 0, no headers, no body):
+// "opaque", or "opaqueredirect" for a redirect the page asked to see.
+Value opaque_response(std::string type) {
+  ResponseParts parts;
+  parts.status = 0;
+  parts.null_body = true;
+  parts.type = std::move(type);
+  return make_response_object(std::move(parts));
+}
+
+void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::string url, ResultFilter filter = {}) {
   if (!result.error.empty()) {
     settle_promise(promise, false, fetch_error(result.error));
     return;
   }
   const bool redirected = !result.url.empty() && result.url != url;
+  if (redirected && filter.refuse_redirect) {
+    settle_promise(promise, false, fetch_error("redirect"));
+    return;
+  }
+  // The network stack follows redirects itself: a manual one is answered
+  // as the opaque redirect the page would have seen.
+  if (redirected && filter.manual_redirect) {
+    settle_promise(promise, true, opaque_response("opaqueredirect"));
+    return;
+  }
+  if (filter.opaque) {
+    settle_promise(promise, true, opaque_response("opaque"));
+    return;
+  }
   ResponseParts parts;
   parts.status = result.status;
   parts.status_text = result.status_text;
@@ -41,9 +73,12 @@ void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::st
   settle_promise(promise, true, make_response_object(std::move(parts)));
 }
 
-// The host's target is the record {promise, url}.
+// The host's target is the record {promise, url, opaque, refuseRedirect,
+// manualRedirect}.
 void fetch_done(const Value& target, const ScriptFetchResult& result) {
-  settle_fetch(get_member(target, "promise"), result, get_member(target, "url").to_string());
+  settle_fetch(get_member(target, "promise"), result, get_member(target, "url").to_string(),
+               {get_member(target, "opaque").to_boolean(), get_member(target, "refuseRedirect").to_boolean(),
+                get_member(target, "manualRedirect").to_boolean()});
 }
 
 // Fetch §3.2.5 same origin, or a data: URL.
@@ -66,26 +101,6 @@ Completion fetch_through_script_fetcher(const url::Url& target) {
   return Completion::normal(new_promise(1, make_response_object(std::move(parts))));
 }
 
-// The init's members (Fetch §5.4 Request constructor steps 25-37, the parts
-// this fetch reads). A throw is the rejection.
-Completion read_init(const Value& init, ScriptFetchRequest& request) {
-  if (!init.is_object()) return Completion::normal(Value());
-  Value method = get_member(init, "method");
-  if (!method.is_undefined()) request.method = normalized_method(method.to_string());
-  Value headers = get_member(init, "headers");
-  if (!headers.is_undefined()) request.headers.clear();
-  if (Completion c = header_init_pairs(headers, request.headers); c.thrown) return c;
-  Value body = get_member(init, "body");
-  if (body.is_undefined() || body.is_null()) return Completion::normal(Value());
-  if (request.method == "GET" || request.method == "HEAD")
-    return throw_error("TypeError: fetch failed: a " + request.method + " request has no body");
-  std::optional<std::string> type;
-  request.body = request_body_bytes(body, type);
-  // Fetch §5.4 step 36.4: the implied type only when the init set none.
-  if (type && !combined_header_value(request.headers, "content-type")) request.headers.emplace_back("content-type", *type);
-  return Completion::normal(Value());
-}
-
 }  // namespace
 
 std::string normalized_method(std::string method) {
@@ -97,24 +112,41 @@ std::string normalized_method(std::string method) {
 
 Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   const Value& input = arg_at(args, argc, 0);
-  std::optional<RequestParts> from_request = request_object_parts(input);
+  const bool input_is_request = request_object_parts(input).has_value();
   // A Request-like object names its URL in "url".
-  const std::string text = from_request ? from_request->url
+  const std::string text = input_is_request    ? get_member(input, "url").to_string()
                            : input.is_object() ? get_member(input, "url").to_string()
                                                : input.to_string();
   std::optional<url::Url> page = url::parse(document_url());
   std::optional<url::Url> target = url::parse(text, page ? &*page : nullptr);
   if (!target) return fetch_rejected("bad url");
+  // Fetch §5.6 fetch() step 2: the request is what new Request(input, init)
+  // makes of them; its throw is the rejection. A plain URL without an init
+  // (the common call) gives the defaults without building the object.
+  std::optional<RequestParts> parts;
+  const Value& init = arg_at(args, argc, 1);
+  if (!input.is_object() && init.is_undefined() && target->username.empty() && target->password.empty()) {
+    parts = RequestParts{target->serialize(), "GET", {}, std::nullopt};
+  } else {
+    Value request_args[2] = {input_is_request ? input : Value::from_string(target->serialize()), init};
+    Completion made = request_construct(Value(), request_args, 2);
+    if (made.thrown) return Completion::normal(new_promise(2, std::move(made.value)));
+    parts = request_object_parts(made.value);
+    if (!parts) return fetch_rejected("bad url");
+  }
   ScriptFetchRequest request;
   request.url = target->serialize();
-  request.method = "GET";
-  if (from_request) {
-    request.method = std::move(from_request->method);
-    request.headers = std::move(from_request->headers);
-    request.body = std::move(from_request->body);
-  }
-  if (Completion c = read_init(arg_at(args, argc, 1), request); c.thrown)
-    return Completion::normal(new_promise(2, std::move(c.value)));
+  request.method = std::move(parts->method);
+  request.headers = std::move(parts->headers);
+  request.body = std::move(parts->body);
+  const bool same_origin = readable_from_page(*target);
+  // Fetch §4.1 main fetch step 12: a same-origin request elsewhere is a
+  // network error; a no-cors one goes without the CORS check and answers
+  // opaquely.
+  if (parts->mode == "same-origin" && !same_origin) return fetch_rejected("cors");
+  const ResultFilter filter{parts->mode == "no-cors" && !same_origin, parts->redirect == "error",
+                            parts->redirect == "manual"};
+  request.no_cors = filter.opaque;
   if (target->scheme == "data") {
     Value settled = new_promise(0, Value());
     settle_fetch(settled, data_url_result(request.url), request.url);
@@ -122,7 +154,11 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   }
   if (!request_fetcher()) return fetch_through_script_fetcher(*target);
   Value promise = new_promise(0, Value());
-  Value record = Value::object_from_pairs({{"promise", promise}, {"url", Value::from_string(request.url)}});
+  Value record = Value::object_from_pairs({{"promise", promise},
+                                           {"url", Value::from_string(request.url)},
+                                           {"opaque", Value::boolean(filter.opaque)},
+                                           {"refuseRedirect", Value::boolean(filter.refuse_redirect)},
+                                           {"manualRedirect", Value::boolean(filter.manual_redirect)}});
   fetch_host_start(std::move(request), std::move(record), fetch_done);
   return Completion::normal(std::move(promise));
 }

@@ -190,7 +190,7 @@ Value make_request_object(RequestState s) {
       {std::string(kRequestBodySlot), Value::from_string(s.body.value_or(std::string()))},
       {"method", Value::from_string(std::move(s.method))},
       {"url", Value::from_string(std::move(s.url))},
-      {"headers", make_headers_object(s.headers)},
+      {"headers", make_headers_object(s.headers, s.mode == "no-cors" ? HeadersGuard::RequestNoCors : HeadersGuard::Request)},
       {"destination", Value::from_str("")},
       {"referrer", Value::from_string(std::move(s.referrer))},
       {"referrerPolicy", Value::from_string(std::move(s.referrer_policy))},
@@ -204,7 +204,7 @@ Value make_request_object(RequestState s) {
       {"isHistoryNavigation", Value::boolean(false)},
       {"signal", std::move(signal)},
       {"bodyUsed", Value::boolean(false)},
-      {"clone", Value::new_native(request_clone)},
+      {"clone", shared_native(request_clone)},
   });
   add_body_members(request, has_body);
   return request;
@@ -248,7 +248,8 @@ Completion request_construct(const Value&, const Value* args, size_t argc) {
 std::optional<RequestParts> request_object_parts(const Value& request) {
   if (!is_request(request)) return std::nullopt;
   RequestState s = state_of(request);
-  return RequestParts{std::move(s.url), std::move(s.method), std::move(s.headers), std::move(s.body)};
+  return RequestParts{std::move(s.url),  std::move(s.method), std::move(s.headers),
+                      std::move(s.body), std::move(s.mode),   std::move(s.redirect)};
 }
 
 }  // namespace js

@@ -6,18 +6,24 @@
 #include "base/utf8.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/document_state.h"
 #include "js/json.h"
 #include "js/object.h"
 #include "js/page_fetch.h"
 #include "js/page_location.h"
 #include "js/streams.h"
+#include "js/vm.h"
 #include "js/web_data.h"
+#include "url/url.h"
 
 namespace js {
 
 namespace {
 
 constexpr std::string_view kBodySlot = "__body_bytes";
+constexpr std::string_view kNullBodySlot = "__null_body";
+constexpr std::string_view kHasBodySlot = "__has_body";
+constexpr std::string_view kBodyStreamSlot = "__body_stream";
 
 Completion used_body_rejection(std::string_view member) {
   return Completion::normal(
@@ -70,19 +76,46 @@ Completion body_blob(const Value& self, const Value*, size_t) {
   return Completion::normal(new_promise(1, make_blob_object(std::vector<uint8_t>(body->begin(), body->end()), type)));
 }
 
-// Fetch §5.3 formData(): an application/x-www-form-urlencoded body as a
-// FormData list (UTF-8, whatever charset the type names); any other type
-// rejects, as multipart bodies are not parsed here.
+// The boundary parameter of a multipart/form-data type, unquoted.
+std::optional<std::string> boundary_of(std::string_view type) {
+  size_t at = 0;
+  while ((at = type.find(';', at)) != std::string_view::npos) {
+    std::string_view rest = base::trim_ascii_space(type.substr(++at));
+    if (rest.size() < 9 || base::to_ascii_lower(rest.substr(0, 9)) != "boundary=") continue;
+    std::string_view value = rest.substr(9);
+    value = value.substr(0, value.find(';'));
+    value = base::trim_ascii_space(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+// Fetch §5.3 formData(): a multipart/form-data body parsed into its
+// entries (a part with a filename as a File), an
+// application/x-www-form-urlencoded one as its pairs (UTF-8, whatever
+// charset the type names); any other type, or a malformed multipart body,
+// rejects.
 Completion body_form_data(const Value& self, const Value*, size_t) {
   const std::string type = content_type_of(self);
   std::string essence = base::to_ascii_lower(type.substr(0, type.find(';')));
   essence = std::string(base::trim_ascii_space(essence));
   std::optional<std::string> body = take_body(self);
   if (!body) return used_body_rejection("formData");
-  if (essence != "application/x-www-form-urlencoded")
+  auto refuse = [] {
     return Completion::normal(new_promise(2, error_from_message("TypeError: formData: the body is not form data")));
-  const Value text = Value::from_string(base::utf8_lossy(*body));
-  return Completion::normal(new_promise(1, make_url_search_params(&text)));
+  };
+  if (essence == "multipart/form-data") {
+    std::optional<std::string> boundary = boundary_of(type);
+    std::optional<FormEntries> entries = boundary ? parse_multipart_form(*body, *boundary) : std::nullopt;
+    if (!entries) return refuse();
+    return Completion::normal(new_promise(1, make_form_data_object(*entries)));
+  }
+  if (essence != "application/x-www-form-urlencoded") return refuse();
+  FormEntries entries;
+  for (auto& [name, value] : parse_query_pairs(base::utf8_lossy(*body)))
+    entries.emplace_back(std::move(name), Value::from_string(std::move(value)));
+  return Completion::normal(new_promise(1, make_form_data_object(entries)));
 }
 
 // The body stream's pull (Fetch §5.2 "body" as a ReadableStream): the first
@@ -98,6 +131,19 @@ Completion body_pull(const Value& source, const Value* args, size_t argc) {
     if (Completion c = readable_controller_enqueue(controller, chunk); c.thrown) return c;
   }
   return readable_controller_close(controller);
+}
+
+// The `body` getter: null without a body; else one stream, made at the
+// first read (most responses are read through text() or json() and never
+// need one). The stream names its owner; the cycle is the collector's to
+// break.
+Completion body_stream_getter(const Value& self, const Value*, size_t) {
+  if (!self.is_object() || !get_own(self, kHasBodySlot).value_or(Value()).to_boolean())
+    return Completion::normal(Value::null());
+  if (std::optional<Value> made = get_own(self, kBodyStreamSlot)) return Completion::normal(*made);
+  Value stream = readable_stream_with_pull(Value::object_from_pairs({{"__response", self}}), body_pull);
+  set_property(self, kBodyStreamSlot, stream);
+  return Completion::normal(std::move(stream));
 }
 
 // RFC 9110 §15.1 reason-phrase: tab, space, visible ASCII and obs-text
@@ -124,15 +170,13 @@ bool has_content_type(const HeaderPairs& headers) {
 }  // namespace
 
 void add_body_members(const Value& object, bool has_body) {
-  set_property(object, "text", Value::new_native(body_text));
-  set_property(object, "json", Value::new_native(body_json));
-  set_property(object, "arrayBuffer", Value::new_native(body_array_buffer));
-  set_property(object, "blob", Value::new_native(body_blob));
-  set_property(object, "formData", Value::new_native(body_form_data));
-  // The stream names its owner; the cycle is the collector's to break.
-  set_property(object, "body",
-               has_body ? readable_stream_with_pull(Value::object_from_pairs({{"__response", object}}), body_pull)
-                        : Value::null());
+  set_property(object, "text", shared_native(body_text));
+  set_property(object, "json", shared_native(body_json));
+  set_property(object, "arrayBuffer", shared_native(body_array_buffer));
+  set_property(object, "blob", shared_native(body_blob));
+  set_property(object, "formData", shared_native(body_form_data));
+  set_property(object, kHasBodySlot, Value::boolean(has_body));
+  set_property(object, "__get_body", shared_native(body_stream_getter));
 }
 
 std::optional<std::string> request_body_bytes(const Value& body, std::optional<std::string>& type) {
@@ -142,6 +186,12 @@ std::optional<std::string> request_body_bytes(const Value& body, std::optional<s
   if (std::optional<std::span<const uint8_t>> bytes = blob_view(body)) {
     if (std::string blob_type = get_member(body, "type").to_string(); !blob_type.empty()) type = std::move(blob_type);
     return std::string(bytes->begin(), bytes->end());
+  }
+  if (std::optional<FormEntries> entries = form_data_entries(body)) {
+    std::string boundary;
+    std::string bytes = multipart_form_body(*entries, boundary);
+    type = "multipart/form-data; boundary=" + boundary;
+    return bytes;
   }
   if (std::optional<HeaderPairs> pairs = search_params_pairs(body)) {
     type = "application/x-www-form-urlencoded;charset=UTF-8";
@@ -153,51 +203,140 @@ std::optional<std::string> request_body_bytes(const Value& body, std::optional<s
 
 Value make_response_object(ResponseParts parts) {
   const bool ok = parts.status >= 200 && parts.status <= 299;
+  std::string type = !parts.type.empty() ? std::move(parts.type) : parts.url.empty() ? "default" : "basic";
+  const HeadersGuard guard = parts.headers_guard;
   Value response = Value::object_from_pairs({
       {std::string(kBodySlot), Value::from_string(std::move(parts.body))},
-      {"type", Value::from_str(parts.url.empty() ? "default" : "basic")},
+      {std::string(kNullBodySlot), Value::boolean(parts.null_body)},
+      {"type", Value::from_string(std::move(type))},
       {"url", Value::from_string(std::move(parts.url))},
       {"redirected", Value::boolean(parts.redirected)},
       {"status", Value::number(parts.status)},
       {"ok", Value::boolean(ok)},
       {"statusText", Value::from_string(std::move(parts.status_text))},
-      {"headers", make_headers_object(parts.headers)},
+      {"headers", make_headers_object(parts.headers, guard)},
       {"bodyUsed", Value::boolean(false)},
+      {"clone", shared_native(response_clone)},
   });
   add_body_members(response, !parts.null_body);
   return response;
 }
 
-Completion response_construct(const Value&, const Value* args, size_t argc) {
-  ResponseParts parts;
-  const Value& init = arg_at(args, argc, 1);
+namespace {
+
+// Fetch §5.5 "initialize a response": a status of 200-599, a reason-phrase
+// status text and a header list; a body on a null body status is refused.
+Completion read_response_init(std::string_view member, const Value& init, ResponseParts& parts) {
   if (init.is_object()) {
-    // Fetch §5.5 "initialize a response": a status of 200-599 and a header list.
     Value status = get_member(init, "status");
     if (!status.is_undefined()) {
       const double n = status.to_number();
-      if (!(n >= 200 && n <= 599)) return throw_error("RangeError: Response: status " + status.to_string() + " is not in 200-599");
+      if (!(n >= 200 && n <= 599))
+        return throw_error("RangeError: " + std::string(member) + ": status " + status.to_string() + " is not in 200-599");
       parts.status = static_cast<uint16_t>(n);
     }
     Value text = get_member(init, "statusText");
     if (!text.is_undefined()) {
       parts.status_text = text.to_string();
       if (!is_reason_phrase(parts.status_text))
-        return throw_error("TypeError: Response: '" + parts.status_text + "' is not a valid status text");
+        return throw_error("TypeError: " + std::string(member) + ": '" + parts.status_text + "' is not a valid status text");
     }
     if (Completion c = header_init_pairs(get_member(init, "headers"), parts.headers); c.thrown) return c;
   } else if (!init.is_undefined() && !init.is_null()) {
-    return throw_error("TypeError: Response: the init is not an object");
+    return throw_error("TypeError: " + std::string(member) + ": the init is not an object");
   }
-  std::optional<std::string> type;
-  std::optional<std::string> body = request_body_bytes(arg_at(args, argc, 0), type);
+  parts.headers_guard = HeadersGuard::Response;
+  return Completion::normal(Value());
+}
+
+Completion with_body(std::string_view member, ResponseParts parts, std::optional<std::string> body,
+                     const std::optional<std::string>& type) {
   // Fetch §5.5 step 4: a null body status takes no body.
   if (body && (parts.status == 204 || parts.status == 205 || parts.status == 304))
-    return throw_error("TypeError: Response: a " + std::to_string(parts.status) + " response has no body");
+    return throw_error("TypeError: " + std::string(member) + ": a " + std::to_string(parts.status) +
+                       " response has no body");
   parts.null_body = !body;
   parts.body = body.value_or(std::string());
   if (type && !has_content_type(parts.headers)) parts.headers.emplace_back("content-type", *type);
   return Completion::normal(make_response_object(std::move(parts)));
+}
+
+// Response.error() (Fetch §5.5): a network error's response, status 0.
+Completion response_error_static(const Value&, const Value*, size_t) {
+  ResponseParts parts;
+  parts.status = 0;
+  parts.null_body = true;
+  parts.type = "error";
+  return Completion::normal(make_response_object(std::move(parts)));
+}
+
+// Response.redirect(url, status): the URL parsed against the page, a
+// redirect status, and only the Location header.
+Completion response_redirect_static(const Value&, const Value* args, size_t argc) {
+  const std::string text = arg_at(args, argc, 0).to_string();
+  std::optional<url::Url> page = url::parse(document_url());
+  std::optional<url::Url> parsed = url::parse(text, page ? &*page : nullptr);
+  if (!parsed) return throw_error("TypeError: Response.redirect: '" + text + "' is not a valid URL");
+  const Value& status_arg = arg_at(args, argc, 1);
+  const double status = status_arg.is_undefined() ? 302 : status_arg.to_number();
+  if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+    return throw_error("RangeError: Response.redirect: status " + status_arg.to_string() + " is not a redirect status");
+  ResponseParts parts;
+  parts.status = static_cast<uint16_t>(status);
+  parts.null_body = true;
+  parts.headers.emplace_back("location", parsed->serialize());
+  return Completion::normal(make_response_object(std::move(parts)));
+}
+
+// Response.json(data, init): the JSON text of data as the body, typed
+// application/json unless the init's headers name a type.
+Completion response_json_static(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("TypeError: Response.json: no script is running");
+  Value data = arg_at(args, argc, 0);
+  Completion text = json_stringify_intrinsic(*vm, &data, 1);
+  if (text.thrown) return text;
+  if (!text.value.is_str()) return throw_error("TypeError: Response.json: the data has no JSON text");
+  ResponseParts parts;
+  if (Completion c = read_response_init("Response.json", arg_at(args, argc, 1), parts); c.thrown) return c;
+  return with_body("Response.json", std::move(parts), std::string(text.value.str()), "application/json");
+}
+
+}  // namespace
+
+Completion response_clone(const Value& self, const Value*, size_t) {
+  std::optional<Value> bytes = self.is_object() ? get_own(self, kBodySlot) : std::nullopt;
+  if (!bytes || !bytes->is_str()) return throw_error("TypeError: Response.clone: not a Response");
+  if (get_member(self, "bodyUsed").to_boolean()) return throw_error("TypeError: Response.clone: the body was already read");
+  // Fetch §5.5 clone(): the same members, a header list of its own with the
+  // same guard, and the body bytes (held whole, so no tee is needed).
+  ResponseParts parts;
+  parts.status = static_cast<uint16_t>(get_member(self, "status").to_number());
+  parts.status_text = get_member(self, "statusText").to_string();
+  parts.headers = headers_object_pairs(get_member(self, "headers")).value_or(HeaderPairs{});
+  parts.headers_guard = headers_object_guard(get_member(self, "headers"));
+  parts.body = std::string(bytes->str());
+  parts.url = get_member(self, "url").to_string();
+  parts.redirected = get_member(self, "redirected").to_boolean();
+  parts.null_body = get_own(self, kNullBodySlot).value_or(Value()).to_boolean();
+  parts.type = get_member(self, "type").to_string();
+  return Completion::normal(make_response_object(std::move(parts)));
+}
+
+Completion response_construct(const Value&, const Value* args, size_t argc) {
+  ResponseParts parts;
+  if (Completion c = read_response_init("Response", arg_at(args, argc, 1), parts); c.thrown) return c;
+  std::optional<std::string> type;
+  std::optional<std::string> body = request_body_bytes(arg_at(args, argc, 0), type);
+  return with_body("Response", std::move(parts), std::move(body), type);
+}
+
+Value make_response_global(const GlobalBindings&) {
+  return Value::object_from_pairs({{"__construct__", Value::new_native(response_construct)},
+                                   {"__call__", Value::new_native(headers_call)},
+                                   {"error", Value::new_native(response_error_static)},
+                                   {"redirect", Value::new_native(response_redirect_static)},
+                                   {"json", Value::new_native(response_json_static)}});
 }
 
 }  // namespace js

@@ -37,6 +37,11 @@ constexpr std::string_view kPullAgain = "__rs_pull_again";
 constexpr std::string_view kHighWaterMark = "__rs_hwm";
 constexpr std::string_view kPullOnRead = "__rs_pull_on_read";
 constexpr std::string_view kCancel = "__rs_cancel";
+// A strategy's size function (Streams §7.1), and with it the size of each
+// queued chunk (a list parallel to the queue) and the running total.
+constexpr std::string_view kSize = "__rs_size";
+constexpr std::string_view kSizes = "__rs_sizes";
+constexpr std::string_view kQueueTotal = "__rs_total";
 
 Value rs_own(const Value& object, std::string_view key) {
   if (!object.is_object()) return Value();
@@ -133,7 +138,31 @@ std::optional<Value> rs_take_pending_read(const Value& stream) {
 
 std::vector<Value> rs_take_pending_reads(const Value& stream) { return rs_take_all(stream, kReads); }
 
-void rs_clear_queue(const Value& stream) { (void)rs_take_all(stream, kChunks); }
+void rs_clear_queue(const Value& stream) {
+  (void)rs_take_all(stream, kChunks);
+  (void)rs_take_all(stream, kSizes);
+  rs_put(stream, kQueueTotal, Value::number(0));
+}
+
+// The queue's total size (Streams §8.1 "queue total size"): the chunk count
+// when the strategy gave no size function, else the sum of the sizes.
+double rs_queue_total(const Value& stream) {
+  if (!is_callable(rs_own(stream, kSize))) return static_cast<double>(rs_queue_size(stream));
+  const Value total = rs_own(stream, kQueueTotal);
+  return total.is_number() ? total.to_number() : 0;
+}
+
+// Streams §8.1 DequeueValue: the size leaves the total with its chunk; a
+// total that rounding takes below zero is zero.
+std::optional<Value> rs_dequeue_chunk(const Value& stream) {
+  std::optional<Value> chunk = rs_shift(stream, kChunks);
+  if (chunk && is_callable(rs_own(stream, kSize))) {
+    const std::optional<Value> size = rs_shift(stream, kSizes);
+    const double total = rs_queue_total(stream) - (size ? size->to_number() : 0);
+    rs_put(stream, kQueueTotal, Value::number(total < 0 ? 0 : total));
+  }
+  return chunk;
+}
 
 // The current reader's "closed" promise, settled when the stream ends.
 void rs_settle_reader_closed(const Value& stream, bool fulfilled_with_undefined, const Value& reason) {
@@ -166,7 +195,7 @@ Value rs_stream_of_controller(const Value& self) { return rs_own(self, kStream);
 
 double rs_desired_size(const Value& stream) {
   Value hwm = rs_own(stream, kHighWaterMark);
-  return (hwm.is_number() ? hwm.to_number() : 1.0) - static_cast<double>(rs_queue_size(stream));
+  return (hwm.is_number() ? hwm.to_number() : 1.0) - rs_queue_total(stream);
 }
 
 size_t rs_pending_reads(const Value& stream) { return rs_list_size(stream, kReads); }
@@ -241,10 +270,37 @@ Completion controller_enqueue(const Value& self, const Value* args, size_t argc)
   } else {
     Value chunks = rs_own(stream, kChunks);
     if (!chunks.is_array()) return Completion::normal(Value());
-    WriteBorrow write(chunks.array_data()->borrow);
-    std::vector<Value>& items = chunks.array_data()->items;
-    if (items.size() >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
-    items.push_back(chunk);
+    std::optional<double> size;
+    if (Value size_fn = rs_own(stream, kSize); is_callable(size_fn)) {
+      // Streams §4.6.4 step 4: a size that throws or is no finite
+      // non-negative number errors the stream and is thrown to the caller.
+      Vm* vm = current_vm();
+      if (!vm) return throw_error("TypeError: ReadableStream: no script is running");
+      Completion c = call_function(*vm, size_fn, Value(), &chunk, 1);
+      if (!c.thrown) {
+        const double n = c.value.to_number();
+        if (std::isfinite(n) && n >= 0) size = n;
+        else c = Completion::thrown_value(error_from_message("RangeError: the chunk size is not a finite non-negative number"));
+      }
+      if (c.thrown) {
+        rs_error_stream(stream, c.value);
+        return c;
+      }
+    }
+    {
+      WriteBorrow write(chunks.array_data()->borrow);
+      std::vector<Value>& items = chunks.array_data()->items;
+      if (items.size() >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+      items.push_back(chunk);
+    }
+    if (size) {
+      Value sizes = rs_own(stream, kSizes);
+      if (sizes.is_array()) {
+        WriteBorrow write(sizes.array_data()->borrow);
+        sizes.array_data()->items.push_back(Value::number(*size));
+      }
+      rs_put(stream, kQueueTotal, Value::number(rs_queue_total(stream) + *size));
+    }
   }
   rs_pull_if_needed(stream);
   return Completion::normal(Value());
@@ -421,19 +477,30 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
     }
   }
   double high_water_mark = 1;
+  Value size;
   const Value& strategy = arg_at(args, argc, 1);
   if (strategy.is_object()) {
+    // The QueuingStrategy dictionary: its members in name order, converted
+    // as read; the mark's range is checked once the whole is read.
     Completion read = read_index(*vm, strategy, Value::from_str("highWaterMark"));
     if (read.thrown) return read;
     Value hwm = std::move(read.value);
-    if (!hwm.is_undefined()) {
-      high_water_mark = hwm.to_number();
-      if (std::isnan(high_water_mark) || high_water_mark < 0)
-        return throw_error("RangeError: ReadableStream: the high-water mark is not a non-negative number");
-    }
+    if (!hwm.is_undefined()) high_water_mark = hwm.to_number();
+    Completion read_size = read_index(*vm, strategy, Value::from_str("size"));
+    if (read_size.thrown) return read_size;
+    if (!read_size.value.is_undefined() && !is_callable(read_size.value))
+      return throw_error("TypeError: ReadableStream: the strategy's size is not a function");
+    size = std::move(read_size.value);
+    if (std::isnan(high_water_mark) || high_water_mark < 0)
+      return throw_error("RangeError: ReadableStream: the high-water mark is not a non-negative number");
   }
   Value stream = make_readable_stream(source);
   set_property(stream, kHighWaterMark, Value::number(high_water_mark));
+  if (is_callable(size)) {
+    set_property(stream, kSize, std::move(size));
+    set_property(stream, kSizes, Value::new_array({}));
+    set_property(stream, kQueueTotal, Value::number(0));
+  }
   set_property(stream, kPull, std::move(pull));
   set_property(stream, kCancel, std::move(cancel));
   Value result;
@@ -450,7 +517,7 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
 
 std::optional<Value> readable_stream_dequeue(const Value& stream) {
   if (rs_queue_size(stream) == 0) return std::nullopt;
-  return rs_shift(stream, kChunks);
+  return rs_dequeue_chunk(stream);
 }
 
 Completion readable_stream_call(Vm&, const Value& reader) {

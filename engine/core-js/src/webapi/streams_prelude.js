@@ -7,6 +7,45 @@
 (function () {
   var g = globalThis;
 
+  if (typeof g.CountQueuingStrategy !== "function") {
+    // Streams §6.2: the two built-in strategies. The high-water mark is a
+    // required member converted to a number; the size getter answers one
+    // function per realm, which never reads its this.
+    var strategyMarks = new WeakMap();
+    var strategyMark = function (init, name) {
+      if (init === undefined || init === null || (typeof init !== "object" && typeof init !== "function"))
+        throw new TypeError(name + ": the init is not an object");
+      var hwm = init.highWaterMark;
+      if (hwm === undefined) throw new TypeError(name + ": highWaterMark is required");
+      return Number(hwm);
+    };
+    var strategyOwn = function (self, name) {
+      if (!strategyMarks.has(self) || strategyMarks.get(self).kind !== name)
+        throw new TypeError("Illegal invocation: not a " + name);
+      return strategyMarks.get(self);
+    };
+    var byteLengthSize = ({ size(chunk) { return chunk.byteLength; } }).size;
+    var countSize = ({ size() { return 1; } }).size;
+    var ByteLengthQueuingStrategy = class ByteLengthQueuingStrategy {
+      constructor(init) {
+        strategyMarks.set(this, { kind: "ByteLengthQueuingStrategy", hwm: strategyMark(init, "ByteLengthQueuingStrategy") });
+      }
+      get highWaterMark() { return strategyOwn(this, "ByteLengthQueuingStrategy").hwm; }
+      get size() { strategyOwn(this, "ByteLengthQueuingStrategy"); return byteLengthSize; }
+    };
+    var CountQueuingStrategy = class CountQueuingStrategy {
+      constructor(init) {
+        strategyMarks.set(this, { kind: "CountQueuingStrategy", hwm: strategyMark(init, "CountQueuingStrategy") });
+      }
+      get highWaterMark() { return strategyOwn(this, "CountQueuingStrategy").hwm; }
+      get size() { strategyOwn(this, "CountQueuingStrategy"); return countSize; }
+    };
+    [ByteLengthQueuingStrategy, CountQueuingStrategy].forEach(function (C) {
+      Object.defineProperty(C.prototype, Symbol.toStringTag, { value: C.name, configurable: true });
+      g[C.name] = C;
+    });
+  }
+
   if (typeof g.WritableStream !== "function") {
     // Streams §5: one queue of writes and the close, run one at a time in
     // order once start has settled; a write on an idle started stream
@@ -17,9 +56,15 @@
       var self = this;
       if (sink === null) throw new TypeError("WritableStream: the sink is not an object");
       sink = sink || {};
+      // The strategy dictionary is read whole (a size that is no function
+      // is its TypeError) before the mark's range is checked. Streams §7.1:
+      // a strategy's size weighs each write against the high-water mark;
+      // without one every write weighs 1.
       var hwm = strategy && strategy.highWaterMark !== undefined ? Number(strategy.highWaterMark) : 1;
+      var sizeOf = strategy ? strategy.size : undefined;
+      if (sizeOf !== undefined && typeof sizeOf !== "function") throw new TypeError("WritableStream: the strategy's size is not a function");
       if (hwm !== hwm || hwm < 0) throw new RangeError("WritableStream: the high-water mark is not a non-negative number");
-      var state = "writable", storedError, queued = 0, started = false;
+      var state = "writable", storedError, queued = 0, queuedSize = 0, started = false;
       var resolveClosed, rejectClosed;
       var closed = new Promise(function (res, rej) { resolveClosed = res; rejectClosed = rej; });
       closed.catch(function () {});
@@ -33,24 +78,28 @@
         self.__err = e;
         rejectClosed(e);
       }
-      function settleStep(p) {
-        chain = p.then(function (v) { queued--; return v; }, function (e) { queued--; fail(e); throw e; });
+      function settleStep(p, weight) {
+        function done() { queued--; queuedSize = Math.max(0, queuedSize - weight); }
+        chain = p.then(function (v) { done(); return v; }, function (e) { done(); fail(e); throw e; });
         chain.catch(function () {});
         return chain.then(function () {});
       }
-      function step(fn) {
+      function step(fn, weight) {
         if (state === "errored") return Promise.reject(storedError);
+        weight = weight || 0;
         if (started && queued === 0) {
           queued++;
+          queuedSize += weight;
           var r;
-          try { r = fn(); } catch (e) { return settleStep(Promise.reject(e)); }
-          return settleStep(Promise.resolve(r));
+          try { r = fn(); } catch (e) { return settleStep(Promise.reject(e), weight); }
+          return settleStep(Promise.resolve(r), weight);
         }
         queued++;
+        queuedSize += weight;
         return settleStep(chain.then(function () {
           if (state === "errored") throw storedError;
           return fn();
-        }));
+        }), weight);
       }
       this.locked = false;
       this.__rs_fail = fail;
@@ -61,9 +110,19 @@
       chain.catch(function () {});
       function write(chunk) {
         if (state === "closing" || state === "closed") return Promise.reject(new TypeError("Cannot write to a closing writable stream"));
+        var weight = 1;
+        if (sizeOf !== undefined) {
+          // Streams §5.5.4 GetChunkSize: a size that throws errors the stream.
+          try { weight = Number(sizeOf(chunk)); } catch (e) { fail(e); return Promise.reject(e); }
+          if (!(weight >= 0 && weight < Infinity)) {
+            var bad = new RangeError("WritableStream: the chunk size is not a finite non-negative number");
+            fail(bad);
+            return Promise.reject(bad);
+          }
+        }
         return step(function () {
           if (typeof sink.write === "function") return sink.write(chunk, controller);
-        });
+        }, weight);
       }
       function close() {
         if (state === "closing" || state === "closed") return Promise.reject(new TypeError("Cannot close a closing writable stream"));
@@ -93,7 +152,7 @@
             if (released) throw new TypeError("This writable stream writer has been released");
             if (state === "errored") return null;
             if (state === "closed") return 0;
-            return hwm - queued;
+            return hwm - queuedSize;
           },
           ready: Promise.resolve(),
           closed: closed,

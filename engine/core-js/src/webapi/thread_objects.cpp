@@ -174,7 +174,7 @@ Completion websocket_construct(const Value&, const Value* args, size_t argc) {
   std::string url;
   if (Completion c = websocket_url(args, argc, url); c.thrown) return c;
   if (Completion c = check_protocols(args, argc); c.thrown) return c;
-  if (ws_host_count() >= kMaxSocketsPerScript)
+  if (ws_host_connection_count() >= kMaxSocketsPerScript)
     return throw_error("RangeError: WebSocket: a page holds at most " + std::to_string(kMaxSocketsPerScript) +
                        " sockets");
   const uint64_t id = spawn_websocket(url);

@@ -74,6 +74,13 @@ class ThreadRegistry {
   }
 
   size_t count() const { return entries_.size(); }
+  // The entries with a waker: for sockets, those whose thread was made (a
+  // refused one holds no thread).
+  size_t count_with_waker() const {
+    size_t n = 0;
+    for (const auto& [id, entry] : entries_) n += entry.waker != nullptr;
+    return n;
+  }
   size_t pending_events(uint64_t id) const {
     auto it = entries_.find(id);
     return it == entries_.end() ? 0 : it->second.events.queued();

@@ -458,15 +458,22 @@ Completion file_construct(const Value&, const Value* args, size_t argc) {
   std::vector<uint8_t> bytes;
   if (std::optional<Completion> thrown = concat_parts(arg_at(args, argc, 0), native_endings(options), bytes))
     return *thrown;
-  Value file = make_blob_object(std::move(bytes), blob_options_type(options));
-  set_property(file, "name", Value::from_string(arg_at(args, argc, 1).to_string()));
-  set_property(file, "webkitRelativePath", Value::from_str(""));
   Value modified = options.is_object() ? get_member(options, "lastModified") : Value();
-  set_property(file, "lastModified",
-               Value::number(modified.is_undefined() ? 0.0 : std::trunc(modified.to_number())));
-  set_property(file, "__class__", Value::from_str("File"));
-  return Completion::normal(file);
+  return Completion::normal(make_file_object(std::move(bytes), blob_options_type(options),
+                                             arg_at(args, argc, 1).to_string(),
+                                             modified.is_undefined() ? 0.0 : std::trunc(modified.to_number())));
 }
+
+Value make_file_object(std::vector<uint8_t> bytes, std::string type, std::string name, double last_modified) {
+  Value file = make_blob_object(std::move(bytes), std::move(type));
+  set_property(file, "name", Value::from_string(std::move(name)));
+  set_property(file, "webkitRelativePath", Value::from_str(""));
+  set_property(file, "lastModified", Value::number(last_modified));
+  set_property(file, "__class__", Value::from_str("File"));
+  return file;
+}
+
+bool is_file_object(const Value& v) { return v.is_object() && class_tag_is(v.props(), "File"); }
 
 Completion file_reader_construct(const Value&, const Value*, size_t) {
   return Completion::normal(Value::object_from_plain_pairs(

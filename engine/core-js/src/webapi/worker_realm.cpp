@@ -11,6 +11,7 @@
 #include "js/json.h"
 #include "js/parser.h"
 #include "js/script_threads.h"
+#include "js/streams.h"
 #include "js/vm.h"
 
 namespace js {
@@ -92,8 +93,16 @@ base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source) {
   auto vm = std::make_unique<Vm>();
   install_globals(*vm);
   install_worker_scope(*vm);
+  // Workers have the streams and queuing strategies as pages do (Streams:
+  // every interface is exposed to workers); the prelude's code comes first.
+  if (Completion prelude = run_streams_prelude(*vm); prelude.thrown) {
+    std::string text = uncaught_summary(prelude.value);
+    end_worker_realm(std::move(vm));
+    return base::fail(std::move(text));
+  }
+  const uint64_t start = vm->compiler.size();
   (void)vm->compiler.compile_program(*program, false, false);
-  Completion c = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
+  Completion c = enter_interpreter(*vm, vm->compiler.code, start, {}, Env::new_root());
   if (c.thrown) {
     std::string text = uncaught_summary(c.value);
     end_worker_realm(std::move(vm));

@@ -190,6 +190,8 @@ uint64_t spawn_websocket(std::string url) {
   // The private-network rule of fetches holds for sockets too.
   if (std::optional<url::Url> target = url::parse(url); target && private_network_refused(*target))
     return refuse("cors");
+  if (std::optional<url::Url> target = url::parse(url); target && request_port_blocked(*target))
+    return refuse("bad port");
   auto waker = std::make_shared<net::Waker>();
   (void)waker->open();  // without one the thread still wakes every kSocketWait
   auto [commands, command_receiver] = base::make_channel<SocketOrder>();
@@ -216,5 +218,6 @@ void ws_host_remove(uint64_t id) { t_sockets.registry.remove(id); }
 void ws_host_reset() { t_sockets.registry.reset(); }
 std::optional<SocketEvent> ws_host_poll_event() { return t_sockets.poll_event(); }
 size_t ws_host_count() { return t_sockets.registry.count(); }
+size_t ws_host_connection_count() { return t_sockets.registry.count_with_waker(); }
 
 }  // namespace js

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/event_objects.h"
 #include "js/document_state.h"
 #include "js/json.h"
 #include "js/object.h"
@@ -21,16 +22,21 @@ namespace {
 
 Value xhr_own(const Value& self, std::string_view key) { return get_own(self, key).value_or(Value()); }
 
-// The "on" handler, then the listeners in registration order.
-void fire_xhr_event(const Value& self, const std::string& type) {
+// The "on" handler, then the listeners in registration order. XHR §3.6.9
+// "fire a progress event": the bytes received and the length the response
+// announced; lengthComputable when it announced one.
+void fire_xhr_event(const Value& self, const std::string& type, double loaded = 0, double total = 0) {
   Vm* vm = current_vm();
   if (!vm) return;
-  Value event = Value::object_from_pairs({{"type", Value::from_string(type)},
-                                          {"target", self},
-                                          {"currentTarget", self},
-                                          {"lengthComputable", Value::boolean(false)},
-                                          {"loaded", Value::number(0)},
-                                          {"total", Value::number(0)}});
+  // readystatechange is a plain Event; the rest are ProgressEvents.
+  std::vector<std::pair<std::string, Value>> fields;
+  if (type != "readystatechange") fields.push_back(event_interface_field(EventInterface::ProgressEvent));
+  fields.emplace_back("target", self);
+  fields.emplace_back("currentTarget", self);
+  fields.emplace_back("lengthComputable", Value::boolean(total != 0));
+  fields.emplace_back("loaded", Value::number(loaded));
+  fields.emplace_back("total", Value::number(total));
+  Value event = make_event_object(type, std::move(fields));
   Value handler = get_member(self, "on" + type);
   if (is_callable(handler)) (void)call_function(*vm, handler, self, &event, 1);
   Value listeners = xhr_own(self, "__listeners_" + type);
@@ -64,6 +70,64 @@ std::string header_block(const HeaderPairs& received) {
   return out;
 }
 
+// Fetch §2.2.2 "extract a length": the Content-Length as a number; 0 when
+// it is missing, no decimal integer, or its copies disagree.
+double announced_length(const HeaderPairs& received) {
+  std::optional<std::string> length;
+  for (const auto& [name, value] : received) {
+    if (base::to_ascii_lower(name) != "content-length") continue;
+    const std::string text = normalize_header_value(value);
+    if (length && *length != text) return 0;
+    length = text;
+  }
+  if (!length || length->empty() || length->size() > 15) return 0;
+  for (char c : *length)
+    if (c < '0' || c > '9') return 0;
+  return std::stod(*length);
+}
+
+// XHR §3.6.9 "handle response end-of-body": done, then load and loadend
+// with the bytes received against the announced length; an async request
+// fires progress before the state changes.
+void finish_body(const Value& self, const ScriptFetchResult& result, bool async) {
+  const double loaded = static_cast<double>(result.body.size());
+  const double total = announced_length(result.headers);
+  if (async) fire_xhr_event(self, "progress", loaded, total);
+  set_property(self, "_send", Value::boolean(false));
+  set_ready_state(self, 4);
+  fire_xhr_event(self, "load", loaded, total);
+  fire_xhr_event(self, "loadend", loaded, total);
+}
+
+// XHR §3.6.7 "upload listener flag": a listener or handler on the upload
+// object when send() starts.
+bool has_upload_listeners(const Value& upload) {
+  if (!upload.is_object()) return false;
+  for (std::string_view type : {"loadstart", "progress", "abort", "error", "load", "timeout", "loadend"}) {
+    const Value list = xhr_own(upload, "__listeners_" + std::string(type));
+    if (list.is_array() && !list.array_data()->items.empty()) return true;
+    if (is_callable(get_member(upload, "on" + std::string(type)))) return true;
+  }
+  return false;
+}
+
+// The upload object's end (XHR §3.6.9 "process request end-of-body", and
+// the request error steps): once, for a request whose body it watched —
+// progress, load and loadend with the body's length, or `outcome` (error,
+// abort) and loadend with nothing sent.
+void finish_upload(const Value& self, std::string_view outcome) {
+  if (!xhr_own(self, "_upload_pending").to_boolean()) return;
+  set_property(self, "_upload_pending", Value::boolean(false));
+  const Value upload = xhr_own(self, "upload");
+  const double total = xhr_own(self, "_upload_total").to_number();
+  if (outcome == "load") {
+    for (const char* type : {"progress", "load", "loadend"}) fire_xhr_event(upload, type, total, total);
+    return;
+  }
+  fire_xhr_event(upload, std::string(outcome));
+  fire_xhr_event(upload, "loadend");
+}
+
 double generation(const Value& self) { return xhr_own(self, "_gen").to_number(); }
 
 // A new request, open() or abort() ends what the object was waiting for:
@@ -76,10 +140,13 @@ void finish_response(const Value& self, const ScriptFetchResult& result) {
     set_property(self, "status", Value::number(0));
     set_property(self, "_error", Value::from_string(result.error));
     set_ready_state(self, 4);
+    finish_upload(self, "error");
     fire_xhr_event(self, "error");
     fire_xhr_event(self, "loadend");
     return;
   }
+  // The body went out whole before the response came.
+  finish_upload(self, "load");
   set_property(self, "status", Value::number(result.status));
   set_property(self, "statusText", Value::from_string(result.status_text));
   set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
@@ -88,9 +155,7 @@ void finish_response(const Value& self, const ScriptFetchResult& result) {
   set_ready_state(self, 3);
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
   set_property(self, "response", response_value(self, result.body));
-  set_ready_state(self, 4);
-  fire_xhr_event(self, "load");
-  fire_xhr_event(self, "loadend");
+  finish_body(self, result, true);
 }
 
 // The host's target is the record {xhr, generation}.
@@ -178,9 +243,21 @@ Completion xhr_send(const Value& self, const Value* args, size_t argc) {
   set_property(self, "_send", Value::boolean(true));
   if (xhr_own(self, "_async").to_boolean()) {
     const double gen = generation(self);
+    const Value upload = xhr_own(self, "upload");
+    const bool watch_upload = request.body.has_value() && has_upload_listeners(upload);
+    const double upload_total = request.body ? static_cast<double>(request.body->size()) : 0;
+    // XHR §3.6.7 steps 8-11: the upload flags are set before loadstart, so
+    // an abort from a loadstart handler reaches the upload object too (and a
+    // request opened again before its end leaves no upload behind).
+    set_property(self, "_upload_pending", Value::boolean(watch_upload));
+    set_property(self, "_upload_total", Value::number(upload_total));
     fire_xhr_event(self, "loadstart");
     // A loadstart handler that opened or aborted again has ended this request.
     if (gen != generation(self) || !sending(self)) return Completion::normal(Value());
+    if (watch_upload) {
+      fire_xhr_event(upload, "loadstart", 0, upload_total);
+      if (gen != generation(self) || !sending(self)) return Completion::normal(Value());
+    }
     Value record = Value::object_from_pairs({{"xhr", self}, {"gen", Value::number(gen)}});
     fetch_host_start(std::move(request), std::move(record), xhr_done);
     return Completion::normal(Value());
@@ -201,9 +278,7 @@ Completion xhr_send(const Value& self, const Value* args, size_t argc) {
   set_property(self, "responseURL", Value::from_string(result.url.empty() ? xhr_own(self, "_url").to_string() : result.url));
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
   set_property(self, "response", response_value(self, result.body));
-  set_ready_state(self, 4);
-  fire_xhr_event(self, "load");
-  fire_xhr_event(self, "loadend");
+  finish_body(self, result, false);
   return Completion::normal(Value());
 }
 
@@ -217,6 +292,7 @@ Completion xhr_abort(const Value& self, const Value*, size_t) {
     set_property(self, "_send", Value::boolean(false));
     set_property(self, "status", Value::number(0));
     set_ready_state(self, 4);
+    finish_upload(self, "abort");
     fire_xhr_event(self, "abort");
     fire_xhr_event(self, "loadend");
   }
