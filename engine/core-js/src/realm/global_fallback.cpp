@@ -17,7 +17,8 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
   // A page's global object is its document wrapper: what script set on it
   // (testharness.js exposes its functions so) reads as a global name.
   if (it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_node() == 0) {
-    if (std::optional<Value> v = node_expando(0, name)) return Completion::normal(std::move(*v));
+    if (std::optional<Value> v = node_expando(it->second.dom_document(), 0, name))
+      return Completion::normal(std::move(*v));
     // The window's event handlers (`onload`) are bare names too.
     if (name.starts_with("on")) {
       const dom::SharedDocument& doc = it->second.dom_document();

@@ -81,6 +81,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("AnimationEvent", event_interface_construct_of<EventInterface::AnimationEvent>),
     constructor_row("TransitionEvent", event_interface_construct_of<EventInterface::TransitionEvent>),
     constructor_row("ErrorEvent", event_interface_construct_of<EventInterface::ErrorEvent>),
+    constructor_row("StorageEvent", event_interface_construct_of<EventInterface::StorageEvent>),
     native_row("setTimeout", native_set_timeout),
     native_row("setInterval", native_set_interval),
     native_row("requestAnimationFrame", native_animation_frame),
@@ -308,7 +309,6 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     interface_row("PerformanceMark"),
     interface_row("PerformanceMeasure"),
     interface_row("PerformanceObserverEntryList"),
-    interface_row("StorageEvent"),
     interface_row("PromiseRejectionEvent"),
     interface_row("PageTransitionEvent"),
     // "AnimationEvent" and "TransitionEvent" keep their event constructors: pages construct them.
@@ -355,7 +355,7 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "Headers", "Request", "Response", "XMLHttpRequest", "Event", "CustomEvent", "UIEvent", "MouseEvent", "PointerEvent",
     "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent", "CompositionEvent",
     "ClipboardEvent", "ProgressEvent", "MessageEvent", "PopStateEvent", "HashChangeEvent", "AnimationEvent",
-    "TransitionEvent", "ErrorEvent",
+    "TransitionEvent", "ErrorEvent", "StorageEvent",
 });
 
 }  // namespace
