@@ -41,6 +41,9 @@ void attach_frames_in(const dom::SharedDocument& doc);
 // iframe.contentDocument and contentWindow: the frame's document root
 // wrapper; null without a frame or for a cross-origin one.
 Value frame_content_window(const dom::SharedDocument& doc, size_t iframe);
+// The URL of a document: a frame's own (about:blank, about:srcdoc or what
+// it loaded), the page's for the page and the documents script made.
+std::string document_url_for(const dom::SharedDocument& doc);
 // Window members that depend on where a document's window sits: parent,
 // top, frameElement, length and frames[i]; undefined for other names.
 Value read_frame_window_member(const dom::SharedDocument& doc, std::string_view name);

@@ -118,7 +118,7 @@ Value root_wrapper_for_document(const ReadContext& r) {
 // not parse.
 Value document_url_member(const ReadContext& r) {
   if (!r.is_document()) return Value();
-  std::string text = document_url();
+  std::string text = document_url_for(r.handle);
   if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
   return Value::from_string(std::move(text));
 }

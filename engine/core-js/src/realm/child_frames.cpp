@@ -112,13 +112,6 @@ void queue_task(FrameTask task) {
   t.tasks.push_back(std::move(task));
 }
 
-std::string document_url_of(const dom::SharedDocument& doc) {
-  FrameTable& t = table();
-  if (std::shared_ptr<ChildFrame> f = frame_of_document(doc)) return f->url;
-  if (doc.get() == t.page.get()) return t.running ? t.page_url : document_url();
-  return document_url();
-}
-
 // HTML §4.8.5 "process the iframe attributes": srcdoc first, then a src
 // other than about:blank; otherwise the frame keeps its blank document and
 // only its load event comes.
@@ -287,9 +280,9 @@ std::optional<std::string> frame_source_text(ChildFrame& f) {
     return srcdoc;
   }
   if (!src) return std::nullopt;
-  const std::optional<url::Url> base = url::parse(document_url_of(f.container_doc));
+  const std::optional<url::Url> base = url::parse(document_url_for(f.container_doc));
   const std::optional<url::Url> target = url::parse(*src, base);
-  const std::optional<url::Url> page = url::parse(document_url_of(table().page));
+  const std::optional<url::Url> page = url::parse(document_url_for(table().page));
   if (!target) return std::nullopt;
   // Only a document of the page's own origin is fetched and reachable.
   if (!page || target->origin() != page->origin() || target->origin() == "null") {
@@ -351,6 +344,12 @@ Value optional_text(const std::optional<std::string>& text) {
 }
 
 }  // namespace
+
+std::string document_url_for(const dom::SharedDocument& doc) {
+  FrameTable& t = table();
+  if (std::shared_ptr<ChildFrame> f = frame_of_document(doc)) return f->url;
+  return t.running ? t.page_url : document_url();
+}
 
 void begin_page_frames(const dom::SharedDocument& page) {
   reset_page_frames();
