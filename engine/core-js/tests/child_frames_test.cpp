@@ -117,20 +117,20 @@ TEST(ChildFrames, AChangeInsideAFrameReachesThePageWithTheFrameURL) {
 }
 
 TEST(ChildFrames, EachDocumentKeepsItsOwnHandlers) {
-  // A frame's load does not run the page's onload again, and a handler set
-  // on the frame's window is not the page's.
+  // The frame's body onload and the page's each run once, the frame's
+  // first (a frame's load delays the page's); a handler set on the frame's
+  // window is not the page's.
   const std::string script = R"(
-    var loads = 0;
-    onload = function() { loads++; };
     var f = document.createElement('iframe');
     f.srcdoc = "<body onload=\"parent.console.log('frame onload')\"></body>";
     document.body.appendChild(f);
     setTimeout(function() {
       f.contentWindow.onclick = function() {};
-      console.log(loads, onclick, typeof f.contentWindow.onclick);
+      console.log(onclick, typeof f.contentWindow.onclick);
     }, 10);
   )";
-  EXPECT_EQ(joined(run_page("<body></body>", script)), "frame onload|1 null function");
+  EXPECT_EQ(joined(run_page("<body onload=\"console.log('page onload')\"></body>", script)),
+            "frame onload|page onload|null function");
 }
 
 TEST(ChildFrames, APageMakesABoundedNumberOfFrames) {
@@ -141,6 +141,18 @@ TEST(ChildFrames, APageMakesABoundedNumberOfFrames) {
   )";
   EXPECT_EQ(joined(run_page("<body></body>", script)),
             std::to_string(js::kMaxChildFrames) + " null true");
+}
+
+TEST(ChildFrames, AFrameThatReloadsItselfWithoutEndStops) {
+  const std::string script = R"(
+    var f = document.createElement('iframe');
+    var loads = 0;
+    f.onload = function() { loads++; };
+    f.srcdoc = "<script>frameElement.srcdoc += ' ';<\/script>";
+    document.body.appendChild(f);
+    setTimeout(function() { console.log(loads); }, 100);
+  )";
+  EXPECT_EQ(joined(run_page("<body></body>", script)), "engine: stopped after 1000 frame loads|1000");
 }
 
 TEST(ChildFrames, AnInlineHandlerRunByATaskCallsThePagesFunctions) {

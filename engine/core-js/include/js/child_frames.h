@@ -24,8 +24,11 @@ class GlobalBindings;
 inline constexpr size_t kMaxChildFrames = 64;
 inline constexpr size_t kMaxFrameDepth = 4;
 
-// At page start: the table emptied and `page` noted as the top-level document.
+// At page start: the table emptied and `page` noted as the top-level
+// document; frame tasks wait until release_page_frames, which runs them
+// (the page's scripts have run; its load event comes after its frames').
 void begin_page_frames(const dom::SharedDocument& page);
+void release_page_frames(Vm& vm);
 // Every frame, its realm's bindings and its pending tasks dropped.
 void reset_page_frames();
 

@@ -420,6 +420,9 @@ void prepare_handler_for_dispatch(const dom::SharedDocument& handle, size_t node
     auto d = handle->borrow();
     if (!d->contains(node) || (node != d->root() && !d->node(node).is_element())) return;
     if (node != d->root() && !d->node(node).element()->attrs.size()) return;
+    // A body's window handlers (onload, onstorage...) are the window's: an
+    // event passing the body does not make the body a handler of its own.
+    if (handler_target(*d, node, "on" + std::string(type)) != node) return;
   }
   adopt_parsed_attribute(handle, node, type);
 }

@@ -53,6 +53,9 @@ struct FrameTask {
 // Storage events beyond this many waiting are dropped: a page that writes
 // without end must not queue without end.
 constexpr size_t kMaxFrameTasks = 65536;
+// A page's frames load at most this many documents in all: a frame whose
+// script navigates it again without end stops there.
+constexpr size_t kMaxFrameNavigations = 1000;
 
 struct FrameTable {
   dom::SharedDocument page;
@@ -60,6 +63,10 @@ struct FrameTable {
   std::deque<FrameTask> tasks;
   std::shared_ptr<ChildFrame> running;  // whose realm the Vm's globals hold; none: the page's
   std::string page_url;                 // the page's document URL while a frame's realm runs
+  size_t navigations = 0;
+  // While the page's own scripts run, frames wait (HTML: a frame's load
+  // delays the page's, which comes after its scripts).
+  bool held = false;
 };
 
 // Holds values: the collector's thread tables are touched first so that
@@ -308,6 +315,11 @@ void dispatch_load_at_container(Vm& vm, const std::shared_ptr<ChildFrame>& f) {
 }
 
 void navigate(Vm& vm, const std::shared_ptr<ChildFrame>& f) {
+  if (++table().navigations > kMaxFrameNavigations) {
+    if (table().navigations == kMaxFrameNavigations + 1)
+      push_console_line(3, "engine: stopped after " + std::to_string(kMaxFrameNavigations) + " frame loads");
+    return;
+  }
   std::optional<std::string> text = frame_source_text(*f);
   if (text) {
     f->doc = make_document(*text);
@@ -354,6 +366,14 @@ std::string document_url_for(const dom::SharedDocument& doc) {
 void begin_page_frames(const dom::SharedDocument& page) {
   reset_page_frames();
   table().page = page;
+  table().held = true;
+}
+
+void release_page_frames(Vm& vm) {
+  table().held = false;
+  // Each task runs once; the queue's and the navigations' bounds end it.
+  while (run_one_frame_task(vm)) {
+  }
 }
 
 void reset_page_frames() {
@@ -365,6 +385,8 @@ void reset_page_frames() {
   t.running.reset();
   t.page = nullptr;
   t.page_url.clear();
+  t.navigations = 0;
+  t.held = false;
 }
 
 void note_frame_tree_change(const dom::SharedDocument& doc, const std::vector<Value>& added,
@@ -488,7 +510,9 @@ void queue_storage_events(bool local, std::optional<std::string> key, std::optio
 
 bool run_one_frame_task(Vm& vm) {
   FrameTable& t = table();
-  if (t.tasks.empty()) return false;
+  // Frame tasks run from the page's realm only: a frame's own script never
+  // sees its document replaced (nor its realm's bindings traded) under it.
+  if (t.tasks.empty() || t.held || t.running) return false;
   FrameTask task = std::move(t.tasks.front());
   t.tasks.pop_front();
   std::shared_ptr<ChildFrame> f = task.frame.lock();

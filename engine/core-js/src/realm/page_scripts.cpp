@@ -232,10 +232,18 @@ void run_prelude(Vm& vm, const PageRunOptions& options) {
   if (options.after_prelude) options.after_prelude(vm, std::move(c.value));
 }
 
-// The document's scripts in order (each a turn of its own, inserted ones
-// after it when `inserted` is set), then its load events.
+// The document's scripts in order (each a turn of its own), then its load
+// events. For the page itself (`top_level`) the scripts it inserts run after
+// each, and its frames load before its own load event.
 void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<const PageScript> scripts,
-                           std::span<const ScriptLoadFailure> failures, bool inserted) {
+                           std::span<const ScriptLoadFailure> failures, bool top_level) {
+  // The realm is the running one throughout: a handler's content attribute
+  // compiled on its first dispatch (body onload) compiles into it.
+  struct Running {
+    Vm* saved;
+    explicit Running(Vm& vm) : saved(exchange_current_vm(&vm)) {}
+    ~Running() { exchange_current_vm(saved); }
+  } running(vm);
   size_t next_failure = 0;
   for (size_t i = 0; i < scripts.size(); ++i) {
     while (next_failure < failures.size() && failures[next_failure].index < i) ++next_failure;
@@ -243,8 +251,9 @@ void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<con
       fire_script_error(vm, doc, scripts[i], failures[next_failure]);
     else
       run_one_page_script(vm, doc, scripts[i]);
-    if (inserted) run_inserted_scripts(vm, doc);
+    if (top_level) run_inserted_scripts(vm, doc);
   }
+  if (top_level) release_page_frames(vm);
   fire_load_events(vm, doc);
 }
 
