@@ -106,6 +106,24 @@ TEST(ChildFrames, StorageChangesReachTheOtherWindowsOnly) {
             "a,,1,true,true|a,1,2,true,true|a,2,,true,true|b,,x,true,true|,,,true,true|true true function");
 }
 
+TEST(ChildFrames, ScriptsPutIntoAFramesDocumentDoNotRun) {
+  // Their nodes are the frame's, not the page's: none runs in the page's
+  // place, and the page's own inserted script still runs once.
+  const std::string script = R"js(
+    var f = document.createElement('iframe');
+    document.body.appendChild(f);
+    var doc = f.contentDocument;
+    var inline = doc.createElement('script');
+    inline.textContent = "console.log('frame inline')";
+    doc.body.appendChild(inline);
+    var mine = document.createElement('script');
+    mine.textContent = "console.log('page inline')";
+    doc.body.insertBefore(doc.createElement('script'), null);
+    document.body.appendChild(mine);
+  )js";
+  EXPECT_EQ(joined(run_page("<body></body>", script)), "page inline");
+}
+
 TEST(ChildFrames, AChangeInsideAFrameReachesThePageWithTheFrameURL) {
   const std::string script = R"(
     addEventListener('storage', function(e) { console.log('page', e.key, e.newValue, e.url); });

@@ -40,6 +40,9 @@ bool qualifies_as_inserted_script(const dom::Document& doc, size_t node) {
 }
 
 void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value>& added) {
+  // The pending list names nodes of the page's document: a script element
+  // that script puts into a frame's document does not run.
+  if (is_frame_document(doc)) return;
   for (const Value& v : added) {
     if (!v.is_heap_kind(HeapKind::Dom)) continue;
     size_t node = v.dom_node();

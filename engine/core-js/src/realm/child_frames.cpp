@@ -357,6 +357,8 @@ Value optional_text(const std::optional<std::string>& text) {
 
 }  // namespace
 
+bool is_frame_document(const dom::SharedDocument& doc) { return frame_of_document(doc) != nullptr; }
+
 std::string document_url_for(const dom::SharedDocument& doc) {
   FrameTable& t = table();
   if (std::shared_ptr<ChildFrame> f = frame_of_document(doc)) return f->url;
@@ -436,6 +438,9 @@ Value frame_content_window(const dom::SharedDocument& doc, size_t iframe) {
 }
 
 Value read_frame_window_member(const dom::SharedDocument& doc, std::string_view name) {
+  const bool indexed = !name.empty() && name.size() <= 3 && name[0] >= '0' && name[0] <= '9';
+  if (!indexed && name != "parent" && name != "top" && name != "frameElement" && name != "frames" && name != "length")
+    return Value();
   FrameTable& t = table();
   std::shared_ptr<ChildFrame> f = frame_of_document(doc);
   if (!f && doc.get() != t.page.get()) return Value();
