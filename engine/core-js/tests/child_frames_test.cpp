@@ -194,11 +194,12 @@ TEST(StorageInterfaces, StorageEventAndStorageFollowTheirIdl) {
     try { localStorage.setItem('only'); } catch (x) { console.log(x.name); }
     console.log(Object.prototype.toString.call(localStorage), String(sessionStorage),
                 self.hasOwnProperty('Storage'), Object.getOwnPropertyDescriptor(self, 'Storage').enumerable,
-                Object.getOwnPropertyDescriptor(Storage, 'prototype').writable);
+                Object.getOwnPropertyDescriptor(Storage, 'prototype').writable,
+                document.implementation.createHTMLDocument('').hasOwnProperty('Storage'));
   )";
   EXPECT_EQ(joined(run_page("<body></body>", script)),
             "1 storage k null n u true|null true null true|TypeError|TypeError|"
-            "[object Storage] [object Storage] true false false");
+            "[object Storage] [object Storage] true false false false");
 }
 
 }  // namespace child_frames_test

@@ -44,8 +44,10 @@ void attach_frames_in(const dom::SharedDocument& doc);
 // iframe.contentDocument and contentWindow: the frame's document root
 // wrapper; null without a frame or for a cross-origin one.
 Value frame_content_window(const dom::SharedDocument& doc, size_t iframe);
-// Whether the document is a child frame's.
+// Whether the document is a child frame's; whether it has a window (the
+// page's or a frame's; documents script made have none).
 bool is_frame_document(const dom::SharedDocument& doc);
+bool has_window(const dom::SharedDocument& doc);
 // The URL of a document: a frame's own (about:blank, about:srcdoc or what
 // it loaded), the page's for the page and the documents script made.
 std::string document_url_for(const dom::SharedDocument& doc);

@@ -359,6 +359,10 @@ Value optional_text(const std::optional<std::string>& text) {
 
 bool is_frame_document(const dom::SharedDocument& doc) { return frame_of_document(doc) != nullptr; }
 
+bool has_window(const dom::SharedDocument& doc) {
+  return doc && (doc.get() == table().page.get() || is_frame_document(doc));
+}
+
 std::string document_url_for(const dom::SharedDocument& doc) {
   FrameTable& t = table();
   if (std::shared_ptr<ChildFrame> f = frame_of_document(doc)) return f->url;
@@ -380,8 +384,8 @@ void release_page_frames(Vm& vm) {
 
 void reset_page_frames() {
   FrameTable& t = table();
-  // Released once out of the table: a binding's release may run no script,
-  // but keeps the table whole meanwhile.
+  // Taken out of the table first and released after: the table is whole
+  // and empty while the frames' values go.
   std::vector<std::shared_ptr<ChildFrame>> frames = std::exchange(t.frames, {});
   std::deque<FrameTask> tasks = std::exchange(t.tasks, {});
   t.running.reset();
