@@ -173,6 +173,17 @@ TEST(ChildFrames, AFrameThatReloadsItselfWithoutEndStops) {
   EXPECT_EQ(joined(run_page("<body></body>", script)), "engine: stopped after 1000 frame loads|1000");
 }
 
+TEST(ChildFrames, AFrameWhoseScriptRemovesItsIframeIsGoneAfterwards) {
+  const std::string script = R"js(
+    var f = document.createElement('iframe');
+    f.srcdoc = "<script>console.log('inside', document.body !== null); frameElement.remove();" +
+               "console.log('still running', typeof parent.f);<\/script>";
+    document.body.appendChild(f);
+    setTimeout(function() { console.log(f.contentDocument, frames.length, f.isConnected); }, 0);
+  )js";
+  EXPECT_EQ(joined(run_page("<body></body>", script)), "inside true|still running object|null 0 false");
+}
+
 TEST(ChildFrames, AnInlineHandlerRunByATaskCallsThePagesFunctions) {
   // The handler's own code is not the page's: a page function it calls
   // still runs where it was compiled.

@@ -39,6 +39,9 @@ struct ChildFrame {
   // runs, the page's (traded in by the switch).
   GlobalBindings globals;
   bool realm_made = false;
+  // Its iframe left the document while its realm ran: it goes when the
+  // realm is left, and no iframe answers with it meanwhile.
+  bool removed = false;
 };
 
 enum class FrameTaskKind : uint8_t { Navigate, ContainerLoad, Storage };
@@ -79,7 +82,7 @@ FrameTable& table() {
 
 std::shared_ptr<ChildFrame> frame_of_container(const dom::SharedDocument& doc, size_t node) {
   for (const std::shared_ptr<ChildFrame>& f : table().frames)
-    if (f->container_doc.get() == doc.get() && f->container == node) return f;
+    if (!f->removed && f->container_doc.get() == doc.get() && f->container == node) return f;
   return nullptr;
 }
 
@@ -171,9 +174,8 @@ void drop_frames(const dom::SharedDocument& doc, const std::vector<size_t>& ifra
   for (size_t i = 0; i < dropped.size() && i < kMaxChildFrames; ++i)
     for (const std::shared_ptr<ChildFrame>& f : t.frames)
       if (f->container_doc.get() == dropped[i]->doc.get()) dropped.push_back(f);
-  std::erase_if(t.frames, [&](const std::shared_ptr<ChildFrame>& f) {
-    return std::ranges::find(dropped, f) != dropped.end() && f != t.running;
-  });
+  for (const std::shared_ptr<ChildFrame>& f : dropped) f->removed = true;
+  std::erase_if(t.frames, [&](const std::shared_ptr<ChildFrame>& f) { return f->removed && f != t.running; });
 }
 
 // Trades a frame's bindings into the Vm, or back out.
@@ -189,6 +191,7 @@ void trade_realm(Vm& vm, const std::shared_ptr<ChildFrame>& f, bool enter) {
     vm.outer_globals = nullptr;
     t.running = nullptr;
     set_document_url(t.page_url);
+    if (f->removed) std::erase(t.frames, f);
   }
 }
 
@@ -330,7 +333,7 @@ void navigate(Vm& vm, const std::shared_ptr<ChildFrame>& f) {
     const std::vector<PageScript> scripts = frame_scripts(f->doc);
     run_frame_document_scripts(vm, f->doc, scripts);
   }
-  dispatch_load_at_container(vm, f);
+  if (!f->removed) dispatch_load_at_container(vm, f);
 }
 
 void deliver_storage_event(Vm& vm, const std::shared_ptr<ChildFrame>& f, const Value& event) {
@@ -514,7 +517,7 @@ void queue_storage_events(bool local, std::optional<std::string> key, std::optio
   // Every same-origin window but the one whose script made the change.
   if (t.running) queue_task({FrameTaskKind::Storage, {}, true, event()});
   for (const std::shared_ptr<ChildFrame>& f : t.frames)
-    if (f != t.running && !f->cross_origin) queue_task({FrameTaskKind::Storage, f, false, event()});
+    if (f != t.running && !f->cross_origin && !f->removed) queue_task({FrameTaskKind::Storage, f, false, event()});
 }
 
 bool run_one_frame_task(Vm& vm) {
