@@ -163,4 +163,22 @@ TEST(DomGeometry, ClientRectsAndHitTestingOnAScrolledPage) {
             "500 top 0 0 200 under over over,under,HTML null null 0");
 }
 
+// A box turned 45 degrees about its centre is hit inside its diamond; the
+// corners of its bounding rect reach what lies beneath.
+TEST(DomGeometry, HitTestingFollowsATurnedBoxsCorners) {
+  const std::string html = "<body><div id=under>a</div><div id=turned>b</div>";
+  js::NodeBox diamond{29.29f, 29.29f, 141.42f, 141.42f};
+  diamond.turned = true;
+  const float xs[4] = {100, 170.71f, 100, 29.29f}, ys[4] = {29.29f, 100, 170.71f, 100};
+  std::copy(std::begin(xs), std::end(xs), diamond.corner_x);
+  std::copy(std::begin(ys), std::end(ys), diamond.corner_y);
+  const std::vector<std::pair<std::string, js::NodeBox>> boxes = {{"under", {0, 0, 400, 400}}, {"turned", diamond}};
+  EXPECT_EQ(run(html, boxes,
+                "const at = (x, y) => document.elementFromPoint(x, y).id;"
+                "console.log(at(100, 100), at(100, 35), at(165, 100), at(35, 35), at(165, 165), at(300, 300),"
+                "  document.elementsFromPoint(100, 100).map(e => e.id || e.tagName).join(','))",
+                800, 600),
+            "turned turned turned under under under turned,under,HTML");
+}
+
 }  // namespace dom_geometry_test

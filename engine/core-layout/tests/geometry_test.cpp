@@ -59,6 +59,28 @@ TEST(Geometry, RotatedBoxAndItsChildren) {
   expect_rect(map, element_by_id(laid.doc, "corner"), {150 - q, 250 - 2 * q, 2 * q, 2 * q}, "corner child");
 }
 
+// Only boxes a transform turns off the axes get corners: a rotation's are
+// the square's corners about its centre; a translation or a scale keeps
+// the bounding rect exact and gets none.
+TEST(Geometry, TurnedBoxesGetTheirCorners) {
+  Laid laid = lay_out_page("<div id=r></div><div id=t></div><div id=s></div>",
+                           "body{margin:0} div{width:100px;height:100px}"
+                           "#r{transform:rotate(45deg)} #t{transform:translate(5px,5px)} #s{transform:scale(2)}",
+                           800);
+  layout::GeometryQuads quads;
+  (void)layout::collect_geometry(laid.result.root, laid.result.styles, &quads);
+  EXPECT_FALSE(quads.contains(element_by_id(laid.doc, "t")));
+  EXPECT_FALSE(quads.contains(element_by_id(laid.doc, "s")));
+  auto it = quads.find(element_by_id(laid.doc, "r"));
+  ASSERT_NE(it, quads.end());
+  const float h = 50.0f * std::sqrt(2.0f);
+  const float want_x[4] = {50, 50 + h, 50, 50 - h}, want_y[4] = {50 - h, 50, 50 + h, 50};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(it->second.x[i], want_x[i], 1e-3) << "corner " << i;
+    EXPECT_NEAR(it->second.y[i], want_y[i], 1e-3) << "corner " << i;
+  }
+}
+
 TEST(Geometry, TransformOriginsAndLists) {
   struct Case {
     const char* transform;

@@ -23,6 +23,11 @@ namespace js {
 // One node's layout box in CSS pixels.
 struct NodeBox {
   float x = 0, y = 0, width = 0, height = 0;
+  // A box a rotation or skew turns off the axes: its corners in page px,
+  // in order around it, which hit testing uses in place of the rect.
+  bool turned = false;
+  float corner_x[4] = {0, 0, 0, 0};
+  float corner_y[4] = {0, 0, 0, 0};
 };
 using NodeBoxMap = std::unordered_map<size_t, NodeBox>;
 // Lays the current page out and hands the boxes back with set_layout_snapshot.

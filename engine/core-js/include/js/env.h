@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // Lexical environments: name-keyed binding maps chained to their parents. A
 // function activation (and a root) has flag 1; blocks and with-scopes flag 0.
 #include <cstdint>
@@ -84,6 +85,13 @@ class GlobalBindings : public BindingMap {
   void clear() noexcept {
     ++generation_;
     BindingMap::clear();
+  }
+  // Trades contents with another map (a frame's realm entered or left). Both
+  // move past every generation either had, so no remembered entry of one is
+  // taken for the other's.
+  void swap_contents(GlobalBindings& other) noexcept {
+    BindingMap::swap(other);
+    generation_ = other.generation_ = std::max(generation_, other.generation_) + 1;
   }
 
  private:

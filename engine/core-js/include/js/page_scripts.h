@@ -86,6 +86,16 @@ void run_extra_script(Vm& vm, std::string_view source);
 // drained before it returns.
 base::Result<std::string> evaluate_to_string(Vm& vm, std::string_view source);
 
+// The window names of a document bound in a realm's bindings: document,
+// window, self, frames, globalThis and this its root wrapper, parent and top
+// as given (the page's own for the page).
+class GlobalBindings;
+void bind_document_window_names(GlobalBindings& globals, const dom::SharedDocument& doc, const Value& parent,
+                                const Value& top);
+// A child frame's document through the page road, in the realm now running:
+// its scripts in order, each a turn of its own, then its load events.
+void run_frame_document_scripts(Vm& vm, const dom::SharedDocument& doc, std::span<const PageScript> scripts);
+
 // Ends a page run_page_scripts handed back: what the page left in the
 // thread's tables (listeners, node expandos, custom element definitions,
 // host objects, buffers) is dropped, then its realm, so nothing the page made

@@ -142,6 +142,10 @@ struct Vm {
   uint64_t nested_runs = 0;
   std::vector<uint64_t> ic;
   GlobalBindings globals;
+  // While a child frame's realm runs: the page's own bindings, which answer
+  // the names the frame's realm does not bind (frames share the page's
+  // built-ins and see its globals).
+  GlobalBindings* outer_globals = nullptr;
   // By instruction index: the global entry a name instruction found, valid
   // while the map's generation is the one it was found in (and re-checked by
   // key, as the index may be another code vector's). The instruction's name

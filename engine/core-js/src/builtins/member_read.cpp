@@ -106,7 +106,7 @@ Completion native_object_to_string(const Value& self, const Value*, size_t) {
   // Wrappers, errors and dates read through this name answer with their own text.
   if (self.is_object() && (has_own(self, "__primitive__") || has_own(self, "__errname__") || has_own(self, "__time__")))
     return Completion::normal(Value::from_string(self.to_string()));
-  return Completion::normal(Value::from_string("[object " + class_name_of(self) + "]"));
+  return object_prototype_to_string(self, nullptr, 0);
 }
 
 namespace {

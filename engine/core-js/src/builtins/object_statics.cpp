@@ -439,7 +439,15 @@ NativeFn object_static_native(std::string_view name) {
   return nullptr;
 }
 
+// ECMA-262 §20.1.3.6: Get(O, @@toStringTag), inherited or through a proxy,
+// wins over the built-in tag when it is a String.
 Completion object_prototype_to_string(const Value& self, const Value*, size_t) {
+  if (self.kind() == ValueKind::Object)
+    if (Vm* vm = current_vm()) {
+      Completion tag = read_member(*vm, self, "@@toStringTag");
+      if (tag.thrown) return tag;
+      if (tag.value.is_str()) return static_result(Value::from_string("[object " + std::string(tag.value.str()) + "]"));
+    }
   return static_result(Value::from_string("[object " + class_name_of(self) + "]"));
 }
 

@@ -204,6 +204,22 @@ Completion blur_native(const Value& self, const Value*, size_t) {
 
 namespace {
 
+// CSS Transforms 1 §6: a turned box is hit inside its corners (a convex
+// quad: the point on one side of all four edges), not its bounding rect.
+bool box_holds_point(const NodeBox& b, double x, double y) {
+  if (!(x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height)) return false;
+  if (!b.turned) return true;
+  int sides = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    const double cross = (double(b.corner_x[j]) - b.corner_x[i]) * (y - b.corner_y[i]) -
+                         (double(b.corner_y[j]) - b.corner_y[i]) * (x - b.corner_x[i]);
+    if (cross > 0) sides |= 1;
+    if (cross < 0) sides |= 2;
+  }
+  return sides != 3;
+}
+
 // The elements under the point, topmost (last in tree order) first.
 std::vector<size_t> elements_at(const Value& self, const Value* args, size_t argc) {
   std::vector<size_t> hits;
@@ -226,8 +242,7 @@ std::vector<size_t> elements_at(const Value& self, const Value* args, size_t arg
     for (size_t n : elements) {
       auto it = boxes->find(n);
       if (it == boxes->end()) continue;
-      const NodeBox& b = it->second;
-      if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) hits.push_back(n);
+      if (box_holds_point(it->second, x, y)) hits.push_back(n);
     }
   }
   std::reverse(hits.begin(), hits.end());

@@ -23,8 +23,8 @@
 namespace js {
 
 // The listener list's own entry points for handler records.
-void insert_handler_record(size_t node, std::string_view type, bool first);
-void remove_handler_record(size_t node, std::string_view type);
+void insert_handler_record(const void* document, size_t node, std::string_view type, bool first);
+void remove_handler_record(const void* document, size_t node, std::string_view type);
 
 namespace {
 
@@ -196,6 +196,7 @@ std::optional<size_t> handler_target(const dom::Document& doc, size_t node, std:
 }
 
 struct HandlerEntry {
+  const void* document;  // identity only: node ids repeat across documents
   size_t target;
   std::string type;           // without "on"
   std::optional<std::string> uncompiled;  // a content attribute's text
@@ -212,9 +213,10 @@ base::ThreadCell<std::vector<HandlerEntry>>& handler_cell() {
 thread_local base::ThreadCell<std::vector<HandlerEntry>>& EVENT_HANDLERS = handler_cell();
 
 // The entry's position, or none.
-std::optional<size_t> find_entry(const std::vector<HandlerEntry>& list, size_t target, std::string_view type) {
+std::optional<size_t> find_entry(const std::vector<HandlerEntry>& list, const void* document, size_t target,
+                                 std::string_view type) {
   for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].target == target && list[i].type == type) return i;
+    if (list[i].target == target && list[i].document == document && list[i].type == type) return i;
   return std::nullopt;
 }
 
@@ -225,16 +227,16 @@ bool is_object_value(const Value& v) {
 // Sets the entry (made when missing) and keeps the listener record in step:
 // made at the end when the handler stops being null, gone when it becomes
 // null (HTML "activate" and "deactivate an event handler").
-void store_handler(size_t target, std::string_view type, std::optional<std::string> uncompiled, size_t source,
+void store_handler(const void* document, size_t target, std::string_view type, std::optional<std::string> uncompiled, size_t source,
                    Value value, bool record_first = false) {
   const bool active = uncompiled.has_value() || !value.is_null();
   bool was_active = false;
   Value displaced;
   {
     auto list = EVENT_HANDLERS.borrow_mut();
-    std::optional<size_t> at = find_entry(*list, target, type);
+    std::optional<size_t> at = find_entry(*list, document, target, type);
     if (!at) {
-      list->push_back({target, std::string(type), std::nullopt, 0, Value::null()});
+      list->push_back({document, target, std::string(type), std::nullopt, 0, Value::null()});
       at = list->size() - 1;
     }
     HandlerEntry& e = (*list)[*at];
@@ -243,8 +245,8 @@ void store_handler(size_t target, std::string_view type, std::optional<std::stri
     e.source_element = source;
     displaced = std::exchange(e.value, std::move(value));
   }
-  if (active && !was_active) insert_handler_record(target, type, record_first);
-  if (!active && was_active) remove_handler_record(target, type);
+  if (active && !was_active) insert_handler_record(document, target, type, record_first);
+  if (!active && was_active) remove_handler_record(document, target, type);
 }
 
 // The content attribute that gives the handler of (target, type) when the
@@ -280,14 +282,14 @@ std::optional<std::pair<size_t, std::string>> parsed_attribute(const dom::Docume
 void adopt_parsed_attribute(const dom::SharedDocument& handle, size_t target, std::string_view type) {
   {
     auto list = EVENT_HANDLERS.borrow();
-    if (find_entry(*list, target, type)) return;
+    if (find_entry(*list, handle.get(), target, type)) return;
   }
   std::optional<std::pair<size_t, std::string>> found;
   {
     auto d = handle->borrow();
     found = parsed_attribute(*d, target, type);
   }
-  if (found) store_handler(target, type, std::move(found->second), found->first, Value::null(), true);
+  if (found) store_handler(handle.get(), target, type, std::move(found->second), found->first, Value::null(), true);
 }
 
 // Whether `source` (the handler text inside "(function ...(event) {" and
@@ -327,7 +329,7 @@ Value current_handler_value(const dom::SharedDocument& handle, size_t target, st
   std::optional<std::string> text;
   {
     auto list = EVENT_HANDLERS.borrow();
-    std::optional<size_t> at = find_entry(*list, target, type);
+    std::optional<size_t> at = find_entry(*list, handle.get(), target, type);
     if (!at) return Value::null();
     if (!(*list)[*at].uncompiled) return (*list)[*at].value;
     text = (*list)[*at].uncompiled;
@@ -355,7 +357,7 @@ Value current_handler_value(const dom::SharedDocument& handle, size_t target, st
   }
   Value displaced;
   auto list = EVENT_HANDLERS.borrow_mut();
-  std::optional<size_t> at = find_entry(*list, target, type);
+  std::optional<size_t> at = find_entry(*list, handle.get(), target, type);
   // A handler the compiled text replaced meanwhile stays.
   if (!at || !(*list)[*at].uncompiled || *(*list)[*at].uncompiled != *text) return value;
   (*list)[*at].uncompiled.reset();
@@ -396,7 +398,7 @@ void event_handler_idl_set(const dom::SharedDocument& handle, size_t node, std::
   const std::string_view type = name.substr(2);
   // A parsed attribute set before keeps its record's place.
   adopt_parsed_attribute(handle, *target, type);
-  store_handler(*target, type, std::nullopt, 0, is_object_value(v) ? v : Value::null());
+  store_handler(handle.get(), *target, type, std::nullopt, 0, is_object_value(v) ? v : Value::null());
 }
 
 void note_handler_attribute(const dom::SharedDocument& handle, size_t node, std::string_view attribute) {
@@ -410,7 +412,7 @@ void note_handler_attribute(const dom::SharedDocument& handle, size_t node, std:
   }
   const std::string_view type = attribute.substr(2);
   adopt_parsed_attribute(handle, *target, type);
-  store_handler(*target, type, std::move(text), node, Value::null());
+  store_handler(handle.get(), *target, type, std::move(text), node, Value::null());
 }
 
 void prepare_handler_for_dispatch(const dom::SharedDocument& handle, size_t node, std::string_view type) {
@@ -418,6 +420,9 @@ void prepare_handler_for_dispatch(const dom::SharedDocument& handle, size_t node
     auto d = handle->borrow();
     if (!d->contains(node) || (node != d->root() && !d->node(node).is_element())) return;
     if (node != d->root() && !d->node(node).element()->attrs.size()) return;
+    // A body's window handlers (onload, onstorage...) are the window's: an
+    // event passing the body does not make the body a handler of its own.
+    if (handler_target(*d, node, "on" + std::string(type)) != node) return;
   }
   adopt_parsed_attribute(handle, node, type);
 }

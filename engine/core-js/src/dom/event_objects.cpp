@@ -276,8 +276,9 @@ constexpr auto kEventInterfaces = std::to_array<EventInterfaceRow>({
     {"AnimationEvent", EventInterface::Event},
     {"TransitionEvent", EventInterface::Event},
     {"ErrorEvent", EventInterface::Event},
+    {"StorageEvent", EventInterface::Event},
 });
-static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::ErrorEvent) + 1);
+static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::StorageEvent) + 1);
 
 constexpr std::string_view kInterfaceSlot = "__event_iface__";
 
@@ -358,6 +359,12 @@ constexpr InitMember kTransitionMembers[] = {
 constexpr InitMember kErrorMembers[] = {
     {"colno", MK::UnsignedLong}, {"error", MK::Undefined}, {"filename", MK::Text}, {"lineno", MK::UnsignedLong},
     {"message", MK::Text}};
+// HTML §12.2.6 StorageEventInit.
+constexpr InitMember kStorageMembers[] = {{"key", MK::NullableText},
+                                          {"newValue", MK::NullableText},
+                                          {"oldValue", MK::NullableText},
+                                          {"storageArea", MK::ObjectOrNull},
+                                          {"url", MK::Text}};
 
 // The init members an interface adds to its parent's (Event's own, bubbles,
 // cancelable and composed, are read by event_init_entries).
@@ -383,6 +390,7 @@ std::span<const InitMember> own_members(EventInterface iface) {
     case EventInterface::AnimationEvent: return kAnimationMembers;
     case EventInterface::TransitionEvent: return kTransitionMembers;
     case EventInterface::ErrorEvent: return kErrorMembers;
+    case EventInterface::StorageEvent: return kStorageMembers;
   }
   return {};
 }

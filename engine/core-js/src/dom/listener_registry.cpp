@@ -170,7 +170,7 @@ std::vector<ListenerRegistration> listeners_of(const void* document, size_t node
   std::vector<ListenerRegistration> out;
   auto list = EVENT_LISTENERS.borrow();
   for (const ListenerRegistration& r : *list)
-    if (r.node == node && r.type == type && (r.handler || r.document == document)) out.push_back(r);
+    if (r.node == node && r.type == type && r.document == document) out.push_back(r);
   return out;
 }
 
@@ -216,19 +216,23 @@ void remove_listeners_bound_to(const Value& signal) {
   for (const AbortBinding& b : taken) remove_matching(b.document, b.node, b.type, &b.listener, b.capture);
 }
 
-void insert_handler_record(size_t node, std::string_view type, bool first) {
+void insert_handler_record(const void* document, size_t node, std::string_view type, bool first) {
   auto list = EVENT_LISTENERS.borrow_mut();
   ListenerRegistration record{node, std::string(type), Value(), false, false, true};
+  record.document = document;
   auto at = list->end();
   if (first)
-    at = std::find_if(list->begin(), list->end(),
-                      [&](const ListenerRegistration& r) { return r.node == node && r.type == type; });
+    at = std::find_if(list->begin(), list->end(), [&](const ListenerRegistration& r) {
+      return r.node == node && r.document == document && r.type == type;
+    });
   list->insert(at, std::move(record));
 }
 
-void remove_handler_record(size_t node, std::string_view type) {
+void remove_handler_record(const void* document, size_t node, std::string_view type) {
   auto list = EVENT_LISTENERS.borrow_mut();
-  std::erase_if(*list, [&](const ListenerRegistration& r) { return r.handler && r.node == node && r.type == type; });
+  std::erase_if(*list, [&](const ListenerRegistration& r) {
+    return r.handler && r.node == node && r.document == document && r.type == type;
+  });
 }
 
 void clear_listeners() {

@@ -23,8 +23,7 @@ struct ListenerRegistration {
   bool handler = false;
   // DOM §2.7 passive: the listener cannot cancel the event.
   bool passive = false;
-  // The node's document (node ids repeat across documents); none for
-  // handler records, which the handler table keys.
+  // The node's document (node ids repeat across documents), identity only.
   const void* document = nullptr;
 };
 

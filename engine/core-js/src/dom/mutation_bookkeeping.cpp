@@ -9,6 +9,7 @@
 #include "dom/custom_elements.h"
 #include "dom/event_handlers.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/observers.h"
 
 namespace js {
@@ -39,6 +40,9 @@ bool qualifies_as_inserted_script(const dom::Document& doc, size_t node) {
 }
 
 void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value>& added) {
+  // The pending list names nodes of the page's document: a script element
+  // that script puts into a frame's document does not run.
+  if (is_frame_document(doc)) return;
   for (const Value& v : added) {
     if (!v.is_heap_kind(HeapKind::Dom)) continue;
     size_t node = v.dom_node();
@@ -68,6 +72,7 @@ void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::str
     changes->emplace_back(node, std::string(name));
   }
   if (name.starts_with("on")) note_handler_attribute(doc, node, name);
+  note_frame_attribute_change(doc, node, name);
   queue_attribute_mutation_records(doc, node, name, old_value);
   queue_attribute_reaction(doc, node, name, std::move(old_value));
 }
@@ -78,6 +83,7 @@ void run_node_insertion_steps(const dom::SharedDocument& doc, size_t parent, std
   queue_child_list_mutation_records(doc, parent, added, removed);
   queue_removal_reactions(doc, parent, removed);
   queue_added_scripts(doc, added);
+  note_frame_tree_change(doc, added, removed);
   queue_insertion_reactions(doc, parent, added);
 }
 

@@ -26,6 +26,7 @@
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/canvas2d.h"
+#include "js/child_frames.h"
 #include "js/document_state.h"
 #include "js/input_delivery.h"
 #include "js/webgl.h"
@@ -117,7 +118,7 @@ Value root_wrapper_for_document(const ReadContext& r) {
 // not parse.
 Value document_url_member(const ReadContext& r) {
   if (!r.is_document()) return Value();
-  std::string text = document_url();
+  std::string text = document_url_for(r.handle);
   if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
   return Value::from_string(std::move(text));
 }
@@ -233,6 +234,7 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       break;
     case 15:
       if (name == "documentElement") return document_element_of(r);
+      if (name == "contentDocument" && is_html_receiver(r, "iframe")) return frame_content_window(r.handle, r.node);
       break;
     default: break;
   }
@@ -291,6 +293,7 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       break;
     case 13:
       if (name == "parentElement") return parent_element_of(r);
+      if (name == "contentWindow" && is_html_receiver(r, "iframe")) return frame_content_window(r.handle, r.node);
       if (name == "createElement") return shared_intrinsic(IntrinsicId::CreateElement);
       if (name == "querySelector") return shared_native(native_query_selector);
       break;
@@ -370,10 +373,11 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (name == "scrollX" || name == "pageXOffset") return Value::number(scroll_offset().x);
     if (name == "scrollY" || name == "pageYOffset") return Value::number(scroll_offset().y);
   }
-  if (node == 0)
-    if (Vm* vm = current_vm()) {
-      if (auto it = vm->globals.find(name); it != vm->globals.end()) return it->second;
-    }
+  if (node == 0) {
+    if (Value v = read_frame_window_member(doc, name); !v.is_undefined()) return v;
+    if (Vm* vm = current_vm())
+      if (std::optional<Value> v = read_realm_binding(*vm, doc, name)) return std::move(*v);
+  }
   return Value();
 }
 

@@ -217,7 +217,9 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   }
   frame.function_name = def->name;
   Rc<CodeVec> target = def->code ? def->code : r.vm.main_code;
-  bool same_run = target == r.code || (!def->code && !r.vm.running);
+  // A body of the main code called from other code (an inline handler's,
+  // run from a task while no script runs) still runs in the main code.
+  bool same_run = target == r.code || !target;
   if (!same_run) {
     // A body in another code vector runs in a nested run of its own.
     if (r.vm.nested_runs >= kMaxNestedRuns) return outcome_of(throw_error("RangeError: maximum call stack size exceeded"));
@@ -1089,7 +1091,7 @@ L_NewSpread: {
       const Value& callee_ref = r.stack[r.stack.size() - argc - 1];
       FnDef* def = callee_ref.fn_def();
       const CodeVec* target = def->code ? def->code.get() : main_code.get();
-      bool same_run = target == r.code.get() || (!def->code && !running);
+      bool same_run = target == r.code.get() || !target;
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
         static const Value kNoThis;
         size_t base = r.stack.size() - taken;

@@ -20,8 +20,21 @@ constexpr uint32_t kMaxSlotHops = 0xFFFFFFFDu - 1;
 
 std::optional<Value> global_binding(Vm& vm, const Op& op) {
   auto it = vm.globals.find(BindingName(op.name(), op.n));
-  if (it == vm.globals.end()) return std::nullopt;
-  return it->second;
+  if (it != vm.globals.end()) return it->second;
+  if (vm.outer_globals) [[unlikely]] {
+    auto outer = vm.outer_globals->find(BindingName(op.name(), op.n));
+    if (outer != vm.outer_globals->end()) return outer->second;
+  }
+  return std::nullopt;
+}
+
+// A write to a name only the page's realm binds, while a frame's runs.
+bool assign_outer_global(Vm& vm, const Op& op, const Value& v) {
+  if (!vm.outer_globals) return false;
+  auto outer = vm.outer_globals->find(BindingName(op.name(), op.n));
+  if (outer == vm.outer_globals->end()) return false;
+  outer->second = v;
+  return true;
 }
 
 // Binding maps outward, then the global map; records where it was found.
@@ -64,6 +77,7 @@ namespace {
 // strict code it is a ReferenceError (ECMA-262 §6.2.5.6 PutValue step 3).
 // The front end's own hidden names ("__…") keep the sloppy rule.
 bool create_global_binding(Vm& vm, const Op& op, const Value& v) {
+  if (assign_outer_global(vm, op, v)) return true;
   if ((op.small & kStrictWrite) && !op.name().starts_with("__")) {
     auto it = vm.globals.find(BindingName(op.name()));
     if (it != vm.globals.end()) {

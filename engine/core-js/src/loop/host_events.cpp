@@ -16,6 +16,7 @@
 #include "dom/listener_registry.h"
 #include "dom/object_event_targets.h"
 #include "interp/member_access.h"
+#include "js/child_frames.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/event_loop.h"
@@ -446,7 +447,7 @@ bool deliver_one_host_event(Vm& vm) {
       deliver_observer(vm, *observer);
       return true;
     }
-  return false;
+  return run_one_frame_task(vm);
 }
 
 void begin_host_event_drain() {

@@ -3,6 +3,7 @@
 // is read through copies, so a getter may change it freely.
 #include "dom/event_handlers.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/conversions.h"
 #include "js/dom_bindings.h"
 #include "js/object.h"
@@ -17,7 +18,14 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
   // A page's global object is its document wrapper: what script set on it
   // (testharness.js exposes its functions so) reads as a global name.
   if (it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_node() == 0) {
-    if (std::optional<Value> v = node_expando(0, name)) return Completion::normal(std::move(*v));
+    if (std::optional<Value> v = node_expando(it->second.dom_document(), 0, name))
+      return Completion::normal(std::move(*v));
+    // In a frame's realm, what script set on the page's window shows through.
+    if (vm.outer_globals)
+      if (auto page = vm.outer_globals->find("globalThis");
+          page != vm.outer_globals->end() && page->second.is_heap_kind(HeapKind::Dom))
+        if (std::optional<Value> v = node_expando(page->second.dom_document(), 0, name))
+          return Completion::normal(std::move(*v));
     // The window's event handlers (`onload`) are bare names too.
     if (name.starts_with("on")) {
       const dom::SharedDocument& doc = it->second.dom_document();
@@ -28,6 +36,9 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
       }
       if (handler) return Completion::normal(event_handler_idl_get(doc, 0, name));
     }
+    // So are where the window sits among frames (frameElement, length).
+    if (Value v = read_frame_window_member(it->second.dom_document(), name); !v.is_undefined())
+      return Completion::normal(std::move(v));
     // The window's own EventTarget methods are bare names too.
     if (name == "addEventListener" || name == "removeEventListener" || name == "dispatchEvent" ||
         name == "postMessage")

@@ -39,7 +39,7 @@ struct GlobalRow {
   std::string_view adds = {};
   // Bound only in a realm built for a debugger session.
   bool debugger_only = false;
-  // Native rows: the function's "length" (its "name" is the row's).
+  // Native and constructor rows: the function's "length" (its "name" is the row's).
   uint8_t length = 0;
 };
 
@@ -52,8 +52,9 @@ constexpr GlobalRow native_row(std::string_view name, NativeFn fn, uint8_t lengt
 constexpr GlobalRow debugger_row(std::string_view name, NativeFn fn) {
   return {.name = name, .kind = GlobalKind::Native, .native = fn, .debugger_only = true};
 }
-constexpr GlobalRow constructor_row(std::string_view name, NativeFn construct, NativeFn call = nullptr) {
-  return {.name = name, .kind = GlobalKind::Constructor, .native = construct, .call = call};
+constexpr GlobalRow constructor_row(std::string_view name, NativeFn construct, NativeFn call = nullptr,
+                                    uint8_t length = 0) {
+  return {.name = name, .kind = GlobalKind::Constructor, .native = construct, .call = call, .length = length};
 }
 constexpr GlobalRow error_row(std::string_view name) { return {.name = name, .kind = GlobalKind::ErrorClass}; }
 constexpr GlobalRow interface_row(std::string_view name) { return {.name = name, .kind = GlobalKind::Interface}; }

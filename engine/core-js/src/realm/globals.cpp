@@ -44,6 +44,8 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       std::vector<std::pair<std::string, Value>> pairs;
       pairs.emplace_back("__construct__", Value::new_native(row.native));
       if (row.call) pairs.emplace_back("__call__", Value::new_native(row.call));
+      // WebIDL §3.7.1: the number of the constructor's required arguments.
+      if (row.length) pairs.emplace_back("length", Value::number(row.length));
       return Value::object_from_pairs(std::move(pairs));
     }
     case GlobalKind::ErrorClass: {

@@ -13,6 +13,7 @@
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
+#include "js/child_frames.h"
 #include "js/observers.h"
 #include "js/streams.h"
 #include "js/web_data.h"
@@ -50,6 +51,7 @@ namespace {
 // array side tables, buffers, VP8 decoders, GL contexts, wasm tables, custom element
 // definitions, host objects and history states.
 void release_page_values() {
+  reset_page_frames();
   reset_page_bindings();
   clear_listeners();
   array_extra_props_reset();
@@ -86,15 +88,6 @@ void reset_page_state() {
   set_current_script(std::nullopt, std::nullopt);
   start_page_storage();
   idb_restore_databases();
-}
-
-void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
-  const size_t root = doc->borrow()->root();
-  for (const char* name : {"document", "window", "self", "top", "parent", "frames"})
-    vm.globals.insert_or_assign(BindingKey(name), Value::new_dom_node(doc, root));
-  const Value global = Value::new_dom_node(doc, root);
-  vm.globals.insert_or_assign(BindingKey("globalThis"), global);
-  vm.globals.insert_or_assign(BindingKey("this"), global);
 }
 
 // "Uncaught " and the error's "name: message" (else its text), the source
@@ -239,7 +232,48 @@ void run_prelude(Vm& vm, const PageRunOptions& options) {
   if (options.after_prelude) options.after_prelude(vm, std::move(c.value));
 }
 
+// The document's scripts in order (each a turn of its own), then its load
+// events. For the page itself (`top_level`) the scripts it inserts run after
+// each, and its frames load before its own load event.
+void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<const PageScript> scripts,
+                           std::span<const ScriptLoadFailure> failures, bool top_level) {
+  // The realm is the running one throughout: a handler's content attribute
+  // compiled on its first dispatch (body onload) compiles into it.
+  struct Running {
+    Vm* saved;
+    explicit Running(Vm& vm) : saved(exchange_current_vm(&vm)) {}
+    ~Running() { exchange_current_vm(saved); }
+  } running(vm);
+  size_t next_failure = 0;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    while (next_failure < failures.size() && failures[next_failure].index < i) ++next_failure;
+    if (next_failure < failures.size() && failures[next_failure].index == i)
+      fire_script_error(vm, doc, scripts[i], failures[next_failure]);
+    else
+      run_one_page_script(vm, doc, scripts[i]);
+    if (top_level) run_inserted_scripts(vm, doc);
+  }
+  if (top_level) release_page_frames(vm);
+  fire_load_events(vm, doc);
+}
+
 }  // namespace
+
+void bind_document_window_names(GlobalBindings& globals, const dom::SharedDocument& doc, const Value& parent,
+                                const Value& top) {
+  const size_t root = doc->borrow()->root();
+  for (const char* name : {"document", "window", "self", "frames"})
+    globals.insert_or_assign(BindingKey(name), Value::new_dom_node(doc, root));
+  globals.insert_or_assign(BindingKey("top"), top);
+  globals.insert_or_assign(BindingKey("parent"), parent);
+  const Value global = Value::new_dom_node(doc, root);
+  globals.insert_or_assign(BindingKey("globalThis"), global);
+  globals.insert_or_assign(BindingKey("this"), global);
+}
+
+void run_frame_document_scripts(Vm& vm, const dom::SharedDocument& doc, std::span<const PageScript> scripts) {
+  run_scripts_then_load(vm, doc, scripts, {}, false);
+}
 
 void run_inserted_scripts(Vm& vm, const dom::SharedDocument& doc) {
   std::vector<size_t> kept;  // external ones while no fetcher is installed
@@ -294,24 +328,19 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   vm->debugger_session = options.debugger_session;
   debugger_begin_realm();
   install_globals(*vm);
-  bind_window_names(*vm, doc);
+  {
+    const size_t root = doc->borrow()->root();
+    bind_document_window_names(vm->globals, doc, Value::new_dom_node(doc, root), Value::new_dom_node(doc, root));
+  }
   // WebAssembly's prelude comes first: a throw in it is the page's console line.
   if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (Completion c = run_streams_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (Completion c = run_storage_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
-  size_t next_failure = 0;
-  for (size_t i = 0; i < scripts.size(); ++i) {
-    while (next_failure < options.load_failures.size() && options.load_failures[next_failure].index < i)
-      ++next_failure;
-    if (next_failure < options.load_failures.size() && options.load_failures[next_failure].index == i)
-      fire_script_error(*vm, doc, scripts[i], options.load_failures[next_failure]);
-    else
-      run_one_page_script(*vm, doc, scripts[i]);
-    run_inserted_scripts(*vm, doc);
-  }
-  fire_load_events(*vm, doc);
+  begin_page_frames(doc);
+  attach_frames_in(doc);
+  run_scripts_then_load(*vm, doc, scripts, options.load_failures, true);
   // The page's inserted scripts, timers, jobs and host events run before it
   // is handed back, within the settle loop's bounds; once more when the
   // settle inserted scripts (a second settle of a page with a load that

@@ -15,6 +15,7 @@
 #include "js/env.h"
 #include "js/vm.h"
 #include "js/web_storage.h"
+#include "js/child_frames.h"
 
 namespace js {
 
@@ -99,6 +100,7 @@ Completion storage_set_item(const Value& self, const Value* args, size_t argc) {
   std::string key = text_argument(args, argc, 0), value = text_argument(args, argc, 1);
   const bool local = is_local(self);
   StorageState& s = storage_state();
+  std::optional<std::string> old_value;
   {
     WriteBorrow writing(s.borrow);
     StorageArea& area = area_of(s, local);
@@ -110,10 +112,17 @@ Completion storage_set_item(const Value& self, const Value* args, size_t argc) {
           "QuotaExceededError", "setItem: the storage area would hold more than " +
                                     std::to_string(kStorageQuotaBytes) + " bytes"));
     area.bytes = after;
-    if (it == area.items.end()) area.items.emplace(std::move(key), std::move(value));
-    else it->second = std::move(value);
+    if (it != area.items.end()) {
+      // HTML §12.2.1 setItem: the same value again changes nothing and tells no one.
+      if (it->second == value) return Completion::normal(Value());
+      old_value = it->second;
+      it->second = value;
+    } else {
+      area.items.emplace(key, value);
+    }
   }
   if (local) persist_local();
+  queue_storage_events(local, std::move(key), std::move(old_value), std::move(value));
   return Completion::normal(Value());
 }
 
@@ -121,15 +130,19 @@ Completion storage_remove_item(const Value& self, const Value* args, size_t argc
   const std::string key = text_argument(args, argc, 0);
   const bool local = is_local(self);
   StorageState& s = storage_state();
+  std::optional<std::string> old_value;
   {
     WriteBorrow writing(s.borrow);
     StorageArea& area = area_of(s, local);
     if (auto it = area.items.find(key); it != area.items.end()) {
       area.bytes -= it->first.size() + it->second.size();
+      old_value = std::move(it->second);
       area.items.erase(it);
     }
   }
+  if (!old_value) return Completion::normal(Value());
   if (local) persist_local();
+  queue_storage_events(local, key, std::move(old_value), std::nullopt);
   return Completion::normal(Value());
 }
 
@@ -138,9 +151,13 @@ Completion storage_clear(const Value& self, const Value*, size_t) {
   StorageState& s = storage_state();
   {
     WriteBorrow writing(s.borrow);
-    area_of(s, local).clear();
+    StorageArea& area = area_of(s, local);
+    // HTML §12.2.1 clear: an empty area changes nothing and tells no one.
+    if (area.items.empty()) return Completion::normal(Value());
+    area.clear();
   }
   if (local) persist_local();
+  queue_storage_events(local, std::nullopt, std::nullopt, std::nullopt);
   return Completion::normal(Value());
 }
 

@@ -20,18 +20,34 @@
 
   function Storage() { throw new TypeError("Illegal constructor"); }
   var proto = Storage.prototype;
+  // WebIDL §3.7.6: an operation called with fewer than its required
+  // arguments throws a TypeError.
+  function needs(args, count, what) {
+    if (args.length < count)
+      throw new TypeError("Failed to execute '" + what + "' on 'Storage': " + count + " argument" +
+                          (count > 1 ? "s" : "") + " required, but only " + args.length + " present.");
+  }
   var methods = {
-    key: function key(index) { var a = areaOf(this); return a.key.apply(a, arguments); },
-    getItem: function getItem(key) { var a = areaOf(this); return a.getItem.apply(a, arguments); },
-    setItem: function setItem(key, value) { var a = areaOf(this); return a.setItem.apply(a, arguments); },
-    removeItem: function removeItem(key) { var a = areaOf(this); return a.removeItem.apply(a, arguments); },
+    key: function key(index) { var a = areaOf(this); needs(arguments, 1, "key"); return a.key.apply(a, arguments); },
+    getItem: function getItem(key) {
+      var a = areaOf(this); needs(arguments, 1, "getItem"); return a.getItem.apply(a, arguments);
+    },
+    setItem: function setItem(key, value) {
+      var a = areaOf(this); needs(arguments, 2, "setItem"); return a.setItem.apply(a, arguments);
+    },
+    removeItem: function removeItem(key) {
+      var a = areaOf(this); needs(arguments, 1, "removeItem"); return a.removeItem.apply(a, arguments);
+    },
     clear: function clear() { return areaOf(this).clear(); }
   };
   for (var name in methods)
     Object.defineProperty(proto, name, {value: methods[name], writable: true, enumerable: true, configurable: true});
-  Object.defineProperty(proto, "length", {
-    get: function () { return areaOf(this).length; }, enumerable: true, configurable: true
-  });
+  var lengthGetter = function () { return areaOf(this).length; };
+  Object.defineProperty(lengthGetter, "name", {value: "get length", configurable: true});
+  Object.defineProperty(proto, "length", {get: lengthGetter, enumerable: true, configurable: true});
+  if (typeof Symbol === "function" && Symbol.toStringTag)
+    Object.defineProperty(proto, Symbol.toStringTag, {value: "Storage", configurable: true});
+  Object.defineProperty(Storage, "prototype", {writable: false, enumerable: false, configurable: false});
 
   function wrap(area) {
     var target = Object.create(proto);
@@ -76,7 +92,9 @@
   }
 
   Object.defineProperty(proto, "constructor", {value: Storage, writable: true, configurable: true});
-  g.Storage = Storage;
+  // A global binding, as interface objects are: writable, not enumerable.
+  new Function("made", "Storage = made;")(Storage);
+  if (g.Storage !== Storage) g.Storage = Storage;
   localStorage = wrap(local);
   sessionStorage = wrap(session);
 })();

@@ -190,11 +190,28 @@ struct GeometryStep {
   std::optional<Matrix2D> matrix;
 };
 
+// The box's corners through the matrix, around the box; none when the
+// matrix keeps the axes (the bounding rect is then the box) or a corner is
+// not finite.
+std::optional<GeometryQuad> map_geometry_quad(const Matrix2D& m, const Rect& r) {
+  if (m.b == 0 && m.c == 0) return std::nullopt;
+  const std::array<std::pair<float, float>, 4> corners = {
+      std::pair{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+  GeometryQuad q;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    q.x[i] = m.a * corners[i].first + m.c * corners[i].second + m.e;
+    q.y[i] = m.b * corners[i].first + m.d * corners[i].second + m.f;
+    if (!std::isfinite(q.x[i]) || !std::isfinite(q.y[i])) return std::nullopt;
+  }
+  return q;
+}
+
 }  // namespace
 
-GeometryMap collect_geometry(const LayoutBox& root, const css::StyleTable& styles) {
+GeometryMap collect_geometry(const LayoutBox& root, const css::StyleTable& styles, GeometryQuads* quads) {
   GeometryMap result;
   GeometryMap own;
+  std::vector<NodeId> fragmented;  // elements with more than one own box
   std::vector<GeometryStep> stack{{&root, std::nullopt}};
   while (!stack.empty()) {
     GeometryStep step = std::move(stack.back());
@@ -210,13 +227,22 @@ GeometryMap collect_geometry(const LayoutBox& root, const css::StyleTable& style
       std::optional<Rect> placed = geometry_rect_finite(r) ? std::optional<Rect>(r) : std::nullopt;
       if (placed && matrix) placed = map_geometry_rect(*matrix, r);
       if (placed) {
-        if (!b.no_probe_memo && geometry_rect_positive(*placed)) own.try_emplace(*b.node, *placed);
+        if (!b.no_probe_memo && geometry_rect_positive(*placed)) {
+          const bool first = own.try_emplace(*b.node, *placed).second;
+          if (quads && matrix) {
+            if (!first) fragmented.push_back(*b.node);
+            else if (std::optional<GeometryQuad> q = map_geometry_quad(*matrix, r)) quads->emplace(*b.node, *q);
+          }
+        }
         merge_geometry_entry(result, *b.node, *placed);
       }
     }
     for (auto it = b.children.rbegin(); it != b.children.rend(); ++it) stack.push_back({&*it, matrix});
   }
   for (const auto& [node, r] : own) result[node] = r;
+  // An element of several boxes is tested by its rect.
+  if (quads)
+    for (NodeId node : fragmented) quads->erase(node);
 
   std::vector<std::pair<NodeId, Rect>> growing;
   for (const auto& [node, r] : result)

@@ -80,8 +80,9 @@ base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute
 // for `js::set_request_fetcher`; safe on any thread.
 js::ScriptFetchResult fetch_request_response(const js::ScriptFetchRequest& request);
 
-// The geometry of a layout as the script engine's box map.
-js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry);
+// The geometry of a layout as the script engine's box map, the turned
+// boxes with their corners.
+js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry, const layout::GeometryQuads& quads = {});
 
 // The relayout callback: styles and lays out the thread's current page with
 // the font-free measurer and hands the boxes to the script engine. Nothing

@@ -1,6 +1,8 @@
 // The page's script list and the relayout callback of running scripts.
 #include "shot/page_scripts.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -397,10 +399,18 @@ std::vector<js::PageScript> run_list(const std::vector<PageScript>& scripts) {
 
 ScriptsWithSources collect_scripts_with_sources(const dom::Document& doc) { return ordered_scripts_with_sources(doc); }
 
-js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry) {
+js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry, const layout::GeometryQuads& quads) {
   js::NodeBoxMap boxes;
   boxes.reserve(geometry.size());
-  for (const auto& [node, rect] : geometry) boxes.emplace(node, js::NodeBox{rect.x, rect.y, rect.width, rect.height});
+  for (const auto& [node, rect] : geometry) {
+    js::NodeBox box{rect.x, rect.y, rect.width, rect.height};
+    if (auto q = quads.find(node); q != quads.end()) {
+      box.turned = true;
+      std::copy(std::begin(q->second.x), std::end(q->second.x), box.corner_x);
+      std::copy(std::begin(q->second.y), std::end(q->second.y), box.corner_y);
+    }
+    boxes.emplace(node, box);
+  }
   return boxes;
 }
 
@@ -415,8 +425,13 @@ void relayout_for_script() {
   layout::set_image_sizes(remembered_image_sizes());
   const layout::ApproxTextMeasure measure;
   auto laid_out = layout::style_and_layout(*doc, style_text, static_cast<float>(page->viewport_width), measure);
-  js::set_layout_snapshot(laid_out ? script_boxes(layout::collect_geometry(laid_out->root, laid_out->styles))
-                                   : js::NodeBoxMap());
+  if (!laid_out) {
+    js::set_layout_snapshot(js::NodeBoxMap());
+    return;
+  }
+  layout::GeometryQuads quads;
+  const layout::GeometryMap geometry = layout::collect_geometry(laid_out->root, laid_out->styles, &quads);
+  js::set_layout_snapshot(script_boxes(geometry, quads));
 }
 
 }  // namespace shot

@@ -32,7 +32,11 @@ FreshHit fresh_layout_hit(SessionState& s, float x, float y, bool snapshot) {
   LentMeasurer measurer(s);
   base::Result<layout::StyledLayout> laid = lay_out_session_page(s, measurer.get(), style_text, false);
   if (!laid) return hit;
-  if (snapshot) js::set_layout_snapshot(script_boxes(layout::collect_geometry(laid->root, laid->styles)));
+  if (snapshot) {
+    layout::GeometryQuads quads;
+    const layout::GeometryMap geometry = layout::collect_geometry(laid->root, laid->styles, &quads);
+    js::set_layout_snapshot(script_boxes(geometry, quads));
+  }
   hit.node = layout::hit_test(laid->root, x, y);
   auto doc = s.document->borrow();
   hit.href = layout::element_href_at(laid->root, *doc, x, y);
