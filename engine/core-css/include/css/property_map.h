@@ -38,7 +38,15 @@ class SharedText {
     if (block_) block_->holders.fetch_add(1, std::memory_order_relaxed);
   }
   SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-  SharedText& operator=(SharedText other) noexcept {
+  SharedText& operator=(const SharedText& other) noexcept {
+    SharedText copy(other);
+    std::swap(block_, copy.block_);
+    return *this;
+  }
+  // A plain pointer swap: slots shift by moves when an entry is inserted
+  // before them, and a move that made and dropped a temporary cost more than
+  // the shift itself.
+  SharedText& operator=(SharedText&& other) noexcept {
     std::swap(block_, other.block_);
     return *this;
   }
@@ -219,6 +227,10 @@ class PropertyMap {
   template <class V>
   void set(std::string_view name, V&& v) {
     slot_at(slot_for(name).first).value.assign(std::forward<V>(v));
+  }
+  template <class V>
+  void set(PropertyId id, V&& v) {
+    slot_at(slot_for(id).first).value.assign(std::forward<V>(v));
   }
   // Sets the entry for `id` to the text `from` holds for it, shared, not
   // copied; nothing when `from` has none.

@@ -3,6 +3,8 @@
 // background, flex, columns, list-style, grid-template and font.
 #include "css/apply_declaration.h"
 
+#include <array>
+
 #include "base/ascii.h"
 #include "css/length.h"
 #include "css/value_builders.h"
@@ -275,7 +277,34 @@ void remove_longhands_before_var(PropertyMap& props, std::string_view name) {
       if (name == "border" || name.substr(7) == kBoxSides[side]) erase_property(props, kBorderSideParts[side][part]);
 }
 
+// The names apply_declaration() does more with than store the value.
+constexpr std::string_view kExpandedNames[] = {
+    "gap", "flex", "font", "inset", "margin", "border", "padding", "columns", "grid-gap", "border-top",
+    "list-style", "background", "place-self", "border-left", "place-items", "inset-block", "border-right",
+    "border-width", "border-style", "border-color", "margin-block", "inset-inline", "border-bottom",
+    "place-content", "margin-inline", "padding-block", "grid-template", "padding-inline", "margin-block-end",
+    "margin-inline-end", "padding-block-end", "margin-block-start", "padding-inline-end", "margin-inline-start",
+    "padding-block-start", "padding-inline-start"};
+
+// Per property number: whether its declarations are stored as they stand.
+const std::array<bool, kPropertyCount>& stored_as_written() {
+  static const std::array<bool, kPropertyCount> table = [] {
+    std::array<bool, kPropertyCount> t;
+    t.fill(true);
+    for (std::string_view name : kExpandedNames)
+      if (auto id = find_property_id(name)) t[static_cast<size_t>(*id)] = false;
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
+
+void apply_declaration(PropertyMap& props, const Declaration& declaration) {
+  if (declaration.number < kPropertyCount && stored_as_written()[declaration.number])
+    return props.set(static_cast<PropertyId>(declaration.number), std::string_view(declaration.value));
+  apply_declaration(props, declaration.property, declaration.value);
+}
 
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value) {
   if (value.find("var(") != std::string_view::npos) remove_longhands_before_var(props, name);
