@@ -254,6 +254,15 @@ class PropertyMap {
 
   bool operator==(const PropertyMap& other) const;
 
+  // Entries by position (0 to size(), iteration order), for walks that
+  // change texts in place: positions stay put while no entry comes or goes.
+  std::string_view name_at(std::size_t pos) const {
+    return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
+                               : std::string_view(*side_[pos - known_.size()].name);
+  }
+  const std::string& text_at(std::size_t pos) const { return *slot_at(pos).value.get(); }
+  std::string& writable_text_at(std::size_t pos) { return slot_at(pos).value.unshared(); }
+
   // Bytes the map holds beyond its own object (slots, texts, names); a text
   // held by several maps counts its share here.
   std::size_t heap_bytes() const;
@@ -279,10 +288,6 @@ class PropertyMap {
   }
   const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
   Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
-  std::string_view name_at(std::size_t pos) const {
-    return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
-                               : std::string_view(*side_[pos - known_.size()].name);
-  }
   std::size_t side_lower_bound(std::string_view name) const;
   std::size_t position_of(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);
