@@ -248,8 +248,10 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
   PropertyMap& props = style.props;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     // The entries holding "var(", in map order, walked by position: only
-    // texts change in this walk, so positions hold.
-    bool referring = false, changed = false;
+    // texts change in this walk, so positions hold. Another pass is needed
+    // only when a text written in this one refers again: an unchanged text
+    // gives the same result every time.
+    bool referring = false, changed = false, again = false;
     std::vector<std::string> failed;
     for (size_t pos = 0; pos < props.size(); ++pos) {
       const std::string& value = props.text_at(pos);
@@ -265,6 +267,7 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
       if (!result.second) {
         failed.emplace_back(props.name_at(pos));
       } else if (result.first != value) {
+        again = again || has_var(result.first);
         props.writable_text_at(pos) = std::move(result.first);
         changed = true;
       }
@@ -272,9 +275,9 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
     if (!referring) break;
     for (const std::string& name : failed) {
       make_invalid(props, name, parent);
-      changed = true;
+      changed = again = true;
     }
-    if (!changed) break;
+    if (!changed || !again) break;
   }
   rebuild_background_color(props);
   rebuild_border_sides(props);
