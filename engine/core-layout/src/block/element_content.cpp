@@ -184,7 +184,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     auto increment = counter_value_text(*style, css::PropertyId::kCounterIncrement);
     if (reset || increment) counters.names = apply_counters(reset, increment);
   }
-  const std::string& tag = n.element()->tag;
+  const std::string_view tag = n.element()->tag;
   if (is_skipped_tag(tag)) return std::nullopt;
 
   LayoutBox box;
