@@ -51,6 +51,8 @@ bool item_matches(const dom::Document& doc, dom::NodeId node, std::string_view i
 }
 
 bool any_item_matches(const dom::Document& doc, dom::NodeId node, std::string_view argument) {
+  // One item (the common ":not(.x)") needs no list.
+  if (argument.find(',') == std::string_view::npos) return item_matches(doc, node, trim(argument));
   for (std::string_view item : items_of(argument))
     if (item_matches(doc, node, item)) return true;
   return false;
