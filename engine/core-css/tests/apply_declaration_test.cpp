@@ -4,6 +4,8 @@
 #include <map>
 
 #include "css/apply_declaration.h"
+#include "css/property_table.h"
+#include "css/stylesheet.h"
 #include "css/value_builders.h"
 
 namespace {
@@ -178,6 +180,47 @@ TEST(ValueBuilders, FontShorthand) {
   EXPECT_EQ(font("bold serif"), (Map{{"line-height", "kept"}, {"font-family", "kept"}}));
   EXPECT_EQ(font("Inherit")["line-height"], "inherit");
   EXPECT_EQ(font("Inherit").size(), 5u);
+}
+
+// A parsed declaration carries its property number and is stored by it when
+// it is a plain longhand; every kind gives the map the name path gives, over
+// a map that already holds entries on both sides of the new ones.
+TEST(ApplyDeclaration, ParsedDeclarationsMatchTheNamePath) {
+  const char* texts[] = {
+      "color: red", "z-index: 2", "accent-color: auto", "word-spacing: 1px", "--x: 1", "-webkit-thing: 3",
+      "unknown-prop: 4", "margin: 1px 2px", "padding: 3px", "inset: 1px 2px 3px", "gap: 1px 2px",
+      "grid-gap: 3px", "flex: 1 0 auto", "font: italic 12px/2 serif", "columns: 3 10em",
+      "border: 1px solid red", "border-top: 2px dashed", "border-right: thin", "border-bottom: 0",
+      "border-left: 3px dotted blue", "border-width: 1px 2px", "border-style: solid none",
+      "border-color: red rgb(0, 0, 0)", "border: var(--b)", "background: red url(x.png) no-repeat",
+      "background: var(--bg)", "list-style: square inside", "place-self: center end",
+      "place-items: start", "place-content: space-between", "grid-template: auto / 1fr 1fr",
+      "margin-block: 1px 2px", "margin-inline: 3px", "padding-block: 4px", "padding-inline: 5px 6px",
+      "inset-block: 7px", "inset-inline: 8px", "margin-block-start: 1px", "margin-inline-end: 2px",
+      "padding-block-end: 3px", "padding-inline-start: 4px"};
+  for (const char* text : texts) {
+    auto declaration = css::parse_declaration(text);
+    ASSERT_TRUE(declaration) << text;
+    const auto id = css::find_property_id(declaration->property);
+    EXPECT_EQ(declaration->number, id ? static_cast<std::uint16_t>(*id) : css::kUnknownPropertyNumber) << text;
+    css::PropertyMap by_name{{"align-content", "a"}, {"width", "w"}, {"border-top-color", "c"}, {"--z", "z"}};
+    css::PropertyMap by_number = by_name;
+    css::apply_declaration(by_name, declaration->property, declaration->value);
+    css::apply_declaration(by_number, *declaration);
+    EXPECT_EQ(Map(by_number.begin(), by_number.end()), Map(by_name.begin(), by_name.end())) << text;
+  }
+}
+
+// The number tables the shorthands write by name the same longhands as the
+// name tables, side for side.
+TEST(ApplyDeclaration, SideNumbersNameTheSideLonghands) {
+  for (size_t side = 0; side < 4; ++side) {
+    EXPECT_EQ(css::property_name(css::kInsetSideIds[side]), css::kBoxSides[side]);
+    EXPECT_EQ(css::property_name(css::kMarginSideIds[side]), css::kMarginSides[side]);
+    EXPECT_EQ(css::property_name(css::kPaddingSideIds[side]), css::kPaddingSides[side]);
+    for (size_t part = 0; part < 3; ++part)
+      EXPECT_EQ(css::property_name(css::kBorderSidePartIds[side][part]), css::kBorderSideParts[side][part]);
+  }
 }
 
 }  // namespace

@@ -138,4 +138,27 @@ TEST(PropertyMap, CopiesShareTextsUntilOneIsWritten) {
   EXPECT_LT(alone.heap_bytes(), single.heap_bytes());
 }
 
+// A map moved from is empty and usable; one moved over gives back its own
+// texts and holds the other's, still shared with their other holders.
+TEST(PropertyMap, MovesLeaveTheSourceEmptyAndUsable) {
+  css::PropertyMap original{{"color", "red"}, {"width", "1px"}, {"--side", "x"}};
+  css::PropertyMap copy = original;
+  css::PropertyMap moved = std::move(original);
+  EXPECT_TRUE(original.empty());
+  EXPECT_EQ(original.value("color"), nullptr);
+  EXPECT_EQ(original.begin(), original.end());
+  original.set("color", std::string_view("blue"));
+  EXPECT_EQ(*original.value("color"), "blue");
+  EXPECT_EQ(original.size(), 1u);
+  EXPECT_EQ(moved.value("width"), copy.value("width"));  // still the one text
+  css::PropertyMap target{{"height", "2px"}, {"--other", "y"}};
+  target = std::move(moved);
+  EXPECT_TRUE(moved.empty());
+  EXPECT_EQ(target.value("height"), nullptr);
+  EXPECT_EQ(target.value("--other"), nullptr);
+  EXPECT_TRUE(target == copy);
+  target.set("width", std::string_view("3px"));
+  EXPECT_EQ(*copy.value("width"), "1px");
+}
+
 }  // namespace

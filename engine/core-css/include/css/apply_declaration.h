@@ -9,6 +9,9 @@
 namespace css {
 
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value);
+// The same for a parsed declaration: a longhand the parser numbered is
+// stored by its number, without a name lookup.
+void apply_declaration(PropertyMap& props, const Declaration& declaration);
 inline void apply_declaration(ComputedStyle& style, std::string_view name, std::string_view value) {
   apply_declaration(style.props, name, value);
 }

@@ -25,7 +25,10 @@
 namespace css {
 
 // A value text with a count of the maps holding it. The count is atomic:
-// maps copied from one another may live on different threads.
+// maps copied from one another may live on different threads. The handle is
+// a bare pointer, copied as bits: the map that holds it takes and gives back
+// its holds (retain, release), so its slots shift by a memory move when an
+// entry is inserted before them.
 class SharedText {
   struct Block {
     std::atomic<std::uint32_t> holders;
@@ -33,17 +36,17 @@ class SharedText {
   };
 
  public:
-  SharedText() : block_(new Block{{1}, {}}) {}
-  SharedText(const SharedText& other) noexcept : block_(other.block_) {
-    if (block_) block_->holders.fetch_add(1, std::memory_order_relaxed);
+  // A new text with one holder.
+  template <class V = std::string>
+  static SharedText make(V&& v = {}) {
+    SharedText t;
+    t.block_ = new Block{{1}, std::string(std::forward<V>(v))};
+    return t;
   }
-  SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-  SharedText& operator=(SharedText other) noexcept {
-    std::swap(block_, other.block_);
-    return *this;
-  }
-  ~SharedText() {
-    if (block_ && block_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+  void retain() const { block_->holders.fetch_add(1, std::memory_order_relaxed); }
+  void release() {
+    if (block_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+    block_ = nullptr;
   }
 
   const std::string* get() const { return &block_->text; }
@@ -51,26 +54,25 @@ class SharedText {
   // The text for writing: copied first when another map holds it too, so the
   // other holders keep what they read.
   std::string& unshared() {
-    if (holders() > 1) *this = from(block_->text);
+    if (holders() > 1) replace(make(block_->text));
     return block_->text;
   }
   template <class V>
   void assign(V&& v) {
     if (holders() > 1) {
-      *this = from(std::forward<V>(v));
+      replace(make(std::forward<V>(v)));
     } else {
       block_->text = std::forward<V>(v);
     }
   }
 
  private:
-  template <class V>
-  static SharedText from(V&& v) {
-    SharedText t;
-    t.block_->text = std::forward<V>(v);
-    return t;
+  // Gives up this hold for `fresh`, which has one already.
+  void replace(SharedText fresh) {
+    release();
+    block_ = fresh.block_;
   }
-  Block* block_;
+  Block* block_ = nullptr;
 };
 
 class PropertyMap {
@@ -164,8 +166,9 @@ class PropertyMap {
   PropertyMap() = default;
   PropertyMap(const PropertyMap& other) { *this = other; }
   PropertyMap& operator=(const PropertyMap& other);
-  PropertyMap(PropertyMap&&) noexcept = default;
-  PropertyMap& operator=(PropertyMap&&) noexcept = default;
+  PropertyMap(PropertyMap&& other) noexcept { *this = std::move(other); }
+  PropertyMap& operator=(PropertyMap&& other) noexcept;
+  ~PropertyMap() { release_all(); }
   template <class It>
   PropertyMap(It first, It last) {
     for (; first != last; ++first) insert_or_assign(std::string_view(first->first), std::string(first->second));
@@ -177,6 +180,7 @@ class PropertyMap {
   std::size_t size() const { return known_.size() + side_.size(); }
   bool empty() const { return size() == 0; }
   void clear() {
+    release_all();
     bits_ = {};
     known_.clear();
     side_.clear();
@@ -220,6 +224,10 @@ class PropertyMap {
   void set(std::string_view name, V&& v) {
     slot_at(slot_for(name).first).value.assign(std::forward<V>(v));
   }
+  template <class V>
+  void set(PropertyId id, V&& v) {
+    slot_at(slot_for(id).first).value.assign(std::forward<V>(v));
+  }
   // Sets the entry for `id` to the text `from` holds for it, shared, not
   // copied; nothing when `from` has none.
   void share_entry(PropertyId id, const PropertyMap& from);
@@ -241,6 +249,15 @@ class PropertyMap {
   iterator erase(iterator it) { return erase(const_iterator(it)); }
 
   bool operator==(const PropertyMap& other) const;
+
+  // Entries by position (0 to size(), iteration order), for walks that
+  // change texts in place: positions stay put while no entry comes or goes.
+  std::string_view name_at(std::size_t pos) const {
+    return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
+                               : std::string_view(*side_[pos - known_.size()].name);
+  }
+  const std::string& text_at(std::size_t pos) const { return *slot_at(pos).value.get(); }
+  std::string& writable_text_at(std::size_t pos) { return slot_at(pos).value.unshared(); }
 
   // Bytes the map holds beyond its own object (slots, texts, names); a text
   // held by several maps counts its share here.
@@ -267,11 +284,9 @@ class PropertyMap {
   }
   const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
   Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
-  std::string_view name_at(std::size_t pos) const {
-    return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
-                               : std::string_view(*side_[pos - known_.size()].name);
-  }
   std::size_t side_lower_bound(std::string_view name) const;
+  // Gives back every hold on a text (the slots are left as they are).
+  void release_all();
   std::size_t position_of(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);
     return has_bit(n) ? rank(n) : size();
@@ -280,6 +295,8 @@ class PropertyMap {
   // The position of the entry for `name`, made (with an empty value) when missing.
   std::pair<std::size_t, bool> slot_for(std::string_view name);
   std::pair<std::size_t, bool> slot_for(PropertyId id);
+  // The same, but a new entry holds `text` (retained) instead of an empty one.
+  std::pair<std::size_t, bool> slot_for_shared(PropertyId id, const SharedText& text);
 
   std::array<std::uint64_t, kWords> bits_{};
   std::vector<Slot> known_;  // in number order

@@ -11,12 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "css/property_ids.h"
+
 namespace css {
 
 struct Declaration {
   std::string property;  // trimmed; ASCII-lowercased unless it starts with "--"
   std::string value;     // trimmed, case kept, without the importance marker
   bool important = false;
+  // The property's number when the property table knows the name (set by the
+  // parser, so the cascade stores the value without looking the name up).
+  std::uint16_t number = kUnknownPropertyNumber;
   bool operator==(const Declaration&) const = default;
 };
 

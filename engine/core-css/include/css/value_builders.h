@@ -21,6 +21,18 @@ inline constexpr std::string_view kBorderSideParts[4][3] = {
     {"border-bottom-width", "border-bottom-style", "border-bottom-color"},
     {"border-left-width", "border-left-style", "border-left-color"}};
 enum BorderPartKind : size_t { kBorderWidth = 0, kBorderStyle = 1, kBorderColor = 2 };
+// The numbers of the same longhands, in the same order (the shorthands write
+// them by number, without looking their names up).
+inline constexpr PropertyId kInsetSideIds[] = {PropertyId::kTop, PropertyId::kRight, PropertyId::kBottom, PropertyId::kLeft};
+inline constexpr PropertyId kMarginSideIds[] = {PropertyId::kMarginTop, PropertyId::kMarginRight, PropertyId::kMarginBottom,
+                                                PropertyId::kMarginLeft};
+inline constexpr PropertyId kPaddingSideIds[] = {PropertyId::kPaddingTop, PropertyId::kPaddingRight,
+                                                 PropertyId::kPaddingBottom, PropertyId::kPaddingLeft};
+inline constexpr PropertyId kBorderSidePartIds[4][3] = {
+    {PropertyId::kBorderTopWidth, PropertyId::kBorderTopStyle, PropertyId::kBorderTopColor},
+    {PropertyId::kBorderRightWidth, PropertyId::kBorderRightStyle, PropertyId::kBorderRightColor},
+    {PropertyId::kBorderBottomWidth, PropertyId::kBorderBottomStyle, PropertyId::kBorderBottomColor},
+    {PropertyId::kBorderLeftWidth, PropertyId::kBorderLeftStyle, PropertyId::kBorderLeftColor}};
 
 // Splits at white space outside parentheses; no empty tokens.
 std::vector<std::string> split_value_tokens(std::string_view value);

@@ -3,6 +3,8 @@
 // background, flex, columns, list-style, grid-template and font.
 #include "css/apply_declaration.h"
 
+#include <array>
+
 #include "base/ascii.h"
 #include "css/length.h"
 #include "css/value_builders.h"
@@ -16,8 +18,12 @@ namespace {
 void erase_property(PropertyMap& props, std::string_view name) {
   if (auto it = props.find(name); it != props.end()) props.erase(it);
 }
+void erase_property(PropertyMap& props, PropertyId id) {
+  if (auto it = props.find(id); it != props.end()) props.erase(it);
+}
 
 void put(PropertyMap& props, std::string_view name, std::string_view value) { props.set(name, value); }
+void put(PropertyMap& props, PropertyId id, std::string_view value) { props.set(id, value); }
 
 std::vector<std::string_view> plain_tokens(std::string_view value) {
   std::vector<std::string_view> tokens;
@@ -38,8 +44,8 @@ std::string_view side_part(const Parts& parts, size_t side) {
 void four_sides(PropertyMap& props, std::string_view name, std::string_view value, bool bare) {
   std::vector<std::string> parts = split_value_tokens(value);
   if (parts.empty()) return;
-  const std::string_view* names = bare ? kBoxSides : name == "margin" ? kMarginSides : kPaddingSides;
-  for (size_t side = 0; side < 4; ++side) put(props, names[side], side_part(parts, side));
+  const PropertyId* ids = bare ? kInsetSideIds : name == "margin" ? kMarginSideIds : kPaddingSideIds;
+  for (size_t side = 0; side < 4; ++side) put(props, ids[side], side_part(parts, side));
   put(props, name, value);
 }
 
@@ -81,9 +87,9 @@ void border_shorthand(PropertyMap& props, std::string_view name, std::string_vie
   BorderParts parts = parse_border_value(value);
   for (size_t side = 0; side < 4; ++side) {
     if (name != "border" && name.substr(7) != kBoxSides[side]) continue;
-    if (parts.width) put(props, kBorderSideParts[side][kBorderWidth], *parts.width);
-    if (parts.style) put(props, kBorderSideParts[side][kBorderStyle], *parts.style);
-    if (parts.color) put(props, kBorderSideParts[side][kBorderColor], *parts.color);
+    if (parts.width) put(props, kBorderSidePartIds[side][kBorderWidth], *parts.width);
+    if (parts.style) put(props, kBorderSidePartIds[side][kBorderStyle], *parts.style);
+    if (parts.color) put(props, kBorderSidePartIds[side][kBorderColor], *parts.color);
   }
   put(props, name, value);
 }
@@ -94,13 +100,13 @@ void border_side_list(PropertyMap& props, std::string_view name, std::string_vie
     // Colours are read as whole tokens: "rgb(0, 0, 0)" is one of them.
     const std::vector<std::string> colors = split_value_tokens(value);
     if (colors.empty()) return;
-    for (size_t side = 0; side < 4; ++side) put(props, kBorderSideParts[side][kBorderColor], side_part(colors, side));
+    for (size_t side = 0; side < 4; ++side) put(props, kBorderSidePartIds[side][kBorderColor], side_part(colors, side));
     return;
   }
   std::vector<std::string_view> tokens = plain_tokens(value);
   if (tokens.empty()) return;
   const size_t part = kind == "-width" ? kBorderWidth : kBorderStyle;
-  for (size_t side = 0; side < 4; ++side) put(props, kBorderSideParts[side][part], side_part(tokens, side));
+  for (size_t side = 0; side < 4; ++side) put(props, kBorderSidePartIds[side][part], side_part(tokens, side));
 }
 
 bool is_global_keyword(std::string_view low) {
@@ -272,10 +278,37 @@ void remove_longhands_before_var(PropertyMap& props, std::string_view name) {
   if (name != "border" && !(name.starts_with("border-") && one_of(name.substr(7), kBoxSides))) return;
   for (size_t part : {kBorderStyle, kBorderColor, kBorderWidth})
     for (size_t side = 0; side < 4; ++side)
-      if (name == "border" || name.substr(7) == kBoxSides[side]) erase_property(props, kBorderSideParts[side][part]);
+      if (name == "border" || name.substr(7) == kBoxSides[side]) erase_property(props, kBorderSidePartIds[side][part]);
+}
+
+// The names apply_declaration() does more with than store the value.
+constexpr std::string_view kExpandedNames[] = {
+    "gap", "flex", "font", "inset", "margin", "border", "padding", "columns", "grid-gap", "border-top",
+    "list-style", "background", "place-self", "border-left", "place-items", "inset-block", "border-right",
+    "border-width", "border-style", "border-color", "margin-block", "inset-inline", "border-bottom",
+    "place-content", "margin-inline", "padding-block", "grid-template", "padding-inline", "margin-block-end",
+    "margin-inline-end", "padding-block-end", "margin-block-start", "padding-inline-end", "margin-inline-start",
+    "padding-block-start", "padding-inline-start"};
+
+// Per property number: whether its declarations are stored as they stand.
+const std::array<bool, kPropertyCount>& stored_as_written() {
+  static const std::array<bool, kPropertyCount> table = [] {
+    std::array<bool, kPropertyCount> t;
+    t.fill(true);
+    for (std::string_view name : kExpandedNames)
+      if (auto id = find_property_id(name)) t[static_cast<size_t>(*id)] = false;
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace
+
+void apply_declaration(PropertyMap& props, const Declaration& declaration) {
+  if (declaration.number < kPropertyCount && stored_as_written()[declaration.number])
+    return props.set(static_cast<PropertyId>(declaration.number), std::string_view(declaration.value));
+  apply_declaration(props, declaration.property, declaration.value);
+}
 
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value) {
   if (value.find("var(") != std::string_view::npos) remove_longhands_before_var(props, name);

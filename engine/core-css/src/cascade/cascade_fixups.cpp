@@ -310,6 +310,11 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
   // value shares the parent's text.
   std::vector<PropertyId> keyworded;
   for (const auto& [name, value] : std::as_const(props)) {
+    // Only a text starting with one of the keywords' first letters or with
+    // white space (ASCII or not) can trim to one.
+    if (value.empty()) continue;
+    if (const char c = value.front(); c != 'i' && c != 'u' && !is_ascii_white_space_byte(c) && static_cast<unsigned char>(c) < 0x80)
+      continue;
     std::string_view v = trim(value);
     if (v == "inherit" || v == "unset" || v == "initial")
       if (auto id = find_property_id(name); id && property_info(*id).inherited) keyworded.push_back(*id);

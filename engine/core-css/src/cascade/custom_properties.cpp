@@ -5,6 +5,7 @@
 #include "css/custom_properties.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/hash.h"
 #include "css/apply_declaration.h"
@@ -103,60 +104,60 @@ void make_invalid(PropertyMap& props, const std::string& name, const ComputedSty
 }
 
 void rebuild_background_color(PropertyMap& props) {
-  auto bg = props.find(std::string_view("background"));
-  if (bg == props.end() || has_var(bg->second)) return;
-  auto color = props.find(std::string_view("background-color"));
-  if (color != props.end() && !has_var(color->second)) return;
-  for (const std::string& token : split_value_tokens(bg->second))
+  const std::string* bg = props.value(PropertyId::kBackground);
+  if (bg == nullptr || has_var(*bg)) return;
+  const std::string* color = props.value(PropertyId::kBackgroundColor);
+  if (color != nullptr && !has_var(*color)) return;
+  for (const std::string& token : split_value_tokens(*bg))
     if (is_color_token(token)) {
-      props.insert_or_assign("background-color", token);
+      props.set(PropertyId::kBackgroundColor, token);
       return;
     }
 }
 
 void rebuild_border_sides(PropertyMap& props) {
-  for (std::string_view shorthand : {"border", "border-top", "border-right", "border-bottom", "border-left"}) {
-    auto it = props.find(shorthand);
-    if (it == props.end() || has_var(it->second)) continue;
-    BorderParts parts = parse_border_value(it->second);
+  static constexpr PropertyId kShorthands[] = {PropertyId::kBorder, PropertyId::kBorderTop, PropertyId::kBorderRight,
+                                               PropertyId::kBorderBottom, PropertyId::kBorderLeft};
+  for (size_t which = 0; which < std::size(kShorthands); ++which) {
+    const std::string* shorthand = props.value(kShorthands[which]);
+    if (shorthand == nullptr || has_var(*shorthand)) continue;
+    // Read before any longhand is written: a write may move the entries.
+    const std::string whole = *shorthand;
+    BorderParts parts = parse_border_value(whole);
     bool px_width = false;
     if (parts.width) {
       std::string_view w = trim(*parts.width);
       px_width = w.ends_with("px") && parse_number(trim(w.substr(0, w.size() - 2)), false).has_value();
     }
     for (size_t side = 0; side < 4; ++side) {
-      if (shorthand != "border" && shorthand.substr(7) != kBoxSides[side]) continue;
-      auto set_open = [&](std::string_view name, const std::optional<std::string>& v) {
+      if (which != 0 && which - 1 != side) continue;
+      auto set_open = [&](PropertyId id, const std::optional<std::string>& v) {
         if (!v) return;
-        auto cur = props.find(name);
-        if (cur == props.end()) {
-          props.emplace(std::string(name), *v);
-        } else if (has_var(cur->second) || (cur->second == it->second && *v != it->second)) {
-          // A longhand holding the whole shorthand text took it from a var()
-          // of the shorthand: it gets its own part.
-          cur->second = *v;
-        }
+        const std::string* cur = props.value(id);
+        // A longhand holding the whole shorthand text took it from a var()
+        // of the shorthand: it gets its own part.
+        if (cur == nullptr || has_var(*cur) || (*cur == whole && *v != whole)) props.set(id, *v);
       };
-      set_open(kBorderSideParts[side][kBorderStyle], parts.style);
-      set_open(kBorderSideParts[side][kBorderColor], parts.color);
-      if (px_width) set_open(kBorderSideParts[side][kBorderWidth], parts.width);
+      set_open(kBorderSidePartIds[side][kBorderStyle], parts.style);
+      set_open(kBorderSidePartIds[side][kBorderColor], parts.color);
+      if (px_width) set_open(kBorderSidePartIds[side][kBorderWidth], parts.width);
     }
   }
 }
 
 void reapply_margin_and_padding(PropertyMap& props) {
-  for (std::string_view shorthand : {"margin", "padding"}) {
-    auto it = props.find(shorthand);
-    if (it == props.end() || has_var(it->second)) continue;
+  for (PropertyId id : {PropertyId::kMargin, PropertyId::kPadding}) {
+    const std::string* shorthand = props.value(id);
+    if (shorthand == nullptr || has_var(*shorthand)) continue;
     bool stale = false;
-    const std::string_view* sides = shorthand == "margin" ? kMarginSides : kPaddingSides;
+    const PropertyId* sides = id == PropertyId::kMargin ? kMarginSideIds : kPaddingSideIds;
     for (size_t side = 0; side < 4; ++side) {
-      auto cur = props.find(sides[side]);
-      if (cur != props.end() && (has_var(cur->second) || has_several_value_tokens(cur->second))) stale = true;
+      const std::string* cur = props.value(sides[side]);
+      if (cur != nullptr && (has_var(*cur) || has_several_value_tokens(*cur))) stale = true;
     }
     if (stale) {
-      std::string value = it->second;
-      apply_declaration(props, shorthand, value);
+      std::string value = *shorthand;
+      apply_declaration(props, property_name(id), value);
     }
   }
 }
@@ -246,14 +247,16 @@ void resolve_custom_properties(ComputedStyle& style, const std::vector<const Dec
 void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
   PropertyMap& props = style.props;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    std::vector<std::string> names = names_with_var(props);
-    if (names.empty()) break;
-    bool changed = false;
+    // The entries holding "var(", in map order, walked by position: only
+    // texts change in this walk, so positions hold. Another pass is needed
+    // only when a text written in this one refers again: an unchanged text
+    // gives the same result every time.
+    bool referring = false, changed = false, again = false;
     std::vector<std::string> failed;
-    for (const std::string& name : names) {
-      auto it = props.find(name);
-      if (it == props.end()) continue;
-      const std::string& value = it->second;
+    for (size_t pos = 0; pos < props.size(); ++pos) {
+      const std::string& value = props.text_at(pos);
+      if (!has_var(value)) continue;
+      referring = true;
       std::pair<std::string, bool> result;
       if (auto memo = substitution_memo_get(style.scope_id, value)) {
         result = std::move(*memo);
@@ -262,17 +265,19 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
         substitution_memo_put(style.scope_id, value, result.first, result.second);
       }
       if (!result.second) {
-        failed.push_back(name);
+        failed.emplace_back(props.name_at(pos));
       } else if (result.first != value) {
-        it->second = std::move(result.first);
+        again = again || has_var(result.first);
+        props.writable_text_at(pos) = std::move(result.first);
         changed = true;
       }
     }
+    if (!referring) break;
     for (const std::string& name : failed) {
       make_invalid(props, name, parent);
-      changed = true;
+      changed = again = true;
     }
-    if (!changed) break;
+    if (!changed || !again) break;
   }
   rebuild_background_color(props);
   rebuild_border_sides(props);

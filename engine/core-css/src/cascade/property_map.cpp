@@ -2,19 +2,41 @@
 #include "css/property_map.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace css {
 
+// Slots move as bits when entries come before them.
+static_assert(std::is_trivially_copyable_v<SharedText>);
+
 PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
   if (this == &other) return *this;
+  clear();
   bits_ = other.bits_;
-  known_.clear();
-  known_.reserve(other.known_.size());
-  for (const Slot& slot : other.known_) known_.push_back(slot);
-  side_.clear();
+  known_ = other.known_;
+  for (const Slot& slot : known_) slot.value.retain();
   side_.reserve(other.side_.size());
-  for (const SideSlot& entry : other.side_) side_.push_back(SideSlot{entry.slot, std::make_unique<std::string>(*entry.name)});
+  for (const SideSlot& entry : other.side_) {
+    entry.slot.value.retain();
+    side_.push_back(SideSlot{entry.slot, std::make_unique<std::string>(*entry.name)});
+  }
   return *this;
+}
+
+PropertyMap& PropertyMap::operator=(PropertyMap&& other) noexcept {
+  if (this == &other) return *this;
+  clear();
+  bits_ = std::exchange(other.bits_, {});
+  known_ = std::move(other.known_);
+  side_ = std::move(other.side_);
+  other.known_.clear();
+  other.side_.clear();
+  return *this;
+}
+
+void PropertyMap::release_all() {
+  for (Slot& slot : known_) slot.value.release();
+  for (SideSlot& entry : side_) entry.slot.value.release();
 }
 
 std::size_t PropertyMap::side_lower_bound(std::string_view name) const {
@@ -34,7 +56,17 @@ std::pair<std::size_t, bool> PropertyMap::slot_for(PropertyId id) {
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
   bits_[n / 64] |= std::uint64_t{1} << (n % 64);
-  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText()});
+  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText::make()});
+  return {r, true};
+}
+
+std::pair<std::size_t, bool> PropertyMap::slot_for_shared(PropertyId id, const SharedText& text) {
+  const std::size_t n = static_cast<std::size_t>(id);
+  const std::size_t r = rank(n);
+  if (has_bit(n)) return {r, false};
+  bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  text.retain();
+  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), text});
   return {r, true};
 }
 
@@ -42,7 +74,11 @@ void PropertyMap::share_entry(PropertyId id, const PropertyMap& from) {
   const std::size_t n = static_cast<std::size_t>(id);
   if (!from.has_bit(n)) return;
   const SharedText& text = from.known_[from.rank(n)].value;
-  known_[slot_for(id).first].value = text;
+  auto [pos, added] = slot_for_shared(id, text);
+  if (added) return;
+  text.retain();
+  known_[pos].value.release();
+  known_[pos].value = text;
 }
 
 std::pair<std::size_t, bool> PropertyMap::slot_for(std::string_view name) {
@@ -50,7 +86,7 @@ std::pair<std::size_t, bool> PropertyMap::slot_for(std::string_view name) {
   const std::size_t i = side_lower_bound(name);
   if (i < side_.size() && *side_[i].name == name) return {known_.size() + i, false};
   side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(i),
-               SideSlot{Slot{kUnknownPropertyNumber, SharedText()}, std::make_unique<std::string>(name)});
+               SideSlot{Slot{kUnknownPropertyNumber, SharedText::make()}, std::make_unique<std::string>(name)});
   return {known_.size() + i, true};
 }
 
@@ -67,6 +103,7 @@ PropertyMap::iterator PropertyMap::erase(const_iterator it) {
   std::size_t pos = it.pos_;
   if (pos >= size() || slot_at(pos).value.get() != it.value_) pos = position_of(it.name_);
   if (pos >= size()) return end();
+  slot_at(pos).value.release();
   if (pos < known_.size()) {
     const std::size_t n = known_[pos].number;
     bits_[n / 64] &= ~(std::uint64_t{1} << (n % 64));

@@ -51,6 +51,8 @@ bool item_matches(const dom::Document& doc, dom::NodeId node, std::string_view i
 }
 
 bool any_item_matches(const dom::Document& doc, dom::NodeId node, std::string_view argument) {
+  // One item (the common ":not(.x)") needs no list.
+  if (argument.find(',') == std::string_view::npos) return item_matches(doc, node, trim(argument));
   for (std::string_view item : items_of(argument))
     if (item_matches(doc, node, item)) return true;
   return false;
@@ -177,7 +179,6 @@ bool read_write(const dom::Document& doc, dom::NodeId node, std::string_view low
 }
 
 bool match_named(const dom::Document& doc, dom::NodeId node, std::string_view name, std::string_view argument) {
-  std::string lower_tag = base::to_ascii_lower(doc.tag(node));
   if (name == "is" || name == "where" || name == "matches" || name == "any" || name == "-webkit-any" ||
       name == "not" || name == "has" || name == "host") {
     NestingGuard guard;
@@ -191,6 +192,7 @@ bool match_named(const dom::Document& doc, dom::NodeId node, std::string_view na
     if (name == "host") return doc.shadow_root_of(node).has_value() && (argument.empty() || any_item_matches(doc, node, argument));
     return any_item_matches(doc, node, argument);
   }
+  const std::string lower_tag = base::to_ascii_lower(doc.tag(node));
   if (name == "root" || name == "scope") return lower_tag == "html";
   if (name == "empty") return is_empty_element(doc, node);
   if (name == "first-child" || name == "last-child" || name == "only-child" || name == "first-of-type" ||

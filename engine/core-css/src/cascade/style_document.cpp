@@ -85,6 +85,8 @@ void apply_animations(std::string_view sheet, StyleTable& table) {
   if (auto t = base::env_value_now("OMBRIX_TIME_MS"))
     if (auto v = parse_number(*t)) now = *v;
   for (auto& [key, style] : table) {
+    // Only the shorthand or animation-name names an animation.
+    if (!style.props.value(PropertyId::kAnimation) && !style.props.value(PropertyId::kAnimationName)) continue;
     StylePropertyReader reader = style_property_reader(style);
     auto animation = parse_animation(reader);
     if (!animation) continue;

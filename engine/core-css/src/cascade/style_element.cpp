@@ -202,7 +202,7 @@ class Cascade {
       if (is_custom(m.declaration->property)) {
         custom.push_back(m.declaration);
       } else {
-        apply_declaration(props, m.declaration->property, m.declaration->value);
+        apply_declaration(props, *m.declaration);
       }
     }
     return custom;

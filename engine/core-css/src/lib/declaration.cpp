@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "css/property_table.h"
 #include "css/stylesheet.h"
 #include "css/value_validity.h"
 #include "lib/text_scan.h"
@@ -74,6 +75,7 @@ std::optional<Declaration> parse_declaration(std::string_view text) {
   if (!declaration_value_valid(d.property, value)) return std::nullopt;
   d.value = std::string(value);
   d.important = important;
+  if (auto id = find_property_id(d.property)) d.number = static_cast<std::uint16_t>(*id);
   return d;
 }
 

@@ -22,7 +22,7 @@ namespace layout {
 
 namespace {
 
-std::string_view trimmed_prop(const css::ComputedStyle* style, std::string_view name, std::string_view fallback) {
+std::string_view trimmed_prop(const css::ComputedStyle* style, css::PropertyId name, std::string_view fallback) {
   if (!style) return fallback;
   auto v = style->get(name);
   return v ? base::trim_white_space(*v) : fallback;
@@ -31,9 +31,9 @@ std::string_view trimmed_prop(const css::ComputedStyle* style, std::string_view 
 bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_rule) {
   if (box.flex_sized) return true;
   if (!style) return !box.node && !box.tag;
-  std::string_view f = trimmed_prop(style, "float", "none");
+  std::string_view f = trimmed_prop(style, css::PropertyId::kFloat, "none");
   if (f == "left" || f == "right") return true;
-  std::string_view p = trimmed_prop(style, "position", "static");
+  std::string_view p = trimmed_prop(style, css::PropertyId::kPosition, "static");
   if (p == "absolute" || p == "fixed") return true;
   if (overflow_not_visible(style->get(css::PropertyId::kOverflow), style->get(css::PropertyId::kOverflowX), style->get(css::PropertyId::kOverflowY))) return true;
   // Layout and paint containment make an independent formatting context (CSS Containment 2 §3.2, §3.4).
@@ -52,7 +52,7 @@ std::optional<float> border_box_width(const css::ComputedStyle* style, float em,
   if (!v) return std::nullopt;
   auto w = eval_length(*v, em, base);
   if (!w || std::isnan(*w)) return std::nullopt;
-  if (base::equals_ignore_ascii_case(trimmed_prop(style, "box-sizing", ""), "border-box")) return *w;
+  if (base::equals_ignore_ascii_case(trimmed_prop(style, css::PropertyId::kBoxSizing, ""), "border-box")) return *w;
   return *w + std::fmax(side_length_px(style, "padding", "left", em, base), 0.0f) +
          std::fmax(side_length_px(style, "padding", "right", em, base), 0.0f) + border_side_width(style, "left", em) +
          border_side_width(style, "right", em);
@@ -167,14 +167,14 @@ bool establishes_bfc_ignoring_root(const css::ComputedStyle* style, const Layout
 }
 
 bool is_in_flow(const StyleTable& styles, const LayoutBox& child) {
-  std::string_view p = trimmed_prop(style_of(styles, child), "position", "static");
+  std::string_view p = trimmed_prop(style_of(styles, child), css::PropertyId::kPosition, "static");
   return p != "fixed" && p != "absolute";
 }
 
 bool is_normal_flow_block(const css::ComputedStyle* style) {
   if (!style) return true;
-  std::string_view p = trimmed_prop(style, "position", "static");
-  std::string_view f = trimmed_prop(style, "float", "none");
+  std::string_view p = trimmed_prop(style, css::PropertyId::kPosition, "static");
+  std::string_view f = trimmed_prop(style, css::PropertyId::kFloat, "none");
   if ((p != "static" && p != "relative") || f != "none") return false;
   auto display = style->get(css::PropertyId::kDisplay);
   if (!display) return true;
@@ -190,8 +190,8 @@ const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const 
   for (const LayoutBox& child : children) {
     const css::ComputedStyle* s = style_of(styles, child);
     if (!s) return &child;
-    std::string_view p = trimmed_prop(s, "position", "");
-    std::string_view f = trimmed_prop(s, "float", "none");
+    std::string_view p = trimmed_prop(s, css::PropertyId::kPosition, "");
+    std::string_view f = trimmed_prop(s, css::PropertyId::kFloat, "none");
     if (p != "fixed" && p != "absolute" && f == "none") return &child;
   }
   return nullptr;
@@ -253,7 +253,7 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
       if (!t.empty() && t != "auto") width = eval_length(t, own_em, base);
     }
     if (width) {
-      std::string_view sizing = trimmed_prop(s, "box-sizing", "");
+      std::string_view sizing = trimmed_prop(s, css::PropertyId::kBoxSizing, "");
       child_base = base::equals_ignore_ascii_case(sizing, "border-box") ? std::fmax(*width - extras, 0.0f) : *width;
     } else {
       child_base = std::fmax(base - extras, 0.0f);
@@ -266,7 +266,7 @@ bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, co
   // An anonymous block takes part in its parent's formatting context.
   const bool anonymous = box.kind == BoxKind::Anonymous;
   if (!is_normal_flow_block(style) || (!anonymous && establishes_bfc(style, box))) return false;
-  std::string_view clear = trimmed_prop(style, "clear", "none");
+  std::string_view clear = trimmed_prop(style, css::PropertyId::kClear, "none");
   if (clear == "left" || clear == "right" || clear == "both") return false;
   if (box.height != 0 || box.padding[kTop] != 0 || box.padding[kBottom] != 0 || box.border[kTop] != 0 ||
       box.border[kBottom] != 0 || box.text || box.intrinsic_size)
@@ -320,10 +320,10 @@ void layout_block_flow(BlockContext& ctx) {
   for (std::size_t index = 0; index < box.children.size(); ++index) {
     LayoutBox& child = box.children[index];
     const css::ComputedStyle* cs = style_of(styles, child);
-    const std::string_view position = trimmed_prop(cs, "position", "static");
-    const std::string_view float_side = trimmed_prop(cs, "float", "none");
+    const std::string_view position = trimmed_prop(cs, css::PropertyId::kPosition, "static");
+    const std::string_view float_side = trimmed_prop(cs, css::PropertyId::kFloat, "none");
     const bool positioned = position == "fixed" || position == "absolute";
-    const std::string_view clear = positioned ? std::string_view("none") : trimmed_prop(cs, "clear", "none");
+    const std::string_view clear = positioned ? std::string_view("none") : trimmed_prop(cs, css::PropertyId::kClear, "none");
     if (!positioned && (float_side == "left" || float_side == "right")) {
       // A cleared float starts below the earlier floats; the flow beside it stays.
       if (!bands_ready) {

@@ -23,20 +23,21 @@ struct ContainingBlocks {
 
 thread_local base::ThreadCell<ContainingBlocks> containing_blocks;
 
-std::string_view trimmed_cb_value(const css::ComputedStyle* style, std::string_view name) {
+std::string_view trimmed_cb_value(const css::ComputedStyle* style, css::PropertyId name) {
   if (!style) return {};
   auto v = style->get(name);
   return v ? base::trim_white_space(*v) : std::string_view{};
 }
 
-bool present_and_not_none(const css::ComputedStyle* style, std::string_view name) {
+bool present_and_not_none(const css::ComputedStyle* style, css::PropertyId name) {
   std::string_view v = trimmed_cb_value(style, name);
   return !v.empty() && !base::equals_ignore_ascii_case(v, "none");
 }
 
 bool provides_fixed_block(const css::ComputedStyle* style) {
   if (!style) return false;
-  for (std::string_view name : {"transform", "translate", "rotate", "scale", "filter", "backdrop-filter"})
+  using P = css::PropertyId;
+  for (P name : {P::kTransform, P::kTranslate, P::kRotate, P::kScale, P::kFilter, P::kBackdropFilter})
     if (present_and_not_none(style, name)) return true;
   if (has_perspective(style)) return true;
   if (auto v = style->get(css::PropertyId::kWillChange); v && will_change_establishes(*v)) return true;
@@ -55,7 +56,7 @@ void set_initial_containing_block(const Rect& rect) {
   cbs->fixed.reset();
 }
 
-bool has_perspective(const css::ComputedStyle* style) { return present_and_not_none(style, "perspective"); }
+bool has_perspective(const css::ComputedStyle* style) { return present_and_not_none(style, css::PropertyId::kPerspective); }
 
 bool will_change_establishes(std::string_view value) {
   for (std::string_view rest = value;;) {
@@ -74,7 +75,7 @@ bool contain_establishes(std::string_view value) {
 }
 
 bool is_positioned_style(const css::ComputedStyle* style) {
-  std::string_view p = trimmed_cb_value(style, "position");
+  std::string_view p = trimmed_cb_value(style, css::PropertyId::kPosition);
   return p == "relative" || p == "absolute" || p == "fixed" || p == "sticky";
 }
 

@@ -96,7 +96,7 @@ bool is_icon_font(const css::ComputedStyle* style) {
   return false;
 }
 
-std::optional<std::string_view> counter_value_text(const css::ComputedStyle& style, std::string_view name) {
+std::optional<std::string_view> counter_value_text(const css::ComputedStyle& style, css::PropertyId name) {
   auto v = style.get(name);
   if (!v) return std::nullopt;
   std::string_view t = base::trim_white_space(*v);
@@ -180,11 +180,11 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
 
   CounterScope counters;
   if (style) {
-    auto reset = counter_value_text(*style, "counter-reset");
-    auto increment = counter_value_text(*style, "counter-increment");
+    auto reset = counter_value_text(*style, css::PropertyId::kCounterReset);
+    auto increment = counter_value_text(*style, css::PropertyId::kCounterIncrement);
     if (reset || increment) counters.names = apply_counters(reset, increment);
   }
-  const std::string& tag = n.element()->tag;
+  const std::string_view tag = n.element()->tag;
   if (is_skipped_tag(tag)) return std::nullopt;
 
   LayoutBox box;

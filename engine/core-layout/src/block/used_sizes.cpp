@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kSideNames[4] = {"top", "right", "bottom", "left"};
 
-std::string_view trimmed_or_empty(const css::ComputedStyle* style, std::string_view name) {
+std::string_view trimmed_or_empty(const css::ComputedStyle* style, css::PropertyId name) {
   if (!style) return {};
   auto v = style->get(name);
   return v ? base::trim_white_space(*v) : std::string_view{};
@@ -64,7 +64,7 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
       padding[s] = side_length_px(style, "padding", kSideNames[s], fs, edge_base);
       border[s] = border_side_width(style, kSideNames[s], fs);
     }
-    std::string_view sizing = trimmed_or_empty(style, "box-sizing");
+    std::string_view sizing = trimmed_or_empty(style, css::PropertyId::kBoxSizing);
     out.border_box = sizing.size() == 10 && base::equals_ignore_ascii_case(sizing, "border-box");
   }
   const float h_extras = padding[kLeft] + padding[kRight] + border[kLeft] + border[kRight];
@@ -77,7 +77,7 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
   // Specified width.
   float w = 0;
   if (style && !in.ignore_width) {
-    std::string_view width = trimmed_or_empty(style, "width");
+    std::string_view width = trimmed_or_empty(style, css::PropertyId::kWidth);
     if (width.empty()) {
     } else if (width == "min-content") {
       w = min_content_width(box, fs, in.styles, in.measure);
@@ -137,8 +137,8 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
   if (in.forced_width) w = *in.forced_width;
 
   // Auto margins and direction.
-  bool left_auto = style && trimmed_or_empty(style, "margin-left") == "auto";
-  bool right_auto = style && trimmed_or_empty(style, "margin-right") == "auto";
+  bool left_auto = style && trimmed_or_empty(style, css::PropertyId::kMarginLeft) == "auto";
+  bool right_auto = style && trimmed_or_empty(style, css::PropertyId::kMarginRight) == "auto";
   float remaining = max_ignoring_nan(0.0f, a - (padding[kLeft] + w + padding[kRight]));
   if (left_auto && right_auto) {
     margin[kLeft] = margin[kRight] = remaining * 0.5f;
@@ -150,7 +150,7 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
     margin[kLeft] = remaining;
     margin[kRight] = 0;
   }
-  exchange_rtl_context(style && trimmed_or_empty(style, "direction") == "rtl");
+  exchange_rtl_context(style && trimmed_or_empty(style, css::PropertyId::kDirection) == "rtl");
 
   // Heights.
   if (style) {

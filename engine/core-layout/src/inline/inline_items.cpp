@@ -58,19 +58,19 @@ size_t scalar_count(std::string_view text) {
   return n;
 }
 
-std::string_view trimmed_value(const css::ComputedStyle* style, std::string_view name) {
+std::string_view trimmed_value(const css::ComputedStyle* style, css::PropertyId name) {
   if (!style) return {};
   auto v = style->get(name);
   return v ? base::trim_white_space(*v) : std::string_view{};
 }
 
-bool is_auto_value(const css::ComputedStyle* style, std::string_view name) {
+bool is_auto_value(const css::ComputedStyle* style, css::PropertyId name) {
   std::string_view v = trimmed_value(style, name);
   return v.empty() || v == "auto";
 }
 
 bool is_out_of_flow_item(const css::ComputedStyle* style) {
-  std::string_view p = trimmed_value(style, "position");
+  std::string_view p = trimmed_value(style, css::PropertyId::kPosition);
   return p == "absolute" || p == "fixed";
 }
 
@@ -309,23 +309,23 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   auto [w, h] = *box.intrinsic_size;
   const float ratio = w > 0 ? h / w : 0;
   const std::optional<float> base = inline_percent_base();
-  auto limit = [&](std::string_view name) -> std::optional<float> {
+  auto limit = [&](css::PropertyId name) -> std::optional<float> {
     std::string_view v = trimmed_value(style, name);
     if (v.empty() || v == "auto" || v == "none") return std::nullopt;
     if (v.ends_with('%') && !base) return std::nullopt;
     return eval_length(v, font, base.value_or(0.0f));
   };
-  if (auto m = limit("max-width"); m && *m < w) {
+  if (auto m = limit(css::PropertyId::kMaxWidth); m && *m < w) {
     w = *m;
-    if (ratio > 0 && is_auto_value(style, "height")) h = *m * ratio;
+    if (ratio > 0 && is_auto_value(style, css::PropertyId::kHeight)) h = *m * ratio;
   }
-  if (auto m = limit("max-height"); m && *m < h) {
+  if (auto m = limit(css::PropertyId::kMaxHeight); m && *m < h) {
     h = *m;
-    if (ratio > 0 && is_auto_value(style, "width")) w = *m / ratio;
+    if (ratio > 0 && is_auto_value(style, css::PropertyId::kWidth)) w = *m / ratio;
   }
-  if (auto m = limit("min-width"); m && *m > w) {
+  if (auto m = limit(css::PropertyId::kMinWidth); m && *m > w) {
     w = *m;
-    if (ratio > 0 && is_auto_value(style, "height")) h = *m * ratio;
+    if (ratio > 0 && is_auto_value(style, css::PropertyId::kHeight)) h = *m * ratio;
   }
   InlineItem item;
   item.node = box.node;
@@ -340,7 +340,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
         item.edge[s] = side_length_px(style, "padding", kSides[s], font, 0) + border_side_width(style, kSides[s], font);
     }
   }
-  std::string_view f = trimmed_value(style, "float");
+  std::string_view f = trimmed_value(style, css::PropertyId::kFloat);
   item.float_side = f == "left" ? 0 : f == "right" ? 1 : 2;
   item.replaced = ReplacedContent{w, h, box.paint_hint.as_optional(), box.payload_a.value_or(BoxPayload{}),
                                   box.image.as_optional()};
@@ -382,7 +382,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   const std::optional<float> saved = exchange_inline_percent_base(std::nullopt);
   std::optional<float> width;
   bool percent = false;
-  std::string_view wv = trimmed_value(style, "width");
+  std::string_view wv = trimmed_value(style, css::PropertyId::kWidth);
   if (wv.ends_with('%') && saved) {
     width = eval_length(wv, own_font, *saved);
     percent = width.has_value();
@@ -390,7 +390,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     width = d;
   } else if (auto ar = style->get(css::PropertyId::kAspectRatio)) {
     if (auto r = parse_aspect_ratio(*ar))
-      if (auto hv = dimension_px(trimmed_value(style, "height"), own_font); hv && *hv > 0 && *r > 0) width = *r * *hv;
+      if (auto hv = dimension_px(trimmed_value(style, css::PropertyId::kHeight), own_font); hv && *hv > 0 && *r > 0) width = *r * *hv;
   }
   const float inner = border_side_width(style, "left", own_font) + side_length_px(style, "padding", "left", own_font, 0) +
                       side_length_px(style, "padding", "right", own_font, 0) + border_side_width(style, "right", own_font);
@@ -405,15 +405,15 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
                                                                              ctx.measure)));
   } else {
     content = *width;
-    if (base::equals_ignore_ascii_case(trimmed_value(style, "box-sizing"), "border-box"))
+    if (base::equals_ignore_ascii_case(trimmed_value(style, css::PropertyId::kBoxSizing), "border-box"))
       content = std::fmax(*width - inner, 0.0f);
     if (percent) set_forced_width(content);
   }
   if (measure_only_items) {
     if (percent) set_forced_width(std::nullopt);
     exchange_inline_percent_base(saved);
-    if (auto m = dimension_px(trimmed_value(style, "max-width"), own_font)) content = std::fmin(content, *m);
-    if (auto m = dimension_px(trimmed_value(style, "min-width"), own_font)) content = std::fmax(content, *m);
+    if (auto m = dimension_px(trimmed_value(style, css::PropertyId::kMaxWidth), own_font)) content = std::fmin(content, *m);
+    if (auto m = dimension_px(trimmed_value(style, css::PropertyId::kMinWidth), own_font)) content = std::fmax(content, *m);
     InlineItem item;
     item.node = measured->node;
     item.owner = measured->inline_containing_block.as_optional();
@@ -431,7 +431,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   exchange_inline_percent_base(saved);
 
   InlineItem item;
-  std::string_view overflow = style->get(css::PropertyId::kOverflow) ? trimmed_value(style, "overflow") : trimmed_value(style, "overflow-y");
+  std::string_view overflow = style->get(css::PropertyId::kOverflow) ? trimmed_value(style, css::PropertyId::kOverflow) : trimmed_value(style, css::PropertyId::kOverflowY);
   const bool clipped = overflow_value_not_visible(overflow);
   const LayoutBox& b = *copy;
   if (!clipped) {
@@ -445,7 +445,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
                       vm.ascent + b.margin[kTop];
     }
   }
-  std::string_view va = trimmed_value(style, "vertical-align");
+  std::string_view va = trimmed_value(style, css::PropertyId::kVerticalAlign);
   item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
   item.node = b.node;
   item.owner = b.inline_containing_block.as_optional();

@@ -26,14 +26,15 @@ namespace layout {
 
 namespace {
 
-std::string_view inline_style_value(const css::ComputedStyle* style, std::string_view name) {
+std::string_view inline_style_value(const css::ComputedStyle* style, css::PropertyId name) {
   if (!style) return {};
   auto v = style->get(name);
   return v ? base::trim_white_space(*v) : std::string_view{};
 }
 
 bool has_offset(const css::ComputedStyle* style) {
-  for (std::string_view side : {"left", "right", "top", "bottom"}) {
+  using P = css::PropertyId;
+  for (P side : {P::kLeft, P::kRight, P::kTop, P::kBottom}) {
     std::string_view v = inline_style_value(style, side);
     if (!v.empty() && v != "auto") return true;
   }
@@ -194,7 +195,7 @@ struct Line {
 bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
   if (!item.node) return false;
   const css::ComputedStyle* s = node_style(styles, *item.node);
-  return s && inline_style_value(s, "white-space") == "nowrap";
+  return s && inline_style_value(s, css::PropertyId::kWhiteSpace) == "nowrap";
 }
 
 // Consecutive items mostly share their node: the answer for the last node is kept.
@@ -332,7 +333,7 @@ float text_item_line_height(const LineContext& lc, const InlineItem& item) {
 std::string_view item_vertical_align(const LineContext& lc, const InlineItem& item) {
   LineReadMemo& m = lc.memo;
   if (!m.has_align || m.align_node != item.node) {
-    m.align = inline_style_value(item_style(item, lc.styles), "vertical-align");
+    m.align = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
     m.align_node = item.node;
     m.has_align = true;
   }
@@ -360,7 +361,7 @@ float replaced_outer_height(const InlineItem& item) {
 // instead and lift nothing; the rest sit on the baseline.
 float replaced_ascent(const LineContext& lc, const InlineItem& item) {
   const float outer = replaced_outer_height(item);
-  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
   if (va == "top" || va == "bottom") return 0;
   if (va == "middle") return outer * 0.5f + half_x_height(lc.measure, item);
   if (va == "text-top") return std::fmin(outer, lc.measure.vertical_metrics(item.font_size, item.family).ascent);
@@ -369,14 +370,14 @@ float replaced_ascent(const LineContext& lc, const InlineItem& item) {
 }
 
 bool replaced_on_baseline(const LineContext& lc, const InlineItem& item) {
-  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
   return va != "top" && va != "bottom" && va != "middle" && va != "text-top" && va != "text-bottom";
 }
 
 // How far it reaches below the baseline; the line box's height covers "top"
 // and "bottom" boxes whole.
 float replaced_descent(const LineContext& lc, const InlineItem& item) {
-  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
   if (va == "top" || va == "bottom") return 0;
   return std::fmax(replaced_outer_height(item) - replaced_ascent(lc, item), 0.0f);
 }
@@ -491,7 +492,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   if (label_is_bottom_control(item)) {
     const float outer = r.height + item.edge[2] + item.edge[3] + item.margin[2] + item.margin[3];
     border_top = line.top + std::fmax(line.height - outer, 0.0f) + item.margin[2];
-  } else if (std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align"); va == "top") {
+  } else if (std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign); va == "top") {
     border_top = line.top + item.margin[2];
   } else if (va == "bottom") {
     border_top = line.top + std::fmax(line.height - replaced_outer_height(item), 0.0f) + item.margin[2];
@@ -654,7 +655,7 @@ float balance_columns(std::vector<Line>& lines, Placement& placed, const InlineS
 
 float line_height(const css::ComputedStyle* style, float size, const TextMeasure& measure,
                   std::optional<FontFamily> family, bool control) {
-  std::string_view v = inline_style_value(style, "line-height");
+  std::string_view v = inline_style_value(style, css::PropertyId::kLineHeight);
   if (!v.empty() && v != "unset" && v != "normal" && v != "inherit" && v != "initial") {
     if (auto n = plain_number(v)) return size * static_cast<float>(*n);
     if (auto l = eval_length(v, size, size)) return *l;
@@ -682,7 +683,7 @@ float layout_inline_content(BlockContext& ctx) {
   std::vector<LayoutBox> positioned;
   auto is_positioned = [&](const LayoutBox& child) {
     const css::ComputedStyle* cs = style_of(styles, child);
-    std::string_view p = inline_style_value(cs, "position");
+    std::string_view p = inline_style_value(cs, css::PropertyId::kPosition);
     return (p == "fixed" || p == "absolute") && has_offset(cs);
   };
   if (box.kind != BoxKind::Anonymous && std::any_of(box.children.begin(), box.children.end(), is_positioned)) {

@@ -160,7 +160,12 @@ float side_length_px(const css::ComputedStyle* style, std::string_view property,
   std::optional<float> v;
   if (auto longhand = side_value(*style, property, side)) v = eval_length(*longhand, font_size, reference);
   if (!v) {
-    if (auto own = style->get(property)) v = eval_length(*own, font_size, reference);
+    // The shorthand's own text (a longhand it did not set), by number for
+    // the two every box reads.
+    auto own = property == "margin"    ? style->get(css::PropertyId::kMargin)
+               : property == "padding" ? style->get(css::PropertyId::kPadding)
+                                       : style->get(property);
+    if (own) v = eval_length(*own, font_size, reference);
   }
   float result = v.value_or(0.0f);
   if (property == "padding" && result < 0) result = 0;
