@@ -3,6 +3,7 @@
 // SameValue, all over the marker entries of property_attributes.h.
 #include <cmath>
 
+#include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
@@ -408,39 +409,67 @@ Completion object_is(const Value&, const Value* args, size_t argc) {
   return static_bool(strict_equals(a, b));
 }
 
-constexpr std::pair<std::string_view, NativeFn> kObjectStatics[] = {
-    {"getOwnPropertyNames", object_get_own_property_names},
-    {"assign", object_assign},
-    {"getPrototypeOf", object_get_prototype_of},
-    {"setPrototypeOf", object_set_prototype_of},
-    {"fromEntries", object_from_entries},
-    {"create", object_create},
-    {"freeze", object_freeze},
-    {"isFrozen", object_is_frozen},
-    {"seal", object_seal},
-    {"isSealed", object_is_sealed},
-    {"isExtensible", object_is_extensible},
-    {"preventExtensions", object_prevent_extensions},
-    {"hasOwn", object_has_own},
-    {"is", object_is},
-    {"getOwnPropertySymbols", object_get_own_property_symbols},
-    {"getOwnPropertyDescriptor", object_get_own_property_descriptor},
-    {"getOwnPropertyDescriptors", object_get_own_property_descriptors},
-    {"defineProperties", object_define_properties},
-    {"defineProperty", object_define_property},
-    {"__construct__", object_construct},
+// Each static with the "length" ECMA-262 §20.1.2 gives it.
+struct ObjectStatic {
+  std::string_view name;
+  NativeFn fn;
+  uint8_t length;
+};
+
+constexpr ObjectStatic kObjectStatics[] = {
+    {"getOwnPropertyNames", object_get_own_property_names, 1},
+    {"assign", object_assign, 2},
+    {"getPrototypeOf", object_get_prototype_of, 1},
+    {"setPrototypeOf", object_set_prototype_of, 2},
+    {"fromEntries", object_from_entries, 1},
+    {"create", object_create, 2},
+    {"freeze", object_freeze, 1},
+    {"isFrozen", object_is_frozen, 1},
+    {"seal", object_seal, 1},
+    {"isSealed", object_is_sealed, 1},
+    {"isExtensible", object_is_extensible, 1},
+    {"preventExtensions", object_prevent_extensions, 1},
+    {"hasOwn", object_has_own, 2},
+    {"is", object_is, 2},
+    {"getOwnPropertySymbols", object_get_own_property_symbols, 1},
+    {"getOwnPropertyDescriptor", object_get_own_property_descriptor, 2},
+    {"getOwnPropertyDescriptors", object_get_own_property_descriptors, 1},
+    {"defineProperties", object_define_properties, 2},
+    {"defineProperty", object_define_property, 3},
+    {"__construct__", object_construct, 1},
 };
 
 }  // namespace
 
 NativeFn object_static_native(std::string_view name) {
-  for (const auto& [n, fn] : kObjectStatics)
-    if (n == name) return fn;
+  for (const ObjectStatic& s : kObjectStatics)
+    if (s.name == name) return s.fn;
   return nullptr;
 }
 
+Value object_static_value(std::string_view name) {
+  for (const ObjectStatic& s : kObjectStatics)
+    if (s.name == name) return named_native(s.fn, s.name, s.length);
+  return Value();
+}
+
+// Object.prototype.toString (ECMA-262 §20.1.3.6): the builtin tag (an
+// Array seen through proxies, anything callable "Function", else the class
+// tag), which a string @@toStringTag read as script reads it replaces.
 Completion object_prototype_to_string(const Value& self, const Value*, size_t) {
-  return static_result(Value::from_string("[object " + class_name_of(self) + "]"));
+  std::string tag = class_name_of(self);
+  if (!self.is_nullish()) {
+    bool array = false;
+    if (Completion c = is_array_seen_through(self, array); c.thrown) return c;
+    if (array) tag = "Array";
+    else if (tag == "Object" && is_callable(self)) tag = "Function";
+    if (Vm* vm = running_vm()) {
+      Completion own = read_member(*vm, self, "@@toStringTag");
+      if (own.thrown) return own;
+      if (own.value.is_str()) tag = own.value.str();
+    }
+  }
+  return static_result(Value::from_string("[object " + tag + "]"));
 }
 
 }  // namespace js

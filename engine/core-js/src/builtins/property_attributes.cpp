@@ -85,6 +85,16 @@ std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view 
   return d;
 }
 
+// The text a String wrapper holds when `key` names its "length" or one of
+// its characters (ECMA-262 §10.4.3: own, read-only, not configurable).
+std::optional<Value> string_wrapper_text_owning(const Value& o, std::string_view key) {
+  int64_t i = key == "length" ? 0 : index_of_key(key);
+  if (i < 0) return std::nullopt;
+  std::optional<Value> p = get_own(o, "__primitive__");
+  if (!p || !p->is_str() || (key != "length" && static_cast<size_t>(i) >= p->str_data()->chars)) return std::nullopt;
+  return p;
+}
+
 // The keys an own list names a property under, in order of first mention.
 void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
   ReadBorrow reading(p.borrow);
@@ -197,9 +207,9 @@ std::optional<Value> attribute_holder(const Value& v) {
 
 std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
   if (v.is_object()) {
-    if (auto d = object_descriptor(v, key)) return d;
     // A String wrapper's length and characters are its own (ECMA-262 §10.4.3).
-    if (auto p = get_own(v, "__primitive__"); p && p->is_str()) return own_descriptor_of(*p, key);
+    if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
+    if (auto d = object_descriptor(v, key)) return d;
     // The global object's properties are the realm's bindings.
     Vm* vm = current_vm();
     if (!vm) return std::nullopt;
@@ -608,6 +618,13 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
                                    std::string(shown_key(key)) + "'");
   }
   if (target.is_array()) return define_on_array(target, key, d, throws);
+  // A String wrapper's characters and length take only the changes that
+  // change nothing (ECMA-262 §10.4.3.2).
+  if (target.is_object())
+    if (auto text = string_wrapper_text_owning(target, key)) {
+      if (!change_allowed(*own_descriptor_of(*text, key), d)) return redefine_refused(throws, key);
+      return Completion::normal(Value::boolean(true));
+    }
   std::optional<Value> holder = attribute_holder(target);
   if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
   const Value& o = *holder;
@@ -692,6 +709,7 @@ bool delete_own_property(const Value& v, std::string_view key) {
     return true;
   }
   if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
+  if (v.is_object() && string_wrapper_text_owning(v, key)) return false;
   const Value& o = v.is_object() ? v : v.fn_def()->props;
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) return true;
@@ -801,6 +819,20 @@ std::vector<std::string> own_string_keys(const Value& v) {
   collect_list_keys(*v.props(), out);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
   order_index_keys_first(out);
+  // A String wrapper lists its characters first and its "length" before
+  // the keys that are not indexes (ECMA-262 §10.4.3.3).
+  if (std::optional<Value> text = get_own(v, "__primitive__"); text && text->is_str()) {
+    std::vector<std::string> keys;
+    const size_t chars = text->str_data()->chars;
+    for (size_t i = 0; i < chars; ++i) keys.push_back(std::to_string(i));
+    auto names = std::find_if(out.begin(), out.end(), [](const std::string& k) { return array_index_of_key(k) < 0; });
+    for (auto it = out.begin(); it != names; ++it)
+      if (static_cast<size_t>(array_index_of_key(*it)) >= chars) keys.push_back(std::move(*it));
+    keys.emplace_back("length");
+    for (auto it = names; it != out.end(); ++it)
+      if (*it != "length") keys.push_back(std::move(*it));
+    out = std::move(keys);
+  }
   return out;
 }
 
