@@ -267,6 +267,11 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
   bool same = current && (current->is_object() && proto.is_object() ? current->props() == proto.props()
                                                                       : current->is_null() && proto.is_null());
   if (same) return static_result(o);
+  // Object.prototype keeps its null link (ECMA-262 §10.4.7, an immutable prototype exotic object).
+  if (std::optional<Value> root = builtin_prototype("Object"); root && root->props() == o.props()) {
+    if (proto.is_null() && !current) return static_result(o);
+    return throw_error("TypeError: Immutable prototype object '#<Object>' cannot have their prototype set");
+  }
   if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
   // A link that leads back to the object would make the chain a loop.
   if (proto.is_object()) {

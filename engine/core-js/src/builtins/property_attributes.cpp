@@ -218,7 +218,10 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
       return std::nullopt;
     auto binding = vm->globals.find(shown_key(key));
     if (binding == vm->globals.end()) return std::nullopt;
-    return data_descriptor(binding->second, true, false, true);
+    // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
+    const std::string_view name = shown_key(key);
+    const bool fixed = name == "NaN" || name == "Infinity" || name == "undefined";
+    return data_descriptor(binding->second, !fixed, false, !fixed);
   }
   if (v.is_array()) {
     const auto& items = v.array_data()->items;
@@ -242,9 +245,18 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     const Value& props = v.fn_def()->props;
     if (props.is_object())
       if (auto d = object_descriptor(props, key)) return d;
+    // A constructor's "prototype" is made on first read: it is own from the start.
+    const FnDef& def = *v.fn_def();
+    if (key == "prototype" && !def.is_arrow && !(def.is_async && !def.is_generator)) {
+      function_prototype(v);
+      return object_descriptor(v.fn_def()->props, key);
+    }
     if (function_key_from_definition(v, key)) return data_descriptor(get_member(v, key), false, false, true);
   }
   if (auto own = native_own_property(v, key)) return data_descriptor(*own, false, false, true);
+  // A RegExp's lastIndex is its own, writable, neither enumerable nor configurable (ECMA-262 §22.2.3.1).
+  if (v.is_heap_kind(HeapKind::Regex) && key == "lastIndex")
+    return data_descriptor(Value::number(static_cast<double>(v.regex()->last_index)), true, false, false);
   return std::nullopt;
 }
 
@@ -420,10 +432,14 @@ Completion define_on_array(const Value& a, std::string_view key, const GivenDesc
   if (i < 0) return define_own_property(holder, key, d, throws);
   auto at = static_cast<size_t>(i);
   if (at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
-  // Elements hold data only: an accessor for one is not kept.
-  if (d.is_accessor()) return Completion::normal(Value::boolean(true));
   PropertyScan s = scan_property(*holder.props(), key);
   bool fresh = at >= data.items.size();
+  // Elements hold data only: an accessor for one is not kept, once the
+  // element's attributes have allowed the change.
+  if (d.is_accessor()) {
+    if (!fresh && !change_allowed(element_descriptor(s, data.items[at]), d)) return redefine_refused(throws, key);
+    return Completion::normal(Value::boolean(true));
+  }
   if (fresh) {
     if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
     if (!scan_property(*holder.props(), "length").writable()) return redefine_refused(throws, key);
@@ -625,6 +641,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
       if (!change_allowed(*own_descriptor_of(*text, key), d)) return redefine_refused(throws, key);
       return Completion::normal(Value::boolean(true));
     }
+  if (target.is_function() && key == "prototype") own_descriptor_of(target, key);  // made before it is changed
   std::optional<Value> holder = attribute_holder(target);
   if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
   const Value& o = *holder;
@@ -704,10 +721,12 @@ bool delete_own_property(const Value& v, std::string_view key) {
     delete_native_own_property(v, key);
     return true;
   }
+  if (v.is_function() && key == "prototype") own_descriptor_of(v, key);  // made, then refused as not configurable
   if (v.is_function() && function_key_from_definition(v, key)) {
     set_property(v, deleted_function_key_mark(key), Value::boolean(true));
     return true;
   }
+  if (v.is_heap_kind(HeapKind::Regex) && key == "lastIndex") return false;
   if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
   if (v.is_object() && string_wrapper_text_owning(v, key)) return false;
   const Value& o = v.is_object() ? v : v.fn_def()->props;
@@ -813,6 +832,10 @@ std::vector<std::string> own_string_keys(const Value& v) {
   }
   if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
     native_own_keys(v, out);
+    return out;
+  }
+  if (v.is_heap_kind(HeapKind::Regex)) {
+    out.emplace_back("lastIndex");
     return out;
   }
   if (!v.is_object()) return out;

@@ -331,6 +331,17 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
+  // The __proto__ setter (ECMA-262 §20.1.3.8.2): an object or null becomes
+  // the link through [[SetPrototypeOf]], refusals included; another value
+  // changes nothing.
+  if (name.size() == 9 && name == "__proto__" && !is_proxy(object)) {
+    if (!v.is_null() && !(v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) &&
+                          !v.is_heap_kind(HeapKind::BigInt)))
+      return Completion::normal(v);
+    const Value args[2] = {object, v};
+    Completion r = object_static_native("setPrototypeOf")(Value(), args, 2);
+    return r.thrown ? r : Completion::normal(v);
+  }
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
     Completion r = proxy_set(vm, object, name, v, object);

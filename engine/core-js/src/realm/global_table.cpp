@@ -368,7 +368,9 @@ constexpr auto kConstructorLengths = std::to_array<ConstructorLength>({
     {"DataView", 1},      {"Int8Array", 3},       {"Uint8Array", 3},    {"Uint8ClampedArray", 3},
     {"Int16Array", 3},    {"Uint16Array", 3},     {"Int32Array", 3},    {"Uint32Array", 3},
     {"Float32Array", 3},  {"Float64Array", 3},    {"BigInt64Array", 3}, {"BigUint64Array", 3},
-    {"Iterator", 0},      {"AggregateError", 2},
+    {"Iterator", 0},      {"AggregateError", 2},  {"Error", 1},         {"EvalError", 1},
+    {"RangeError", 1},    {"ReferenceError", 1},  {"SyntaxError", 1},   {"TypeError", 1},
+    {"URIError", 1},
 });
 
 }  // namespace

@@ -103,12 +103,18 @@ void brand_constructors(GlobalBindings& g) {
 }
 
 // Gives each constructor of the language its own "length" then "name"
-// (ECMA-262 §10.2.9, §10.2.10: read-only, not enumerable, configurable).
+// (ECMA-262 §10.2.9, §10.2.10: read-only, not enumerable, configurable)
+// and fixes its "prototype".
 void name_constructors(GlobalBindings& g) {
   for (const ConstructorLength& c : constructor_lengths()) {
     auto it = g.find(c.name);
     if (it == g.end() || !it->second.is_object()) continue;
     const Value& ctor = it->second;
+    // Its "prototype" is neither writable, enumerable nor configurable (ECMA-262 §20.1.2.19 and the like).
+    if (has_own(ctor, "prototype")) {
+      for (const char* mark : {"__nonenum_prototype", "__nonwritable_prototype", "__noconf_prototype__"})
+        set_property(ctor, mark, Value::boolean(true));
+    }
     if (has_own(ctor, "name") || has_own(ctor, "length")) continue;
     define_data_property(ctor, "length", Value::number(c.length), false, true);
     define_data_property(ctor, "name", Value::from_str(c.name), false, true);

@@ -194,6 +194,9 @@ Value function_prototype(const Value& fn) {
   if (auto p = get_own(fn, "prototype")) return *p;
   Value proto = Value::new_object();
   set_property(fn, "prototype", proto);
+  // Writable, neither enumerable nor configurable (ECMA-262 §10.2.5 MakeConstructor).
+  set_property(fn, "__nonenum_prototype", Value::boolean(true));
+  set_property(fn, "__noconf_prototype__", Value::boolean(true));
   return proto;
 }
 
