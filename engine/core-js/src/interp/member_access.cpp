@@ -259,6 +259,12 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       if (has_own(level, name)) break;
       level = get_own(level, "__staticbase__").value_or(Value());
     }
+  } else if (object.is_array()) {
+    // A getter defined for a named property of an array runs with the array as its this.
+    if (const Value* g = find_prefixed(object.array_data()->named, "__get_", name); g && is_callable(*g)) {
+      Value getter = *g;
+      return call_function(vm, getter, object, nullptr, 0);
+    }
   }
   // The general read: the built-in tables, then the fallbacks.
   if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
@@ -427,6 +433,13 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     // Named properties defined read-only, or a frozen array's, keep their value.
     if (std::optional<Refusal> why = marked_list_refusal(object.array_data()->named, name))
       return refused_write(strict, *why, name, v);
+    // So does a setter defined for one; a getter alone refuses the write.
+    if (const Value* set = find_prefixed(object.array_data()->named, "__set_", name); set && is_callable(*set)) {
+      Value setter = *set;
+      Completion r = call_function(vm, setter, object, &v, 1);
+      return r.thrown ? r : Completion::normal(v);
+    }
+    if (find_prefixed(object.array_data()->named, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
     array_extra_prop_set(object, name, v);
     return Completion::normal(v);
   }
