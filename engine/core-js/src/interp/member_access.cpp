@@ -202,6 +202,12 @@ const char* kind_prototype_owner(const Value& v) {
     case ValueKind::Bool: return "Boolean";
     case ValueKind::Symbol: return "Symbol";
     case ValueKind::BigInt: return "BigInt";
+    case ValueKind::Regex: return "RegExp";
+    case ValueKind::Object:
+      // A primitive's wrapper object inherits from its primitive's prototype.
+      if (std::optional<Value> p = get_own(v, "__primitive__"); p && !p->is_heap_kind(HeapKind::Object))
+        return kind_prototype_owner(*p);
+      return is_callable(v) ? "Function" : nullptr;
     default: return is_callable(v) ? "Function" : nullptr;
   }
 }
