@@ -707,6 +707,39 @@ TEST(ObjectModel, IsArraySeesThroughProxies) {
        " function () { [].concat(r.proxy) }, function () { JSON.stringify([r.proxy]) }].forEach(function (f) {"
        " try { f() } catch (e) { n.push(e.name) } }); n.join()",
        "TypeError,TypeError,TypeError"},
+      // Iterating a proxy of an array reads "length" and each index through its get trap.
+      {"var log = []; var p = new Proxy([1, 2, 3], {get: function (t, k) { log.push(String(k)); return t[k]; }});"
+       "var out = []; for (var x of p) out.push(x);"
+       "[out.join(''), [...p.keys()].join(''), [...p.entries()].join('|'), log.slice(0, 5).join()].join(' ')",
+       "123 012 0,1|1,2|2,3 Symbol(Symbol.iterator),length,0,1,2"},
+      {"var r = Proxy.revocable([1], {}); var values = r.proxy.values; r.revoke();"
+       "try { values.call(r.proxy) } catch (e) { e.name }",
+       "TypeError"},
+  });
+}
+
+// What a script adds to a built-in prototype reaches the wrapper objects of
+// primitives and RegExps too, and accessors defined for an array's named
+// properties run with the array as their this.
+TEST(ObjectModel, ScriptAdditionsReachWrappersAndArrayAccessors) {
+  expect_outcomes({
+      {"String.prototype.extra = 's'; Number.prototype.extra = 'n'; Boolean.prototype.extra = 'b';"
+       "RegExp.prototype.extra = 'r';"
+       "[new String('x').extra, new Number(1).extra, new Boolean(false).extra, /x/.extra, Object('q').extra,"
+       " new String('ab').length, new Number(2).toFixed(1)].join()",
+       "s,n,b,r,s,2,2.0"},
+      // A descriptor given as a wrapper reads its fields through the prototype.
+      {"Number.prototype.enumerable = true; var o = {}; Object.defineProperty(o, 'k', new Number(1)); Object.keys(o).join()",
+       "k"},
+      {"var a = [1, 2]; var seen = []; Object.defineProperty(a, 'size', {get: function () { return this.length; },"
+       " set: function (v) { seen.push(v); }}); a.size = 5; a.push(3);"
+       "var b = []; Object.defineProperty(b, 'ro', {get: function () { return 1; }}); b.ro = 2;"
+       "var e = (function () { 'use strict'; try { b.ro = 3; } catch (x) { return x.name; } })();"
+       "[a.size, seen.join(), b.ro, e].join()",
+       "3,5,1,TypeError"},
+      {"var props = []; Object.defineProperty(props, 'p', {get: function () { return {value: 7, enumerable: true}; },"
+       " enumerable: true}); Object.defineProperties({}, props).p",
+       "7"},
   });
 }
 
