@@ -129,6 +129,12 @@ TEST(ObjectModel, DefineDefaultsRedefinitionAndConversions) {
        "1,false"},
       {"var p = Object.freeze({x: 1}); var c = Object.create(p); c.x = 2; c.y = 3; [c.x, c.y, Object.isFrozen(c)].join()",
        "1,3,false"},
+      // A property that changes kind keeps its place among the keys.
+      {"var o = {x: 1, y: 2, z: 3}; Object.defineProperty(o, 'x', {get: function () { return 9; }});"
+       "Object.defineProperty(o, 'y', {set: function (v) {}}); var first = Object.keys(o).join('') + o.x;"
+       "Object.defineProperty(o, 'x', {value: 5, writable: true}); o.x = 6;"
+       "[first, Object.keys(o).join(''), o.x, typeof Object.getOwnPropertyDescriptor(o, 'y').set].join()",
+       "xyz9,xyz,6,function"},
   });
 }
 

@@ -670,12 +670,16 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
   // above changes nothing.
   if (s.frozen) return Completion::normal(Value::boolean(true));
   bool enumerable = d.enumerable.value_or(current->enumerable);
+  // A property that changes kind keeps its place among the keys (ECMA-262
+  // §10.1.11.1 lists them in the order they were made).
   if (kind_changes && d.is_accessor()) {
-    delete_property(o, key);
+    replace_entry(o, *s.data_at, attr_marker(d.get ? kGet : kSet, key), d.get ? *d.get : *d.set);
     delete_property(o, attr_marker(kNonWritable, key));
   } else if (kind_changes) {
-    delete_property(o, attr_marker(kGet, key));
-    delete_property(o, attr_marker(kSet, key));
+    const size_t first = s.get_at && s.set_at ? std::min(*s.get_at, *s.set_at) : s.get_at ? *s.get_at : *s.set_at;
+    const bool getter_first = s.get_at && *s.get_at == first;
+    replace_entry(o, first, key, d.value.value_or(Value()));
+    delete_property(o, attr_marker(getter_first ? kSet : kGet, key));
     delete_property(o, attr_marker(kEnum, key));
     define_data_property(o, key, d.value.value_or(Value()), enumerable, !d.writable.value_or(false));
   }
