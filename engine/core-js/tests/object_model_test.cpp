@@ -324,6 +324,10 @@ TEST(ObjectModel, BuiltInFunctionsCarryNameAndLength) {
        "[Object.prototype.toLocaleString.call(o), Object.prototype.toLocaleString.call(5)].join()",
        "mine,5"},
       {"try { Object.prototype.toLocaleString.call(undefined) } catch (e) { e.name }", "TypeError"},
+      // valueOf is ToObject(this), the same function for every kind of value.
+      {"var v = Object.prototype.valueOf; var e = ''; try { v.call(undefined) } catch (x) { e = x.name }"
+       "[v.name, v.length, typeof v.call(true), v.call(5) instanceof Number, [].valueOf === v, e].join()",
+       "valueOf,0,object,true,true,TypeError"},
       {"var o = {}; o.toString = o.toLocaleString; try { o.toLocaleString() } catch (e) { e.name }", "RangeError"},
   });
 }

@@ -97,12 +97,19 @@ Completion native_object_to_locale_string(const Value& self, const Value*, size_
   return r;
 }
 
+// Object.prototype.valueOf (ECMA-262 §20.1.3.7): ToObject(this).
+Completion native_object_value_of(const Value& self, const Value*, size_t) {
+  if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  return Completion::normal(box_primitive(self));
+}
+
 Value universal_method(std::string_view name) {
   if (name == "hasOwnProperty") return shared_named_native(native_has_own_property, "hasOwnProperty", 1);
   if (name == "propertyIsEnumerable")
     return shared_named_native(native_property_is_enumerable, "propertyIsEnumerable", 1);
   if (name == "isPrototypeOf") return shared_named_native(native_is_prototype_of, "isPrototypeOf", 1);
   if (name == "toLocaleString") return shared_named_native(native_object_to_locale_string, "toLocaleString", 0);
+  if (name == "valueOf") return shared_named_native(native_object_value_of, "valueOf", 0);
   return Value();
 }
 
@@ -255,8 +262,7 @@ Value get_member(const Value& v, std::string_view name) {
         Value m = promise_method(name);
         if (!m.is_undefined()) return m;
       }
-      if (name == "valueOf") return shared_native(native_return_this);
-      if (name == "toString") return shared_native(native_object_to_string);
+      if (name == "toString") return shared_named_native(native_object_to_string, "toString", 0);
       return universal_method(name);
     }
     case HeapKind::Dom:
