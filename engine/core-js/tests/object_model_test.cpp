@@ -135,6 +135,14 @@ TEST(ObjectModel, DefineDefaultsRedefinitionAndConversions) {
        "Object.defineProperty(o, 'x', {value: 5, writable: true}); o.x = 6;"
        "[first, Object.keys(o).join(''), o.x, typeof Object.getOwnPropertyDescriptor(o, 'y').set].join()",
        "xyz9,xyz,6,function"},
+      // A function lists "length", "name" and "prototype" first, also once redefined.
+      {"var fn = () => {}; fn.a = 1; Object.defineProperty(fn, 'length', {enumerable: true}); function F() {} F.x = 1;"
+       "[Object.keys(fn).join(), Object.getOwnPropertyNames(F).join()].join(' ')",
+       "length,a length,name,prototype,x"},
+      // Sealing reaches symbol keys too.
+      {"var s = Symbol(); var o = {}; o[s] = 1; Object.seal(o); o[s] = 2;"
+       "[delete o[s], o[s], Object.isSealed(o), Object.isFrozen(Object.freeze({[s]: 1}))].join()",
+       "false,2,true,true"},
   });
 }
 

@@ -775,6 +775,7 @@ void set_integrity_level(const Value& v, bool frozen) {
     return;
   }
   std::vector<std::string> keys = own_string_keys(v);
+  for (std::string& k : own_symbol_keys(v)) keys.push_back(std::move(k));
   for (const std::string& k : keys)
     if (!(v.is_array() && k == "length")) set_property(*holder, attr_marker(kNoConf, k), Value::boolean(true));
   set_property(*holder, "__sealed__", Value::boolean(true));
@@ -791,7 +792,9 @@ bool test_integrity_level(const Value& v, bool frozen) {
   PropertyScan whole = scan_property(p, {});
   if (whole.frozen) return true;
   if (whole.extensible()) return false;
-  for (const std::string& k : own_string_keys(v)) {
+  std::vector<std::string> keys = own_string_keys(v);
+  for (std::string& k : own_symbol_keys(v)) keys.push_back(std::move(k));
+  for (const std::string& k : keys) {
     PropertyScan s = scan_property(p, k);
     bool element = v.is_array();  // elements and "length" keep their markers only
     if (element && k == "length") {
@@ -828,10 +831,18 @@ std::vector<std::string> own_string_keys(const Value& v) {
     return out;
   }
   if (v.is_function()) {
+    // "length", "name" and a constructor's "prototype" were made with the
+    // function, before any key a script adds (ECMA-262 §10.2.5, §10.2.9,
+    // §10.2.10); a define that changes them keeps them in that place.
+    own_descriptor_of(v, "prototype");
+    std::vector<std::string> listed;
     const Value& props = v.fn_def()->props;
-    if (props.is_object()) collect_list_keys(*props.props(), out);
-    for (const char* k : {"length", "name"})
-      if (std::find(out.begin(), out.end(), k) == out.end() && !function_key_deleted(v, k)) out.emplace_back(k);
+    if (props.is_object()) collect_list_keys(*props.props(), listed);
+    auto is_listed = [&](std::string_view k) { return std::find(listed.begin(), listed.end(), k) != listed.end(); };
+    for (const char* k : {"length", "name", "prototype"})
+      if (is_listed(k) || (std::string_view(k) != "prototype" && !function_key_deleted(v, k))) out.emplace_back(k);
+    for (std::string& k : listed)
+      if (k != "length" && k != "name" && k != "prototype") out.push_back(std::move(k));
     return out;
   }
   if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
