@@ -245,12 +245,6 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     const Value& props = v.fn_def()->props;
     if (props.is_object())
       if (auto d = object_descriptor(props, key)) return d;
-    // A constructor's "prototype" is made on first read: it is own from the start.
-    const FnDef& def = *v.fn_def();
-    if (key == "prototype" && !def.is_arrow && !(def.is_async && !def.is_generator)) {
-      function_prototype(v);
-      return object_descriptor(v.fn_def()->props, key);
-    }
     if (function_key_from_definition(v, key)) return data_descriptor(get_member(v, key), false, false, true);
   }
   if (auto own = native_own_property(v, key)) return data_descriptor(*own, false, false, true);
@@ -641,7 +635,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
       if (!change_allowed(*own_descriptor_of(*text, key), d)) return redefine_refused(throws, key);
       return Completion::normal(Value::boolean(true));
     }
-  if (target.is_function() && key == "prototype") own_descriptor_of(target, key);  // made before it is changed
+  if (key == "prototype") make_function_prototype_own(target);  // made before it is changed
   std::optional<Value> holder = attribute_holder(target);
   if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
   const Value& o = *holder;
@@ -701,6 +695,12 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
   return Completion::normal(Value::boolean(true));
 }
 
+void make_function_prototype_own(const Value& v) {
+  if (!v.is_function()) return;
+  const FnDef& def = *v.fn_def();
+  if (!def.is_arrow && !(def.is_async && !def.is_generator)) function_prototype(v);
+}
+
 namespace {
 
 std::string deleted_function_key_mark(std::string_view key) { return "__deleted_" + std::string(key) + "__"; }
@@ -725,7 +725,7 @@ bool delete_own_property(const Value& v, std::string_view key) {
     delete_native_own_property(v, key);
     return true;
   }
-  if (v.is_function() && key == "prototype") own_descriptor_of(v, key);  // made, then refused as not configurable
+  if (key == "prototype") make_function_prototype_own(v);  // made, then refused as not configurable
   if (v.is_function() && function_key_from_definition(v, key)) {
     set_property(v, deleted_function_key_mark(key), Value::boolean(true));
     return true;
@@ -834,7 +834,6 @@ std::vector<std::string> own_string_keys(const Value& v) {
     // "length", "name" and a constructor's "prototype" were made with the
     // function, before any key a script adds (ECMA-262 §10.2.5, §10.2.9,
     // §10.2.10); a define that changes them keeps them in that place.
-    own_descriptor_of(v, "prototype");
     std::vector<std::string> listed;
     const Value& props = v.fn_def()->props;
     if (props.is_object()) collect_list_keys(*props.props(), listed);

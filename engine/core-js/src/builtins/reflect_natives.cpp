@@ -235,6 +235,7 @@ Completion ordinary_get_with_receiver(Vm& vm, const Value& target, std::string_v
 
 Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
                                       const Value& receiver) {
+  if (key == "prototype") make_function_prototype_own(target);
   std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
   if (d && d->accessor) {
     if (!is_callable(d->set)) return Completion::normal(Value::boolean(false));
@@ -243,6 +244,7 @@ Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_v
   }
   if (d && !d->writable) return Completion::normal(Value::boolean(false));
   if (!is_target(receiver)) return Completion::normal(Value::boolean(false));
+  if (key == "prototype") make_function_prototype_own(receiver);
   std::optional<OwnDescriptor> mine;
   if (Completion c = get_own_property(receiver, key, mine); c.thrown) return c;
   if (mine) {

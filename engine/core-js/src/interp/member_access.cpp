@@ -467,6 +467,25 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     else if (n >= 1) at = static_cast<uint64_t>(n);
     object.regex()->last_index = at;
   }
+  // A primitive keeps no properties (ECMA-262 §10.1.9.2, step 2.c): the
+  // write is refused, unless its prototype holds a setter for the name;
+  // strict code hears the refusal.
+  const bool primitive = !object.is_heap() || object.is_str() || object.is_heap_kind(HeapKind::Symbol) ||
+                         object.is_heap_kind(HeapKind::BigInt);
+  if (primitive) {
+    if (const char* owner = kind_prototype_owner(object)) {
+      auto ctor = vm.globals.find(owner);
+      std::optional<Value> proto = ctor == vm.globals.end() ? std::nullopt : get_own(ctor->second, "prototype");
+      if (const Value* set = proto ? find_prefixed(*proto, "__set_", name) : nullptr; set && is_callable(*set)) {
+        Value setter = *set;
+        Completion r = call_function(vm, setter, object, &v, 1);
+        return r.thrown ? r : Completion::normal(v);
+      }
+    }
+    if (strict)
+      return throw_error("TypeError: Cannot create property '" + std::string(shown_key(name)) + "' on " +
+                         type_of(object) + " '" + (object.is_heap_kind(HeapKind::Symbol) ? std::string("Symbol()") : object.to_string()) + "'");
+  }
   return Completion::normal(v);  // other refused writes are silent
 }
 
