@@ -482,9 +482,15 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
         return r.thrown ? r : Completion::normal(v);
       }
     }
-    if (strict)
-      return throw_error("TypeError: Cannot create property '" + std::string(shown_key(name)) + "' on " +
-                         type_of(object) + " '" + (object.is_heap_kind(HeapKind::Symbol) ? std::string("Symbol()") : object.to_string()) + "'");
+    if (strict) {
+      const std::string shown = object.is_heap_kind(HeapKind::Symbol) ? std::string("Symbol()") : object.to_string();
+      const std::string key(shown_key(name));
+      // A string's length and characters are its own, read-only (ECMA-262 §10.4.3).
+      const int64_t index = array_index_of_key(key);
+      if (object.is_str() && (key == "length" || (index >= 0 && static_cast<size_t>(index) < object.str_data()->chars)))
+        return throw_error("TypeError: Cannot assign to read only property '" + key + "' of string '" + shown + "'");
+      return throw_error("TypeError: Cannot create property '" + key + "' on " + type_of(object) + " '" + shown + "'");
+    }
   }
   return Completion::normal(v);  // other refused writes are silent
 }
