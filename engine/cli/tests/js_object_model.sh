@@ -7,11 +7,5 @@ expect_out "a new user's first look" "$(printf 'TypeError\n1 true')" "$CLI" js -
   try { Object.defineProperty(o, "a", {value: 2}) } catch (e) { console.log(e.name) } console.log(o.a, Object.isFrozen(o))'
 expect_out "names, tags and proxies" "Proxy 2 [object Function] [object Array] 3" "$CLI" js -e 'const p = new Proxy([1, 2, 3], {});
   console.log(Proxy.name, Proxy.length, Object.prototype.toString.call(Map), Object.prototype.toString.call(p), [...p].length)'
-data=${TESTDATA_DIR:+$TESTDATA_DIR/test262}
-if [ -n "$data" ] && [ -f "$data/manifest.json" ]; then
-  if ! out=$(python3 "$SOURCE_DIR/scripts/test262-rates.py" --cli "$CLI" --data "$data" --jobs 2 \
-      --list "$here/js_object_model_test262.list" --require-pass 2>&1); then
-    echo "FAIL test262 subset: $out"; fails=$((fails+1))
-  fi
-fi
+expect_test262_list "$here/js_object_model_test262.list"
 finish

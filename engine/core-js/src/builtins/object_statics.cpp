@@ -415,13 +415,7 @@ Completion object_is(const Value&, const Value* args, size_t argc) {
 }
 
 // Each static with the "length" ECMA-262 §20.1.2 gives it.
-struct ObjectStatic {
-  std::string_view name;
-  NativeFn fn;
-  uint8_t length;
-};
-
-constexpr ObjectStatic kObjectStatics[] = {
+constexpr NativeRow kObjectStatics[] = {
     {"getOwnPropertyNames", object_get_own_property_names, 1},
     {"assign", object_assign, 2},
     {"getPrototypeOf", object_get_prototype_of, 1},
@@ -447,13 +441,13 @@ constexpr ObjectStatic kObjectStatics[] = {
 }  // namespace
 
 NativeFn object_static_native(std::string_view name) {
-  for (const ObjectStatic& s : kObjectStatics)
+  for (const NativeRow& s : kObjectStatics)
     if (s.name == name) return s.fn;
   return nullptr;
 }
 
 Value object_static_value(std::string_view name) {
-  for (const ObjectStatic& s : kObjectStatics)
+  for (const NativeRow& s : kObjectStatics)
     if (s.name == name) return named_native(s.fn, s.name, s.length);
   return Value();
 }
