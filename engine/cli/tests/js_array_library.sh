@@ -9,11 +9,5 @@ expect_out "a new user's first look" "$(printf '1,2,3,4\n10\n1,3\n2020-02-29T00:
   console.log(String(Object.groupBy([1,2,3], x => x % 2 ? "odd" : "even").odd));
   console.log(new Date(Date.UTC(2020, 1, 29)).toISOString(), Date.parse("2020-02-30"),
     Date.parse("Tue, 01 Jan 2019 00:00:00 GMT"), new Date(2019, 0, 31, 25).toISOString())'
-data=${TESTDATA_DIR:+$TESTDATA_DIR/test262}
-if [ -n "$data" ] && [ -f "$data/manifest.json" ]; then
-  if ! out=$(python3 "$SOURCE_DIR/scripts/test262-rates.py" --cli "$CLI" --data "$data" --jobs 2 \
-      --list "$here/js_array_library_test262.list" --require-pass 2>&1); then
-    echo "FAIL test262 subset: $out"; fails=$((fails+1))
-  fi
-fi
+expect_test262_list "$here/js_array_library_test262.list"
 finish

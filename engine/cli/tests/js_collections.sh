@@ -6,11 +6,5 @@ here=$(dirname "$0")
 expect_out "a new user's first look" "1 2 2 1 😀" "$CLI" js -e 'const m = new Map([[NaN, 1], [0, 2]]);
   console.log(m.get(NaN), m.get(-0), [...new Set("a😀a")].length, JSON.parse("\"\\ud83d\\ude00\"").length,
   decodeURIComponent("%F0%9F%98%80"))'
-data=${TESTDATA_DIR:+$TESTDATA_DIR/test262}
-if [ -n "$data" ] && [ -f "$data/manifest.json" ]; then
-  if ! out=$(python3 "$SOURCE_DIR/scripts/test262-rates.py" --cli "$CLI" --data "$data" --jobs 2 \
-      --list "$here/js_collections_test262.list" --require-pass 2>&1); then
-    echo "FAIL test262 subset: $out"; fails=$((fails+1))
-  fi
-fi
+expect_test262_list "$here/js_collections_test262.list"
 finish

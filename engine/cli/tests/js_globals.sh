@@ -37,7 +37,7 @@ expect_fail "--list-globals runs no script" "$CLI" js --list-globals -e '1'
 expect_out "shared values" "true true true true" "$CLI" js -e \
   'print(Number.parseInt === parseInt, Number.parseFloat === parseFloat, globalThis === this, Number.isNaN !== isNaN)'
 expect_out "Number" "prototype,POSITIVE_INFINITY,NEGATIVE_INFINITY,MAX_VALUE,MIN_VALUE,NaN,EPSILON,MAX_SAFE_INTEGER,\
-MIN_SAFE_INTEGER,isNaN,isFinite,isInteger,isSafeInteger,parseFloat,parseInt 0 true -9007199254740991 false true" \
+MIN_SAFE_INTEGER,isNaN,isFinite,isInteger,isSafeInteger,parseFloat,parseInt,length,name 0 true -9007199254740991 false true" \
   "$CLI" js -e 'print(Object.getOwnPropertyNames(Number).join(), Object.keys(Number).length, Number.MIN_VALUE === 5e-324, Number.MIN_SAFE_INTEGER, Number.isNaN("x"),
                       Number.isSafeInteger(2 ** 53 - 1))'
 expect_out "Math" "PI,E,LN2,LN10,LOG2E,LOG10E,SQRT2,SQRT1_2,abs 43 expm1 0 -8 3 1 5 32 -0" "$CLI" js -e \

@@ -9,11 +9,5 @@ expect_out "typed arrays as node prints them" "$want" "$CLI" js "$here/typed_arr
 if command -v node >/dev/null 2>&1; then
   expect_out "node agrees with the expected lines" "$want" node "$here/typed_arrays.js"
 fi
-data=${TESTDATA_DIR:+$TESTDATA_DIR/test262}
-if [ -n "$data" ] && [ -f "$data/manifest.json" ]; then
-  if ! out=$(python3 "$SOURCE_DIR/scripts/test262-rates.py" --cli "$CLI" --data "$data" --jobs 2 \
-      --list "$here/js_typed_arrays_test262.list" --require-pass 2>&1); then
-    echo "FAIL test262 subset: $out"; fails=$((fails+1))
-  fi
-fi
+expect_test262_list "$here/js_typed_arrays_test262.list"
 finish

@@ -30,6 +30,16 @@ expect_run() {
     echo "  expected: status $want_rc, stdout: $want_out, stderr: $want_err"; fails=$((fails+1))
   fi
 }
+# expect_test262_list LIST   every run of the test262 files LIST names passes (skipped
+# without the shared test data)
+expect_test262_list() {
+  local data=${TESTDATA_DIR:+$TESTDATA_DIR/test262} out
+  [ -n "$data" ] && [ -f "$data/manifest.json" ] || return 0
+  if ! out=$(python3 "$SOURCE_DIR/scripts/test262-rates.py" --cli "$CLI" --data "$data" --jobs 2 \
+      --list "$1" --require-pass 2>&1); then
+    echo "FAIL test262 subset: $out"; fails=$((fails+1))
+  fi
+}
 finish() {
   if [ $fails -ne 0 ]; then echo "$fails failed"; exit 1; fi
   echo "all passed"

@@ -194,6 +194,14 @@ TEST(StrictWrites, RefusedAssignmentsThrowOnlyInStrictCode) {
       {"getterHeir.g = 2", "getterHeir.g + ',' + Object.keys(getterHeir).length",
        "TypeError: Cannot set property g of #<Object> which has only a getter"},
       {"px.q = 1", "'q' in px", "TypeError: 'set' on proxy: trap returned falsish for property 'q'"},
+      // A primitive keeps no properties: a new one, an index or its length.
+      {"'ab'.z = 1", "'ab'.z", "TypeError: Cannot create property 'z' on string 'ab'"},
+      {"'ab'[0] = 'x'", "'ab'[0]", "TypeError: Cannot assign to read only property '0' of string 'ab'"},
+      {"'ab'.length = 0", "'ab'.length", "TypeError: Cannot assign to read only property 'length' of string 'ab'"},
+      {"'ab'[2] = 'x'", "'ab'[2]", "TypeError: Cannot create property '2' on string 'ab'"},
+      {"(5).z = 1", "(5).z", "TypeError: Cannot create property 'z' on number '5'"},
+      {"true.z = 1", "true.z", "TypeError: Cannot create property 'z' on boolean 'true'"},
+      {"Symbol().z = 1", "Symbol().z", "TypeError: Cannot create property 'z' on symbol 'Symbol()'"},
   };
   for (const Row& r : rows) {
     std::string sloppy = fixtures + "function w() { " + r.write + "; } w(); String(" + r.check + ")";
@@ -209,6 +217,10 @@ TEST(StrictWrites, RefusedAssignmentsThrowOnlyInStrictCode) {
       {"'use strict'; function w(o, v) { o.a = v; } var o = {a: 0}; w(o, 1); w(o, 2); Object.freeze(o);"
        " var r; try { w(o, 3) } catch (e) { r = e.name } [o.a, r].join()",
        "2,TypeError"},
+      // A setter on a primitive's prototype takes the write, with the primitive as its this.
+      {"'use strict'; var seen; Object.defineProperty(String.prototype, 'tag', {set: function (v) {"
+       " seen = typeof this + ':' + v; }, configurable: true}); 'q'.tag = 3; seen",
+       "string:3"},
       // A strict loop whose element write is refused part way stops there.
       {"'use strict'; var a = [0]; var i = 0; try { for (; i < 100; i++) { if (i === 60) Object.freeze(a); a[0] = i; }"
        " } catch (e) { } [i, a[0]].join()",

@@ -129,6 +129,21 @@ TEST(ObjectModel, DefineDefaultsRedefinitionAndConversions) {
        "1,false"},
       {"var p = Object.freeze({x: 1}); var c = Object.create(p); c.x = 2; c.y = 3; [c.x, c.y, Object.isFrozen(c)].join()",
        "1,3,false"},
+      // A property that changes kind keeps its place among the keys.
+      {"var o = {x: 1, y: 2, z: 3}; Object.defineProperty(o, 'x', {get: function () { return 9; }});"
+       "Object.defineProperty(o, 'y', {set: function (v) {}}); var first = Object.keys(o).join('') + o.x;"
+       "Object.defineProperty(o, 'x', {value: 5, writable: true}); o.x = 6;"
+       "[first, Object.keys(o).join(''), o.x, typeof Object.getOwnPropertyDescriptor(o, 'y').set].join()",
+       "xyz9,xyz,6,function"},
+      // A function lists "length", "name" and "prototype" first, also once redefined.
+      {"var fn = () => {}; fn.a = 1; Object.defineProperty(fn, 'length', {enumerable: true}); function F() {} F.x = 1;"
+       "F.prototype;"
+       "[Object.keys(fn).join(), Object.getOwnPropertyNames(F).join()].join(' ')",
+       "length,a length,name,prototype,x"},
+      // Sealing reaches symbol keys too.
+      {"var s = Symbol(); var o = {}; o[s] = 1; Object.seal(o); o[s] = 2;"
+       "[delete o[s], o[s], Object.isSealed(o), Object.isFrozen(Object.freeze({[s]: 1}))].join()",
+       "false,2,true,true"},
   });
 }
 
@@ -277,7 +292,132 @@ TEST(ObjectModel, ClassTagsOfLanguageValues) {
        "[t({[Symbol.toStringTag]: 'Foo'}), t({[Symbol.toStringTag]: 5}), t(Promise.resolve(1)),"
        " t(new Uint8Array(2)), t(Object(5)), t(new Error('x')), t(new Proxy([], {})), t(Object.create(null))].join(' ')",
        "[object Foo] [object Object] [object Promise] [object Uint8Array] [object Number] [object Error]"
-       " [object Object] [object Object]"},
+       " [object Array] [object Object]"},
+      // The builtin tag comes from IsArray and [[Call]]; a @@toStringTag is read as script reads it.
+      {"var t = function (v) { return Object.prototype.toString.call(v); };"
+       "var log = []; var p = new Proxy({}, {get: function (o, k) { log.push(String(k)); return 'Trapped'; }});"
+       "var inherited = Object.create({[Symbol.toStringTag]: 'Up'});"
+       "[t(Map), t(new Proxy(function () {}, {})), t(Object.assign.bind(null)), t(new Map()), t(p), t(inherited),"
+       " log.join()].join(' ')",
+       "[object Function] [object Function] [object Function] [object Map] [object Trapped] [object Up]"
+       " Symbol(Symbol.toStringTag)"},
+      {"var r = Proxy.revocable([], {}); r.revoke(); try { Object.prototype.toString.call(r.proxy) }"
+       " catch (e) { e.name }",
+       "TypeError"},
+  });
+}
+
+// Every built-in function carries its own "length" and "name", read-only,
+// not enumerable, configurable; the constructors list "length" before "name".
+TEST(ObjectModel, BuiltInFunctionsCarryNameAndLength) {
+  expect_outcomes({
+      {"var rows = [[Object, 'Object', 1], [Proxy, 'Proxy', 2], [Array, 'Array', 1], [Map, 'Map', 0],"
+       " [Date, 'Date', 7], [RegExp, 'RegExp', 2], [Error, 'Error', 1], [TypeError, 'TypeError', 1],"
+       " [Uint8Array, 'Uint8Array', 3], [Object.assign, 'assign', 2], [Object.defineProperty, 'defineProperty', 3],"
+       " [Object.getOwnPropertyDescriptor, 'getOwnPropertyDescriptor', 2], [Object.freeze, 'freeze', 1],"
+       " [Proxy.revocable, 'revocable', 2], [Object.prototype.toString, 'toString', 0],"
+       " [Object.prototype.hasOwnProperty, 'hasOwnProperty', 1], [({}).propertyIsEnumerable, 'propertyIsEnumerable', 1],"
+       " [({}).isPrototypeOf, 'isPrototypeOf', 1], [({}).toLocaleString, 'toLocaleString', 0],"
+       " [Proxy.revocable({}, {}).revoke, '', 0]];"
+       "rows.filter(function (r) {"
+       "  var n = Object.getOwnPropertyDescriptor(r[0], 'name'), l = Object.getOwnPropertyDescriptor(r[0], 'length');"
+       "  var names = Object.getOwnPropertyNames(r[0]);"
+       "  return !(n && l && n.value === r[1] && l.value === r[2] && !n.writable && !n.enumerable && n.configurable &&"
+       "           !l.writable && !l.enumerable && l.configurable && names.indexOf('name') === names.indexOf('length') + 1);"
+       "}).map(function (r) { return r[1] || 'revoke'; }).join()",
+       ""},
+      {"[Object.keys(Proxy).length, delete Object.assign.name, Object.assign.hasOwnProperty('name')].join()",
+       "0,true,false"},
+      // toLocaleString calls the receiver's own toString, found as script finds it.
+      {"var o = {get toString() { var self = this; return function () { return self === o ? 'mine' : 'other'; }; }};"
+       "[Object.prototype.toLocaleString.call(o), Object.prototype.toLocaleString.call(5)].join()",
+       "mine,5"},
+      {"try { Object.prototype.toLocaleString.call(undefined) } catch (e) { e.name }", "TypeError"},
+      // valueOf is ToObject(this), the same function for every kind of value.
+      {"var v = Object.prototype.valueOf; var e = ''; try { v.call(undefined) } catch (x) { e = x.name }"
+       "[v.name, v.length, typeof v.call(true), v.call(5) instanceof Number, [].valueOf === v, e].join()",
+       "valueOf,0,object,true,true,TypeError"},
+      {"var o = {}; o.toString = o.toLocaleString; try { o.toLocaleString() } catch (e) { e.name }", "RangeError"},
+  });
+}
+
+// A String wrapper's characters and length are its own, read-only and not
+// configurable (ECMA-262 §10.4.3): defines that would change them throw,
+// deletes answer false, and its keys list them first.
+TEST(ObjectModel, StringWrappersOwnTheirCharacters) {
+  expect_outcomes({
+      {"var s = new String('ab'); var e = [];"
+       "try { Object.defineProperty(s, '0', {value: 'x'}) } catch (x) { e.push(x.name) }"
+       "try { Object.defineProperty(s, 'length', {value: 5}) } catch (x) { e.push(x.name) }"
+       "Object.defineProperty(s, '0', {value: 'a', enumerable: true});"
+       "[e.join('/'), s[0], s.length, Reflect.defineProperty(s, '1', {value: 'q'}), Reflect.defineProperty(s, '5', {value: 5}),"
+       " s[5]].join()",
+       "TypeError/TypeError,a,2,false,true,5"},
+      {"var s = new String('ab'); [delete s[0], delete s.length, Reflect.deleteProperty(s, '1'), s[0] + s[1] + s.length,"
+       " (function () { 'use strict'; try { delete s[1]; return 'kept quiet'; } catch (e) { return e.name; } })()].join()",
+       "false,false,false,ab2,TypeError"},
+      {"var s = new String('ab'); s.z = 1; s[7] = 2; s[3] = 3; Reflect.ownKeys(s).join()", "0,1,3,7,length,z"},
+      {"var s = new String(''); s.a = 1; s.b = 2; Reflect.ownKeys(s).join()", "length,a,b"},
+      {"var d = Object.getOwnPropertyDescriptor(new String('q'), '0'); [d.value, d.writable, d.enumerable,"
+       " d.configurable].join()",
+       "q,false,true,false"},
+      // Through proxies without traps the wrapper answers the same.
+      {"var p = new Proxy(new Proxy(new String('str'), {}), {}); var e = '';"
+       "try { Object.defineProperty(p, '0', {value: 'x'}) } catch (x) { e = x.name }"
+       "[e, Reflect.defineProperty(p, '4', {value: 4}), Reflect.deleteProperty(p, 'length')].join()",
+       "TypeError,true,false"},
+  });
+}
+
+// The properties the language fixes: Math's constants, the global NaN,
+// Infinity and undefined, the constructors' "prototype", a function's
+// "prototype" (made by its first read, or by a define or delete of it) and a
+// RegExp's lastIndex.
+TEST(ObjectModel, FixedPropertiesOfTheBuiltIns) {
+  expect_outcomes({
+      {"var fp = function () {}, gp = function* () {}; fp.prototype; gp.prototype;"
+       "var d = function (o, k) { var x = Object.getOwnPropertyDescriptor(o, k);"
+       "  return k + ':' + [x.writable, x.enumerable, x.configurable].map(Number).join(''); };"
+       "[d(Math, 'PI'), d(Math, 'SQRT2'), d(globalThis, 'NaN'), d(globalThis, 'Infinity'), d(globalThis, 'undefined'),"
+       " d(Object, 'prototype'), d(Array, 'prototype'), d(TypeError, 'prototype'), d(Map, 'prototype'),"
+       " d(fp, 'prototype'), d(gp, 'prototype'), d(/x/g, 'lastIndex'), d(globalThis, 'Proxy')]"
+       ".join(' ')",
+       "PI:000 SQRT2:000 NaN:000 Infinity:000 undefined:000 prototype:000 prototype:000 prototype:000 prototype:000"
+       " prototype:100 prototype:100 lastIndex:100 Proxy:101"},
+      {"var made = function () {}; Object.defineProperty(made, 'prototype', {value: 1});"
+       "[Object.getOwnPropertyDescriptor(() => 1, 'prototype'), Object.getOwnPropertyDescriptor(async function () {},"
+       " 'prototype'), ({m() {}}).m.hasOwnProperty('prototype')].join() + '|' +"
+       " [made.prototype, Object.getOwnPropertyDescriptor(made, 'prototype').enumerable].join()",
+       ",,false|1,false"},
+      {"Math.PI = 3; var f = function () {}; var e = [];"
+       "try { Object.defineProperty(f, 'prototype', {set: function () {}}) } catch (x) { e.push(x.name) }"
+       "(function () { 'use strict'; try { delete f.prototype } catch (x) { e.push(x.name) } })();"
+       "var r = /a/g; [Math.PI, e.join('/'), delete r.lastIndex, Object.getOwnPropertyNames(r).join(),"
+       " Object.keys(f).length].join()",
+       "3.141592653589793,TypeError/TypeError,false,lastIndex,0"},
+      {"var a = [1, 2]; Object.defineProperty(a, '1', {value: 3, configurable: false}); var e = '';"
+       "try { Object.defineProperty(a, '1', {set: function () {}}) } catch (x) { e = x.name } [e, a[1]].join()",
+       "TypeError,3"},
+  });
+}
+
+// The __proto__ setter changes the link only as [[SetPrototypeOf]] allows.
+TEST(ObjectModel, ProtoSetterRefusesAsSetPrototypeOf) {
+  expect_outcomes({
+      {"var p = {}; var o = Object.preventExtensions(Object.create(p)); o.__proto__ = p;"
+       "try { o.__proto__ = {}; 'changed' } catch (e) { e.name + (Object.getPrototypeOf(o) === p) }",
+       "TypeErrortrue"},
+      {"var root = {}; var leaf = Object.create(Object.create(root));"
+       "try { root.__proto__ = leaf; 'loop' } catch (e) { e.name + (Object.getPrototypeOf(root) === Object.prototype) }",
+       "TypeErrortrue"},
+      {"Object.prototype.__proto__ = null; var e = [];"
+       "try { Object.prototype.__proto__ = {} } catch (x) { e.push(x.name) }"
+       "try { Object.setPrototypeOf(Object.prototype, {}) } catch (x) { e.push(x.name) }"
+       "e.join() + Object.getPrototypeOf(Object.prototype)",
+       "TypeError,TypeErrornull"},
+      {"var q = {x: 1}; var o = {}; o.__proto__ = 5; var before = Object.getPrototypeOf(o) === Object.prototype;"
+       "o.__proto__ = q; [before, o.x, Object.keys(o).length].join()",
+       "true,1,0"},
   });
 }
 
@@ -590,6 +730,39 @@ TEST(ObjectModel, IsArraySeesThroughProxies) {
        " function () { [].concat(r.proxy) }, function () { JSON.stringify([r.proxy]) }].forEach(function (f) {"
        " try { f() } catch (e) { n.push(e.name) } }); n.join()",
        "TypeError,TypeError,TypeError"},
+      // Iterating a proxy of an array reads "length" and each index through its get trap.
+      {"var log = []; var p = new Proxy([1, 2, 3], {get: function (t, k) { log.push(String(k)); return t[k]; }});"
+       "var out = []; for (var x of p) out.push(x);"
+       "[out.join(''), [...p.keys()].join(''), [...p.entries()].join('|'), log.slice(0, 5).join()].join(' ')",
+       "123 012 0,1|1,2|2,3 Symbol(Symbol.iterator),length,0,1,2"},
+      {"var r = Proxy.revocable([1], {}); var values = r.proxy.values; r.revoke();"
+       "try { values.call(r.proxy) } catch (e) { e.name }",
+       "TypeError"},
+  });
+}
+
+// What a script adds to a built-in prototype reaches the wrapper objects of
+// primitives and RegExps too, and accessors defined for an array's named
+// properties run with the array as their this.
+TEST(ObjectModel, ScriptAdditionsReachWrappersAndArrayAccessors) {
+  expect_outcomes({
+      {"String.prototype.extra = 's'; Number.prototype.extra = 'n'; Boolean.prototype.extra = 'b';"
+       "RegExp.prototype.extra = 'r';"
+       "[new String('x').extra, new Number(1).extra, new Boolean(false).extra, /x/.extra, Object('q').extra,"
+       " new String('ab').length, new Number(2).toFixed(1)].join()",
+       "s,n,b,r,s,2,2.0"},
+      // A descriptor given as a wrapper reads its fields through the prototype.
+      {"Number.prototype.enumerable = true; var o = {}; Object.defineProperty(o, 'k', new Number(1)); Object.keys(o).join()",
+       "k"},
+      {"var a = [1, 2]; var seen = []; Object.defineProperty(a, 'size', {get: function () { return this.length; },"
+       " set: function (v) { seen.push(v); }}); a.size = 5; a.push(3);"
+       "var b = []; Object.defineProperty(b, 'ro', {get: function () { return 1; }}); b.ro = 2;"
+       "var e = (function () { 'use strict'; try { b.ro = 3; } catch (x) { return x.name; } })();"
+       "[a.size, seen.join(), b.ro, e].join()",
+       "3,5,1,TypeError"},
+      {"var props = []; Object.defineProperty(props, 'p', {get: function () { return {value: 7, enumerable: true}; },"
+       " enumerable: true}); Object.defineProperties({}, props).p",
+       "7"},
   });
 }
 

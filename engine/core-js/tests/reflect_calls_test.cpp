@@ -23,6 +23,11 @@ TEST(ReflectCalls, Construct) {
        "Uncaught TypeError: Reflect.construct newTarget is not a constructor"},
       {"Reflect.construct(function () {}, 1)", "Uncaught TypeError: CreateListFromArrayLike called on non-object"},
       {"Reflect.construct(function () {}, {get length() { throw new RangeError('len'); }})", "Uncaught RangeError: len"},
+      // A bound target takes newTarget along, and its bound arguments come first, innermost binding first.
+      {"function F(a, b, c) { this.s = [a, b, c].join(''); } function P() {} var B = F.bind(null, 1).bind(null, 2);"
+       "var o = Reflect.construct(B, [3], P); var q = Reflect.construct(new Proxy(B, {}), [4], B);"
+       "[o.s, o instanceof P, q.s, q instanceof F].join()",
+       "123,true,124,true"},
   });
 }
 

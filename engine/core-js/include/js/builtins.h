@@ -193,6 +193,8 @@ Completion deep_copy_value(const Value& value, std::span<const std::string> allo
 void define_data_property(const Value& object, std::string_view key, Value v, bool enumerable, bool read_only);
 // The Object constructor's native by member name ("__construct__" included), or null.
 NativeFn object_static_native(std::string_view name);
+// The same as a function value carrying its "name" and "length".
+Value object_static_value(std::string_view name);
 // Object.prototype.toString: "[object " + the class tag + "]".
 Completion object_prototype_to_string(const Value& self, const Value* args, size_t argc);
 // The Reflect namespace's native by member name, or null.

@@ -104,6 +104,9 @@ void array_extra_prop_set(const Value& array, std::string_view name, Value v);
 // Enters an array whose named properties were just made into the thread's
 // list, which `array_extra_props_reset` empties.
 void list_array_with_named_props(ArrayData& data);
+// Puts `key` and `v` in place of the own entry at `at`, which keeps its
+// position (keys list in the order they were made).
+void replace_entry(const Value& object, size_t at, std::string_view key, Value v);
 // The "prototype" property of a function (made on first read).
 Value function_prototype(const Value& fn);
 

@@ -246,7 +246,7 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 // keys, values, entries and "@@iterator" (ECMA-262 §23.1.3.4, .19, .36,
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
-Completion array_iterator(const Value& self, ArrayIteration kind) {
+Completion array_iterator_of_list(const Value& self, ArrayIteration kind) {
   JS_ARRAY_SNAPSHOT_SELF();
   if (kind == ArrayIteration::Entries) return Completion::normal(make_list_iterator(index_entry_pairs(items)));
   if (kind == ArrayIteration::Values) return Completion::normal(make_list_iterator(std::move(items)));
@@ -254,6 +254,28 @@ Completion array_iterator(const Value& self, ArrayIteration kind) {
   out.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) out.push_back(Value::number(static_cast<double>(i)));
   return Completion::normal(make_list_iterator(std::move(out)));
+}
+
+// A proxy's elements as script reads them, through its traps ("length",
+// then each index), taken at the call.
+Completion proxied_elements(const Value& self, std::vector<Value>& out) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  size_t n = 0;
+  if (Completion c = length_of_array_like(*vm, self, n); c.thrown) return c;
+  for (size_t i = 0; i < n; ++i) {
+    Completion v = read_index(*vm, self, Value::number(static_cast<double>(i)));
+    if (v.thrown) return v;
+    out.push_back(std::move(v.value));
+  }
+  return Completion::normal(Value());
+}
+
+Completion array_iterator(const Value& self, ArrayIteration kind) {
+  if (!is_proxy(self)) return array_iterator_of_list(self, kind);
+  std::vector<Value> proxied;
+  if (Completion c = proxied_elements(self, proxied); c.thrown) return c;
+  return array_iterator_of_list(Value::new_array(std::move(proxied)), kind);
 }
 Completion array_keys(const Value& self, const Value*, size_t) { return array_iterator(self, ArrayIteration::Keys); }
 Completion array_values(const Value& self, const Value*, size_t) { return array_iterator(self, ArrayIteration::Values); }

@@ -1058,11 +1058,13 @@ namespace {
 
 Value collection_constructor(NativeFn construct, NativeFn call, Value prototype, std::string_view name) {
   Value ctor = Value::object_from_pairs({{"prototype", prototype},
-                                         {"name", Value::from_str(name)},
                                          {"length", Value::number(0)},
+                                         {"name", Value::from_str(name)},
                                          {"__nonenum_prototype", Value::boolean(true)},
-                                         {"__nonenum_name", Value::boolean(true)},
                                          {"__nonenum_length", Value::boolean(true)},
+                                         {"__nonenum_name", Value::boolean(true)},
+                                         {"__nonwritable_length", Value::boolean(true)},
+                                         {"__nonwritable_name", Value::boolean(true)},
                                          {"__construct__", Value::new_native(construct)},
                                          {"__call__", Value::new_native(call)}});
   set_property(prototype, "constructor", ctor);

@@ -6,6 +6,7 @@
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
+#include "interp/member_access.h"
 #include "js/regex.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
@@ -79,11 +80,36 @@ Completion native_is_prototype_of(const Value& self, const Value* args, size_t a
 
 Completion native_return_this(const Value& self, const Value*, size_t) { return Completion::normal(self); }
 
+// Object.prototype.toLocaleString (ECMA-262 §20.1.3.5): Invoke(this,
+// "toString"), so a toString a script put on a prototype answers.
+Completion native_object_to_locale_string(const Value& self, const Value*, size_t) {
+  if (self.is_nullish()) return throw_error("TypeError: Object.prototype.toLocaleString called on null or undefined");
+  Vm* vm = current_vm();
+  if (!vm) return native_this_to_string(self, nullptr, 0);
+  // A toString that is this native again nests natives: bounded as calls are.
+  if (vm->native_depth >= kMaxNativeNesting) return throw_error("RangeError: Maximum call stack size exceeded");
+  Completion method = read_member(*vm, self, "toString");
+  if (method.thrown) return method;
+  if (!is_callable(method.value)) return throw_error("TypeError: toString is not a function");
+  ++vm->native_depth;
+  Completion r = call_function(*vm, method.value, self, nullptr, 0);
+  --vm->native_depth;
+  return r;
+}
+
+// Object.prototype.valueOf (ECMA-262 §20.1.3.7): ToObject(this).
+Completion native_object_value_of(const Value& self, const Value*, size_t) {
+  if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  return Completion::normal(box_primitive(self));
+}
+
 Value universal_method(std::string_view name) {
-  if (name == "hasOwnProperty") return shared_native(native_has_own_property);
-  if (name == "propertyIsEnumerable") return shared_native(native_property_is_enumerable);
-  if (name == "isPrototypeOf") return shared_native(native_is_prototype_of);
-  if (name == "toLocaleString") return shared_native(native_this_to_string);
+  if (name == "hasOwnProperty") return shared_named_native(native_has_own_property, "hasOwnProperty", 1);
+  if (name == "propertyIsEnumerable")
+    return shared_named_native(native_property_is_enumerable, "propertyIsEnumerable", 1);
+  if (name == "isPrototypeOf") return shared_named_native(native_is_prototype_of, "isPrototypeOf", 1);
+  if (name == "toLocaleString") return shared_named_native(native_object_to_locale_string, "toLocaleString", 0);
+  if (name == "valueOf") return shared_named_native(native_object_value_of, "valueOf", 0);
   return Value();
 }
 
@@ -236,8 +262,7 @@ Value get_member(const Value& v, std::string_view name) {
         Value m = promise_method(name);
         if (!m.is_undefined()) return m;
       }
-      if (name == "valueOf") return shared_native(native_return_this);
-      if (name == "toString") return shared_native(native_object_to_string);
+      if (name == "toString") return shared_named_native(native_object_to_string, "toString", 0);
       return universal_method(name);
     }
     case HeapKind::Dom:

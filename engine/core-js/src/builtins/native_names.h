@@ -12,6 +12,14 @@
 
 namespace js {
 
+// One row of a table of natives: the member name, the function and the
+// "length" it carries.
+struct NativeRow {
+  std::string_view name;
+  NativeFn fn;
+  uint8_t length;
+};
+
 // A new native cell carrying `name` and `length`. One function may carry
 // several names (a getter shared by its local-time and UTC forms); each cell
 // keeps the one it was made with.

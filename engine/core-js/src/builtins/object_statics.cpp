@@ -3,6 +3,7 @@
 // SameValue, all over the marker entries of property_attributes.h.
 #include <cmath>
 
+#include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
@@ -266,6 +267,11 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
   bool same = current && (current->is_object() && proto.is_object() ? current->props() == proto.props()
                                                                       : current->is_null() && proto.is_null());
   if (same) return static_result(o);
+  // Object.prototype keeps its null link (ECMA-262 §10.4.7, an immutable prototype exotic object).
+  if (std::optional<Value> root = builtin_prototype("Object"); root && root->props() == o.props()) {
+    if (proto.is_null() && !current) return static_result(o);
+    return throw_error("TypeError: Immutable prototype object '#<Object>' cannot have their prototype set");
+  }
   if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
   // A link that leads back to the object would make the chain a loop.
   if (proto.is_object()) {
@@ -408,47 +414,61 @@ Completion object_is(const Value&, const Value* args, size_t argc) {
   return static_bool(strict_equals(a, b));
 }
 
-constexpr std::pair<std::string_view, NativeFn> kObjectStatics[] = {
-    {"getOwnPropertyNames", object_get_own_property_names},
-    {"assign", object_assign},
-    {"getPrototypeOf", object_get_prototype_of},
-    {"setPrototypeOf", object_set_prototype_of},
-    {"fromEntries", object_from_entries},
-    {"create", object_create},
-    {"freeze", object_freeze},
-    {"isFrozen", object_is_frozen},
-    {"seal", object_seal},
-    {"isSealed", object_is_sealed},
-    {"isExtensible", object_is_extensible},
-    {"preventExtensions", object_prevent_extensions},
-    {"hasOwn", object_has_own},
-    {"is", object_is},
-    {"getOwnPropertySymbols", object_get_own_property_symbols},
-    {"getOwnPropertyDescriptor", object_get_own_property_descriptor},
-    {"getOwnPropertyDescriptors", object_get_own_property_descriptors},
-    {"defineProperties", object_define_properties},
-    {"defineProperty", object_define_property},
-    {"__construct__", object_construct},
+// Each static with the "length" ECMA-262 §20.1.2 gives it.
+constexpr NativeRow kObjectStatics[] = {
+    {"getOwnPropertyNames", object_get_own_property_names, 1},
+    {"assign", object_assign, 2},
+    {"getPrototypeOf", object_get_prototype_of, 1},
+    {"setPrototypeOf", object_set_prototype_of, 2},
+    {"fromEntries", object_from_entries, 1},
+    {"create", object_create, 2},
+    {"freeze", object_freeze, 1},
+    {"isFrozen", object_is_frozen, 1},
+    {"seal", object_seal, 1},
+    {"isSealed", object_is_sealed, 1},
+    {"isExtensible", object_is_extensible, 1},
+    {"preventExtensions", object_prevent_extensions, 1},
+    {"hasOwn", object_has_own, 2},
+    {"is", object_is, 2},
+    {"getOwnPropertySymbols", object_get_own_property_symbols, 1},
+    {"getOwnPropertyDescriptor", object_get_own_property_descriptor, 2},
+    {"getOwnPropertyDescriptors", object_get_own_property_descriptors, 1},
+    {"defineProperties", object_define_properties, 2},
+    {"defineProperty", object_define_property, 3},
+    {"__construct__", object_construct, 1},
 };
 
 }  // namespace
 
 NativeFn object_static_native(std::string_view name) {
-  for (const auto& [n, fn] : kObjectStatics)
-    if (n == name) return fn;
+  for (const NativeRow& s : kObjectStatics)
+    if (s.name == name) return s.fn;
   return nullptr;
 }
 
-// ECMA-262 §20.1.3.6: Get(O, @@toStringTag), inherited or through a proxy,
-// wins over the built-in tag when it is a String.
+Value object_static_value(std::string_view name) {
+  for (const NativeRow& s : kObjectStatics)
+    if (s.name == name) return named_native(s.fn, s.name, s.length);
+  return Value();
+}
+
+// Object.prototype.toString (ECMA-262 §20.1.3.6): the builtin tag (an
+// Array seen through proxies, anything callable "Function", else the class
+// tag), which a string @@toStringTag read as script reads it replaces.
 Completion object_prototype_to_string(const Value& self, const Value*, size_t) {
-  if (self.kind() == ValueKind::Object)
-    if (Vm* vm = current_vm()) {
-      Completion tag = read_member(*vm, self, "@@toStringTag");
-      if (tag.thrown) return tag;
-      if (tag.value.is_str()) return static_result(Value::from_string("[object " + std::string(tag.value.str()) + "]"));
+  std::string tag = class_name_of(self);
+  if (!self.is_nullish()) {
+    bool array = false;
+    if (Completion c = is_array_seen_through(self, array); c.thrown) return c;
+    if (array) tag = "Array";
+    else if (tag == "Object" && is_callable(self)) tag = "Function";
+    if (Vm* vm = running_vm()) {
+      Completion own = read_member(*vm, self, "@@toStringTag");
+      if (own.thrown) return own;
+      if (own.value.is_str()) tag = own.value.str();
     }
-  return static_result(Value::from_string("[object " + class_name_of(self) + "]"));
+  }
+  return static_result(Value::from_string("[object " + tag + "]"));
 }
 
 }  // namespace js

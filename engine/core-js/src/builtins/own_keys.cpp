@@ -2,6 +2,7 @@
 // OrdinaryOwnPropertyKeys: array indexes ascending, then the other keys in
 // the order they were made.
 #include <algorithm>
+#include <iterator>
 
 #include "builtins/property_attributes.h"
 #include "js/builtins.h"
@@ -58,7 +59,19 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
     seen.push_back(name);
   }
   keys.assign(seen.begin(), seen.end());
-  if (!v.is_function()) order_index_keys_first(keys);
+  if (!v.is_function()) {
+    order_index_keys_first(keys);
+    return keys;
+  }
+  // A function's "length", "name" and "prototype" come first, where they
+  // were made, also once a define changed them.
+  constexpr std::string_view kMadeFirst[] = {"length", "name", "prototype"};
+  auto rank = [&](const std::string& k) {
+    for (size_t i = 0; i < std::size(kMadeFirst); ++i)
+      if (k == kMadeFirst[i]) return i;
+    return std::size(kMadeFirst);
+  };
+  std::stable_sort(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
   return keys;
 }
 

@@ -87,6 +87,16 @@ std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view 
   return d;
 }
 
+// The text a String wrapper holds when `key` names its "length" or one of
+// its characters (ECMA-262 §10.4.3: own, read-only, not configurable).
+std::optional<Value> string_wrapper_text_owning(const Value& o, std::string_view key) {
+  int64_t i = key == "length" ? 0 : index_of_key(key);
+  if (i < 0) return std::nullopt;
+  std::optional<Value> p = get_own(o, "__primitive__");
+  if (!p || !p->is_str() || (key != "length" && static_cast<size_t>(i) >= p->str_data()->chars)) return std::nullopt;
+  return p;
+}
+
 // The keys an own list names a property under, in order of first mention.
 void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
   ReadBorrow reading(p.borrow);
@@ -199,9 +209,9 @@ std::optional<Value> attribute_holder(const Value& v) {
 
 std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
   if (v.is_object()) {
-    if (auto d = object_descriptor(v, key)) return d;
     // A String wrapper's length and characters are its own (ECMA-262 §10.4.3).
-    if (auto p = get_own(v, "__primitive__"); p && p->is_str()) return own_descriptor_of(*p, key);
+    if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
+    if (auto d = object_descriptor(v, key)) return d;
     // The global object's properties are the realm's bindings.
     Vm* vm = current_vm();
     if (!vm) return std::nullopt;
@@ -210,7 +220,10 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
       return std::nullopt;
     auto binding = vm->globals.find(shown_key(key));
     if (binding == vm->globals.end()) return std::nullopt;
-    return data_descriptor(binding->second, true, false, true);
+    // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
+    const std::string_view name = shown_key(key);
+    const bool fixed = name == "NaN" || name == "Infinity" || name == "undefined";
+    return data_descriptor(binding->second, !fixed, false, !fixed);
   }
   if (v.is_array()) {
     const auto& items = v.array_data()->items;
@@ -246,6 +259,9 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
       if (std::optional<Value> bound = read_realm_binding(*vm, v.dom_document(), shown_key(key)))
         return data_descriptor(*bound, true, false, true);
   }
+  // A RegExp's lastIndex is its own, writable, neither enumerable nor configurable (ECMA-262 §22.2.3.1).
+  if (v.is_heap_kind(HeapKind::Regex) && key == "lastIndex")
+    return data_descriptor(Value::number(static_cast<double>(v.regex()->last_index)), true, false, false);
   return std::nullopt;
 }
 
@@ -421,10 +437,14 @@ Completion define_on_array(const Value& a, std::string_view key, const GivenDesc
   if (i < 0) return define_own_property(holder, key, d, throws);
   auto at = static_cast<size_t>(i);
   if (at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
-  // Elements hold data only: an accessor for one is not kept.
-  if (d.is_accessor()) return Completion::normal(Value::boolean(true));
   PropertyScan s = scan_property(*holder.props(), key);
   bool fresh = at >= data.items.size();
+  // Elements hold data only: an accessor for one is not kept, once the
+  // element's attributes have allowed the change.
+  if (d.is_accessor()) {
+    if (!fresh && !change_allowed(element_descriptor(s, data.items[at]), d)) return redefine_refused(throws, key);
+    return Completion::normal(Value::boolean(true));
+  }
   if (fresh) {
     if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
     if (!scan_property(*holder.props(), "length").writable()) return redefine_refused(throws, key);
@@ -619,6 +639,14 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
                                    std::string(shown_key(key)) + "'");
   }
   if (target.is_array()) return define_on_array(target, key, d, throws);
+  // A String wrapper's characters and length take only the changes that
+  // change nothing (ECMA-262 §10.4.3.2).
+  if (target.is_object())
+    if (auto text = string_wrapper_text_owning(target, key)) {
+      if (!change_allowed(*own_descriptor_of(*text, key), d)) return redefine_refused(throws, key);
+      return Completion::normal(Value::boolean(true));
+    }
+  if (key == "prototype") make_function_prototype_own(target);  // made before it is changed
   std::optional<Value> holder = attribute_holder(target);
   if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
   const Value& o = *holder;
@@ -647,12 +675,16 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
   // above changes nothing.
   if (s.frozen) return Completion::normal(Value::boolean(true));
   bool enumerable = d.enumerable.value_or(current->enumerable);
+  // A property that changes kind keeps its place among the keys (ECMA-262
+  // §10.1.11.1 lists them in the order they were made).
   if (kind_changes && d.is_accessor()) {
-    delete_property(o, key);
+    replace_entry(o, *s.data_at, attr_marker(d.get ? kGet : kSet, key), d.get ? *d.get : *d.set);
     delete_property(o, attr_marker(kNonWritable, key));
   } else if (kind_changes) {
-    delete_property(o, attr_marker(kGet, key));
-    delete_property(o, attr_marker(kSet, key));
+    const size_t first = s.get_at && s.set_at ? std::min(*s.get_at, *s.set_at) : s.get_at ? *s.get_at : *s.set_at;
+    const bool getter_first = s.get_at && *s.get_at == first;
+    replace_entry(o, first, key, d.value.value_or(Value()));
+    delete_property(o, attr_marker(getter_first ? kSet : kGet, key));
     delete_property(o, attr_marker(kEnum, key));
     define_data_property(o, key, d.value.value_or(Value()), enumerable, !d.writable.value_or(false));
   }
@@ -672,6 +704,12 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
   }
   if (d.configurable) write_mark(o, kNoConf, key, !*d.configurable, s.noconf);
   return Completion::normal(Value::boolean(true));
+}
+
+void make_function_prototype_own(const Value& v) {
+  if (!v.is_function()) return;
+  const FnDef& def = *v.fn_def();
+  if (!def.is_arrow && !(def.is_async && !def.is_generator)) function_prototype(v);
 }
 
 namespace {
@@ -698,11 +736,14 @@ bool delete_own_property(const Value& v, std::string_view key) {
     delete_native_own_property(v, key);
     return true;
   }
+  if (key == "prototype") make_function_prototype_own(v);  // made, then refused as not configurable
   if (v.is_function() && function_key_from_definition(v, key)) {
     set_property(v, deleted_function_key_mark(key), Value::boolean(true));
     return true;
   }
+  if (v.is_heap_kind(HeapKind::Regex) && key == "lastIndex") return false;
   if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
+  if (v.is_object() && string_wrapper_text_owning(v, key)) return false;
   const Value& o = v.is_object() ? v : v.fn_def()->props;
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) return true;
@@ -745,6 +786,7 @@ void set_integrity_level(const Value& v, bool frozen) {
     return;
   }
   std::vector<std::string> keys = own_string_keys(v);
+  for (std::string& k : own_symbol_keys(v)) keys.push_back(std::move(k));
   for (const std::string& k : keys)
     if (!(v.is_array() && k == "length")) set_property(*holder, attr_marker(kNoConf, k), Value::boolean(true));
   set_property(*holder, "__sealed__", Value::boolean(true));
@@ -761,7 +803,9 @@ bool test_integrity_level(const Value& v, bool frozen) {
   PropertyScan whole = scan_property(p, {});
   if (whole.frozen) return true;
   if (whole.extensible()) return false;
-  for (const std::string& k : own_string_keys(v)) {
+  std::vector<std::string> keys = own_string_keys(v);
+  for (std::string& k : own_symbol_keys(v)) keys.push_back(std::move(k));
+  for (const std::string& k : keys) {
     PropertyScan s = scan_property(p, k);
     bool element = v.is_array();  // elements and "length" keep their markers only
     if (element && k == "length") {
@@ -798,20 +842,45 @@ std::vector<std::string> own_string_keys(const Value& v) {
     return out;
   }
   if (v.is_function()) {
+    // "length", "name" and a constructor's "prototype" were made with the
+    // function, before any key a script adds (ECMA-262 §10.2.5, §10.2.9,
+    // §10.2.10); a define that changes them keeps them in that place.
+    std::vector<std::string> listed;
     const Value& props = v.fn_def()->props;
-    if (props.is_object()) collect_list_keys(*props.props(), out);
-    for (const char* k : {"length", "name"})
-      if (std::find(out.begin(), out.end(), k) == out.end() && !function_key_deleted(v, k)) out.emplace_back(k);
+    if (props.is_object()) collect_list_keys(*props.props(), listed);
+    auto is_listed = [&](std::string_view k) { return std::find(listed.begin(), listed.end(), k) != listed.end(); };
+    for (const char* k : {"length", "name", "prototype"})
+      if (is_listed(k) || (std::string_view(k) != "prototype" && !function_key_deleted(v, k))) out.emplace_back(k);
+    for (std::string& k : listed)
+      if (k != "length" && k != "name" && k != "prototype") out.push_back(std::move(k));
     return out;
   }
   if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
     native_own_keys(v, out);
     return out;
   }
+  if (v.is_heap_kind(HeapKind::Regex)) {
+    out.emplace_back("lastIndex");
+    return out;
+  }
   if (!v.is_object()) return out;
   collect_list_keys(*v.props(), out);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
   order_index_keys_first(out);
+  // A String wrapper lists its characters first and its "length" before
+  // the keys that are not indexes (ECMA-262 §10.4.3.3).
+  if (std::optional<Value> text = get_own(v, "__primitive__"); text && text->is_str()) {
+    std::vector<std::string> keys;
+    const size_t chars = text->str_data()->chars;
+    for (size_t i = 0; i < chars; ++i) keys.push_back(std::to_string(i));
+    auto names = std::find_if(out.begin(), out.end(), [](const std::string& k) { return array_index_of_key(k) < 0; });
+    for (auto it = out.begin(); it != names; ++it)
+      if (static_cast<size_t>(array_index_of_key(*it)) >= chars) keys.push_back(std::move(*it));
+    keys.emplace_back("length");
+    for (auto it = names; it != out.end(); ++it)
+      if (*it != "length") keys.push_back(std::move(*it));
+    out = std::move(keys);
+  }
   return out;
 }
 

@@ -87,6 +87,10 @@ bool delete_own_property(const Value& v, std::string_view key);
 bool function_key_deleted(const Value& fn, std::string_view key);
 // Whether `key` is a function's "name" or "length" still read from its definition.
 bool function_key_from_definition(const Value& fn, std::string_view key);
+// A function's "prototype" is made by its first read; this makes it now for
+// the functions that have one (ECMA-262 §10.2.5 MakeConstructor; arrows and
+// async functions have none), before a define, delete or set of it.
+void make_function_prototype_own(const Value& v);
 // Object.freeze/seal (SetIntegrityLevel) and their tests (TestIntegrityLevel).
 void set_integrity_level(const Value& v, bool frozen);
 bool test_integrity_level(const Value& v, bool frozen);

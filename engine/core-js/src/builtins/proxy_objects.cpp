@@ -62,7 +62,14 @@ Completion proxy_revocable_native(const Value&, const Value* args, size_t argc) 
   if (made.thrown) return made;
   Value revoke = Value::object_from_pairs({{"__bound_target__", shared_native(proxy_revoke)},
                                            {"__bound_this__", made.value},
-                                           {"__bound_args__", Value::new_array({})}});
+                                           {"__bound_args__", Value::new_array({})},
+                                           // An anonymous built-in function of no parameters (ECMA-262 §28.2.2.1.1).
+                                           {"length", Value::number(0)},
+                                           {"name", Value::from_str("")},
+                                           {"__nonenum_length", Value::boolean(true)},
+                                           {"__nonenum_name", Value::boolean(true)},
+                                           {"__nonwritable_length", Value::boolean(true)},
+                                           {"__nonwritable_name", Value::boolean(true)}});
   return Completion::normal(Value::object_from_pairs({{"proxy", made.value}, {"revoke", std::move(revoke)}}));
 }
 

@@ -70,6 +70,32 @@ Completion reflect_construct(Vm& vm, const Value* args, size_t argc) {
 Completion construct_with_new_target(Vm& vm, const Value& target, const Value* args, size_t argc,
                                      const Value& new_target, const std::string& text) {
   if (is_proxy(target)) return proxy_construct(vm, target, args, argc, new_target);
+  // A bound function constructs its target with the bound arguments first;
+  // a newTarget that is the bound function becomes its target (ECMA-262
+  // §10.4.1.2). A chain of them is walked, not recursed into.
+  if (!strict_equals(target, new_target) && target.is_object() && has_own(target, "__bound_target__")) {
+    constexpr int kMaxBoundChain = 100000;
+    Value cur = target, nt = new_target;
+    std::vector<Value> levels;  // each level's bound arguments, outermost first
+    size_t total = argc;
+    for (int depth = 0; depth < kMaxBoundChain && cur.is_object() && has_own(cur, "__bound_target__"); ++depth) {
+      Value bound = get_own(cur, "__bound_args__").value_or(Value());
+      if (bound.is_array()) total += bound.array_data()->items.size();
+      if (total > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+      levels.push_back(std::move(bound));
+      Value next = get_own(cur, "__bound_target__").value_or(Value());
+      if (strict_equals(cur, nt)) nt = next;
+      cur = std::move(next);
+    }
+    if (!(cur.is_object() && has_own(cur, "__bound_target__"))) {
+      std::vector<Value> all;
+      all.reserve(total);
+      for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        if (level->is_array()) all.insert(all.end(), level->array_data()->items.begin(), level->array_data()->items.end());
+      all.insert(all.end(), args, args + argc);
+      return construct_with_new_target(vm, cur, all.data(), all.size(), nt, text);
+    }
+  }
   // A script constructor builds its receiver from newTarget's prototype,
   // read as script reads it (ECMA-262 §10.1.14 GetPrototypeFromConstructor).
   if (target.is_function() && !strict_equals(target, new_target)) {

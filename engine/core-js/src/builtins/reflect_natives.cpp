@@ -203,12 +203,7 @@ Completion reflect_set_prototype_of(const Value& self, const Value* args, size_t
   return Completion::normal(Value::boolean(!r.thrown));
 }
 
-struct ReflectNative {
-  std::string_view name;
-  NativeFn fn;
-  uint8_t length;
-};
-constexpr ReflectNative kReflectNatives[] = {
+constexpr NativeRow kReflectNatives[] = {
     {"get", reflect_get, 2},
     {"has", reflect_has, 2},
     {"ownKeys", reflect_own_keys, 1},
@@ -235,6 +230,7 @@ Completion ordinary_get_with_receiver(Vm& vm, const Value& target, std::string_v
 
 Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
                                       const Value& receiver) {
+  if (key == "prototype") make_function_prototype_own(target);
   std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
   if (d && d->accessor) {
     if (!is_callable(d->set)) return Completion::normal(Value::boolean(false));
@@ -243,6 +239,7 @@ Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_v
   }
   if (d && !d->writable) return Completion::normal(Value::boolean(false));
   if (!is_target(receiver)) return Completion::normal(Value::boolean(false));
+  if (key == "prototype") make_function_prototype_own(receiver);
   std::optional<OwnDescriptor> mine;
   if (Completion c = get_own_property(receiver, key, mine); c.thrown) return c;
   if (mine) {
@@ -258,13 +255,13 @@ Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_v
 }
 
 NativeFn reflect_native(std::string_view name) {
-  for (const ReflectNative& r : kReflectNatives)
+  for (const NativeRow& r : kReflectNatives)
     if (r.name == name) return r.fn;
   return nullptr;
 }
 
 Value reflect_member(std::string_view name) {
-  for (const ReflectNative& r : kReflectNatives)
+  for (const NativeRow& r : kReflectNatives)
     if (r.name == name) return named_native(r.fn, r.name, r.length);
   return Value();
 }

@@ -202,6 +202,12 @@ const char* kind_prototype_owner(const Value& v) {
     case ValueKind::Bool: return "Boolean";
     case ValueKind::Symbol: return "Symbol";
     case ValueKind::BigInt: return "BigInt";
+    case ValueKind::Regex: return "RegExp";
+    case ValueKind::Object:
+      // A primitive's wrapper object inherits from its primitive's prototype.
+      if (std::optional<Value> p = get_own(v, "__primitive__"); p && !p->is_heap_kind(HeapKind::Object))
+        return kind_prototype_owner(*p);
+      return is_callable(v) ? "Function" : nullptr;
     default: return is_callable(v) ? "Function" : nullptr;
   }
 }
@@ -258,6 +264,12 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       if (auto g = get_own(level, getter); g && is_callable(*g)) return call_function(vm, *g, object, nullptr, 0);
       if (has_own(level, name)) break;
       level = get_own(level, "__staticbase__").value_or(Value());
+    }
+  } else if (object.is_array()) {
+    // A getter defined for a named property of an array runs with the array as its this.
+    if (const Value* g = find_prefixed(object.array_data()->named, "__get_", name); g && is_callable(*g)) {
+      Value getter = *g;
+      return call_function(vm, getter, object, nullptr, 0);
     }
   }
   // The general read: the built-in tables, then the fallbacks.
@@ -331,6 +343,17 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
+  // The __proto__ setter (ECMA-262 §20.1.3.8.2): an object or null becomes
+  // the link through [[SetPrototypeOf]], refusals included; another value
+  // changes nothing.
+  if (name.size() == 9 && name == "__proto__" && !is_proxy(object)) {
+    if (!v.is_null() && !(v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) &&
+                          !v.is_heap_kind(HeapKind::BigInt)))
+      return Completion::normal(v);
+    const Value args[2] = {object, v};
+    Completion r = object_static_native("setPrototypeOf")(Value(), args, 2);
+    return r.thrown ? r : Completion::normal(v);
+  }
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
     Completion r = proxy_set(vm, object, name, v, object);
@@ -416,6 +439,13 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     // Named properties defined read-only, or a frozen array's, keep their value.
     if (std::optional<Refusal> why = marked_list_refusal(object.array_data()->named, name))
       return refused_write(strict, *why, name, v);
+    // So does a setter defined for one; a getter alone refuses the write.
+    if (const Value* set = find_prefixed(object.array_data()->named, "__set_", name); set && is_callable(*set)) {
+      Value setter = *set;
+      Completion r = call_function(vm, setter, object, &v, 1);
+      return r.thrown ? r : Completion::normal(v);
+    }
+    if (find_prefixed(object.array_data()->named, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
     array_extra_prop_set(object, name, v);
     return Completion::normal(v);
   }
@@ -436,6 +466,31 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     if (n >= 18446744073709551616.0) at = ~uint64_t{0};
     else if (n >= 1) at = static_cast<uint64_t>(n);
     object.regex()->last_index = at;
+  }
+  // A primitive keeps no properties (ECMA-262 §10.1.9.2, step 2.c): the
+  // write is refused, unless its prototype holds a setter for the name;
+  // strict code hears the refusal.
+  const bool primitive = !object.is_heap() || object.is_str() || object.is_heap_kind(HeapKind::Symbol) ||
+                         object.is_heap_kind(HeapKind::BigInt);
+  if (primitive) {
+    if (const char* owner = kind_prototype_owner(object)) {
+      auto ctor = vm.globals.find(owner);
+      std::optional<Value> proto = ctor == vm.globals.end() ? std::nullopt : get_own(ctor->second, "prototype");
+      if (const Value* set = proto ? find_prefixed(*proto, "__set_", name) : nullptr; set && is_callable(*set)) {
+        Value setter = *set;
+        Completion r = call_function(vm, setter, object, &v, 1);
+        return r.thrown ? r : Completion::normal(v);
+      }
+    }
+    if (strict) {
+      const std::string shown = object.is_heap_kind(HeapKind::Symbol) ? std::string("Symbol()") : object.to_string();
+      const std::string key(shown_key(name));
+      // A string's length and characters are its own, read-only (ECMA-262 §10.4.3).
+      const int64_t index = array_index_of_key(key);
+      if (object.is_str() && (key == "length" || (index >= 0 && static_cast<size_t>(index) < object.str_data()->chars)))
+        return throw_error("TypeError: Cannot assign to read only property '" + key + "' of string '" + shown + "'");
+      return throw_error("TypeError: Cannot create property '" + key + "' on " + type_of(object) + " '" + shown + "'");
+    }
   }
   return Completion::normal(v);  // other refused writes are silent
 }

@@ -324,7 +324,7 @@ Value make_array_constructor(const GlobalBindings&) {
 }
 
 Value make_object_constructor(const GlobalBindings&) {
-  auto statik = [](const char* name) { return native(object_static_native(name)); };
+  auto statik = [](const char* name) { return object_static_value(name); };
   Pairs pairs;
   pairs.emplace_back("keys", Value::new_intrinsic(IntrinsicId::ObjectKeys));
   pairs.emplace_back("values", Value::new_intrinsic(IntrinsicId::ObjectValues));
@@ -332,8 +332,8 @@ Value make_object_constructor(const GlobalBindings&) {
   for (const char* name : {"getOwnPropertyNames", "assign", "getPrototypeOf", "setPrototypeOf"})
     pairs.emplace_back(name, statik(name));
   // Object.prototype's methods are not enumerable (ECMA-262 §20.1.3).
-  pairs.emplace_back("prototype", Value::object_from_pairs({{"toString", native(object_prototype_to_string)},
-                                                            {"hasOwnProperty", native(native_has_own_property)},
+  pairs.emplace_back("prototype", Value::object_from_pairs({{"toString", named_native(object_prototype_to_string, "toString", 0)},
+                                                            {"hasOwnProperty", named_native(native_has_own_property, "hasOwnProperty", 1)},
                                                             {"__nonenum_toString", Value::boolean(true)},
                                                             {"__nonenum_hasOwnProperty", Value::boolean(true)}}));
   for (const char* name : {"fromEntries", "create", "freeze", "isFrozen", "seal", "isSealed", "isExtensible",
@@ -345,8 +345,8 @@ Value make_object_constructor(const GlobalBindings&) {
     pairs.emplace_back(name, statik(name));
   // Called as a function it converts as `new` does; class lowerings reach a
   // parent `Object` through `Object.call`, which "__call__" answers.
-  pairs.emplace_back("__call__", statik("__construct__"));
-  pairs.emplace_back("__construct__", statik("__construct__"));
+  pairs.emplace_back("__call__", native(object_static_native("__construct__")));
+  pairs.emplace_back("__construct__", native(object_static_native("__construct__")));
   // The constructor's members are not enumerable (ECMA-262 §20.1.2).
   size_t members = pairs.size() - 2;
   for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));
@@ -412,9 +412,11 @@ Value make_reflect_object(const GlobalBindings&) {
 }
 
 Value make_proxy_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs(
-      {{"__construct__", native(proxy_construct_native)}, {"revocable", native(proxy_revocable_native)},
-       {"__call__", native(proxy_call_native)}});
+  // The constructor has no "prototype" (ECMA-262 §28.2.2); revocable is not enumerable.
+  return Value::object_from_pairs({{"__construct__", native(proxy_construct_native)},
+                                   {"revocable", named_native(proxy_revocable_native, "revocable", 2)},
+                                   {"__nonenum_revocable", Value::boolean(true)},
+                                   {"__call__", native(proxy_call_native)}});
 }
 
 Value make_date_constructor(const GlobalBindings&) {

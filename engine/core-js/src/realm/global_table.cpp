@@ -355,9 +355,26 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "TransitionEvent", "ErrorEvent", "StorageEvent",
 });
 
+// The "length" ECMA-262 gives each constructor of the language (§20 to §28).
+constexpr auto kConstructorLengths = std::to_array<ConstructorLength>({
+    {"Object", 1},        {"Function", 1},        {"Array", 1},         {"String", 1},
+    {"Number", 1},        {"Boolean", 1},         {"Symbol", 0},        {"BigInt", 1},
+    {"Date", 7},          {"RegExp", 2},          {"Promise", 1},       {"Proxy", 2},
+    {"Map", 0},           {"Set", 0},             {"WeakMap", 0},       {"WeakSet", 0},
+    {"WeakRef", 1},       {"FinalizationRegistry", 1}, {"ArrayBuffer", 1}, {"SharedArrayBuffer", 1},
+    {"DataView", 1},      {"Int8Array", 3},       {"Uint8Array", 3},    {"Uint8ClampedArray", 3},
+    {"Int16Array", 3},    {"Uint16Array", 3},     {"Int32Array", 3},    {"Uint32Array", 3},
+    {"Float32Array", 3},  {"Float64Array", 3},    {"BigInt64Array", 3}, {"BigUint64Array", 3},
+    {"Iterator", 0},      {"AggregateError", 2},  {"Error", 1},         {"EvalError", 1},
+    {"RangeError", 1},    {"ReferenceError", 1},  {"SyntaxError", 1},   {"TypeError", 1},
+    {"URIError", 1},
+});
+
 }  // namespace
 
 std::span<const GlobalRow> global_rows() { return kRows; }
+
+std::span<const ConstructorLength> constructor_lengths() { return kConstructorLengths; }
 
 std::span<const std::string_view> branded_constructor_names() { return kBranded; }
 

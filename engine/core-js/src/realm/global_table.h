@@ -79,4 +79,13 @@ void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const Real
 // The constructors that receive "__brand__" once the rows are installed.
 std::span<const std::string_view> branded_constructor_names();
 
+// The language's constructors and their "length": each is given its "name"
+// and "length" once the rows are installed, unless it made its own, and its
+// "prototype" is made fixed.
+struct ConstructorLength {
+  std::string_view name;
+  uint8_t length;
+};
+std::span<const ConstructorLength> constructor_lengths();
+
 }  // namespace js

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "builtins/native_names.h"
+#include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/object.h"
 #include "js/realm.h"
@@ -53,7 +54,12 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       // message; library code builds its own error classes with
       // Object.create(Error.prototype).
       Value prototype = Value::object_from_pairs({{"name", Value::from_str(row.name)}, {"message", Value::from_str("")}});
-      return Value::object_from_pairs({{"name", Value::from_str(row.name)},
+      return Value::object_from_pairs({{"length", Value::number(1)},
+                                       {"name", Value::from_str(row.name)},
+                                       {"__nonenum_length", Value::boolean(true)},
+                                       {"__nonenum_name", Value::boolean(true)},
+                                       {"__nonwritable_length", Value::boolean(true)},
+                                       {"__nonwritable_name", Value::boolean(true)},
                                        {"__errctor__", Value::from_str(row.name)},
                                        {"prototype", std::move(prototype)}});
     }
@@ -98,6 +104,25 @@ void brand_constructors(GlobalBindings& g) {
   }
 }
 
+// Gives each constructor of the language its own "length" then "name"
+// (ECMA-262 §10.2.9, §10.2.10: read-only, not enumerable, configurable)
+// and fixes its "prototype".
+void name_constructors(GlobalBindings& g) {
+  for (const ConstructorLength& c : constructor_lengths()) {
+    auto it = g.find(c.name);
+    if (it == g.end() || !it->second.is_object()) continue;
+    const Value& ctor = it->second;
+    // Its "prototype" is neither writable, enumerable nor configurable (ECMA-262 §20.1.2.19 and the like).
+    if (has_own(ctor, "prototype")) {
+      for (const char* mark : {"__nonenum_prototype", "__nonwritable_prototype", "__noconf_prototype__"})
+        set_property(ctor, mark, Value::boolean(true));
+    }
+    if (has_own(ctor, "name") || has_own(ctor, "length")) continue;
+    define_data_property(ctor, "length", Value::number(c.length), false, true);
+    define_data_property(ctor, "name", Value::from_str(c.name), false, true);
+  }
+}
+
 }  // namespace
 
 void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
@@ -111,7 +136,10 @@ void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const Real
     }
     bind(g, row.name, make_row_value(row, g), log);
   }
-  if (!g.empty()) brand_constructors(g);
+  if (!g.empty()) {
+    brand_constructors(g);
+    name_constructors(g);
+  }
 }
 
 GlobalBindings install_globals(const RealmOptions& options, std::vector<std::string>* install_order) {

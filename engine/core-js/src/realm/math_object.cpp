@@ -224,6 +224,11 @@ Value make_math_object(const GlobalBindings&) {
   // Math's members are not enumerable (ECMA-262 §21.3).
   const size_t members = pairs.size();
   for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));
+  // Its constants are neither writable nor configurable (ECMA-262 §21.3.1).
+  for (const auto& [name, _] : kConstants) {
+    pairs.emplace_back("__nonwritable_" + std::string(name), Value::boolean(true));
+    pairs.emplace_back("__noconf_" + std::string(name) + "__", Value::boolean(true));
+  }
   return Value::object_from_pairs(std::move(pairs));
 }
 

@@ -87,6 +87,22 @@ void set_property_rc(const Value& object, Rc<StrData> key, Value v) {
   set_property(object, key->text, std::move(v));
 }
 
+void replace_entry(const Value& object, size_t at, std::string_view key, Value v) {
+  if (!object.is_object()) return;
+  PropList& p = *object.props();
+  if (at >= p.entries.size()) return;
+  Value old;  // released once the borrow has ended
+  {
+    WriteBorrow writing(p.borrow);
+    old = std::move(p.entries[at].second);
+    p.entries[at] = {std::string(key), std::move(v)};
+  }
+  // The position now holds another key: every cached position is stale.
+  bump_ic_epoch();
+  if (is_accessor_or_proxy_key(key)) register_accessor_list(&p);
+  if (is_write_mark_key(key)) p.write_marks = true;
+}
+
 bool delete_property(const Value& object, std::string_view key) {
   if (object.is_function()) {
     if (!object.fn_def()->props.is_object()) return true;
@@ -194,6 +210,9 @@ Value function_prototype(const Value& fn) {
   if (auto p = get_own(fn, "prototype")) return *p;
   Value proto = Value::new_object();
   set_property(fn, "prototype", proto);
+  // Writable, neither enumerable nor configurable (ECMA-262 §10.2.5 MakeConstructor).
+  set_property(fn, "__nonenum_prototype", Value::boolean(true));
+  set_property(fn, "__noconf_prototype__", Value::boolean(true));
   return proto;
 }
 
