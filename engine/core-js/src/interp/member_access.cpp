@@ -78,6 +78,41 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
 
 }  // namespace
 
+// One pass per list finds the name and the slots its prototype is taken from.
+PlainRead plain_chain_read(const Value& object, std::string_view name) {
+  if (name.size() >= 2 && name[0] == '_' && name[1] == '_') return {};
+  const Value* level = &object;
+  for (int depth = 0; depth <= 64; ++depth) {
+    const PropList& p = *level->props();
+    if (p.accessor_listed) return {};
+    const Value* override_slot = nullptr;
+    const Value* ctor = nullptr;
+    {
+      ReadBorrow reading(p.borrow);
+      for (size_t i = 0; i < p.entries.size(); ++i) {
+        const std::string& k = p.entries[i].first;
+        if (same_key(k, name)) {
+          const Value& v = p.entries[i].second;
+          if (v.is_undefined()) return {};
+          return {&v, depth == 0 ? std::optional<size_t>(i) : std::nullopt};
+        }
+        if (k.size() == 18 && !override_slot && k == "__proto_override__") override_slot = &p.entries[i].second;
+        else if (k.size() == 8 && !ctor && k == "__ctor__") ctor = &p.entries[i].second;
+      }
+    }
+    if (override_slot && override_slot->is_object()) {
+      level = override_slot;
+      continue;
+    }
+    if (!ctor || !ctor->is_function() || !ctor->fn_def()->props.is_object()) return {};
+    const PropList& fp = *ctor->fn_def()->props.props();
+    auto at = find_own_property(fp, "prototype");
+    if (!at || !fp.entries[*at].second.is_object()) return {};
+    level = &fp.entries[*at].second;
+  }
+  return {};
+}
+
 bool is_proxy_prototype(const Value& v) {
   return v.is_object() && v.props()->entries.size() <= 3 && is_proxy(v);
 }
@@ -234,6 +269,10 @@ Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view n
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
+    if (PlainRead plain = plain_chain_read(object, name); plain.value) {
+      if (plain.own_at) fill_member_cache(vm, ic_at, *plain.own_at);
+      return Completion::normal(*plain.value);
+    }
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
     if (own.proxy) return proxy_get(vm, object, name, object);
