@@ -63,6 +63,10 @@ std::optional<Value> get_prototype(const Value& v);
 // The same prototype where it is stored (in `v`'s list or its constructor's),
 // found in one pass over `v`'s entries; valid until either list changes.
 const Value* prototype_slot(const Value& v);
+// The "prototype" Object of a function, where its own list stores it (what
+// `new` of it gives its objects); null when `ctor` is no function or holds
+// no such Object.
+const Value* constructed_prototype_slot(const Value& ctor);
 // The value along the prototype chain of `object` (the object itself is not
 // searched): the first of at most 64 prototypes whose own entry for the key
 // is not undefined; a longer or cyclic chain reads as absent.

@@ -78,37 +78,49 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
 
 }  // namespace
 
-// One pass per list finds the name and the slots its prototype is taken from.
+namespace {
+
+bool is_engine_slot_name(std::string_view name) { return name.size() >= 2 && name[0] == '_' && name[1] == '_'; }
+
+// One pass over a list: the position of the name, else the value the list's
+// prototype is taken from (its "__proto_override__" Object, else its
+// "__ctor__" function's "prototype" Object), as `prototype_slot` finds it.
+struct PlainLevel {
+  std::optional<size_t> at;
+  const Value* next = nullptr;
+};
+
+PlainLevel scan_plain_level(const PropList& p, std::string_view name) {
+  const Value* override_slot = nullptr;
+  const Value* ctor = nullptr;
+  {
+    ReadBorrow reading(p.borrow);
+    for (size_t i = 0; i < p.entries.size(); ++i) {
+      const std::string& k = p.entries[i].first;
+      if (same_key(k, name)) return {i, nullptr};
+      if (k.size() == 18 && !override_slot && k == "__proto_override__") override_slot = &p.entries[i].second;
+      else if (k.size() == 8 && !ctor && k == "__ctor__") ctor = &p.entries[i].second;
+    }
+  }
+  if (override_slot && override_slot->is_object()) return {std::nullopt, override_slot};
+  return {std::nullopt, ctor ? constructed_prototype_slot(*ctor) : nullptr};
+}
+
+}  // namespace
+
 PlainRead plain_chain_read(const Value& object, std::string_view name) {
-  if (name.size() >= 2 && name[0] == '_' && name[1] == '_') return {};
+  if (is_engine_slot_name(name)) return {};
   const Value* level = &object;
-  for (int depth = 0; depth <= 64; ++depth) {
+  for (int depth = 0; level && depth <= 64; ++depth) {
     const PropList& p = *level->props();
     if (p.accessor_listed) return {};
-    const Value* override_slot = nullptr;
-    const Value* ctor = nullptr;
-    {
-      ReadBorrow reading(p.borrow);
-      for (size_t i = 0; i < p.entries.size(); ++i) {
-        const std::string& k = p.entries[i].first;
-        if (same_key(k, name)) {
-          const Value& v = p.entries[i].second;
-          if (v.is_undefined()) return {};
-          return {&v, depth == 0 ? std::optional<size_t>(i) : std::nullopt};
-        }
-        if (k.size() == 18 && !override_slot && k == "__proto_override__") override_slot = &p.entries[i].second;
-        else if (k.size() == 8 && !ctor && k == "__ctor__") ctor = &p.entries[i].second;
-      }
+    PlainLevel found = scan_plain_level(p, name);
+    if (found.at) {
+      const Value& v = p.entries[*found.at].second;
+      if (v.is_undefined()) return {};
+      return {&v, depth == 0 ? found.at : std::nullopt};
     }
-    if (override_slot && override_slot->is_object()) {
-      level = override_slot;
-      continue;
-    }
-    if (!ctor || !ctor->is_function() || !ctor->fn_def()->props.is_object()) return {};
-    const PropList& fp = *ctor->fn_def()->props.props();
-    auto at = find_own_property(fp, "prototype");
-    if (!at || !fp.entries[*at].second.is_object()) return {};
-    level = &fp.entries[*at].second;
+    level = found.next;
   }
   return {};
 }
@@ -366,10 +378,39 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
   p.entries[at].second = v;
 }
 
+// A write that lands on a plain data property: the object holds no accessor,
+// proxy key or write mark, and when it lacks the name no prototype passed on
+// the way to the first one that holds it has any either (none of them could
+// take or refuse the write). Replaces the own value or appends the entry and
+// fills the cache; false, having done nothing, for every other write.
+bool plain_write(Vm& vm, const Value& object, std::string_view name, const Value& v, std::optional<uint64_t> ic_at) {
+  if (is_engine_slot_name(name)) return false;
+  PropList& p = *object.props();
+  if (p.accessor_listed || p.write_marks) return false;
+  PlainLevel own = scan_plain_level(p, name);
+  if (own.at) {
+    replace_own_value(object, *own.at, v);
+    fill_member_cache(vm, ic_at, *own.at);
+    return true;
+  }
+  const Value* level = own.next;
+  for (int depth = 0; level && depth < 64; ++depth) {
+    const PropList& lp = *level->props();
+    if (lp.accessor_listed || lp.write_marks) return false;
+    PlainLevel found = scan_plain_level(lp, name);
+    if (found.at) break;
+    level = found.next;
+  }
+  append_property(object, name, v);
+  fill_member_cache(vm, ic_at, p.entries.size() - 1);
+  return true;
+}
+
 // The write to an Object: proxy, setter, inherited setter, the freeze, seal
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
+  if (plain_write(vm, object, name, v, ic_at)) return Completion::normal(v);
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
     Completion r = proxy_set(vm, object, name, v, object);

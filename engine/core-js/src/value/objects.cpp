@@ -210,13 +210,23 @@ const Value* prototype_slot(const Value& v) {
     }
   }
   if (override_slot && override_slot->is_object()) return override_slot;
-  if (!ctor || !ctor->is_function()) return nullptr;
-  const Value& props = ctor->fn_def()->props;
-  if (!props.is_object()) return nullptr;
-  const PropList& fp = *props.props();
-  auto at = find_own_property(fp, "prototype");
-  if (!at) return nullptr;
-  const Value* proto = &fp.entries[*at].second;
+  return ctor ? constructed_prototype_slot(*ctor) : nullptr;
+}
+
+const Value* constructed_prototype_slot(const Value& ctor) {
+  if (!ctor.is_function()) return nullptr;
+  FnDef* def = ctor.fn_def();
+  if (!def->props.is_object()) return nullptr;
+  const PropList& fp = *def->props.props();
+  const Value* proto = nullptr;
+  if (def->prototype_at < fp.entries.size() && same_key(fp.entries[def->prototype_at].first, "prototype")) {
+    proto = &fp.entries[def->prototype_at].second;
+  } else {
+    auto at = find_own_property(fp, "prototype");
+    if (!at) return nullptr;
+    if (*at <= 0xFFFFFFFFu) def->prototype_at = static_cast<uint32_t>(*at);
+    proto = &fp.entries[*at].second;
+  }
   return proto->is_object() ? proto : nullptr;
 }
 
