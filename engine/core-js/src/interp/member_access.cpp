@@ -98,8 +98,8 @@ PlainLevel scan_plain_level(const PropList& p, std::string_view name) {
     for (size_t i = 0; i < p.entries.size(); ++i) {
       const std::string& k = p.entries[i].first;
       if (same_key(k, name)) return {i, nullptr};
-      if (k.size() == 18 && !override_slot && k == "__proto_override__") override_slot = &p.entries[i].second;
-      else if (k.size() == 8 && !ctor && k == "__ctor__") ctor = &p.entries[i].second;
+      if (!override_slot && same_key(k, "__proto_override__")) override_slot = &p.entries[i].second;
+      else if (!ctor && same_key(k, "__ctor__")) ctor = &p.entries[i].second;
     }
   }
   if (override_slot && override_slot->is_object()) return {std::nullopt, override_slot};

@@ -205,8 +205,8 @@ const Value* prototype_slot(const Value& v) {
     const PropList& p = *v.props();
     ReadBorrow reading(p.borrow);
     for (const auto& [k, value] : p.entries) {
-      if (k.size() == 18 && !override_slot && k == "__proto_override__") override_slot = &value;
-      else if (k.size() == 8 && !ctor && k == "__ctor__") ctor = &value;
+      if (!override_slot && same_key(k, "__proto_override__")) override_slot = &value;
+      else if (!ctor && same_key(k, "__ctor__")) ctor = &value;
     }
   }
   if (override_slot && override_slot->is_object()) return override_slot;
