@@ -102,6 +102,41 @@ TEST(MemberCache, ProxyTrapsAndTheirArguments) {
             "1,2,3");
 }
 
+TEST(MemberCache, InheritedReadsAndWritesFollowTheChainAsItChanges) {
+  expect_outcomes({
+      // One read meets the value on the object's constructor prototype, then
+      // an own one that shadows it, then the prototype replaced for new objects.
+      {"function F() {} F.prototype.v = 'p'; var r = [], a = new F(); function rd(o) { return o.v; }"
+       "r.push(rd(a)); a.v = 'own'; r.push(rd(a)); F.prototype = {v: 'q'}; r.push(rd(new F()), rd(a)); r.join()",
+       "p,own,q,own"},
+      // Three levels of Object.create: the nearest level holding the name answers,
+      // also after a level in between gains it.
+      {"var top = {v: 1}, mid = Object.create(top), low = Object.create(mid), r = [];"
+       "function rd() { return low.v; } r.push(rd()); mid.v = 2; r.push(rd()); r.join()",
+       "1,2"},
+      // A getter or a proxy that takes the prototype's place after plain reads.
+      {"var proto = {v: 1}, o = Object.create(proto), r = []; function rd() { return o.v; } r.push(rd());"
+       "Object.defineProperty(proto, 'v', {get() { return 'g' + (this === o); }}); r.push(rd());"
+       "Object.setPrototypeOf(o, new Proxy({}, {get: (t, k, rcv) => 'trap' + (rcv === o)})); r.push(rd()); r.join()",
+       "1,gtrue,traptrue"},
+      // An inherited undefined value falls to the full read, like a missing one.
+      {"var o = Object.create({v: undefined}); Object.prototype.v = 'op'; var r = o.v; delete Object.prototype.v; "
+       "String(r)",
+       "undefined"},
+      // One write: a new own property, then an inherited setter, then a frozen
+      // prototype's read-only value refuse or take it as the chain says.
+      {"var proto = {}, o = Object.create(proto), log = []; function wr(v) { o.w = v; }"
+       "wr(1); delete o.w; Object.defineProperty(proto, 'w', {set(v) { log.push('set' + v); }, configurable: true});"
+       "wr(2); delete proto.w; proto.w = 'ro'; Object.freeze(proto); wr(3);"
+       "[log.join(), Object.keys(o).join(), o.w].join('|')",
+       "set2||ro"},
+      // Writes through a plain chain land on the object, never on a prototype.
+      {"function F() {} F.prototype.n = 0; var a = new F(), b = new F(); for (var i = 0; i < 3; i++) a.n = i;"
+       "[a.n, b.n, F.prototype.n, a.hasOwnProperty('n')].join()",
+       "2,0,0,true"},
+  });
+}
+
 TEST(MemberRead, ConstructorFallback) {
   expect_outcomes({
       {"[(5).constructor === Number, 'a'.constructor === String, true.constructor === Boolean,"

@@ -143,6 +143,27 @@ TEST(Cycles, YoungCollectionsLeaveOldDataToFullOnes) {
   EXPECT_EQ(js::live_heap_cells(), before);
 }
 
+TEST(Cycles, SurvivorsOfAYoungCollectionAreNotBufferedAgain) {
+  js::collect_cycles();
+  size_t old_before = js::old_node_count();
+  // Live cycles, each buffered once by a dropped copy: the young collection
+  // keeps them all and lets go of its own holds without buffering them again
+  // (which would have the next due check start a full collection over them).
+  std::vector<js::Value> live;
+  for (int i = 0; i < 1000; ++i) live.push_back(self_cycle());
+  EXPECT_GE(js::possible_root_count(), 1000u);
+  js::collect_cycles(js::Collection::Young);
+  EXPECT_EQ(js::possible_root_count(), 0u);
+  EXPECT_EQ(js::old_node_count(), old_before + 2000);  // each object and its list
+  // They still go once they are garbage.
+  size_t cells = js::live_heap_cells();
+  live.clear();
+  EXPECT_GE(js::possible_root_count(), 1000u);
+  js::collect_cycles(js::Collection::Full);
+  EXPECT_EQ(js::live_heap_cells(), cells - 1000);
+  EXPECT_EQ(js::old_node_count(), old_before);
+}
+
 TEST(Cycles, ScriptCyclesLeaveNoCellBehind) {
   const char* scripts[] = {
       "var o = {}; o.self = o; 0",

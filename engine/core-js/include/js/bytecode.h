@@ -80,6 +80,8 @@ struct FnDef final : Record {
   uint64_t entry = 0;
   Rc<CodeVec> code;  // none: the realm's main code vector
   Value props;       // an Object holding the function's own properties (made on first write)
+  // Where "prototype" was last found in `props` (a hint, checked on use).
+  uint32_t prototype_at = 0;
   bool is_async = false, is_generator = false, is_arrow = false, sloppy = true;
   uint32_t hot = 0;  // calls offered to the hot-function tier, up to its threshold
   // The hot-function tier's cells, shared with the template (none: not tried).

@@ -9,6 +9,16 @@
 
 namespace js {
 
+// Whether a stored key is `key`. Keys are short: a byte loop after the
+// length beats a call to memcmp on the lookup paths.
+[[gnu::always_inline]] inline bool same_key(std::string_view stored, std::string_view key) {
+  if (stored.size() != key.size()) return false;
+  const char* a = stored.data();
+  const char* b = key.data();
+  for (size_t i = 0; i < key.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 // Position of an own key, or none.
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key);
 // A new reference to an own value, or none.
@@ -50,6 +60,13 @@ std::string_view shown_key(std::string_view stored);
 // The prototype of a value: its own "__proto_override__" Object, else the
 // "prototype" of its "__ctor__" function; none for every other value.
 std::optional<Value> get_prototype(const Value& v);
+// The same prototype where it is stored (in `v`'s list or its constructor's),
+// found in one pass over `v`'s entries; valid until either list changes.
+const Value* prototype_slot(const Value& v);
+// The "prototype" Object of a function, where its own list stores it (what
+// `new` of it gives its objects); null when `ctor` is no function or holds
+// no such Object.
+const Value* constructed_prototype_slot(const Value& ctor);
 // The value along the prototype chain of `object` (the object itself is not
 // searched): the first of at most 64 prototypes whose own entry for the key
 // is not undefined; a longer or cyclic chain reads as absent.

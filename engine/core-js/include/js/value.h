@@ -330,7 +330,13 @@ class Value {
   [[gnu::always_inline]] void release() {
     if (is_heap()) release_cell();
   }
-  void retain_cell() const;
+  void retain_cell() const {
+    HeapCell* c = cell();
+    if (c->strong == ~uint64_t{0}) [[unlikely]]
+      reference_count_overflow();
+    ++c->strong;
+  }
+  [[noreturn]] static void reference_count_overflow();
   void release_cell();
   // Releases the reference a heap word holds.
   static void release_heap(uint64_t bits);
@@ -352,9 +358,15 @@ struct Completion {
 struct BorrowState {
   int32_t n = 0;
 };
+// The failed check of a borrow (out of line: the borrows sit on hot paths).
+[[noreturn]] void borrow_conflict(const char* message);
 class ReadBorrow {
  public:
-  explicit ReadBorrow(BorrowState& s);
+  explicit ReadBorrow(BorrowState& s) : s_(s) {
+    if (s_.n < 0) [[unlikely]]
+      borrow_conflict("shared list borrowed for writing while read");
+    ++s_.n;
+  }
   ReadBorrow(const ReadBorrow&) = delete;
   ReadBorrow& operator=(const ReadBorrow&) = delete;
   ~ReadBorrow() { --s_.n; }
@@ -364,7 +376,11 @@ class ReadBorrow {
 };
 class WriteBorrow {
  public:
-  explicit WriteBorrow(BorrowState& s);
+  explicit WriteBorrow(BorrowState& s) : s_(s) {
+    if (s_.n != 0) [[unlikely]]
+      borrow_conflict("shared list already borrowed");
+    s_.n = -1;
+  }
   WriteBorrow(const WriteBorrow&) = delete;
   WriteBorrow& operator=(const WriteBorrow&) = delete;
   ~WriteBorrow() { s_.n = 0; }

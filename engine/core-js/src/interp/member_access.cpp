@@ -78,6 +78,53 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
 
 }  // namespace
 
+namespace {
+
+bool is_engine_slot_name(std::string_view name) { return name.size() >= 2 && name[0] == '_' && name[1] == '_'; }
+
+// One pass over a list: the position of the name, else the value the list's
+// prototype is taken from (its "__proto_override__" Object, else its
+// "__ctor__" function's "prototype" Object), as `prototype_slot` finds it.
+struct PlainLevel {
+  std::optional<size_t> at;
+  const Value* next = nullptr;
+};
+
+PlainLevel scan_plain_level(const PropList& p, std::string_view name) {
+  const Value* override_slot = nullptr;
+  const Value* ctor = nullptr;
+  {
+    ReadBorrow reading(p.borrow);
+    for (size_t i = 0; i < p.entries.size(); ++i) {
+      const std::string& k = p.entries[i].first;
+      if (same_key(k, name)) return {i, nullptr};
+      if (!override_slot && same_key(k, "__proto_override__")) override_slot = &p.entries[i].second;
+      else if (!ctor && same_key(k, "__ctor__")) ctor = &p.entries[i].second;
+    }
+  }
+  if (override_slot && override_slot->is_object()) return {std::nullopt, override_slot};
+  return {std::nullopt, ctor ? constructed_prototype_slot(*ctor) : nullptr};
+}
+
+}  // namespace
+
+PlainRead plain_chain_read(const Value& object, std::string_view name) {
+  if (is_engine_slot_name(name)) return {};
+  const Value* level = &object;
+  for (int depth = 0; level && depth <= 64; ++depth) {
+    const PropList& p = *level->props();
+    if (p.accessor_listed) return {};
+    PlainLevel found = scan_plain_level(p, name);
+    if (found.at) {
+      const Value& v = p.entries[*found.at].second;
+      if (v.is_undefined()) return {};
+      return {&v, depth == 0 ? found.at : std::nullopt};
+    }
+    level = found.next;
+  }
+  return {};
+}
+
 bool is_proxy_prototype(const Value& v) {
   return v.is_object() && v.props()->entries.size() <= 3 && is_proxy(v);
 }
@@ -240,6 +287,10 @@ Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view n
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
+    if (PlainRead plain = plain_chain_read(object, name); plain.value) {
+      if (plain.own_at) fill_member_cache(vm, ic_at, *plain.own_at);
+      return Completion::normal(*plain.value);
+    }
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
     if (own.proxy) return proxy_get(vm, object, name, object);
@@ -339,6 +390,34 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
   p.entries[at].second = v;
 }
 
+// A write that lands on a plain data property: the object holds no accessor,
+// proxy key or write mark, and when it lacks the name no prototype passed on
+// the way to the first one that holds it has any either (none of them could
+// take or refuse the write). Replaces the own value or appends the entry and
+// fills the cache; false, having done nothing, for every other write.
+bool plain_write(Vm& vm, const Value& object, std::string_view name, const Value& v, std::optional<uint64_t> ic_at) {
+  if (is_engine_slot_name(name)) return false;
+  PropList& p = *object.props();
+  if (p.accessor_listed || p.write_marks) return false;
+  PlainLevel own = scan_plain_level(p, name);
+  if (own.at) {
+    replace_own_value(object, *own.at, v);
+    fill_member_cache(vm, ic_at, *own.at);
+    return true;
+  }
+  const Value* level = own.next;
+  for (int depth = 0; level && depth < 64; ++depth) {
+    const PropList& lp = *level->props();
+    if (lp.accessor_listed || lp.write_marks) return false;
+    PlainLevel found = scan_plain_level(lp, name);
+    if (found.at) break;
+    level = found.next;
+  }
+  append_property(object, name, v);
+  fill_member_cache(vm, ic_at, p.entries.size() - 1);
+  return true;
+}
+
 // The write to an Object: proxy, setter, inherited setter, the freeze, seal
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
@@ -354,6 +433,7 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
     Completion r = object_static_native("setPrototypeOf")(Value(), args, 2);
     return r.thrown ? r : Completion::normal(v);
   }
+  if (plain_write(vm, object, name, v, ic_at)) return Completion::normal(v);
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
     Completion r = proxy_set(vm, object, name, v, object);

@@ -31,6 +31,17 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
 Completion read_index(Vm& vm, const Value& object, const Value& key);
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict = false);
 Completion delete_member(const Value& object, std::string_view name);
+// A read that plain data properties answer: the object and every prototype
+// passed on the way hold no accessor or proxy key, and the first entry of the
+// name met (own, then along at most 64 prototypes) holds a value other than
+// undefined. `value` points at it (valid until a list changes), `own_at` is
+// its position when the object holds it. Null where anything else could
+// answer; `read_member` then decides. `object` must be an Object.
+struct PlainRead {
+  const Value* value = nullptr;
+  std::optional<size_t> own_at;
+};
+PlainRead plain_chain_read(const Value& object, std::string_view name);
 // Whether a prototype met on a walk is a proxy: its two or three entries are
 // counted before its list is searched, so ordinary prototypes cost nothing.
 bool is_proxy_prototype(const Value& v);

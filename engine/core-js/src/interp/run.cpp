@@ -452,7 +452,7 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   size_t at = word >> 32;
   if (at >= p.entries.size()) return nullptr;
   const auto& entry = p.entries[at];
-  return entry.first == name ? &entry.second : nullptr;
+  return same_key(entry.first, name) ? &entry.second : nullptr;
 }
 
 // The element an index names in an Array, when it is a whole number below
@@ -1213,6 +1213,16 @@ L_GetMember: {
     Value& slot = r.stack.back();
     if (const Value* hit = cached_member(ic[pc], *slot.props(), ops[pc].name()); hit && !hit->is_undefined()) {
       slot = *hit;
+      FAST_NEXT();
+    }
+  }
+  // A plain data property, own or inherited, is read without a call.
+  if (!r.stack.empty() && r.stack.back().is_object()) {
+    Value& slot = r.stack.back();
+    if (PlainRead plain = plain_chain_read(slot, ops[pc].name()); plain.value) {
+      if (member_ic && plain.own_at && *plain.own_at <= 0xFFFFFFFFu && pc < ic.size())
+        ic[pc] = member_cache_word(ic_epoch(), *plain.own_at);
+      slot = *plain.value;
       FAST_NEXT();
     }
   }

@@ -105,7 +105,15 @@ bool walked(GcNode n) { return t_full_walk || old_of(n) == 0; }
 // (every pass before must follow the same edges). Until then they are held,
 // since freeing garbage can free an old node whose reference kept one alive.
 void hold_node(GcNode n) { ++count_of(n); }
+// Taking the hold back is no release that could leave a cycle behind: a node
+// still referenced is not buffered as a possible root again (that would have
+// every survivor of a young collection start the next full one). A real
+// reference dropped while the garbage was freed has buffered it already.
 void drop_node(GcNode n) {
+  if (count_of(n) > 1) {
+    --count_of(n);
+    return;
+  }
   if (node_is_record(n)) release_record(node_record(n));
   else Value hold = Value::from_bits(reinterpret_cast<uint64_t>(node_cell(n)) | Value::kHeapTag);
 }

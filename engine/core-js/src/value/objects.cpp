@@ -33,8 +33,7 @@ void append_entry(PropList& p, std::string_view key, Value v) {
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
   ReadBorrow reading(props.borrow);
   for (size_t i = 0; i < props.entries.size(); ++i) {
-    const std::string& k = props.entries[i].first;
-    if (k.size() == key.size() && k == key) return i;
+    if (same_key(props.entries[i].first, key)) return i;
   }
   return std::nullopt;
 }
@@ -216,12 +215,42 @@ Value function_prototype(const Value& fn) {
   return proto;
 }
 
-std::optional<Value> get_prototype(const Value& v) {
-  if (!v.is_object()) return std::nullopt;
-  if (auto o = get_own(v, "__proto_override__"); o && o->is_object()) return o;
-  if (auto ctor = get_own(v, "__ctor__"); ctor && ctor->is_function()) {
-    if (auto p = get_own(*ctor, "prototype"); p && p->is_object()) return p;
+const Value* prototype_slot(const Value& v) {
+  if (!v.is_object()) return nullptr;
+  // One pass finds both slots: the first entry of each key counts.
+  const Value* override_slot = nullptr;
+  const Value* ctor = nullptr;
+  {
+    const PropList& p = *v.props();
+    ReadBorrow reading(p.borrow);
+    for (const auto& [k, value] : p.entries) {
+      if (!override_slot && same_key(k, "__proto_override__")) override_slot = &value;
+      else if (!ctor && same_key(k, "__ctor__")) ctor = &value;
+    }
   }
+  if (override_slot && override_slot->is_object()) return override_slot;
+  return ctor ? constructed_prototype_slot(*ctor) : nullptr;
+}
+
+const Value* constructed_prototype_slot(const Value& ctor) {
+  if (!ctor.is_function()) return nullptr;
+  FnDef* def = ctor.fn_def();
+  if (!def->props.is_object()) return nullptr;
+  const PropList& fp = *def->props.props();
+  const Value* proto = nullptr;
+  if (def->prototype_at < fp.entries.size() && same_key(fp.entries[def->prototype_at].first, "prototype")) {
+    proto = &fp.entries[def->prototype_at].second;
+  } else {
+    auto at = find_own_property(fp, "prototype");
+    if (!at) return nullptr;
+    if (*at <= 0xFFFFFFFFu) def->prototype_at = static_cast<uint32_t>(*at);
+    proto = &fp.entries[*at].second;
+  }
+  return proto->is_object() ? proto : nullptr;
+}
+
+std::optional<Value> get_prototype(const Value& v) {
+  if (const Value* p = prototype_slot(v)) return *p;
   return std::nullopt;
 }
 

@@ -114,15 +114,7 @@ void destroy_record(Record* r) {
 
 bool heap_release_in_progress() { return t_releasing; }
 
-ReadBorrow::ReadBorrow(BorrowState& s) : s_(s) {
-  base::check(s_.n >= 0, "shared list borrowed for writing while read");
-  ++s_.n;
-}
-
-WriteBorrow::WriteBorrow(BorrowState& s) : s_(s) {
-  base::check(s_.n == 0, "shared list already borrowed");
-  s_.n = -1;
-}
+void borrow_conflict(const char* message) { base::invariant_failed(message); }
 
 StrData::StrData(std::string t) : text(std::move(t)) {
   // Eight bytes at a time: a byte with its top bit set is not ASCII, and one
@@ -215,11 +207,7 @@ void unpin_heap_cell(HeapCell* cell) {
   --t_live_cells;
 }
 
-void Value::retain_cell() const {
-  HeapCell* c = cell();
-  base::check(c->strong != ~uint64_t{0}, "reference count overflow");
-  ++c->strong;
-}
+void Value::reference_count_overflow() { base::invariant_failed("reference count overflow"); }
 
 void Value::release_cell() { release_heap(bits_); }
 

@@ -1,0 +1,16 @@
+#pragma once
+// The C library allocator's settings for a process that runs scripts.
+
+namespace js {
+
+// Script heaps make and drop millions of small cells whose sizes vary, with
+// large vectors (lists, the collector's buffers) grown among them. glibc's
+// fast bins then hold so many freed chunks that each larger request sweeps
+// them all back together (malloc_consolidate), and a heap that shrinks at
+// the end of a burst is trimmed and faulted in again at the next one.
+// Turns the fast bins off (the per-thread cache still serves the small sizes
+// first) and keeps freed memory at the top of a heap up to 64 MiB before it
+// is returned. Process-wide: call once, early, from a program's main.
+void tune_allocator_for_scripts();
+
+}  // namespace js
