@@ -1,7 +1,6 @@
 // ombrix-cli: the engine's command-line tool.
 #include <cstdio>
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 #include <string>
 #include <vector>
@@ -34,12 +33,6 @@ int main(int argc, char** argv) {
   const cli::Command* command = find_command(args[0]);
   if (command == nullptr) return cli::fail("unknown command: " + args[0] + " (try: ombrix-cli help)");
   int status = 0;
-#if defined(__GLIBC__)
-  // One command fills a fresh heap on the engine thread: growing it in 64 MB
-  // steps instead of the default 128 KB spares hundreds of growth steps on a
-  // large page (address space only; pages are still touched as used).
-  mallopt(M_TOP_PAD, 64 << 20);
-#endif
   // Engine work runs with a large stack; nothing recursive trusts page input
   // for its depth, but the margin keeps deep yet bounded walks safe.
   base::run_with_stack(base::kEngineThreadStack, [&] {

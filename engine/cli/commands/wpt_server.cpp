@@ -229,12 +229,16 @@ void WptServer::echo_websocket(const net::sys::Socket& socket, const std::string
   (void)net::sys::set_read_timeout(socket, net::sys::Millis(60'000));
   if (!net::sys::write_all(socket, std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()))) return;
   auto frame = [](uint8_t opcode, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> f = {static_cast<uint8_t>(0x80 | opcode)};
+    std::vector<uint8_t> f;
+    f.reserve(payload.size() + 10);
+    f.push_back(static_cast<uint8_t>(0x80 | opcode));
     const uint64_t n = payload.size();
     if (n <= 125) {
       f.push_back(static_cast<uint8_t>(n));
     } else if (n <= 0xFFFF) {
-      f.insert(f.end(), {126, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+      f.push_back(126);
+      f.push_back(static_cast<uint8_t>(n >> 8));
+      f.push_back(static_cast<uint8_t>(n));
     } else {
       f.push_back(127);
       for (int shift = 56; shift >= 0; shift -= 8) f.push_back(static_cast<uint8_t>(n >> shift));
