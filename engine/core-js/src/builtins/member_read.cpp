@@ -84,7 +84,7 @@ Value universal_method(std::string_view name) {
   if (name == "propertyIsEnumerable") return shared_native(native_property_is_enumerable);
   if (name == "isPrototypeOf") return shared_native(native_is_prototype_of);
   if (name == "toLocaleString") return shared_native(native_this_to_string);
-  return Value();
+  return legacy_accessor_method(name);
 }
 
 Value or_universal(Value v, std::string_view name) { return v.is_undefined() ? universal_method(name) : v; }

@@ -13,6 +13,7 @@
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/json.h"
 #include "js/object.h"
 #include "js/vm.h"
 
