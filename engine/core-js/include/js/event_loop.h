@@ -162,7 +162,9 @@ void install_event_host(Host* EventHosts::*slot, Host* host) {
 }
 
 // The queues that natives of this thread fill for the drain.
-// IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any other.
+// IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any
+// other request, kIdbTask a function the IndexedDB object model runs as a task.
+inline constexpr uint8_t kIdbTask = 2;
 void queue_idb_result(Value request, uint8_t kind);
 // A trusted, non-bubbling event named `name` at the node, in a later task
 // (media element events, scroll events of script scrolls).

@@ -116,6 +116,11 @@ void unregister(std::vector<std::pair<uint64_t, Value>> HostQueueState::*registr
 // over), then every request "success", each through its listeners and
 // then its on-handler; readyState turns "done" before either.
 void deliver_idb_result(Vm& vm, const IdbResult& r) {
+  if (r.kind == kIdbTask) {
+    // The object model catches and reports what its listeners throw.
+    (void)call_function(vm, r.request, Value(), nullptr, 0);
+    return;
+  }
   if (r.request.is_object()) set_property(r.request, "readyState", Value::from_str("done"));
   if (r.kind == 0) {
     Value upgrade = make_event_object(
