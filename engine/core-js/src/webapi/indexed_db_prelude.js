@@ -769,19 +769,22 @@
       return storeRecord(store, clone, k, noOverwrite);
     });
   }
+  function deleteRange(store, range) {
+    inRange(store.records, range).forEach(function (r) {
+      store.records.splice(findAt(store.records, r.key), 1);
+      store.indexes.forEach(function (index) { indexRemove(index, r.key); });
+    });
+  }
   method(IDBObjectStore.prototype, "put", function put(value, key) { return putOrAdd(this, value, key, false, arguments.length); });
   method(IDBObjectStore.prototype, "add", function add(value, key) { return putOrAdd(this, value, key, true, arguments.length); });
   method(IDBObjectStore.prototype, "delete", function delete_(query) {
+    required(arguments.length, "delete");
     var s = usable(this);
     writable(s);
     var range = toRange(query, true), store = s.store, tx = s.tx;
     return queueRequest(tx, this, function () {
       remember(tx, store);
-      inRange(store.records, range).forEach(function (r) {
-        store.records.splice(findAt(store.records, r.key), 1);
-        store.indexes.forEach(function (index) { indexRemove(index, r.key); });
-      });
-      return undefined;
+      deleteRange(store, range);
     });
   });
   method(IDBObjectStore.prototype, "clear", function clear() {
@@ -814,8 +817,12 @@
     getKey: [true, function (list) { return list.length ? keyValue(list[0].key) : undefined; }],
     count: [false, function (list) { return list.length; }]
   };
+  function required(argc, name) {
+    if (argc < 1) throw new TypeError("Failed to execute '" + name + "': 1 argument required, but only 0 present.");
+  }
   Object.keys(readers).forEach(function (name) {
     method(IDBObjectStore.prototype, name, function (query) {
+      if (name !== "count") required(arguments.length, name);
       var s = usable(this);
       return readRequest(this, s, function () { return s.store.records; }, query, readers[name][0], readers[name][1]);
     });
@@ -829,6 +836,14 @@
     var s = usable(this), n = countOf(count);
     return readRequest(this, s, function () { return s.store.records; }, query, false,
                        function (list) { return list.slice(0, n).map(function (r) { return keyValue(r.key); }); });
+  });
+  method(IDBObjectStore.prototype, "openCursor", function openCursor_(query, direction) {
+    var s = usable(this);
+    return openCursor(this, s, null, query, direction, true);
+  });
+  method(IDBObjectStore.prototype, "openKeyCursor", function openKeyCursor(query, direction) {
+    var s = usable(this);
+    return openCursor(this, s, null, query, direction, false);
   });
   method(IDBObjectStore.prototype, "index", function index(name) {
     var s = usable(this);
@@ -902,10 +917,19 @@
   };
   Object.keys(indexReaders).forEach(function (name) {
     method(IDBIndex.prototype, name, function (query) {
+      if (name !== "count") required(arguments.length, name);
       var i = usableIndex(this), store = i.store.store;
       return readRequest(this, i.store, function () { return i.index.records; }, query, indexReaders[name][0],
                          function (list) { return indexReaders[name][1](list, store); });
     });
+  });
+  method(IDBIndex.prototype, "openCursor", function openCursor_(query, direction) {
+    var i = usableIndex(this);
+    return openCursor(this, i.store, i.index, query, direction, true);
+  });
+  method(IDBIndex.prototype, "openKeyCursor", function openKeyCursor(query, direction) {
+    var i = usableIndex(this);
+    return openCursor(this, i.store, i.index, query, direction, false);
   });
   method(IDBIndex.prototype, "getAll", function getAll(query, count) {
     var i = usableIndex(this), n = countOf(count), store = i.store.store;
@@ -917,6 +941,155 @@
     var i = usableIndex(this), n = countOf(count);
     return readRequest(this, i.store, function () { return i.index.records; }, query, false, function (list) {
       return list.slice(0, n).map(function (r) { return keyValue(r.primaryKey); });
+    });
+  });
+
+  // ---- cursors (§2.10, §4.8) ----
+  var IDBCursor = iface("IDBCursor");
+  var IDBCursorWithValue = iface("IDBCursorWithValue", undefined, IDBCursor);
+  var directions = ["next", "nextunique", "prev", "prevunique"];
+  // Opens a cursor over a store (`index` null) or an index; its request
+  // answers the cursor at each step, or null past the last record.
+  function openCursor(self, s, index, query, direction, withValue) {
+    active(s.tx);
+    direction = direction === undefined ? "next" : String(direction);
+    if (directions.indexOf(direction) < 0) throw new TypeError("The direction is not valid: " + direction);
+    var range = toRange(query, false);
+    var c = {tx: s.tx, source: self, store: s.store, index: index, range: range, direction: direction,
+             withValue: withValue, gotValue: false, position: undefined, osPosition: undefined,
+             key: undefined, primaryKey: undefined, value: undefined};
+    make(withValue ? IDBCursorWithValue : IDBCursor, c);
+    c.request = queueRequest(s.tx, self, function () { return iterate(c, undefined, undefined, 1); });
+    return c.request;
+  }
+  function primaryOf(c, r) { return c.index ? r.primaryKey : r.key; }
+  // Whether record r lies past the cursor's position (and past `key` and
+  // `primaryKey` when given) in the cursor's direction.
+  function beyond(c, r, key, primaryKey, forward) {
+    var sign = forward ? 1 : -1, k = r.key, pk = primaryOf(c, r);
+    if (!c.range.has(k)) return false;
+    if (key !== undefined) {
+      var e = cmp(k, key) * sign;
+      if (e < 0) return false;
+      if (e === 0 && primaryKey !== undefined && cmp(pk, primaryKey) * sign < 0) return false;
+    }
+    if (c.position !== undefined) {
+      var d = cmp(k, c.position) * sign;
+      if (d < 0) return false;
+      if (d === 0 && (c.direction.indexOf("unique") > 0 || !c.index || cmp(pk, c.osPosition) * sign <= 0)) return false;
+    }
+    return true;
+  }
+  function iterate(c, key, primaryKey, count) {
+    var list = c.index ? c.index.records : c.store.records;
+    var forward = c.direction === "next" || c.direction === "nextunique";
+    var found = null;
+    for (; count > 0; count--) {
+      found = null;
+      if (forward) {
+        for (var i = 0; i < list.length && !found; i++) if (beyond(c, list[i], key, primaryKey, true)) found = list[i];
+      } else {
+        for (var j = list.length - 1; j >= 0 && !found; j--) {
+          if (!beyond(c, list[j], key, primaryKey, false)) continue;
+          // prevunique lands on the first record of its key.
+          if (c.direction === "prevunique")
+            while (j > 0 && cmp(list[j - 1].key, list[j].key) === 0 && c.range.has(list[j - 1].key)) j--;
+          found = list[j];
+        }
+      }
+      if (!found) break;
+      c.position = found.key;
+      c.osPosition = primaryOf(c, found);
+      key = primaryKey = undefined;
+    }
+    if (!found) {
+      c.key = c.primaryKey = c.value = undefined;
+      return null;
+    }
+    c.key = found.key;
+    c.primaryKey = primaryOf(c, found);
+    c.value = c.withValue ? (c.index ? value(recordOf(c.store, found.primaryKey)) : value(found)) : undefined;
+    c.gotValue = true;
+    return c.object;
+  }
+  function cursorUsable(self) {
+    var c = slot(self);
+    if (c.store.deleted || (c.index && c.index.deleted)) throw error("InvalidStateError", "The cursor's source has been deleted.");
+    return c;
+  }
+  function requeue(c, op) {
+    c.gotValue = false;
+    var r = slot(c.request);
+    r.readyState = "pending";
+    r.result = undefined;
+    c.tx.requests.push({request: c.request, op: op});
+    if (c.tx.started) schedule(c.tx);
+  }
+  getter(IDBCursor.prototype, "source", function () { return slot(this).source; });
+  getter(IDBCursor.prototype, "direction", function () { return slot(this).direction; });
+  getter(IDBCursor.prototype, "key", function () { var k = slot(this).key; return k === undefined ? undefined : keyValue(k); });
+  getter(IDBCursor.prototype, "primaryKey", function () { var k = slot(this).primaryKey; return k === undefined ? undefined : keyValue(k); });
+  getter(IDBCursor.prototype, "request", function () { return slot(this).request; });
+  getter(IDBCursorWithValue.prototype, "value", function () { return slot(this).value; });
+  method(IDBCursor.prototype, "advance", function advance(count) {
+    var n = Number(count);
+    if (n !== n || n === Infinity) throw new TypeError("The count is not valid.");
+    n = Math.floor(n);
+    if (n < 1 || n > 4294967295) throw new TypeError("The count must be at least 1.");
+    var c = cursorUsable(this);
+    active(c.tx);
+    if (!c.gotValue) throw error("InvalidStateError", "The cursor is being iterated or has finished.");
+    requeue(c, function () { return iterate(c, undefined, undefined, n); });
+  });
+  method(IDBCursor.prototype, "continue", function continue_(key) {
+    var c = cursorUsable(this);
+    active(c.tx);
+    if (!c.gotValue) throw error("InvalidStateError", "The cursor is being iterated or has finished.");
+    var k;
+    if (key !== undefined) {
+      k = keyOrThrow(key);
+      var d = cmp(k, c.position);
+      if ((c.direction.indexOf("next") === 0 && d <= 0) || (c.direction.indexOf("prev") === 0 && d >= 0))
+        throw error("DataError", "The key is not past the cursor's position.");
+    }
+    requeue(c, function () { return iterate(c, k, undefined, 1); });
+  });
+  method(IDBCursor.prototype, "continuePrimaryKey", function continuePrimaryKey(key, primaryKey) {
+    var c = cursorUsable(this);
+    active(c.tx);
+    if (!c.index) throw error("InvalidAccessError", "The cursor's source is not an index.");
+    if (c.direction.indexOf("unique") > 0) throw error("InvalidAccessError", "The cursor's direction is unique.");
+    if (!c.gotValue) throw error("InvalidStateError", "The cursor is being iterated or has finished.");
+    var k = keyOrThrow(key), pk = keyOrThrow(primaryKey);
+    var sign = c.direction === "next" ? 1 : -1, d = cmp(k, c.position) * sign;
+    if (d < 0 || (d === 0 && cmp(pk, c.osPosition) * sign <= 0))
+      throw error("DataError", "The key is not past the cursor's position.");
+    requeue(c, function () { return iterate(c, k, pk, 1); });
+  });
+  method(IDBCursor.prototype, "update", function update(v) {
+    var c = cursorUsable(this);
+    active(c.tx);
+    if (c.tx.mode === "readonly") throw error("ReadOnlyError", "The transaction is read-only.");
+    if (!c.gotValue || !c.withValue) throw error("InvalidStateError", "The cursor holds no value.");
+    var clone = structuredClone(v), store = c.store, tx = c.tx, pk = c.primaryKey;
+    if (store.keyPath !== null) {
+      var k = toKey(evaluate(clone, store.keyPath));
+      if (k === INVALID || cmp(k, pk) !== 0) throw error("DataError", "The value's key is not the cursor's key.");
+    }
+    return queueRequest(tx, this, function () {
+      remember(tx, store);
+      return storeRecord(store, clone, pk, false);
+    });
+  });
+  method(IDBCursor.prototype, "delete", function delete_() {
+    var c = cursorUsable(this);
+    active(c.tx);
+    if (c.tx.mode === "readonly") throw error("ReadOnlyError", "The transaction is read-only.");
+    if (!c.gotValue || !c.withValue) throw error("InvalidStateError", "The cursor holds no value.");
+    var store = c.store, tx = c.tx, pk = c.primaryKey;
+    return queueRequest(tx, this, function () {
+      remember(tx, store);
+      deleteRange(store, new Range(pk, pk, false, false));
     });
   });
 
