@@ -20,7 +20,8 @@ namespace js {
 struct Vm;
 
 // The global `indexedDB` before the prelude replaces it: the natives load
-// (the saved text), save(text) and queue(fn) (a task of the event loop).
+// (the saved text), save(text), queue(fn) (a task of the event loop) and
+// queueFirst(fn) (a task before the queued ones, after the current jobs).
 Value make_indexed_db_object();
 // Runs the object model's script in the realm; it takes the natives from
 // the realm's `indexedDB` and puts the factory in its place.

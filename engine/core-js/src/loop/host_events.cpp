@@ -322,6 +322,9 @@ const EventHosts& event_hosts() {
 void queue_idb_result(Value request, uint8_t kind) {
   host_queue_cell().borrow_mut()->idb_results.push_back({std::move(request), kind});
 }
+void queue_idb_task_first(Value fn) {
+  host_queue_cell().borrow_mut()->idb_results.push_front({std::move(fn), kIdbTask});
+}
 void queue_media_event(size_t node, std::string name) {
   host_queue_cell().borrow_mut()->media_events.push_back({node, std::move(name)});
 }

@@ -180,12 +180,22 @@ Completion idb_queue_native(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
+// queueFirst(fn): fn runs once the current task's jobs are done, before
+// the tasks already queued.
+Completion idb_queue_first_native(const Value&, const Value* args, size_t argc) {
+  const Value& fn = arg_at(args, argc, 0);
+  if (!is_callable(fn)) return throw_error("TypeError: queueFirst needs a function");
+  queue_idb_task_first(fn);
+  return Completion::normal(Value());
+}
+
 }  // namespace
 
 Value make_indexed_db_object() {
   return Value::object_from_pairs({{"load", Value::new_native(idb_load_native)},
                                    {"save", Value::new_native(idb_save_native)},
-                                   {"queue", Value::new_native(idb_queue_native)}});
+                                   {"queue", Value::new_native(idb_queue_native)},
+                                   {"queueFirst", Value::new_native(idb_queue_first_native)}});
 }
 
 Completion run_indexed_db_prelude(Vm& vm) {

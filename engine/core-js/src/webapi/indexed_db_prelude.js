@@ -12,7 +12,18 @@
   var g = globalThis;
   var native = g.indexedDB;
   if (!native || typeof native.load !== "function" || typeof g.IDBFactory === "function") return;
-  var queueTask = native.queue, loadText = native.load, saveText = native.save;
+  var queueTask = native.queue, queueFirst = native.queueFirst, loadText = native.load, saveText = native.save;
+  // What runs once the current task and its jobs are done, first added first.
+  var atTaskEnd = [];
+  function afterJobs(fn) {
+    atTaskEnd.push(fn);
+    if (atTaskEnd.length > 1) return;
+    queueFirst(function () {
+      var due = atTaskEnd;
+      atTaskEnd = [];
+      due.forEach(function (f) { f(); });
+    });
+  }
   var slots = new WeakMap();
   function slot(self) {
     var s = slots.get(self);
@@ -505,8 +516,9 @@
     make(IDBTransaction, tx);
     conn.db.transactions.push(tx);
     conn.transactions.push(tx);
-    // The creating task ends: the transaction stops taking requests and runs.
-    queueTask(function () {
+    // The creating task and its jobs end: the transaction stops taking
+    // requests and runs.
+    afterJobs(function () {
       if (tx.state === "active") tx.state = "inactive";
       step(tx);
     });
@@ -536,9 +548,11 @@
       if (!canStart(tx)) return;
       tx.started = true;
     }
+    if (tx.paused) return;
     if (tx.requests.length) {
-      runRequest(tx, tx.requests.shift());
-      schedule(tx);
+      var r = tx.requests.shift();
+      runRequest(tx, r);
+      if (!r.request) schedule(tx);
       return;
     }
     if (tx.state === "inactive") commit(tx);
@@ -627,22 +641,21 @@
     var result, failure = null;
     try { result = r.op(); } catch (e) { failure = e; }
     s.readyState = "done";
+    s.result = failure ? undefined : result;
+    s.error = failure;
     tx.state = "active";
-    if (failure) {
-      s.result = undefined;
-      s.error = failure;
-      var event = newEvent("error", true, true);
-      var threw = dispatch(r.request, event);
+    var event = failure ? newEvent("error", true, true) : newEvent("success", false, false);
+    var threw = dispatch(r.request, event);
+    // The transaction stays active through the jobs its listeners queued.
+    tx.paused = true;
+    afterJobs(function () {
+      tx.paused = false;
       if (tx.state === "active") tx.state = "inactive";
       if (tx.state === "finished") return;
-      if (threw) abort(tx, error("AbortError", "A request's error handler threw."));
-      else if (!event.defaultPrevented) abort(tx, failure);
-      return;
-    }
-    s.result = result;
-    var threwOnSuccess = dispatch(r.request, newEvent("success", false, false));
-    if (tx.state === "active") tx.state = "inactive";
-    if (threwOnSuccess && tx.state !== "finished") abort(tx, error("AbortError", "A request's success handler threw."));
+      if (threw) abort(tx, error("AbortError", "A request's " + event.type + " handler threw."));
+      else if (failure && !event.defaultPrevented) abort(tx, failure);
+      else schedule(tx);
+    });
   }
   getter(IDBTransaction.prototype, "objectStoreNames", function () {
     var tx = slot(this);
@@ -904,7 +917,17 @@
     if (i.index.deleted || i.store.store.deleted) throw error("InvalidStateError", "The index has been deleted.");
     return i;
   }
-  getter(IDBIndex.prototype, "name", function () { return slot(this).index.name; });
+  getter(IDBIndex.prototype, "name", function () { return slot(this).index.name; }, function (name) {
+    var i = usableIndex(this), tx = i.store.tx, indexes = i.store.store.indexes;
+    if (tx.mode !== "versionchange") throw error("InvalidStateError", "Not in a version change transaction.");
+    active(tx);
+    name = String(name);
+    if (name === i.index.name) return;
+    if (indexes.has(name)) throw error("ConstraintError", "An index named " + name + " exists.");
+    indexes.delete(i.index.name);
+    i.index.name = name;
+    indexes.set(name, i.index);
+  });
   getter(IDBIndex.prototype, "objectStore", function () { return slot(this).storeObject; });
   getter(IDBIndex.prototype, "keyPath", function () { return copyPath(slot(this).index.keyPath); });
   getter(IDBIndex.prototype, "unique", function () { return slot(this).index.unique; });
@@ -1269,9 +1292,11 @@
       s.result = conn.object;
       tx.started = true;
       var threw = dispatch(request, versionEvent("upgradeneeded", oldVersion, version));
-      if (tx.state === "active") tx.state = "inactive";
-      if (threw && tx.state !== "finished") abort(tx, error("AbortError", "The upgradeneeded handler threw."));
-      else schedule(tx);
+      afterJobs(function () {
+        if (tx.state === "active") tx.state = "inactive";
+        if (threw && tx.state !== "finished") abort(tx, error("AbortError", "The upgradeneeded handler threw."));
+        else schedule(tx);
+      });
     });
   }
   method(IDBFactory.prototype, "open", function open(name, version) {
