@@ -334,6 +334,10 @@ TEST(IndexedDb, MalformedSavedTextsAreSkipped) {
         {R"({"d":{"version":1,"stores":{"s":[[{"date":1},"1"],[{"inf":-1},"2"],[{"binary":[1,256]},"3"],)"
          R"([{"binary":[0,255]},"4"],[[1,["a"]],"5"],[{"inf":2},"6"],[null,"7"],[true,"8"],[{"date":1,"x":2},"9"]]}}})",
          R"({"d":{"version":1,"stores":{"s":[[{"date":1},"1"],[{"inf":-1},"2"],[{"binary":[0,255]},"4"],[[1,["a"]],"5"]]}}})"},
+        // Numbers past the double range read as infinities, which JSON cannot hold.
+        {R"({"d":{"version":1e999,"stores":{"s":[[1e999,"1"],[[-1e999],"2"],[{"date":1e999},"3"],[0,"4"]]},)"
+         R"("schema":{"s":{"next":1e999}}}})",
+         R"({"d":{"version":1,"stores":{"s":[[0,"4"]]},"schema":{"s":{"keyPath":null,"autoIncrement":false,"next":1,"indexes":{}}}}})"},
         // Schemas: members checked one by one; a schema of no saved store is dropped.
         {R"({"d":{"version":1,"stores":{"s":[]},"schema":{"s":{"keyPath":5,"autoIncrement":"yes","next":0,)"
          R"("indexes":{"i":{"keyPath":["a","b"],"unique":true},"j":{"keyPath":[]},"k":3}},"gone":{}}}})",

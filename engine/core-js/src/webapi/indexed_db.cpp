@@ -4,6 +4,7 @@
 // queue), and the saving through the StorageHost. A saved text from the
 // host or from script is taken apart and checked member by member: what
 // does not have the expected form is skipped, never fatal.
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -46,7 +47,9 @@ base::ThreadCell<DatabaseMap>& databases() {
 
 using base::JsonValue;
 
-bool is_number(const JsonValue& v) { return v.kind == JsonValue::Kind::Number; }
+// A finite number: the reader turns an overflowing literal into an
+// infinity, which the writer could only write as null.
+bool is_number(const JsonValue& v) { return v.kind == JsonValue::Kind::Number && std::isfinite(v.number); }
 bool is_bool(const JsonValue& v) { return v.kind == JsonValue::Kind::Bool; }
 
 // A key in its saved form (IndexedDB §2.6): a string, a number, an array of
@@ -54,8 +57,8 @@ bool is_bool(const JsonValue& v) { return v.kind == JsonValue::Kind::Bool; }
 // The reader's depth bound bounds the recursion.
 bool valid_key(const JsonValue& k) {
   switch (k.kind) {
-    case JsonValue::Kind::String:
-    case JsonValue::Kind::Number: return true;
+    case JsonValue::Kind::String: return true;
+    case JsonValue::Kind::Number: return is_number(k);
     case JsonValue::Kind::Array:
       for (const JsonValue& e : k.array)
         if (!valid_key(e)) return false;
