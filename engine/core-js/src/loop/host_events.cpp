@@ -117,8 +117,10 @@ void unregister(std::vector<std::pair<uint64_t, Value>> HostQueueState::*registr
 // then its on-handler; readyState turns "done" before either.
 void deliver_idb_result(Vm& vm, const IdbResult& r) {
   if (r.kind == kIdbTask) {
-    // The object model catches and reports what its listeners throw.
-    (void)call_function(vm, r.request, Value(), nullptr, 0);
+    // The object model catches and reports what its listeners throw; a
+    // throw of its own is the page's uncaught error.
+    if (Completion c = call_function(vm, r.request, Value(), nullptr, 0); c.thrown)
+      push_console_line(4, "Uncaught " + c.value.to_string() + " " + get_member(c.value, "stack").to_string());
     return;
   }
   if (r.request.is_object()) set_property(r.request, "readyState", Value::from_str("done"));

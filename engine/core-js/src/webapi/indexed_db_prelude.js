@@ -607,6 +607,7 @@
     tx.requests = [];
     queueTask(function () {
       pending.forEach(function (r) {
+        if (!r.request) return;
         var s = slot(r.request);
         s.readyState = "done";
         s.result = undefined;
@@ -729,7 +730,9 @@
         key = store.current++;
         if (store.keyPath !== null) inject(value, store.keyPath, key);
       } else if (typeof key === "number" && key >= store.current) {
-        store.current = Math.min(Math.floor(key) + 1, 9007199254740993);
+        // Past 2^53 the generator is used up; the largest double stands
+        // for that state (2^53 + 1 is no double, and it is saved too).
+        store.current = key >= 9007199254740992 ? Number.MAX_VALUE : Math.floor(key) + 1;
       }
     }
     var at = findAt(store.records, key);
