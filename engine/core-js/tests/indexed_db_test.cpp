@@ -141,6 +141,28 @@ TEST(IndexedDb, TransactionsCommitWhenDoneAndRollBackOnAbort) {
   });
 }
 
+// An aborted upgrade puts the schema back: the version, the stores it
+// deleted and renamed, while what it made is marked deleted.
+TEST(IndexedDb, AnAbortedUpgradeRevertsTheSchema) {
+  js_test::on_engine_stack([] {
+    HostedPages pages;
+    start_page("https://a.example/p");
+    Page r;
+    r.run(open_with("db", "db.createObjectStore('a').createIndex('i', 'x'); db.createObjectStore('r');"));
+    EXPECT_EQ(r.run("db.close(); const q = indexedDB.open('db', 2); q.onupgradeneeded = () => {"
+                    "  const up = q.result, t = q.transaction; globalThis.made = up.createObjectStore('b');"
+                    "  globalThis.kept = t.objectStore('a'); globalThis.idx = made.createIndex('j', 'y');"
+                    "  up.deleteObjectStore('a'); t.objectStore('r').name = 'renamed';"
+                    "  log(up.objectStoreNames.join(), kept.indexNames.length); t.abort(); };"
+                    "q.onerror = () => { log(q.error.name, q.result, q.result === undefined);"
+                    "  const name = f => { try { f(); return 'none'; } catch (e) { return e.name; } };"
+                    "  log(name(() => made.get(1)), name(() => idx.get(1)), kept.indexNames.join(), kept.name); };"),
+              "b,renamed 0|AbortError undefined true|InvalidStateError InvalidStateError i a");
+    EXPECT_EQ(r.run("const q = indexedDB.open('db'); q.onsuccess = () => log(q.result.version, q.result.objectStoreNames.join());"),
+              "1 a,r");
+  });
+}
+
 TEST(IndexedDb, MethodsThrowTheStandardErrors) {
   js_test::on_engine_stack([] {
     HostedPages pages;
@@ -233,6 +255,18 @@ TEST(IndexedDb, KeyGeneratorsNeverReplaceARecord) {
                         "s.put('f').onsuccess = e => log(e.target.result);"
                         "s.getAll().onsuccess = e => log(e.target.result.join());"),
               "13|a,b,c,e,f");
+    // Past 2^53 the generator is used up, through a reload too: a keyless
+    // put fails, explicit keys go on.
+    EXPECT_EQ(later.run("const s = db.transaction('s', 'readwrite').objectStore('s'); s.put('big', 2 ** 53);"
+                        "s.put('none').onerror = e => { e.preventDefault(); log(e.target.error.name); };"
+                        "s.delete(2 ** 53).onsuccess = () => log('deleted');"),
+              "ConstraintError|deleted");
+    start_page("https://a.example/q");
+    Page third;
+    third.run(open_with("db", ""));
+    EXPECT_EQ(third.run("const s = db.transaction('s', 'readwrite').objectStore('s'); s.put('explicit', 3);"
+                        "s.put('none').onerror = e => { e.preventDefault(); log('after a reload', e.target.error.name); };"),
+              "after a reload ConstraintError");
   });
 }
 

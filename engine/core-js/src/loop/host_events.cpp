@@ -120,7 +120,7 @@ void deliver_idb_result(Vm& vm, const IdbResult& r) {
     // The object model catches and reports what its listeners throw; a
     // throw of its own is the page's uncaught error.
     if (Completion c = call_function(vm, r.request, Value(), nullptr, 0); c.thrown)
-      push_console_line(4, "Uncaught " + c.value.to_string() + " " + get_member(c.value, "stack").to_string());
+      push_console_line(4, "Uncaught " + c.value.to_string());
     return;
   }
   if (r.request.is_object()) set_property(r.request, "readyState", Value::from_str("done"));

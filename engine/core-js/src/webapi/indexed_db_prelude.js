@@ -573,6 +573,23 @@
     });
     if (tx.schema) {
       var schema = tx.schema;
+      // What the upgrade made is marked deleted; what it deleted or
+      // renamed comes back (IndexedDB §5.x "abort an upgrade transaction").
+      tx.db.stores.forEach(function (store) {
+        if (!schema.indexes.has(store)) {
+          store.deleted = true;
+          store.indexes.forEach(function (index) { index.deleted = true; });
+        }
+      });
+      schema.indexes.forEach(function (indexes, store) {
+        store.indexes.forEach(function (index) {
+          var kept = false;
+          indexes.forEach(function (i) { kept = kept || i === index; });
+          if (!kept) index.deleted = true;
+        });
+      });
+      schema.stores.forEach(function (store, name) { store.name = name; });
+      schema.indexes.forEach(function (indexes) { indexes.forEach(function (index, name) { index.name = name; }); });
       tx.db.version = schema.version;
       tx.db.stores = schema.stores;
       schema.indexes.forEach(function (indexes, store) {
@@ -580,7 +597,6 @@
         store.deleted = false;
         indexes.forEach(function (index) { index.deleted = false; });
       });
-      tx.db.stores.forEach(function (store) { store.deleted = false; });
     }
   }
   function finish(tx) {
@@ -720,7 +736,10 @@
   getter(IDBObjectStore.prototype, "keyPath", function () { return copyPath(slot(this).store.keyPath); });
   getter(IDBObjectStore.prototype, "autoIncrement", function () { return slot(this).store.autoIncrement; });
   getter(IDBObjectStore.prototype, "transaction", function () { return slot(this).tx.object; });
-  getter(IDBObjectStore.prototype, "indexNames", function () { return stringList(sortedNames(slot(this).store.indexes)); });
+  getter(IDBObjectStore.prototype, "indexNames", function () {
+    var store = slot(this).store;
+    return stringList(store.deleted ? [] : sortedNames(store.indexes));
+  });
 
   // Store a record into an object store (§5.x): the key it was stored under.
   function storeRecord(store, value, key, noOverwrite) {
@@ -1038,11 +1057,16 @@
     c.gotValue = true;
     return c.object;
   }
-  function cursorUsable(self) {
+  // The cursor methods' first checks, in the standard's order: the
+  // transaction active (and writable), then the source not deleted.
+  function activeCursor(self, write) {
     var c = slot(self);
+    active(c.tx);
+    if (write && c.tx.mode === "readonly") throw error("ReadOnlyError", "The transaction is read-only.");
     if (c.store.deleted || (c.index && c.index.deleted)) throw error("InvalidStateError", "The cursor's source has been deleted.");
     return c;
   }
+  function writableCursor(self) { return activeCursor(self, true); }
   function requeue(c, op) {
     c.gotValue = false;
     var r = slot(c.request);
@@ -1062,14 +1086,12 @@
     if (n !== n || n === Infinity) throw new TypeError("The count is not valid.");
     n = Math.floor(n);
     if (n < 1 || n > 4294967295) throw new TypeError("The count must be at least 1.");
-    var c = cursorUsable(this);
-    active(c.tx);
+    var c = activeCursor(this);
     if (!c.gotValue) throw error("InvalidStateError", "The cursor is being iterated or has finished.");
     requeue(c, function () { return iterate(c, undefined, undefined, n); });
   });
   method(IDBCursor.prototype, "continue", function continue_(key) {
-    var c = cursorUsable(this);
-    active(c.tx);
+    var c = activeCursor(this);
     if (!c.gotValue) throw error("InvalidStateError", "The cursor is being iterated or has finished.");
     var k;
     if (key !== undefined) {
@@ -1081,8 +1103,7 @@
     requeue(c, function () { return iterate(c, k, undefined, 1); });
   });
   method(IDBCursor.prototype, "continuePrimaryKey", function continuePrimaryKey(key, primaryKey) {
-    var c = cursorUsable(this);
-    active(c.tx);
+    var c = activeCursor(this);
     if (!c.index) throw error("InvalidAccessError", "The cursor's source is not an index.");
     if (c.direction.indexOf("unique") > 0) throw error("InvalidAccessError", "The cursor's direction is unique.");
     if (!c.gotValue) throw error("InvalidStateError", "The cursor is being iterated or has finished.");
@@ -1093,9 +1114,7 @@
     requeue(c, function () { return iterate(c, k, pk, 1); });
   });
   method(IDBCursor.prototype, "update", function update(v) {
-    var c = cursorUsable(this);
-    active(c.tx);
-    if (c.tx.mode === "readonly") throw error("ReadOnlyError", "The transaction is read-only.");
+    var c = writableCursor(this);
     if (!c.gotValue || !c.withValue) throw error("InvalidStateError", "The cursor holds no value.");
     var clone = structuredClone(v), store = c.store, tx = c.tx, pk = c.primaryKey;
     if (store.keyPath !== null) {
@@ -1108,9 +1127,7 @@
     });
   });
   method(IDBCursor.prototype, "delete", function delete_() {
-    var c = cursorUsable(this);
-    active(c.tx);
-    if (c.tx.mode === "readonly") throw error("ReadOnlyError", "The transaction is read-only.");
+    var c = writableCursor(this);
     if (!c.gotValue || !c.withValue) throw error("InvalidStateError", "The cursor holds no value.");
     var store = c.store, tx = c.tx, pk = c.primaryKey;
     return queueRequest(tx, this, function () {
