@@ -510,7 +510,7 @@
   var IDBTransaction = targetInterface("IDBTransaction", ["complete", "error", "abort"]);
   var nextSerial = 1;
   function newTransaction(conn, scope, mode) {
-    var tx = {conn: conn, db: conn.db, scope: scope, mode: mode, state: "active", requests: [], started: false,
+    var tx = {conn: conn, db: conn.db, scope: scope, mode: mode, state: "active", requests: [], head: 0, started: false,
               error: null, saved: new Map(), handles: new Map(), serial: nextSerial++, scheduled: false};
     tx.parent = function () { return conn.object; };
     make(IDBTransaction, tx);
@@ -549,8 +549,14 @@
       tx.started = true;
     }
     if (tx.paused) return;
-    if (tx.requests.length) {
-      var r = tx.requests.shift();
+    if (tx.head < tx.requests.length) {
+      // The queue is read from a moving head and compacted now and then,
+      // so a long run of requests costs no shifting.
+      var r = tx.requests[tx.head++];
+      if (tx.head > 1024 && tx.head * 2 > tx.requests.length) {
+        tx.requests = tx.requests.slice(tx.head);
+        tx.head = 0;
+      }
       runRequest(tx, r);
       if (!r.request) schedule(tx);
       return;
@@ -619,8 +625,9 @@
     tx.state = "finished";
     tx.aborted = true;
     tx.error = err;
-    var pending = tx.requests;
+    var pending = tx.requests.slice(tx.head);
     tx.requests = [];
+    tx.head = 0;
     queueTask(function () {
       pending.forEach(function (r) {
         if (!r.request) return;
