@@ -94,11 +94,18 @@ TEST(IndexedDb, OpenUpgradesOnlyToAHigherVersion) {
     // A higher version asks the open connections to close first.
     EXPECT_EQ(r.run("first.onversionchange = e => { log('versionchange', e.oldVersion, e.newVersion); first.close(); };"
                     "const up = indexedDB.open('db', 5); up.onupgradeneeded = e => log('upgrade', e.oldVersion, e.newVersion);"
-                    "up.onsuccess = () => log('done', up.result.version);"),
+                    "up.onsuccess = () => { log('done', up.result.version); up.result.close(); };"),
               "versionchange 3 5|upgrade 3 5|done 5");
+    // A connection left open blocks the upgrade until it closes, even when
+    // it closes inside the "blocked" listener.
+    EXPECT_EQ(r.run("const keep = indexedDB.open('db'); keep.onsuccess = () => {"
+                    "  const up = indexedDB.open('db', 6); up.onblocked = e => { log('blocked', e.oldVersion, e.newVersion);"
+                    "    keep.result.close(); };"
+                    "  up.onsuccess = () => { log('done', up.result.version); up.result.close(); }; };"),
+              "blocked 5 6|done 6");
     for (const char* bad : {"indexedDB.open('x', 0)", "indexedDB.open('x', -1)", "indexedDB.open('x', NaN)"})
       EXPECT_EQ(r.eval(std::string("try { ") + bad + "; 'no' } catch (e) { e.name }"), "TypeError") << bad;
-    EXPECT_NE(pages.idb_text().find("\"db\":{\"version\":5,"), std::string::npos) << pages.idb_text();
+    EXPECT_NE(pages.idb_text().find("\"db\":{\"version\":6,"), std::string::npos) << pages.idb_text();
   });
 }
 

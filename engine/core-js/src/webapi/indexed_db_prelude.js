@@ -595,6 +595,7 @@
         });
       });
       schema.stores.forEach(function (store, name) { store.name = name; });
+      tx.handles.forEach(function (h, store) { slot(h).name = store.name; });
       schema.indexes.forEach(function (indexes) { indexes.forEach(function (index, name) { index.name = name; }); });
       tx.db.version = schema.version;
       tx.db.stores = schema.stores;
@@ -683,7 +684,7 @@
   }
   getter(IDBTransaction.prototype, "objectStoreNames", function () {
     var tx = slot(this);
-    return stringList(tx.mode === "versionchange" ? sortedNames(tx.db.stores) : tx.scope.slice());
+    return stringList(tx.scope.slice());
   });
   getter(IDBTransaction.prototype, "mode", function () { return slot(this).mode; });
   getter(IDBTransaction.prototype, "durability", function () { return "default"; });
@@ -714,7 +715,7 @@
   function storeHandle(tx, store) {
     var h = tx.handles.get(store);
     if (!h) {
-      h = make(IDBObjectStore, {tx: tx, store: store, indexHandles: new Map()});
+      h = make(IDBObjectStore, {tx: tx, store: store, name: store.name, indexHandles: new Map()});
       tx.handles.set(store, h);
     }
     return h;
@@ -728,7 +729,9 @@
     active(s.tx);
     if (s.tx.mode === "readonly") throw error("ReadOnlyError", "The transaction is read-only.");
   }
-  getter(IDBObjectStore.prototype, "name", function () { return slot(this).store.name; }, function (name) {
+  // A handle keeps the name it was made with: a later transaction's
+  // rename is not seen through it.
+  getter(IDBObjectStore.prototype, "name", function () { return slot(this).name; }, function (name) {
     var s = usable(this);
     if (s.tx.mode !== "versionchange") throw error("InvalidStateError", "Not in a version change transaction.");
     active(s.tx);
@@ -736,7 +739,7 @@
     if (name === s.store.name) return;
     if (s.tx.db.stores.has(name)) throw error("ConstraintError", "An object store named " + name + " exists.");
     s.tx.db.stores.delete(s.store.name);
-    s.store.name = name;
+    s.store.name = s.name = name;
     s.tx.db.stores.set(name, s.store);
     s.tx.scope = sortedNames(s.tx.db.stores);
   });
@@ -1084,8 +1087,16 @@
   }
   getter(IDBCursor.prototype, "source", function () { return slot(this).source; });
   getter(IDBCursor.prototype, "direction", function () { return slot(this).direction; });
-  getter(IDBCursor.prototype, "key", function () { var k = slot(this).key; return k === undefined ? undefined : keyValue(k); });
-  getter(IDBCursor.prototype, "primaryKey", function () { var k = slot(this).primaryKey; return k === undefined ? undefined : keyValue(k); });
+  // The same key object until the cursor moves.
+  function cachedKey(c, field) {
+    if (c[field] === undefined) return undefined;
+    if (!c.shown || c.shown.key !== c.key || c.shown.primaryKey !== c.primaryKey)
+      c.shown = {key: c.key, primaryKey: c.primaryKey, values: {}};
+    if (!(field in c.shown.values)) c.shown.values[field] = keyValue(c[field]);
+    return c.shown.values[field];
+  }
+  getter(IDBCursor.prototype, "key", function () { return cachedKey(slot(this), "key"); });
+  getter(IDBCursor.prototype, "primaryKey", function () { return cachedKey(slot(this), "primaryKey"); });
   getter(IDBCursor.prototype, "request", function () { return slot(this).request; });
   getter(IDBCursorWithValue.prototype, "value", function () { return slot(this).value; });
   method(IDBCursor.prototype, "advance", function advance(count) {
@@ -1121,6 +1132,7 @@
     requeue(c, function () { return iterate(c, k, pk, 1); });
   });
   method(IDBCursor.prototype, "update", function update(v) {
+    required(arguments.length, "update");
     var c = writableCursor(this);
     if (!c.gotValue || !c.withValue) throw error("InvalidStateError", "The cursor holds no value.");
     var clone = structuredClone(v), store = c.store, tx = c.tx, pk = c.primaryKey;
@@ -1258,12 +1270,13 @@
     others.forEach(function (c) { dispatch(c.object, versionEvent("versionchange", db.version, newVersion)); });
     function ready() { return db.connections.every(function (c) { return c === conn || c.closed; }); }
     if (ready()) return then();
-    if (db.connections.some(function (c) { return c !== conn && !c.closePending; }))
-      dispatch(request, versionEvent("blocked", db.version, newVersion));
+    // Waiting starts before "blocked", whose listeners may close the rest.
     db.waiting = function check() {
       if (ready()) then();
       else db.waiting = check;
     };
+    if (db.connections.some(function (c) { return c !== conn && !c.closePending; }))
+      dispatch(request, versionEvent("blocked", db.version, newVersion));
   }
   function runOpen(name, version, request) {
     var db = databases.get(name);
