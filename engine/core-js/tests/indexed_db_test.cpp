@@ -160,11 +160,11 @@ TEST(IndexedDb, AnAbortedUpgradeRevertsTheSchema) {
                     "  const up = q.result, t = q.transaction; globalThis.made = up.createObjectStore('b');"
                     "  globalThis.kept = t.objectStore('a'); globalThis.idx = made.createIndex('j', 'y');"
                     "  up.deleteObjectStore('a'); t.objectStore('r').name = 'renamed';"
-                    "  log(up.objectStoreNames.join(), kept.indexNames.length); t.abort(); };"
+                    "  log(up.objectStoreNames.join(), kept.indexNames.length); t.abort(); log(t.objectStoreNames.join()); };"
                     "q.onerror = () => { log(q.error.name, q.result, q.result === undefined);"
                     "  const name = f => { try { f(); return 'none'; } catch (e) { return e.name; } };"
                     "  log(name(() => made.get(1)), name(() => idx.get(1)), kept.indexNames.join(), kept.name); };"),
-              "b,renamed 0|AbortError undefined true|InvalidStateError InvalidStateError i a");
+              "b,renamed 0|a,r|AbortError undefined true|InvalidStateError InvalidStateError i a");
     EXPECT_EQ(r.run("const q = indexedDB.open('db'); q.onsuccess = () => log(q.result.version, q.result.objectStoreNames.join());"),
               "1 a,r");
   });

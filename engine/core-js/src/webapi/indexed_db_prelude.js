@@ -604,6 +604,7 @@
         store.deleted = false;
         indexes.forEach(function (index) { index.deleted = false; });
       });
+      tx.scope = sortedNames(tx.db.stores);
     }
   }
   function finish(tx) {
