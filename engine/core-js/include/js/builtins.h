@@ -195,6 +195,13 @@ void define_data_property(const Value& object, std::string_view key, Value v, bo
 NativeFn object_static_native(std::string_view name);
 // The same as a function value carrying its "name" and "length".
 Value object_static_value(std::string_view name);
+// Object.prototype's __defineGetter__, __defineSetter__, __lookupGetter__
+// and __lookupSetter__ (ECMA-262 Annex B.2.2), not enumerable, appended to
+// the prototype's members.
+void add_legacy_accessor_methods(std::vector<std::pair<std::string, Value>>& prototype);
+// The same method by name (marked or not), for values whose chain ends
+// without reaching Object.prototype's own list; undefined for other names.
+Value legacy_accessor_method(std::string_view name);
 // Object.prototype.toString: "[object " + the class tag + "]".
 Completion object_prototype_to_string(const Value& self, const Value* args, size_t argc);
 // The Reflect namespace's native by member name, or null.

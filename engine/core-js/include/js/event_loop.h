@@ -162,8 +162,13 @@ void install_event_host(Host* EventHosts::*slot, Host* host) {
 }
 
 // The queues that natives of this thread fill for the drain.
-// IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any other.
+// IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any
+// other request, kIdbTask a function the IndexedDB object model runs as a task.
+inline constexpr uint8_t kIdbTask = 2;
 void queue_idb_result(Value request, uint8_t kind);
+// A kIdbTask function that runs before every queued IndexedDB entry: right
+// after the current task's jobs (the end of a transaction's active time).
+void queue_idb_task_first(Value fn);
 // A trusted, non-bubbling event named `name` at the node, in a later task
 // (media element events, scroll events of script scrolls).
 void queue_media_event(size_t node, std::string name);

@@ -110,7 +110,7 @@ Value universal_method(std::string_view name) {
   if (name == "isPrototypeOf") return shared_named_native(native_is_prototype_of, "isPrototypeOf", 1);
   if (name == "toLocaleString") return shared_named_native(native_object_to_locale_string, "toLocaleString", 0);
   if (name == "valueOf") return shared_named_native(native_object_value_of, "valueOf", 0);
-  return Value();
+  return legacy_accessor_method(name);
 }
 
 Value or_universal(Value v, std::string_view name) { return v.is_undefined() ? universal_method(name) : v; }

@@ -15,6 +15,7 @@
 #include "js/dom_bindings.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/json.h"
 #include "js/object.h"
 #include "js/vm.h"
 

@@ -11,6 +11,7 @@
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/gl.h"
+#include "js/object.h"
 #include "js/vm.h"
 #include "js/web_data.h"
 #include "js/webgl.h"

@@ -117,6 +117,13 @@ void unregister(std::vector<std::pair<uint64_t, Value>> HostQueueState::*registr
 // over), then every request "success", each through its listeners and
 // then its on-handler; readyState turns "done" before either.
 void deliver_idb_result(Vm& vm, const IdbResult& r) {
+  if (r.kind == kIdbTask) {
+    // The object model catches and reports what its listeners throw; a
+    // throw of its own is the page's uncaught error.
+    if (Completion c = call_function(vm, r.request, Value(), nullptr, 0); c.thrown)
+      push_console_line(4, "Uncaught " + c.value.to_string());
+    return;
+  }
   if (r.request.is_object()) set_property(r.request, "readyState", Value::from_str("done"));
   if (r.kind == 0) {
     Value upgrade = make_event_object(
@@ -317,6 +324,9 @@ const EventHosts& event_hosts() {
 
 void queue_idb_result(Value request, uint8_t kind) {
   host_queue_cell().borrow_mut()->idb_results.push_back({std::move(request), kind});
+}
+void queue_idb_task_first(Value fn) {
+  host_queue_cell().borrow_mut()->idb_results.push_front({std::move(fn), kIdbTask});
 }
 void queue_media_event(size_t node, std::string name) {
   host_queue_cell().borrow_mut()->media_events.push_back({node, std::move(name)});

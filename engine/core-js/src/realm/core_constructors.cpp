@@ -332,10 +332,12 @@ Value make_object_constructor(const GlobalBindings&) {
   for (const char* name : {"getOwnPropertyNames", "assign", "getPrototypeOf", "setPrototypeOf"})
     pairs.emplace_back(name, statik(name));
   // Object.prototype's methods are not enumerable (ECMA-262 §20.1.3).
-  pairs.emplace_back("prototype", Value::object_from_pairs({{"toString", named_native(object_prototype_to_string, "toString", 0)},
-                                                            {"hasOwnProperty", named_native(native_has_own_property, "hasOwnProperty", 1)},
-                                                            {"__nonenum_toString", Value::boolean(true)},
-                                                            {"__nonenum_hasOwnProperty", Value::boolean(true)}}));
+  Pairs prototype = {{"toString", named_native(object_prototype_to_string, "toString", 0)},
+                     {"hasOwnProperty", named_native(native_has_own_property, "hasOwnProperty", 1)},
+                     {"__nonenum_toString", Value::boolean(true)},
+                     {"__nonenum_hasOwnProperty", Value::boolean(true)}};
+  add_legacy_accessor_methods(prototype);
+  pairs.emplace_back("prototype", Value::object_from_pairs(std::move(prototype)));
   for (const char* name : {"fromEntries", "create", "freeze", "isFrozen", "seal", "isSealed", "isExtensible",
                            "preventExtensions"})
     pairs.emplace_back(name, statik(name));

@@ -336,6 +336,7 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (Completion c = run_streams_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (Completion c = run_storage_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  if (Completion c = run_indexed_db_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
   begin_page_frames(doc);

@@ -263,6 +263,16 @@ std::string class_name_of(const Value& v) {
     return std::string(p.entries[*at].second.str());
   };
   if (auto tag = text_of("@@toStringTag")) return *tag;
+  // An inherited tag as Get(O, @@toStringTag) finds it (ECMA-262
+  // §20.1.3.6): a text data property of an object on the chain.
+  std::optional<Value> link = get_prototype(v);
+  for (int depth = 0; link && link->is_object() && link->props() != v.props() && depth < 64; ++depth) {
+    const PropList& lp = *link->props();
+    ReadBorrow link_borrow(lp.borrow);
+    if (auto at = find_own_property(lp, "@@toStringTag"))
+      if (lp.entries[*at].second.is_str()) return std::string(lp.entries[*at].second.str());
+    link = get_prototype(*link);
+  }
   if (auto tag = text_of("__class__")) return *tag;
   if (find_own_property(p, "__mapdata__")) return "Map";
   if (find_own_property(p, "__setdata__")) return "Set";

@@ -1,21 +1,23 @@
-// The IndexedDB natives over the thread's database map. Records keep their
-// first insertion place; a put under a key in use replaces the value in
-// place. Values are held as the scripts' own objects until the next page
-// start rebuilds them from their saved JSON form.
+// The native side of IndexedDB: the thread's databases in their saved form
+// (one JSON text per record value, keys and store schemas checked), the
+// natives the object model of indexed_db_prelude.js calls (load, save,
+// queue), and the saving through the StorageHost. A saved text from the
+// host or from script is taken apart and checked member by member: what
+// does not have the expected form is skipped, never fatal.
+#include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/json.h"
 #include "base/thread_cell.h"
-#include "dom/object_event_targets.h"
 #include "js/builtins.h"
-#include "js/cycles.h"
+#include "js/env.h"
 #include "js/event_loop.h"
 #include "js/indexed_db.h"
 #include "js/json.h"
+#include "js/vm.h"
 #include "js/web_storage.h"
 
 namespace js {
@@ -23,16 +25,11 @@ namespace js {
 namespace {
 
 struct IdbStore {
-  std::vector<std::pair<std::string, Value>> records;
-  // The next number a keyless put tries: starts at 1 and never goes back,
-  // so a generated key never names a record that was deleted and re-put.
-  uint64_t next_key = 1;
-
-  std::vector<std::pair<std::string, Value>>::iterator find(std::string_view key) {
-    for (auto it = records.begin(); it != records.end(); ++it)
-      if (it->first == key) return it;
-    return records.end();
-  }
+  // (key as compact JSON, value as JSON text), in the order first stored.
+  std::vector<std::pair<std::string, std::string>> records;
+  // The store's key path, key generator and indexes as compact JSON, or
+  // empty for a store saved without them.
+  std::string schema;
 };
 
 struct IdbDatabase {
@@ -43,194 +40,122 @@ struct IdbDatabase {
 
 using DatabaseMap = std::map<std::string, IdbDatabase, std::less<>>;
 
-// The map holds values: the collector's thread tables are touched first so
-// that they outlive it when the thread ends.
 base::ThreadCell<DatabaseMap>& databases() {
-  (void)possible_root_count();
   thread_local base::ThreadCell<DatabaseMap> map;
   return map;
 }
 
-// What every request carries beside its result (IndexedDB §4.1
-// IDBRequest): no error, its state, and the event target methods.
-void add_request_members(const Value& request) {
-  set_property(request, "error", Value::null());
-  set_property(request, "source", Value::null());
-  set_property(request, "transaction", Value::null());
-  set_property(request, "readyState", Value::from_str("pending"));
-  set_property(request, "addEventListener", Value::new_native(object_add_event_listener));
-  set_property(request, "removeEventListener", Value::new_native(object_remove_event_listener));
-  set_property(request, "dispatchEvent", Value::new_native(object_dispatch_event));
-}
+using base::JsonValue;
 
-std::string text_of(const Value* args, size_t argc, size_t i) { return arg_at(args, argc, i).to_string(); }
+// A finite number: the reader turns an overflowing literal into an
+// infinity, which the writer could only write as null.
+bool is_number(const JsonValue& v) { return v.kind == JsonValue::Kind::Number && std::isfinite(v.number); }
+bool is_bool(const JsonValue& v) { return v.kind == JsonValue::Kind::Bool; }
 
-// The (database, store) names a handle carries in its hidden slots; a
-// handle without them names "undefined".
-std::pair<std::string, std::string> idb_handle_names(const Value& self) {
-  return {get_member(self, "__idb_db").to_string(), get_member(self, "__idb_store").to_string()};
-}
-
-IdbStore* find_store(DatabaseMap& map, std::string_view database, std::string_view store) {
-  auto db = map.find(database);
-  if (db == map.end()) return nullptr;
-  auto it = db->second.stores.find(store);
-  return it == db->second.stores.end() ? nullptr : &it->second;
-}
-
-// The first decimal number from the store's counter that no record uses.
-std::string next_generated_key(IdbStore& store) {
-  for (;;) {
-    std::string key = std::to_string(store.next_key++);
-    if (store.find(key) == store.records.end()) return key;
-  }
-}
-
-void put_record(IdbStore& store, std::string key, Value value) {
-  if (auto it = store.find(key); it != store.records.end()) it->second = std::move(value);
-  else store.records.emplace_back(std::move(key), std::move(value));
-}
-
-Completion idb_store_put(const Value& self, const Value* args, size_t argc) {
-  auto [database, store_name] = idb_handle_names(self);
-  Value value = arg_at(args, argc, 0);
-  std::optional<std::string> key;
-  if (argc >= 2 && !args[1].is_undefined()) key = args[1].to_string();
-  else if (Value id = get_member(value, "id"); !id.is_nullish()) key = id.to_string();
-  std::string stored;
-  {
-    auto map = databases().borrow_mut();
-    IdbStore& store = (*map)[database].stores[store_name];
-    stored = key ? std::move(*key) : next_generated_key(store);
-    put_record(store, stored, std::move(value));
-  }
-  idb_persist();
-  return Completion::normal(new_idb_request(Value::from_string(std::move(stored))));
-}
-
-Completion idb_store_get(const Value& self, const Value* args, size_t argc) {
-  auto [database, store_name] = idb_handle_names(self);
-  const std::string key = text_of(args, argc, 0);
-  Value found;
-  {
-    auto map = databases().borrow_mut();
-    if (IdbStore* store = find_store(*map, database, store_name))
-      if (auto it = store->find(key); it != store->records.end()) found = it->second;
-  }
-  return Completion::normal(new_idb_request(std::move(found)));
-}
-
-Completion idb_store_delete(const Value& self, const Value* args, size_t argc) {
-  auto [database, store_name] = idb_handle_names(self);
-  const std::string key = text_of(args, argc, 0);
-  Value removed;  // released after the borrow ends
-  {
-    auto map = databases().borrow_mut();
-    if (IdbStore* store = find_store(*map, database, store_name))
-      if (auto it = store->find(key); it != store->records.end()) {
-        removed = std::move(it->second);
-        store->records.erase(it);
-      }
-  }
-  idb_persist();
-  return Completion::normal(new_idb_request(Value()));
-}
-
-Completion idb_store_get_all(const Value& self, const Value*, size_t) {
-  auto [database, store_name] = idb_handle_names(self);
-  std::vector<Value> values;
-  {
-    auto map = databases().borrow_mut();
-    if (IdbStore* store = find_store(*map, database, store_name))
-      for (const auto& record : store->records) values.push_back(record.second);
-  }
-  return Completion::normal(new_idb_request(Value::new_array(std::move(values))));
-}
-
-Completion idb_store_clear(const Value& self, const Value*, size_t) {
-  auto [database, store_name] = idb_handle_names(self);
-  std::vector<std::pair<std::string, Value>> dropped;
-  {
-    auto map = databases().borrow_mut();
-    if (IdbStore* store = find_store(*map, database, store_name)) std::swap(dropped, store->records);
-  }
-  idb_persist();
-  return Completion::normal(new_idb_request(Value()));
-}
-
-// createObjectStore(name): an empty store in an existing database; an
-// existing store keeps its records.
-Completion idb_create_object_store(const Value& self, const Value* args, size_t argc) {
-  const std::string database = get_member(self, "__idb_db").to_string();
-  const std::string store = text_of(args, argc, 0);
-  {
-    auto map = databases().borrow_mut();
-    if (auto db = map->find(database); db != map->end()) (void)db->second.stores[store];
-  }
-  idb_persist();
-  return Completion::normal(make_idb_store_object(database, store));
-}
-
-Completion idb_transaction_object_store(const Value& self, const Value* args, size_t argc) {
-  return Completion::normal(make_idb_store_object(get_member(self, "__idb_db").to_string(), text_of(args, argc, 0)));
-}
-
-// transaction(names, mode): every store of the database is reachable; there
-// is no transaction scope, so oncomplete never runs.
-Completion idb_transaction(const Value& self, const Value*, size_t) {
-  return Completion::normal(Value::object_from_pairs({
-      {"__idb_db", Value::from_string(get_member(self, "__idb_db").to_string())},
-      {"objectStore", Value::new_native(idb_transaction_object_store)},
-      {"oncomplete", Value::null()},
-      {"abort", Value::new_native(noop_native)},
-  }));
-}
-
-// open(name, version): the database made when missing (an existing one
-// keeps its version); the database object reports the version asked for.
-Completion idb_open(const Value&, const Value* args, size_t argc) {
-  const std::string name = text_of(args, argc, 0);
-  const double version = argc < 2 ? 1 : args[1].to_number();
-  double old_version = 0;
-  {
-    auto map = databases().borrow_mut();
-    if (auto it = map->find(name); it != map->end()) old_version = it->second.version;
-    else (*map)[name].version = version;
-  }
-  Value db = Value::object_from_pairs({
-      {"name", Value::from_string(name)},
-      {"version", Value::number(version)},
-      {"__idb_db", Value::from_string(name)},
-      {"createObjectStore", Value::new_native(idb_create_object_store)},
-      {"transaction", Value::new_native(idb_transaction)},
-      {"objectStoreNames", Value::new_array({})},
-      {"close", Value::new_native(noop_native)},
-      {"deleteObjectStore", Value::new_native(noop_native)},
-  });
-  Value request = Value::object_from_pairs({
-      {"result", std::move(db)},
-      {"onsuccess", Value::null()},
-      {"onupgradeneeded", Value::null()},
-      {"onerror", Value::null()},
-      {"__idb_old_version", Value::number(old_version)},
-  });
-  add_request_members(request);
-  queue_idb_result(request, 0);
-  return Completion::normal(std::move(request));
-}
-
-Completion idb_delete_database(const Value&, const Value* args, size_t argc) {
-  const std::string name = text_of(args, argc, 0);
-  IdbDatabase removed;
-  {
-    auto map = databases().borrow_mut();
-    if (auto it = map->find(name); it != map->end()) {
-      removed = std::move(it->second);
-      map->erase(it);
+// A key in its saved form (IndexedDB §2.6): a string, a number, an array of
+// keys, or one of {"inf": 1 or -1}, {"date": ms}, {"binary": [bytes]}.
+// The reader's depth bound bounds the recursion.
+bool valid_key(const JsonValue& k) {
+  switch (k.kind) {
+    case JsonValue::Kind::String: return true;
+    case JsonValue::Kind::Number: return is_number(k);
+    case JsonValue::Kind::Array:
+      for (const JsonValue& e : k.array)
+        if (!valid_key(e)) return false;
+      return true;
+    case JsonValue::Kind::Object: {
+      if (k.object.size() != 1) return false;
+      const auto& [name, v] = k.object[0];
+      if (name == "inf") return is_number(v) && (v.number == 1 || v.number == -1);
+      if (name == "date") return is_number(v);
+      if (name != "binary" || !v.is_array()) return false;
+      for (const JsonValue& b : v.array)
+        if (!is_number(b) || b.number < 0 || b.number > 255 || b.number != static_cast<int>(b.number)) return false;
+      return true;
     }
+    default: return false;
   }
-  idb_persist();
-  return Completion::normal(new_idb_request(Value()));
+}
+
+// A key path: a text or a non-empty array of texts.
+bool valid_key_path(const JsonValue& p) {
+  if (p.is_string()) return true;
+  if (!p.is_array() || p.array.empty()) return false;
+  for (const JsonValue& e : p.array)
+    if (!e.is_string()) return false;
+  return true;
+}
+
+void add_member(JsonValue& object, std::string name, JsonValue v) { object.object.push_back({std::move(name), std::move(v)}); }
+
+JsonValue json_bool(bool b) {
+  JsonValue v;
+  v.kind = JsonValue::Kind::Bool;
+  v.boolean = b;
+  return v;
+}
+
+JsonValue json_number(double n) {
+  JsonValue v;
+  v.kind = JsonValue::Kind::Number;
+  v.number = n;
+  return v;
+}
+
+bool flag(const JsonValue& object, std::string_view name) {
+  const JsonValue* v = object.find(name);
+  return v && is_bool(*v) && v->boolean;
+}
+
+// A store's schema with every member checked: keyPath (null when missing
+// or malformed), autoIncrement, next (the key generator, at least 1) and
+// the indexes that have a valid key path.
+std::string normalized_schema(const JsonValue& s) {
+  if (!s.is_object()) return {};
+  JsonValue out;
+  out.kind = JsonValue::Kind::Object;
+  const JsonValue* path = s.find("keyPath");
+  add_member(out, "keyPath", path && valid_key_path(*path) ? *path : JsonValue());
+  add_member(out, "autoIncrement", json_bool(flag(s, "autoIncrement")));
+  const JsonValue* next = s.find("next");
+  add_member(out, "next", json_number(next && is_number(*next) && next->number >= 1 ? next->number : 1));
+  JsonValue indexes;
+  indexes.kind = JsonValue::Kind::Object;
+  if (const JsonValue* list = s.find("indexes"); list && list->is_object())
+    for (const base::JsonMember& index : list->object) {
+      const JsonValue* index_path = index.second.find("keyPath");
+      if (!index_path || !valid_key_path(*index_path)) continue;
+      JsonValue one;
+      one.kind = JsonValue::Kind::Object;
+      add_member(one, "keyPath", *index_path);
+      add_member(one, "unique", json_bool(flag(index.second, "unique")));
+      add_member(one, "multiEntry", json_bool(flag(index.second, "multiEntry")));
+      add_member(indexes, index.first, std::move(one));
+    }
+  add_member(out, "indexes", std::move(indexes));
+  return base::write_json(out);
+}
+
+// A saved store's records: each element a [key, JSON text] pair with a
+// valid key and a text that parses; a later record of the same key
+// replaces the value in place; every other element is skipped.
+void restore_records(IdbStore& store, const JsonValue& list) {
+  if (!list.is_array()) return;
+  std::map<std::string, size_t, std::less<>> at;
+  for (const JsonValue& element : list.array) {
+    if (!element.is_array() || element.array.size() < 2) continue;
+    const JsonValue& key = element.array[0];
+    const JsonValue& text = element.array[1];
+    if (!valid_key(key) || !text.is_string()) continue;
+    if (json_parse(text.string).thrown) continue;
+    std::string key_text = base::write_json(key);
+    if (auto it = at.find(key_text); it != at.end()) {
+      store.records[it->second].second = text.string;
+      continue;
+    }
+    at.emplace(key_text, store.records.size());
+    store.records.emplace_back(std::move(key_text), text.string);
+  }
 }
 
 void append_number(double n, std::string& out) {
@@ -241,71 +166,43 @@ void append_number(double n, std::string& out) {
   out += json_stringify_value(Value::number(n)).value_or("null");
 }
 
-// One record list as [[key, JSON text of the value], ...]; a value JSON
-// cannot write is left out.
-void append_records(const IdbStore& store, std::string& out) {
-  out += '[';
-  bool first = true;
-  for (const auto& [key, value] : store.records) {
-    std::optional<std::string> json = json_stringify_value(value);
-    if (!json) continue;
-    if (!first) out += ',';
-    first = false;
-    out += '[';
-    json_quote(key, out);
-    out += ',';
-    json_quote(*json, out);
-    out += ']';
-  }
-  out += ']';
+Completion idb_load_native(const Value&, const Value*, size_t) { return Completion::normal(Value::from_string(idb_saved_text())); }
+
+// save(text): the page's whole database map after a commit.
+Completion idb_save_native(const Value&, const Value* args, size_t argc) {
+  idb_restore_from_text(arg_at(args, argc, 0).to_string());
+  idb_persist();
+  return Completion::normal(Value());
 }
 
-// A saved store's records: each element a [key, JSON text] pair whose text
-// parses; every other element is skipped.
-void restore_records(IdbStore& store, const base::JsonValue& list) {
-  if (!list.is_array()) return;
-  for (const base::JsonValue& element : list.array) {
-    if (!element.is_array() || element.array.size() < 2) continue;
-    const base::JsonValue& key = element.array[0];
-    const base::JsonValue& text = element.array[1];
-    if (!key.is_string() || !text.is_string()) continue;
-    Completion parsed = json_parse(text.string);
-    if (parsed.thrown) continue;
-    put_record(store, key.string, std::move(parsed.value));
-  }
+// queue(fn): fn runs as a task of the event loop, after the tasks queued before it.
+Completion idb_queue_native(const Value&, const Value* args, size_t argc) {
+  const Value& fn = arg_at(args, argc, 0);
+  if (!is_callable(fn)) return throw_error("TypeError: queue needs a function");
+  queue_idb_result(fn, kIdbTask);
+  return Completion::normal(Value());
+}
+
+// queueFirst(fn): fn runs once the current task's jobs are done, before
+// the tasks already queued.
+Completion idb_queue_first_native(const Value&, const Value* args, size_t argc) {
+  const Value& fn = arg_at(args, argc, 0);
+  if (!is_callable(fn)) return throw_error("TypeError: queueFirst needs a function");
+  queue_idb_task_first(fn);
+  return Completion::normal(Value());
 }
 
 }  // namespace
 
-Value make_idb_store_object(std::string_view database, std::string_view store) {
-  return Value::object_from_pairs({
-      {"__idb_db", Value::from_string(std::string(database))},
-      {"__idb_store", Value::from_string(std::string(store))},
-      {"name", Value::from_string(std::string(store))},
-      {"put", Value::new_native(idb_store_put)},
-      {"add", Value::new_native(idb_store_put)},
-      {"get", Value::new_native(idb_store_get)},
-      {"delete", Value::new_native(idb_store_delete)},
-      {"getAll", Value::new_native(idb_store_get_all)},
-      {"clear", Value::new_native(idb_store_clear)},
-      {"createIndex", Value::new_native(noop_native)},
-  });
-}
-
 Value make_indexed_db_object() {
-  return Value::object_from_pairs(
-      {{"open", Value::new_native(idb_open)}, {"deleteDatabase", Value::new_native(idb_delete_database)}});
+  return Value::object_from_pairs({{"load", Value::new_native(idb_load_native)},
+                                   {"save", Value::new_native(idb_save_native)},
+                                   {"queue", Value::new_native(idb_queue_native)},
+                                   {"queueFirst", Value::new_native(idb_queue_first_native)}});
 }
 
-Value new_idb_request(Value result) {
-  Value request = Value::object_from_pairs({
-      {"result", std::move(result)},
-      {"onsuccess", Value::null()},
-      {"onerror", Value::null()},
-  });
-  add_request_members(request);
-  queue_idb_result(request, 1);
-  return request;
+Completion run_indexed_db_prelude(Vm& vm) {
+  return compile_and_run(vm, indexed_db_prelude_text(), Env::new_root());
 }
 
 std::string idb_saved_text() {
@@ -318,14 +215,38 @@ std::string idb_saved_text() {
     append_number(db.version, out);
     out += ",\"stores\":{";
     bool first = true;
+    bool schemas = false;
     for (const auto& [store_name, store] : db.stores) {
       if (!first) out += ',';
       first = false;
       json_quote(store_name, out);
-      out += ':';
-      append_records(store, out);
+      out += ":[";
+      for (size_t i = 0; i < store.records.size(); ++i) {
+        if (i) out += ',';
+        out += '[';
+        out += store.records[i].first;
+        out += ',';
+        json_quote(store.records[i].second, out);
+        out += ']';
+      }
+      out += ']';
+      schemas = schemas || !store.schema.empty();
     }
-    out += "}}";
+    out += '}';
+    if (schemas) {
+      out += ",\"schema\":{";
+      bool first_schema = true;
+      for (const auto& [store_name, store] : db.stores) {
+        if (store.schema.empty()) continue;
+        if (!first_schema) out += ',';
+        first_schema = false;
+        json_quote(store_name, out);
+        out += ':';
+        out += store.schema;
+      }
+      out += '}';
+    }
+    out += '}';
   }
   out += '}';
   return out;
@@ -339,22 +260,23 @@ void idb_persist() {
 
 void idb_restore_from_text(std::string_view text) {
   base::Result<base::JsonValue> json = base::parse_json(text);
-  if (!json || !json->is_object()) return;
   DatabaseMap restored;
-  for (const base::JsonMember& member : json->object) {
-    IdbDatabase db;
-    if (const base::JsonValue* version = member.second.find("version");
-        version && version->kind == base::JsonValue::Kind::Number)
-      db.version = version->number;
-    if (const base::JsonValue* stores = member.second.find("stores"); stores && stores->is_object())
-      for (const base::JsonMember& store : stores->object) {
-        IdbStore records;
-        restore_records(records, store.second);
-        db.stores.insert_or_assign(store.first, std::move(records));
-      }
-    restored.insert_or_assign(member.first, std::move(db));
-  }
-  // The old map is released after the borrow ends.
+  if (json && json->is_object())
+    for (const base::JsonMember& member : json->object) {
+      IdbDatabase db;
+      if (const JsonValue* version = member.second.find("version"); version && is_number(*version))
+        db.version = version->number;
+      const JsonValue* schema = member.second.find("schema");
+      if (const JsonValue* stores = member.second.find("stores"); stores && stores->is_object())
+        for (const base::JsonMember& store : stores->object) {
+          IdbStore records;
+          restore_records(records, store.second);
+          if (schema && schema->is_object())
+            if (const JsonValue* s = schema->find(store.first)) records.schema = normalized_schema(*s);
+          db.stores.insert_or_assign(store.first, std::move(records));
+        }
+      restored.insert_or_assign(member.first, std::move(db));
+    }
   std::swap(restored, *databases().borrow_mut());
 }
 
