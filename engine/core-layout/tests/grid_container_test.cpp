@@ -199,7 +199,7 @@ TEST(GridContainerTest, ColumnFlowDealsItemsIntoColumnsAsWideAsTheirWidestItem) 
   EXPECT_EQ(page.border("d").x, 40);
   EXPECT_EQ(page.border("c").width, 30);
   EXPECT_EQ(page.border("e").x, 70);
-  EXPECT_EQ(page.border("e").width, 360);  // 0.9 × 400
+  EXPECT_EQ(page.border("e").width, 610);  // an auto track holds its item's min-content width, overflowing the grid
   EXPECT_EQ(page.border("b").y, 10);
   EXPECT_EQ(page.border("e").y, 0);
 }

@@ -22,6 +22,8 @@ struct GridColumns {
   float column_gap = 0;
   float row_gap = 0;
   std::vector<LineName> line_names;
+  std::string track_text;  // the column template without its line names
+  bool subgrid = false;    // the columns are a parent grid's
 };
 
 // A parent grid's columns handed to the subgrid item laid out next.

@@ -181,6 +181,7 @@ GridColumns layout_grid(const LayoutBox& container, const css::StyleTable& style
         out.positions = std::move(record.positions);
         out.widths = std::move(record.widths);
         out.column_gap = record.column_gap;
+        out.subgrid = true;
         return out;
       }
     }
@@ -192,6 +193,7 @@ GridColumns layout_grid(const LayoutBox& container, const css::StyleTable& style
   if (tmpl && !tmpl_text.empty() && tmpl_text != "none") {
     CleanedTemplate cleaned = strip_line_names(tmpl_text);
     out.line_names = std::move(cleaned.names);
+    out.track_text = cleaned.text;
     tracks = parse_track_list(cleaned.text, width, em, out.column_gap);
   }
   if (tracks.empty()) {
