@@ -26,6 +26,14 @@ struct GridColumns {
   bool subgrid = false;    // the columns are a parent grid's
 };
 
+// A column template without its [line name] groups, and the names with the
+// lines they name.
+struct CleanedTemplate {
+  std::string text;
+  std::vector<LineName> names;
+};
+CleanedTemplate strip_line_names(std::string_view tmpl);
+
 // A parent grid's columns handed to the subgrid item laid out next.
 struct SubgridColumns {
   std::vector<float> positions;

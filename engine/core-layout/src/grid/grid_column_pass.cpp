@@ -27,44 +27,6 @@ struct SubgridSlotHolder {
 
 std::optional<float> gap_number(std::string_view text) { return css::parse_number(base::trim_white_space(text)); }
 
-// The column template without its [line name] groups, and the names with their lines.
-struct CleanedTemplate {
-  std::string text;
-  std::vector<LineName> names;
-};
-
-CleanedTemplate strip_line_names(std::string_view tmpl) {
-  CleanedTemplate out;
-  std::uint64_t tracks_before = 0;  // tracks of out.text up to the last group
-  std::size_t counted_to = 0;
-  std::int64_t depth = 0;
-  std::size_t i = 0;
-  while (i < tmpl.size()) {
-    char c = tmpl[i];
-    if (c == '[' && depth == 0) {
-      std::size_t close = tmpl.find(']', i + 1);
-      // An unclosed group names nothing and ends the template; the tracks
-      // before it stay.
-      if (close == std::string_view::npos) break;
-      // Segments between groups are separated by the space each group leaves,
-      // so the track count of the text so far adds up segment by segment.
-      tracks_before = std::min(kMaxGridTracks,
-                               tracks_before + parse_grid_tracks(std::string_view(out.text).substr(counted_to)));
-      counted_to = out.text.size();
-      for (std::string_view word : words::split_white_space(tmpl.substr(i + 1, close - i - 1)))
-        out.names.push_back({std::string(word), tracks_before + 1});
-      out.text.push_back(' ');
-      i = close + 1;
-      continue;
-    }
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    out.text.push_back(c);
-    ++i;
-  }
-  return out;
-}
-
 std::int64_t round_half_away(float v) { return base::saturating_cast<std::int64_t>(std::round(v)); }
 
 // Shortest round-trip text with at least one fractional digit (120.0, 80.5).
@@ -121,6 +83,38 @@ float grid_column_gap(const css::ComputedStyle* style, float width, float em) {
 }
 
 }  // namespace
+
+CleanedTemplate strip_line_names(std::string_view tmpl) {
+  CleanedTemplate out;
+  std::uint64_t tracks_before = 0;  // tracks of out.text up to the last group
+  std::size_t counted_to = 0;
+  std::int64_t depth = 0;
+  std::size_t i = 0;
+  while (i < tmpl.size()) {
+    char c = tmpl[i];
+    if (c == '[' && depth == 0) {
+      std::size_t close = tmpl.find(']', i + 1);
+      // An unclosed group names nothing and ends the template; the tracks
+      // before it stay.
+      if (close == std::string_view::npos) break;
+      // Segments between groups are separated by the space each group leaves,
+      // so the track count of the text so far adds up segment by segment.
+      tracks_before = std::min(kMaxGridTracks,
+                               tracks_before + parse_grid_tracks(std::string_view(out.text).substr(counted_to)));
+      counted_to = out.text.size();
+      for (std::string_view word : words::split_white_space(tmpl.substr(i + 1, close - i - 1)))
+        out.names.push_back({std::string(word), tracks_before + 1});
+      out.text.push_back(' ');
+      i = close + 1;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    out.text.push_back(c);
+    ++i;
+  }
+  return out;
+}
 
 base::ThreadCell<std::optional<SubgridColumns>>* subgrid_columns_slot() {
   if (subgrid_slot_gone) return nullptr;

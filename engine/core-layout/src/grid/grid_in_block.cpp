@@ -209,6 +209,36 @@ float item_font(const css::ComputedStyle* style, float parent_font) {
   return style ? length_px(style->get(css::PropertyId::kFontSize), parent_font) : parent_font;
 }
 
+// What each item contributes to the columns: its min-content and
+// max-content widths as outer sizes, raised to its specified min-width.
+std::vector<TrackItem> column_items(std::span<const LayoutBox* const> children,
+                                    std::span<const GridPlacement> placements, const css::StyleTable& styles,
+                                    float font_size, std::span<const float> max_content,
+                                    std::span<const float> min_content) {
+  std::vector<TrackItem> items;
+  items.reserve(placements.size());
+  for (std::size_t i = 0; i < placements.size() && i < children.size(); ++i) {
+    const css::ComputedStyle* cs = style_of(styles, *children[i]);
+    const float font = item_font(cs, font_size);
+    TrackItem item;
+    item.start = placements[i].column;
+    item.span = placements[i].column_span;
+    item.extras = item_extras(cs, font, 0.0f, true);  // percentages of the area are cyclic here
+    item.max_content = (i < max_content.size() ? max_content[i] : 0.0f) + item.extras;
+    item.min_content = (i < min_content.size() ? min_content[i] : 0.0f) + item.extras;
+    item.min_content = std::fmin(item.min_content, item.max_content);
+    item.min_size = specified_min(cs, font, 0.0f, true, item.extras);
+    if (item.min_size) {
+      item.min_content = std::fmax(item.min_content, *item.min_size);
+      item.max_content = std::fmax(item.max_content, *item.min_size);
+    }
+    item.scroll_container = scroll_container(cs, true);
+    item.sized = definite_preferred(cs, true);
+    items.push_back(item);
+  }
+  return items;
+}
+
 // Sizes the columns over the placed items (CSS Grid 2 §12.3 for the columns)
 // and aligns them by justify-content.
 void size_columns(const BlockContext& ctx, ColumnTracks& columns, std::span<const GridPlacement> placements,
@@ -226,27 +256,11 @@ void size_columns(const BlockContext& ctx, ColumnTracks& columns, std::span<cons
     for (std::size_t k = fns.size(); k < n; ++k) fns.push_back(implicit[k]);
   }
   const std::vector<bool> collapsed = collapse_empty_tracks(fns, placements, true);
-  std::vector<TrackItem> items;
-  items.reserve(placements.size());
-  for (std::size_t i = 0; i < placements.size() && i < box.children.size(); ++i) {
-    const css::ComputedStyle* cs = style_of(ctx.styles, box.children[i]);
-    const float font = item_font(cs, ctx.font_size);
-    TrackItem item;
-    item.start = placements[i].column;
-    item.span = placements[i].column_span;
-    item.extras = item_extras(cs, font, 0.0f, true);  // percentages of the area are cyclic here
-    item.max_content = (i < max_content.size() ? max_content[i] : 0.0f) + item.extras;
-    item.min_content = (i < min_content.size() ? min_content[i] : 0.0f) + item.extras;
-    item.min_content = std::fmin(item.min_content, item.max_content);
-    item.min_size = specified_min(cs, font, W, true, item.extras);
-    if (item.min_size) {
-      item.min_content = std::fmax(item.min_content, *item.min_size);
-      item.max_content = std::fmax(item.max_content, *item.min_size);
-    }
-    item.scroll_container = scroll_container(cs, true);
-    item.sized = definite_preferred(cs, true);
-    items.push_back(item);
-  }
+  std::vector<const LayoutBox*> children;
+  children.reserve(box.children.size());
+  for (const LayoutBox& child : box.children) children.push_back(&child);
+  const std::vector<TrackItem> items =
+      column_items(children, placements, ctx.styles, ctx.font_size, max_content, min_content);
   const std::string justify =
       alignment_keyword(style ? style->get(css::PropertyId::kJustifyContent) : std::nullopt,
                         style ? style->get(css::PropertyId::kPlaceContent) : std::nullopt, true);
@@ -638,6 +652,53 @@ void layout_grid_container(BlockContext& ctx) {
                                return positioned_grid_area(child, padding_box, ctx.styles, columns.positions,
                                                            columns.sizes, rows.positions, rows.sizes);
                              });
+}
+
+float grid_intrinsic_width(const LayoutBox& box, std::span<const LayoutBox* const> children,
+                           const css::ComputedStyle* style, float font, float gap, const css::StyleTable& styles,
+                           const TextMeasure& measure, bool min_content) {
+  GridAreas areas;
+  if (auto a = grid_style_value(style, "grid-template-areas")) areas = parse_grid_template_areas(*a);
+  std::uint64_t largest_area_row = 0;
+  for (const auto& row : areas) largest_area_row = std::max<std::uint64_t>(largest_area_row, row.size());
+  const auto tmpl = grid_style_value(style, "grid-template-columns");
+  CleanedTemplate cleaned;
+  if (tmpl && *tmpl != "none") cleaned = strip_line_names(*tmpl);
+  std::vector<TrackFunction> fns = axis_functions(cleaned.text, std::nullopt, 0, std::nullopt, font, gap);
+
+  GridFlow flow;
+  flow.areas = areas.empty() ? nullptr : &areas;
+  flow.line_names = cleaned.names;
+  flow.row_hint = template_track_count(style, "grid-template-rows", 1);
+  flow.row_tracks = flow.row_hint;
+  if (auto f = grid_style_value(style, "grid-auto-flow")) flow.column_flow = f->find("column") != std::string_view::npos;
+  if (areas.empty() && flow.column_flow && !tmpl)
+    flow.columns = std::max<std::uint64_t>(1, (children.size() + flow.row_hint - 1) / flow.row_hint);
+  else
+    flow.columns = std::max<std::uint64_t>({largest_area_row, fns.size(), 1});
+  const std::vector<GridPlacement> placements = place_grid_items(children, styles, flow);
+
+  std::uint64_t n = flow.columns;
+  for (const GridPlacement& p : placements) n = std::max(n, p.column + p.column_span);
+  const std::vector<TrackFunction> implicit =
+      axis_functions("", grid_style_value(style, "grid-auto-columns"), n, std::nullopt, font, gap);
+  for (std::size_t k = fns.size(); k < n; ++k) fns.push_back(implicit[k]);
+  const std::vector<bool> collapsed = collapse_empty_tracks(fns, placements, true);
+
+  std::vector<float> max_content, min_content_widths;
+  max_content.reserve(children.size());
+  min_content_widths.reserve(children.size());
+  for (const LayoutBox* child : children) {
+    max_content.push_back(intrinsic_sizes(*child, font, styles, measure));
+    min_content_widths.push_back(min_content_width(*child, font, styles, measure));
+  }
+  const std::vector<TrackItem> items = column_items(children, placements, styles, font, max_content, min_content_widths);
+  TrackSpace space;
+  space.min_content = min_content;
+  const std::vector<float> sizes = run_track_sizing(fns, items, gap, space);
+  float total = effective_gap_total(collapsed, sizes.size(), gap);
+  for (float v : sizes) total += v;
+  return max_ignoring_nan(total, 0.0f);
 }
 
 }  // namespace layout
