@@ -70,7 +70,10 @@ std::optional<std::string_view> gap_word(const css::ComputedStyle& style, std::s
 
 float grid_row_gap(const css::ComputedStyle* style, float width, float em) {
   if (!style) return 0;
+  // The legacy grid-row-gap and grid-column-gap are aliases of the gaps
+  // (CSS Box Alignment 3 §8.3.1).
   if (auto v = style->get(css::PropertyId::kRowGap)) return resolve_grid_gap(v, width, em);
+  if (auto v = style->get("grid-row-gap")) return resolve_grid_gap(v, width, em);
   if (!style->get(css::PropertyId::kGap)) return 0;
   auto word = gap_word(*style, 0);
   return resolve_grid_gap(word ? *word : std::string_view("0"), width, em);
@@ -79,6 +82,7 @@ float grid_row_gap(const css::ComputedStyle* style, float width, float em) {
 float grid_column_gap(const css::ComputedStyle* style, float width, float em) {
   if (!style) return 0;
   if (auto v = style->get(css::PropertyId::kColumnGap)) return resolve_grid_gap(v, width, em);
+  if (auto v = style->get("grid-column-gap")) return resolve_grid_gap(v, width, em);
   return resolve_grid_gap(gap_word(*style, 1), width, em);
 }
 

@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "css/computed_style.h"
 #include "layout/alignment.h"
+#include "layout/flex.h"
 #include "layout/grid_columns.h"
 #include "layout/grid_container.h"
 #include "layout/grid_track_algorithm.h"
@@ -37,6 +38,21 @@ std::uint64_t template_track_count(const css::ComputedStyle* style, std::string_
   auto v = grid_style_value(style, name);
   if (!v) return floor;
   return std::max(parse_grid_tracks(*v), floor);
+}
+
+// Grid items are placed and painted in order-modified document order
+// (CSS Grid 2 §5.4, CSS Flexbox 1 §5.4): a stable sort by "order".
+void place_in_order_modified_order(std::vector<LayoutBox>& children, const css::StyleTable& styles) {
+  std::vector<std::size_t> order(children.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  sort_flex_items(order, children, styles);
+  bool moved = false;
+  for (std::size_t i = 0; i < order.size(); ++i) moved = moved || order[i] != i;
+  if (!moved) return;
+  std::vector<LayoutBox> sorted;
+  sorted.reserve(children.size());
+  for (std::size_t i : order) sorted.push_back(std::move(children[i]));
+  children = std::move(sorted);
 }
 
 bool stretches(std::string_view keyword) { return keyword.empty() || keyword == "normal" || keyword == "stretch"; }
@@ -123,6 +139,22 @@ float effective_gap_total(const std::vector<bool>& collapsed, std::size_t n, flo
   for (std::size_t i = 0; i < n; ++i)
     if (!(i < collapsed.size() && collapsed[i])) ++standing;
   return standing > 1 ? gap * static_cast<float>(standing - 1) : 0.0f;
+}
+
+// Content distribution over the tracks that stand (CSS Box Alignment 3 §5.3,
+// CSS Grid 2 §11.1): a collapsed track moves with the next standing one.
+void align_tracks(std::vector<float>& positions, const std::vector<bool>& collapsed, std::string_view keyword,
+                  float free) {
+  std::size_t standing = 0;
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    if (!(i < collapsed.size() && collapsed[i])) ++standing;
+  const ContentAlignment shift = parse_content_alignment(keyword, free, standing);
+  if (shift.offset == 0 && shift.gap == 0) return;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    positions[i] += shift.offset + static_cast<float>(k) * shift.gap;
+    if (!(i < collapsed.size() && collapsed[i])) ++k;
+  }
 }
 
 // The gaps, line names and column count of the container; a subgrid's
@@ -272,9 +304,7 @@ void size_columns(const BlockContext& ctx, ColumnTracks& columns, std::span<cons
   columns.count = fns.size();
   columns.positions = track_positions(columns.sizes, collapsed, box.x, columns.gap);
   const float used = tracks_extent(columns.positions, columns.sizes, box.x);
-  const ContentAlignment shift = parse_content_alignment(justify, W - used, columns.sizes.size());
-  if (shift.offset != 0 || shift.gap != 0)
-    columns.positions = grid_track_offsets(columns.positions, 0, shift.offset, shift.gap);
+  align_tracks(columns.positions, collapsed, justify, W - used);
 }
 
 float area_width(const ColumnTracks& columns, const GridPlacement& p) {
@@ -350,8 +380,7 @@ RowTracks resolve_rows(const BlockContext& ctx, std::span<const TrackItem> items
   rows.functions = std::move(fns);
   if (height) {
     const float used = tracks_extent(rows.positions, rows.sizes, ctx.box.y);
-    const ContentAlignment shift = parse_content_alignment(align, *height - used, rows.sizes.size());
-    if (shift.offset != 0 || shift.gap != 0) rows.positions = grid_track_offsets(rows.positions, 0, shift.offset, shift.gap);
+    align_tracks(rows.positions, collapsed, align, *height - used);
   }
   return rows;
 }
@@ -589,6 +618,7 @@ void layout_grid_container(BlockContext& ctx) {
   LayoutBox& box = ctx.box;
   const css::ComputedStyle* style = ctx.style;
   std::vector<LayoutBox> out_of_flow = take_out_of_flow_children(box, ctx.styles);
+  place_in_order_modified_order(box.children, ctx.styles);
   GridAreas areas;
   if (auto a = grid_style_value(style, "grid-template-areas")) areas = parse_grid_template_areas(*a);
 
@@ -657,6 +687,12 @@ void layout_grid_container(BlockContext& ctx) {
 float grid_intrinsic_width(const LayoutBox& box, std::span<const LayoutBox* const> children,
                            const css::ComputedStyle* style, float font, float gap, const css::StyleTable& styles,
                            const TextMeasure& measure, bool min_content) {
+  std::vector<const LayoutBox*> ordered(children.begin(), children.end());
+  std::stable_sort(ordered.begin(), ordered.end(), [&](const LayoutBox* a, const LayoutBox* b) {
+    return flex_order_key(std::span<const LayoutBox>(a, 1), styles, 0) <
+           flex_order_key(std::span<const LayoutBox>(b, 1), styles, 0);
+  });
+  children = ordered;
   GridAreas areas;
   if (auto a = grid_style_value(style, "grid-template-areas")) areas = parse_grid_template_areas(*a);
   std::uint64_t largest_area_row = 0;
