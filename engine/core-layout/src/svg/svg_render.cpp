@@ -412,6 +412,7 @@ SvgRaster layout_svg(const dom::Document& doc, dom::NodeId node, float width, fl
                      TextPainter* painter) {
   const uint32_t W = output_side(width), H = output_side(height);
   const auto [vx, vy, vw, vh] = render_view_box(doc, node, width, height);
+  const SvgViewportScope viewport(vw, vh);
   const float ww = static_cast<float>(2 * W), wh = static_cast<float>(2 * H);
   const float sx = ww / vw, sy = wh / vh;
   const float s = sy < sx ? sy : sx;

@@ -78,9 +78,14 @@ void push_bitmap_background(const BoxContext& ctx) {
   item.height = bitmap.height;
   item.rgba = PixelBuffer(bitmap.rgba);
   item.radius = ctx.radii;
-  std::tie(item.tile_w, item.tile_h) = background_tile_size(ctx.get(css::PropertyId::kBackgroundSize), iw, ih, b.width, b.height);
+  // Sized and positioned in the positioning area, painted over the border box.
+  const Rect area = background_origin_area(b, ctx.box.border, ctx.box.padding, ctx.get(css::PropertyId::kBackgroundOrigin));
+  std::tie(item.tile_w, item.tile_h) =
+      background_tile_size(ctx.get(css::PropertyId::kBackgroundSize), iw, ih, area.width, area.height);
   read_background_repeat(ctx.get(css::PropertyId::kBackgroundRepeat), item);
-  read_background_position(ctx.get(css::PropertyId::kBackgroundPosition), b.width, b.height, item);
+  read_background_position(ctx.get(css::PropertyId::kBackgroundPosition), area.width, area.height, item);
+  item.pos_x += area.x - b.x;
+  item.pos_y += area.y - b.y;
   ctx.out.push(std::move(item));
 }
 
