@@ -144,8 +144,11 @@ std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable&
     autos += auto_start[j] + auto_end[j];
   }
   const float sum = sum_sizes(s.size);
-  float remaining = c.main_size - (sum + s.gaps);
-  if (remaining < 0) remaining = 0;
+  // An overflowing line keeps start, end and center alignment and overflows
+  // as asked (CSS Flexbox 1 §8.2); auto margins and the distributions take
+  // no negative space.
+  const float overflowing = c.main_size - (sum + s.gaps);
+  float remaining = overflowing < 0 ? 0.0f : overflowing;
 
   auto_margin_placement = remaining > 0 && autos > 0;
   if (auto_margin_placement) {
@@ -164,9 +167,13 @@ std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable&
   const float items = static_cast<float>(k);
   float start = c.main_start;
   float spacing = c.main_gap;
-  if (justify == "end" || justify == "flex-end") {
+  if (justify == "end" || justify == "flex-end" || justify == "unsafe end" || justify == "unsafe flex-end") {
+    start = start + overflowing;
+  } else if (justify == "center" || justify == "unsafe center") {
+    start = start + overflowing * 0.5f;
+  } else if (justify == "safe end" || justify == "safe flex-end") {
     start = start + remaining;
-  } else if (justify == "center") {
+  } else if (justify == "safe center") {
     start = start + remaining * 0.5f;
   } else if (justify == "space-between") {
     if (k >= 2) spacing = spacing + remaining / (items - 1);
