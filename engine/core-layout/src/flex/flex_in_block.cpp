@@ -498,6 +498,9 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   set_forced_height(std::nullopt);
   bottom = align_item_baselines(box, ctx.style, ctx.styles, bottom);
   mirror_for_right_to_left(box, ctx.style);
+  // Relatively positioned items move once laid out (CSS Flexbox 1 §4.1).
+  for (LayoutBox& child : box.children)
+    offset_relative_box(child, style_of(ctx.styles, child), ctx.font_size, box.width, ctx.sizes.height);
 
   set_flex_baseline(box, ctx.measure, family);
   const float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(bottom - box.y, 0.0f);

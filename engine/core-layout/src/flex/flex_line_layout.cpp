@@ -7,6 +7,10 @@
 #include "flex/flex_container_state.h"
 #include "layout/flex.h"
 #include "layout/layout_box.h"
+#include "layout/block_layout.h"
+#include "layout/length.h"
+#include "base/unicode.h"
+#include "css/computed_style.h"
 
 namespace layout {
 
@@ -212,6 +216,32 @@ float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, cons
   return m + share.per_line_extra;
 }
 
+// A stretched cross size within the item's min and max cross sizes (CSS
+// Flexbox 1 §9.4 step 11), `size` and the result as border-box sizes.
+float clamp_cross_size(const css::StyleTable& styles, const LayoutBox& item, const FlexContainerValues& c, float size,
+                       float inset) {
+  const css::ComputedStyle* s = style_of(styles, item);
+  if (!s) return size;
+  auto trimmed = [&](std::string_view name) -> std::optional<std::string_view> {
+    auto v = s->get(name);
+    if (!v) return std::nullopt;
+    return base::trim_white_space(*v);
+  };
+  const bool border_box = trimmed("box-sizing") == std::optional<std::string_view>("border-box");
+  const float em = length_px(s->get(css::PropertyId::kFontSize), 16.0f);
+  auto limit = [&](std::string_view name) -> std::optional<float> {
+    auto v = trimmed(name);
+    if (!v || v->empty() || *v == "auto" || *v == "none") return std::nullopt;
+    if (v->find('%') != std::string_view::npos && !(c.cross_size > 0)) return std::nullopt;
+    auto px = eval_length(*v, em, c.cross_size);
+    if (!px || !std::isfinite(*px)) return std::nullopt;
+    return border_box ? *px : *px + inset;
+  };
+  if (auto mx = limit(c.row ? "max-height" : "max-width")) size = std::fmin(size, *mx);
+  if (auto mn = limit(c.row ? "min-height" : "min-width")) size = std::fmax(size, *mn);
+  return size;
+}
+
 }  // namespace
 
 void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const FlexContainerValues& c,
@@ -232,16 +262,24 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
 
       const std::string& align = t.alignment[idx];
       const float outer = t.cross_outer[idx];
+      const LayoutBox& item = container.children[idx];
+      // Auto margins on the cross axis take the free space first, and an
+      // item with one is not stretched (CSS Flexbox 1 §8.1, §8.3).
+      const bool auto_cross_start = margin_is_auto(item, styles, c.row ? "top" : "left");
+      const bool auto_cross_end = margin_is_auto(item, styles, c.row ? "bottom" : "right");
+      const bool auto_cross = auto_cross_start || auto_cross_end;
       float item_cross;
       if (t.definite_cross[idx])
         item_cross = t.cross_size[idx];
-      else if (align == "stretch")
-        item_cross = line_cross - outer;
+      else if (align == "stretch" && !auto_cross)
+        item_cross = clamp_cross_size(styles, item, c, line_cross - outer, t.cross_inset[idx]);
       else
         item_cross = line_cross - outer < t.cross_size[idx] ? line_cross - outer : t.cross_size[idx];
       const float room = line_cross - (item_cross + outer);
       float offset;
-      if (align == "end" || align == "flex-end")
+      if (auto_cross && room > 0)
+        offset = auto_cross_start && auto_cross_end ? room * 0.5f : auto_cross_start ? room : 0.0f;
+      else if (align == "end" || align == "flex-end")
         offset = c.wrap_reversed ? 0.0f : room;
       else if (align == "center")
         offset = room * 0.5f;

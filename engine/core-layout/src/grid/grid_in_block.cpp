@@ -671,6 +671,9 @@ void layout_grid_container(BlockContext& ctx) {
   // content box, which turns start and end alignment along with it.
   if (grid_style_value(style, "direction") == std::optional<std::string_view>("rtl"))
     mirror_children_horizontally(box);
+  // Relatively positioned items move once laid out in their areas.
+  for (LayoutBox& child : box.children)
+    offset_relative_box(child, style_of(ctx.styles, child), ctx.font_size, box.width, ctx.sizes.height);
 
   const float bottom = rows.positions.empty() ? box.y : rows.positions.back() + rows.sizes.back();
   float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(0.0f, bottom - box.y);
