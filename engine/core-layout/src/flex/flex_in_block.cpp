@@ -413,7 +413,12 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       heights.push_back(assigned);
     } else {
       item.flex_sized = 1;
-      if (column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
+      // A column item that flexed past its content has a definite height its
+      // children's percentages resolve against (CSS Flexbox 1 §9.8): it is
+      // laid out again at that height.
+      const bool flexed_column =
+          column && i < probed.size() && probed[i] && assigned > probed[i]->height + 0.01f;
+      if (column && !flexed_column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
         const float dy = item.y;
         item = std::move(*probed[i]);
         shift_box(item, 0, dy);
@@ -425,8 +430,10 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       set_forced_width(column ? item.width : std::fmax(item.width - extras[i], 0.0f));
       set_forced_percent_base(container.width);
       if (!column && assigned > 0) set_forced_height(assigned);
+      if (flexed_column) set_definite_height(assigned);
       layout_block(item, item.x, item.y, item.width, font_size, styles, measure, containing_height, {});
       set_forced_height(std::nullopt);
+      set_definite_height(std::nullopt);
       heights.push_back(item.height);
       item.height = max_ignoring_nan(assigned, item.height);
     }
