@@ -450,7 +450,8 @@ void set_flex_baseline(LayoutBox& container, const TextMeasure& measure, FontFam
   if (f.baseline) {
     within = *f.baseline;
   } else if (!f.text) {
-    within = margin_box_height_of(f);
+    // Synthesized from the item's border box (CSS Flexbox 1 §8.5).
+    within = f.height + f.padding[kTop] + f.padding[kBottom] + f.border[kTop] + f.border[kBottom];
   } else {
     VerticalMetrics vm = measure.vertical_metrics(container.used_font_size(), family);
     within = vm.ascent + (f.height - (vm.ascent + vm.descent)) * 0.5f;
