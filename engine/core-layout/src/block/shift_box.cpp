@@ -79,9 +79,9 @@ void mirror_children_horizontally(LayoutBox& box) {
 void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float em, float cb_width,
                          std::optional<float> cb_height) {
   if (!style) return;
-  auto position = style->get("position");
+  auto position = style->get(css::PropertyId::kPosition);
   if (!position || base::trim_white_space(*position) != "relative") return;
-  auto inset = [&](std::string_view side, std::optional<float> base) -> std::optional<float> {
+  auto inset = [&](css::PropertyId side, std::optional<float> base) -> std::optional<float> {
     auto v = style->get(side);
     if (!v) return std::nullopt;
     const std::string_view t = base::trim_white_space(*v);
@@ -95,11 +95,13 @@ void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float 
   // Left wins over right and top over bottom (CSS 2.2 §9.4.3; right wins
   // in a right-to-left box).
   const bool rtl = [&] {
-    auto d = style->get("direction");
+    auto d = style->get(css::PropertyId::kDirection);
     return d && base::trim_white_space(*d) == "rtl";
   }();
-  const std::optional<float> left = inset("left", cb_width), right = inset("right", cb_width);
-  const std::optional<float> top = inset("top", cb_height), bottom = inset("bottom", cb_height);
+  const std::optional<float> left = inset(css::PropertyId::kLeft, cb_width);
+  const std::optional<float> right = inset(css::PropertyId::kRight, cb_width);
+  const std::optional<float> top = inset(css::PropertyId::kTop, cb_height);
+  const std::optional<float> bottom = inset(css::PropertyId::kBottom, cb_height);
   float dx = 0;
   if (rtl && right) dx = -*right;
   else if (left) dx = *left;

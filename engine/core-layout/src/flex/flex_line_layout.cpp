@@ -222,23 +222,24 @@ float clamp_cross_size(const css::StyleTable& styles, const LayoutBox& item, con
                        float inset) {
   const css::ComputedStyle* s = style_of(styles, item);
   if (!s) return size;
-  auto trimmed = [&](std::string_view name) -> std::optional<std::string_view> {
-    auto v = s->get(name);
-    if (!v) return std::nullopt;
-    return base::trim_white_space(*v);
-  };
-  const bool border_box = trimmed("box-sizing") == std::optional<std::string_view>("border-box");
-  const float em = length_px(s->get(css::PropertyId::kFontSize), 16.0f);
-  auto limit = [&](std::string_view name) -> std::optional<float> {
-    auto v = trimmed(name);
-    if (!v || v->empty() || *v == "auto" || *v == "none") return std::nullopt;
-    if (v->find('%') != std::string_view::npos && !(c.cross_size > 0)) return std::nullopt;
-    auto px = eval_length(*v, em, c.cross_size);
+  const auto max_value = s->get(c.row ? css::PropertyId::kMaxHeight : css::PropertyId::kMaxWidth);
+  const auto min_value = s->get(c.row ? css::PropertyId::kMinHeight : css::PropertyId::kMinWidth);
+  if (!max_value && !min_value) return size;
+  const bool border_box = [&] {
+    auto v = s->get(css::PropertyId::kBoxSizing);
+    return v && base::trim_white_space(*v) == "border-box";
+  }();
+  auto limit = [&](std::optional<std::string_view> value) -> std::optional<float> {
+    if (!value) return std::nullopt;
+    const std::string_view v = base::trim_white_space(*value);
+    if (v.empty() || v == "auto" || v == "none") return std::nullopt;
+    if (v.find('%') != std::string_view::npos && !(c.cross_size > 0)) return std::nullopt;
+    auto px = eval_length(v, item.used_font_size(), c.cross_size);
     if (!px || !std::isfinite(*px)) return std::nullopt;
     return border_box ? *px : *px + inset;
   };
-  if (auto mx = limit(c.row ? "max-height" : "max-width")) size = std::fmin(size, *mx);
-  if (auto mn = limit(c.row ? "min-height" : "min-width")) size = std::fmax(size, *mn);
+  if (auto mx = limit(max_value)) size = std::fmin(size, *mx);
+  if (auto mn = limit(min_value)) size = std::fmax(size, *mn);
   return size;
 }
 
