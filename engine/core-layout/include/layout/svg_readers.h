@@ -18,6 +18,9 @@ std::vector<float> parse_number_list(std::string_view text);
 // (min-x, min-y, width, height) of the "viewBox" attribute (exact name, else
 // the lower-cased "viewbox"): at least four numbers, width and height > 0.
 std::optional<std::array<float, 4>> svg_view_box(const dom::Document& doc, dom::NodeId node);
+// Whether a viewBox of zero width or height disables the element's rendering
+// (SVG 2 §8.7).
+bool svg_view_box_disables_rendering(const dom::Document& doc, dom::NodeId node);
 
 // Consecutive pairs of numbers; a trailing single number is dropped.
 std::vector<PointF> number_pairs(const std::vector<float>& numbers);

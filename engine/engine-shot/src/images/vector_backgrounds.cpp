@@ -79,8 +79,12 @@ void redraw_vector_backgrounds(layout::LayoutBox& root, const css::StyleTable& s
     const css::ComputedStyle* style = layout::style_of(styles, *box);
     if (!style) continue;
     const layout::Rect b = box->border_box();
-    const paint::Rect area = paint::background_origin_area({b.x, b.y, b.width, b.height}, box->border, box->padding,
-                                                           style->get(css::PropertyId::kBackgroundOrigin));
+    const std::optional<std::string_view> attachment = style->get(css::PropertyId::kBackgroundAttachment);
+    const bool fixed = attachment && base::equals_ignore_ascii_case(base::trim_white_space(*attachment), "fixed");
+    const paint::Rect area =
+        fixed ? paint::Rect{b.x, b.y, b.width, b.height}
+              : paint::background_origin_area({b.x, b.y, b.width, b.height}, box->border, box->padding,
+                                              style->get(css::PropertyId::kBackgroundOrigin));
     if (!(area.width >= 1) || !(area.height >= 1)) continue;
     const SvgIntrinsic intrinsic = svg_intrinsic_sizing(*it->second.svg_text);
     const auto [w, h] =
