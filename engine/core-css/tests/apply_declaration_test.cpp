@@ -125,6 +125,18 @@ TEST(ApplyDeclaration, FlexColumnsListStyleGridFont) {
   EXPECT_EQ(g.count("grid-template-rows"), 0u);
   EXPECT_EQ(applied({{"grid-template", "repeat(2, 1fr / 2) / 3fr"}})["grid-template-columns"], "3fr");
   EXPECT_EQ(applied({{"grid-template", "none"}}), (Map{{"grid-template", "none"}}));
+  // The grid shorthand: a template, or auto-flow on one axis beside the other's template.
+  g = applied({{"grid", "150px 100px / 200px 300px"}});
+  EXPECT_EQ(g["grid-template-rows"], "150px 100px");
+  EXPECT_EQ(g["grid-template-columns"], "200px 300px");
+  g = applied({{"grid", "auto-flow dense 40px / 1fr 2fr"}});
+  EXPECT_EQ(g["grid-auto-flow"], "row dense");
+  EXPECT_EQ(g["grid-auto-rows"], "40px");
+  EXPECT_EQ(g["grid-template-columns"], "1fr 2fr");
+  g = applied({{"grid", "repeat(2, 10px) / auto-flow"}});
+  EXPECT_EQ(g["grid-auto-flow"], "column");
+  EXPECT_EQ(g["grid-template-rows"], "repeat(2, 10px)");
+  EXPECT_EQ(g.count("grid-auto-columns"), 0u);
   EXPECT_EQ(applied({{"font", "menu"}}), Map{});
   Map f = applied({{"font", " bold 12px serif "}});
   EXPECT_EQ(f, (Map{{"font-style", "normal"}, {"font-weight", "bold"}, {"font-size", "12px"}, {"font-family", "serif"},
@@ -195,6 +207,7 @@ TEST(ApplyDeclaration, ParsedDeclarationsMatchTheNamePath) {
       "border-color: red rgb(0, 0, 0)", "border: var(--b)", "background: red url(x.png) no-repeat",
       "background: var(--bg)", "list-style: square inside", "place-self: center end",
       "place-items: start", "place-content: space-between", "grid-template: auto / 1fr 1fr",
+      "grid: 20px / 30px 40px", "grid: auto-flow dense 10px / 1fr 2fr",
       "margin-block: 1px 2px", "margin-inline: 3px", "padding-block: 4px", "padding-inline: 5px 6px",
       "inset-block: 7px", "inset-inline: 8px", "margin-block-start: 1px", "margin-inline-end: 2px",
       "padding-block-end: 3px", "padding-inline-start: 4px"};

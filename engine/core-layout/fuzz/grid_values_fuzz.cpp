@@ -2,10 +2,12 @@
 // the caps on track counts, line numbers and spans.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "layout/grid_placement.h"
+#include "layout/grid_track_algorithm.h"
 #include "layout/grid_tracks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,6 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<float> hints(tracks.size() / 2, 7.5f);
   std::vector<float> sizes = layout::size_grid_tracks(tracks, 800, 4, hints, hints, size % 2 == 0);
   layout::snap_last_track(sizes, 0.5f, 4, 800);
+
+  // The sizing functions and the full track sizing, with items spanning the
+  // tracks in turn, in a definite and an indefinite space.
+  std::vector<layout::TrackFunction> functions = layout::parse_track_functions(
+      text, size % 3 ? std::optional<float>(800.0f) : std::nullopt, 16, 4);
+  if (functions.size() > layout::kMaxGridTracks) __builtin_trap();
+  std::vector<layout::TrackItem> items;
+  for (std::size_t i = 0; i < functions.size() && i < 64; ++i)
+    items.push_back({i, 1 + (i * 7 + size) % 5, static_cast<float>(i % 13) * 9.0f, static_cast<float>(i % 17) * 11.0f,
+                     std::nullopt, 2.0f, i % 4 == 0, i % 3 == 0});
+  layout::TrackSpace space;
+  if (size % 2 == 0) space.available = 800;
+  const std::vector<float> used = layout::run_track_sizing(functions, items, 4, space);
+  if (used.size() != functions.size()) __builtin_trap();
 
   const std::uint64_t count = tracks.size();
   std::vector<layout::LineName> names{{"a", 1}, {"main-start", 2}, {"main-end", 4}};

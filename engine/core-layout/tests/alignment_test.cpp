@@ -15,7 +15,9 @@ TEST(ContentAlignment, DistributesFreeSpace) {
   const Case cases[] = {
       {"space-between", 90, 4, 0, 30},  {"space-between", 90, 1, 0, 0}, {"space-around", 90, 3, 15, 30},
       {"space-around", 90, 1, 45, 0},   {"space-evenly", 90, 2, 30, 30}, {"space-evenly", 90, 1, 45, 0},
-      {"center", -40, 3, 0, 0},         {"unsafe center", -40, 3, 0, 0}, {"safe center", 40, 3, 20, 0},
+      {"center", -40, 3, -20, 0},       {"unsafe center", -40, 3, -20, 0}, {"safe center", 40, 3, 20, 0},
+      {"safe center", -40, 3, 0, 0},    {"end", -40, 2, -40, 0},          {"safe end", -40, 2, 0, 0},
+      {"space-between", -40, 3, 0, 0},  {"space-around", -40, 3, 0, 0},   {"unsafe end", 40, 2, 40, 0},
       {" center ", 40, 3, 20, 0},       {"Center", 40, 3, 0, 0},         {"end", 40, 2, 40, 0},
       {"flex-end", 40, 2, 40, 0},       {"right", 40, 2, 40, 0},         {"start", 40, 2, 0, 0},
       {"stretch", 40, 2, 0, 0},         {"normal", 40, 2, 0, 0},         {"end", 40, 0, 0, 0},

@@ -107,6 +107,20 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"one line of text is one line high", "<div id=a>text</div>", "", 400, "a", {0, 0, 400, 16}},
       {"the html box never takes its child's margin", "<div id=a></div>", "body{margin-top:30px}#a{height:5px}", 400,
        "a", {0, 30, 400, 5}},
+      {"an absolute box of width stretch fills the room its insets leave", "<div id=cb><div id=a></div></div>",
+       "#cb{position:relative;width:120px;height:120px}#a{position:absolute;left:10px;margin-right:5px;width:stretch;"
+       "height:10px}",
+       400, "a", {10, 0, 105, 10}},
+      {"an absolute box's ratio takes its width from the inset height", "<div id=cb><div id=a></div></div>",
+       "#cb{position:relative;width:400px;height:300px}#a{position:absolute;top:30%;bottom:50%;aspect-ratio:3}", 400,
+       "a", {0, 90, 180, 60}},
+      {"min-height reaches an absolute box's width through its ratio", "<div id=cb><div id=a></div></div>",
+       "#cb{position:relative;width:400px;height:300px}#a{position:absolute;min-height:50px;aspect-ratio:0.5}", 400,
+       "a", {0, 0, 25, 50}},
+      {"a relative box moves by right and bottom when left and top are auto", "<div id=a></div>",
+       "#a{position:relative;right:5px;bottom:10px;height:10px}", 400, "a", {-5, -10, 400, 10}},
+      {"a relative left percentage is of the containing block's width", "<div id=a></div>",
+       "#a{position:relative;left:10%;height:10px}", 400, "a", {40, 0, 400, 10}},
   };
   for (const RectCase& c : cases) {
     Laid laid = lay_out(c.html, c.css, c.width);

@@ -264,9 +264,10 @@ TEST(FlexContainerTest, BaselineComesFromTheFirstItem) {
       kFlexSheet);
   const LayoutBox* c = page.by_id("c");
   ASSERT_TRUE(c && c->baseline);
-  // The first item has no text: its margin-box bottom, from the container's border-box top.
+  // The first item has no text: one synthesized from its border-box bottom
+  // (CSS Flexbox 1 §8.5), from the container's border-box top.
   const LayoutBox& first = c->children.front();
-  EXPECT_FLOAT_EQ(*c->baseline, (first.y - c->y + 5) + 23);
+  EXPECT_FLOAT_EQ(*c->baseline, (first.y - c->y + 5) + 20);
   const LayoutBox* t = page.by_id("t");
   ASSERT_TRUE(t && t->baseline);
   EXPECT_FLOAT_EQ(*t->baseline, 4 + 8);  // the item's own baseline, 0.8 em down in Ahem

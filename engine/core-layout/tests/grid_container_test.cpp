@@ -199,7 +199,7 @@ TEST(GridContainerTest, ColumnFlowDealsItemsIntoColumnsAsWideAsTheirWidestItem) 
   EXPECT_EQ(page.border("d").x, 40);
   EXPECT_EQ(page.border("c").width, 30);
   EXPECT_EQ(page.border("e").x, 70);
-  EXPECT_EQ(page.border("e").width, 360);  // 0.9 × 400
+  EXPECT_EQ(page.border("e").width, 610);  // an auto track holds its item's min-content width, overflowing the grid
   EXPECT_EQ(page.border("b").y, 10);
   EXPECT_EQ(page.border("e").y, 0);
 }
@@ -333,6 +333,49 @@ TEST(MultiColumnTest, HostileCountsAndWidthsGiveOneOrMoreColumns) {
                           "#m{column-width:5000px}"}) {
     GridPage page = lay_out_grid("<div id=m><div id=a style='height:10px'></div></div>", css);
     EXPECT_GE(page.border("a").width, 1) << css;
+  }
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+// Whole containers through the cascade: order, the grid shorthand, relative
+// items and a spanning item over fr tracks. Each row: the page, its sheet,
+// then an element's expected border box.
+TEST(GridContainerTest, OrderShorthandRelativeItemsAndSpansOverFrTracks) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    const char* id;
+    Rect want;
+  };
+  const Case cases[] = {
+      {"order moves an item later in the placement", "<div id=g><div id=a style='order:2'></div><div id=b></div></div>",
+       "#g{display:grid;grid-template-columns:10px 20px;width:100px}", "a", {10, 0, 20, 0}},
+      {"the item before it in order takes the first cell", "<div id=g><div id=a style='order:2'></div><div id=b></div></div>",
+       "#g{display:grid;grid-template-columns:10px 20px;width:100px}", "b", {0, 0, 10, 0}},
+      {"the grid shorthand sets rows and columns", "<div id=g><div id=a></div><div id=b></div></div>",
+       "#g{display:grid;grid:20px / 30px 40px;width:100px}", "b", {30, 0, 40, 20}},
+      {"a relative item moves by its insets, percentages of the area's grid", "<div id=g><div id=a></div></div>",
+       "#g{display:grid;grid-template-columns:50px;height:100px;width:100px}"
+       "#a{position:relative;left:5px;top:10%}",
+       "a", {5, 10, 50, 100}},
+      {"a spanning minimum grows fr tracks by their factors",
+       "<div id=g><div id=s></div><div id=b></div><div id=c></div></div>",
+       "#g{display:grid;grid-template-columns:1fr 3fr;width:40px}#s{grid-column:1 / span 2;min-width:80px}", "c",
+       {20, 0, 60, 0}},
+  };
+  for (const Case& c : cases) {
+    GridPage page = lay_out_grid(c.html, c.css);
+    const Rect r = page.border(c.id);
+    EXPECT_FLOAT_EQ(r.x, c.want.x) << c.name;
+    EXPECT_FLOAT_EQ(r.y, c.want.y) << c.name;
+    EXPECT_FLOAT_EQ(r.width, c.want.width) << c.name;
+    EXPECT_FLOAT_EQ(r.height, c.want.height) << c.name;
   }
 }
 

@@ -57,6 +57,35 @@ TEST(PaintValues, BackgroundPosition) {
   }
 }
 
+TEST(PaintValues, BackgroundOriginArea) {
+  const paint::Rect border_box{10, 20, 100, 50};
+  const float border[4] = {1, 2, 3, 4};   // top, right, bottom, left
+  const float padding[4] = {5, 6, 7, 8};
+  struct Case {
+    std::optional<std::string_view> origin;
+    paint::Rect want;
+  };
+  const Case cases[] = {
+      {std::nullopt, {14, 21, 94, 46}},           // the padding box by default
+      {"padding-box", {14, 21, 94, 46}},
+      {"Border-Box", border_box},
+      {"content-box", {22, 26, 80, 34}},
+      {"content-box, border-box", {22, 26, 80, 34}},  // the first layer's
+  };
+  for (const Case& c : cases) {
+    const paint::Rect got = paint::background_origin_area(border_box, border, padding, c.origin);
+    EXPECT_FLOAT_EQ(got.x, c.want.x) << c.origin.value_or("none");
+    EXPECT_FLOAT_EQ(got.y, c.want.y) << c.origin.value_or("none");
+    EXPECT_FLOAT_EQ(got.width, c.want.width) << c.origin.value_or("none");
+    EXPECT_FLOAT_EQ(got.height, c.want.height) << c.origin.value_or("none");
+  }
+  // Borders wider than the box leave an empty area, never a negative one.
+  const float wide[4] = {40, 60, 40, 60};
+  const paint::Rect empty = paint::background_origin_area(border_box, wide, padding, std::nullopt);
+  EXPECT_EQ(empty.width, 0);
+  EXPECT_EQ(empty.height, 0);
+}
+
 TEST(PaintValues, BorderRadius) {
   struct Case {
     const char* text;

@@ -105,6 +105,61 @@ TEST(SvgImages, ImgAttributesWinAndTheSniffWindowHoldsUnlessThePathSaysSvg) {
   EXPECT_FALSE(rasterize_img_svg(page, plain, svg_url, bytes_of("<p>no drawing</p>")));
 }
 
+TEST(VectorBackgrounds, ConcreteSizeFollowsBackgroundSizeAndWhatTheImageKnows) {
+  struct Case {
+    const char* name;
+    const char* size;  // null: background-size not set
+    SvgIntrinsic image;
+    float w, h;
+  };
+  const SvgIntrinsic none{}, ratio_only{std::nullopt, std::nullopt, 0.25f}, sized{40.0f, 20.0f, 2.0f},
+      width_only{30.0f, std::nullopt, std::nullopt}, width_ratio{30.0f, std::nullopt, 3.0f};
+  const Case cases[] = {
+      {"no size, no ratio: the area", nullptr, none, 200, 100},
+      {"no size, a ratio: contained", "auto", ratio_only, 25, 100},
+      {"both sides known", "auto auto", sized, 40, 20},
+      {"one side known, no ratio: the area's other side", "auto", width_only, 30, 100},
+      {"one side known and a ratio", "auto", width_ratio, 30, 10},
+      {"contain a ratio", "contain", sized, 200, 100},
+      {"cover a ratio", "cover", ratio_only, 200, 800},
+      {"contain without a ratio: the area", "contain", none, 200, 100},
+      {"a width, the height from the ratio", "12px auto", ratio_only, 12, 48},
+      {"a width, no ratio: the image's own height, else the area's", "12px", none, 12, 100},
+      {"auto and a height, no ratio", "auto 32px", width_only, 30, 32},
+      {"two lengths", "50% 10px", none, 100, 10},
+      {"the first layer of a list", "10px 20px, cover", none, 10, 20},
+  };
+  for (const Case& c : cases) {
+    const auto size = c.size ? std::optional<std::string_view>(c.size) : std::nullopt;
+    const auto [w, h] = background_concrete_size(size, c.image, 200, 100);
+    EXPECT_FLOAT_EQ(w, c.w) << c.name;
+    EXPECT_FLOAT_EQ(h, c.h) << c.name;
+  }
+}
+
+TEST(VectorBackgrounds, IntrinsicSizingReadsAttributesAndViewBoxAndPercentagesDrawAgainstTheViewport) {
+  const SvgIntrinsic a = svg_intrinsic_sizing("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'></svg>");
+  EXPECT_EQ(a.width, 40.0f);
+  EXPECT_EQ(a.height, 20.0f);
+  EXPECT_EQ(a.ratio, 2.0f);
+  const SvgIntrinsic b = svg_intrinsic_sizing("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 64'></svg>");
+  EXPECT_FALSE(b.width);
+  EXPECT_EQ(b.ratio, 0.0625f);
+  const SvgIntrinsic c = svg_intrinsic_sizing("<svg xmlns='http://www.w3.org/2000/svg' width='50%'></svg>");
+  EXPECT_FALSE(c.width);
+  EXPECT_FALSE(c.ratio);
+  // A rect of 100% × 50% covers the top half of whatever size it is drawn at.
+  const auto drawn = rasterize_svg_at(
+      "<svg xmlns='http://www.w3.org/2000/svg'><rect width='100%' height='50%' fill='red'/></svg>", 8, 6);
+  ASSERT_TRUE(drawn);
+  ASSERT_EQ(drawn->width, 8u);
+  ASSERT_EQ(drawn->height, 6u);
+  auto alpha = [&](unsigned x, unsigned y) { return (*drawn->pixels)[(y * 8 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(7, 2), 255);
+  EXPECT_EQ(alpha(0, 3), 0);
+  EXPECT_EQ(alpha(7, 5), 0);
+}
+
 TEST(SvgSnapshots, OnlySvgWithTextIsSnapshottedAndLargerBoxesRedraw) {
   const dom::Document doc = html::parse_document(
       "<svg id=shapes width=30 height=30><rect width=5 height=5 /></svg>"

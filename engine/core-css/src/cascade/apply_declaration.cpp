@@ -262,6 +262,47 @@ void grid_template_shorthand(PropertyMap& props, std::string_view value) {
   }
 }
 
+// The grid shorthand (CSS Grid 2 §7.8): a grid-template value, or one axis
+// of auto-flow ("auto-flow [dense] <auto tracks>") beside the other axis's
+// template.
+void grid_shorthand(PropertyMap& props, std::string_view value) {
+  std::string_view v = trim(value);
+  if (v.find("auto-flow") == std::string_view::npos) {
+    grid_template_shorthand(props, value);
+    put(props, "grid", value);
+    return;
+  }
+  put(props, "grid", value);
+  int depth = 0;
+  size_t slash = std::string_view::npos;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '(') ++depth;
+    if (v[i] == ')') --depth;
+    if (v[i] == '/' && depth == 0) {
+      slash = i;
+      break;
+    }
+  }
+  if (slash == std::string_view::npos) return;
+  std::string_view before = trim(v.substr(0, slash));
+  std::string_view after = trim(v.substr(slash + 1));
+  // The auto-flow side: its keywords, then the implicit tracks of that axis.
+  auto flow_side = [&](std::string_view side, bool rows) {
+    std::string_view rest = trim(side.substr(side.find("auto-flow") + 9));
+    bool dense = side.find("dense") != std::string_view::npos;
+    if (rest.starts_with("dense")) rest = trim(rest.substr(5));
+    put(props, "grid-auto-flow", rows ? (dense ? "row dense" : "row") : (dense ? "column dense" : "column"));
+    if (!rest.empty()) put(props, rows ? "grid-auto-rows" : "grid-auto-columns", rest);
+  };
+  if (before.find("auto-flow") != std::string_view::npos) {
+    flow_side(before, true);
+    if (!after.empty()) put(props, "grid-template-columns", after);
+  } else {
+    flow_side(after, false);
+    if (!before.empty()) put(props, "grid-template-rows", before);
+  }
+}
+
 void font_shorthand(PropertyMap& props, std::string_view value) {
   std::string_view v = trim(value);
   static constexpr std::string_view kSystemFonts[] = {"icon", "menu", "caption", "status-bar", "message-box",
@@ -281,9 +322,10 @@ void remove_longhands_before_var(PropertyMap& props, std::string_view name) {
       if (name == "border" || name.substr(7) == kBoxSides[side]) erase_property(props, kBorderSidePartIds[side][part]);
 }
 
-// The names apply_declaration() does more with than store the value.
+// The names apply_declaration() does more with than store the value (every
+// name its switch below handles).
 constexpr std::string_view kExpandedNames[] = {
-    "gap", "flex", "font", "inset", "margin", "border", "padding", "columns", "grid-gap", "border-top",
+    "gap", "flex", "font", "grid", "inset", "margin", "border", "padding", "columns", "grid-gap", "border-top",
     "list-style", "background", "place-self", "border-left", "place-items", "inset-block", "border-right",
     "border-width", "border-style", "border-color", "margin-block", "inset-inline", "border-bottom",
     "place-content", "margin-inline", "padding-block", "grid-template", "padding-inline", "margin-block-end",
@@ -318,6 +360,7 @@ void apply_declaration(PropertyMap& props, std::string_view name, std::string_vi
       break;
     case 4:
       if (name == "flex") return flex_shorthand(props, value);
+      if (name == "grid") return grid_shorthand(props, value);
       if (name == "font") return font_shorthand(props, value);
       break;
     case 5:

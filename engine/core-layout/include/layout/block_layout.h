@@ -31,6 +31,11 @@ void layout_cell_block(LayoutBox& box, float x, float y, float available_width, 
 
 // Moves a laid-out subtree (not its extra_children) by (dx, dy), without recursion.
 void shift_box(LayoutBox& box, float dx, float dy);
+// Moves a relatively positioned box by its insets (CSS 2.2 §9.4.3):
+// percentages of the containing block's width, and of its height when that
+// is definite; nothing for any other position.
+void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float em, float cb_width,
+                         std::optional<float> cb_height);
 // Mirrors the margin boxes of the children left to right inside the box's
 // content box (a right-to-left placement from a left-to-right one).
 void mirror_children_horizontally(LayoutBox& box);

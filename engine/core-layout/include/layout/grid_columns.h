@@ -22,7 +22,17 @@ struct GridColumns {
   float column_gap = 0;
   float row_gap = 0;
   std::vector<LineName> line_names;
+  std::string track_text;  // the column template without its line names
+  bool subgrid = false;    // the columns are a parent grid's
 };
+
+// A column template without its [line name] groups, and the names with the
+// lines they name.
+struct CleanedTemplate {
+  std::string text;
+  std::vector<LineName> names;
+};
+CleanedTemplate strip_line_names(std::string_view tmpl);
 
 // A parent grid's columns handed to the subgrid item laid out next.
 struct SubgridColumns {

@@ -35,6 +35,8 @@ struct GridFlow {
 // One placement per item, in item order.
 std::vector<GridPlacement> place_grid_items(std::span<const LayoutBox> items, const css::StyleTable& styles,
                                             const GridFlow& flow);
+std::vector<GridPlacement> place_grid_items(std::span<const LayoutBox* const> items, const css::StyleTable& styles,
+                                            const GridFlow& flow);
 
 // The column hints of the column pass, one per item.
 std::vector<ItemColumn> grid_item_placements(std::span<const LayoutBox> items, const css::StyleTable& styles,

@@ -27,6 +27,10 @@ bool take_ignore_width();
 void set_forced_height(std::optional<float> height);
 std::optional<float> take_forced_height();
 std::optional<float> forced_height();
+// A flexed item's content height, definite for its children's percentages
+// (taken by the next layout_block of a box that is no flex container).
+void set_definite_height(std::optional<float> height);
+std::optional<float> take_definite_height();
 
 // Whether the box being laid out has direction rtl (its children read it).
 bool rtl_context();

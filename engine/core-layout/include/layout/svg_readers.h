@@ -18,6 +18,9 @@ std::vector<float> parse_number_list(std::string_view text);
 // (min-x, min-y, width, height) of the "viewBox" attribute (exact name, else
 // the lower-cased "viewbox"): at least four numbers, width and height > 0.
 std::optional<std::array<float, 4>> svg_view_box(const dom::Document& doc, dom::NodeId node);
+// Whether a viewBox of zero width or height disables the element's rendering
+// (SVG 2 §8.7).
+bool svg_view_box_disables_rendering(const dom::Document& doc, dom::NodeId node);
 
 // Consecutive pairs of numbers; a trailing single number is dropped.
 std::vector<PointF> number_pairs(const std::vector<float>& numbers);
@@ -26,8 +29,26 @@ std::vector<PointF> number_pairs(const std::vector<float>& numbers);
 // nan words allowed); nothing when it does not read.
 std::optional<float> parse_svg_length(std::string_view text);
 
-// The attribute (lower-casing lookup) read as parse_svg_length does; 0 when
-// absent or unreadable.
+// While alive, percentages of lengths refer to a viewport of this size
+// (user units); the previous viewport comes back after.
+class SvgViewportScope {
+ public:
+  SvgViewportScope(float width, float height);
+  ~SvgViewportScope();
+  SvgViewportScope(const SvgViewportScope&) = delete;
+  SvgViewportScope& operator=(const SvgViewportScope&) = delete;
+
+ private:
+  float saved_width_;
+  float saved_height_;
+};
+
+// A length attribute's value: as parse_svg_length reads it, or a percentage
+// of the viewport's width, height or diagonal as the attribute `name` takes it.
+std::optional<float> svg_length_attribute_value(std::string_view name, std::string_view text);
+
+// The attribute (lower-casing lookup) read as svg_length_attribute_value
+// does; 0 when absent or unreadable.
 float svg_number_attribute(const dom::Document& doc, dom::NodeId node, std::string_view name);
 
 // Depth-first pre-order search from `start` (itself first) for the first

@@ -455,15 +455,7 @@ void layout_block_flow(BlockContext& ctx) {
         cursor = cursor_before;
       }
     }
-    if (relative && cs) {
-      auto offset = [&](std::string_view name) {
-        auto v = cs->get(name);
-        return v ? dimension_px(*v, em).value_or(0.0f) : 0.0f;
-      };
-      float dx = offset("left");
-      float dy = offset("top");
-      if (dx != 0 || dy != 0) shift_box(child, dx, dy);
-    }
+    if (relative && cs) offset_relative_box(child, cs, em, box.width, child_containing_height);
   }
   if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
   apply_deferred_positions(box, child_containing_height, cursor, deferred);

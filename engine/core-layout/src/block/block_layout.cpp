@@ -72,6 +72,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   const bool ignore_width = take_ignore_width();
   const std::optional<float> forced = take_forced_width();
   const std::optional<float> forced_cross = take_forced_height();
+  const std::optional<float> definite = take_definite_height();
   const bool saved_rtl = rtl_context();
   struct RestoreRtl {
     bool saved;
@@ -81,13 +82,17 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   UsedSizes sizes = resolve_used_sizes(SizingInput{box, style, font_size, x, y, available_width, containing_height,
                                                    ignore_width, forced, percent_base, styles, measure});
   if (sizes.replaced_done) return;
+  const Formatting formatting = choose_formatting(box, style, styles);
+  // A column flex item's flexed height is definite (CSS Flexbox 1 §9.8):
+  // its children's percentages resolve against it.
+  if (definite && !sizes.height) sizes.height = definite;
 
   // Every formatting path provides its containing blocks, so that the
   // positioned descendants of inline, flex and grid content see them too.
   const ContainingBlockScope containing_blocks(box, style, sizes.height);
   BlockContext ctx{box,   style, styles, measure, font_size, containing_height, sizes, inherited_floats,
                    &containing_blocks, owns_subtree};
-  switch (choose_formatting(box, style, styles)) {
+  switch (formatting) {
     case Formatting::Inline:
       finish_inline_block(ctx, layout_inline_content(ctx));
       return;

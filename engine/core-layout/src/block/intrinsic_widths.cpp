@@ -15,6 +15,7 @@
 #include "base/unicode.h"
 #include "block/intrinsic_dump.h"
 #include "block/used_sizes.h"
+#include "grid/grid_in_block.h"
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
 #include "layout/flex.h"
@@ -156,52 +157,21 @@ std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedSt
   return max_ignoring_nan(w, 0.0f);
 }
 
-// A grid's max-content width is the sum of its column tracks sized for
-// max-content (CSS Grid 1 §12.3 with a max-content available space): fixed
-// tracks their length, content-sized tracks the outer widths of their items,
-// plus the gaps. Only row-flow grids whose items all auto-place one to a cell
-// are measured so; templates whose tracks need a definite width
-// (percentages, auto repetition), that name lines or areas, and placed or
-// spanning items are left to the inline measurement.
+// A grid's max-content or min-content width: its columns sized under that
+// constraint (CSS Grid 2 §12.3) over its in-flow items, plus the gaps. A
+// subgrid's columns are its parent's: it is left to the inline measurement.
 std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
-                                     const StyleTable& styles, const TextMeasure& measure) {
-  const std::string_view tmpl = trimmed_style_value(style, "grid-template-columns");
-  if (tmpl.empty() || tmpl == "none" || tmpl == "subgrid" || tmpl.find_first_of("%[") != std::string_view::npos ||
-      tmpl.find("auto-f") != std::string_view::npos || !trimmed_style_value(style, "grid-template-areas").empty() ||
-      trimmed_style_value(style, "grid-auto-flow").find("column") != std::string_view::npos)
-    return std::nullopt;
+                                     const StyleTable& styles, const TextMeasure& measure, bool min_content) {
+  if (!style || trimmed_style_value(style, "grid-template-columns") == "subgrid") return std::nullopt;
   const float font = length_px(style->get(css::PropertyId::kFontSize), x);
   const float gap = resolve_gaps(style, font, true, 0, 0).first;
-  const std::vector<TrackSize> tracks = parse_track_list(tmpl, 0, font, gap);
-  if (tracks.empty()) return std::nullopt;
-  const std::size_t n = tracks.size();
-  std::vector<float> widest(n, 0.0f), narrowest(n, 0.0f);
-  std::size_t index = 0;
+  std::vector<const LayoutBox*> children;
   for (const LayoutBox& child : listed_children(box)) {
     const css::ComputedStyle* cs = style_of(styles, child);
     if (is_out_of_flow_style(cs) || (cs && cs->display() == "none")) continue;
-    for (std::string_view placed : {"grid-column", "grid-row", "grid-area", "grid-column-start", "grid-column-end"})
-      if (!trimmed_style_value(cs, placed).empty() && trimmed_style_value(cs, placed) != "auto") return std::nullopt;
-    const std::size_t c = index++ % n;
-    const float extras = outer_extras(cs, font);
-    widest[c] = max_ignoring_nan(widest[c], intrinsic_sizes(child, font, styles, measure) + extras);
-    narrowest[c] = max_ignoring_nan(narrowest[c], min_content_width(child, font, styles, measure) + extras);
+    children.push_back(&child);
   }
-  float total = gap * static_cast<float>(n - 1);
-  for (std::size_t c = 0; c < n; ++c) {
-    const TrackSize& t = tracks[c];
-    switch (t.kind) {
-      case TrackKind::Fixed: total += t.a; break;
-      case TrackKind::MinContent: total += narrowest[c]; break;
-      case TrackKind::MinMaxFixed: total += max_ignoring_nan(t.b, min_ignoring_nan(widest[c], t.a)); break;
-      case TrackKind::MinMaxFlex: total += max_ignoring_nan(t.b, widest[c]); break;
-      case TrackKind::FitContent: total += min_ignoring_nan(widest[c], max_ignoring_nan(narrowest[c], t.a)); break;
-      case TrackKind::Flex:
-      case TrackKind::Auto:
-      case TrackKind::MaxContent: total += widest[c]; break;
-    }
-  }
-  return max_ignoring_nan(total, 0.0f);
+  return grid_intrinsic_width(box, children, style, font, gap, styles, measure, min_content);
 }
 
 float block_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x, const StyleTable& styles,
@@ -296,6 +266,8 @@ float fresh_min_content_width(const LayoutBox& box, float font_size, const Style
   const css::ComputedStyle* style = style_of(styles, box);
   if (style)
     if (auto w = has_definite_width(*style)) return *w;
+  if (style && (style->display() == "grid" || style->display() == "inline-grid"))
+    if (auto w = grid_path_width(box, style, font_size, styles, measure, true)) return *w;
   const float t = style ? length_px(style->get(css::PropertyId::kFontSize), font_size) : font_size;
   float best = 0;
   bool any_block = false;
@@ -366,7 +338,7 @@ float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, c
     return inline_path_width(box, x, styles, measure);
   }
   if (display == "grid" || display == "inline-grid") {
-    if (auto w = grid_path_width(box, style, x, styles, measure)) return *w;
+    if (auto w = grid_path_width(box, style, x, styles, measure, false)) return *w;
     return inline_path_width(box, x, styles, measure);
   }
   bool any_block = false;

@@ -81,6 +81,7 @@ struct PositionedGeometry {
   float x = 0;      // margin-box origin
   float y = 0;
   std::optional<float> stretched_height;  // content height
+  std::optional<float> ratio_height;      // content height an aspect-ratio gives
   bool auto_top_margin = false, auto_bottom_margin = false;
   Rect cb;
 };
@@ -121,11 +122,41 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
 
   std::optional<float> width = length_of(style, "width", own_em, cb.width);
   if (width && border_box) *width = std::fmax(*width - h_edges, 0.0f);
+  // The sizing keywords of CSS Sizing 3 §3.2: stretch fills the room the
+  // insets leave (an auto inset as 0), min- and max-content are the content's.
+  const std::string_view width_keyword = positioned_value(style, "width");
+  if (!width) {
+    if (width_keyword == "stretch" || width_keyword == "-webkit-fill-available")
+      width = std::fmax(cb.width - g.left.value_or(0.0f) - g.right.value_or(0.0f) - h_margins - h_edges, 0.0f);
+    else if (width_keyword == "min-content")
+      width = min_content_width(child, em, styles, measure);
+    else if (width_keyword == "max-content")
+      width = intrinsic_sizes(child, em, styles, measure);
+  }
+  const std::optional<float> ratio = style && style->get(css::PropertyId::kAspectRatio)
+                                         ? parse_aspect_ratio(*style->get(css::PropertyId::kAspectRatio))
+                                         : std::nullopt;
+  const bool usable_ratio = ratio && *ratio > 0 && std::isfinite(*ratio);
+  // A ratio's sizes hold for the box-sizing box (CSS Sizing 4 §5.1).
+  auto width_from_height = [&](float content_height) {
+    return border_box ? std::fmax((content_height + v_edges) * *ratio - h_edges, 0.0f) : content_height * *ratio;
+  };
+  auto vertical_bound = [&](std::string_view name) -> std::optional<float> {
+    auto v = resolve_size(style ? style->get(name) : std::nullopt, own_em, cb.height);
+    if (!v || std::isnan(*v)) return std::nullopt;
+    return border_box ? std::fmax(*v - v_edges, 0.0f) : *v;
+  };
   float w;
   if (width) {
     w = *width;
-  } else if (auto ratio = aspect_ratio_width(style, own_em, cb.height, border_box, h_edges, v_edges)) {
-    w = *ratio;
+  } else if (auto from_height = aspect_ratio_width(style, own_em, cb.height, border_box, h_edges, v_edges)) {
+    w = *from_height;
+  } else if (usable_ratio && auto_height(style) && g.top && g.bottom && !(g.left && g.right) && cb.height > 0) {
+    // The height the insets give, through the ratio (CSS Position 3 §5.1).
+    float h = std::fmax(cb.height - *g.top - *g.bottom - g.margin[kTop] - g.margin[kBottom] - v_edges, 0.0f);
+    if (auto m = vertical_bound("max-height")) h = min_ignoring_nan(h, *m);
+    if (auto m = vertical_bound("min-height")) h = max_ignoring_nan(h, *m);
+    w = width_from_height(h);
   } else if (g.left && g.right) {
     w = std::fmax(cb.width - *g.left - *g.right - h_margins - h_edges, 0.0f);
   } else {
@@ -134,8 +165,17 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
     const float room = cb.width - g.left.value_or(0.0f) - g.right.value_or(0.0f) - h_margins - h_edges;
     w = std::isnan(room) ? preferred : std::fmin(preferred, std::fmax(room, 0.0f));
   }
+  // With a ratio, min- and max-height reach the width through it (CSS Sizing
+  // 4 §5.2), before the width's own min and max.
+  if (usable_ratio && !width && auto_height(style)) {
+    if (auto m = vertical_bound("max-height")) w = min_ignoring_nan(w, width_from_height(*m));
+    if (auto m = vertical_bound("min-height")) w = max_ignoring_nan(w, width_from_height(*m));
+  }
   w = clamp_width(style, w, own_em, cb.width);
   g.width = w;
+  // An auto height then follows the width through the ratio.
+  if (usable_ratio && auto_height(style))
+    g.ratio_height = border_box ? std::fmax((w + h_edges) / *ratio - v_edges, 0.0f) : w / *ratio;
 
   // With both insets and the width given, auto margins take what is left
   // (CSS 2.2 §10.3.7): shared when both are auto, the start one never below 0.
@@ -160,9 +200,13 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
   g.x = g.left ? cb.x + *g.left + auto_shift : g.right ? cb.x + cb.width - outer - *g.right : static_x;
   g.y = g.top ? cb.y + *g.top : static_y;
 
-  if (g.top && g.bottom && cb.height > 0 && auto_height(style) && !never_stretched(child))
-  {
-    float h = std::fmax(cb.height - *g.top - *g.bottom - g.margin[kTop] - g.margin[kBottom] - v_edges, 0.0f);
+  const std::string_view height_keyword = positioned_value(style, "height");
+  const bool stretch_height = height_keyword == "stretch" || height_keyword == "-webkit-fill-available";
+  if (((g.top && g.bottom && auto_height(style) && !g.ratio_height) || stretch_height) && cb.height > 0 &&
+      !never_stretched(child)) {
+    float h = std::fmax(cb.height - g.top.value_or(0.0f) - g.bottom.value_or(0.0f) - g.margin[kTop] -
+                            g.margin[kBottom] - v_edges,
+                        0.0f);
     // The stretched height is still bounded by max-height, then min-height (§10.6.4, §10.7).
     auto bound = [&](std::string_view name) -> std::optional<float> {
       auto v = resolve_size(style ? style->get(name) : std::nullopt, own_em, cb.height);
@@ -188,6 +232,7 @@ void lay_out_positioned(LayoutBox& child, const PositionedGeometry& g, float fon
   layout_block(child, g.x, g.y, g.width, font_size, styles, measure,
                g.stretched_height ? g.stretched_height : containing_height, {});
   if (g.stretched_height) child.height = *g.stretched_height;
+  if (g.ratio_height) child.height = *g.ratio_height;
   // Both vertical insets and a height given: auto margins share what is
   // left, here even when it is negative (CSS 2.2 §10.6.4).
   if (g.top && g.bottom && !g.stretched_height && (g.auto_top_margin || g.auto_bottom_margin)) {

@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
+#include "layout/length.h"
 
 namespace layout {
 
@@ -73,6 +74,40 @@ void mirror_children_horizontally(LayoutBox& box) {
     const float dx = (2 * box.x + box.width) - (left + right);
     if (dx != 0 && std::isfinite(dx)) shift_box(item, dx, 0);
   }
+}
+
+void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float em, float cb_width,
+                         std::optional<float> cb_height) {
+  if (!style) return;
+  auto position = style->get(css::PropertyId::kPosition);
+  if (!position || base::trim_white_space(*position) != "relative") return;
+  auto inset = [&](css::PropertyId side, std::optional<float> base) -> std::optional<float> {
+    auto v = style->get(side);
+    if (!v) return std::nullopt;
+    const std::string_view t = base::trim_white_space(*v);
+    if (t.empty() || t == "auto") return std::nullopt;
+    // A percentage of an indefinite height is auto (CSS 2.2 §9.3.2).
+    if (t.find('%') != std::string_view::npos && !base) return std::nullopt;
+    auto px = eval_length(t, em, base.value_or(0.0f));
+    if (!px || !std::isfinite(*px)) return std::nullopt;
+    return px;
+  };
+  // Left wins over right and top over bottom (CSS 2.2 §9.4.3; right wins
+  // in a right-to-left box).
+  const bool rtl = [&] {
+    auto d = style->get(css::PropertyId::kDirection);
+    return d && base::trim_white_space(*d) == "rtl";
+  }();
+  const std::optional<float> left = inset(css::PropertyId::kLeft, cb_width);
+  const std::optional<float> right = inset(css::PropertyId::kRight, cb_width);
+  const std::optional<float> top = inset(css::PropertyId::kTop, cb_height);
+  const std::optional<float> bottom = inset(css::PropertyId::kBottom, cb_height);
+  float dx = 0;
+  if (rtl && right) dx = -*right;
+  else if (left) dx = *left;
+  else if (right) dx = -*right;
+  const float dy = top ? *top : bottom ? -*bottom : 0.0f;
+  if (dx != 0 || dy != 0) shift_box(box, dx, dy);
 }
 
 }  // namespace layout

@@ -37,4 +37,12 @@ std::optional<std::array<float, 4>> svg_view_box(const dom::Document& doc, dom::
   return std::array<float, 4>{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
+bool svg_view_box_disables_rendering(const dom::Document& doc, dom::NodeId node) {
+  auto value = doc.get_attribute_exact(node, "viewBox");
+  if (!value) value = doc.get_attribute(node, "viewbox");
+  if (!value) return false;
+  std::vector<float> numbers = parse_number_list(*value);
+  return numbers.size() >= 4 && (numbers[2] == 0 || numbers[3] == 0);
+}
+
 }  // namespace layout

@@ -296,7 +296,10 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
   FlexCrossShare share;
   share.first_line_cross = c.cross_start;
   const std::size_t count = lines.size();
-  if (count >= 2 && !(c.cross_size <= 0)) {
+  // Without a definite cross size the lines are the container's size: there
+  // is no free space to share (CSS Flexbox 1 §9.4 step 15).
+  const bool definite_cross = !c.row || c.cross_definite;
+  if (count >= 2 && !(c.cross_size <= 0) && definite_cross) {
     float used = 0;
     for (const auto& line : lines) used += largest_cross(line, t);
     used += static_cast<float>(count - 1) * c.cross_gap;

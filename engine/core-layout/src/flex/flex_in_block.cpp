@@ -413,7 +413,12 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       heights.push_back(assigned);
     } else {
       item.flex_sized = 1;
-      if (column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
+      // A column item that flexed past its content has a definite height its
+      // children's percentages resolve against (CSS Flexbox 1 §9.8): it is
+      // laid out again at that height.
+      const bool flexed_column =
+          column && i < probed.size() && probed[i] && assigned > probed[i]->height + 0.01f;
+      if (column && !flexed_column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
         const float dy = item.y;
         item = std::move(*probed[i]);
         shift_box(item, 0, dy);
@@ -425,8 +430,10 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       set_forced_width(column ? item.width : std::fmax(item.width - extras[i], 0.0f));
       set_forced_percent_base(container.width);
       if (!column && assigned > 0) set_forced_height(assigned);
+      if (flexed_column) set_definite_height(assigned);
       layout_block(item, item.x, item.y, item.width, font_size, styles, measure, containing_height, {});
       set_forced_height(std::nullopt);
+      set_definite_height(std::nullopt);
       heights.push_back(item.height);
       item.height = max_ignoring_nan(assigned, item.height);
     }
@@ -443,7 +450,8 @@ void set_flex_baseline(LayoutBox& container, const TextMeasure& measure, FontFam
   if (f.baseline) {
     within = *f.baseline;
   } else if (!f.text) {
-    within = margin_box_height_of(f);
+    // Synthesized from the item's border box (CSS Flexbox 1 §8.5).
+    within = f.height + f.padding[kTop] + f.padding[kBottom] + f.border[kTop] + f.border[kBottom];
   } else {
     VerticalMetrics vm = measure.vertical_metrics(container.used_font_size(), family);
     within = vm.ascent + (f.height - (vm.ascent + vm.descent)) * 0.5f;
@@ -498,6 +506,9 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   set_forced_height(std::nullopt);
   bottom = align_item_baselines(box, ctx.style, ctx.styles, bottom);
   mirror_for_right_to_left(box, ctx.style);
+  // Relatively positioned items move once laid out (CSS Flexbox 1 §4.1).
+  for (LayoutBox& child : box.children)
+    offset_relative_box(child, style_of(ctx.styles, child), ctx.font_size, box.width, ctx.sizes.height);
 
   set_flex_baseline(box, ctx.measure, family);
   const float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(bottom - box.y, 0.0f);

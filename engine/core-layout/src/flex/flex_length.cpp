@@ -57,11 +57,17 @@ std::pair<float, float> resolve_gaps(const css::ComputedStyle* style, float em, 
       }
     }
   }
-  if (auto v = style->get(css::PropertyId::kRowGap)) {
-    if (auto r = flex_length(*v, em, height)) row_gap = *r;
+  // The legacy grid-row-gap and grid-column-gap are aliases of the gaps
+  // (CSS Box Alignment 3 §8.3.1).
+  auto row = style->get(css::PropertyId::kRowGap);
+  if (!row) row = style->get("grid-row-gap");
+  if (row) {
+    if (auto r = flex_length(*row, em, height)) row_gap = *r;
   }
-  if (auto v = style->get(css::PropertyId::kColumnGap)) {
-    if (auto c = flex_length(*v, em, width)) column_gap = *c;
+  auto column = style->get(css::PropertyId::kColumnGap);
+  if (!column) column = style->get("grid-column-gap");
+  if (column) {
+    if (auto c = flex_length(*column, em, width)) column_gap = *c;
   }
   if (is_row) return {column_gap, row_gap};
   return {row_gap, column_gap};

@@ -7,6 +7,10 @@
 #include "flex/flex_container_state.h"
 #include "layout/flex.h"
 #include "layout/layout_box.h"
+#include "layout/block_layout.h"
+#include "layout/length.h"
+#include "base/unicode.h"
+#include "css/computed_style.h"
 
 namespace layout {
 
@@ -144,8 +148,11 @@ std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable&
     autos += auto_start[j] + auto_end[j];
   }
   const float sum = sum_sizes(s.size);
-  float remaining = c.main_size - (sum + s.gaps);
-  if (remaining < 0) remaining = 0;
+  // An overflowing line keeps start, end and center alignment and overflows
+  // as asked (CSS Flexbox 1 §8.2); auto margins and the distributions take
+  // no negative space.
+  const float overflowing = c.main_size - (sum + s.gaps);
+  float remaining = overflowing < 0 ? 0.0f : overflowing;
 
   auto_margin_placement = remaining > 0 && autos > 0;
   if (auto_margin_placement) {
@@ -164,9 +171,13 @@ std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable&
   const float items = static_cast<float>(k);
   float start = c.main_start;
   float spacing = c.main_gap;
-  if (justify == "end" || justify == "flex-end") {
+  if (justify == "end" || justify == "flex-end" || justify == "unsafe end" || justify == "unsafe flex-end") {
+    start = start + overflowing;
+  } else if (justify == "center" || justify == "unsafe center") {
+    start = start + overflowing * 0.5f;
+  } else if (justify == "safe end" || justify == "safe flex-end") {
     start = start + remaining;
-  } else if (justify == "center") {
+  } else if (justify == "safe center") {
     start = start + remaining * 0.5f;
   } else if (justify == "space-between") {
     if (k >= 2) spacing = spacing + remaining / (items - 1);
@@ -205,6 +216,33 @@ float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, cons
   return m + share.per_line_extra;
 }
 
+// A stretched cross size within the item's min and max cross sizes (CSS
+// Flexbox 1 §9.4 step 11), `size` and the result as border-box sizes.
+float clamp_cross_size(const css::StyleTable& styles, const LayoutBox& item, const FlexContainerValues& c, float size,
+                       float inset) {
+  const css::ComputedStyle* s = style_of(styles, item);
+  if (!s) return size;
+  const auto max_value = s->get(c.row ? css::PropertyId::kMaxHeight : css::PropertyId::kMaxWidth);
+  const auto min_value = s->get(c.row ? css::PropertyId::kMinHeight : css::PropertyId::kMinWidth);
+  if (!max_value && !min_value) return size;
+  const bool border_box = [&] {
+    auto v = s->get(css::PropertyId::kBoxSizing);
+    return v && base::trim_white_space(*v) == "border-box";
+  }();
+  auto limit = [&](std::optional<std::string_view> value) -> std::optional<float> {
+    if (!value) return std::nullopt;
+    const std::string_view v = base::trim_white_space(*value);
+    if (v.empty() || v == "auto" || v == "none") return std::nullopt;
+    if (v.find('%') != std::string_view::npos && !(c.cross_size > 0)) return std::nullopt;
+    auto px = eval_length(v, item.used_font_size(), c.cross_size);
+    if (!px || !std::isfinite(*px)) return std::nullopt;
+    return border_box ? *px : *px + inset;
+  };
+  if (auto mx = limit(max_value)) size = std::fmin(size, *mx);
+  if (auto mn = limit(min_value)) size = std::fmax(size, *mn);
+  return size;
+}
+
 }  // namespace
 
 void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const FlexContainerValues& c,
@@ -225,16 +263,24 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
 
       const std::string& align = t.alignment[idx];
       const float outer = t.cross_outer[idx];
+      const LayoutBox& item = container.children[idx];
+      // Auto margins on the cross axis take the free space first, and an
+      // item with one is not stretched (CSS Flexbox 1 §8.1, §8.3).
+      const bool auto_cross_start = margin_is_auto(item, styles, c.row ? "top" : "left");
+      const bool auto_cross_end = margin_is_auto(item, styles, c.row ? "bottom" : "right");
+      const bool auto_cross = auto_cross_start || auto_cross_end;
       float item_cross;
       if (t.definite_cross[idx])
         item_cross = t.cross_size[idx];
-      else if (align == "stretch")
-        item_cross = line_cross - outer;
+      else if (align == "stretch" && !auto_cross)
+        item_cross = clamp_cross_size(styles, item, c, line_cross - outer, t.cross_inset[idx]);
       else
         item_cross = line_cross - outer < t.cross_size[idx] ? line_cross - outer : t.cross_size[idx];
       const float room = line_cross - (item_cross + outer);
       float offset;
-      if (align == "end" || align == "flex-end")
+      if (auto_cross && room > 0)
+        offset = auto_cross_start && auto_cross_end ? room * 0.5f : auto_cross_start ? room : 0.0f;
+      else if (align == "end" || align == "flex-end")
         offset = c.wrap_reversed ? 0.0f : room;
       else if (align == "center")
         offset = room * 0.5f;

@@ -27,44 +27,6 @@ struct SubgridSlotHolder {
 
 std::optional<float> gap_number(std::string_view text) { return css::parse_number(base::trim_white_space(text)); }
 
-// The column template without its [line name] groups, and the names with their lines.
-struct CleanedTemplate {
-  std::string text;
-  std::vector<LineName> names;
-};
-
-CleanedTemplate strip_line_names(std::string_view tmpl) {
-  CleanedTemplate out;
-  std::uint64_t tracks_before = 0;  // tracks of out.text up to the last group
-  std::size_t counted_to = 0;
-  std::int64_t depth = 0;
-  std::size_t i = 0;
-  while (i < tmpl.size()) {
-    char c = tmpl[i];
-    if (c == '[' && depth == 0) {
-      std::size_t close = tmpl.find(']', i + 1);
-      // An unclosed group names nothing and ends the template; the tracks
-      // before it stay.
-      if (close == std::string_view::npos) break;
-      // Segments between groups are separated by the space each group leaves,
-      // so the track count of the text so far adds up segment by segment.
-      tracks_before = std::min(kMaxGridTracks,
-                               tracks_before + parse_grid_tracks(std::string_view(out.text).substr(counted_to)));
-      counted_to = out.text.size();
-      for (std::string_view word : words::split_white_space(tmpl.substr(i + 1, close - i - 1)))
-        out.names.push_back({std::string(word), tracks_before + 1});
-      out.text.push_back(' ');
-      i = close + 1;
-      continue;
-    }
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    out.text.push_back(c);
-    ++i;
-  }
-  return out;
-}
-
 std::int64_t round_half_away(float v) { return base::saturating_cast<std::int64_t>(std::round(v)); }
 
 // Shortest round-trip text with at least one fractional digit (120.0, 80.5).
@@ -108,7 +70,10 @@ std::optional<std::string_view> gap_word(const css::ComputedStyle& style, std::s
 
 float grid_row_gap(const css::ComputedStyle* style, float width, float em) {
   if (!style) return 0;
+  // The legacy grid-row-gap and grid-column-gap are aliases of the gaps
+  // (CSS Box Alignment 3 §8.3.1).
   if (auto v = style->get(css::PropertyId::kRowGap)) return resolve_grid_gap(v, width, em);
+  if (auto v = style->get("grid-row-gap")) return resolve_grid_gap(v, width, em);
   if (!style->get(css::PropertyId::kGap)) return 0;
   auto word = gap_word(*style, 0);
   return resolve_grid_gap(word ? *word : std::string_view("0"), width, em);
@@ -117,10 +82,43 @@ float grid_row_gap(const css::ComputedStyle* style, float width, float em) {
 float grid_column_gap(const css::ComputedStyle* style, float width, float em) {
   if (!style) return 0;
   if (auto v = style->get(css::PropertyId::kColumnGap)) return resolve_grid_gap(v, width, em);
+  if (auto v = style->get("grid-column-gap")) return resolve_grid_gap(v, width, em);
   return resolve_grid_gap(gap_word(*style, 1), width, em);
 }
 
 }  // namespace
+
+CleanedTemplate strip_line_names(std::string_view tmpl) {
+  CleanedTemplate out;
+  std::uint64_t tracks_before = 0;  // tracks of out.text up to the last group
+  std::size_t counted_to = 0;
+  std::int64_t depth = 0;
+  std::size_t i = 0;
+  while (i < tmpl.size()) {
+    char c = tmpl[i];
+    if (c == '[' && depth == 0) {
+      std::size_t close = tmpl.find(']', i + 1);
+      // An unclosed group names nothing and ends the template; the tracks
+      // before it stay.
+      if (close == std::string_view::npos) break;
+      // Segments between groups are separated by the space each group leaves,
+      // so the track count of the text so far adds up segment by segment.
+      tracks_before = std::min(kMaxGridTracks,
+                               tracks_before + parse_grid_tracks(std::string_view(out.text).substr(counted_to)));
+      counted_to = out.text.size();
+      for (std::string_view word : words::split_white_space(tmpl.substr(i + 1, close - i - 1)))
+        out.names.push_back({std::string(word), tracks_before + 1});
+      out.text.push_back(' ');
+      i = close + 1;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    out.text.push_back(c);
+    ++i;
+  }
+  return out;
+}
 
 base::ThreadCell<std::optional<SubgridColumns>>* subgrid_columns_slot() {
   if (subgrid_slot_gone) return nullptr;
@@ -181,6 +179,7 @@ GridColumns layout_grid(const LayoutBox& container, const css::StyleTable& style
         out.positions = std::move(record.positions);
         out.widths = std::move(record.widths);
         out.column_gap = record.column_gap;
+        out.subgrid = true;
         return out;
       }
     }
@@ -192,6 +191,7 @@ GridColumns layout_grid(const LayoutBox& container, const css::StyleTable& style
   if (tmpl && !tmpl_text.empty() && tmpl_text != "none") {
     CleanedTemplate cleaned = strip_line_names(tmpl_text);
     out.line_names = std::move(cleaned.names);
+    out.track_text = cleaned.text;
     tracks = parse_track_list(cleaned.text, width, em, out.column_gap);
   }
   if (tracks.empty()) {

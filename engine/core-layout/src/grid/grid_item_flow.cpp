@@ -151,13 +151,13 @@ GridPlacement ItemFlow::place(const css::ComputedStyle* style) {
 
 }  // namespace
 
-std::vector<GridPlacement> place_grid_items(std::span<const LayoutBox> items, const css::StyleTable& styles,
+std::vector<GridPlacement> place_grid_items(std::span<const LayoutBox* const> items, const css::StyleTable& styles,
                                             const GridFlow& flow) {
   ItemFlow placer(flow);
   std::vector<GridPlacement> out;
   out.reserve(items.size());
-  for (const LayoutBox& item : items) {
-    const css::ComputedStyle* style = style_of(styles, item);
+  for (const LayoutBox* item : items) {
+    const css::ComputedStyle* style = style_of(styles, *item);
     if (auto in_area = placer.place_in_area(style)) {
       out.push_back(*in_area);
       continue;
@@ -165,6 +165,14 @@ std::vector<GridPlacement> place_grid_items(std::span<const LayoutBox> items, co
     out.push_back(placer.place(style));
   }
   return out;
+}
+
+std::vector<GridPlacement> place_grid_items(std::span<const LayoutBox> items, const css::StyleTable& styles,
+                                            const GridFlow& flow) {
+  std::vector<const LayoutBox*> list;
+  list.reserve(items.size());
+  for (const LayoutBox& item : items) list.push_back(&item);
+  return place_grid_items(std::span<const LayoutBox* const>(list), styles, flow);
 }
 
 std::vector<ItemColumn> grid_item_placements(std::span<const LayoutBox> items, const css::StyleTable& styles,

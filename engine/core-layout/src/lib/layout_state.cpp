@@ -14,6 +14,7 @@ struct LayoutCells {
   std::optional<float> forced_percent_base;
   bool ignore_width = false;
   std::optional<float> forced_height;
+  std::optional<float> definite_height;
   bool rtl_context = false;
   std::optional<float> inline_percent_base;
 };
@@ -39,6 +40,11 @@ std::optional<float> take_forced_height() {
   return std::exchange(layout_cells.borrow_mut()->forced_height, std::nullopt);
 }
 std::optional<float> forced_height() { return layout_cells.borrow()->forced_height; }
+
+void set_definite_height(std::optional<float> height) { layout_cells.borrow_mut()->definite_height = height; }
+std::optional<float> take_definite_height() {
+  return std::exchange(layout_cells.borrow_mut()->definite_height, std::nullopt);
+}
 
 bool rtl_context() { return layout_cells.borrow()->rtl_context; }
 bool exchange_rtl_context(bool rtl) { return std::exchange(layout_cells.borrow_mut()->rtl_context, rtl); }

@@ -411,7 +411,10 @@ void collect_svg_style_text(const dom::Document& doc, dom::NodeId node, std::str
 SvgRaster layout_svg(const dom::Document& doc, dom::NodeId node, float width, float height, PackedRgba current_color,
                      TextPainter* painter) {
   const uint32_t W = output_side(width), H = output_side(height);
+  if (svg_view_box_disables_rendering(doc, node))
+    return SvgRaster{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H * 4, 0)};
   const auto [vx, vy, vw, vh] = render_view_box(doc, node, width, height);
+  const SvgViewportScope viewport(vw, vh);
   const float ww = static_cast<float>(2 * W), wh = static_cast<float>(2 * H);
   const float sx = ww / vw, sy = wh / vh;
   const float s = sy < sx ? sy : sx;

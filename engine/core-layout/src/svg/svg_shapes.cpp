@@ -17,7 +17,7 @@ constexpr float kSvgTwoPi = 6.2831855f;
 // A required size attribute: present and readable, else nothing.
 std::optional<float> svg_required_number(const dom::Document& doc, dom::NodeId node, std::string_view name) {
   auto v = doc.get_attribute(node, name);
-  return v ? parse_svg_length(*v) : std::nullopt;
+  return v ? svg_length_attribute_value(name, *v) : std::nullopt;
 }
 
 SvgElementShape svg_closed_shape(std::vector<PointF> points) {

@@ -20,6 +20,12 @@ std::optional<float> parse_length_opt(std::optional<std::string_view> text, floa
 // The same with "Nem" as N × em.
 std::optional<float> parse_length_em(std::string_view text, float reference, float em);
 
+// The background positioning area of a box (CSS Backgrounds 3 §3.8): its
+// padding box by default, its border box or content box as background-origin
+// names; `border` and `padding` are the box's widths top, right, bottom, left.
+Rect background_origin_area(const Rect& border_box, const float (&border)[4], const float (&padding)[4],
+                            std::optional<std::string_view> origin);
+
 // One background-size component: none for no text, an empty one or
 // "auto"; "N%" is base × N ÷ 100, "Npx" and a bare number N.
 std::optional<float> bg_size_component(std::optional<std::string_view> token, float base);

@@ -2,8 +2,10 @@
 // components and §5.1 border-radius), px, em and percentages only.
 #include "paint/paint_values.h"
 
+#include <algorithm>
 #include <array>
 
+#include "base/ascii.h"
 #include "color/css_text.h"
 #include "paint/gradient_geometry.h"
 #include "paint/length_readers.h"
@@ -99,6 +101,23 @@ Radii parse_border_radius(std::string_view text, float width, float height, floa
   const auto v = expand_radius_list(vertical, height, em);
   for (int k = 0; k < 4; ++k) out.c[k] = {h[k], v[k]};
   return out;
+}
+
+Rect background_origin_area(const Rect& border_box, const float (&border)[4], const float (&padding)[4],
+                            std::optional<std::string_view> origin) {
+  std::string_view text = origin ? trim_css(*origin) : std::string_view("padding-box");
+  if (const size_t comma = text.find(','); comma != std::string_view::npos) text = trim_css(text.substr(0, comma));
+  if (base::equals_ignore_ascii_case(text, "border-box")) return border_box;
+  const bool content = base::equals_ignore_ascii_case(text, "content-box");
+  float top = border[0], right = border[1], bottom = border[2], left = border[3];
+  if (content) {
+    top += padding[0];
+    right += padding[1];
+    bottom += padding[2];
+    left += padding[3];
+  }
+  return Rect{border_box.x + left, border_box.y + top, std::max(0.0f, border_box.width - left - right),
+              std::max(0.0f, border_box.height - top - bottom)};
 }
 
 }  // namespace paint

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/ascii.h"
 #include "color/css_text.h"
 #include "paint/paint_values.h"
 #include "painter/background_parts.h"
@@ -78,9 +79,20 @@ void push_bitmap_background(const BoxContext& ctx) {
   item.height = bitmap.height;
   item.rgba = PixelBuffer(bitmap.rgba);
   item.radius = ctx.radii;
-  std::tie(item.tile_w, item.tile_h) = background_tile_size(ctx.get(css::PropertyId::kBackgroundSize), iw, ih, b.width, b.height);
+  // Sized and positioned in the positioning area, painted over the border
+  // box. A fixed background's area is the viewport, which background-origin
+  // does not change (CSS Backgrounds 3 §3.8); it is left at the border box
+  // here, where the viewport's origin is the page's.
+  const std::optional<std::string_view> attachment = ctx.get(css::PropertyId::kBackgroundAttachment);
+  const bool fixed = attachment && base::equals_ignore_ascii_case(trim_css(*attachment), "fixed");
+  const Rect area =
+      fixed ? b : background_origin_area(b, ctx.box.border, ctx.box.padding, ctx.get(css::PropertyId::kBackgroundOrigin));
+  std::tie(item.tile_w, item.tile_h) =
+      background_tile_size(ctx.get(css::PropertyId::kBackgroundSize), iw, ih, area.width, area.height);
   read_background_repeat(ctx.get(css::PropertyId::kBackgroundRepeat), item);
-  read_background_position(ctx.get(css::PropertyId::kBackgroundPosition), b.width, b.height, item);
+  read_background_position(ctx.get(css::PropertyId::kBackgroundPosition), area.width, area.height, item);
+  item.pos_x += area.x - b.x;
+  item.pos_y += area.y - b.y;
   ctx.out.push(std::move(item));
 }
 

@@ -42,6 +42,26 @@ std::optional<SessionImage> rasterize_svg_image(std::span<const uint8_t> bytes);
 std::optional<SessionImage> rasterize_img_svg(const dom::Document& page, dom::NodeId img, const url::Url& image_url,
                                               std::span<const uint8_t> bytes);
 
+// What an SVG image says of its size (CSS Images 3 §5.1): its width and
+// height attributes when they are lengths, and the ratio of those or of its
+// viewBox.
+struct SvgIntrinsic {
+  std::optional<float> width;
+  std::optional<float> height;
+  std::optional<float> ratio;
+};
+SvgIntrinsic svg_intrinsic_sizing(std::string_view text);
+// SVG text rendered at a given size (each side clamped to 1..1024).
+std::optional<SessionImage> rasterize_svg_at(std::string_view text, float width, float height);
+// The size a background image takes in a `bw` × `bh` area (CSS Backgrounds 3
+// §3.9 with the default sizing of CSS Images 3 §5.2): background-size
+// against the image's own width, height and ratio, each possibly missing.
+std::pair<float, float> background_concrete_size(std::optional<std::string_view> size, const SvgIntrinsic& image,
+                                                 float bw, float bh);
+// Draws each SVG background again at the size its box gives it, so that a
+// vector image stays sharp at any size.
+void redraw_vector_backgrounds(layout::LayoutBox& root, const css::StyleTable& styles, const SessionImageMap& images);
+
 // The first "svg" element at or below `node`, parents before children.
 std::optional<dom::NodeId> find_svg(const dom::Document& doc, dom::NodeId node);
 // Whether `node` is, or has below it, a "text" or "tspan" element.

@@ -69,7 +69,42 @@ bool sniff_svg(std::span<const uint8_t> bytes) {
 
 std::optional<SessionImage> rasterize_svg_image(std::span<const uint8_t> bytes) {
   if (!sniff_svg(bytes)) return std::nullopt;
-  return render_svg_bytes(bytes, nullptr, std::nullopt, 64);
+  std::optional<SessionImage> image = render_svg_bytes(bytes, nullptr, std::nullopt, 64);
+  if (image) image->svg_text = std::make_shared<const std::string>(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return image;
+}
+
+SvgIntrinsic svg_intrinsic_sizing(std::string_view text) {
+  SvgIntrinsic out;
+  if (!base::utf8_valid(text)) return out;
+  dom::Document doc = html::parse_document(text);
+  const std::optional<dom::NodeId> svg = find_svg(doc, doc.root());
+  if (!svg) return out;
+  auto side = [&](std::string_view name) -> std::optional<float> {
+    std::optional<float> v = svg_length_attribute(doc, *svg, name);
+    if (v && !(*v >= 0)) v.reset();
+    return v;
+  };
+  out.width = side("width");
+  out.height = side("height");
+  if (out.width && out.height && *out.width > 0 && *out.height > 0) {
+    out.ratio = *out.width / *out.height;
+  } else if (const auto view_box = layout::svg_view_box(doc, *svg); view_box && (*view_box)[2] > 0 && (*view_box)[3] > 0) {
+    out.ratio = (*view_box)[2] / (*view_box)[3];
+  }
+  return out;
+}
+
+std::optional<SessionImage> rasterize_svg_at(std::string_view text, float width, float height) {
+  if (!base::utf8_valid(text)) return std::nullopt;
+  dom::Document doc = html::parse_document(text);
+  const std::optional<dom::NodeId> svg = find_svg(doc, doc.root());
+  if (!svg) return std::nullopt;
+  layout::SvgRaster raster = layout::layout_svg_root(doc, *svg, clamp_svg_side(width, kImageMaxSide),
+                                                     clamp_svg_side(height, kImageMaxSide), kSvgCurrentColor);
+  if (raster.width == 0 || raster.height == 0 || raster.pixels.empty()) return std::nullopt;
+  return SessionImage{raster.width, raster.height,
+                      std::make_shared<const std::vector<uint8_t>>(std::move(raster.pixels)), nullptr};
 }
 
 std::optional<SessionImage> rasterize_img_svg(const dom::Document& page, dom::NodeId img, const url::Url& image_url,

@@ -127,7 +127,10 @@ SessionImageMap load_css_images(const UrlPairs& pairs) {
 
 void attach_css_images(layout::StyledLayout& page, const url::Url& base) {
   if (SessionImageMap backgrounds = load_css_images(collect_background_urls(page.styles, base)); !backgrounds.empty())
+  {
     attach_background_images(page.root, backgrounds);
+    redraw_vector_backgrounds(page.root, page.styles, backgrounds);
+  }
   if (SessionImageMap masks = load_css_images(collect_mask_urls(page.styles, base)); !masks.empty())
     attach_mask_images(page.root, masks);
 }

@@ -78,7 +78,10 @@ void attach_page_pictures(layout::StyledLayout& laid, const LoadedPage& page, Te
   rerender_svg_snapshots(laid.root, *doc, &measurer, redrawn);
   if (!redrawn.empty()) attach_images(laid.root, redrawn);
   if (SessionImageMap bg = load_background_images(laid.styles, page.base_url, scope); !bg.empty())
+  {
     attach_background_images(laid.root, bg);
+    redraw_vector_backgrounds(laid.root, laid.styles, bg);
+  }
   if (SessionImageMap masks = load_mask_images(laid.styles, page.base_url, scope); !masks.empty())
     attach_mask_images(laid.root, masks);
 }

@@ -28,7 +28,10 @@ void attach_session_pictures(SessionState& state, layout::StyledLayout& laid, Te
   SessionImageMap redrawn;
   rerender_svg_snapshots(laid.root, *doc, &measurer, redrawn);
   if (!redrawn.empty()) attach_images(laid.root, redrawn);
-  if (!state.bg_images.empty()) attach_background_images(laid.root, state.bg_images);
+  if (!state.bg_images.empty()) {
+    attach_background_images(laid.root, state.bg_images);
+    redraw_vector_backgrounds(laid.root, laid.styles, state.bg_images);
+  }
   if (!state.mask_images.empty()) attach_mask_images(laid.root, state.mask_images);
 }
 
