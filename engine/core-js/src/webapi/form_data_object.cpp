@@ -15,6 +15,7 @@
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/page_fetch.h"
+#include "js/runtime_helpers.h"
 #include "js/vm.h"
 #include "js/web_data.h"
 
@@ -32,12 +33,7 @@ std::optional<Value> entry_store(const Value& self) {
 }
 
 FormEntries read_entries(const Value& store) {
-  std::vector<Value> items;
-  {
-    const ArrayData& data = *store.array_data();
-    ReadBorrow reading(data.borrow);
-    items = data.items;
-  }
+  const std::vector<Value> items = array_snapshot(Rc<ArrayData>::share(store.array_data()));
   FormEntries out;
   out.reserve(items.size());
   for (const Value& entry : items)

@@ -12,6 +12,7 @@
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/page_fetch.h"
+#include "js/runtime_helpers.h"
 #include "js/vm.h"
 
 namespace js {
@@ -63,12 +64,7 @@ std::optional<Value> header_store(const Value& self) {
 }
 
 HeaderPairs read_header_store(const Value& store) {
-  std::vector<Value> items;
-  {
-    const ArrayData& data = *store.array_data();
-    ReadBorrow reading(data.borrow);
-    items = data.items;
-  }
+  const std::vector<Value> items = array_snapshot(Rc<ArrayData>::share(store.array_data()));
   HeaderPairs out;
   out.reserve(items.size());
   for (const Value& entry : items)
