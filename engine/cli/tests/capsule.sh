@@ -6,13 +6,8 @@ tmp=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$tmp"' EXIT
 PY=/usr/bin/python3
-mkdir -p "$tmp/www"
-port=$(free_port)
-"$PY" "$SOURCE_DIR/engine/engine-shot/tests/loader_peer.py" "$port" "$tmp/www" "$tmp/requests.log" >/dev/null 2>&1 &
-peer=$!
-pids+=($peer)
-wait_port "$port" || { echo "FAIL loader peer did not start"; exit 1; }
-base="http://127.0.0.1:$port"
+start_loader_peer
+peer=${pids[-1]}
 cat > "$tmp/www/page.html" <<'H'
 <style>body{margin:0}</style><link rel=stylesheet href=s.css><p>captured page</p>
 H

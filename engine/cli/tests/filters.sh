@@ -7,13 +7,8 @@
 tmp=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/www" "$tmp/cache"
-port=$(free_port)
-/usr/bin/python3 "$SOURCE_DIR/engine/engine-shot/tests/loader_peer.py" "$port" "$tmp/www" "$tmp/requests.log" \
-  >/dev/null 2>&1 &
-pids+=($!)
-wait_port "$port" || { echo "FAIL loader peer did not start"; exit 1; }
-base="http://127.0.0.1:$port"
+mkdir -p "$tmp/cache"
+start_loader_peer
 printf '[Adblock Plus 2.0]\n||ads.test^\n@@||ads.test/ok^\n##.promo\n' > "$tmp/www/list.txt"
 printf '||old.test^\n' > "$tmp/cache/20-gone.txt"
 export OMBRIX_FILTER_SOURCES="10-list.txt=$base/list.txt 20-gone.txt=$base/missing.txt"

@@ -12,11 +12,7 @@ probe() {
   w=${size%x*}
   od -An -tx1 -j $(( ($3 * w + $2) * 4 )) -N4 "$tmp/probe.rgba" | tr -d ' \n'
 }
-port=$(free_port)
-"$PY" "$SOURCE_DIR/engine/engine-shot/tests/loader_peer.py" "$port" "$tmp/www" "$tmp/requests.log" >/dev/null 2>&1 &
-pids+=($!)
-wait_port "$port" || { echo "FAIL loader peer did not start"; exit 1; }
-base="http://127.0.0.1:$port"
+start_loader_peer
 cat > "$tmp/www/page.html" <<'H'
 <style>body{margin:0} #a{background:#f00;width:100px;height:50px}</style>
 <link rel=stylesheet href=green.css><div id=a></div><img src=missing.png>
