@@ -227,6 +227,7 @@ struct FakeWorkerHost final : js::WorkerHost {
   std::deque<js::WorkerEvent> messages;
   std::vector<uint64_t> removed;
   size_t live = 0;
+  size_t busy = 0;
   uint64_t counter = 0;
   // A worker posting without pause: every poll has a message.
   bool endless = false;
@@ -242,6 +243,7 @@ struct FakeWorkerHost final : js::WorkerHost {
   void remove(uint64_t id) override { removed.push_back(id); }
   size_t live_workers() override { return live; }
   uint64_t message_counter() override { return counter; }
+  size_t busy_workers() override { return busy; }
 };
 struct FakePortHost final : js::MessagePortHost {
   std::deque<js::PortMessage> messages;
@@ -515,6 +517,42 @@ TEST(Waits, WorkersGetFiveSecondsOrSixtyQuietMilliseconds) {
     js::wait_for_workers(r.vm);
     EXPECT_GE(clock.now - start, js::kWorkerWaitBudgetMs);
     EXPECT_LT(clock.now - start, js::kWorkerWaitBudgetMs + 10);
+  });
+}
+
+// A worker still running its script (its thread slow to be scheduled) is
+// silent but not quiet: the settle and a timer's wait hold for its report.
+TEST(Waits, ABusyWorkerIsWaitedForPastTheQuietSpell) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    r.eval("globalThis.w = { onerror(e) { log('error ' + e.message); } };");
+    js::register_worker(4, global(r.vm, "w"));
+    hosts.worker.live = 1;
+    hosts.worker.busy = 1;
+    uint64_t start = clock.now;
+    clock.on_sleep = [&] {
+      if (clock.now - start >= 400 && hosts.worker.busy == 1) {
+        hosts.worker.busy = 0;
+        hosts.worker.messages.push_back({4, 1, "failed to load"});
+      }
+    };
+    r.with_log([&] { js::wait_for_workers(r.vm); });
+    EXPECT_EQ(r.joined(), "error failed to load");
+    EXPECT_GE(clock.now - start, 400 + js::kWorkerQuietMs);
+    EXPECT_LT(clock.now - start, 400 + js::kWorkerQuietMs + 10);
+
+    // A one-second timer waits the 400 ms for it; a 100 ms timer only its delay.
+    r.log.clear();
+    r.eval("setTimeout(() => log('short timer'), 100); setTimeout(() => log('timer'), 1000);");
+    hosts.worker.busy = 1;
+    start = clock.now;
+    r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 2u); });
+    EXPECT_EQ(r.joined(), "short timer,error failed to load,timer");
+    EXPECT_GE(clock.now - start, 400u);
+    EXPECT_LT(clock.now - start, 410u);
   });
 }
 

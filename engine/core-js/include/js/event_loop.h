@@ -104,6 +104,10 @@ struct WorkerHost {
   virtual size_t live_workers() = 0;
   // Changes whenever traffic from a worker is received.
   virtual uint64_t message_counter() = 0;
+  // Live workers still running their script or holding posted messages they
+  // have not handled: their reports are still to come, however long the
+  // thread takes to be scheduled.
+  virtual size_t busy_workers() { return 0; }
 };
 
 struct PortMessage {

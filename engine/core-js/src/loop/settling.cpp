@@ -53,10 +53,12 @@ void wait_for_fetches(Vm& vm) {
 
 namespace {
 
-// Passes while `live` threads remain, until their `activity` has not moved
-// for `quiet_ms`, they end, or kWorkerWaitBudgetMs pass.
-template <class Live, class Activity>
-void wait_for_thread_reports(Vm& vm, Live live, Activity activity, uint64_t quiet_ms) {
+// Passes while `live` threads remain, until none is `busy` and their
+// `activity` has not moved for `quiet_ms`, they end, or kWorkerWaitBudgetMs
+// pass. Quiet alone is not enough: a thread not yet scheduled on a loaded
+// machine is silent but still owes its report.
+template <class Live, class Activity, class Busy>
+void wait_for_thread_reports(Vm& vm, Live live, Activity activity, Busy busy, uint64_t quiet_ms) {
   if (live() == 0) return;
   WaitHost& clock = wait_clock_of(vm);
   const uint64_t start = clock.now_ms();
@@ -66,7 +68,7 @@ void wait_for_thread_reports(Vm& vm, Live live, Activity activity, uint64_t quie
     deliver_and_run_timers(vm);
     const uint64_t now = clock.now_ms();
     if (activity() != before) last_activity = now;
-    else if (now - last_activity >= quiet_ms) break;
+    else if (now - last_activity >= quiet_ms && !busy()) break;
     if (now - start >= kWorkerWaitBudgetMs) break;
     if (live() == 0) break;
     clock.sleep_ms(kWorkerWaitPassMs);
@@ -84,15 +86,17 @@ size_t live_sockets() {
 void wait_for_workers(Vm& vm) {
   WorkerHost* worker = event_hosts().worker;
   if (!worker) return;
-  wait_for_thread_reports(vm, [worker] { return worker->live_workers(); }, [worker] { return worker->message_counter(); },
-                          kWorkerQuietMs);
+  wait_for_thread_reports(
+      vm, [worker] { return worker->live_workers(); }, [worker] { return worker->message_counter(); },
+      [worker] { return worker->busy_workers() > 0; }, kWorkerQuietMs);
 }
 
 void wait_for_sockets(Vm& vm) {
   WebSocketHost* socket = event_hosts().websocket;
   if (!socket) return;
-  wait_for_thread_reports(vm, [socket] { return socket->live_sockets(); }, [socket] { return socket->event_counter(); },
-                          kWorkerQuietMs);
+  wait_for_thread_reports(
+      vm, [socket] { return socket->live_sockets(); }, [socket] { return socket->event_counter(); },
+      [] { return false; }, kWorkerQuietMs);
 }
 
 void run_until_idle(Vm& vm) {

@@ -75,35 +75,51 @@ std::optional<Timer> take_next_timer(TimerQueue& q) {
 // While script fetches are in flight or sockets report, a timer with a
 // positive delay waits a little for them on the wait clock (at most its
 // delay, at most 250 ms; sockets only until they fall quiet for
-// kWorkerQuietMs), delivering what arrives.
+// kWorkerQuietMs), delivering what arrives. A worker still running its script
+// or a posted message is waited for as long as the delay would have let it
+// run (at most kWorkerWaitBudgetMs): in real time it would have reported
+// before the timer fired.
 void wait_for_loads_before(Vm& vm, double delay) {
   FetchHost* fetch = event_hosts().fetch;
   WebSocketHost* sockets = event_hosts().websocket;
+  WorkerHost* workers = event_hosts().worker;
   auto fetching = [&] { return fetch && fetch->outstanding() > 0; };
   auto sockets_live = [&] { return sockets && sockets->live_sockets() > 0; };
-  if (!(delay > 0) || (!fetching() && !sockets_live())) return;
+  auto workers_busy = [&] { return workers && workers->busy_workers() > 0; };
+  if (!(delay > 0) || (!fetching() && !sockets_live() && !workers_busy())) return;
   WaitHost& clock = vm.wait_host ? *vm.wait_host : process_wait_host();
-  double capped = std::min(std::trunc(delay), 250.0);
-  const uint64_t deadline = clock.now_ms() + static_cast<uint64_t>(capped);
-  uint64_t last_socket_event = clock.now_ms();
+  const double whole = std::trunc(delay);
+  const uint64_t start = clock.now_ms();
+  const uint64_t load_deadline = start + static_cast<uint64_t>(std::min(whole, 250.0));
+  const uint64_t worker_deadline = start + static_cast<uint64_t>(std::min(whole, double(kWorkerWaitBudgetMs)));
+  uint64_t last_socket_event = start;
   uint64_t socket_events = sockets ? sockets->event_counter() : 0;
-  while (clock.now_ms() < deadline) {
+  for (;;) {
+    const uint64_t now = clock.now_ms();
     if (sockets && sockets->event_counter() != socket_events) {
       socket_events = sockets->event_counter();
-      last_socket_event = clock.now_ms();
+      last_socket_event = now;
     }
-    const bool socket_wait = sockets_live() && clock.now_ms() - last_socket_event < kWorkerQuietMs;
-    if (!fetching() && !socket_wait) break;
+    const bool socket_wait = now < load_deadline && sockets_live() && now - last_socket_event < kWorkerQuietMs;
+    const bool fetch_wait = now < load_deadline && fetching();
+    const bool worker_wait = now < worker_deadline && workers_busy();
+    if (!fetch_wait && !socket_wait && !worker_wait) break;
     if (fetch)
       if (std::optional<FinishedFetch> done = fetch->poll()) {
         complete_fetch(*done);
         run_host_events_and_jobs(vm);
         continue;
       }
-    const uint64_t before = sockets ? sockets->event_counter() : 0;
-    if (socket_wait) run_host_events_and_jobs(vm);
-    if (!sockets || sockets->event_counter() == before) clock.sleep_ms(2);
+    const uint64_t socket_before = sockets ? sockets->event_counter() : 0;
+    const uint64_t worker_before = workers ? workers->message_counter() : 0;
+    if (socket_wait || worker_wait) run_host_events_and_jobs(vm);
+    const bool moved = (sockets && sockets->event_counter() != socket_before) ||
+                       (workers && workers->message_counter() != worker_before);
+    if (!moved) clock.sleep_ms(2);
   }
+  // What the last report carried (a worker's error as it fell idle) comes
+  // before the timer.
+  run_host_events_and_jobs(vm);
 }
 
 uint64_t timer_id_of(const Value& v) {
