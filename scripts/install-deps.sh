@@ -46,6 +46,7 @@ packages=(
   python3-hpack             # HPACK static table and Huffman code at build time; HPACK test decoding
   libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
   libpsl-dev publicsuffix   # public suffixes for cookie Domain attributes
+  libunistring-dev          # libunistring's archive: libpsl and libidn2 linked into the command-line tool
   curl                      # decodes the response-reader test bodies served from loopback
   ca-certificates           # the network stack's built-in trust anchors, generated at build time
   openssl                   # makes the network tests' certificate authority and server certificates

@@ -2,7 +2,8 @@
 # libwebpdemux (animations). The GIF tests and benchmarks compare with giflib.
 find_package(JPEG REQUIRED)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
-target_link_libraries(ombrix_media PUBLIC JPEG::JPEG PkgConfig::WEBP)
+ombrix_dependency(images SHARED JPEG::JPEG PkgConfig::WEBP STATIC jpeg webpdemux webp SYSTEM m Threads::Threads)
+target_link_libraries(ombrix_media PUBLIC ombrix::dep::images)
 find_package(GIF REQUIRED)
 if(TARGET ombrix_media_tests)
   pkg_check_modules(WEBPMUX REQUIRED IMPORTED_TARGET libwebpmux)

@@ -2,7 +2,8 @@
 # Debian's ca-certificates package, written as C++ source at build time; the
 # operating system's store is never read at run time.
 find_package(OpenSSL 3 REQUIRED)
-target_link_libraries(ombrix_net PUBLIC OpenSSL::SSL OpenSSL::Crypto)
+ombrix_dependency(openssl SHARED OpenSSL::SSL OpenSSL::Crypto STATIC ssl crypto SYSTEM ${CMAKE_DL_LIBS} Threads::Threads)
+target_link_libraries(ombrix_net PUBLIC ombrix::dep::openssl)
 set(OMBRIX_CA_CERTIFICATES_DIR /usr/share/ca-certificates/mozilla CACHE PATH
     "Folder of the PEM trust anchors built into the network stack")
 file(GLOB ombrix_ca_files CONFIGURE_DEPENDS ${OMBRIX_CA_CERTIFICATES_DIR}/*.crt)

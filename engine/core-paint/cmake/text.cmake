@@ -1,6 +1,7 @@
 # Glyph outlines and coverage come from FreeType (Debian libfreetype-dev).
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-target_link_libraries(ombrix_paint PRIVATE PkgConfig::FREETYPE)
+ombrix_dependency(freetype SHARED PkgConfig::FREETYPE STATIC freetype png16 brotlidec brotlicommon z SYSTEM m)
+target_link_libraries(ombrix_paint PRIVATE ombrix::dep::freetype)
 # The text tests compare glyph records with FreeType's own rendering and make
 # faces cut from DejaVu with fontTools (python3-fonttools, Debian's interpreter).
 if(TARGET ombrix_paint_tests)
