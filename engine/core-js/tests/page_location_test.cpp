@@ -322,6 +322,19 @@ TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
         {"const h = new URLSearchParams('a=1&a=2&b=3'); h.delete('a', '2'); [h + '', h.has('a', '1'), h.has('a', '2')].join()",
          "a=1&b=3,true,false"},
         {"[...new URLSearchParams('a=1&b=%20&a=3').getAll('a')].join()", "1,3"},
+        // Iterators and forEach read the list as it is at each step.
+        {"const u = new URL('http://a.b/c?a=1&b=2&c=3&d=4'); const got = [];"
+         " for (const e of u.searchParams) { u.search = 'x=1&y=2&z=3'; got.push(e.join('=')); } got.join()",
+         "a=1,y=2,z=3"},
+        {"const l = new URLSearchParams('p0=0&p1=1&p2=2'); const saw = [];"
+         " for (const [k] of l) { saw.push(k); l.delete(k); } saw.join() + ' ' + l",
+         "p0,p2 p1=1"},
+        {"const k = new URLSearchParams('a=1'); const it = k.keys(); k.append('b', 2);"
+         " [...it].join() + ' ' + JSON.stringify(it.next())",
+         "a,b {\"done\":true}"},
+        {"const g = new URLSearchParams('a=1&b=2'); const vals = [];"
+         " g.forEach((v, n) => { vals.push(n + v); if (n == 'a') { g.delete('b'); g.append('c', 3); } }); vals.join()",
+         "a1,c3"},
     });
   });
 }
