@@ -272,6 +272,13 @@ TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {
        (e.delete('a'), e.has('a')), (() => { try { e.append('x', 'y', 'z'); return 'no' } catch (x) { return x.name } })()
       ].join())JS"),
               "2,1,n.txt,2,named,true,false,TypeError");
+    // A Blob's File is made now and named "blob"; a renamed File keeps its time.
+    EXPECT_EQ(r.eval(R"JS(
+      const before = Date.now(); const t = new FormData();
+      t.append('b', new Blob(['z'], {type: 'text/x-z'})); t.append('f', new File(['w'], 'old', {lastModified: 7}), 'new');
+      const b = t.get('b'), f = t.get('f');
+      [b instanceof File, b.name, b.type, b.lastModified >= before && b.lastModified <= Date.now(), f.name, f.lastModified].join())JS"),
+              "true,blob,text/x-z,true,new,7");
   });
 }
 

@@ -311,7 +311,13 @@ TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
         {"const o = new URLSearchParams('b=1&a=2&b=0&A=3'); o.sort(); o + ''", "A=3&a=2&b=1&b=0"},
         {"const n = new URLSearchParams(); n.append('n', 5); typeof n.get('n') + n", "stringn=5"},
         {"const f = new URLSearchParams({a: 1, __x: 2, g() {}}); f + ''", "a=1&__x=2"},
-        {"new URLSearchParams([[1, 2], [3]]) + ''", "1=2&3=undefined"},
+        // Each element of a sequence is a pair (WebIDL sequence<sequence<USVString>>).
+        {"new URLSearchParams([[1, 2], ['3', 4]]) + ''", "1=2&3=4"},
+        {"[[[3]], [[1, 2, 3]], ['ab'], [{}]].map(s => { try { return new URLSearchParams(s) + '' } catch (e) { return e.name } }).join()",
+         "TypeError,TypeError,TypeError,TypeError"},
+        {"const own = new URLSearchParams(); own[Symbol.iterator] = function* () { yield ['a', 'b'] };"
+         " new URLSearchParams(own).get('a') + ' ' + new URLSearchParams(new URLSearchParams('x=1'))",
+         "b x=1"},
         {"const c = new URLSearchParams('a=1'); const d = new URLSearchParams(c); d.append('b', 2); c + ' ' + d",
          "a=1 a=1&b=2"},
         {"JSON.stringify([...new URLSearchParams('a=1&b=2')]) + [...new URLSearchParams('a=1&b=2').values()]",

@@ -264,17 +264,16 @@ Completion search_params_to_string(const Value& self, const Value*, size_t) {
                      Value::from_str(""));
 }
 
-void append_sequence_pairs(const std::vector<Value>& elements, Pairs& out) {
-  for (const Value& element : elements)
-    out.emplace_back(get_index(element, Value::number(0)).to_string(),
-                     get_index(element, Value::number(1)).to_string());
-}
-
-// A script's own iteration method (WHATWG URL §6.2 constructor step 1: an
-// object with Symbol.iterator is a sequence of pairs).
-bool has_script_iterator(const Value& init) {
-  const Value method = get_member(init, "@@iterator");
-  return method.is_function();
+// WebIDL sequence<sequence<USVString>>: each element is a pair, anything
+// else is the TypeError.
+Completion append_sequence_pairs(const std::vector<Value>& elements, Pairs& out) {
+  for (const Value& element : elements) {
+    const std::vector<Value> pair =
+        element.is_array() || element.is_object() ? iterate_to_vec(element) : std::vector<Value>{};
+    if (pair.size() != 2) return throw_error("TypeError: URLSearchParams: each pair must have two items");
+    out.emplace_back(pair[0].to_string(), pair[1].to_string());
+  }
+  return Completion::normal(Value());
 }
 
 Completion initial_pairs(const Value& init, Pairs& out) {
@@ -282,18 +281,23 @@ Completion initial_pairs(const Value& init, Pairs& out) {
     out = parse_query_pairs(init.str());
     return Completion::normal(Value());
   }
-  if (init.is_array()) {
-    append_sequence_pairs(iterate_to_vec(init), out);
+  if (init.is_array()) return append_sequence_pairs(iterate_to_vec(init), out);
+  if (!init.is_object()) return Completion::normal(Value());
+  // WHATWG URL §6.2 constructor step 1: an object with Symbol.iterator is a
+  // sequence of pairs; a URLSearchParams with its own iteration unchanged is
+  // read from its list directly.
+  const Value method = get_member(init, "@@iterator");
+  std::optional<Value> store = entry_store(init);
+  if (store && method.is_heap_kind(HeapKind::Native)) {
+    out = read_store(*store);
     return Completion::normal(Value());
   }
-  if (!init.is_object()) return Completion::normal(Value());
-  if (Vm* vm = current_vm(); vm && has_script_iterator(init)) {
+  if (Vm* vm = current_vm(); vm && is_callable(method)) {
     CollectedValues items = collect_iterable(*vm, init);
     if (items.thrown) return Completion::thrown_value(std::move(items.error));
-    append_sequence_pairs(items.values, out);
-    return Completion::normal(Value());
+    return append_sequence_pairs(items.values, out);
   }
-  if (std::optional<Value> store = entry_store(init)) {
+  if (store) {
     out = read_store(*store);
     return Completion::normal(Value());
   }
