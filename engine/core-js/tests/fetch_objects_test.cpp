@@ -272,6 +272,32 @@ TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {
        (e.delete('a'), e.has('a')), (() => { try { e.append('x', 'y', 'z'); return 'no' } catch (x) { return x.name } })()
       ].join())JS"),
               "2,1,n.txt,2,named,true,false,TypeError");
+    // A Blob's File is made now and named "blob"; a renamed File keeps its time.
+    EXPECT_EQ(r.eval(R"JS(
+      const before = Date.now(); const t = new FormData();
+      t.append('b', new Blob(['z'], {type: 'text/x-z'})); t.append('f', new File(['w'], 'old', {lastModified: 7}), 'new');
+      const b = t.get('b'), f = t.get('f');
+      [b instanceof File, b.name, b.type, b.lastModified >= before && b.lastModified <= Date.now(), f.name, f.lastModified].join())JS"),
+              "true,blob,text/x-z,true,new,7");
+  });
+}
+
+// A Request reads its body as form data the same way: multipart with its
+// Files, form-encoded pairs, and a TypeError for text or no body.
+TEST(FormData, ARequestReadsItsBodyAsFormData) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval(R"JS(
+      var got = []; const fd = new FormData(); fd.append('a', '1'); fd.append('f', new Blob(['xyz'], {type: 'text/x-y'}), 'f.txt');
+      const at = 'http://127.0.0.1:1/x';
+      const multi = new Request(at, {method: 'POST', body: fd});
+      multi.formData().then(d => got.push(['multipart', d.get('a'), d.get('f').name, d.get('f').type, d.get('f').size, multi.bodyUsed].join()));
+      new Request(at, {method: 'POST', body: new URLSearchParams('q=1&q=2')}).formData().then(d => got.push('pairs ' + d.getAll('q')));
+      for (const [what, init] of [['text', {method: 'POST', body: 'x'}], ['none', undefined]])
+        new Request(at, init).formData().then(() => got.push(what + ' read'), e => got.push(what + ' ' + e.name));
+    )JS");
+    r.settle();
+    EXPECT_EQ(r.eval("got.sort().join('|')"), "multipart,1,f.txt,text/x-y,3,true|none TypeError|pairs 1,2|text TypeError");
   });
 }
 

@@ -311,7 +311,13 @@ TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
         {"const o = new URLSearchParams('b=1&a=2&b=0&A=3'); o.sort(); o + ''", "A=3&a=2&b=1&b=0"},
         {"const n = new URLSearchParams(); n.append('n', 5); typeof n.get('n') + n", "stringn=5"},
         {"const f = new URLSearchParams({a: 1, __x: 2, g() {}}); f + ''", "a=1&__x=2"},
-        {"new URLSearchParams([[1, 2], [3]]) + ''", "1=2&3=undefined"},
+        // Each element of a sequence is a pair (WebIDL sequence<sequence<USVString>>).
+        {"new URLSearchParams([[1, 2], ['3', 4]]) + ''", "1=2&3=4"},
+        {"[[[3]], [[1, 2, 3]], ['ab'], [{}]].map(s => { try { return new URLSearchParams(s) + '' } catch (e) { return e.name } }).join()",
+         "TypeError,TypeError,TypeError,TypeError"},
+        {"const own = new URLSearchParams(); own[Symbol.iterator] = function* () { yield ['a', 'b'] };"
+         " new URLSearchParams(own).get('a') + ' ' + new URLSearchParams(new URLSearchParams('x=1'))",
+         "b x=1"},
         {"const c = new URLSearchParams('a=1'); const d = new URLSearchParams(c); d.append('b', 2); c + ' ' + d",
          "a=1 a=1&b=2"},
         {"JSON.stringify([...new URLSearchParams('a=1&b=2')]) + [...new URLSearchParams('a=1&b=2').values()]",
@@ -322,6 +328,19 @@ TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
         {"const h = new URLSearchParams('a=1&a=2&b=3'); h.delete('a', '2'); [h + '', h.has('a', '1'), h.has('a', '2')].join()",
          "a=1&b=3,true,false"},
         {"[...new URLSearchParams('a=1&b=%20&a=3').getAll('a')].join()", "1,3"},
+        // Iterators and forEach read the list as it is at each step.
+        {"const u = new URL('http://a.b/c?a=1&b=2&c=3&d=4'); const got = [];"
+         " for (const e of u.searchParams) { u.search = 'x=1&y=2&z=3'; got.push(e.join('=')); } got.join()",
+         "a=1,y=2,z=3"},
+        {"const l = new URLSearchParams('p0=0&p1=1&p2=2'); const saw = [];"
+         " for (const [k] of l) { saw.push(k); l.delete(k); } saw.join() + ' ' + l",
+         "p0,p2 p1=1"},
+        {"const k = new URLSearchParams('a=1'); const it = k.keys(); k.append('b', 2);"
+         " [...it].join() + ' ' + JSON.stringify(it.next())",
+         "a,b {\"done\":true}"},
+        {"const g = new URLSearchParams('a=1&b=2'); const vals = [];"
+         " g.forEach((v, n) => { vals.push(n + v); if (n == 'a') { g.delete('b'); g.append('c', 3); } }); vals.join()",
+         "a1,c3"},
     });
   });
 }

@@ -170,9 +170,10 @@ TEST(Blob, BuildsSlicesAndReadsItsBytes) {
 
 TEST(File, CarriesNameAndDates) {
   js_test::expect_outcomes({
-      {"var f = new File(['x'], 'f.txt'); [f.name, f.webkitRelativePath === '', f.lastModified, f.size, f instanceof Blob,"
-       "f instanceof File].join()",
-       "f.txt,true,0,1,true,true"},
+      // Without a lastModified the File is dated now (File API §4.1).
+      {"var before = Date.now(); var f = new File(['x'], 'f.txt'); [f.name, f.webkitRelativePath === '',"
+       " f.lastModified >= before && f.lastModified <= Date.now(), f.size, f instanceof Blob, f instanceof File].join()",
+       "f.txt,true,true,1,true,true"},
       {"var f = new File(['a\\r\\nb\\rc'], 'n', {lastModified: 42, endings: 'native', type: 'A/B'});"
        "[f.lastModified, f.size, f.type].join()",
        "42,5,a/b"},

@@ -85,6 +85,53 @@ TEST(FetchPipeline, FollowsRedirectsWithTheMethodAndBodyRules) {
   }
 }
 
+TEST(FetchPipeline, TheCredentialsModeChoosesTheHopsThatUseTheJar) {
+  // A redirect chain from the page's origin to another and back; each hop sets a cookie.
+  uint16_t other_port = 0;
+  loopback::ScriptedServer own([&](const std::string& request, int, int) {
+    if (request.find(" /start ") != std::string::npos)
+      return Reply{reply(302, "Location: http://127.0.0.1:" + std::to_string(other_port) + "/mid\r\nSet-Cookie: a=1\r\n")};
+    return Reply{reply(200, "Set-Cookie: c=3\r\n")};
+  });
+  loopback::ScriptedServer other([&](const std::string&, int, int) {
+    return Reply{reply(302, "Location: http://127.0.0.1:" + std::to_string(own.port()) + "/end\r\nSet-Cookie: b=2\r\n")};
+  });
+  other_port = other.port();
+  using Mode = net::FetchRequest::Credentials;
+  struct Case {
+    Mode mode;
+    std::vector<std::string> sent;  // the Cookie line of each hop
+    std::string kept;               // the jar's names afterwards
+  } cases[] = {
+      {Mode::Include, {"seed=0", "seed=0; a=1", "seed=0; a=1; b=2"}, "seed,a,b,c"},
+      // Once a hop has left the origin, the response stays tainted: no cookies even back home.
+      {Mode::SameOrigin, {"seed=0", "", ""}, "seed,a"},
+      {Mode::Omit, {"", "", ""}, "seed"},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    net::SharedCookieJar jar;
+    net::store_set_cookies(jar.jar, url_at(own.port(), "/"), {"seed=0"});
+    net::FetchRequest request;
+    request.credentials = c.mode;
+    request.credentials_origin = url_at(own.port(), "/").origin();
+    auto response = net::script_fetch(url_at(own.port(), "/start"), request, jar);
+    ASSERT_TRUE(response) << response.error();
+    const auto own_requests = own.requests();
+    const auto other_requests = other.requests();
+    ASSERT_EQ(own_requests.size(), 2 * (seen + 1));
+    ASSERT_EQ(other_requests.size(), seen + 1);
+    EXPECT_EQ(head_line(own_requests[2 * seen], "Cookie"), c.sent[0]);
+    EXPECT_EQ(head_line(other_requests[seen], "Cookie"), c.sent[1]);
+    EXPECT_EQ(head_line(own_requests[2 * seen + 1], "Cookie"), c.sent[2]);
+    std::string names;
+    for (const net::Cookie& cookie : jar.jar.cookies) names += (names.empty() ? "" : ",") + cookie.name;
+    EXPECT_EQ(names, c.kept);
+    ++seen;
+  }
+}
+
 TEST(FetchPipeline, RefusesBadMethodsAndLeavesOutUnsafeHeaders) {
   loopback::ScriptedServer server([](const std::string&, int, int) { return Reply{reply(200, "")}; });
   net::CookieJar jar;

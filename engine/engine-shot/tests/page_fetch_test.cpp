@@ -4,8 +4,10 @@
 // both the asynchronous and the synchronous road.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/thread.h"
@@ -15,7 +17,9 @@
 #include "js/event_objects.h"
 #include "js/page_fetch.h"
 #include "js/page_scripts.h"
+#include "js/script_threads.h"
 #include "js/vm.h"
+#include "net/cookie.h"
 #include "loopback.h"
 #include "shot/page_scripts.h"
 
@@ -30,6 +34,14 @@ Reply http_reply(int status, std::string_view body, std::string_view extra = "")
 }
 
 bool asks(const std::string& request, std::string_view line) { return request.find(line) != std::string::npos; }
+
+// The request's Cookie line, or "none".
+std::string cookie_line(const std::string& request) {
+  const size_t at = request.find("\r\nCookie: ");
+  if (at == std::string::npos) return "none";
+  const size_t start = at + 10;
+  return request.substr(start, request.find("\r\n", start) - start);
+}
 
 // A PNG's signature and header chunk with its CRC: 3 by 2 pixels (8 + 25 bytes).
 const std::string kPngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0"
@@ -46,6 +58,13 @@ Reply page_origin_answer(const std::string& request, int, int) {
   if (asks(request, " /dir/data.json "))
     return http_reply(200, "{\"a\": [1, 2]}", "X-One: first\r\nx-one: second\r\nSet-Cookie: secret=1\r\n");
   if (asks(request, " /dir/echo ")) return http_reply(200, request.substr(0, request.find(' ')));
+  if (asks(request, " /dir/set-cookie ")) return http_reply(200, "set", "Set-Cookie: own=1; Path=/\r\n");
+  if (asks(request, " /dir/cookies ")) return http_reply(200, cookie_line(request));
+  if (asks(request, " /dir/slow ")) {
+    // Long past the time-outs the tests set, well within the settle wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return http_reply(200, "slow");
+  }
   return http_reply(404, "missing");
 }
 
@@ -59,6 +78,13 @@ Reply other_origin_answer(const std::string& request, int, int) {
                       "Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: X-Shown\r\nX-Shown: 1\r\n"
                       "X-Hidden: 2\r\nSet-Cookie: s=1\r\nContent-Type: text/plain\r\n");
   if (asks(request, " /wrong ")) return http_reply(200, "wrong", "Access-Control-Allow-Origin: http://127.0.0.1:1\r\n");
+  // Credentialed reads: the page origin and Allow-Credentials, or "*".
+  const std::string credentialed = "Access-Control-Allow-Origin: " + g_page_origin + "\r\nAccess-Control-Allow-Credentials: true\r\n";
+  if (asks(request, " /set-cookie ")) return http_reply(200, "set", credentialed + "Set-Cookie: other=2; Path=/\r\n");
+  if (asks(request, " /cookies ")) return http_reply(200, cookie_line(request), credentialed);
+  if (asks(request, " /cookies-star ")) return http_reply(200, cookie_line(request), "Access-Control-Allow-Origin: *\r\n");
+  if (asks(request, " /cookies-no-allow "))
+    return http_reply(200, cookie_line(request), "Access-Control-Allow-Origin: " + g_page_origin + "\r\n");
   return http_reply(200, "missing");
 }
 
@@ -71,6 +97,7 @@ std::string page_lines(const std::string& url, const std::string& script) {
     scripts[0].text = script;
     js::store_page_string(url);
     js::set_request_fetcher(shot::fetch_request_response);
+    js::set_script_cookie_jar(std::make_shared<net::SharedCookieJar>());
     js::set_console_sink([&](uint8_t, std::string_view line) { out += (out.empty() ? "" : "|") + std::string(line); });
     std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, js::PageRunOptions{});
     js::set_console_sink(nullptr);
@@ -256,6 +283,120 @@ TEST(PageFetch, RedirectsAndRequestModes) {
   EXPECT_EQ(lines,
             "moved true true|away fetch failed: cors|error fetch failed: redirect|manual opaqueredirect,0,,false|"
             "same-origin fetch failed: cors|no-cors opaque,0,,0");
+}
+
+TEST(PageXhr, TimeoutEndsTheRequestWithTimeoutThenLoadend) {
+  TwoOrigins s;
+  // Each case: how the time-out is set around send(), and what the request saw.
+  struct Case {
+    std::string setup, expected;
+  };
+  const std::string loaded = "rs2,rs3,rs4,load,loadend 4 [slow] ";
+  const std::vector<Case> cases = {
+      {"x.timeout = 40; x.open('GET', 'slow'); x.send();", "rs1,rs4,ontimeout 4 0,timeout 4,loadend 4 [] 40"},
+      {"x.open('GET', 'slow'); x.timeout = 40; x.send();", "rs1,rs4,ontimeout 4 0,timeout 4,loadend 4 [] 40"},
+      // Set after send(), it still counts from send(): 1 ms has passed by then.
+      {"x.open('GET', 'slow'); x.send(); setTimeout(() => { x.timeout = 1 }, 0);",
+       "rs1,rs4,ontimeout 4 0,timeout 4,loadend 4 [] 1"},
+      // Taken away again, or longer than the answer takes, the request loads.
+      {"x.timeout = 40; x.open('GET', 'slow'); x.send(); x.timeout = 0;", "rs1," + loaded + "0"},
+      {"x.timeout = 60000; x.open('GET', 'slow'); x.send();", "rs1," + loaded + "60000"},
+      // Opened again from its timeout listener, the object loads the next
+      // request with no stale time-out; the first one's loadend still comes.
+      {"x.timeout = 40; x.open('GET', 'slow'); x.send();"
+       "x.addEventListener('timeout', () => { x.timeout = 0; x.open('GET', 'data.json'); x.send(); });",
+       "rs1,rs4,ontimeout 4 0,timeout 4,rs1,loadend 1 [],rs2,rs3,rs4,load,loadend 4 [{\"a\": [1, 2]}] 0"},
+  };
+  for (const Case& c : cases) {
+    const std::string lines = page_lines(
+        s.page_base + "/dir/page.html",
+        "const x = new XMLHttpRequest(); const seen = [];"
+        "x.ontimeout = e => seen.push('on' + e.type + ' ' + x.readyState + ' ' + x.status);"
+        "for (const t of ['readystatechange', 'load', 'error', 'timeout'])"
+        "  x.addEventListener(t, e => seen.push(t == 'readystatechange' ? 'rs' + x.readyState : t + (t == 'timeout' ? ' ' + x.readyState : '')));"
+        "x.addEventListener('loadend', () => {"
+        "  seen.push('loadend ' + x.readyState + ' [' + x.responseText + ']'); console.log(seen.join() + ' ' + x.timeout); });" +
+            c.setup);
+    // What the object had seen at its last loadend.
+    EXPECT_EQ(lines.substr(lines.rfind('|') == std::string::npos ? 0 : lines.rfind('|') + 1), c.expected) << c.setup;
+  }
+}
+
+TEST(PageXhr, TimeoutAndCredentialsAttributeRules) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      "const out = []; const attempt = (what, f) => { try { f(); out.push(what + ' ok') } catch (e) { out.push(what + ' ' + e.name) } };"
+      "const x = new XMLHttpRequest();"
+      "for (const v of [-1, 1.9, NaN, 4294967297, '7']) { x.timeout = v; out.push(x.timeout); }"
+      // A Window's synchronous request refuses a time-out either way round.
+      "x.timeout = 5; attempt('sync open', () => x.open('GET', 'data.json', false));"
+      "x.timeout = 0; x.open('GET', 'data.json', false); attempt('sync set', () => { x.timeout = 5 });"
+      "out.push('kept ' + x.timeout);"
+      "x.withCredentials = true; out.push('cred ' + x.withCredentials);"
+      "const y = new XMLHttpRequest(); y.open('GET', 'slow'); y.send();"
+      "attempt('cred after send', () => { y.withCredentials = true }); y.abort();"
+      "console.log(out.join());");
+  EXPECT_EQ(lines,
+            "4294967295,1,0,1,7,sync open InvalidAccessError,sync set InvalidAccessError,kept 0,cred true,"
+            "cred after send InvalidStateError");
+}
+
+TEST(PageXhr, AWorkersSyncRequestThrowsTimeoutError) {
+  TwoOrigins s;
+  std::vector<std::string> posted;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::store_page_string(s.page_base + "/dir/worker.js");
+    js::set_request_fetcher(shot::fetch_request_response);
+    auto vm = js::init_worker_global(
+        "const x = new XMLHttpRequest(); x.open('GET', 'slow', false); x.timeout = 40;"
+        "try { x.send(); postMessage('sent ' + x.status) } catch (e) { postMessage(e.name + ' ' + x.readyState) }"
+        "const y = new XMLHttpRequest(); y.open('GET', 'data.json', false); y.timeout = 5000; y.send();"
+        "postMessage('then ' + y.status);");
+    ASSERT_TRUE(vm) << vm.error();
+    posted = js::take_worker_outbox();
+    js::end_worker_realm(std::move(*vm));
+    js::set_request_fetcher(nullptr);
+  });
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0], "\"TimeoutError 4\"");
+  EXPECT_EQ(posted[1], "\"then 200\"");
+}
+
+TEST(PageFetch, TheCredentialsModeDecidesWhichCookiesGoAndStay) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      s.prelude() +
+          "const text = r => r.text(); const log = what => t => console.log(what + ' ' + t);"
+          "const fail = what => e => console.log(what + ' ' + e.message);"
+          "fetch('set-cookie', {credentials: 'omit'}).then(() => fetch('cookies')).then(text).then(log('after omit'))"
+          "  .then(() => fetch('set-cookie')).then(() => fetch('cookies')).then(text).then(log('same-origin'))"
+          "  .then(() => fetch('cookies', {credentials: 'omit'})).then(text).then(log('omit'))"
+          // Another origin: same-origin neither sends nor keeps, include does both.
+          "  .then(() => fetch(OTHER + '/set-cookie')).then(() => fetch(OTHER + '/cookies', {credentials: 'include'}))"
+          "  .then(text).then(log('include'))"
+          "  .then(() => fetch(OTHER + '/set-cookie', {credentials: 'include'}))"
+          "  .then(() => fetch(OTHER + '/cookies', {credentials: 'include'})).then(text).then(log('include kept'))"
+          "  .then(() => fetch(OTHER + '/cookies')).then(text).then(log('cross same-origin'))"
+          // A credentialed read needs the origin itself and Allow-Credentials.
+          "  .then(() => fetch(OTHER + '/cookies-star', {credentials: 'include'})).then(text, fail('star'))"
+          "  .then(() => fetch(OTHER + '/cookies-no-allow', {credentials: 'include'})).then(text, fail('no allow'))"
+          "  .then(() => fetch(OTHER + '/cookies-star')).then(text).then(log('star plain'))"
+          "  .then(() => new Promise(done => {"
+          "    const x = new XMLHttpRequest(); x.open('GET', OTHER + '/cookies'); x.withCredentials = true;"
+          "    x.onload = () => { console.log('xhr with ' + x.responseText); done(); }; x.send(); }))"
+          "  .then(() => new Promise(done => {"
+          "    const x = new XMLHttpRequest(); x.open('GET', OTHER + '/cookies-star'); x.withCredentials = true;"
+          "    x.onerror = () => { console.log('xhr star ' + x.status); done(); }; x.send(); }))"
+          "  .then(() => { const x = new XMLHttpRequest(); x.open('GET', OTHER + '/cookies', false); x.send();"
+          "    console.log('xhr sync without ' + x.responseText);"
+          "    const y = new XMLHttpRequest(); y.open('GET', 'cookies', false); y.send(); console.log('xhr sync own ' + y.responseText); });");
+  // Cookies are not kept apart by port: 127.0.0.1's cookies go to both servers.
+  EXPECT_EQ(lines,
+            "after omit none|same-origin own=1|omit none|include own=1|include kept own=1; other=2|"
+            "cross same-origin none|star fetch failed: cors|no allow fetch failed: cors|star plain none|"
+            "xhr with own=1; other=2|xhr star 0|xhr sync without none|xhr sync own own=1; other=2");
 }
 
 }  // namespace page_fetch_test

@@ -14,6 +14,7 @@
 // and "error").
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@
 
 namespace url {
 struct Url;
+}
+namespace net {
+struct SharedCookieJar;
 }
 
 namespace js {
@@ -120,6 +124,7 @@ struct RequestParts {
   std::optional<std::string> body;
   std::string mode = "cors";
   std::string redirect = "follow";
+  std::string credentials = "same-origin";
 };
 std::optional<RequestParts> request_object_parts(const Value& request);
 // Fetch §2.2.1: DELETE, GET, HEAD, OPTIONS, POST and PUT upper-cased, any
@@ -139,7 +144,17 @@ struct ScriptFetchRequest {
   // read check, since the body never reaches script; the private-address
   // rule still holds.
   bool no_cors = false;
+  // Fetch §3.1.6 credentials mode: Include sends and keeps cookies on every
+  // hop (a cross-origin response is then read only when it allows
+  // credentials), SameOrigin on the hops of the page's origin, Omit never.
+  enum class Credentials : uint8_t { Omit, SameOrigin, Include };
+  Credentials credentials = Credentials::SameOrigin;
+  // The jar those cookies come from and go to, attached where the request
+  // starts (the thread's script cookie jar); none: nothing sent or kept.
+  std::shared_ptr<net::SharedCookieJar> cookie_jar;
 };
+// "omit", "same-origin" or "include" (anything else reads as same-origin).
+ScriptFetchRequest::Credentials credentials_mode(std::string_view name);
 struct ScriptFetchResult {
   std::string error;  // non-empty: the request failed with this text
   std::string url;    // the URL answered for (the last of a redirect chain); empty: the request's
@@ -147,12 +162,19 @@ struct ScriptFetchResult {
   std::string status_text;
   HeaderPairs headers;  // names as received
   std::string body;
+  // The request outlived the deadline its starter set (no response).
+  bool timed_out = false;
 };
 // Performs one request and blocks until it ends; called from any thread.
 using RequestFetcher = ScriptFetchResult (*)(const ScriptFetchRequest& request);
 // The request fetcher of this thread (null: none, see above).
 void set_request_fetcher(RequestFetcher fetcher);
 RequestFetcher request_fetcher();
+// The cookie jar this thread's script requests share (pool threads reach it
+// through the request); made empty on first use, replaced by an embedder
+// that keeps its profile's cookies elsewhere, or by a test.
+std::shared_ptr<net::SharedCookieJar> script_cookie_jar();
+void set_script_cookie_jar(std::shared_ptr<net::SharedCookieJar> jar);
 
 // The CORS decision before a request leaves: empty when it may go (with
 // `request.origin` set for a cross-origin one), else the refusal's error text.
@@ -175,6 +197,13 @@ bool request_port_blocked(const url::Url& target);
 // A request through the fetcher with both checks; the result's error is
 // "cors" for a refusal.
 ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher);
+// The same, waiting at most `timeout_ms` (0: no limit of its own) on the
+// process clock; past it the result is `timed_out` and the request is left
+// to finish on a thread of its own, its result dropped.
+ScriptFetchResult fetch_with_cors_within(ScriptFetchRequest request, RequestFetcher fetcher, uint64_t timeout_ms);
+// Gives a request that may carry credentials the thread's script cookie jar
+// (unless it has one).
+void attach_cookie_jar(ScriptFetchRequest& request);
 
 // A data: URL answered in place (status 200, its media type as
 // Content-Type), or its decoding error.
@@ -187,6 +216,12 @@ ScriptFetchResult data_url_result(std::string_view url);
 // thread's event hosts on first use.
 using FetchDone = void (*)(const Value& target, const ScriptFetchResult& result);
 uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
+// A deadline on the wait clock (ms) for request `id`: when it passes before
+// the result, `done` runs with a result whose `timed_out` is set and the
+// late result is dropped. 0 takes the deadline away.
+void fetch_host_set_deadline(uint64_t id, uint64_t deadline_ms);
+// The wait clock of this thread's realm, which those deadlines are on.
+uint64_t fetch_wait_clock_ms();
 // A response whose body is longer reaches script as the network error
 // "response body too large".
 inline constexpr size_t kMaxResponseBodyBytes = size_t(256) << 20;
@@ -204,9 +239,10 @@ size_t fetch_host_queued();
 void fetch_host_new_page();
 
 // The network transport: url::parse (failure: "invalid url: " + url) and
-// net::script_fetch with a fresh cookie jar of its own (no page cookies go
-// out, none are kept); the response's status, headers and body or the
-// network stack's error text. Safe on any thread.
+// net::script_fetch with the request's cookie jar under its credentials mode
+// (without a jar, a fresh one: nothing goes out, nothing is kept); the
+// response's status, headers and body or the network stack's error text.
+// Safe on any thread.
 ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request);
 
 // ---- image element loads ----

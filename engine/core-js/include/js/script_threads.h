@@ -109,5 +109,8 @@ std::vector<std::string> take_worker_outbox();
 bool worker_close_requested();
 // Drops the realm's thread records (listeners, outbox) before it ends.
 void end_worker_realm(std::unique_ptr<Vm> vm);
+// Whether this thread's realm is a worker's (between init_worker_global and
+// end_worker_realm): the XMLHttpRequest rules that hold for a Window only.
+bool in_worker_scope();
 
 }  // namespace js

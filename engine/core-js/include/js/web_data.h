@@ -77,6 +77,9 @@ Value make_blob_object(Rc<ByteBuffer> buffer, uint64_t offset, uint64_t length, 
 Value make_blob_object(std::vector<uint8_t> bytes, std::string type);
 // A File (File API §4): a Blob with its name and modification time.
 Value make_file_object(std::vector<uint8_t> bytes, std::string type, std::string name, double last_modified);
+// The current time in milliseconds since 1970 (what Date.now() reads): a
+// File's lastModified when nobody gives one (File API §4.1).
+double file_time_now();
 bool is_file_object(const Value& v);
 // The bytes a Blob covers (a view into its buffer, valid while the Blob
 // lives), or none for anything else.

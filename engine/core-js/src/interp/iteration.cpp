@@ -56,7 +56,7 @@ void drain_native_next(const Value& object, const Value& next, std::vector<Value
 }  // namespace
 
 bool owns_native_collection(const Value& v) {
-  for (std::string_view slot : {"__genarr__", "__setdata__", "__mapdata__", "__spdata__"})
+  for (std::string_view slot : {"__genarr__", "__setdata__", "__mapdata__"})
     if (has_own(v, slot)) return true;
   return false;
 }
@@ -109,10 +109,11 @@ std::vector<Value> iterate_to_vec(const Value& v) {
     set_property(v, "__gi__", Value::number(static_cast<double>(values.size())));
     return out;
   }
-  // The stored lists of Set, Map and URLSearchParams. A Map gives each entry
+  // The stored lists of Set and Map (a URLSearchParams goes by its
+  // iterator, which a script may replace and whose pairs are copies). A Map gives each entry
   // as a new [key, value] array (ECMA-262 §24.1.5.2 step 2.b.iii), so that a
   // script changing one leaves the map's keys as they are.
-  for (std::string_view slot : {"__setdata__", "__mapdata__", "__spdata__"}) {
+  for (std::string_view slot : {"__setdata__", "__mapdata__"}) {
     if (auto items = get_own(v, slot); items && items->is_array()) {
       const ArrayData& store = *items->array_data();
       ReadBorrow reading(store.borrow);

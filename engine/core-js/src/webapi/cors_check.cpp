@@ -88,6 +88,17 @@ std::string cors_request_check(ScriptFetchRequest& request) {
   return {};
 }
 
+namespace {
+
+// The response's header pairs with lower-cased names and normalised values.
+HeaderPairs lowered_names(const HeaderPairs& headers) {
+  HeaderPairs out;
+  for (const auto& [name, value] : headers) out.emplace_back(base::to_ascii_lower(name), normalize_header_value(value));
+  return out;
+}
+
+}  // namespace
+
 bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchResult& result) {
   // A same-origin request that a redirect took to another origin is read
   // only as a CORS request would be; it carried no Origin, so it is refused.
@@ -96,12 +107,20 @@ bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchR
     std::optional<url::Url> final_url = url::parse(result.url);
     return final_url && final_url->origin() == request.page_origin;
   }
-  for (const auto& [name, value] : result.headers) {
-    if (base::to_ascii_lower(name) != "access-control-allow-origin") continue;
-    const std::string allowed = normalize_header_value(value);
-    return allowed == "*" || allowed == *request.origin;
-  }
-  return false;
+  // Fetch §4.9 CORS check: a credentialed read needs the page origin itself
+  // (not "*") and Access-Control-Allow-Credentials "true".
+  const bool credentialed = request.credentials == ScriptFetchRequest::Credentials::Include;
+  const HeaderPairs headers = lowered_names(result.headers);
+  const std::optional<std::string> allowed = combined_header_value(headers, "access-control-allow-origin");
+  if (!allowed || (*allowed == "*" && credentialed)) return false;
+  if (*allowed != "*" && *allowed != *request.origin) return false;
+  return !credentialed || combined_header_value(headers, "access-control-allow-credentials") == "true";
+}
+
+ScriptFetchRequest::Credentials credentials_mode(std::string_view name) {
+  if (name == "omit") return ScriptFetchRequest::Credentials::Omit;
+  if (name == "include") return ScriptFetchRequest::Credentials::Include;
+  return ScriptFetchRequest::Credentials::SameOrigin;
 }
 
 // Fetch §4.1 main fetch step 14: a basic filtered response drops
@@ -145,6 +164,7 @@ ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fet
     refused.error = "no network";
     return refused;
   }
+  attach_cookie_jar(request);
   return run_fetch_request(request, fetcher);
 }
 

@@ -4,7 +4,12 @@
 // drains. A request the CORS check refuses never leaves; its refusal is
 // delivered through the same channel, so a page sees every outcome as a
 // later event, never during the call that started it.
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "base/channel.h"
@@ -12,6 +17,8 @@
 #include "js/event_objects.h"
 #include "js/page_fetch.h"
 #include "js/vm.h"
+#include "js/wait_host.h"
+#include "net/cookie.h"
 #include "webapi/fetch_pool.h"
 
 namespace js {
@@ -21,6 +28,7 @@ namespace {
 struct Pending {
   Value target;
   FetchDone done;
+  uint64_t deadline_ms = 0;  // on the wait clock; 0: none
 };
 
 // A body past the page's limit is a network error: the bytes are dropped
@@ -55,6 +63,7 @@ class PageFetchHost final : public FetchHost {
       (void)results_.sender.send({id, std::move(refused)});
       return id;
     }
+    attach_cookie_jar(request);
     pool_.submit(FetchJob{id, std::move(request), fetcher, results_.sender});
     return id;
   }
@@ -64,6 +73,10 @@ class PageFetchHost final : public FetchHost {
   void new_page() {
     std::unordered_map<uint64_t, Pending> dropped;
     dropped.swap(pending_);
+  }
+
+  void set_deadline(uint64_t id, uint64_t deadline_ms) {
+    if (auto it = pending_.find(id); it != pending_.end()) it->second.deadline_ms = deadline_ms;
   }
 
   size_t outstanding() override { return pending_.size(); }
@@ -82,10 +95,26 @@ class PageFetchHost final : public FetchHost {
       // The completion has already reached script; nothing is left to settle.
       return FinishedFetch{};
     }
-    return std::nullopt;
+    return expire_one();
   }
 
  private:
+  // The request whose deadline passed first, ended as timed out; its result
+  // finds no entry when it comes.
+  std::optional<FinishedFetch> expire_one() {
+    auto first = pending_.end();
+    for (auto it = pending_.begin(); it != pending_.end(); ++it)
+      if (it->second.deadline_ms != 0 && (first == pending_.end() || it->second.deadline_ms < first->second.deadline_ms))
+        first = it;
+    if (first == pending_.end() || fetch_wait_clock_ms() < first->second.deadline_ms) return std::nullopt;
+    Pending entry = std::move(first->second);
+    pending_.erase(first);
+    ScriptFetchResult timed_out;
+    timed_out.timed_out = true;
+    entry.done(entry.target, timed_out);
+    return FinishedFetch{};
+  }
+
   // Declared before the pool: the pool's destructor closes it first.
   base::ChannelPair<FetchOutcome> results_ = base::make_channel<FetchOutcome>();
   std::unordered_map<uint64_t, Pending> pending_;
@@ -97,8 +126,63 @@ class PageFetchHost final : public FetchHost {
 
 thread_local PageFetchHost t_host;
 thread_local RequestFetcher t_fetcher = nullptr;
+thread_local std::shared_ptr<net::SharedCookieJar> t_cookie_jar;
 
 }  // namespace
+
+void attach_cookie_jar(ScriptFetchRequest& request) {
+  if (request.credentials != ScriptFetchRequest::Credentials::Omit && !request.cookie_jar)
+    request.cookie_jar = script_cookie_jar();
+}
+
+std::shared_ptr<net::SharedCookieJar> script_cookie_jar() {
+  if (!t_cookie_jar) t_cookie_jar = std::make_shared<net::SharedCookieJar>();
+  return t_cookie_jar;
+}
+
+void set_script_cookie_jar(std::shared_ptr<net::SharedCookieJar> jar) { t_cookie_jar = std::move(jar); }
+
+uint64_t fetch_wait_clock_ms() {
+  Vm* vm = current_vm();
+  return (vm && vm->wait_host ? *vm->wait_host : process_wait_host()).now_ms();
+}
+
+void fetch_host_set_deadline(uint64_t id, uint64_t deadline_ms) { t_host.set_deadline(id, deadline_ms); }
+
+ScriptFetchResult fetch_with_cors_within(ScriptFetchRequest request, RequestFetcher fetcher, uint64_t timeout_ms) {
+  if (timeout_ms == 0 || request.url.starts_with("data:")) return fetch_with_cors(std::move(request), fetcher);
+  // The checks read this thread's page; the request runs on a thread of its own; this one waits at most the
+  // time-out and leaves a late result to that thread, which drops it.
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::optional<ScriptFetchResult> result;
+  };
+  ScriptFetchResult refused;
+  refused.error = cors_request_check(request);
+  if (refused.error.empty() && !fetcher) refused.error = "no network";
+  if (!refused.error.empty()) return refused;
+  attach_cookie_jar(request);
+  auto shared = std::make_shared<Shared>();
+  try {
+    std::thread([shared, request = std::move(request), fetcher] {
+      ScriptFetchResult result = run_fetch_request(request, fetcher);
+      std::lock_guard hold(shared->lock);
+      shared->result = std::move(result);
+      shared->ready.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    ScriptFetchResult failed;
+    failed.error = "no thread";
+    return failed;
+  }
+  std::unique_lock hold(shared->lock);
+  if (shared->ready.wait_for(hold, std::chrono::milliseconds(timeout_ms), [&] { return shared->result.has_value(); }))
+    return std::move(*shared->result);
+  ScriptFetchResult timed_out;
+  timed_out.timed_out = true;
+  return timed_out;
+}
 
 ScriptFetchResult data_url_result(std::string_view url) {
   ScriptFetchResult out;

@@ -70,8 +70,10 @@ Completion entry_value(const Value* args, size_t argc, Value& out) {
     out = value;
     return Completion::normal(Value());
   }
+  // A renamed File keeps its time; a Blob's File is made now.
+  const double modified = is_file_object(value) ? get_member(value, "lastModified").to_number() : file_time_now();
   out = make_file_object(blob_bytes(value).value_or(std::vector<uint8_t>{}), get_member(value, "type").to_string(),
-                         std::move(name), 0);
+                         std::move(name), modified);
   return Completion::normal(Value());
 }
 

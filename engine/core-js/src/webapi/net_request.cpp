@@ -19,7 +19,15 @@ ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request) {
   sent.headers = request.headers;
   if (request.body) sent.body = net::Bytes(request.body->begin(), request.body->end());
   sent.origin = request.origin;
-  net::CookieJar jar;
+  using Mode = net::FetchRequest::Credentials;
+  switch (request.credentials) {
+    case ScriptFetchRequest::Credentials::Omit: sent.credentials = Mode::Omit; break;
+    case ScriptFetchRequest::Credentials::SameOrigin: sent.credentials = Mode::SameOrigin; break;
+    case ScriptFetchRequest::Credentials::Include: sent.credentials = Mode::Include; break;
+  }
+  sent.credentials_origin = request.page_origin;
+  net::SharedCookieJar fresh;
+  net::SharedCookieJar& jar = request.cookie_jar ? *request.cookie_jar : fresh;
   base::Result<net::FetchResponse> r = net::script_fetch(*u, sent, jar);
   if (!r) {
     out.error = r.error();

@@ -139,6 +139,7 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   request.method = std::move(parts->method);
   request.headers = std::move(parts->headers);
   request.body = std::move(parts->body);
+  request.credentials = credentials_mode(parts->credentials);
   const bool same_origin = readable_from_page(*target);
   // Fetch §4.1 main fetch step 12: a same-origin request elsewhere is a
   // network error; a no-cors one goes without the CORS check and answers

@@ -248,8 +248,8 @@ Completion request_construct(const Value&, const Value* args, size_t argc) {
 std::optional<RequestParts> request_object_parts(const Value& request) {
   if (!is_request(request)) return std::nullopt;
   RequestState s = state_of(request);
-  return RequestParts{std::move(s.url),  std::move(s.method), std::move(s.headers),
-                      std::move(s.body), std::move(s.mode),   std::move(s.redirect)};
+  return RequestParts{std::move(s.url),  std::move(s.method), std::move(s.headers),     std::move(s.body),
+                      std::move(s.mode), std::move(s.redirect), std::move(s.credentials)};
 }
 
 }  // namespace js

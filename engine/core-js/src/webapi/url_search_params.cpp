@@ -6,6 +6,7 @@
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/page_location.h"
+#include "js/runtime_helpers.h"
 #include "js/vm.h"
 #include "url/url.h"
 
@@ -204,31 +205,54 @@ Completion search_params_sort(const Value& self, const Value*, size_t) {
   return Completion::normal(Value());
 }
 
-template <int Part>  // 0 keys, 1 values, 2 entries
-Completion search_params_iterate(const Value& self, const Value*, size_t) {
-  std::optional<Value> store = entry_store(self);
-  std::vector<Value> items;
-  if (store) {
-    for (const auto& [name, value] : read_store(*store)) {
-      if constexpr (Part == 0) items.push_back(Value::from_string(name));
-      else if constexpr (Part == 1) items.push_back(Value::from_string(value));
-      else items.push_back(pair_array(name, value));
-    }
+// The entry at `index` of the list as it is now; none past its end.
+std::optional<std::pair<std::string, std::string>> entry_at(const Value& store, size_t index) {
+  Value entry;
+  {
+    const ArrayData& data = *store.array_data();
+    ReadBorrow reading(data.borrow);
+    if (index >= data.items.size()) return std::nullopt;
+    entry = data.items[index];
   }
-  return Completion::normal(make_list_iterator(std::move(items)));
+  return std::pair{get_index(entry, Value::number(0)).to_string(), get_index(entry, Value::number(1)).to_string()};
 }
 
-// forEach calls the callback with (value, name, the object) over a copy of
-// the list taken at the call; a throw ends the walk and propagates.
+// WebIDL §3.7.10 pair iterators: the object and a position; each step reads
+// the list as it is then, so changes made during the walk are seen.
+template <int Part>  // 0 keys, 1 values, 2 entries
+Completion search_params_iterator_next(const Value& self, const Value*, size_t) {
+  const double at = get_member(self, "__sp_i").to_number();
+  std::optional<Value> store = entry_store(get_member(self, "__sp_target"));
+  std::optional<std::pair<std::string, std::string>> entry;
+  if (store && at >= 0) entry = entry_at(*store, static_cast<size_t>(at));
+  if (!entry) return Completion::normal(iter_result_of(Value(), true));
+  if (self.is_object()) set_property(self, "__sp_i", Value::number(at + 1));
+  if constexpr (Part == 0) return Completion::normal(iter_result_of(Value::from_string(entry->first), false));
+  else if constexpr (Part == 1) return Completion::normal(iter_result_of(Value::from_string(entry->second), false));
+  else return Completion::normal(iter_result_of(pair_array(entry->first, entry->second), false));
+}
+
+template <int Part>
+Completion search_params_iterate(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::object_from_pairs({{"__sp_target", self},
+                                                      {"__sp_i", Value::number(0)},
+                                                      {"next", Value::new_native(search_params_iterator_next<Part>)},
+                                                      {"@@iterator", Value::new_native(return_this)}}));
+}
+
+// forEach calls the callback with (value, name, the object) for each entry
+// of the list as the walk reaches it (WebIDL §3.7.10.1: the list is read
+// again after each call); a throw ends the walk and propagates.
 Completion search_params_for_each(const Value& self, const Value* args, size_t argc) {
   const Value& fn = arg_at(args, argc, 0);
   Vm* vm = current_vm();
   if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
-  std::optional<Value> store = entry_store(self);
-  if (!store) return Completion::normal(Value());
   const Value this_arg = arg_at(args, argc, 1);
-  for (const auto& [name, value] : read_store(*store)) {
-    Value call_args[3] = {Value::from_string(value), Value::from_string(name), self};
+  for (size_t at = 0;; ++at) {
+    std::optional<Value> store = entry_store(self);
+    std::optional<std::pair<std::string, std::string>> entry = store ? entry_at(*store, at) : std::nullopt;
+    if (!entry) break;
+    Value call_args[3] = {Value::from_string(entry->second), Value::from_string(entry->first), self};
     Completion r = call_function(*vm, fn, this_arg, call_args, 3);
     if (r.thrown) return r;
   }
@@ -240,17 +264,16 @@ Completion search_params_to_string(const Value& self, const Value*, size_t) {
                      Value::from_str(""));
 }
 
-void append_sequence_pairs(const std::vector<Value>& elements, Pairs& out) {
-  for (const Value& element : elements)
-    out.emplace_back(get_index(element, Value::number(0)).to_string(),
-                     get_index(element, Value::number(1)).to_string());
-}
-
-// A script's own iteration method (WHATWG URL §6.2 constructor step 1: an
-// object with Symbol.iterator is a sequence of pairs).
-bool has_script_iterator(const Value& init) {
-  const Value method = get_member(init, "@@iterator");
-  return method.is_function();
+// WebIDL sequence<sequence<USVString>>: each element is a pair, anything
+// else is the TypeError.
+Completion append_sequence_pairs(const std::vector<Value>& elements, Pairs& out) {
+  for (const Value& element : elements) {
+    const std::vector<Value> pair =
+        element.is_array() || element.is_object() ? iterate_to_vec(element) : std::vector<Value>{};
+    if (pair.size() != 2) return throw_error("TypeError: URLSearchParams: each pair must have two items");
+    out.emplace_back(pair[0].to_string(), pair[1].to_string());
+  }
+  return Completion::normal(Value());
 }
 
 Completion initial_pairs(const Value& init, Pairs& out) {
@@ -258,18 +281,23 @@ Completion initial_pairs(const Value& init, Pairs& out) {
     out = parse_query_pairs(init.str());
     return Completion::normal(Value());
   }
-  if (init.is_array()) {
-    append_sequence_pairs(iterate_to_vec(init), out);
+  if (init.is_array()) return append_sequence_pairs(iterate_to_vec(init), out);
+  if (!init.is_object()) return Completion::normal(Value());
+  // WHATWG URL §6.2 constructor step 1: an object with Symbol.iterator is a
+  // sequence of pairs; a URLSearchParams with its own iteration unchanged is
+  // read from its list directly.
+  const Value method = get_member(init, "@@iterator");
+  std::optional<Value> store = entry_store(init);
+  if (store && method.is_heap_kind(HeapKind::Native)) {
+    out = read_store(*store);
     return Completion::normal(Value());
   }
-  if (!init.is_object()) return Completion::normal(Value());
-  if (Vm* vm = current_vm(); vm && has_script_iterator(init)) {
+  if (Vm* vm = current_vm(); vm && is_callable(method)) {
     CollectedValues items = collect_iterable(*vm, init);
     if (items.thrown) return Completion::thrown_value(std::move(items.error));
-    append_sequence_pairs(items.values, out);
-    return Completion::normal(Value());
+    return append_sequence_pairs(items.values, out);
   }
-  if (std::optional<Value> store = entry_store(init)) {
+  if (store) {
     out = read_store(*store);
     return Completion::normal(Value());
   }

@@ -10,6 +10,7 @@
 // at once. readyState is 1 (LOADING) from the read call until the result
 // is in.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "base/ascii.h"
@@ -453,6 +454,11 @@ Completion blob_construct(const Value&, const Value* args, size_t argc) {
   return Completion::normal(make_blob_object(std::move(bytes), blob_options_type(options)));
 }
 
+double file_time_now() {
+  using namespace std::chrono;
+  return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
 Completion file_construct(const Value&, const Value* args, size_t argc) {
   const Value& options = arg_at(args, argc, 2);
   std::vector<uint8_t> bytes;
@@ -461,7 +467,7 @@ Completion file_construct(const Value&, const Value* args, size_t argc) {
   Value modified = options.is_object() ? get_member(options, "lastModified") : Value();
   return Completion::normal(make_file_object(std::move(bytes), blob_options_type(options),
                                              arg_at(args, argc, 1).to_string(),
-                                             modified.is_undefined() ? 0.0 : std::trunc(modified.to_number())));
+                                             modified.is_undefined() ? file_time_now() : std::trunc(modified.to_number())));
 }
 
 Value make_file_object(std::vector<uint8_t> bytes, std::string type, std::string name, double last_modified) {

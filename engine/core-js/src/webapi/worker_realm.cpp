@@ -128,6 +128,7 @@ void worker_deliver_message(Vm& vm, std::string_view text) {
 
 std::vector<std::string> take_worker_outbox() { return std::exchange(t_scope.outbox, {}); }
 bool worker_close_requested() { return t_scope.close_requested; }
+bool in_worker_scope() { return t_scope.self.is_object(); }
 
 void end_worker_realm(std::unique_ptr<Vm> vm) {
   WorkerScope dropped = std::exchange(t_scope, WorkerScope{});

@@ -4,6 +4,11 @@
 // CORS check of fetch(). At completion readyState walks 2, 3, 4 with a
 // readystatechange each, then "load" (or "error" for a failed or refused
 // request, status 0) and "loadend" (XHR §3.6.9 "handle response end").
+// `timeout` bounds a request from send() on: past it the request ends with
+// "timeout" (asynchronous) or throws TimeoutError (synchronous, in a worker);
+// `withCredentials` makes it carry and keep cookies across origins.
+#include <cmath>
+
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "js/buffers.h"
@@ -13,6 +18,7 @@
 #include "js/json.h"
 #include "js/object.h"
 #include "js/page_fetch.h"
+#include "js/script_threads.h"
 #include "js/vm.h"
 #include "url/url.h"
 
@@ -134,15 +140,31 @@ double generation(const Value& self) { return xhr_own(self, "_gen").to_number();
 // its completion, when it comes, finds another generation and is dropped.
 void next_generation(const Value& self) { set_property(self, "_gen", Value::number(generation(self) + 1)); }
 
+// XHR §3.6.9 "request error steps" for an asynchronous request: done with a
+// network error, then `event` (error or timeout) at the upload object while
+// it still waited and at this one, each followed by loadend.
+void fail_request(const Value& self, const std::string& event) {
+  set_property(self, "_send", Value::boolean(false));
+  set_property(self, "status", Value::number(0));
+  set_property(self, "statusText", Value::from_str(""));
+  set_property(self, "_hdrs", Value::from_str(""));
+  set_property(self, "responseText", Value::from_str(""));
+  set_property(self, "response", Value::from_str(""));
+  set_ready_state(self, 4);
+  finish_upload(self, event);
+  fire_xhr_event(self, event);
+  fire_xhr_event(self, "loadend");
+}
+
 void finish_response(const Value& self, const ScriptFetchResult& result) {
   set_property(self, "_send", Value::boolean(false));
+  if (result.timed_out) {
+    fail_request(self, "timeout");
+    return;
+  }
   if (!result.error.empty()) {
-    set_property(self, "status", Value::number(0));
     set_property(self, "_error", Value::from_string(result.error));
-    set_ready_state(self, 4);
-    finish_upload(self, "error");
-    fire_xhr_event(self, "error");
-    fire_xhr_event(self, "loadend");
+    fail_request(self, "error");
     return;
   }
   // The body went out whole before the response came.
@@ -171,6 +193,53 @@ Completion invalid_state(std::string_view what) {
 
 bool sending(const Value& self) { return xhr_own(self, "_send").to_boolean(); }
 
+// WebIDL "unsigned long": the number modulo 2^32, 0 for NaN and infinities.
+double to_unsigned_long(const Value& v) {
+  const double n = v.to_number();
+  if (!std::isfinite(n)) return 0;
+  const double m = std::fmod(std::trunc(n), 4294967296.0);
+  return m < 0 ? m + 4294967296.0 : m;
+}
+
+// A synchronous request of a Window may not wait on a timer (XHR §3.5.1
+// step 11, §3.5.5): the page would hang for it.
+bool window_sync(const Value& self) {
+  return !in_worker_scope() && xhr_own(self, "readyState").to_number() != 0 && !xhr_own(self, "_async").to_boolean();
+}
+
+Completion xhr_get_timeout(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::number(xhr_own(self, "_timeout").to_number()));
+}
+
+// XHR §3.5.5: the time-out counts from send() even when set afterwards; a
+// request in flight gets the new deadline (0 takes it away).
+Completion xhr_set_timeout(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object()) return Completion::normal(Value());
+  if (window_sync(self))
+    return Completion::thrown_value(new_dom_exception("InvalidAccessError", "a synchronous request has no timeout"));
+  const double timeout = to_unsigned_long(arg_at(args, argc, 0));
+  set_property(self, "_timeout", Value::number(timeout));
+  if (sending(self) && xhr_own(self, "_async").to_boolean()) {
+    const uint64_t started = static_cast<uint64_t>(xhr_own(self, "_sent_at").to_number());
+    fetch_host_set_deadline(static_cast<uint64_t>(xhr_own(self, "_fetch_id").to_number()),
+                            timeout == 0 ? 0 : started + static_cast<uint64_t>(timeout));
+  }
+  return Completion::normal(Value());
+}
+
+Completion xhr_get_with_credentials(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::boolean(xhr_own(self, "_with_credentials").to_boolean()));
+}
+
+// XHR §3.5.7: only before send(), in the UNSENT or OPENED state.
+Completion xhr_set_with_credentials(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object()) return Completion::normal(Value());
+  const double state = xhr_own(self, "readyState").to_number();
+  if ((state != 0 && state != 1) || sending(self)) return invalid_state("the request has been sent");
+  set_property(self, "_with_credentials", Value::boolean(arg_at(args, argc, 0).to_boolean()));
+  return Completion::normal(Value());
+}
+
 Completion xhr_open(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object()) return Completion::normal(Value());
   if (argc < 2) return throw_error("TypeError: XMLHttpRequest.open: 2 arguments required");
@@ -185,9 +254,12 @@ Completion xhr_open(const Value& self, const Value* args, size_t argc) {
   set_property(self, "_method", Value::from_string(known ? upper : method));
   set_property(self, "_url", Value::from_string(target->serialize()));
   const bool async = argc < 3 || arg_at(args, argc, 2).to_boolean();
-  // XHR §3.5.1 step 11: a window's synchronous request keeps the text response type.
-  if (!async && !xhr_own(self, "responseType").to_string().empty())
+  // XHR §3.5.1 step 11: a window's synchronous request keeps the text
+  // response type and has no time-out.
+  if (!async && !in_worker_scope() && !xhr_own(self, "responseType").to_string().empty())
     return Completion::thrown_value(new_dom_exception("InvalidAccessError", "a synchronous request has no responseType"));
+  if (!async && !in_worker_scope() && xhr_own(self, "_timeout").to_number() != 0)
+    return Completion::thrown_value(new_dom_exception("InvalidAccessError", "a synchronous request has no timeout"));
   for (std::string_view forbidden : {"CONNECT", "TRACE", "TRACK"})
     if (upper == forbidden) return Completion::thrown_value(new_dom_exception("SecurityError", "forbidden method " + method));
   next_generation(self);
@@ -220,6 +292,9 @@ ScriptFetchRequest request_of(const Value& self, const Value& body) {
   ScriptFetchRequest request;
   request.url = xhr_own(self, "_url").to_string();
   request.method = xhr_own(self, "_method").to_string();
+  // XHR §3.5.6 step 5: "include" with withCredentials, else "same-origin".
+  request.credentials = xhr_own(self, "_with_credentials").to_boolean() ? ScriptFetchRequest::Credentials::Include
+                                                                         : ScriptFetchRequest::Credentials::SameOrigin;
   Value list = xhr_own(self, "__xhr_hdrs");
   if (list.is_array())
     for (const Value& pair : std::vector<Value>(list.array_data()->items))
@@ -259,12 +334,25 @@ Completion xhr_send(const Value& self, const Value* args, size_t argc) {
       if (gen != generation(self) || !sending(self)) return Completion::normal(Value());
     }
     Value record = Value::object_from_pairs({{"xhr", self}, {"gen", Value::number(gen)}});
-    fetch_host_start(std::move(request), std::move(record), xhr_done);
+    const uint64_t started = fetch_wait_clock_ms();
+    const uint64_t id = fetch_host_start(std::move(request), std::move(record), xhr_done);
+    set_property(self, "_fetch_id", Value::number(static_cast<double>(id)));
+    set_property(self, "_sent_at", Value::number(static_cast<double>(started)));
+    if (const double timeout = xhr_own(self, "_timeout").to_number(); timeout > 0)
+      fetch_host_set_deadline(id, started + static_cast<uint64_t>(timeout));
     return Completion::normal(Value());
   }
-  // Synchronous: the network stack's time-outs bound the wait. A failure is
-  // thrown, with no events (XHR §3.6.7 "request error steps").
-  ScriptFetchResult result = fetch_with_cors(std::move(request), request_fetcher());
+  // Synchronous: the time-out (a worker's) or else the network stack's
+  // bound the wait. A failure is thrown, with no events (XHR §3.6.9
+  // "request error steps").
+  ScriptFetchResult result = fetch_with_cors_within(std::move(request), request_fetcher(),
+                                                    static_cast<uint64_t>(xhr_own(self, "_timeout").to_number()));
+  if (result.timed_out) {
+    set_property(self, "_send", Value::boolean(false));
+    set_property(self, "readyState", Value::number(4));
+    set_property(self, "status", Value::number(0));
+    return Completion::thrown_value(new_dom_exception("TimeoutError", "the request timed out"));
+  }
   if (!result.error.empty()) {
     set_property(self, "_send", Value::boolean(false));
     set_property(self, "readyState", Value::number(4));
@@ -375,8 +463,12 @@ Completion xhr_construct(const Value&, const Value*, size_t) {
       {"response", Value::from_str("")},
       {"responseType", Value::from_str("")},
       {"responseURL", Value::from_str("")},
-      {"withCredentials", Value::boolean(false)},
-      {"timeout", Value::number(0)},
+      {"__get_withCredentials", Value::new_native(xhr_get_with_credentials)},
+      {"__set_withCredentials", Value::new_native(xhr_set_with_credentials)},
+      {"__get_timeout", Value::new_native(xhr_get_timeout)},
+      {"__set_timeout", Value::new_native(xhr_set_timeout)},
+      {"_timeout", Value::number(0)},
+      {"_with_credentials", Value::boolean(false)},
       {"upload", upload},
       {"_hdrs", Value::from_str("")},
       {"_gen", Value::number(0)},

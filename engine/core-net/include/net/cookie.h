@@ -2,6 +2,7 @@
 // The in-memory cookie jar: a subset of RFC 6265 (domain and path matching,
 // default paths, Secure, deletion through Max-Age; no expiry times), with
 // public-suffix Domain attributes refused as RFC 6265 §5.3 step 5 says.
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ struct Cookie {
 // Cookies in insertion order; a replaced cookie moves to the end.
 struct CookieJar {
   std::vector<Cookie> cookies;
+};
+
+// A jar that requests on several threads share: every read and write of
+// `jar` holds `lock`, never across a network exchange.
+struct SharedCookieJar {
+  std::mutex lock;
+  CookieJar jar;
 };
 
 // Applies the Set-Cookie values of one response, in order, for the request URL.

@@ -26,6 +26,13 @@ struct FetchRequest {
   // A cross-origin script request's `Origin` line (Fetch §3.2.2); the stack
   // writes it itself, since "origin" is not a header a script may set.
   std::optional<std::string> origin;
+  // Fetch §3.1.6 "credentials mode": which hops carry the jar's cookies and
+  // keep the cookies their responses set. SameOrigin admits the hops whose
+  // origin is `credentials_origin` until a redirect has left it once (the
+  // response is tainted from then on).
+  enum class Credentials : uint8_t { Include, SameOrigin, Omit };
+  Credentials credentials = Credentials::Include;
+  std::string credentials_origin;
 };
 
 struct FetchResponse {

@@ -36,7 +36,11 @@ base::Result<FetchResponse> fetch_following_redirects(const url::Url& url, Cooki
 base::Result<FetchResponse> fetch(const url::Url& url);
 // A script's request: its method, headers and body, its own redirect loop.
 // Errors besides the pipeline's: "bad method <method>".
+// The request's credentials mode decides, hop by hop, whether the jar is read
+// and written.
 base::Result<FetchResponse> script_fetch(const url::Url& url, const FetchRequest& request, CookieJar& jar);
+// The same with a jar other threads use meanwhile.
+base::Result<FetchResponse> script_fetch(const url::Url& url, const FetchRequest& request, SharedCookieJar& jar);
 
 // The pool's exchange, timed on standard error when OMBRIX_NET_TIMING is set.
 base::Result<Bytes> send_timed(std::string_view host, uint16_t port, bool tls, std::span<const uint8_t> request);

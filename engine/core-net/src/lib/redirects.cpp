@@ -73,12 +73,12 @@ std::string ascii_upper(std::string_view text) {
 }
 
 std::string script_head(std::string_view method, const RequestTarget& target, const FetchRequest& request,
-                        const std::optional<Bytes>& body, const CookieJar& jar) {
+                        const std::optional<Bytes>& body, const std::optional<std::string>& cookies) {
   std::string head = std::string(method) + " " + target.target + " HTTP/1.1\r\n";
   head += "Host: " + target.authority + "\r\n";
   head += "User-Agent: " + std::string(kUserAgent) + "\r\n";
   head += "Accept: */*\r\nAccept-Language: en-US,en;q=0.9\r\nAccept-Encoding: gzip, deflate, br\r\n";
-  if (auto cookies = cookie_header(jar, target.upgraded)) head += "Cookie: " + *cookies + "\r\n";
+  if (cookies) head += "Cookie: " + *cookies + "\r\n";
   if (request.origin && request.origin->find_first_of("\r\n") == std::string::npos)
     head += "Origin: " + *request.origin + "\r\n";
   for (const auto& [name, value] : request.headers) {
@@ -147,23 +147,34 @@ base::Result<FetchResponse> fetch(const url::Url& url) {
   return fetch_following_redirects(url, jar);
 }
 
-base::Result<FetchResponse> script_fetch(const url::Url& url, const FetchRequest& request, CookieJar& jar) {
+namespace {
+
+// One script request's redirect loop. `read(url)` gives the Cookie line for a
+// hop, `store(url, response)` keeps what its response set; both only for the
+// hops the credentials mode admits (Fetch §4.5 "includeCredentials").
+template <class Read, class Store>
+base::Result<FetchResponse> script_fetch_loop(const url::Url& url, const FetchRequest& request, Read read, Store store) {
   std::string method = request.method.empty() ? "GET" : ascii_upper(request.method);
   // Checked before anything is built or sent: a method is written into the request line.
   if (!is_token(method) || is_forbidden_method(method)) return base::fail("bad method " + request.method);
   std::optional<Bytes> body = request.body;
   url::Url current = url;
+  bool tainted = false;
   for (int hop = 0;; ++hop) {
     auto target = request_target(current);
     if (!target) return base::fail(target.error());
-    std::string bytes = script_head(method, *target, request, body, jar);
+    if (current.origin() != request.credentials_origin) tainted = true;
+    const bool credentialed = request.credentials == FetchRequest::Credentials::Include ||
+                              (request.credentials == FetchRequest::Credentials::SameOrigin && !tainted);
+    const std::optional<std::string> cookies = credentialed ? read(target->upgraded) : std::nullopt;
+    std::string bytes = script_head(method, *target, request, body, cookies);
     if (body) bytes.append(body->begin(), body->end());
     if (auto reason = shields_check(target->upgraded, RequestType::Xhr)) {
       return base::fail("blocked by filter rule " + *reason);
     }
     auto response = exchange(*target, method, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (!response) return response;
-    store_response_cookies(jar, current, *response);
+    if (credentialed) store(current, *response);
     auto location = is_redirect_status(response->status) ? response->header("location") : std::nullopt;
     if (!location) return response;
     // RFC 9110 §15.4: 303 always turns into GET; 301 and 302 do for anything but GET and HEAD.
@@ -177,6 +188,27 @@ base::Result<FetchResponse> script_fetch(const url::Url& url, const FetchRequest
     if (hop >= kMaxRedirects) return base::fail("too many redirects");
     current = std::move(*next);
   }
+}
+
+}  // namespace
+
+base::Result<FetchResponse> script_fetch(const url::Url& url, const FetchRequest& request, CookieJar& jar) {
+  return script_fetch_loop(
+      url, request, [&](const url::Url& at) { return cookie_header(jar, at); },
+      [&](const url::Url& at, const FetchResponse& response) { store_response_cookies(jar, at, response); });
+}
+
+base::Result<FetchResponse> script_fetch(const url::Url& url, const FetchRequest& request, SharedCookieJar& jar) {
+  return script_fetch_loop(
+      url, request,
+      [&](const url::Url& at) {
+        std::lock_guard hold(jar.lock);
+        return cookie_header(jar.jar, at);
+      },
+      [&](const url::Url& at, const FetchResponse& response) {
+        std::lock_guard hold(jar.lock);
+        store_response_cookies(jar.jar, at, response);
+      });
 }
 
 }  // namespace net
