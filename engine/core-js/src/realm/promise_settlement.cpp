@@ -1,6 +1,5 @@
 // Promise objects and their settlement: the state slots, adoption of a
 // settled or pending promise, and the reaction records turned into jobs.
-#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "js/conversions.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "realm/promise_keys.h"
 #include "value/reused_entry_lists.h"
 
 namespace js {
@@ -73,27 +73,6 @@ constexpr size_t kFirstReactionAt = 7;
   }
 }
 
-// Whether a key is the given text. Inlined where the text is a literal, so
-// its length is known and the comparison is two overlapping word loads a
-// side rather than a library call.
-template <class Word>
-[[gnu::always_inline]] inline Word word_at(const char* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-[[gnu::always_inline]] inline bool key_is(const std::string& key, std::string_view text) {
-  size_t n = text.size();
-  if (key.size() != n) return false;
-  const char* k = key.data();
-  const char* t = text.data();
-  if (n >= 8 && n <= 16)
-    return word_at<uint64_t>(k) == word_at<uint64_t>(t) && word_at<uint64_t>(k + n - 8) == word_at<uint64_t>(t + n - 8);
-  if (n >= 4 && n < 8)
-    return word_at<uint32_t>(k) == word_at<uint32_t>(t) && word_at<uint32_t>(k + n - 4) == word_at<uint32_t>(t + n - 4);
-  return std::memcmp(k, t, n) == 0;
-}
-
 // The slot at its own position, or none when a script's changes moved it.
 [[gnu::always_inline]] inline Value* slot_at(const Value& object, size_t at, std::string_view key) {
   if (!object.is_object()) return nullptr;
@@ -109,7 +88,7 @@ template <class Word>
 // Writes one of a promise's state slots. They are the engine's record of the
 // promise, not script properties, so a frozen promise still settles; a slot
 // a script moved is written where it is.
-void write_slot(const Value& promise, std::string_view key, Value v) {
+[[gnu::always_inline]] inline void write_slot(const Value& promise, std::string_view key, Value v) {
   if (Value* slot = slot_in_place(promise, key)) *slot = std::move(v);
   else set_property(promise, key, std::move(v));
 }
@@ -258,7 +237,8 @@ class Settler {
       *first[1] = Value::boolean(false);
       walk.first_left = true;
     }
-    if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
+    const Value* cbs_slot = slot_in_place(promise, "_cbs");
+    if (Value cbs = cbs_slot ? *cbs_slot : promise_slot(promise, "_cbs"); cbs.is_array()) {
       walk.rest = std::move(cbs.array_data()->items);
       cbs.array_data()->items.clear();
       // A settled promise keeps no list.
@@ -398,7 +378,7 @@ Value new_promise(int state, Value v) {
 bool has_fresh_promise_layout(const Value& promise) {
   if (!promise.is_object()) return false;
   const auto& entries = promise.props()->entries;
-  return entries.size() == kFreshPromiseSlots && std::string_view(entries[0].first) == std::string_view("__promise");
+  return entries.size() == kFreshPromiseSlots && key_is(entries[0].first, "__promise");
 }
 
 void make_promise_in(const Value& object) {
