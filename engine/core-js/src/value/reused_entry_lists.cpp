@@ -31,7 +31,12 @@ ReusedLists::~ReusedLists() {
 }  // namespace
 
 void set_reused_entry_layout(EntryLayoutTest test) {
-  if (!t_reuse_gone) t_layout_test = test;
+  if (t_reuse_gone) return;
+  // The store is made before the test is set, so it exists whenever the
+  // test does: a list ending as the thread ends joins it while it lives and
+  // is destroyed as usual once it has ended.
+  (void)t_reused.kept.size();
+  t_layout_test = test;
 }
 
 bool take_reused_entry_list(EntryList& out) {
