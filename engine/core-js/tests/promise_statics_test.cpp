@@ -179,4 +179,40 @@ TEST(PromiseStatics, ALongChainSettlesWithoutNativeRecursion) {
   });
 }
 
+// Promises that end in every state leave nothing behind for the promises
+// made after them: no value, reaction, method or key of a dead promise
+// shows on a new one, however the dead one was changed.
+TEST(PromiseStatics, NewPromisesStartFreshAfterManyHaveEnded) {
+  js_test::on_engine_stack([] {
+    const std::vector<Case> cases = {
+        {"for (let i = 0; i < 2000; i++) Promise.resolve(i).then(v => v);", ""},
+        {"for (let i = 0; i < 2000; i++) Promise.reject(i).catch(() => 0);", ""},
+        {"for (let i = 0; i < 2000; i++) { let p = new Promise(() => {}); p.then(() => log('never'));"
+         " p.then(() => log('never')); p.catch(() => log('never')); }",
+         ""},
+        {"for (let i = 0; i < 2000; i++) { let p = Promise.resolve(i); p.then = () => log('stale');"
+         " p.catch = null; p.finally = 1; }",
+         ""},
+        {"for (let i = 0; i < 2000; i++) { let p = Promise.resolve(i); p.extra = i; delete p.extra; }", ""},
+        {"for (let i = 0; i < 2000; i++) { let p = Promise.resolve(i); delete p.then; p.then = () => log('stale'); }",
+         ""},
+        {"for (let i = 0; i < 2000; i++) Object.freeze(Promise.resolve(i));", ""},
+        {"for (let i = 0; i < 2000; i++) Promise.resolve(i).then(() => ({ then(r) { r(i); } }));", ""},
+        {"for (let i = 0; i < 2000; i++) { let p = new Promise(() => {}); p.self = p; }", ""},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      r.eval(c.call);
+      EXPECT_TRUE(r.settle()) << c.call;
+      r.eval("var q = new Promise(res => setTimeout(() => res('late'), 0));"
+             "log(['extra' in q, 'self' in q, Object.isFrozen(q), typeof q.then, typeof q.catch, typeof q.finally].join(' '));"
+             "q.then(v => log('q ' + v)); Promise.resolve(7).then(v => log('r ' + v));"
+             "Promise.reject('e').catch(e => log('c ' + e)).finally(() => log('f'));"
+             "new Promise(() => {}).then(() => log('pending ran'));");
+      EXPECT_TRUE(r.settle()) << c.call;
+      EXPECT_EQ(r.joined(), std::string(c.want) + "false false false function function function,r 7,c e,f,q late") << c.call;
+    }
+  });
+}
+
 }  // namespace promise_statics_test

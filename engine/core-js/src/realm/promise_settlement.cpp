@@ -9,6 +9,8 @@
 #include "js/conversions.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "realm/promise_keys.h"
+#include "value/reused_entry_lists.h"
 
 namespace js {
 
@@ -56,7 +58,7 @@ constexpr size_t kFirstReactionAt = 7;
 
 // The position new_promise gives a slot, or an impossible one (told apart
 // by length and one letter before the one comparison that decides).
-size_t slot_position(std::string_view key) {
+[[gnu::always_inline]] inline size_t slot_position(std::string_view key) {
   switch (key.size()) {
     case 9: return key == "__promise" ? 0 : ~size_t{0};
     case 6:
@@ -72,20 +74,21 @@ size_t slot_position(std::string_view key) {
 }
 
 // The slot at its own position, or none when a script's changes moved it.
-Value* slot_at(const Value& object, size_t at, std::string_view key) {
+[[gnu::always_inline]] inline Value* slot_at(const Value& object, size_t at, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto& entries = object.props()->entries;
   if (at >= entries.size()) return nullptr;
-  const std::string& k = entries[at].first;
-  return k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0 ? &entries[at].second : nullptr;
+  return key_is(entries[at].first, key) ? &entries[at].second : nullptr;
 }
 
-Value* slot_in_place(const Value& object, std::string_view key) { return slot_at(object, slot_position(key), key); }
+[[gnu::always_inline]] inline Value* slot_in_place(const Value& object, std::string_view key) {
+  return slot_at(object, slot_position(key), key);
+}
 
 // Writes one of a promise's state slots. They are the engine's record of the
 // promise, not script properties, so a frozen promise still settles; a slot
 // a script moved is written where it is.
-void write_slot(const Value& promise, std::string_view key, Value v) {
+[[gnu::always_inline]] inline void write_slot(const Value& promise, std::string_view key, Value v) {
   if (Value* slot = slot_in_place(promise, key)) *slot = std::move(v);
   else set_property(promise, key, std::move(v));
 }
@@ -234,7 +237,8 @@ class Settler {
       *first[1] = Value::boolean(false);
       walk.first_left = true;
     }
-    if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
+    const Value* cbs_slot = slot_in_place(promise, "_cbs");
+    if (Value cbs = cbs_slot ? *cbs_slot : promise_slot(promise, "_cbs"); cbs.is_array()) {
       walk.rest = std::move(cbs.array_data()->items);
       cbs.array_data()->items.clear();
       // A settled promise keeps no list.
@@ -323,6 +327,19 @@ Completion rethrow_native(const Value&, const Value* args, size_t argc) {
   return Completion::thrown_value(arg_at(args, argc, 0));
 }
 
+namespace {
+
+// Whether a list still has the keys new_promise gives, in its order (the
+// keys of a reused list are not written again).
+bool has_fresh_promise_keys(const std::vector<std::pair<std::string, Value>>& e) {
+  return e.size() == kFreshPromiseSlots && key_is(e[0].first, "__promise") && key_is(e[1].first, "_state") &&
+         key_is(e[2].first, "_value") && key_is(e[3].first, "_cbs") && key_is(e[4].first, "then") &&
+         key_is(e[5].first, "catch") && key_is(e[6].first, "finally") && key_is(e[7].first, kFirstReaction[0]) &&
+         key_is(e[8].first, kFirstReaction[1]) && key_is(e[9].first, kFirstReaction[2]);
+}
+
+}  // namespace
+
 Value new_promise(int state, Value v) {
   // Every promise starts from one list of keys and shared methods; copying it
   // costs less than building its keys from their texts.
@@ -342,7 +359,17 @@ Value new_promise(int state, Value v) {
     slots.emplace_back(kFirstReaction[2], Value());
     return slots;
   }();
-  Slots slots = fresh_slots;
+  // A dead promise's list of the same keys is taken when one is kept, so
+  // only the values are written.
+  thread_local const bool layout_named = (set_reused_entry_layout(has_fresh_promise_keys), true);
+  Slots slots;
+  if (layout_named && take_reused_entry_list(slots)) {
+    slots[0].second = Value::boolean(true);
+    for (size_t i = 4; i < 7; ++i) slots[i].second = fresh_slots[i].second;
+    slots[8].second = Value::boolean(false);
+  } else {
+    slots = fresh_slots;
+  }
   slots[1].second = Value::number(state);
   slots[2].second = std::move(v);
   return Value::object_from_plain_pairs(std::move(slots));
@@ -351,7 +378,7 @@ Value new_promise(int state, Value v) {
 bool has_fresh_promise_layout(const Value& promise) {
   if (!promise.is_object()) return false;
   const auto& entries = promise.props()->entries;
-  return entries.size() == kFreshPromiseSlots && std::string_view(entries[0].first) == std::string_view("__promise");
+  return entries.size() == kFreshPromiseSlots && key_is(entries[0].first, "__promise");
 }
 
 void make_promise_in(const Value& object) {

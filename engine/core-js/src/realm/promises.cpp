@@ -4,6 +4,7 @@
 #include "js/object.h"
 #include "js/vm.h"
 #include "realm/global_natives.h"
+#include "realm/promise_keys.h"
 
 namespace js {
 
@@ -68,6 +69,16 @@ Value make_bound_function(const Value& promise, bool fulfil) {
 
 namespace {
 
+// Whether a static runs on the engine's own Promise: its mark is its first
+// key as made, so the common case reads one key.
+bool is_engine_promise_constructor(const Value& self) {
+  if (self.is_object()) {
+    const auto& entries = self.props()->entries;
+    if (!entries.empty() && key_is(entries[0].first, "__promise_ctor__")) return true;
+  }
+  return has_own(self, "__promise_ctor__");
+}
+
 // ECMA-262 §27.2.4.6 and §27.2.4.7 step 2: a static run on no object throws.
 Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
   if (!is_object_like(self)) return throw_error("TypeError: PromiseResolve called on non-object");
@@ -83,7 +94,7 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
   }
   // Any other value makes a promise fulfilled from the start: it has no
   // reactions yet, so nothing needs settling.
-  if (vm && !has_own(self, "__promise_ctor__")) {
+  if (vm && !is_engine_promise_constructor(self)) {
     // ECMA-262 §27.2.4.7.1 PromiseResolve for another constructor: its own
     // capability, resolved with the value.
     PromiseCapability cap = new_promise_capability(*vm, self);
@@ -102,7 +113,7 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
 }
 Completion promise_reject(const Value& self, const Value* args, size_t argc) {
   if (!is_object_like(self)) return throw_error("TypeError: PromiseReject called on non-object");
-  if (Vm* vm = current_vm(); vm && !has_own(self, "__promise_ctor__")) {
+  if (Vm* vm = current_vm(); vm && !is_engine_promise_constructor(self)) {
     PromiseCapability cap = new_promise_capability(*vm, self);
     if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
     Completion c = call_function(*vm, cap.reject, Value(), args, argc > 0 ? 1 : 0);
@@ -116,7 +127,7 @@ Completion promise_reject(const Value& self, const Value* args, size_t argc) {
 Completion promise_with_resolvers(const Value& self, const Value*, size_t) {
   if (!is_object_like(self)) return throw_error("TypeError: Promise.withResolvers called on non-object");
   Value p, resolve, reject;
-  if (Vm* vm = current_vm(); vm && !has_own(self, "__promise_ctor__")) {
+  if (Vm* vm = current_vm(); vm && !is_engine_promise_constructor(self)) {
     PromiseCapability cap = new_promise_capability(*vm, self);
     if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
     p = std::move(cap.promise);
@@ -167,8 +178,8 @@ bool species_is_engine_promise(Vm& vm, const Value& promise) {
   auto it = vm.globals.find(kPromise);
   if (it == vm.globals.end() || !it->second.is_object()) return false;
   const auto& ctor = it->second.props()->entries;
-  if (ctor.size() <= kPrototypeAt || string_view(ctor[kSpeciesAt].first) != kSpeciesSelf ||
-      string_view(ctor[kPrototypeAt].first) != string_view("prototype"))
+  if (ctor.size() <= kPrototypeAt || !key_is(ctor[kSpeciesAt].first, kSpeciesSelf) ||
+      !key_is(ctor[kPrototypeAt].first, "prototype"))
     return false;
   // A species of a script's own (data or getter) comes after the mark.
   for (size_t i = kPrototypeAt + 1; i < ctor.size(); ++i) {
@@ -178,7 +189,7 @@ bool species_is_engine_promise(Vm& vm, const Value& promise) {
   const Value& proto = ctor[kPrototypeAt].second;
   if (!proto.is_object()) return false;
   const auto& methods = proto.props()->entries;
-  return methods.size() == kPrototypeEntries && string_view(methods.back().first) == kLastPrototypeKey;
+  return methods.size() == kPrototypeEntries && key_is(methods.back().first, kLastPrototypeKey);
 }
 
 // ECMA-262 §7.3.22 SpeciesConstructor(promise, %Promise%): the constructor

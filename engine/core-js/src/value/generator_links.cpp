@@ -7,6 +7,7 @@
 
 #include "js/cycles.h"
 #include "js/vm.h"
+#include "value/reused_entry_lists.h"
 
 namespace js {
 
@@ -108,6 +109,8 @@ GeneratorSlot take_state(GeneratorSlot* slot) {
 GeneratorSlot take_linked_generator_state(const PropList* list) { return take_state(linked_generator_slot(list)); }
 
 PropList::~PropList() {
+  // A fresh promise's list goes back to the reuse store (value/reused_entry_lists.h).
+  keep_entry_list_for_reuse(entries);
   if (!generator_linked || t_generator_links_gone) return;
   auto it = t_generator_links.links.find(this);
   if (it == t_generator_links.links.end()) return;
