@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file.h"
@@ -14,6 +15,7 @@
 #include "command.h"
 #include "commands/script_bytes.h"
 #include "js/ast.h"
+#include "js/indexed_db.h"
 #include "js/parser.h"
 #include "js/realm.h"
 #include "js/streams.h"
@@ -77,8 +79,20 @@ js::Completion native_print(const js::Value&, const js::Value* args, size_t argc
 
 // The realm's WebAssembly prelude is built in; should it ever throw, the
 // script still runs and the throw is on stderr.
-void report_prelude_throw(const js::Completion& c) {
-  if (c.thrown) std::fprintf(stderr, "WebAssembly prelude: Uncaught %s\n", c.value.to_string().c_str());
+void report_prelude_throw(const char* what, const js::Completion& c) {
+  if (c.thrown) std::fprintf(stderr, "%s prelude: Uncaught %s\n", what, c.value.to_string().c_str());
+}
+
+// The object models a page's realm has beside the built-ins: WebAssembly's
+// and IndexedDB's, the latter over databases that start empty each script.
+// Their steps do not count against the script's --step-limit.
+void run_realm_preludes(js::Vm& vm) {
+  const auto limit = std::exchange(vm.step_limit, 0);
+  report_prelude_throw("WebAssembly", js::run_wasm_prelude(vm));
+  js::idb_restore_databases();
+  report_prelude_throw("IndexedDB", js::run_indexed_db_prelude(vm));
+  vm.step_limit = limit;
+  vm.steps = 0;
 }
 
 // Every global name of a fresh realm, one a line, in install order.
@@ -118,13 +132,13 @@ int run_script(ScriptSetup& setup, std::string text, bool strict) {
       options.extra_globals = [&host, &setup](js::Vm& vm) {
         host->install(vm);
         cli::bind_script_bytes(vm, setup.files);
-        report_prelude_throw(js::run_wasm_prelude(vm));
+        run_realm_preludes(vm);
       };
     } else {
       options.extra_globals = [&setup](js::Vm& vm) {
         vm.globals["print"] = js::Value::new_native(native_print);
         cli::bind_script_bytes(vm, setup.files);
-        report_prelude_throw(js::run_wasm_prelude(vm));
+        run_realm_preludes(vm);
       };
     }
     // Console lines go out as they are written, so none is lost to the log's cap.

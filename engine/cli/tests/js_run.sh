@@ -79,5 +79,19 @@ expect_run "non-index keys are named properties" "1 2 9 5" "" 0 \
   -e 'var a = [1, 2]; a[null] = 9; a["01"] = 5; console.log(a[0], a.length, a[null], a["01"])'
 expect_run "element cap" "" "Uncaught RangeError: Invalid array length" 1 -e 'var a = []; a[4e9] = 1'
 expect_run "computed write to a frozen object" "1" "" 0 -e 'var o = Object.freeze({a: 1}), k = "a"; o[k] = 2; console.log(o.a)'
+# IndexedDB as a page has it: the factory and interfaces, requests run by the
+# event loop before the command ends; each script of a batch starts with no
+# databases.
+expect_run "indexedDB open, upgrade, put and get" "function true upgrade success a 2" "" 0 -e '
+  const seen = []; const r = indexedDB.open("d", 2);
+  r.onupgradeneeded = () => { seen.push("upgrade"); r.result.createObjectStore("s", {keyPath: "id"}); };
+  r.onsuccess = () => { seen.push("success"); const tx = r.result.transaction("s", "readwrite");
+    tx.objectStore("s").add({id: 1, v: "a"}); const g = tx.objectStore("s").get(1);
+    tx.oncomplete = () => console.log(typeof IDBKeyRange, indexedDB instanceof IDBFactory, ...seen, g.result.v, r.result.version); };'
+printf 'indexedDB.open("left").onsuccess = () => print("made");\n' > "$tmp/idb1.js"
+printf 'indexedDB.databases().then(d => print(d.length));\n' > "$tmp/idb2.js"
+printf '%s\t%s\t%s\n' "$tmp/idb1.js" "$tmp/io1" "$tmp/ie1" "$tmp/idb2.js" "$tmp/io2" "$tmp/ie2" > "$tmp/idb.txt"
+expect_out "batch scripts start with no databases" "$(printf '0|0\nmade|0')" \
+  sh -c "\"$CLI\" js --batch < \"$tmp/idb.txt\" | cut -d: -f1 | paste -sd'|'; cat \"$tmp/io1\" \"$tmp/io2\" | paste -sd'|'"
 expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
 finish
