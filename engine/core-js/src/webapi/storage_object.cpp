@@ -51,11 +51,6 @@ StorageState& storage_state() {
   return s;
 }
 
-bool is_local(const Value& self) {
-  Value flag = get_member(self, "__local__");
-  return flag.is_bool() && flag.to_boolean();
-}
-
 StorageArea& area_of(StorageState& s, bool local) { return local ? s.local : s.session; }
 
 std::string area_text(const StorageArea& area) {
@@ -97,12 +92,13 @@ std::string_view text_argument(const Value* args, size_t argc, size_t i, std::st
   return spare;
 }
 
-Completion storage_get_item(const Value& self, const Value* args, size_t argc) {
+template <bool local>
+Completion storage_get_item(const Value&, const Value* args, size_t argc) {
   std::string spare;
   const std::string_view key = text_argument(args, argc, 0, spare);
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  const StorageArea& area = area_of(s, is_local(self));
+  const StorageArea& area = area_of(s, local);
   auto it = area.items.find(key);
   return Completion::normal(it == area.items.end() ? Value::null() : Value::from_str(it->second));
 }
@@ -110,11 +106,11 @@ Completion storage_get_item(const Value& self, const Value* args, size_t argc) {
 // setItem's write: one search of the ordered map, the key and value copied
 // once into it, and the texts of a storage event only when another window
 // hears it.
-Completion storage_set_item(const Value& self, const Value* args, size_t argc) {
+template <bool local>
+Completion storage_set_item(const Value&, const Value* args, size_t argc) {
   std::string key_spare, value_spare;
   const std::string_view key = text_argument(args, argc, 0, key_spare);
   const std::string_view value = text_argument(args, argc, 1, value_spare);
-  const bool local = is_local(self);
   const bool heard = storage_events_heard();
   StorageState& s = storage_state();
   std::optional<std::string> old_value;
@@ -144,10 +140,10 @@ Completion storage_set_item(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
-Completion storage_remove_item(const Value& self, const Value* args, size_t argc) {
+template <bool local>
+Completion storage_remove_item(const Value&, const Value* args, size_t argc) {
   std::string spare;
   const std::string_view key = text_argument(args, argc, 0, spare);
-  const bool local = is_local(self);
   StorageState& s = storage_state();
   std::optional<std::string> old_value;
   {
@@ -164,8 +160,8 @@ Completion storage_remove_item(const Value& self, const Value* args, size_t argc
   return Completion::normal(Value());
 }
 
-Completion storage_clear(const Value& self, const Value*, size_t) {
-  const bool local = is_local(self);
+template <bool local>
+Completion storage_clear(const Value&, const Value*, size_t) {
   StorageState& s = storage_state();
   {
     WriteBorrow writing(s.borrow);
@@ -181,22 +177,24 @@ Completion storage_clear(const Value& self, const Value*, size_t) {
 
 // key(n): n as an unsigned position (NaN and negatives 0, fractions cut,
 // saturated); the key at that place in byte order, or null.
-Completion storage_key(const Value& self, const Value* args, size_t argc) {
+template <bool local>
+Completion storage_key(const Value&, const Value* args, size_t argc) {
   const double n = arg_at(args, argc, 0).to_number();
   const double position = n > 0 ? n : 0;
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  const StorageArea& area = area_of(s, is_local(self));
+  const StorageArea& area = area_of(s, local);
   if (!(position < static_cast<double>(area.items.size()))) return Completion::normal(Value::null());
   auto it = area.items.begin();
   std::advance(it, static_cast<ptrdiff_t>(position));
   return Completion::normal(Value::from_string(it->first));
 }
 
-Completion storage_get_length(const Value& self, const Value*, size_t) {
+template <bool local>
+Completion storage_get_length(const Value&, const Value*, size_t) {
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  return Completion::normal(Value::number(static_cast<double>(area_of(s, is_local(self)).items.size())));
+  return Completion::normal(Value::number(static_cast<double>(area_of(s, local).items.size())));
 }
 
 // The host's text read back: string members only, keys as written; a text
@@ -268,16 +266,24 @@ std::string local_storage_text() {
 
 Completion run_storage_prelude(Vm& vm) { return compile_and_run(vm, storage_prelude_text(), Env::new_root()); }
 
-Value make_storage_object(bool local) {
+namespace {
+
+// Each area's natives know their area, so a call reads no member of its
+// receiver to find it.
+template <bool local>
+Value storage_object_of() {
   return Value::object_from_pairs({
-      {"__local__", Value::boolean(local)},
-      {"getItem", Value::new_native(storage_get_item)},
-      {"setItem", Value::new_native(storage_set_item)},
-      {"removeItem", Value::new_native(storage_remove_item)},
-      {"clear", Value::new_native(storage_clear)},
-      {"key", Value::new_native(storage_key)},
-      {"__get_length", Value::new_native(storage_get_length)},
+      {"getItem", Value::new_native(storage_get_item<local>)},
+      {"setItem", Value::new_native(storage_set_item<local>)},
+      {"removeItem", Value::new_native(storage_remove_item<local>)},
+      {"clear", Value::new_native(storage_clear<local>)},
+      {"key", Value::new_native(storage_key<local>)},
+      {"__get_length", Value::new_native(storage_get_length<local>)},
   });
 }
+
+}  // namespace
+
+Value make_storage_object(bool local) { return local ? storage_object_of<true>() : storage_object_of<false>(); }
 
 }  // namespace js
