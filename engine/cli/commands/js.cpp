@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file.h"
@@ -77,8 +78,19 @@ js::Completion native_print(const js::Value&, const js::Value* args, size_t argc
 
 // The realm's WebAssembly prelude is built in; should it ever throw, the
 // script still runs and the throw is on stderr.
-void report_prelude_throw(const js::Completion& c) {
-  if (c.thrown) std::fprintf(stderr, "WebAssembly prelude: Uncaught %s\n", c.value.to_string().c_str());
+void report_prelude_throw(const char* what, const js::Completion& c) {
+  if (c.thrown) std::fprintf(stderr, "%s prelude: Uncaught %s\n", what, c.value.to_string().c_str());
+}
+
+// The object model the realm has beside the built-ins: WebAssembly's. Its
+// steps do not count against the script's --step-limit. (IndexedDB's, which
+// pages and workers run, stays out: compiling it would be most of an empty
+// script's run.)
+void run_realm_preludes(js::Vm& vm) {
+  const auto limit = std::exchange(vm.step_limit, 0);
+  report_prelude_throw("WebAssembly", js::run_wasm_prelude(vm));
+  vm.step_limit = limit;
+  vm.steps = 0;
 }
 
 // Every global name of a fresh realm, one a line, in install order.
@@ -118,13 +130,13 @@ int run_script(ScriptSetup& setup, std::string text, bool strict) {
       options.extra_globals = [&host, &setup](js::Vm& vm) {
         host->install(vm);
         cli::bind_script_bytes(vm, setup.files);
-        report_prelude_throw(js::run_wasm_prelude(vm));
+        run_realm_preludes(vm);
       };
     } else {
       options.extra_globals = [&setup](js::Vm& vm) {
         vm.globals["print"] = js::Value::new_native(native_print);
         cli::bind_script_bytes(vm, setup.files);
-        report_prelude_throw(js::run_wasm_prelude(vm));
+        run_realm_preludes(vm);
       };
     }
     // Console lines go out as they are written, so none is lost to the log's cap.

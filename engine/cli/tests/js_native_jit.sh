@@ -7,7 +7,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fib="$SOURCE_DIR/engine/core-js/bench/scripts/fib.js"
 
-out=$(OMBRIX_JIT_DEBUG=4 "$CLI" js "$fib" 2>&1 >/dev/null)
+# The script's own function: the realm's preludes may have hot helpers too.
+out=$(OMBRIX_JIT_DEBUG=4 "$CLI" js "$fib" 2>&1 >/dev/null | grep -F '[entry] fib ')
 [ "$out" = '[entry] fib COMPILED: 19 ops, 0 locals, free ["fib"]' ] || { echo "FAIL entry line: $out"; fails=$((fails+1)); }
 out=$(OMBRIX_JIT_DEBUG=04 "$CLI" js "$fib" 2>&1 >/dev/null)
 [ -z "$out" ] || { echo "FAIL no entry line for 04: $out"; fails=$((fails+1)); }

@@ -1,11 +1,14 @@
 // 10,000 localStorage.setItem calls of distinct keys on a fresh page whose
 // host keeps texts in memory, then the event loop's pass, at whose end the
-// origin map is written through the host. storage_reference.js times the same loop on happy-dom's
+// origin map is written through the host; once on the bare area object and
+// once through the page's Storage object. storage_reference.js times the same loop on happy-dom's
 // localStorage; compare_storage.sh runs both.
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/thread.h"
 #include "js/document_state.h"
@@ -29,7 +32,14 @@ struct MemoryHost final : js::StorageHost {
   }
 };
 
-void BM_LocalStorageSetItem10k(benchmark::State& state) {
+constexpr std::string_view kSetItemLoop =
+    "for (let i = 0; i < 10000; i++) localStorage.setItem('key' + i, 'value ' + i);";
+
+// The loop on a fresh page, then the pass whose end writes the map through
+// the host. The realm is made and torn down outside the timing, as the
+// reference's window is. `storage_object` runs the storage prelude first, so
+// the calls go through the Storage object a page sees.
+void run_set_item_loop(benchmark::State& state, bool storage_object) {
   base::run_with_stack(base::kEngineThreadStack, [&] {
     MemoryHost host;
     js::set_storage_host(&host);
@@ -38,18 +48,27 @@ void BM_LocalStorageSetItem10k(benchmark::State& state) {
       state.PauseTiming();
       host.texts.clear();
       js::start_page_storage();
-      js::Vm vm;
-      js::install_globals(vm);
+      auto vm = std::make_unique<js::Vm>();
+      js::install_globals(*vm);
+      if (storage_object && js::run_storage_prelude(*vm).thrown) state.SkipWithError("the storage prelude threw");
       state.ResumeTiming();
-      js::Completion c = js::compile_and_run(
-          vm, "for (let i = 0; i < 10000; i++) localStorage.setItem('key' + i, 'value ' + i);", js::Env::new_root());
-      // The end of the pass writes the map through the host.
-      js::run_host_events_and_jobs(vm);
+      js::Completion c = js::compile_and_run(*vm, kSetItemLoop, js::Env::new_root());
+      js::run_host_events_and_jobs(*vm);
+      state.PauseTiming();
       if (c.thrown || host.texts["local"].size() < 10000 * 10) state.SkipWithError("the loop did not store every item");
+      vm.reset();
+      state.ResumeTiming();
     }
     js::set_storage_host(nullptr);
   });
 }
+
+// The bare area object install_globals binds.
+void BM_LocalStorageSetItem10k(benchmark::State& state) { run_set_item_loop(state, false); }
 BENCHMARK(BM_LocalStorageSetItem10k)->Unit(benchmark::kMillisecond);
+
+// The page's localStorage: the Storage interface's Proxy over the area.
+void BM_LocalStorageSetItem10kStorageObject(benchmark::State& state) { run_set_item_loop(state, true); }
+BENCHMARK(BM_LocalStorageSetItem10kStorageObject)->Unit(benchmark::kMillisecond);
 
 }  // namespace storage_bench

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "js/builtins.h"
 #include "js/number_text.h"
@@ -29,6 +30,18 @@ TEST(NumberText, MatchesNodeOnRandomDoubles) {
     ++checked;
   }
   EXPECT_GE(checked, 4000);
+}
+
+// Integers print their exact digits up to 2^53; past it the shortest digits
+// padded with zeros (as node prints them).
+TEST(NumberText, IntegersAroundTheExactRange) {
+  const std::pair<double, const char*> cases[] = {
+      {-0.0, "0"}, {1, "1"}, {-1, "-1"}, {10, "10"}, {-987654321, "-987654321"}, {4294967297.0, "4294967297"},
+      {9007199254740991.0, "9007199254740991"}, {9007199254740992.0, "9007199254740992"},
+      {-9007199254740992.0, "-9007199254740992"}, {9007199254740994.0, "9007199254740994"},
+      {1152921504606846976.0, "1152921504606847000"}, {1e20, "100000000000000000000"}, {-4.5, "-4.5"},
+  };
+  for (const auto& [d, text] : cases) EXPECT_EQ(js::number_to_string(d), text) << d;
 }
 
 std::string call(std::string_view method, double self, std::initializer_list<Value> args) {

@@ -361,6 +361,63 @@ TEST_F(WorkerTest, RealmsSideBySideAgree) {
   EXPECT_EQ(messages, ids.size());
 }
 
+// A worker's realm has IndexedDB as a page's has: the factory on self and
+// as a binding, the interfaces by name, requests and transactions run by
+// the worker's own event loop, databases that last between its messages.
+TEST_F(WorkerTest, IndexedDbWorksInsideAWorker) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::vector<std::string> messages;  // each message posted to the worker first, as JSON text
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"interfaces and factory",
+       "postMessage([self.indexedDB === indexedDB, indexedDB instanceof IDBFactory, typeof IDBKeyRange,"
+       "  IDBKeyRange.bound(1, 3).includes(2), indexedDB.cmp('a', 'b'), typeof self.IDBTransaction]); close();",
+       {},
+       {"[true,true,\"function\",true,-1,\"function\"]"}},
+      {"upgrade, then success, then a put read back",
+       "const seen = []; const r = indexedDB.open('db', 2);"
+       "r.onupgradeneeded = e => { seen.push('upgrade ' + e.oldVersion + '>' + e.newVersion);"
+       "  r.result.createObjectStore('s', {autoIncrement: true}); };"
+       "r.onsuccess = () => { const db = r.result; seen.push('success ' + db.version);"
+       "  const tx = db.transaction('s', 'readwrite'); const s = tx.objectStore('s');"
+       "  s.put({v: 'x'}); s.put({v: 'y'}); const all = s.getAll();"
+       "  tx.oncomplete = () => { seen.push(JSON.stringify(all.result)); postMessage(seen); close(); }; };",
+       {},
+       {"[\"upgrade 0>2\",\"success 2\",\"[{\\\"v\\\":\\\"x\\\"},{\\\"v\\\":\\\"y\\\"}]\"]"}},
+      {"records kept between messages",
+       "let db; const r = indexedDB.open('keep'); r.onupgradeneeded = () => r.result.createObjectStore('s');"
+       "r.onsuccess = () => { db = r.result; postMessage('open'); };"
+       "onmessage = e => { const s = db.transaction('s', 'readwrite').objectStore('s');"
+       "  if (e.data.put) s.put(e.data.put, 'k');"
+       "  const g = s.get('k'); g.onsuccess = () => postMessage(g.result === undefined ? 'none' : g.result); };",
+       {"{\"put\":null}", "{\"put\":\"first\"}", "{\"put\":null}"},
+       {"\"open\"", "\"none\"", "\"first\"", "\"first\""}},
+      {"a lower version is a VersionError",
+       "const a = indexedDB.open('v', 3); a.onsuccess = () => { a.result.close();"
+       "  const b = indexedDB.open('v', 1); b.onerror = () => { postMessage(b.error.name); close(); }; };",
+       {},
+       {"\"VersionError\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkerTrace trace;
+    const uint64_t id = js::spawn_worker(c.source);
+    for (const std::string& m : c.messages) js::worker_host_post_to_worker(id, m);
+    poll_workers(trace, [&] { return trace.of(id).size() >= c.expected.size(); });
+    std::vector<std::string> got;
+    for (const auto& e : trace.of(id)) {
+      EXPECT_NE(e.kind, 1) << e.payload;
+      if (e.kind == 0) got.push_back(e.payload);
+    }
+    EXPECT_EQ(got, c.expected);
+    js::worker_host_terminate(id);
+    poll_workers(trace, [&] { return trace.closed(id); });
+  }
+}
+
 TEST_F(WorkerTest, ResetForgetsEveryWorker) {
   js::spawn_worker("onmessage = () => postMessage(1);");
   js::spawn_worker("setTimeout(() => postMessage('late'), 0);");

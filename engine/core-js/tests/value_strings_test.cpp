@@ -86,6 +86,12 @@ TEST(StringJoin, ScriptsSeeTheSameStrings) {
       {"var t = 'x'.repeat(1 << 20), s = '';"
        "try { for (;;) s += t; } catch (e) { e.name + ': ' + e.message + ' ' + s.length }",
        "RangeError: Invalid string length 1073741824"},
+      // A number on either side of a short or a long text.
+      {"var e = '\\u00e9'; [(e + 12).length, (12 + e).length, (e + 12)[2], 'x' + -0, 1.5 + 'y', 'z' + NaN, e + 2 ** 53].join()",
+       "3,3,2,x0,1.5y,zNaN,\u00e99007199254740992"},
+      {"var s = '\\u00e9'.repeat(200), a = s + 42, b = 42 + s;"
+       "[a.length, a.slice(-3), b.slice(0, 3), a.charCodeAt(199), b.charCodeAt(2), a === s + '42'].join()",
+       "202,\u00e942,42\u00e9,233,233,true"},
       {"var o = {}, k = 'k'.repeat(200); o[k + 'x'.repeat(100)] = 1; Object.keys(o)[0].length + o[k + 'x'.repeat(100)]",
        "301"},
   });

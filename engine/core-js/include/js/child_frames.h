@@ -65,6 +65,9 @@ std::optional<Value> read_realm_binding(Vm& vm, const dom::SharedDocument& doc, 
 // url, storageArea; a clear has all three null).
 void queue_storage_events(bool local, std::optional<std::string> key, std::optional<std::string> old_value,
                           std::optional<std::string> new_value);
+// Whether a storage change has another window to tell: without one a
+// change builds no event (and copies no text for it).
+bool storage_events_heard();
 
 // Runs one pending frame task (a navigation, an iframe's load event, a
 // storage event) in its realm; false when none was pending.

@@ -50,7 +50,8 @@ void flush_local_storage();
 // The local area as its host text: one JSON object, keys in byte order.
 std::string local_storage_text();
 
-// A Storage handle: "__local__" true for localStorage, false for sessionStorage.
+// A Storage handle over the local area (true) or the session area; its
+// natives are bound to that area whatever their receiver.
 Value make_storage_object(bool local);
 
 struct Vm;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ size_t number_to_chars(double d, char* out) {
   if (d == INFINITY) return std::memcpy(out, "Infinity", 8), 8;
   if (d == -INFINITY) return std::memcpy(out, "-Infinity", 9), 9;
   if (d == 0) return out[0] = '0', 1;  // negative zero too
+  // An integer of magnitude at most 2^53: its neighbours are at most 1
+  // apart, so the shortest round-trip digits are the integer's own.
+  if (std::fabs(d) <= 9007199254740992.0 && d == std::trunc(d))
+    return static_cast<size_t>(std::to_chars(out, out + kNumberTextMax, static_cast<int64_t>(d)).ptr - out);
   // Scientific form: "-d.ddde-XX"; at most 17 digits and a 3-digit exponent.
   char sci[32];
   char* end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;

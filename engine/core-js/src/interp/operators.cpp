@@ -7,6 +7,7 @@
 #include "base/numeric.h"
 #include "js/builtins.h"
 #include "js/object.h"
+#include "value/string_join.h"
 
 namespace js {
 
@@ -136,6 +137,8 @@ Value binary_op(BinOp op, Value left, Value right) {
   switch (op) {
     case BinOp::Add: {
       if (left.is_str() && right.is_str()) return Value::joined_str(left, right);
+      if (left.is_str() && right.is_number()) return joined_str_and_number(left, right.as_number(), false);
+      if (right.is_str() && left.is_number()) return joined_str_and_number(right, left.as_number(), true);
       if (left.is_str()) return Value::joined_str(left, Value::from_string(right.to_string()));
       if (right.is_str()) return Value::joined_str(Value::from_string(left.to_string()), right);
       return Value::number(left.to_number() + right.to_number());

@@ -499,10 +499,15 @@ std::optional<Value> read_realm_binding(Vm& vm, const dom::SharedDocument& doc, 
   return in(page);
 }
 
+bool storage_events_heard() {
+  const FrameTable& t = table();
+  return t.page && !t.frames.empty();
+}
+
 void queue_storage_events(bool local, std::optional<std::string> key, std::optional<std::string> old_value,
                           std::optional<std::string> new_value) {
   FrameTable& t = table();
-  if (!t.page || t.frames.empty()) return;
+  if (!storage_events_heard()) return;
   const std::string url = document_url();
   const Value area = storage_area_value(local);
   auto event = [&] {

@@ -1,6 +1,10 @@
 // Concatenation of strings, and the pending joins it leaves for long texts.
-#include <cstring>
+#include "value/string_join.h"
 
+#include <cstring>
+#include <string>
+
+#include "js/number_text.h"
 #include "js/value.h"
 
 namespace js {
@@ -75,6 +79,24 @@ Value Value::joined_str(const Value& left, const Value& right) {
     return from_rc_str(make_rc<StrData>(std::move(s), l->ascii && r->ascii, l->chars + r->chars));
   }
   return from_rc_str(make_rc<StrData>(Rc<StrData>::share(str_record_of(left)), Rc<StrData>::share(r)));
+}
+
+Value joined_str_and_number(const Value& text, double number, bool number_first) {
+  char digits[kNumberTextMax];
+  const size_t n = number_to_chars(number, digits);
+  const StrData* t = text.str_record();
+  if (t->size() + n >= kJoinMinBytes) {
+    Value number_text = Value::from_str(std::string_view(digits, n));
+    return number_first ? Value::joined_str(number_text, text) : Value::joined_str(text, number_text);
+  }
+  const std::string_view own = text.str();
+  std::string out;
+  out.reserve(own.size() + n);
+  if (number_first) out.append(digits, n);
+  out += own;
+  if (!number_first) out.append(digits, n);
+  // A number's text is ASCII: one character a byte.
+  return Value::from_rc_str(make_rc<StrData>(std::move(out), t->ascii, t->chars + n));
 }
 
 }  // namespace js

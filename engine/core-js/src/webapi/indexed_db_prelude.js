@@ -10,7 +10,9 @@
 // loop, first queued first run.
 (function () {
   var g = globalThis;
-  var native = g.indexedDB;
+  // A worker's self holds its own members, not the realm's bindings: the
+  // natives and the platform's interfaces are read as bindings there.
+  var native = g.indexedDB || (typeof indexedDB === "object" ? indexedDB : undefined);
   if (!native || typeof native.load !== "function" || typeof g.IDBFactory === "function") return;
   var queueTask = native.queue, queueFirst = native.queueFirst, loadText = native.load, saveText = native.save;
   // What runs once the current task and its jobs are done, first added first.
@@ -38,12 +40,15 @@
     Object.defineProperty(proto, name, {get: get, set: set, enumerable: true, configurable: true});
   }
   function illegal() { throw new TypeError("Illegal constructor"); }
+  // The interface names made, in order.
+  var exposed = [];
   function iface(name, ctor, parent) {
     ctor = ctor || function () { illegal(); };
     if (parent) ctor.prototype = Object.create(parent.prototype);
     Object.defineProperty(ctor.prototype, "constructor", {value: ctor, writable: true, configurable: true});
     Object.defineProperty(ctor.prototype, Symbol.toStringTag, {value: name, configurable: true});
     g[name] = ctor;
+    exposed.push(name);
     return ctor;
   }
   function make(ctor, state) {
@@ -351,7 +356,7 @@
   function persist() { saveText(savedText()); }
 
   // ---- events (DOM §2.9 over the path request -> transaction -> database) ----
-  var EventTargetBase = g.EventTarget;
+  var EventTargetBase = g.EventTarget || (typeof EventTarget === "function" ? EventTarget : undefined);
   function listenersOf(target) {
     var s = slot(target);
     if (!s.listeners) s.listeners = [];
@@ -1377,4 +1382,12 @@
 
   load();
   indexedDB = Object.create(IDBFactory.prototype);
+  // Where the global object is not where bindings live (a worker's self),
+  // the interfaces become bindings too and self gets the factory.
+  if (g.indexedDB !== indexedDB) {
+    g.indexedDB = indexedDB;
+    new Function("made", exposed.map(function (n) {
+      return "if (typeof " + n + " === 'undefined') " + n + " = made." + n + ";";
+    }).join("\n"))(g);
+  }
 })();

@@ -6,6 +6,8 @@
 // the page or the host changes): a loop of setItem calls writes the map
 // once, not once per call, and the text saved is the same.
 #include <map>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "base/json.h"
@@ -22,7 +24,7 @@ namespace js {
 namespace {
 
 struct StorageArea {
-  std::map<std::string, std::string> items;
+  std::map<std::string, std::string, std::less<>> items;
   size_t bytes = 0;  // key and value text held
 
   void clear() {
@@ -47,11 +49,6 @@ struct StorageState {
 StorageState& storage_state() {
   thread_local StorageState s;
   return s;
-}
-
-bool is_local(const Value& self) {
-  Value flag = get_member(self, "__local__");
-  return flag.is_bool() && flag.to_boolean();
 }
 
 StorageArea& area_of(StorageState& s, bool local) { return local ? s.local : s.session; }
@@ -85,69 +82,86 @@ void flush_local_storage() {
 
 namespace {
 
-std::string text_argument(const Value* args, size_t argc, size_t i) { return arg_at(args, argc, i).to_string(); }
-
-Completion storage_get_item(const Value& self, const Value* args, size_t argc) {
-  const std::string key = text_argument(args, argc, 0);
-  StorageState& s = storage_state();
-  ReadBorrow reading(s.borrow);
-  const StorageArea& area = area_of(s, is_local(self));
-  auto it = area.items.find(key);
-  return Completion::normal(it == area.items.end() ? Value::null() : Value::from_string(it->second));
+// Argument i as text: a string argument's own text, read in place; any
+// other value converted into `spare`. The view lives as long as the call's
+// arguments (or `spare`).
+std::string_view text_argument(const Value* args, size_t argc, size_t i, std::string& spare) {
+  const Value& v = arg_at(args, argc, i);
+  if (v.is_str()) return v.str();
+  spare = v.to_string();
+  return spare;
 }
 
-Completion storage_set_item(const Value& self, const Value* args, size_t argc) {
-  std::string key = text_argument(args, argc, 0), value = text_argument(args, argc, 1);
-  const bool local = is_local(self);
+template <bool local>
+Completion storage_get_item(const Value&, const Value* args, size_t argc) {
+  std::string spare;
+  const std::string_view key = text_argument(args, argc, 0, spare);
+  StorageState& s = storage_state();
+  ReadBorrow reading(s.borrow);
+  const StorageArea& area = area_of(s, local);
+  auto it = area.items.find(key);
+  return Completion::normal(it == area.items.end() ? Value::null() : Value::from_str(it->second));
+}
+
+// setItem's write: one search of the ordered map, the key and value copied
+// once into it, and the texts of a storage event only when another window
+// hears it.
+template <bool local>
+Completion storage_set_item(const Value&, const Value* args, size_t argc) {
+  std::string key_spare, value_spare;
+  const std::string_view key = text_argument(args, argc, 0, key_spare);
+  const std::string_view value = text_argument(args, argc, 1, value_spare);
+  const bool heard = storage_events_heard();
+  StorageState& s = storage_state();
+  std::optional<std::string> old_value;
+  {
+    WriteBorrow writing(s.borrow);
+    StorageArea& area = area_of(s, local);
+    auto it = area.items.lower_bound(key);
+    const bool found = it != area.items.end() && it->first == key;
+    const size_t held = found ? it->first.size() + it->second.size() : 0;
+    const size_t after = area.bytes - held + key.size() + value.size();
+    if (after > kStorageQuotaBytes)
+      return Completion::thrown_value(new_dom_exception(
+          "QuotaExceededError", "setItem: the storage area would hold more than " +
+                                    std::to_string(kStorageQuotaBytes) + " bytes"));
+    if (found) {
+      // HTML §12.2.1 setItem: the same value again changes nothing and tells no one.
+      if (it->second == value) return Completion::normal(Value());
+      if (heard) old_value = std::move(it->second);
+      it->second.assign(value);
+    } else {
+      area.items.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(value));
+    }
+    area.bytes = after;
+  }
+  if (local) persist_local();
+  if (heard) queue_storage_events(local, std::string(key), std::move(old_value), std::string(value));
+  return Completion::normal(Value());
+}
+
+template <bool local>
+Completion storage_remove_item(const Value&, const Value* args, size_t argc) {
+  std::string spare;
+  const std::string_view key = text_argument(args, argc, 0, spare);
   StorageState& s = storage_state();
   std::optional<std::string> old_value;
   {
     WriteBorrow writing(s.borrow);
     StorageArea& area = area_of(s, local);
     auto it = area.items.find(key);
-    const size_t held = it == area.items.end() ? 0 : it->first.size() + it->second.size();
-    const size_t after = area.bytes - held + key.size() + value.size();
-    if (after > kStorageQuotaBytes)
-      return Completion::thrown_value(new_dom_exception(
-          "QuotaExceededError", "setItem: the storage area would hold more than " +
-                                    std::to_string(kStorageQuotaBytes) + " bytes"));
-    area.bytes = after;
-    if (it != area.items.end()) {
-      // HTML §12.2.1 setItem: the same value again changes nothing and tells no one.
-      if (it->second == value) return Completion::normal(Value());
-      old_value = it->second;
-      it->second = value;
-    } else {
-      area.items.emplace(key, value);
-    }
+    if (it == area.items.end()) return Completion::normal(Value());
+    area.bytes -= it->first.size() + it->second.size();
+    old_value = std::move(it->second);
+    area.items.erase(it);
   }
   if (local) persist_local();
-  queue_storage_events(local, std::move(key), std::move(old_value), std::move(value));
+  queue_storage_events(local, std::string(key), std::move(old_value), std::nullopt);
   return Completion::normal(Value());
 }
 
-Completion storage_remove_item(const Value& self, const Value* args, size_t argc) {
-  const std::string key = text_argument(args, argc, 0);
-  const bool local = is_local(self);
-  StorageState& s = storage_state();
-  std::optional<std::string> old_value;
-  {
-    WriteBorrow writing(s.borrow);
-    StorageArea& area = area_of(s, local);
-    if (auto it = area.items.find(key); it != area.items.end()) {
-      area.bytes -= it->first.size() + it->second.size();
-      old_value = std::move(it->second);
-      area.items.erase(it);
-    }
-  }
-  if (!old_value) return Completion::normal(Value());
-  if (local) persist_local();
-  queue_storage_events(local, key, std::move(old_value), std::nullopt);
-  return Completion::normal(Value());
-}
-
-Completion storage_clear(const Value& self, const Value*, size_t) {
-  const bool local = is_local(self);
+template <bool local>
+Completion storage_clear(const Value&, const Value*, size_t) {
   StorageState& s = storage_state();
   {
     WriteBorrow writing(s.borrow);
@@ -163,22 +177,24 @@ Completion storage_clear(const Value& self, const Value*, size_t) {
 
 // key(n): n as an unsigned position (NaN and negatives 0, fractions cut,
 // saturated); the key at that place in byte order, or null.
-Completion storage_key(const Value& self, const Value* args, size_t argc) {
+template <bool local>
+Completion storage_key(const Value&, const Value* args, size_t argc) {
   const double n = arg_at(args, argc, 0).to_number();
   const double position = n > 0 ? n : 0;
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  const StorageArea& area = area_of(s, is_local(self));
+  const StorageArea& area = area_of(s, local);
   if (!(position < static_cast<double>(area.items.size()))) return Completion::normal(Value::null());
   auto it = area.items.begin();
   std::advance(it, static_cast<ptrdiff_t>(position));
   return Completion::normal(Value::from_string(it->first));
 }
 
-Completion storage_get_length(const Value& self, const Value*, size_t) {
+template <bool local>
+Completion storage_get_length(const Value&, const Value*, size_t) {
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  return Completion::normal(Value::number(static_cast<double>(area_of(s, is_local(self)).items.size())));
+  return Completion::normal(Value::number(static_cast<double>(area_of(s, local).items.size())));
 }
 
 // The host's text read back: string members only, keys as written; a text
@@ -250,16 +266,24 @@ std::string local_storage_text() {
 
 Completion run_storage_prelude(Vm& vm) { return compile_and_run(vm, storage_prelude_text(), Env::new_root()); }
 
-Value make_storage_object(bool local) {
+namespace {
+
+// Each area's natives know their area, so a call reads no member of its
+// receiver to find it.
+template <bool local>
+Value storage_object_of() {
   return Value::object_from_pairs({
-      {"__local__", Value::boolean(local)},
-      {"getItem", Value::new_native(storage_get_item)},
-      {"setItem", Value::new_native(storage_set_item)},
-      {"removeItem", Value::new_native(storage_remove_item)},
-      {"clear", Value::new_native(storage_clear)},
-      {"key", Value::new_native(storage_key)},
-      {"__get_length", Value::new_native(storage_get_length)},
+      {"getItem", Value::new_native(storage_get_item<local>)},
+      {"setItem", Value::new_native(storage_set_item<local>)},
+      {"removeItem", Value::new_native(storage_remove_item<local>)},
+      {"clear", Value::new_native(storage_clear<local>)},
+      {"key", Value::new_native(storage_key<local>)},
+      {"__get_length", Value::new_native(storage_get_length<local>)},
   });
 }
+
+}  // namespace
+
+Value make_storage_object(bool local) { return local ? storage_object_of<true>() : storage_object_of<false>(); }
 
 }  // namespace js

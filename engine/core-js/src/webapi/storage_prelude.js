@@ -27,16 +27,21 @@
       throw new TypeError("Failed to execute '" + what + "' on 'Storage': " + count + " argument" +
                           (count > 1 ? "s" : "") + " required, but only " + args.length + " present.");
   }
+  // Each method calls its area's native with the arguments as they are;
+  // `arguments` is read only when a required one may be missing (a missing
+  // argument is undefined, and only trailing ones can be missing).
   var methods = {
-    key: function key(index) { var a = areaOf(this); needs(arguments, 1, "key"); return a.key.apply(a, arguments); },
+    key: function key(index) {
+      var a = areaOf(this); if (index === undefined) needs(arguments, 1, "key"); return a.key(index);
+    },
     getItem: function getItem(key) {
-      var a = areaOf(this); needs(arguments, 1, "getItem"); return a.getItem.apply(a, arguments);
+      var a = areaOf(this); if (key === undefined) needs(arguments, 1, "getItem"); return a.getItem(key);
     },
     setItem: function setItem(key, value) {
-      var a = areaOf(this); needs(arguments, 2, "setItem"); return a.setItem.apply(a, arguments);
+      var a = areaOf(this); if (value === undefined) needs(arguments, 2, "setItem"); return a.setItem(key, value);
     },
     removeItem: function removeItem(key) {
-      var a = areaOf(this); needs(arguments, 1, "removeItem"); return a.removeItem.apply(a, arguments);
+      var a = areaOf(this); if (key === undefined) needs(arguments, 1, "removeItem"); return a.removeItem(key);
     },
     clear: function clear() { return areaOf(this).clear(); }
   };
@@ -54,8 +59,12 @@
     function item(k) { return typeof k === "string" ? area.getItem(k) : null; }
     var proxy = new Proxy(target, {
       get: function (t, k) {
-        if (typeof k !== "string" || k in t) return Reflect.get(t, k, proxy);
-        var v = item(k);
+        // One read along the chain first: a name a prototype has (a method,
+        // length, an Object.prototype member) reads the built-in; only a
+        // string none has is read as an item.
+        var v = Reflect.get(t, k, proxy);
+        if (v !== undefined || typeof k !== "string" || k in t) return v;
+        v = area.getItem(k);
         return v === null ? undefined : v;
       },
       set: function (t, k, v) {

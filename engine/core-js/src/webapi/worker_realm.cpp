@@ -8,6 +8,7 @@
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/event_loop.h"
+#include "js/indexed_db.h"
 #include "js/json.h"
 #include "js/parser.h"
 #include "js/script_threads.h"
@@ -93,13 +94,20 @@ base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source) {
   auto vm = std::make_unique<Vm>();
   install_globals(*vm);
   install_worker_scope(*vm);
-  // Workers have the streams and queuing strategies as pages do (Streams:
-  // every interface is exposed to workers); the prelude's code comes first.
-  if (Completion prelude = run_streams_prelude(*vm); prelude.thrown) {
-    std::string text = uncaught_summary(prelude.value);
-    end_worker_realm(std::move(vm));
-    return base::fail(std::move(text));
+  // Workers have the streams and queuing strategies (Streams: every
+  // interface is exposed to workers) and IndexedDB as pages do; the
+  // preludes' code comes first. The worker's thread has no storage origin:
+  // its databases start empty and last as long as the worker.
+  idb_restore_databases();
+  for (Completion (*run_prelude)(Vm&) : {run_streams_prelude, run_indexed_db_prelude}) {
+    if (Completion prelude = run_prelude(*vm); prelude.thrown) {
+      std::string text = uncaught_summary(prelude.value);
+      end_worker_realm(std::move(vm));
+      return base::fail(std::move(text));
+    }
   }
+  // The script's step budget is its own.
+  vm->steps = 0;
   const uint64_t start = vm->compiler.size();
   (void)vm->compiler.compile_program(*program, false, false);
   Completion c = enter_interpreter(*vm, vm->compiler.code, start, {}, Env::new_root());
