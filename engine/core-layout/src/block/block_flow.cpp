@@ -79,7 +79,8 @@ void finish_block(BlockContext& ctx, float cursor) {
   const StyleTable& styles = ctx.styles;
   const bool bfc = establishes_bfc_ignoring_root(style, box);
 
-  if (box.border[kTop] == 0 && box.padding[kTop] == 0 && !(box.tag && *box.tag == "html") && !bfc) {
+  if (box.border[kTop] == 0 && box.padding[kTop] == 0 && !(box.tag && *box.tag == "html") && !bfc &&
+      !ctx.first_child_cleared) {
     const LayoutBox* c = first_margin_child(box.children, styles);
     if (c && c->node && c->kind == BoxKind::Block && is_normal_flow_block(style_of(styles, *c))) {
       float m = std::fmax(c->margin[kTop], 0.0f);
@@ -102,7 +103,8 @@ void finish_block(BlockContext& ctx, float cursor) {
     if (style)
       if (auto ar = style->get(css::PropertyId::kAspectRatio))
         if (auto r = parse_aspect_ratio(*ar)) ratio_floor = box.width / *r;
-    if (box.border[kBottom] == 0 && box.padding[kBottom] == 0 && !bfc && !box.children.empty()) {
+    if (box.border[kBottom] == 0 && box.padding[kBottom] == 0 && !bfc && !box.children.empty() &&
+        !ctx.last_margin_held) {
       const LayoutBox* candidate = nullptr;
       for (auto it = box.children.rbegin(); it != box.children.rend(); ++it) {
         const LayoutBox& child = *it;
@@ -227,6 +229,24 @@ const LayoutBox* first_margin_child(const std::vector<LayoutBox>& children, cons
   return nullptr;
 }
 
+namespace {
+
+// Whether `child` clears a float placed before it among `children`: at the
+// top edge of a block that float sits where the child's margins would end,
+// so the child takes clearance and its top margin stays in the block.
+bool clears_earlier_float(const std::vector<LayoutBox>& children, const LayoutBox& child, const StyleTable& styles) {
+  const std::string_view clear = trimmed_prop(style_of(styles, child), css::PropertyId::kClear, "none");
+  if (clear != "left" && clear != "right" && clear != "both") return false;
+  for (const LayoutBox& c : children) {
+    if (&c == &child) break;
+    const std::string_view side = trimmed_prop(style_of(styles, c), css::PropertyId::kFloat, "none");
+    if ((side == "left" || side == "right") && (clear == "both" || clear == side)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base) {
   const css::ComputedStyle* s = style_of(styles, box);
   float m = 0;
@@ -240,6 +260,7 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
   if (establishes_bfc_ignoring_root(s, box)) return m;
   const LayoutBox* f = first_margin_child(box.children, styles);
   if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f))) return m;
+  if (clears_earlier_float(box.children, *f, styles)) return m;
   float child_base;
   if (!s) {
     child_base = std::fmax(base, 0.0f);
@@ -262,16 +283,26 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
   return max_ignoring_nan(m, std::fmax(collapsed_margin_top(*f, styles, own_em, child_base), 0.0f));
 }
 
-bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
+namespace {
+
+// Whether the box's own top and bottom margins adjoin (CSS 2.2 §8.3.1): a
+// normal-flow block with no height, no vertical padding or border and nothing inside.
+bool margins_adjoin_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
   // An anonymous block takes part in its parent's formatting context.
   const bool anonymous = box.kind == BoxKind::Anonymous;
   if (!is_normal_flow_block(style) || (!anonymous && establishes_bfc(style, box))) return false;
-  std::string_view clear = trimmed_prop(style, css::PropertyId::kClear, "none");
-  if (clear == "left" || clear == "right" || clear == "both") return false;
   if (box.height != 0 || box.padding[kTop] != 0 || box.padding[kBottom] != 0 || box.border[kTop] != 0 ||
       box.border[kBottom] != 0 || box.text || box.intrinsic_size)
     return false;
   return box.children.empty() || (anonymous && holds_no_line_content(box, styles));
+}
+
+}  // namespace
+
+bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
+  std::string_view clear = trimmed_prop(style, css::PropertyId::kClear, "none");
+  if (clear == "left" || clear == "right" || clear == "both") return false;
+  return margins_adjoin_through(box, style, styles);
 }
 
 bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
@@ -348,15 +379,18 @@ void layout_block_flow(BlockContext& ctx) {
     float low = min_ignoring_nan(previous, top);
     float overlap = std::fmax(std::isnan(low) ? previous : low, 0.0f);
     float y = cursor - overlap;
+    bool cleared = false;
     if (clears(clear)) {
       // Clearance (CSS 2.2 §9.5.2): when the border edge the margins give
       // lies above the floats to clear, it is put just below them instead,
       // and the margin above no longer collapses with the ones before.
       const float below = apply_clearance(clear, local, -std::numeric_limits<float>::infinity());
       if (y + top < below) {
+        if (previous == kInfinite) ctx.first_child_cleared = true;
         y = below - top;
         cursor = y;
         previous = 0;
+        cleared = true;
       }
     }
     // A relatively positioned child is laid out like any in-flow child and
@@ -444,7 +478,14 @@ void layout_block_flow(BlockContext& ctx) {
     const float p = at_top_edge ? 0.0f : previous;
     cursor = margin_box_bottom(child);
     previous = child.margin[kBottom];
-    if (collapses_through(child, cs, styles)) {
+    if (cleared && margins_adjoin_through(child, cs, styles)) {
+      // A cleared block whose margins adjoin: they collapse together from
+      // where its top margin starts, may still join the next siblings'
+      // margins, but not this block's bottom margin (CSS 2.2 §8.3.1).
+      previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), 0.0f);
+      cursor = y + previous;
+      ctx.last_margin_held = true;
+    } else if (collapses_through(child, cs, styles)) {
       if (!at_top_edge || child.kind != BoxKind::Anonymous) {
         previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), p);
         cursor = cursor_before - p + previous;
@@ -454,6 +495,8 @@ void layout_block_flow(BlockContext& ctx) {
         previous = kInfinite;
         cursor = cursor_before;
       }
+    } else {
+      ctx.last_margin_held = false;
     }
     if (relative && cs) offset_relative_box(child, cs, em, box.width, child_containing_height);
   }

@@ -19,6 +19,13 @@ struct BlockContext {
   std::span<const FloatExclusion> inherited_floats;
   const class ContainingBlockScope* containing_blocks = nullptr;  // what the block provides its descendants
   bool owns_subtree = false;  // this one layout owns the box's subtree (see inline/owned_layout.h)
+  // Set by the flow: the first in-flow child took clearance, so its top
+  // margin stays inside this block (CSS 2.2 §8.3.1).
+  bool first_child_cleared = false;
+  // Set by the flow: the margins at the end belong to a cleared block whose
+  // own margins collapse through it, and they do not collapse with this
+  // block's bottom margin (CSS 2.2 §8.3.1).
+  bool last_margin_held = false;
 };
 
 // Whether the children form inline content (or the box is anonymous).
