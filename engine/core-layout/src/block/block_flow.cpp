@@ -83,8 +83,12 @@ void finish_block(BlockContext& ctx, float cursor) {
       !ctx.first_child_cleared) {
     const LayoutBox* c = first_margin_child(box.children, styles);
     if (c && c->node && c->kind == BoxKind::Block && is_normal_flow_block(style_of(styles, *c))) {
-      float m = std::fmax(c->margin[kTop], 0.0f);
-      if (m > box.margin[kTop]) {
+      // The child's chain of first margins read again from the styles: its
+      // own stored margin already holds a collapsed value, and collapsing
+      // collapsed values loses the sign mix (CSS 2.2 §8.3.1).
+      const MarginExtremes chain = top_margin_extremes(*c, styles, ctx.font_size, box.width);
+      const float m = MarginExtremes::of(box.margin[kTop]).with(chain).collapsed();
+      if (m != box.margin[kTop] && !std::isnan(m)) {
         float d = m - box.margin[kTop];
         box.margin[kTop] = m;
         box.y += d;
@@ -125,10 +129,10 @@ void finish_block(BlockContext& ctx, float cursor) {
       }
       if (candidate && candidate->kind == BoxKind::Block &&
           is_normal_flow_block(styles.empty() ? nullptr : style_of(styles, *candidate))) {
-        float mb = std::fmax(candidate->margin[kBottom], 0.0f);
-        if (mb > 0) {
+        const float mb = candidate->margin[kBottom];
+        if (mb != 0 && !std::isnan(mb)) {
           cursor -= mb;
-          box.margin[kBottom] = std::fmax(box.margin[kBottom], mb);
+          box.margin[kBottom] = MarginExtremes::of(box.margin[kBottom]).with(MarginExtremes::of(mb)).collapsed();
         }
       }
     }
@@ -247,20 +251,22 @@ bool clears_earlier_float(const std::vector<LayoutBox>& children, const LayoutBo
 
 }  // namespace
 
-float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base) {
+MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& styles, float em, float base) {
   const css::ComputedStyle* s = style_of(styles, box);
   float m = 0;
   float own_em = em;
   if (s) {
     own_em = length_px(s->get(css::PropertyId::kFontSize), em);
     m = side_length_px(s, "margin", "top", own_em, base);
-    if (border_side_width(s, "top", own_em) != 0) return m;
-    if (side_length_px(s, "padding", "top", own_em, base) != 0) return m;
+    if (border_side_width(s, "top", own_em) != 0) return MarginExtremes::of(m);
+    if (side_length_px(s, "padding", "top", own_em, base) != 0) return MarginExtremes::of(m);
   }
-  if (establishes_bfc_ignoring_root(s, box)) return m;
+  // The root element's margins never join its children's (CSS 2.2 §8.3.1).
+  if (establishes_bfc_ignoring_root(s, box) || (box.tag && *box.tag == "html")) return MarginExtremes::of(m);
   const LayoutBox* f = first_margin_child(box.children, styles);
-  if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f))) return m;
-  if (clears_earlier_float(box.children, *f, styles)) return m;
+  if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f)))
+    return MarginExtremes::of(m);
+  if (clears_earlier_float(box.children, *f, styles)) return MarginExtremes::of(m);
   float child_base;
   if (!s) {
     child_base = std::fmax(base, 0.0f);
@@ -280,7 +286,11 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
       child_base = std::fmax(base - extras, 0.0f);
     }
   }
-  return max_ignoring_nan(m, std::fmax(collapsed_margin_top(*f, styles, own_em, child_base), 0.0f));
+  return MarginExtremes::of(m).with(top_margin_extremes(*f, styles, own_em, child_base));
+}
+
+float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base) {
+  return top_margin_extremes(box, styles, em, base).collapsed();
 }
 
 namespace {
@@ -376,8 +386,18 @@ void layout_block_flow(BlockContext& ctx) {
     const bool relative = position == "relative";
     const float top = collapsed_margin_top(child, styles, em, avail);
     if (previous == kInfinite && ((child.tag && *child.tag == "html") || !is_normal_flow_block(cs))) previous = 0;
-    float low = min_ignoring_nan(previous, top);
-    float overlap = std::fmax(std::isnan(low) ? previous : low, 0.0f);
+    float overlap;
+    if (previous == kInfinite) {
+      // At the top edge the margins join this block's own: the child's
+      // border starts at the content top, and the block moves instead.
+      overlap = top;
+    } else {
+      // Adjoining margins collapse to the largest positive one plus the most
+      // negative one (CSS 2.2 §8.3.1); the cursor already holds `previous`.
+      const float joined = MarginExtremes::of(previous).with(MarginExtremes::of(top)).collapsed();
+      overlap = previous + top - joined;
+      if (std::isnan(overlap)) overlap = std::fmax(previous, 0.0f);
+    }
     float y = cursor - overlap;
     bool cleared = false;
     if (clears(clear)) {
