@@ -125,6 +125,51 @@ TEST(FloatLayout, ClearsOnlyTheMatchingSide) {
   expect_rects(cases, std::size(cases));
 }
 
+// A cleared block whose own margins adjoin: they collapse together from where
+// its top margin starts and stay inside the parent; at the parent's top edge
+// the float sits where the margins would end, so clearance always applies and
+// the parent's top margin is not joined.
+// Boxes sized to fit their content, where the content is empty blocks: the
+// max-content width is nothing, only the edges remain.
+TEST(FloatLayout, ShrinkToFitOverEmptyBlocks) {
+  const RectCase cases[] = {
+      {"an absolutely positioned box", "<div id=a><div></div></div>", "#a{position:absolute;height:5px}", "a",
+       {0, 0, 0, 5}},
+      {"a float keeps its padding", "<div id=a><div></div><div></div></div>", "#a{float:left;padding:0 5px;height:5px}",
+       "a", {0, 0, 10, 5}},
+      {"an empty block beside a wider one", "<div id=a><div></div><div style='width:30px'></div></div>",
+       "#a{float:left;height:5px}", "a", {0, 0, 30, 5}},
+      {"a table of empty cells keeps only its spacing", "<table id=a><tr><td></td><td><div></div></td></tr></table>",
+       "#a{border-spacing:2px}td{padding:0}", "a", {0, 0, 6, 4}},
+  };
+  expect_rects(cases, std::size(cases));
+}
+
+TEST(FloatLayout, ClearanceOnBlocksWhoseMarginsCollapseThrough) {
+  const char* nested =
+      "<div id=root><div id=p><div id=f></div><div id=c></div></div><div id=n></div></div>";
+  const char* deeper =
+      "<div id=root><div id=q><div id=p><div id=f></div><div id=c></div></div><div id=n></div></div></div>";
+  const char* with_sibling = "<div id=root><div id=p><div id=f></div><div id=c></div><div id=s></div></div></div>";
+  const char* base = "#root{width:300px;position:absolute}#f{float:left;width:100px}#n{height:100px}";
+  auto css = [&](const char* more) { return std::string(base) + more; };
+  const std::string bigger_bottom = css("#f{height:100px}#c{clear:left;margin:40px 0 140px}");
+  const std::string past_the_float = css("#f{height:50px}#c{clear:left;margin-top:200px}#n{height:50px}");
+  const std::string sibling_margin = css("#f{height:100px}#c{clear:left;margin:40px 0 140px}#n,#s{margin-top:150px}#s{height:10px}");
+  const RectCase cases[] = {
+      {"the cleared block sits at the float's bottom", nested, bigger_bottom.c_str(), "c", {0, 100, 300, 0}},
+      {"its joined margin stays inside the parent", nested, bigger_bottom.c_str(), "p", {0, 0, 300, 200}},
+      {"the next block follows the joined margin", nested, bigger_bottom.c_str(), "n", {0, 200, 300, 100}},
+      {"a following sibling's larger margin joins it", with_sibling, sibling_margin.c_str(), "s", {0, 210, 300, 10}},
+      {"past the parent, the next block's margin does not", nested, sibling_margin.c_str(), "n", {0, 350, 300, 100}},
+      {"a margin past the float still takes (negative) clearance", deeper, past_the_float.c_str(), "c",
+       {0, 50, 300, 0}},
+      {"the parent keeps its place and only holds the float", deeper, past_the_float.c_str(), "p", {0, 0, 300, 50}},
+      {"the root holds the float and the next block", deeper, past_the_float.c_str(), "root", {0, 0, 300, 100}},
+  };
+  expect_rects(cases, std::size(cases));
+}
+
 TEST(FloatLayout, FormattingContextRootsKeepTheirFloats) {
   // A float in a plain block narrows the lines of the block after it; one
   // inside overflow hidden stays inside, and that block grows to hold it.

@@ -515,6 +515,7 @@ TEST(TableLayoutTest, ColumnsWithWidthsKeepTheirShare) {
       {"without auto columns the lengths share the room",
        "<td style='width:50px'>a</td><td style='width:150px'>b</td>", {99.66f, 288.34f}},
       {"a percentage short of its min-content", "<td style='width:5%'>aaaaaaaaaa</td><td>b</td>", {100, 288}},
+      {"empty columns share the room equally", "<td></td><td><div></div></td>", {194, 194}},
   };
   for (const Case& c : cases) {
     const std::string html = std::string("<table style='width:400px'><tr>") + c.row + "</tr></table>";

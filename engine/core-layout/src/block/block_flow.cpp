@@ -79,11 +79,16 @@ void finish_block(BlockContext& ctx, float cursor) {
   const StyleTable& styles = ctx.styles;
   const bool bfc = establishes_bfc_ignoring_root(style, box);
 
-  if (box.border[kTop] == 0 && box.padding[kTop] == 0 && !(box.tag && *box.tag == "html") && !bfc) {
+  if (box.border[kTop] == 0 && box.padding[kTop] == 0 && !(box.tag && *box.tag == "html") && !bfc &&
+      !ctx.first_child_cleared) {
     const LayoutBox* c = first_margin_child(box.children, styles);
     if (c && c->node && c->kind == BoxKind::Block && is_normal_flow_block(style_of(styles, *c))) {
-      float m = std::fmax(c->margin[kTop], 0.0f);
-      if (m > box.margin[kTop]) {
+      // The child's chain of first margins read again from the styles: its
+      // own stored margin already holds a collapsed value, and collapsing
+      // collapsed values loses the sign mix (CSS 2.2 §8.3.1).
+      const MarginExtremes chain = top_margin_extremes(*c, styles, ctx.font_size, box.width);
+      const float m = MarginExtremes::of(box.margin[kTop]).with(chain).collapsed();
+      if (m != box.margin[kTop] && !std::isnan(m)) {
         float d = m - box.margin[kTop];
         box.margin[kTop] = m;
         box.y += d;
@@ -102,7 +107,8 @@ void finish_block(BlockContext& ctx, float cursor) {
     if (style)
       if (auto ar = style->get(css::PropertyId::kAspectRatio))
         if (auto r = parse_aspect_ratio(*ar)) ratio_floor = box.width / *r;
-    if (box.border[kBottom] == 0 && box.padding[kBottom] == 0 && !bfc && !box.children.empty()) {
+    if (box.border[kBottom] == 0 && box.padding[kBottom] == 0 && !bfc && !box.children.empty() &&
+        !ctx.last_margin_held) {
       const LayoutBox* candidate = nullptr;
       for (auto it = box.children.rbegin(); it != box.children.rend(); ++it) {
         const LayoutBox& child = *it;
@@ -123,10 +129,10 @@ void finish_block(BlockContext& ctx, float cursor) {
       }
       if (candidate && candidate->kind == BoxKind::Block &&
           is_normal_flow_block(styles.empty() ? nullptr : style_of(styles, *candidate))) {
-        float mb = std::fmax(candidate->margin[kBottom], 0.0f);
-        if (mb > 0) {
+        const float mb = candidate->margin[kBottom];
+        if (mb != 0 && !std::isnan(mb)) {
           cursor -= mb;
-          box.margin[kBottom] = std::fmax(box.margin[kBottom], mb);
+          box.margin[kBottom] = MarginExtremes::of(box.margin[kBottom]).with(MarginExtremes::of(mb)).collapsed();
         }
       }
     }
@@ -227,19 +233,40 @@ const LayoutBox* first_margin_child(const std::vector<LayoutBox>& children, cons
   return nullptr;
 }
 
-float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base) {
+namespace {
+
+// Whether `child` clears a float placed before it among `children`: at the
+// top edge of a block that float sits where the child's margins would end,
+// so the child takes clearance and its top margin stays in the block.
+bool clears_earlier_float(const std::vector<LayoutBox>& children, const LayoutBox& child, const StyleTable& styles) {
+  const std::string_view clear = trimmed_prop(style_of(styles, child), css::PropertyId::kClear, "none");
+  if (clear != "left" && clear != "right" && clear != "both") return false;
+  for (const LayoutBox& c : children) {
+    if (&c == &child) break;
+    const std::string_view side = trimmed_prop(style_of(styles, c), css::PropertyId::kFloat, "none");
+    if ((side == "left" || side == "right") && (clear == "both" || clear == side)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& styles, float em, float base) {
   const css::ComputedStyle* s = style_of(styles, box);
   float m = 0;
   float own_em = em;
   if (s) {
     own_em = length_px(s->get(css::PropertyId::kFontSize), em);
     m = side_length_px(s, "margin", "top", own_em, base);
-    if (border_side_width(s, "top", own_em) != 0) return m;
-    if (side_length_px(s, "padding", "top", own_em, base) != 0) return m;
+    if (border_side_width(s, "top", own_em) != 0) return MarginExtremes::of(m);
+    if (side_length_px(s, "padding", "top", own_em, base) != 0) return MarginExtremes::of(m);
   }
-  if (establishes_bfc_ignoring_root(s, box)) return m;
+  // The root element's margins never join its children's (CSS 2.2 §8.3.1).
+  if (establishes_bfc_ignoring_root(s, box) || (box.tag && *box.tag == "html")) return MarginExtremes::of(m);
   const LayoutBox* f = first_margin_child(box.children, styles);
-  if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f))) return m;
+  if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f)))
+    return MarginExtremes::of(m);
+  if (clears_earlier_float(box.children, *f, styles)) return MarginExtremes::of(m);
   float child_base;
   if (!s) {
     child_base = std::fmax(base, 0.0f);
@@ -259,19 +286,33 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
       child_base = std::fmax(base - extras, 0.0f);
     }
   }
-  return max_ignoring_nan(m, std::fmax(collapsed_margin_top(*f, styles, own_em, child_base), 0.0f));
+  return MarginExtremes::of(m).with(top_margin_extremes(*f, styles, own_em, child_base));
 }
 
-bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
+float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base) {
+  return top_margin_extremes(box, styles, em, base).collapsed();
+}
+
+namespace {
+
+// Whether the box's own top and bottom margins adjoin (CSS 2.2 §8.3.1): a
+// normal-flow block with no height, no vertical padding or border and nothing inside.
+bool margins_adjoin_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
   // An anonymous block takes part in its parent's formatting context.
   const bool anonymous = box.kind == BoxKind::Anonymous;
   if (!is_normal_flow_block(style) || (!anonymous && establishes_bfc(style, box))) return false;
-  std::string_view clear = trimmed_prop(style, css::PropertyId::kClear, "none");
-  if (clear == "left" || clear == "right" || clear == "both") return false;
   if (box.height != 0 || box.padding[kTop] != 0 || box.padding[kBottom] != 0 || box.border[kTop] != 0 ||
       box.border[kBottom] != 0 || box.text || box.intrinsic_size)
     return false;
   return box.children.empty() || (anonymous && holds_no_line_content(box, styles));
+}
+
+}  // namespace
+
+bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
+  std::string_view clear = trimmed_prop(style, css::PropertyId::kClear, "none");
+  if (clear == "left" || clear == "right" || clear == "both") return false;
+  return margins_adjoin_through(box, style, styles);
 }
 
 bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
@@ -345,18 +386,31 @@ void layout_block_flow(BlockContext& ctx) {
     const bool relative = position == "relative";
     const float top = collapsed_margin_top(child, styles, em, avail);
     if (previous == kInfinite && ((child.tag && *child.tag == "html") || !is_normal_flow_block(cs))) previous = 0;
-    float low = min_ignoring_nan(previous, top);
-    float overlap = std::fmax(std::isnan(low) ? previous : low, 0.0f);
+    float overlap;
+    if (previous == kInfinite) {
+      // At the top edge the margins join this block's own: the child's
+      // border starts at the content top, and the block moves instead.
+      overlap = top;
+    } else {
+      // Adjoining margins collapse to the largest positive one plus the most
+      // negative one (CSS 2.2 §8.3.1); the cursor already holds `previous`.
+      const float joined = MarginExtremes::of(previous).with(MarginExtremes::of(top)).collapsed();
+      overlap = previous + top - joined;
+      if (std::isnan(overlap)) overlap = std::fmax(previous, 0.0f);
+    }
     float y = cursor - overlap;
+    bool cleared = false;
     if (clears(clear)) {
       // Clearance (CSS 2.2 §9.5.2): when the border edge the margins give
       // lies above the floats to clear, it is put just below them instead,
       // and the margin above no longer collapses with the ones before.
       const float below = apply_clearance(clear, local, -std::numeric_limits<float>::infinity());
       if (y + top < below) {
+        if (previous == kInfinite) ctx.first_child_cleared = true;
         y = below - top;
         cursor = y;
         previous = 0;
+        cleared = true;
       }
     }
     // A relatively positioned child is laid out like any in-flow child and
@@ -444,7 +498,14 @@ void layout_block_flow(BlockContext& ctx) {
     const float p = at_top_edge ? 0.0f : previous;
     cursor = margin_box_bottom(child);
     previous = child.margin[kBottom];
-    if (collapses_through(child, cs, styles)) {
+    if (cleared && margins_adjoin_through(child, cs, styles)) {
+      // A cleared block whose margins adjoin: they collapse together from
+      // where its top margin starts, may still join the next siblings'
+      // margins, but not this block's bottom margin (CSS 2.2 §8.3.1).
+      previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), 0.0f);
+      cursor = y + previous;
+      ctx.last_margin_held = true;
+    } else if (collapses_through(child, cs, styles)) {
       if (!at_top_edge || child.kind != BoxKind::Anonymous) {
         previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), p);
         cursor = cursor_before - p + previous;
@@ -454,6 +515,8 @@ void layout_block_flow(BlockContext& ctx) {
         previous = kInfinite;
         cursor = cursor_before;
       }
+    } else {
+      ctx.last_margin_held = false;
     }
     if (relative && cs) offset_relative_box(child, cs, em, box.width, child_containing_height);
   }

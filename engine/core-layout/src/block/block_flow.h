@@ -1,6 +1,7 @@
 #pragma once
 // Block flow of in-flow children with margin collapsing, the end of a block
 // (first/last child margins and the final height), and fieldsets.
+#include <cmath>
 #include <span>
 
 #include "block/used_sizes.h"
@@ -19,6 +20,13 @@ struct BlockContext {
   std::span<const FloatExclusion> inherited_floats;
   const class ContainingBlockScope* containing_blocks = nullptr;  // what the block provides its descendants
   bool owns_subtree = false;  // this one layout owns the box's subtree (see inline/owned_layout.h)
+  // Set by the flow: the first in-flow child took clearance, so its top
+  // margin stays inside this block (CSS 2.2 §8.3.1).
+  bool first_child_cleared = false;
+  // Set by the flow: the margins at the end belong to a cleared block whose
+  // own margins collapse through it, and they do not collapse with this
+  // block's bottom margin (CSS 2.2 §8.3.1).
+  bool last_margin_held = false;
 };
 
 // Whether the children form inline content (or the box is anonymous).
@@ -48,6 +56,19 @@ bool establishes_bfc_ignoring_root(const css::ComputedStyle* style, const Layout
 bool is_in_flow(const StyleTable& styles, const LayoutBox& child);
 bool is_normal_flow_block(const css::ComputedStyle* style);
 float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base);
+// Adjoining margins collapse to the largest positive one plus the most
+// negative one (CSS 2.2 §8.3.1): the two ends are kept apart until then.
+struct MarginExtremes {
+  float positive = 0;
+  float negative = 0;
+  static MarginExtremes of(float m) { return {std::fmax(m, 0.0f), std::fmin(m, 0.0f)}; }
+  MarginExtremes with(MarginExtremes o) const {
+    return {std::fmax(positive, o.positive), std::fmin(negative, o.negative)};
+  }
+  float collapsed() const { return positive + negative; }
+};
+// The two ends of a block's top margin joined with its first children's.
+MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& styles, float em, float base);
 // An empty in-flow block that its neighbours' margins collapse through
 // (CSS 2.2 §8.3.1), an anonymous block of empty inline elements included.
 bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles);

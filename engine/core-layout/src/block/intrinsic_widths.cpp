@@ -177,7 +177,7 @@ std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedSt
 float block_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x, const StyleTable& styles,
                        const TextMeasure& measure) {
   const float font = style ? length_px(style->get(css::PropertyId::kFontSize), x) : x;
-  float w = 1, run = 0;
+  float w = 0, run = 0;
   for (const LayoutBox& child : listed_children(box)) {
     const css::ComputedStyle* cs = style_of(styles, child);
     if (is_out_of_flow_style(cs)) continue;

@@ -136,10 +136,10 @@ std::vector<float> table_column_widths(const LayoutBox& table, float em, const c
     const bool percent_column = colspan == 1 && start < kinds.size() && kinds[start] == TableColumnKind::Percent;
     const float w = measured_cell_width(cell, table, em, styles, measure, min_pass, min_pass || percent_column);
     if (colspan == 1) {
-      if (start < widths.size())
-        widths[start] = std::fmax(widths[start], w);
-      else
-        widths.push_back(w);
+      // A column may be reached first past the end (the columns before it
+      // held by cells spanning rows from above).
+      if (widths.size() <= start) widths.resize(start + 1, 0.0f);
+      widths[start] = std::fmax(widths[start], w);
     } else {
       if (widths.size() < start + colspan) widths.resize(start + colspan, 0.0f);
       spanning.push_back({start, colspan, w});

@@ -77,9 +77,9 @@ std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::Styl
     if (available <= sum_min) return m;
     const float r = sum_max - sum_min > 0 ? (available - sum_min) / (sum_max - sum_min) : 0.0f;
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = m[i] + (max_widths[i] - m[i]) * r;
-  } else if (available > 0 && sum_max > 0 && sum_max < available && specified) {
+  } else if (available > 0 && sum_max < available && specified) {
     // The room left goes to the columns without a width, in proportion to
-    // their widths; where every column has one, to the length columns, and
+    // their widths (in equal shares when all of them are empty); where every column has one, to the length columns, and
     // only then to the percentage columns (CSS Tables 3 §3.9.4).
     for (TableColumnKind kind : {TableColumnKind::Auto, TableColumnKind::Fixed, TableColumnKind::Percent}) {
       float share_base = 0;
@@ -303,7 +303,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
 
   std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, kinds, available, specified);
   const float sum_widths = sum_of(widths);
-  if (!specified && 0 < sum_widths && sum_widths < table.width) {
+  if (!specified && 0 <= sum_widths && sum_widths < table.width) {
     const float freed = table.width - sum_widths;
     table.width = sum_widths;
     give_freed_width_to_margins(table, style, freed);
