@@ -11,6 +11,9 @@ namespace css {
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value);
 // The same for a parsed declaration: a longhand the parser numbered is
 // stored by its number, without a name lookup.
+// The declaration's value held as one shared text (Declaration::shared)
+// when the declaration above stores it as written; nothing otherwise.
+void hold_declaration_text(Declaration& declaration);
 void apply_declaration(PropertyMap& props, const Declaration& declaration);
 inline void apply_declaration(ComputedStyle& style, std::string_view name, std::string_view value) {
   apply_declaration(style.props, name, value);

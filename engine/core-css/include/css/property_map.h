@@ -21,59 +21,9 @@
 #include <vector>
 
 #include "css/property_table.h"
+#include "css/shared_text.h"
 
 namespace css {
-
-// A value text with a count of the maps holding it. The count is atomic:
-// maps copied from one another may live on different threads. The handle is
-// a bare pointer, copied as bits: the map that holds it takes and gives back
-// its holds (retain, release), so its slots shift by a memory move when an
-// entry is inserted before them.
-class SharedText {
-  struct Block {
-    std::atomic<std::uint32_t> holders;
-    std::string text;
-  };
-
- public:
-  // A new text with one holder.
-  template <class V = std::string>
-  static SharedText make(V&& v = {}) {
-    SharedText t;
-    t.block_ = new Block{{1}, std::string(std::forward<V>(v))};
-    return t;
-  }
-  void retain() const { block_->holders.fetch_add(1, std::memory_order_relaxed); }
-  void release() {
-    if (block_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
-    block_ = nullptr;
-  }
-
-  const std::string* get() const { return &block_->text; }
-  std::size_t holders() const { return block_->holders.load(std::memory_order_relaxed); }
-  // The text for writing: copied first when another map holds it too, so the
-  // other holders keep what they read.
-  std::string& unshared() {
-    if (holders() > 1) replace(make(block_->text));
-    return block_->text;
-  }
-  template <class V>
-  void assign(V&& v) {
-    if (holders() > 1) {
-      replace(make(std::forward<V>(v)));
-    } else {
-      block_->text = std::forward<V>(v);
-    }
-  }
-
- private:
-  // Gives up this hold for `fresh`, which has one already.
-  void replace(SharedText fresh) {
-    release();
-    block_ = fresh.block_;
-  }
-  Block* block_ = nullptr;
-};
 
 class PropertyMap {
   struct Slot {
@@ -228,6 +178,8 @@ class PropertyMap {
   void set(PropertyId id, V&& v) {
     slot_at(slot_for(id).first).value.assign(std::forward<V>(v));
   }
+  // Sets the entry for `id` to `text`, shared, not copied.
+  void set_shared(PropertyId id, const SharedText& text);
   // Sets the entry for `id` to the text `from` holds for it, shared, not
   // copied; nothing when `from` has none.
   void share_entry(PropertyId id, const PropertyMap& from);

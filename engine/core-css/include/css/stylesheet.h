@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css/property_ids.h"
+#include "css/shared_text.h"
 
 namespace css {
 
@@ -22,6 +23,9 @@ struct Declaration {
   // The property's number when the property table knows the name (set by the
   // parser, so the cascade stores the value without looking the name up).
   std::uint16_t number = kUnknownPropertyNumber;
+  // The value as one shared text, made when the rules are compiled for a
+  // longhand stored as written: every map it wins in holds this text.
+  HeldText shared;
   bool operator==(const Declaration&) const = default;
 };
 

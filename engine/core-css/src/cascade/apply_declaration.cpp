@@ -346,9 +346,17 @@ const std::array<bool, kPropertyCount>& stored_as_written() {
 
 }  // namespace
 
-void apply_declaration(PropertyMap& props, const Declaration& declaration) {
+void hold_declaration_text(Declaration& declaration) {
   if (declaration.number < kPropertyCount && stored_as_written()[declaration.number])
-    return props.set(static_cast<PropertyId>(declaration.number), std::string_view(declaration.value));
+    declaration.shared = HeldText(declaration.value);
+}
+
+void apply_declaration(PropertyMap& props, const Declaration& declaration) {
+  if (declaration.number < kPropertyCount && stored_as_written()[declaration.number]) {
+    const PropertyId id = static_cast<PropertyId>(declaration.number);
+    if (const SharedText* text = declaration.shared.get()) return props.set_shared(id, *text);
+    return props.set(id, std::string_view(declaration.value));
+  }
   apply_declaration(props, declaration.property, declaration.value);
 }
 

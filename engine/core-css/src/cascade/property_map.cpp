@@ -73,7 +73,10 @@ std::pair<std::size_t, bool> PropertyMap::slot_for_shared(PropertyId id, const S
 void PropertyMap::share_entry(PropertyId id, const PropertyMap& from) {
   const std::size_t n = static_cast<std::size_t>(id);
   if (!from.has_bit(n)) return;
-  const SharedText& text = from.known_[from.rank(n)].value;
+  set_shared(id, from.known_[from.rank(n)].value);
+}
+
+void PropertyMap::set_shared(PropertyId id, const SharedText& text) {
   auto [pos, added] = slot_for_shared(id, text);
   if (added) return;
   text.retain();
