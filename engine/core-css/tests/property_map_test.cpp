@@ -145,8 +145,8 @@ TEST(PropertyMap, CopiesShareTextsUntilOneIsWritten) {
 TEST(PropertyMap, DeclarationTextsAreSharedUntilAMapWritesOne) {
   auto declaration = std::make_unique<css::Declaration>(*css::parse_declaration("font-family: a long family name"));
   css::hold_declaration_text(*declaration);
-  ASSERT_NE(declaration->shared.get(), nullptr);
-  const std::string* held = declaration->shared.get()->get();
+  ASSERT_NE(declaration->stored.text.get(), nullptr);
+  const std::string* held = declaration->stored.text.get()->get();
   using Write = void (*)(css::PropertyMap&);
   const std::pair<const char*, Write> writes[] = {
       {"set", [](css::PropertyMap& m) { m.set(css::PropertyId::kFontFamily, std::string_view("b")); }},
@@ -175,12 +175,14 @@ TEST(PropertyMap, DeclarationTextsAreSharedUntilAMapWritesOne) {
   css::Declaration moved = std::move(copy);
   declaration.reset();
   EXPECT_EQ(*kept.value("font-family"), "a long family name");
-  EXPECT_EQ(moved.shared.get()->get(), kept.value("font-family"));
-  // Shorthands and custom properties are expanded or kept apart: no text is held.
-  for (const char* text : {"margin: 1px 2px", "--x: 1px", "font: 12px serif", "border: 1px solid"}) {
+  EXPECT_EQ(moved.stored.text.get()->get(), kept.value("font-family"));
+  // Shorthands hold what they set instead; custom properties and values
+  // with var() are resolved per element: nothing is held for them.
+  for (const char* text : {"margin: 1px 2px", "font: 12px serif", "--x: 1px", "margin: var(--m)"}) {
     css::Declaration other = *css::parse_declaration(text);
     css::hold_declaration_text(other);
-    EXPECT_EQ(other.shared.get(), nullptr) << text;
+    EXPECT_EQ(other.stored.text.get(), nullptr) << text;
+    EXPECT_EQ(other.stored.longhands != nullptr, other.property != "--x" && other.value.find("var(") == std::string::npos) << text;
   }
 }
 

@@ -11,8 +11,9 @@ namespace css {
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value);
 // The same for a parsed declaration: a longhand the parser numbered is
 // stored by its number, without a name lookup.
-// The declaration's value held as one shared text (Declaration::shared)
-// when the declaration above stores it as written; nothing otherwise.
+// Makes what the declaration above stores, for the compiled rules
+// (Declaration::stored): a longhand's value as one shared text, or the
+// longhands a shorthand without var() sets.
 void hold_declaration_text(Declaration& declaration);
 void apply_declaration(PropertyMap& props, const Declaration& declaration);
 inline void apply_declaration(ComputedStyle& style, std::string_view name, std::string_view value) {

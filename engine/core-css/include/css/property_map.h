@@ -148,6 +148,12 @@ class PropertyMap {
     if (!has_bit(n)) return nullptr;
     return known_[rank(n)].value.get();
   }
+  // The same known property's text read as a dimension (parsed once per text).
+  std::optional<Dimension> dimension(PropertyId id) const {
+    const std::size_t n = static_cast<std::size_t>(id);
+    if (!has_bit(n)) return std::nullopt;
+    return known_[rank(n)].value.dimension();
+  }
   const std::string* value(std::string_view name) const {
     if (auto id = find_property_id(name)) return value(*id);
     const std::size_t i = side_lower_bound(name);
@@ -180,6 +186,8 @@ class PropertyMap {
   }
   // Sets the entry for `id` to `text`, shared, not copied.
   void set_shared(PropertyId id, const SharedText& text);
+  // Sets every entry `from` has to its text there, shared.
+  void share_entries(const PropertyMap& from);
   // Sets the entry for `id` to the text `from` holds for it, shared, not
   // copied; nothing when `from` has none.
   void share_entry(PropertyId id, const PropertyMap& from);

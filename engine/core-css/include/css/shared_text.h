@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "css/dimension.h"
+
 namespace css {
 
 // A value text with a count of the maps holding it. The count is atomic:
@@ -18,6 +20,10 @@ class SharedText {
   struct Block {
     std::atomic<std::uint32_t> holders;
     std::string text;
+    // The text read as a dimension (kParsedBit set), or 0 before the first
+    // read. Every thread that reads it computes the same bits, so a relaxed
+    // store is enough; a write to the text clears it.
+    mutable std::atomic<std::uint64_t> parsed{0};
   };
 
  public:
@@ -40,6 +46,7 @@ class SharedText {
   // other holders keep what they read.
   std::string& unshared() {
     if (holders() > 1) replace(make(block_->text));
+    block_->parsed.store(0, std::memory_order_relaxed);
     return block_->text;
   }
   template <class V>
@@ -48,8 +55,11 @@ class SharedText {
       replace(make(std::forward<V>(v)));
     } else {
       block_->text = std::forward<V>(v);
+      block_->parsed.store(0, std::memory_order_relaxed);
     }
   }
+  // The text as a dimension, parsed on the first read and kept beside it.
+  Dimension dimension() const;
 
  private:
   // Gives up this hold for `fresh`, which has one already.

@@ -16,6 +16,17 @@
 
 namespace css {
 
+class PropertyMap;
+
+// What the cascade stores for one declaration, made once when its rules are
+// compiled, so the maps it wins in share these texts instead of each making
+// its own: a cache of the value, not a part of what the declaration says.
+struct DeclarationStore {
+  HeldText text;  // a longhand stored as written: its value
+  std::shared_ptr<const PropertyMap> longhands;  // a shorthand without var(): what it sets
+  bool operator==(const DeclarationStore&) const { return true; }
+};
+
 struct Declaration {
   std::string property;  // trimmed; ASCII-lowercased unless it starts with "--"
   std::string value;     // trimmed, case kept, without the importance marker
@@ -23,9 +34,8 @@ struct Declaration {
   // The property's number when the property table knows the name (set by the
   // parser, so the cascade stores the value without looking the name up).
   std::uint16_t number = kUnknownPropertyNumber;
-  // The value as one shared text, made when the rules are compiled for a
-  // longhand stored as written: every map it wins in holds this text.
-  HeldText shared;
+  // What the cascade stores, made when the rules are compiled.
+  DeclarationStore stored;
   bool operator==(const Declaration&) const = default;
 };
 

@@ -347,14 +347,25 @@ const std::array<bool, kPropertyCount>& stored_as_written() {
 }  // namespace
 
 void hold_declaration_text(Declaration& declaration) {
-  if (declaration.number < kPropertyCount && stored_as_written()[declaration.number])
-    declaration.shared = HeldText(declaration.value);
+  if (declaration.number >= kPropertyCount) return;
+  if (stored_as_written()[declaration.number]) {
+    declaration.stored.text = HeldText(declaration.value);
+    return;
+  }
+  // Without var() a shorthand only sets longhands, from its own text alone
+  // (no entry is read or removed), so what it sets is the same for every
+  // element and is worked out here once.
+  if (declaration.value.find("var(") != std::string::npos) return;
+  auto longhands = std::make_shared<PropertyMap>();
+  apply_declaration(*longhands, declaration.property, declaration.value);
+  declaration.stored.longhands = std::move(longhands);
 }
 
 void apply_declaration(PropertyMap& props, const Declaration& declaration) {
+  if (declaration.stored.longhands) return props.share_entries(*declaration.stored.longhands);
   if (declaration.number < kPropertyCount && stored_as_written()[declaration.number]) {
     const PropertyId id = static_cast<PropertyId>(declaration.number);
-    if (const SharedText* text = declaration.shared.get()) return props.set_shared(id, *text);
+    if (const SharedText* text = declaration.stored.text.get()) return props.set_shared(id, *text);
     return props.set(id, std::string_view(declaration.value));
   }
   apply_declaration(props, declaration.property, declaration.value);

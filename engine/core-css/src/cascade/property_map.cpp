@@ -76,6 +76,16 @@ void PropertyMap::share_entry(PropertyId id, const PropertyMap& from) {
   set_shared(id, from.known_[from.rank(n)].value);
 }
 
+void PropertyMap::share_entries(const PropertyMap& from) {
+  for (const Slot& slot : from.known_) set_shared(static_cast<PropertyId>(slot.number), slot.value);
+  for (const SideSlot& entry : from.side_) {
+    Slot& slot = slot_at(slot_for(*entry.name).first);
+    entry.slot.value.retain();
+    slot.value.release();
+    slot.value = entry.slot.value;
+  }
+}
+
 void PropertyMap::set_shared(PropertyId id, const SharedText& text) {
   auto [pos, added] = slot_for_shared(id, text);
   if (added) return;
@@ -128,8 +138,8 @@ bool PropertyMap::operator==(const PropertyMap& other) const {
 
 std::size_t PropertyMap::heap_bytes() const {
   auto text = [](const std::string& s) { return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0); };
-  // A shared text: its block (count and string) split among its holders.
-  auto shared = [&](const SharedText& t) { return (sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
+  // A shared text: its block (count, string and parsed form) split among its holders.
+  auto shared = [&](const SharedText& t) { return (2 * sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
   std::size_t bytes = known_.capacity() * sizeof(Slot) + side_.capacity() * sizeof(SideSlot);
   for (const Slot& slot : known_) bytes += shared(slot.value);
   for (const SideSlot& entry : side_) bytes += shared(entry.slot.value) + text(*entry.name);
