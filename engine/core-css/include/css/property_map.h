@@ -132,6 +132,7 @@ class PropertyMap {
   void clear() {
     release_all();
     bits_ = {};
+    ranks_ = {};
     known_.clear();
     side_.clear();
   }
@@ -237,10 +238,17 @@ class PropertyMap {
   }
   // How many known properties below number n the map holds.
   std::size_t rank(std::size_t n) const {
-    std::size_t r = 0;
-    for (std::size_t w = 0; w < n / 64; ++w) r += bits_in(bits_[w]);
     const std::uint64_t below = (n % 64) == 0 ? 0 : bits_[n / 64] & ((std::uint64_t{1} << (n % 64)) - 1);
-    return r + bits_in(below);
+    return ranks_[n / 64] + bits_in(below);
+  }
+  // Sets or clears the presence bit of number n, keeping the word counts.
+  void mark(std::size_t n, bool present) {
+    if (present) {
+      bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+    } else {
+      bits_[n / 64] &= ~(std::uint64_t{1} << (n % 64));
+    }
+    for (std::size_t w = n / 64 + 1; w < kWords; ++w) ranks_[w] = static_cast<std::uint16_t>(present ? ranks_[w] + 1 : ranks_[w] - 1);
   }
   const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
   Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
@@ -259,6 +267,8 @@ class PropertyMap {
   std::pair<std::size_t, bool> slot_for_shared(PropertyId id, const SharedText& text);
 
   std::array<std::uint64_t, kWords> bits_{};
+  // Per word of bits_: how many bits the words before it hold.
+  std::array<std::uint16_t, kWords> ranks_{};
   std::vector<Slot> known_;  // in number order
   std::vector<SideSlot> side_;  // in name order
 };

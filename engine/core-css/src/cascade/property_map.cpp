@@ -13,6 +13,7 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
   if (this == &other) return *this;
   clear();
   bits_ = other.bits_;
+  ranks_ = other.ranks_;
   known_ = other.known_;
   for (const Slot& slot : known_) slot.value.retain();
   side_.reserve(other.side_.size());
@@ -27,6 +28,7 @@ PropertyMap& PropertyMap::operator=(PropertyMap&& other) noexcept {
   if (this == &other) return *this;
   clear();
   bits_ = std::exchange(other.bits_, {});
+  ranks_ = std::exchange(other.ranks_, {});
   known_ = std::move(other.known_);
   side_ = std::move(other.side_);
   other.known_.clear();
@@ -55,7 +57,7 @@ std::pair<std::size_t, bool> PropertyMap::slot_for(PropertyId id) {
   const std::size_t n = static_cast<std::size_t>(id);
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
-  bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  mark(n, true);
   known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText::make()});
   return {r, true};
 }
@@ -64,7 +66,7 @@ std::pair<std::size_t, bool> PropertyMap::slot_for_shared(PropertyId id, const S
   const std::size_t n = static_cast<std::size_t>(id);
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
-  bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  mark(n, true);
   text.retain();
   known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), text});
   return {r, true};
@@ -119,7 +121,7 @@ PropertyMap::iterator PropertyMap::erase(const_iterator it) {
   slot_at(pos).value.release();
   if (pos < known_.size()) {
     const std::size_t n = known_[pos].number;
-    bits_[n / 64] &= ~(std::uint64_t{1} << (n % 64));
+    mark(n, false);
     known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(pos));
   } else {
     side_.erase(side_.begin() + static_cast<std::ptrdiff_t>(pos - known_.size()));
