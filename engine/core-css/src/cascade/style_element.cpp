@@ -383,12 +383,14 @@ class Cascade {
   std::vector<std::optional<Specificity>> specificity_;
   std::vector<const PseudoEntry*> pseudo_candidates_;
   std::vector<MatchedDeclaration> matched_;
+  // The same for one pseudo-element kind at a time.
+  std::vector<MatchedDeclaration> pseudo_matched_;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
                                     const AncestorFilter& filter, const ContainerContext* containers,
                                     std::optional<dom::NodeId> shadow) {
-  auto display = element.get("display");
+  auto display = element.get(PropertyId::kDisplay);
   // The buckets are read once for every kind, in the order each kind sees them.
   std::vector<const PseudoEntry*>& candidates = pseudo_candidates_;
   candidates.clear();
@@ -411,7 +413,8 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
       continue;
-    std::vector<MatchedDeclaration> matched;
+    std::vector<MatchedDeclaration>& matched = pseudo_matched_;
+    matched.clear();
     for (const PseudoEntry* p : candidates) {
       if (p->kind != kind) continue;
       IndexEntry entry{p->rule, p->selector, p->hash_start, p->hash_count, p->compiled};
