@@ -212,13 +212,15 @@ TEST(ApplyDeclaration, ParsedDeclarationsMatchTheNamePath) {
       "inset-block: 7px", "inset-inline: 8px", "margin-block-start: 1px", "margin-inline-end: 2px",
       "padding-block-end: 3px", "padding-inline-start: 4px", "font: inherit", "margin: initial",
       "border: 0", "flex: none", "background: none", "grid-template: \"a b\" 10px / 1fr 2fr", "font: menu",
-      "columns: auto", "list-style: none"};
+      "columns: auto", "list-style: none", "padding: var(--p) 1px", "border-top: var(--w) solid",
+      "border-color: var(--c)", "margin-inline: var(--m)"};
   for (const char* text : texts) {
     auto declaration = css::parse_declaration(text);
     ASSERT_TRUE(declaration) << text;
     const auto id = css::find_property_id(declaration->property);
     EXPECT_EQ(declaration->number, id ? static_cast<std::uint16_t>(*id) : css::kUnknownPropertyNumber) << text;
-    css::PropertyMap by_name{{"align-content", "a"}, {"width", "w"}, {"border-top-color", "c"}, {"--z", "z"}};
+    css::PropertyMap by_name{
+        {"align-content", "a"}, {"width", "w"}, {"border-top-color", "c"}, {"background-color", "b"}, {"--z", "z"}};
     css::PropertyMap by_number = by_name;
     css::PropertyMap compiled = by_name;
     css::apply_declaration(by_name, declaration->property, declaration->value);

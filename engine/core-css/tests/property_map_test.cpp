@@ -176,13 +176,13 @@ TEST(PropertyMap, DeclarationTextsAreSharedUntilAMapWritesOne) {
   declaration.reset();
   EXPECT_EQ(*kept.value("font-family"), "a long family name");
   EXPECT_EQ(moved.stored.text.get()->get(), kept.value("font-family"));
-  // Shorthands hold what they set instead; custom properties and values
-  // with var() are resolved per element: nothing is held for them.
+  // Shorthands hold what they set instead; custom properties are resolved
+  // per element: nothing is held for them.
   for (const char* text : {"margin: 1px 2px", "font: 12px serif", "--x: 1px", "margin: var(--m)"}) {
     css::Declaration other = *css::parse_declaration(text);
     css::hold_declaration_text(other);
     EXPECT_EQ(other.stored.text.get(), nullptr) << text;
-    EXPECT_EQ(other.stored.longhands != nullptr, other.property != "--x" && other.value.find("var(") == std::string::npos) << text;
+    EXPECT_EQ(other.stored.longhands != nullptr, other.property != "--x") << text;
   }
 }
 

@@ -23,7 +23,8 @@ class PropertyMap;
 // its own: a cache of the value, not a part of what the declaration says.
 struct DeclarationStore {
   HeldText text;  // a longhand stored as written: its value
-  std::shared_ptr<const PropertyMap> longhands;  // a shorthand without var(): what it sets
+  std::shared_ptr<const PropertyMap> longhands;  // a shorthand: what it sets
+  bool has_var = false;  // the shorthand's value holds var(): it clears some longhands first
   bool operator==(const DeclarationStore&) const { return true; }
 };
 

@@ -352,17 +352,21 @@ void hold_declaration_text(Declaration& declaration) {
     declaration.stored.text = HeldText(declaration.value);
     return;
   }
-  // Without var() a shorthand only sets longhands, from its own text alone
-  // (no entry is read or removed), so what it sets is the same for every
-  // element and is worked out here once.
-  if (declaration.value.find("var(") != std::string::npos) return;
+  // A shorthand sets longhands from its own text alone (no entry is read),
+  // after clearing, when its value holds var(), the longhands that name
+  // alone decides: what it sets is the same for every element and is
+  // worked out here once.
   auto longhands = std::make_shared<PropertyMap>();
   apply_declaration(*longhands, declaration.property, declaration.value);
   declaration.stored.longhands = std::move(longhands);
+  declaration.stored.has_var = declaration.value.find("var(") != std::string::npos;
 }
 
 void apply_declaration(PropertyMap& props, const Declaration& declaration) {
-  if (declaration.stored.longhands) return props.share_entries(*declaration.stored.longhands);
+  if (declaration.stored.longhands) {
+    if (declaration.stored.has_var) remove_longhands_before_var(props, declaration.property);
+    return props.share_entries(*declaration.stored.longhands);
+  }
   if (declaration.number < kPropertyCount && stored_as_written()[declaration.number]) {
     const PropertyId id = static_cast<PropertyId>(declaration.number);
     if (const SharedText* text = declaration.stored.text.get()) return props.set_shared(id, *text);
