@@ -210,17 +210,27 @@ TEST(ApplyDeclaration, ParsedDeclarationsMatchTheNamePath) {
       "grid: 20px / 30px 40px", "grid: auto-flow dense 10px / 1fr 2fr",
       "margin-block: 1px 2px", "margin-inline: 3px", "padding-block: 4px", "padding-inline: 5px 6px",
       "inset-block: 7px", "inset-inline: 8px", "margin-block-start: 1px", "margin-inline-end: 2px",
-      "padding-block-end: 3px", "padding-inline-start: 4px"};
+      "padding-block-end: 3px", "padding-inline-start: 4px", "font: inherit", "margin: initial",
+      "border: 0", "flex: none", "background: none", "grid-template: \"a b\" 10px / 1fr 2fr", "font: menu",
+      "columns: auto", "list-style: none", "padding: var(--p) 1px", "border-top: var(--w) solid",
+      "border-color: var(--c)", "margin-inline: var(--m)"};
   for (const char* text : texts) {
     auto declaration = css::parse_declaration(text);
     ASSERT_TRUE(declaration) << text;
     const auto id = css::find_property_id(declaration->property);
     EXPECT_EQ(declaration->number, id ? static_cast<std::uint16_t>(*id) : css::kUnknownPropertyNumber) << text;
-    css::PropertyMap by_name{{"align-content", "a"}, {"width", "w"}, {"border-top-color", "c"}, {"--z", "z"}};
+    css::PropertyMap by_name{
+        {"align-content", "a"}, {"width", "w"}, {"border-top-color", "c"}, {"background-color", "b"}, {"--z", "z"}};
     css::PropertyMap by_number = by_name;
+    css::PropertyMap compiled = by_name;
     css::apply_declaration(by_name, declaration->property, declaration->value);
     css::apply_declaration(by_number, *declaration);
     EXPECT_EQ(Map(by_number.begin(), by_number.end()), Map(by_name.begin(), by_name.end())) << text;
+    // As compiled rules hold it: its text shared, or the longhands it sets.
+    css::hold_declaration_text(*declaration);
+    css::apply_declaration(compiled, *declaration);
+    css::apply_declaration(compiled, *declaration);  // a second winner over the same entries
+    EXPECT_EQ(Map(compiled.begin(), compiled.end()), Map(by_name.begin(), by_name.end())) << text;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "css/apply_declaration.h"
 #include "css/cascade.h"
 #include "css/property_map.h"
 #include "css/property_table.h"
@@ -136,6 +137,53 @@ TEST(PropertyMap, CopiesShareTextsUntilOneIsWritten) {
   css::PropertyMap twin = alone;
   css::PropertyMap single{{"font-family", "a long family name, serif"}};
   EXPECT_LT(alone.heap_bytes(), single.heap_bytes());
+}
+
+// A compiled declaration's value is one text every map it wins in holds: a
+// map that writes its entry gets its own copy; the declaration, the other
+// maps and copies of the declaration keep the text as written.
+TEST(PropertyMap, DeclarationTextsAreSharedUntilAMapWritesOne) {
+  auto declaration = std::make_unique<css::Declaration>(*css::parse_declaration("font-family: a long family name"));
+  css::hold_declaration_text(*declaration);
+  ASSERT_NE(declaration->stored.text.get(), nullptr);
+  const std::string* held = declaration->stored.text.get()->get();
+  using Write = void (*)(css::PropertyMap&);
+  const std::pair<const char*, Write> writes[] = {
+      {"set", [](css::PropertyMap& m) { m.set(css::PropertyId::kFontFamily, std::string_view("b")); }},
+      {"index", [](css::PropertyMap& m) { m["font-family"] = "b"; }},
+      {"by position", [](css::PropertyMap& m) { m.writable_text_at(0) = "b"; }},
+      {"iteration", [](css::PropertyMap& m) { m.begin()->second.assign("b"); }},
+  };
+  for (const auto& [label, write] : writes) {
+    css::PropertyMap first, second;
+    css::apply_declaration(first, *declaration);
+    css::apply_declaration(second, *declaration);
+    EXPECT_EQ(first.value("font-family"), held) << label;
+    EXPECT_EQ(second.value("font-family"), held) << label;
+    write(first);
+    EXPECT_EQ(*first.value("font-family"), "b") << label;
+    EXPECT_EQ(*second.value("font-family"), "a long family name") << label;
+    EXPECT_EQ(*held, "a long family name") << label;
+    // Applied over an entry of its own, the declaration's text replaces it.
+    css::apply_declaration(first, *declaration);
+    EXPECT_EQ(first.value("font-family"), held) << label;
+  }
+  // The maps and copies of the declaration keep the text past the original.
+  css::PropertyMap kept;
+  css::apply_declaration(kept, *declaration);
+  css::Declaration copy = *declaration;
+  css::Declaration moved = std::move(copy);
+  declaration.reset();
+  EXPECT_EQ(*kept.value("font-family"), "a long family name");
+  EXPECT_EQ(moved.stored.text.get()->get(), kept.value("font-family"));
+  // Shorthands hold what they set instead; custom properties are resolved
+  // per element: nothing is held for them.
+  for (const char* text : {"margin: 1px 2px", "font: 12px serif", "--x: 1px", "margin: var(--m)"}) {
+    css::Declaration other = *css::parse_declaration(text);
+    css::hold_declaration_text(other);
+    EXPECT_EQ(other.stored.text.get(), nullptr) << text;
+    EXPECT_EQ(other.stored.longhands != nullptr, other.property != "--x") << text;
+  }
 }
 
 // A map moved from is empty and usable; one moved over gives back its own

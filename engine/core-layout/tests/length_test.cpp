@@ -27,8 +27,26 @@ struct LengthCase {
   std::optional<float> expected;
 };
 
+// The reading by number (the text's parsed form kept beside it) gives the
+// same bits as reading the text, on the first read and on later ones.
+void expect_same_by_number(const LengthCase& c) {
+  css::ComputedStyle style;
+  style.props.set(css::PropertyId::kWidth, std::string_view(c.text));
+  const auto text_length = eval_length(c.text, c.font, c.reference);
+  const auto text_dimension = layout::dimension_px(c.text, c.font);
+  for (int read = 0; read < 2; ++read) {
+    auto length = eval_length(style, css::PropertyId::kWidth, c.font, c.reference);
+    auto dimension = layout::dimension_px(style, css::PropertyId::kWidth, c.font);
+    ASSERT_EQ(length.has_value(), text_length.has_value()) << c.text;
+    ASSERT_EQ(dimension.has_value(), text_dimension.has_value()) << c.text;
+    if (length && !std::isnan(*length)) EXPECT_EQ(*length, *text_length) << c.text;
+    if (dimension && !std::isnan(*dimension)) EXPECT_EQ(*dimension, *text_dimension) << c.text;
+  }
+}
+
 void expect_cases(const LengthCase* begin, const LengthCase* end) {
   for (const LengthCase* c = begin; c != end; ++c) {
+    expect_same_by_number(*c);
     auto got = eval_length(c->text, c->font, c->reference);
     if (!c->expected) {
       EXPECT_FALSE(got.has_value()) << c->text << " gave " << got.value_or(0);
@@ -53,6 +71,31 @@ TEST_F(LengthTest, PlainLengthsAndPercentages) {
       {"", 16, 0, std::nullopt}, {"px", 16, 0, std::nullopt}, {" 3 px", 16, 0, 3.0f},
   };
   expect_cases(std::begin(cases), std::end(cases));
+}
+
+// A parsed form kept beside a text follows a write to the text, in the map
+// that wrote it, and stays with the other maps sharing the old text.
+TEST_F(LengthTest, ParsedLengthsFollowWritesToTheirText) {
+  css::ComputedStyle parent;
+  parent.props.set(css::PropertyId::kWidth, std::string_view("10px"));
+  ASSERT_EQ(eval_length(parent, css::PropertyId::kWidth, 16, 0), 10.0f);
+  css::ComputedStyle child = parent;
+  child.props.set(css::PropertyId::kWidth, std::string_view("2em"));
+  EXPECT_EQ(eval_length(child, css::PropertyId::kWidth, 16, 0), 32.0f);
+  EXPECT_EQ(eval_length(parent, css::PropertyId::kWidth, 16, 0), 10.0f);
+  parent.props.writable_text_at(0) = "50%";
+  EXPECT_EQ(eval_length(parent, css::PropertyId::kWidth, 16, 300), 150.0f);
+  parent.props["width"] = "calc(1em + 1px)";
+  EXPECT_EQ(eval_length(parent, css::PropertyId::kWidth, 10, 0), 11.0f);
+  parent.props.set(css::PropertyId::kWidth, std::string_view("auto"));
+  EXPECT_EQ(eval_length(parent, css::PropertyId::kWidth, 10, 0), std::nullopt);
+  EXPECT_EQ(eval_length(parent, css::PropertyId::kHeight, 10, 0), std::nullopt);  // unset
+  // Viewport and root units are applied at each read, not when parsed.
+  css::ComputedStyle wide;
+  wide.props.set(css::PropertyId::kWidth, std::string_view("10vw"));
+  EXPECT_EQ(eval_length(wide, css::PropertyId::kWidth, 16, 0), 80.0f);
+  layout::set_viewport_size(1000, 600);
+  EXPECT_EQ(eval_length(wide, css::PropertyId::kWidth, 16, 0), 100.0f);
 }
 
 TEST_F(LengthTest, CalcExpressions) {

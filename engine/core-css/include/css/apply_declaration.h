@@ -11,6 +11,10 @@ namespace css {
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value);
 // The same for a parsed declaration: a longhand the parser numbered is
 // stored by its number, without a name lookup.
+// Makes what the declaration above stores, for the compiled rules
+// (Declaration::stored): a longhand's value as one shared text, or the
+// longhands a shorthand sets.
+void hold_declaration_text(Declaration& declaration);
 void apply_declaration(PropertyMap& props, const Declaration& declaration);
 inline void apply_declaration(ComputedStyle& style, std::string_view name, std::string_view value) {
   apply_declaration(style.props, name, value);

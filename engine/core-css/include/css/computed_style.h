@@ -50,6 +50,10 @@ struct ComputedStyle {
     const std::string* v = props.value(id);
     return v ? std::optional<std::string_view>(*v) : std::nullopt;
   }
+  // A known property's text read as a dimension: parsed on the first read of
+  // that text and kept beside it (the text is shared, so once for every
+  // element holding it); nothing when the property is unset.
+  std::optional<Dimension> dimension(PropertyId id) const { return props.dimension(id); }
   // "display", or "inline" when unset.
   std::string_view display() const;
   // Every property, then every visible custom property once (nearest wins).

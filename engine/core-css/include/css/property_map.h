@@ -21,59 +21,9 @@
 #include <vector>
 
 #include "css/property_table.h"
+#include "css/shared_text.h"
 
 namespace css {
-
-// A value text with a count of the maps holding it. The count is atomic:
-// maps copied from one another may live on different threads. The handle is
-// a bare pointer, copied as bits: the map that holds it takes and gives back
-// its holds (retain, release), so its slots shift by a memory move when an
-// entry is inserted before them.
-class SharedText {
-  struct Block {
-    std::atomic<std::uint32_t> holders;
-    std::string text;
-  };
-
- public:
-  // A new text with one holder.
-  template <class V = std::string>
-  static SharedText make(V&& v = {}) {
-    SharedText t;
-    t.block_ = new Block{{1}, std::string(std::forward<V>(v))};
-    return t;
-  }
-  void retain() const { block_->holders.fetch_add(1, std::memory_order_relaxed); }
-  void release() {
-    if (block_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
-    block_ = nullptr;
-  }
-
-  const std::string* get() const { return &block_->text; }
-  std::size_t holders() const { return block_->holders.load(std::memory_order_relaxed); }
-  // The text for writing: copied first when another map holds it too, so the
-  // other holders keep what they read.
-  std::string& unshared() {
-    if (holders() > 1) replace(make(block_->text));
-    return block_->text;
-  }
-  template <class V>
-  void assign(V&& v) {
-    if (holders() > 1) {
-      replace(make(std::forward<V>(v)));
-    } else {
-      block_->text = std::forward<V>(v);
-    }
-  }
-
- private:
-  // Gives up this hold for `fresh`, which has one already.
-  void replace(SharedText fresh) {
-    release();
-    block_ = fresh.block_;
-  }
-  Block* block_ = nullptr;
-};
 
 class PropertyMap {
   struct Slot {
@@ -182,6 +132,7 @@ class PropertyMap {
   void clear() {
     release_all();
     bits_ = {};
+    ranks_ = {};
     known_.clear();
     side_.clear();
   }
@@ -197,6 +148,12 @@ class PropertyMap {
     const std::size_t n = static_cast<std::size_t>(id);
     if (!has_bit(n)) return nullptr;
     return known_[rank(n)].value.get();
+  }
+  // The same known property's text read as a dimension (parsed once per text).
+  std::optional<Dimension> dimension(PropertyId id) const {
+    const std::size_t n = static_cast<std::size_t>(id);
+    if (!has_bit(n)) return std::nullopt;
+    return known_[rank(n)].value.dimension();
   }
   const std::string* value(std::string_view name) const {
     if (auto id = find_property_id(name)) return value(*id);
@@ -228,6 +185,10 @@ class PropertyMap {
   void set(PropertyId id, V&& v) {
     slot_at(slot_for(id).first).value.assign(std::forward<V>(v));
   }
+  // Sets the entry for `id` to `text`, shared, not copied.
+  void set_shared(PropertyId id, const SharedText& text);
+  // Sets every entry `from` has to its text there, shared.
+  void share_entries(const PropertyMap& from);
   // Sets the entry for `id` to the text `from` holds for it, shared, not
   // copied; nothing when `from` has none.
   void share_entry(PropertyId id, const PropertyMap& from);
@@ -277,10 +238,17 @@ class PropertyMap {
   }
   // How many known properties below number n the map holds.
   std::size_t rank(std::size_t n) const {
-    std::size_t r = 0;
-    for (std::size_t w = 0; w < n / 64; ++w) r += bits_in(bits_[w]);
     const std::uint64_t below = (n % 64) == 0 ? 0 : bits_[n / 64] & ((std::uint64_t{1} << (n % 64)) - 1);
-    return r + bits_in(below);
+    return ranks_[n / 64] + bits_in(below);
+  }
+  // Sets or clears the presence bit of number n, keeping the word counts.
+  void mark(std::size_t n, bool present) {
+    if (present) {
+      bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+    } else {
+      bits_[n / 64] &= ~(std::uint64_t{1} << (n % 64));
+    }
+    for (std::size_t w = n / 64 + 1; w < kWords; ++w) ranks_[w] = static_cast<std::uint16_t>(present ? ranks_[w] + 1 : ranks_[w] - 1);
   }
   const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
   Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
@@ -299,6 +267,8 @@ class PropertyMap {
   std::pair<std::size_t, bool> slot_for_shared(PropertyId id, const SharedText& text);
 
   std::array<std::uint64_t, kWords> bits_{};
+  // Per word of bits_: how many bits the words before it hold.
+  std::array<std::uint16_t, kWords> ranks_{};
   std::vector<Slot> known_;  // in number order
   std::vector<SideSlot> side_;  // in name order
 };

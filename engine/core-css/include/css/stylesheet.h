@@ -12,8 +12,21 @@
 #include <vector>
 
 #include "css/property_ids.h"
+#include "css/shared_text.h"
 
 namespace css {
+
+class PropertyMap;
+
+// What the cascade stores for one declaration, made once when its rules are
+// compiled, so the maps it wins in share these texts instead of each making
+// its own: a cache of the value, not a part of what the declaration says.
+struct DeclarationStore {
+  HeldText text;  // a longhand stored as written: its value
+  std::shared_ptr<const PropertyMap> longhands;  // a shorthand: what it sets
+  bool has_var = false;  // the shorthand's value holds var(): it clears some longhands first
+  bool operator==(const DeclarationStore&) const { return true; }
+};
 
 struct Declaration {
   std::string property;  // trimmed; ASCII-lowercased unless it starts with "--"
@@ -22,6 +35,8 @@ struct Declaration {
   // The property's number when the property table knows the name (set by the
   // parser, so the cascade stores the value without looking the name up).
   std::uint16_t number = kUnknownPropertyNumber;
+  // What the cascade stores, made when the rules are compiled.
+  DeclarationStore stored;
   bool operator==(const Declaration&) const = default;
 };
 

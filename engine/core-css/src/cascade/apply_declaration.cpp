@@ -346,9 +346,32 @@ const std::array<bool, kPropertyCount>& stored_as_written() {
 
 }  // namespace
 
+void hold_declaration_text(Declaration& declaration) {
+  if (declaration.number >= kPropertyCount) return;
+  if (stored_as_written()[declaration.number]) {
+    declaration.stored.text = HeldText(declaration.value);
+    return;
+  }
+  // A shorthand sets longhands from its own text alone (no entry is read),
+  // after clearing, when its value holds var(), the longhands that name
+  // alone decides: what it sets is the same for every element and is
+  // worked out here once.
+  auto longhands = std::make_shared<PropertyMap>();
+  apply_declaration(*longhands, declaration.property, declaration.value);
+  declaration.stored.longhands = std::move(longhands);
+  declaration.stored.has_var = declaration.value.find("var(") != std::string::npos;
+}
+
 void apply_declaration(PropertyMap& props, const Declaration& declaration) {
-  if (declaration.number < kPropertyCount && stored_as_written()[declaration.number])
-    return props.set(static_cast<PropertyId>(declaration.number), std::string_view(declaration.value));
+  if (declaration.stored.longhands) {
+    if (declaration.stored.has_var) remove_longhands_before_var(props, declaration.property);
+    return props.share_entries(*declaration.stored.longhands);
+  }
+  if (declaration.number < kPropertyCount && stored_as_written()[declaration.number]) {
+    const PropertyId id = static_cast<PropertyId>(declaration.number);
+    if (const SharedText* text = declaration.stored.text.get()) return props.set_shared(id, *text);
+    return props.set(id, std::string_view(declaration.value));
+  }
   apply_declaration(props, declaration.property, declaration.value);
 }
 

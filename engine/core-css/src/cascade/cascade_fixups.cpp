@@ -229,12 +229,12 @@ void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std
 }
 
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size) {
-  auto it = props.find(std::string_view("font-size"));
-  if (it == props.end()) return;
+  const std::string* text = props.value(PropertyId::kFontSize);
+  if (text == nullptr) return;
   float parent_size = 16;
-  if (auto p = parent.get("font-size"))
+  if (auto p = parent.get(PropertyId::kFontSize))
     if (auto v = px_value(*p)) parent_size = *v;
-  std::string_view v = trim(it->second);
+  std::string_view v = trim(*text);
   struct Keyword {
     std::string_view name;
     float size;
@@ -264,7 +264,11 @@ void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float ro
   } else {
     size = parse_length(v);
   }
-  if (size) it->second = px_text(*size);
+  // Written only when it changes: an inherited or declared text that is
+  // already the px text stays shared.
+  if (!size) return;
+  std::string px = px_text(*size);
+  if (px != *text) props.set(PropertyId::kFontSize, std::move(px));
 }
 
 FontSizeOrigin apply_monospace_font_size(PropertyMap& props, const std::optional<std::string>& declared,

@@ -13,6 +13,7 @@ PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
   if (this == &other) return *this;
   clear();
   bits_ = other.bits_;
+  ranks_ = other.ranks_;
   known_ = other.known_;
   for (const Slot& slot : known_) slot.value.retain();
   side_.reserve(other.side_.size());
@@ -27,6 +28,7 @@ PropertyMap& PropertyMap::operator=(PropertyMap&& other) noexcept {
   if (this == &other) return *this;
   clear();
   bits_ = std::exchange(other.bits_, {});
+  ranks_ = std::exchange(other.ranks_, {});
   known_ = std::move(other.known_);
   side_ = std::move(other.side_);
   other.known_.clear();
@@ -55,7 +57,7 @@ std::pair<std::size_t, bool> PropertyMap::slot_for(PropertyId id) {
   const std::size_t n = static_cast<std::size_t>(id);
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
-  bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  mark(n, true);
   known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText::make()});
   return {r, true};
 }
@@ -64,7 +66,7 @@ std::pair<std::size_t, bool> PropertyMap::slot_for_shared(PropertyId id, const S
   const std::size_t n = static_cast<std::size_t>(id);
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
-  bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  mark(n, true);
   text.retain();
   known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), text});
   return {r, true};
@@ -73,7 +75,20 @@ std::pair<std::size_t, bool> PropertyMap::slot_for_shared(PropertyId id, const S
 void PropertyMap::share_entry(PropertyId id, const PropertyMap& from) {
   const std::size_t n = static_cast<std::size_t>(id);
   if (!from.has_bit(n)) return;
-  const SharedText& text = from.known_[from.rank(n)].value;
+  set_shared(id, from.known_[from.rank(n)].value);
+}
+
+void PropertyMap::share_entries(const PropertyMap& from) {
+  for (const Slot& slot : from.known_) set_shared(static_cast<PropertyId>(slot.number), slot.value);
+  for (const SideSlot& entry : from.side_) {
+    Slot& slot = slot_at(slot_for(*entry.name).first);
+    entry.slot.value.retain();
+    slot.value.release();
+    slot.value = entry.slot.value;
+  }
+}
+
+void PropertyMap::set_shared(PropertyId id, const SharedText& text) {
   auto [pos, added] = slot_for_shared(id, text);
   if (added) return;
   text.retain();
@@ -106,7 +121,7 @@ PropertyMap::iterator PropertyMap::erase(const_iterator it) {
   slot_at(pos).value.release();
   if (pos < known_.size()) {
     const std::size_t n = known_[pos].number;
-    bits_[n / 64] &= ~(std::uint64_t{1} << (n % 64));
+    mark(n, false);
     known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(pos));
   } else {
     side_.erase(side_.begin() + static_cast<std::ptrdiff_t>(pos - known_.size()));
@@ -125,8 +140,8 @@ bool PropertyMap::operator==(const PropertyMap& other) const {
 
 std::size_t PropertyMap::heap_bytes() const {
   auto text = [](const std::string& s) { return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0); };
-  // A shared text: its block (count and string) split among its holders.
-  auto shared = [&](const SharedText& t) { return (sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
+  // A shared text: its block (count, string and parsed form) split among its holders.
+  auto shared = [&](const SharedText& t) { return (2 * sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
   std::size_t bytes = known_.capacity() * sizeof(Slot) + side_.capacity() * sizeof(SideSlot);
   for (const Slot& slot : known_) bytes += shared(slot.value);
   for (const SideSlot& entry : side_) bytes += shared(entry.slot.value) + text(*entry.name);

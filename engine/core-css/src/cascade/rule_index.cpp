@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/diag.h"
 #include "base/invariant.h"
+#include "css/apply_declaration.h"
 #include "css/rule_bucket_key.h"
 #include "css/style_settings.h"
 #include "lib/text_scan.h"
@@ -160,8 +161,10 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
   auto rules = std::make_shared<RuleList>();
   auto append = [&](std::string_view text, uint64_t origin, uint64_t scope, bool important) {
     for (StyleRule& rule : parse_stylesheet(text, viewport_width)) {
-      if (important)
-        for (Declaration& d : rule.declarations) d.important = true;
+      for (Declaration& d : rule.declarations) {
+        if (important) d.important = true;
+        hold_declaration_text(d);
+      }
       rules->push_back({origin, scope, std::move(rule)});
     }
   };

@@ -82,7 +82,8 @@ class Cascade {
     // for the first such child and copied for each: copying a map reuses its
     // hashes and buckets, where inheriting anew looks every name up twice.
     std::optional<PropertyMap> inherited;
-    std::optional<std::string> inherited_font_size;
+    // The font size set aside from `inherited`, its text shared.
+    PropertyMap inherited_font_size;
   };
 
   static void make_inherited(Frame& frame) {
@@ -91,10 +92,8 @@ class Cascade {
     PropertyMap& props = *frame.inherited;
     props.reserve(kStyleBuckets);
     apply_inheritance(*frame.style, props);
-    if (auto fs = props.find(std::string_view("font-size")); fs != props.end()) {
-      frame.inherited_font_size = std::move(fs->second);
-      props.erase(fs);
-    }
+    frame.inherited_font_size.share_entry(PropertyId::kFontSize, props);
+    props.erase(std::string_view("font-size"));
   }
 
   void run(dom::NodeId root, const ComputedStyle& parent, const AncestorFilter& filter, float root_font_size,
@@ -292,13 +291,11 @@ class Cascade {
     }
     const ComputedStyle& parent_style = *parent.style;
     ComputedStyle style;
-    std::optional<std::string> inherited_font_size;
     {
       ProfileTimer t(ProfileCounter::Inherit);
       make_inherited(parent);
       style.props = *parent.inherited;
       // The inherited font size is set aside, to tell a declared one from it.
-      inherited_font_size = parent.inherited_font_size;
       style.scope = parent_style.scope;
       style.scope_id = parent_style.scope_id;
     }
@@ -346,8 +343,7 @@ class Cascade {
     }
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.contains(std::string_view("font-size"));
-    if (!font_size_declared && inherited_font_size)
-      style.props.emplace(std::string("font-size"), std::move(*inherited_font_size));
+    if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited_font_size);
     collapse_table_cell_borders(doc_, node, tag, table_, style.props);
     {
       ProfileTimer t(ProfileCounter::Vars);
@@ -355,7 +351,7 @@ class Cascade {
     }
     std::optional<std::string> declared_font_size;
     if (font_size_declared)
-      if (auto fs = style.props.find(std::string_view("font-size")); fs != style.props.end()) declared_font_size = fs->second;
+      if (const std::string* fs = style.props.value(PropertyId::kFontSize)) declared_font_size = *fs;
     resolve_font_size(style.props, parent_style, parent.root_font_size);
     frame.font_size_origin = apply_monospace_font_size(style.props, declared_font_size, parent.font_size_origin);
     apply_element_fixups(doc_, node, tag, hints, parent_style, style.props);
@@ -387,12 +383,14 @@ class Cascade {
   std::vector<std::optional<Specificity>> specificity_;
   std::vector<const PseudoEntry*> pseudo_candidates_;
   std::vector<MatchedDeclaration> matched_;
+  // The same for one pseudo-element kind at a time.
+  std::vector<MatchedDeclaration> pseudo_matched_;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
                                     const AncestorFilter& filter, const ContainerContext* containers,
                                     std::optional<dom::NodeId> shadow) {
-  auto display = element.get("display");
+  auto display = element.get(PropertyId::kDisplay);
   // The buckets are read once for every kind, in the order each kind sees them.
   std::vector<const PseudoEntry*>& candidates = pseudo_candidates_;
   candidates.clear();
@@ -415,7 +413,8 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
       continue;
-    std::vector<MatchedDeclaration> matched;
+    std::vector<MatchedDeclaration>& matched = pseudo_matched_;
+    matched.clear();
     for (const PseudoEntry* p : candidates) {
       if (p->kind != kind) continue;
       IndexEntry entry{p->rule, p->selector, p->hash_start, p->hash_count, p->compiled};

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "css/property_ids.h"
+
 namespace css {
 struct ComputedStyle;
 }
@@ -39,6 +41,11 @@ inline constexpr int kMaxCalcDepth = 32;
 std::optional<float> eval_length(std::string_view text, float font_size, float reference);
 // A plain dimension ("12px", "2em", "1in", "10vw"); bare non-zero numbers are not lengths.
 std::optional<float> dimension_px(std::string_view text, float font_size);
+// The same two for a property of `style` by number: the text's parsed form
+// is kept beside it, so a text many elements hold is read once. None when
+// the property is unset.
+std::optional<float> eval_length(const css::ComputedStyle& style, css::PropertyId id, float font_size, float reference);
+std::optional<float> dimension_px(const css::ComputedStyle& style, css::PropertyId id, float font_size);
 // Arithmetic over lengths (the outer calc() is just a group).
 std::optional<float> eval_calc(std::string_view text, float em_base, float percent_base);
 // One unit inside calc(): exact, no lower-casing; "ex" and "ch" are refused.

@@ -29,52 +29,61 @@ std::optional<float> parse_trimmed_number(std::string_view text) {
   return css::parse_number(base::trim_white_space(text), true);
 }
 
-std::optional<float> eval_length(std::string_view text, float font_size, float reference) {
-  std::string_view t = base::trim_white_space(text);
-  if (starts_calc_family(t)) return eval_calc(t, font_size, reference);
-  if (t.ends_with('%')) {
-    auto n = number_before_suffix(t, 1);
-    if (!n) return std::nullopt;
-    return reference * (*n / 100.0f);
+namespace {
+
+// A dimension's px: every kind but calc() and percentages, which only
+// eval_length() reads.
+std::optional<float> resolve_dimension(css::Dimension d, float font_size) {
+  using K = css::DimensionKind;
+  const float n = d.number;
+  switch (d.kind) {
+    case K::kPx: return n;
+    case K::kEm: return n * font_size;
+    case K::kExOrCh: return n * (font_size * 0.5f);
+    case K::kNone:
+    case K::kMath:
+    case K::kPercent: return std::nullopt;
+    default: break;
   }
-  return dimension_px(t, font_size);
+  LengthContext ctx = length_context();
+  switch (d.kind) {
+    case K::kRem: return n * ctx.root_font_size;
+    case K::kVw: return n * ctx.viewport_width / 100.0f;
+    case K::kVh: return n * ctx.viewport_height / 100.0f;
+    case K::kVmin: return n * std::fmin(ctx.viewport_width, ctx.viewport_height) / 100.0f;
+    case K::kVmax: return n * std::fmax(ctx.viewport_width, ctx.viewport_height) / 100.0f;
+    default: return std::nullopt;
+  }
+}
+
+// eval_length() over a parsed text; `text` is read again only for calc().
+std::optional<float> eval_dimension(css::Dimension d, std::string_view text, float font_size, float reference) {
+  if (d.kind == css::DimensionKind::kMath) return eval_calc(base::trim_white_space(text), font_size, reference);
+  if (d.kind == css::DimensionKind::kPercent) return reference * (d.number / 100.0f);
+  return resolve_dimension(d, font_size);
+}
+
+}  // namespace
+
+std::optional<float> eval_length(std::string_view text, float font_size, float reference) {
+  return eval_dimension(css::parse_dimension(text), text, font_size, reference);
 }
 
 std::optional<float> dimension_px(std::string_view text, float font_size) {
-  std::string_view t = base::trim_white_space(text);
-  if (auto whole = css::parse_number(t, true)) {
-    if (*whole == 0.0f) return 0.0f;
-    return std::nullopt;
-  }
-  if (t.ends_with("px")) return number_before_suffix(t, 2);
-  if (auto absolute = css::parse_length(t)) return absolute;
-  auto scaled = [&](size_t suffix_len, float factor) -> std::optional<float> {
-    auto n = number_before_suffix(t, suffix_len);
-    if (!n) return std::nullopt;
-    return *n * factor;
-  };
-  LengthContext ctx = length_context();
-  if (t.size() >= 3 && t.ends_with("rem")) return scaled(3, ctx.root_font_size);
-  if (t.ends_with("ex") || t.ends_with("ch")) return scaled(2, font_size * 0.5f);
-  if (t.ends_with("em")) return scaled(2, font_size);
-  if (t.ends_with("vw")) {
-    auto n = number_before_suffix(t, 2);
-    if (!n) return std::nullopt;
-    return *n * ctx.viewport_width / 100.0f;
-  }
-  if (t.ends_with("vh")) {
-    auto n = number_before_suffix(t, 2);
-    if (!n) return std::nullopt;
-    return *n * ctx.viewport_height / 100.0f;
-  }
-  if (t.size() >= 4 && (t.ends_with("vmin") || t.ends_with("vmax"))) {
-    auto n = number_before_suffix(t, 4);
-    if (!n) return std::nullopt;
-    float side = t.ends_with("vmin") ? std::fmin(ctx.viewport_width, ctx.viewport_height)
-                                     : std::fmax(ctx.viewport_width, ctx.viewport_height);
-    return *n * side / 100.0f;
-  }
-  return std::nullopt;
+  return resolve_dimension(css::parse_dimension(text), font_size);
+}
+
+std::optional<float> eval_length(const css::ComputedStyle& style, css::PropertyId id, float font_size,
+                                 float reference) {
+  auto d = style.dimension(id);
+  if (!d) return std::nullopt;
+  return eval_dimension(*d, d->kind == css::DimensionKind::kMath ? *style.get(id) : std::string_view(), font_size,
+                        reference);
+}
+
+std::optional<float> dimension_px(const css::ComputedStyle& style, css::PropertyId id, float font_size) {
+  auto d = style.dimension(id);
+  return d ? resolve_dimension(*d, font_size) : std::nullopt;
 }
 
 float length_px(std::optional<std::string_view> value, float parent) {
@@ -158,14 +167,21 @@ float side_length_px(const css::ComputedStyle* style, std::string_view property,
                      float font_size, float reference) {
   if (!style) return 0;
   std::optional<float> v;
-  if (auto longhand = side_value(*style, property, side)) v = eval_length(*longhand, font_size, reference);
+  if (auto id = side_longhand_id(property, side)) {
+    v = eval_length(*style, *id, font_size, reference);
+  } else if (auto longhand = side_value(*style, property, side)) {
+    v = eval_length(*longhand, font_size, reference);
+  }
   if (!v) {
     // The shorthand's own text (a longhand it did not set), by number for
     // the two every box reads.
-    auto own = property == "margin"    ? style->get(css::PropertyId::kMargin)
-               : property == "padding" ? style->get(css::PropertyId::kPadding)
-                                       : style->get(property);
-    if (own) v = eval_length(*own, font_size, reference);
+    if (property == "margin") {
+      v = eval_length(*style, css::PropertyId::kMargin, font_size, reference);
+    } else if (property == "padding") {
+      v = eval_length(*style, css::PropertyId::kPadding, font_size, reference);
+    } else if (auto own = style->get(property)) {
+      v = eval_length(*own, font_size, reference);
+    }
   }
   float result = v.value_or(0.0f);
   if (property == "padding" && result < 0) result = 0;
@@ -178,6 +194,7 @@ float border_side_width(const css::ComputedStyle* style, std::string_view side, 
   if (!border_style) return 0;
   std::string_view s = base::trim_white_space(*border_style);
   if (s.empty() || s == "none" || s == "hidden") return 0;
+  if (auto id = side_longhand_id("border-width", side)) return dimension_px(*style, *id, font_size).value_or(3.0f);
   auto width = side_value(*style, "border-width", side);
   if (!width) return 3;
   return dimension_px(*width, font_size).value_or(3.0f);
