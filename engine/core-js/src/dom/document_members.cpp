@@ -15,6 +15,7 @@
 #include "dom/document_factories.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/vm.h"
@@ -23,6 +24,17 @@
 namespace js {
 
 namespace {
+
+// HTML §3.1.3 defaultView: the window of the page's or a frame's document;
+// null for a document script made (it has no browsing context).
+Value default_view_of(const dom::SharedDocument& handle, const dom::Document& doc) {
+  if (Value w = read_frame_window_member(handle, "frames"); w.is_window()) return w;
+  if (Vm* vm = current_vm())
+    if (auto it = vm->globals.find("document");
+        it != vm->globals.end() && it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_document() == handle)
+      return Value::new_window(handle, doc.root());
+  return Value::null();
+}
 
 thread_local std::optional<std::string> t_current_inline_script;
 thread_local std::optional<std::string> t_current_script_url;
@@ -221,8 +233,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "fullscreenElement" || name == "pointerLockElement" || name == "pictureInPictureElement")
     return Value::null();
   if (name == "fullscreenEnabled") return Value::boolean(false);
-  if (name == "defaultView" || name == "parentWindow" || name == "window" || name == "self" || name == "document")
-    return Value::new_dom_node(handle, doc.root());
+  if (name == "defaultView" || name == "parentWindow") return default_view_of(handle, doc);
   if (name == "cookie") return cookie_text();
   return Value();
 }

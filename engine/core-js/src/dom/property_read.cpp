@@ -198,7 +198,6 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "URL") return document_url_member(r);
       break;
     case 4:
-      if (name == "self") return root_wrapper_for_document(r);
       if (name == "body") return document_member_by_tag(r, "body");
       if (name == "head") return document_member_by_tag(r, "head");
       break;
@@ -207,7 +206,6 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "value") return control_value_member(r);
       break;
     case 6:
-      if (name == "window") return root_wrapper_for_document(r);
       break;
     case 7:
       if (name == "tagName") return tag_name_of(r);
@@ -217,7 +215,6 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
     case 8:
       if (name == "nodeType") return Value::number(node_type_of(r.record().kind()));
       if (name == "nodeName") return node_name_of(r);
-      if (name == "document") return root_wrapper_for_document(r);
       if (name == "selected" && is_html_receiver(r, "option")) return Value::boolean(option_selected(r.doc, r.node));
       break;
     case 9:
@@ -234,7 +231,10 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       break;
     case 15:
       if (name == "documentElement") return document_element_of(r);
-      if (name == "contentDocument" && is_html_receiver(r, "iframe")) return frame_content_window(r.handle, r.node);
+      if (name == "contentDocument" && is_html_receiver(r, "iframe")) {
+        const Value window = frame_content_window(r.handle, r.node);
+        return window.is_window() ? Value::new_dom_node(window.dom_document(), window.dom_node()) : window;
+      }
       break;
     default: break;
   }
@@ -365,19 +365,6 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
-  // The document wrapper is also the window: its viewport members, then
-  // the realm's globals answer last.
-  if (node == 0) {
-    if (name == "innerWidth") return Value::number(viewport_size().width);
-    if (name == "innerHeight") return Value::number(viewport_size().height);
-    if (name == "scrollX" || name == "pageXOffset") return Value::number(scroll_offset().x);
-    if (name == "scrollY" || name == "pageYOffset") return Value::number(scroll_offset().y);
-  }
-  if (node == 0) {
-    if (Value v = read_frame_window_member(doc, name); !v.is_undefined()) return v;
-    if (Vm* vm = current_vm())
-      if (std::optional<Value> v = read_realm_binding(*vm, doc, name)) return std::move(*v);
-  }
   return Value();
 }
 

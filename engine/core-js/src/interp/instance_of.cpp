@@ -88,6 +88,7 @@ bool constructed_by(const Value& v, const Value& ctor) {
 
 // The interface names of a node, most specific first, by its kind.
 bool node_has_interface(const Value& v, std::string_view name) {
+  if (v.is_window()) return name == "Window" || name == "EventTarget";
   const dom::SharedDocument& doc = v.dom_document();
   if (!doc) return false;
   auto reading = doc->borrow();
