@@ -18,10 +18,9 @@ struct Case {
 };
 
 void expect_each(std::string_view page, const std::string& prelude, const std::vector<Case>& cases) {
-  std::string script = prelude;
-  for (const Case& c : cases) script += "try { console.log(String(" + std::string(c.expression) +
-                                        ")); } catch (e) { console.log('threw ' + e.name); }\n";
-  const std::vector<std::string> lines = js_test::page_console_lines(page, script);
+  std::vector<std::string> expressions;
+  for (const Case& c : cases) expressions.emplace_back(c.expression);
+  const std::vector<std::string> lines = js_test::expression_lines(page, prelude, expressions);
   ASSERT_EQ(lines.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[i], cases[i].expected) << cases[i].expression;
 }

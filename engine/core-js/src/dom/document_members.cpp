@@ -213,7 +213,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "body") return by_tag_or_null(handle, doc, "body");
   if (name == "title") return document_title(doc);
   if (name == "URL" || name == "documentURI") return page_href();
-  if (name == "contentType") return Value::from_str("text/html");
+  if (name == "contentType") return Value::from_str(doc.content_type());
   if (name == "characterSet" || name == "charset" || name == "inputEncoding") return Value::from_str("UTF-8");
   if (name == "referrer") return Value::from_str("");
   if (name == "visibilityState") return Value::from_str("visible");

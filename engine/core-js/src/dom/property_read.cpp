@@ -75,7 +75,7 @@ Value tag_name_of(const ReadContext& r) {
   if (!e) return Value();
   std::optional<std::string_view> prefix = r.doc.element_prefix(r.node);
   std::string qualified = prefix ? std::string(*prefix) + ':' + e->tag : e->tag;
-  if (e->ns == dom::kHtmlNamespace) return Value::from_string(base::to_ascii_upper(qualified));
+  if (e->ns == dom::kHtmlNamespace && !r.doc.is_xml()) return Value::from_string(base::to_ascii_upper(qualified));
   return Value::from_string(std::move(qualified));
 }
 
@@ -85,7 +85,7 @@ Value node_name_of(const ReadContext& r) {
     case dom::NodeKind::Document: return Value::from_str("#document");
     case dom::NodeKind::Doctype: return Value::from_str(n.doctype()->name);
     case dom::NodeKind::Element: return tag_name_of(r);
-    case dom::NodeKind::Text: return Value::from_str("#text");
+    case dom::NodeKind::Text: return Value::from_str(r.doc.is_cdata_section(r.node) ? "#cdata-section" : "#text");
     case dom::NodeKind::Comment: return Value::from_str("#comment");
     case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
     case dom::NodeKind::ProcessingInstruction:
@@ -213,7 +213,8 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "options" && is_html_receiver(r, "select")) return make_html_collection(r.handle, r.node, "option");
       break;
     case 8:
-      if (name == "nodeType") return Value::number(node_type_of(r.record().kind()));
+      if (name == "nodeType")
+        return Value::number(r.doc.is_cdata_section(r.node) ? 4 : node_type_of(r.record().kind()));
       if (name == "nodeName") return node_name_of(r);
       if (name == "selected" && is_html_receiver(r, "option")) return Value::boolean(option_selected(r.doc, r.node));
       break;
