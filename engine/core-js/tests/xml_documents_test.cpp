@@ -51,7 +51,16 @@ TEST(XmlDocuments, ParseNamesNamespacesAndNodesAsWritten) {
                 "image/svg+xml text/xml"},
                // Line ends become line feeds; white space in attributes spaces.
                {"JSON.stringify(parse('<a v=\"1\\t2\\n3\">x\\r\\ny</a>').documentElement.getAttribute('v'))", "\"1 2 3\""},
-               {"JSON.stringify(parse('<a>x\\r\\ny</a>').documentElement.textContent)", "\"x\\ny\""}});
+               {"JSON.stringify(parse('<a>x\\r\\ny</a>').documentElement.textContent)", "\"x\\ny\""},
+               // Internal entities of the subset; the doctype keeps no trace of it.
+               {"(function () { var e = parse('<!DOCTYPE foo [ <!ENTITY x \"y&#65;\"> <!ENTITY x \"second\"> ]><foo a=\"&x;\">&x;</foo>');"
+                " return s.serializeToString(e.documentElement) + ' ' + s.serializeToString(e.doctype) + ' [' + e.doctype.publicId + ']'; })()",
+                "<foo a=\"yA\">yA</foo> <!DOCTYPE foo> []"},
+               {"parse('<a/>').baseURI === document.baseURI && typeof document.baseURI", "string"},
+               {"parse('<a/>').location + ' ' + (document.location !== null)", "null true"},
+               // NodeFilter's whatToShow tells each kind apart.
+               {"[0x40, 0x8, 0x4].map(function (show) { var n = d.createNodeIterator(d, show).nextNode(); return n.nodeName; }).join()",
+                "pi,#cdata-section,#text"}});
 }
 
 TEST(XmlDocuments, TextThatIsNotWellFormedGivesAnErrorDocument) {
@@ -68,6 +77,10 @@ TEST(XmlDocuments, TextThatIsNotWellFormedGivesAnErrorDocument) {
                        {"failed('<a><!-- x -- y --></a>')", "true"},
                        {"failed('<a>]]></a>')", "true"},
                        {"failed('<![CDATA[x]]><a/>')", "true"},
+                       // An entity's value is expanded one level only, and
+                       // holds no markup.
+                       {"failed('<!DOCTYPE a [<!ENTITY x \"y\"><!ENTITY z \"&x;&x;\">]><a>&z;</a>')", "true"},
+                       {"failed('<!DOCTYPE a [<!ENTITY x \"<b/>\">]><a>&x;</a>')", "true"},
                        // Well-formed ones, for contrast.
                        {"failed('<!DOCTYPE a [<!ENTITY e \"]\">]><a/>')", "false"},
                        {"failed(' <a/> <!--after--> ')", "false"},

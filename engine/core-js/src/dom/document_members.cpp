@@ -206,6 +206,8 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
       (node == doc.root() || doc.node(node).is_element()))
     return Value::from_str("complete");
   if (node != doc.root()) return Value();
+  // HTML §7.2.4: a document without a browsing context has no location.
+  if (name == "location" && !has_window(handle)) return Value::null();
   for (const CollectionRule& rule : kCollections)
     if (rule.name == name) return collection_of(handle, doc, rule);
   if (name == "documentElement") return by_tag_or_null(handle, doc, "html");

@@ -123,6 +123,18 @@ Value document_url_member(const ReadContext& r) {
   return Value::from_string(std::move(text));
 }
 
+// DOM baseURI, HTML §2.4.1 "document base URL": the href of the document's
+// first base element resolved against the document's URL, else that URL.
+Value base_uri_member(const ReadContext& r) {
+  std::string text = document_url_for(r.handle);
+  std::optional<url::Url> document_url = url::parse(text);
+  if (!document_url) return Value::from_string(std::move(text));
+  if (std::optional<size_t> base = first_element_by_tag(r.doc, r.doc.root(), "base"))
+    if (std::optional<std::string_view> href = r.doc.get_attribute(*base, "href"))
+      if (std::optional<url::Url> resolved = url::parse(*href, &*document_url)) return Value::from_string(resolved->serialize());
+  return Value::from_string(document_url->serialize());
+}
+
 Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
   if (!r.is_document()) return Value();
   return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
@@ -209,6 +221,7 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       break;
     case 7:
       if (name == "tagName") return tag_name_of(r);
+      if (name == "baseURI") return base_uri_member(r);
       // HTML §4.10.7: the select's options, live.
       if (name == "options" && is_html_receiver(r, "select")) return make_html_collection(r.handle, r.node, "option");
       break;

@@ -1,6 +1,8 @@
-// XML documents from text. Internal DTD subsets are skipped (no entity but
-// the five predefined ones and character references is known); every
-// well-formedness fault found ends the parse with an error document.
+// XML documents from text. Of an internal DTD subset only the internal
+// general entities are kept; their values are expanded one level (a
+// reference inside a value is a fault, so no chain of entities multiplies
+// the text) and within an overall budget. Every well-formedness fault found
+// ends the parse with an error document.
 #include "dom/xml_document_parser.h"
 
 #include <cstdint>
@@ -33,6 +35,9 @@ bool is_xml_char(uint32_t c) {
 
 // The most attributes one start tag may carry, as for script writes.
 constexpr size_t kMaxAttributes = 65536;
+// The most entities a subset declares, and bytes their references add.
+constexpr size_t kMaxEntities = 10000;
+constexpr size_t kMaxExpandedBytes = size_t{16} << 20;
 
 struct OpenElement {
   dom::NodeId node;
@@ -154,6 +159,10 @@ class XmlParser {
       // The internal subset's declarations, quoted texts skipped whole.
       ++pos_;
       while (pos_ < s_.size() && s_[pos_] != ']') {
+        if (starts("<!ENTITY")) {
+          if (!entity_declaration()) return;
+          continue;
+        }
         if (s_[pos_] == '"' || s_[pos_] == '\'') {
           const size_t end = s_.find(s_[pos_], pos_ + 1);
           if (end == std::string_view::npos) break;
@@ -173,6 +182,29 @@ class XmlParser {
       return s ? std::optional<std::string_view>(*s) : std::nullopt;
     };
     append(doc_.create_doctype(doctype_name, view(public_id), view(system_id)));
+  }
+
+  // XML §4.2 `<!ENTITY name "value">`: an internal general entity; the
+  // first declaration of a name binds. Parameter and external entities are
+  // passed over.
+  bool entity_declaration() {
+    pos_ += 8;
+    skip_space();
+    const bool parameter = pos_ < s_.size() && s_[pos_] == '%';
+    if (parameter) {
+      ++pos_;
+      skip_space();
+    }
+    const std::string entity = name();
+    skip_space();
+    std::optional<std::string> value = quoted();
+    const size_t end = s_.find('>', pos_);
+    if (entity.empty() || end == std::string_view::npos) return (void)fail("bad ENTITY declaration"), false;
+    pos_ = end + 1;
+    if (parameter || !value) return true;
+    if (entities_.size() == kMaxEntities) return (void)fail("too many entities"), false;
+    entities_.try_emplace(entity, std::move(*value));
+    return true;
   }
 
   void processing_instruction() {
@@ -344,7 +376,7 @@ class XmlParser {
 
   // XML §4.6 predefined entities and §4.1 character references; §2.11 line
   // ends; §3.3.3 white space in attribute values becomes spaces.
-  bool decode(std::string_view raw, bool attribute, std::string& out) {
+  bool decode(std::string_view raw, bool attribute, std::string& out, bool in_entity = false) {
     out.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
       const char c = raw[i];
@@ -369,7 +401,13 @@ class XmlParser {
       else if (ref == "amp") out += '&';
       else if (ref == "quot") out += '"';
       else if (ref == "apos") out += '\'';
-      else if (ref.size() > 1 && ref[0] == '#') {
+      else if (auto entity = entities_.find(std::string(ref)); entity != entities_.end()) {
+        if (in_entity) return (void)fail("an entity's value refers to an entity"), false;
+        if (entity->second.find('<') != std::string::npos) return (void)fail("markup in entity &" + entity->first + ";"), false;
+        expanded_ += entity->second.size();
+        if (expanded_ > kMaxExpandedBytes) return (void)fail("entities expand past the limit"), false;
+        if (!decode(entity->second, attribute, out, true)) return false;
+      } else if (ref.size() > 1 && ref[0] == '#') {
         const bool hex = ref[1] == 'x';
         const std::string_view digits = ref.substr(hex ? 2 : 1);
         if (digits.empty() || digits.size() > 8) return (void)fail("bad character reference"), false;
@@ -401,6 +439,8 @@ class XmlParser {
   bool root_seen_ = false;
   bool doctype_seen_ = false;
   std::optional<std::string> error_;
+  std::unordered_map<std::string, std::string> entities_;
+  size_t expanded_ = 0;
 };
 
 }  // namespace
