@@ -88,9 +88,9 @@ H
 expect_out "data image sized for script geometry" "7 3" "$CLI" page "$dir/image.html" --dump none
 
 # The page URL is what scripts see as the document URL.
-printf '<script>console.log(document.nodeName, window === document, document.documentElement.tagName, document.URL)</script>' > "$dir/names.html"
-expect_out "window is the document" "#document true HTML about:blank" "$CLI" page "$dir/names.html" --dump none
-expect_out "page URL" "#document true HTML http://example.test/b?q" "$CLI" page "$dir/names.html" --url 'http://EXAMPLE.test:80/a/../b?q' --dump none
+printf '<script>console.log(document.nodeName, window === document, window.document === document, document.documentElement.tagName, document.URL)</script>' > "$dir/names.html"
+expect_out "window is apart from its document" "#document false true HTML about:blank" "$CLI" page "$dir/names.html" --dump none
+expect_out "page URL" "#document false true HTML http://example.test/b?q" "$CLI" page "$dir/names.html" --url 'http://EXAMPLE.test:80/a/../b?q' --dump none
 
 # Bad arguments and unreadable files are the only failures.
 expect_fail "no file" "$CLI" page

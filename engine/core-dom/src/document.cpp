@@ -43,6 +43,12 @@ NodeId Document::create_element_ns(std::string_view tag, Namespace ns) {
 NodeId Document::create_text(std::string_view text) { return add_node(TextData{std::string(text)}); }
 
 NodeId Document::create_comment(std::string_view text) { return add_node(CommentData{std::string(text)}); }
+NodeId Document::create_cdata_section(std::string_view text) { return add_node(TextData{std::string(text), true}); }
+bool Document::is_cdata_section(NodeId id) const {
+  if (!contains(id)) return false;
+  const TextData* t = std::get_if<TextData>(&node(id).data);
+  return t && t->cdata;
+}
 
 NodeId Document::create_fragment() { return add_node(FragmentData{}); }
 

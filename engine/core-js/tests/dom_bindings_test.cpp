@@ -60,7 +60,8 @@ TEST(DomBindings, MemberReadsAndTheirPrecedence) {
       {"console.log(document.getElementById('d').children.length, document.getElementById('d').childNodes.length)",
        "2 3"},
       {"console.log(document.getElementById('p').id, document.getElementById('p').className)", "p x y"},
-      {"console.log(window === document, self === document, document.body.window)", "true true undefined"},
+      {"console.log(window === document, self === window, window.document === document, document.body.window)",
+       "false true true undefined"},
       {"console.log(document.querySelector('.y, nothing').id, document.querySelector('nothing'), "
        "document.querySelectorAll('div, p').length)",
        "p null 2"},

@@ -138,7 +138,7 @@ TEST(DomImplementation, CreateHtmlDocumentAndCreateDocument) {
                  "document.getElementById('x'), nameOf(() => p.parseFromString('<a/>', 'text/xml')), "
                  "nameOf(() => p.parseFromString('', 'text/foo'))), 0);")
            .c_str(),
-       "T y 0 null NotSupportedError TypeError"},
+       "T y 0 null no error TypeError"},
   });
 }
 

@@ -452,7 +452,7 @@ console.log([t(document), t(window), t(d), t(document.getElementById('f')), t(d.
   });
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
-            "[object HTMLDocument] [object HTMLDocument] [object HTMLDivElement] [object HTMLElement] [object Text]"
+            "[object HTMLDocument] [object Window] [object HTMLDivElement] [object HTMLElement] [object Text]"
             " [object Comment]");
 }
 

@@ -33,6 +33,16 @@ inline std::vector<std::string> page_console_lines(std::string_view page, const 
   return page_console_lines(dom::make_shared_document(html::parse_document(page)), text);
 }
 
+// One line per expression: its value as a string, or "threw NAME", after
+// the prelude ran (in one script).
+inline std::vector<std::string> expression_lines(std::string_view page, const std::string& prelude,
+                                                 const std::vector<std::string>& expressions) {
+  std::string script = prelude;
+  for (const std::string& e : expressions)
+    script += "try { console.log(String(" + e + ")); } catch (e) { console.log('threw ' + e.name); }\n";
+  return page_console_lines(page, script);
+}
+
 // The first line, or "(no line)".
 inline std::string first_console_line(std::string_view page, const std::string& text) {
   const std::vector<std::string> lines = page_console_lines(page, text);

@@ -53,6 +53,7 @@ std::string outcome(const std::string& source) {
     bind("text", Value::new_dom_node(page.doc, page.text));
     bind("custom", Value::new_dom_node(page.doc, page.custom));
     bind("doc", Value::new_dom_node(page.doc, 0));
+    bind("win", Value::new_window(page.doc, 0));
     bind("style", Value::new_dom_style(page.doc, page.div));
     for (const char* iface : {"HTMLDivElement", "HTMLElement", "Element", "Node", "EventTarget", "CharacterData",
                               "SVGElement", "HTMLUnknownElement", "Text"})
@@ -212,7 +213,9 @@ TEST(In, LiveCollectionsAndTheDocumentRoot) {
   expect_all({
       {"var c = slotted('__htmlcollection__', 1, 'item', 0); ['1' in c, '+1' in c, 2 in c, 'length' in c, 'item' in c, '-1' in c].join()",
        "true,true,false,true,true,false"},
-      {"var known = 1; ['known' in doc, 'unknownName' in doc, 'known' in div].join()", "true,false,false"},
+      // The window holds the realm's globals; its document does not.
+      {"var known = 1; ['known' in win, 'unknownName' in win, 'known' in doc, 'known' in div].join()",
+       "true,false,false,false"},
   });
   js::set_live_collection_counter(saved);
 }

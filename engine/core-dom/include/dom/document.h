@@ -41,6 +41,8 @@ class Document {
   NodeId create_element_ns(std::string_view tag, Namespace ns);  // tag kept exactly
   NodeId create_text(std::string_view text);
   NodeId create_comment(std::string_view text);
+  NodeId create_cdata_section(std::string_view text);
+  bool is_cdata_section(NodeId id) const;
   NodeId create_fragment();
   NodeId create_processing_instruction(std::string_view target, std::string_view data);
   NodeId create_doctype(std::string_view name, std::optional<std::string_view> public_id,
@@ -148,6 +150,13 @@ class Document {
   // --- Document mode, set by the parser when it finishes.
   bool quirks_mode() const { return quirks_mode_; }
   void set_quirks_mode(bool on) { quirks_mode_ = on; }
+  // DOM §4.5 content type; an XML document is any but "text/html".
+  std::string_view content_type() const { return content_type_; }
+  void set_content_type(std::string type) { content_type_ = std::move(type); }
+  bool is_xml() const { return content_type_ != "text/html"; }
+  // Made by createDocument: of the XMLDocument interface.
+  bool is_xml_document() const { return xml_document_; }
+  void set_xml_document(bool on) { xml_document_ = on; }
 
  private:
   NodeId add_node(NodeData data);
@@ -167,6 +176,8 @@ class Document {
   std::unordered_map<NodeId, std::string, base::RandomHash> element_prefixes_;
   std::vector<std::string> interned_namespaces_;
   bool quirks_mode_ = false;
+  std::string content_type_ = "text/html";
+  bool xml_document_ = false;
 };
 
 }  // namespace dom

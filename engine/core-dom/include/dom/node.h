@@ -74,6 +74,7 @@ struct ElementData {
 
 struct TextData {
   std::string text;
+  bool cdata = false;  // a CDATASection (DOM §4.12), a Text node otherwise
 };
 
 struct CommentData {

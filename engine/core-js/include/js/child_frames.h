@@ -41,8 +41,8 @@ void note_frame_attribute_change(const dom::SharedDocument& doc, size_t node, st
 // Frames for every iframe of a parsed document.
 void attach_frames_in(const dom::SharedDocument& doc);
 
-// iframe.contentDocument and contentWindow: the frame's document root
-// wrapper; null without a frame or for a cross-origin one.
+// iframe.contentWindow: the frame's window (its document is the window's
+// node); null without a frame or for a cross-origin one.
 Value frame_content_window(const dom::SharedDocument& doc, size_t iframe);
 // Whether the document is a child frame's; whether it has a window (the
 // page's or a frame's; documents script made have none).

@@ -69,6 +69,21 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
 // The member write; a node creation past the document's node limit throws.
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v);
 
+// The id under which the per-node records keep a window's own entries (what
+// script set on it, the listeners added through it); no node has it.
+inline constexpr size_t kWindowNode = SIZE_MAX;
+// The node id a listener added through `target` is kept under.
+inline size_t listener_node_of(const Value& target) { return target.is_window() ? kWindowNode : target.dom_node(); }
+
+// The members of a realm's window (`Value::new_window`): its own
+// properties, its document, the realm's globals; handler properties and the
+// EventTarget methods through its document node.
+Value get_window_property(const dom::SharedDocument& doc, std::string_view name);
+Completion set_window_property(const dom::SharedDocument& doc, std::string_view name, const Value& v);
+// What script set on the window itself.
+std::optional<Value> window_own_property(const dom::SharedDocument& doc, std::string_view name);
+void set_window_own_property(const dom::SharedDocument& doc, std::string_view name, Value v);
+
 // The most nodes a document holds; creating one more throws
 // "RangeError: too many nodes in the document".
 inline constexpr size_t kMaxDocumentNodes = size_t{1} << 22;

@@ -260,6 +260,12 @@ class Value {
   static Value new_dom_class_list(const dom::SharedDocument& doc, size_t node);
   static Value new_dom_dataset(const dom::SharedDocument& doc, size_t node);
   static Value new_canvas_ctx(const dom::SharedDocument& doc, size_t node);
+  // The window of a document's realm: a wrapper of the document node marked
+  // apart, so that it is its own object (not equal to the document) while
+  // the listeners and natives it shares with the document node stay one.
+  static Value new_window(const dom::SharedDocument& doc, size_t root);
+  bool is_window() const { return is_heap_kind(HeapKind::Dom) && cell()->intrinsic == kWindowMark; }
+  static constexpr uint8_t kWindowMark = 1;
 
   uint64_t bits() const { return bits_; }
   bool is_number() const { return (bits_ & 0x7ffc000000000000ull) != 0x7ffc000000000000ull; }

@@ -205,7 +205,7 @@ bool weak_key_same(const Value& a, const Value& b) {
   if (a.is_function()) return a.fn_def() == b.fn_def() && a.fn_env() == b.fn_env();
   // The shared payload record; for a DOM wrapper its node (wrappers are made
   // afresh on every read).
-  if (a.is_heap_kind(HeapKind::Dom)) return a.dom_node() == b.dom_node();
+  if (a.is_heap_kind(HeapKind::Dom)) return a.dom_node() == b.dom_node() && a.is_window() == b.is_window();
   return a.cell()->a == b.cell()->a;
 }
 

@@ -17,6 +17,9 @@ struct Vm;
 struct DomHooks {
   Value (*read)(const dom::SharedDocument& doc, size_t node, std::string_view name) = nullptr;
   Completion (*write)(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) = nullptr;
+  // Members of a window (a wrapper made by `Value::new_window`).
+  Value (*window_read)(const dom::SharedDocument& doc, std::string_view name) = nullptr;
+  Completion (*window_write)(const dom::SharedDocument& doc, std::string_view name, const Value& v) = nullptr;
   Completion (*call)(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) = nullptr;
   // Names read and assigned on a 2D canvas context.
   Value (*canvas_read)(const Value& context, std::string_view name) = nullptr;

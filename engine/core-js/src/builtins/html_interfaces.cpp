@@ -32,7 +32,8 @@ std::vector<std::string> class_tokens(const dom::Document& doc, size_t node) {
 }
 
 std::string_view dom_node_class_name(const dom::Document& d, size_t node) {
-  if (node == d.root()) return "HTMLDocument";
+  if (node == d.root()) return d.is_xml_document() ? "XMLDocument" : d.is_xml() ? "Document" : "HTMLDocument";
+  if (d.is_cdata_section(node)) return "CDATASection";
   const dom::Node& n = d.node(node);
   if (d.contains(node) && n.is_element()) return html_interface_name(n.element()->tag).value_or("HTMLElement");
   static constexpr std::string_view kByKind[] = {"HTMLDocument", "DocumentType", "HTMLElement",

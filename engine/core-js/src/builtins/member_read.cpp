@@ -266,7 +266,10 @@ Value get_member(const Value& v, std::string_view name) {
       return universal_method(name);
     }
     case HeapKind::Dom:
-      if (const DomHooks* hooks = dom_hooks()) return hooks->read(v.dom_document(), v.dom_node(), name);
+      if (const DomHooks* hooks = dom_hooks()) {
+        if (v.is_window() && hooks->window_read) return hooks->window_read(v.dom_document(), name);
+        return hooks->read(v.dom_document(), v.dom_node(), name);
+      }
       return universal_method(name);
     case HeapKind::CanvasCtx:
       if (const DomHooks* hooks = dom_hooks(); hooks && hooks->canvas_read)

@@ -251,11 +251,11 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     if (function_key_from_definition(v, key)) return data_descriptor(get_member(v, key), false, false, true);
   }
   if (auto own = native_own_property(v, key)) return data_descriptor(*own, false, false, true);
-  // A window (its document's root wrapper) owns what script set on it and
-  // its realm's global bindings (HTML §7.2: the global object).
-  if (v.is_heap_kind(HeapKind::Dom) && v.dom_node() == 0 && !key.starts_with("__") && key != "this" &&
-      has_window(v.dom_document())) {
-    if (std::optional<Value> set = node_expando(v.dom_document(), 0, key)) return data_descriptor(*set, true, true, true);
+  // A window owns what script set on it and its realm's global bindings
+  // (HTML §7.2: the global object).
+  if (v.is_window() && !key.starts_with("__") && key != "this" && has_window(v.dom_document())) {
+    if (std::optional<Value> set = window_own_property(v.dom_document(), key))
+      return data_descriptor(*set, true, true, true);
     if (Vm* vm = current_vm())
       if (std::optional<Value> bound = read_realm_binding(*vm, v.dom_document(), shown_key(key)))
         return data_descriptor(*bound, true, false, true);

@@ -12,6 +12,8 @@ void install_dom_bindings() {
   DomHooks hooks;
   hooks.read = get_dom_property;
   hooks.write = set_dom_property;
+  hooks.window_read = get_window_property;
+  hooks.window_write = set_window_property;
   hooks.call = call_dom_intrinsic;
   hooks.reactions = run_custom_element_reactions;
   hooks.construct_element = construct_custom_element;

@@ -92,6 +92,12 @@ Completion create_document_native(const Value& self, const Value* args, size_t a
     return throw_error("TypeError: createDocument: the doctype is not a DocumentType");
   dom::SharedDocument made = new_script_document();
   auto d = made->borrow_mut();
+  // DOM §4.5.1 createDocument: an XMLDocument whose content type follows
+  // the namespace.
+  d->set_xml_document(true);
+  d->set_content_type(ns == "http://www.w3.org/1999/xhtml"   ? "application/xhtml+xml"
+                      : ns == "http://www.w3.org/2000/svg" ? "image/svg+xml"
+                                                           : "application/xml");
   if (is_node_wrapper(doctype)) {
     auto source = doctype.dom_document()->borrow();
     if (source->node(doctype.dom_node()).kind() != dom::NodeKind::Doctype)
@@ -243,9 +249,31 @@ Completion create_processing_instruction_native(const Value& self, const Value* 
   return Completion::normal(Value::new_dom_node(handle, node));
 }
 
+// DOM §4.5 createCDATASection(data): XML documents only (NotSupportedError
+// in an HTML one); data holding "]]>" could not be written back
+// (InvalidCharacterError).
+Completion create_cdata_section_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 1) return throw_error("TypeError: 1 argument required");
+  const std::string data = args[0].to_string();
+  const dom::SharedDocument& handle = self.dom_document();
+  size_t node = 0;
+  {
+    auto d = handle->borrow_mut();
+    if (!d->is_xml())
+      return Completion::thrown_value(new_dom_exception("NotSupportedError", "an HTML document has no CDATA sections"));
+    if (data.find("]]>") != std::string::npos)
+      return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the data holds \"]]>\""));
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = d->create_cdata_section(data);
+  }
+  return Completion::normal(Value::new_dom_node(handle, node));
+}
+
 Value read_factory_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                           std::string_view name) {
   if (node == doc.root()) {
+    if (name == "createCDATASection") return shared_native(create_cdata_section_native);
     if (name == "createRange") return shared_native(create_range_native);
     if (name == "createProcessingInstruction") return shared_native(create_processing_instruction_native);
     return Value();

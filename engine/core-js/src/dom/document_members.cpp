@@ -15,6 +15,7 @@
 #include "dom/document_factories.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/vm.h"
@@ -23,6 +24,17 @@
 namespace js {
 
 namespace {
+
+// HTML §3.1.3 defaultView: the window of the page's or a frame's document;
+// null for a document script made (it has no browsing context).
+Value default_view_of(const dom::SharedDocument& handle, const dom::Document& doc) {
+  if (Value w = read_frame_window_member(handle, "frames"); w.is_window()) return w;
+  if (Vm* vm = current_vm())
+    if (auto it = vm->globals.find("document");
+        it != vm->globals.end() && it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_document() == handle)
+      return Value::new_window(handle, doc.root());
+  return Value::null();
+}
 
 thread_local std::optional<std::string> t_current_inline_script;
 thread_local std::optional<std::string> t_current_script_url;
@@ -194,6 +206,8 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
       (node == doc.root() || doc.node(node).is_element()))
     return Value::from_str("complete");
   if (node != doc.root()) return Value();
+  // HTML §7.2.4: a document without a browsing context has no location.
+  if (name == "location" && !has_window(handle)) return Value::null();
   for (const CollectionRule& rule : kCollections)
     if (rule.name == name) return collection_of(handle, doc, rule);
   if (name == "documentElement") return by_tag_or_null(handle, doc, "html");
@@ -201,7 +215,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "body") return by_tag_or_null(handle, doc, "body");
   if (name == "title") return document_title(doc);
   if (name == "URL" || name == "documentURI") return page_href();
-  if (name == "contentType") return Value::from_str("text/html");
+  if (name == "contentType") return Value::from_str(doc.content_type());
   if (name == "characterSet" || name == "charset" || name == "inputEncoding") return Value::from_str("UTF-8");
   if (name == "referrer") return Value::from_str("");
   if (name == "visibilityState") return Value::from_str("visible");
@@ -221,8 +235,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "fullscreenElement" || name == "pointerLockElement" || name == "pictureInPictureElement")
     return Value::null();
   if (name == "fullscreenEnabled") return Value::boolean(false);
-  if (name == "defaultView" || name == "parentWindow" || name == "window" || name == "self" || name == "document")
-    return Value::new_dom_node(handle, doc.root());
+  if (name == "defaultView" || name == "parentWindow") return default_view_of(handle, doc);
   if (name == "cookie") return cookie_text();
   return Value();
 }

@@ -18,6 +18,7 @@
 #include "dom/radio_groups.h"
 #include "dom/element_queries.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/conversions.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
@@ -44,13 +45,26 @@ bool slot_is_true(const Value& event, std::string_view key) {
   return v && v->is_bool() && v->as_bool();
 }
 
-// The target first, then each ancestor up to the top of its tree.
-std::vector<size_t> propagation_path(const dom::SharedDocument& doc, size_t target) {
+// The target first, then each ancestor up to the top of its tree, then the
+// window when that top is a document with one (HTML §7.2: a Document's
+// event parent is its Window, except for load events).
+std::vector<size_t> propagation_path(const dom::SharedDocument& doc, size_t target, bool load) {
   std::vector<size_t> path{target};
-  auto d = doc->borrow();
-  for (std::optional<size_t> p = d->parent(target); p && path.size() <= kMaxDocumentNodes; p = d->parent(*p))
-    path.push_back(*p);
+  if (target == kWindowNode) return path;
+  bool at_root = false;
+  {
+    auto d = doc->borrow();
+    for (std::optional<size_t> p = d->parent(target); p && path.size() <= kMaxDocumentNodes; p = d->parent(*p))
+      path.push_back(*p);
+    at_root = path.back() == d->root();
+  }
+  if (at_root && !load && has_window(doc)) path.push_back(kWindowNode);
   return path;
+}
+
+Value target_wrapper(const dom::SharedDocument& doc, size_t node) {
+  if (node != kWindowNode) return Value::new_dom_node(doc, node);
+  return Value::new_window(doc, doc->borrow()->root());
 }
 
 // Calls the listeners of one node that the phase takes; false once the
@@ -59,13 +73,18 @@ std::vector<size_t> propagation_path(const dom::SharedDocument& doc, size_t targ
 // reads (at the target, both passes read AT_TARGET).
 bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase,
                            bool capture) {
-  Value current = Value::new_dom_node(doc, node);
+  // The window's handler properties are kept on its document node (shared
+  // with the document's): an event dispatched at the window itself runs
+  // them in their places among its listeners.
+  std::optional<size_t> handlers_of;
+  if (node == kWindowNode && phase == Phase::AtTarget) handlers_of = doc->borrow()->root();
+  Value current = target_wrapper(doc, node);
   set_property(event, "currentTarget", current);
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
   const std::string type = get_member(event, "type").to_string();
-  prepare_handler_for_dispatch(doc, node, type);
+  if (node != kWindowNode) prepare_handler_for_dispatch(doc, node, type);
   const uint64_t removals = listener_removal_count();
-  for (const ListenerRegistration& r : listeners_of(doc.get(), node, type)) {
+  for (const ListenerRegistration& r : listeners_of(doc.get(), node, type, handlers_of)) {
     if (r.capture != capture) continue;
     // DOM §2.9 "inner invoke": a listener removed meanwhile is skipped.
     if (listener_removal_count() != removals && !listener_registered(r)) continue;
@@ -134,11 +153,12 @@ bool has_activation_behavior(const dom::Document& doc, size_t node) {
 // for a bubbling one the nearest ancestor with an activation behavior.
 std::optional<size_t> activation_target(const dom::SharedDocument& handle, const std::vector<size_t>& path,
                                         const Value& event) {
+  if (path[0] == kWindowNode) return std::nullopt;
   if (get_member(event, "type").to_string() != "click" || !slot_is_true(event, "__mouse_event__")) return std::nullopt;
   auto d = handle->borrow();
   if (has_activation_behavior(*d, path[0])) return path[0];
   if (!slot_is_true(event, "bubbles")) return std::nullopt;
-  for (size_t i = 1; i < path.size(); ++i)
+  for (size_t i = 1; i < path.size() && path[i] != kWindowNode; ++i)
     if (has_activation_behavior(*d, path[i])) return path[i];
   return std::nullopt;
 }
@@ -378,10 +398,13 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   if (slot_is_true(event, "__dispatching__"))
     return Completion::thrown_value(new_dom_exception("InvalidStateError", "the event is already being dispatched"));
   set_property(event, "__dispatching__", Value::boolean(true));
-  set_property(event, "target", Value::new_dom_node(doc, target));
-  set_property(event, "srcElement", Value::new_dom_node(doc, target));
-  const std::vector<size_t> path = propagation_path(doc, target);
-  const bool bubbles = slot_is_true(event, "bubbles");
+  set_property(event, "target", target_wrapper(doc, target));
+  set_property(event, "srcElement", target_wrapper(doc, target));
+  const std::vector<size_t> path = propagation_path(doc, target, get_member(event, "type").to_string() == "load");
+  // A window's listeners hear what is dispatched at its document even when
+  // it does not bubble, as when the window was the document's own wrapper.
+  const bool bubbles =
+      slot_is_true(event, "bubbles") || (path.size() == 2 && path[1] == kWindowNode && path[0] != kWindowNode);
   std::optional<PreActivation> pre;
   const std::optional<size_t> activated = activation_target(doc, path, event);
   if (activated) pre = run_pre_activation(doc, *activated);
@@ -420,7 +443,7 @@ Completion dispatch_event_arm(Vm& vm, const Value& given_self, const Value* args
   if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(true));
   const Value event = arg_at(args, argc, 0);
   if (Completion checked = prepare_script_dispatch(event); checked.thrown) return checked;
-  return dispatch_event_at(vm, self.dom_document(), self.dom_node(), event);
+  return dispatch_event_at(vm, self.dom_document(), listener_node_of(self), event);
 }
 
 Completion element_click_arm(Vm& vm, const Value& self) {

@@ -464,11 +464,7 @@ Completion number_of(const Value& v, double& out) {
   return Completion::normal(Value());
 }
 
-bool is_window_value(const Value& v) {
-  if (!is_node_wrapper(v)) return false;
-  auto d = v.dom_document()->borrow();
-  return v.dom_node() == d->root();
-}
+bool is_window_value(const Value& v) { return v.is_window(); }
 
 Completion convert_member(const InitMember& m, const Value& v, std::string_view iface) {
   if (v.is_undefined()) return Completion::normal(default_of(m));

@@ -204,21 +204,63 @@ struct XmlStep {
 // The start tag; an element whose namespace is not the one in scope
 // declares its own as the default (and an xmlns attribute that says the
 // same is not written twice).
-void write_xml_start_tag(const dom::Document& doc, const dom::ElementData& e, dom::Namespace context,
+// The element's qualified name: its prefix (createElementNS, a parsed XML
+// name) and local name.
+std::string xml_qualified_name(const dom::Document& doc, size_t node, const dom::ElementData& e) {
+  if (std::optional<std::string_view> prefix = doc.element_prefix(node)) return std::string(*prefix) + ':' + e.tag;
+  return e.tag;
+}
+
+bool has_xml_prefix(const dom::Document& doc, size_t node, const dom::ElementData& e) {
+  return doc.element_prefix(node).has_value() || e.tag.find(':') != std::string::npos;
+}
+
+void write_xml_start_tag(const dom::Document& doc, size_t node, const dom::ElementData& e, dom::Namespace context,
                          std::string& out) {
   out += '<';
-  out += e.tag;
-  const bool declare = e.ns != context && e.tag.find(':') == std::string::npos;
+  out += xml_qualified_name(doc, node, e);
+  const bool declare = e.ns != context && !has_xml_prefix(doc, node, e);
   const std::optional<std::string_view> uri = doc.namespace_uri(e.ns);
   if (declare) {
     out += " xmlns=\"";
     append_xml_escaped(uri.value_or(""), true, out);
     out += '"';
   }
+  // A prefix that neither the element nor a near ancestor declares (or
+  // uses for the same namespace) is declared on it, so the output reads back
+  // in its namespace. The look up the tree is bounded: past it a
+  // declaration is written again, which changes nothing.
+  if (const std::optional<std::string_view> prefix = doc.element_prefix(node); prefix && uri) {
+    constexpr int kAncestorsLooked = 64;
+    bool declared = false;
+    std::optional<size_t> at = node;
+    for (int i = 0; !declared && at && i <= kAncestorsLooked && doc.node(*at).is_element(); ++i, at = doc.parent(*at)) {
+      const std::optional<std::string> own = doc.find_attribute_ns(*at, dom::kXmlnsNamespace, *prefix);
+      if (own) {
+        // One on the element itself is written as it stands, never twice.
+        declared = *at == node || doc.get_attribute_exact(*at, *own) == *uri;
+        break;
+      }
+      declared = *at != node && doc.element_prefix(*at) == prefix && doc.node(*at).element()->ns == e.ns;
+    }
+    if (!declared) {
+      out += " xmlns:";
+      out += *prefix;
+      out += "=\"";
+      append_xml_escaped(*uri, true, out);
+      out += '"';
+    }
+  }
   for (const dom::Attribute& a : e.attrs) {
-    if (declare && a.name == "xmlns") continue;
+    const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
+    const std::string_view local = dom::Document::attribute_local_name(a);
+    if (declare && !prefix && local == "xmlns") continue;
     out += ' ';
-    out += a.name;
+    if (prefix) {
+      out += *prefix;
+      out += ':';
+    }
+    out += local;
     out += "=\"";
     append_xml_escaped(a.value, true, out);
     out += '"';
@@ -227,7 +269,11 @@ void write_xml_start_tag(const dom::Document& doc, const dom::ElementData& e, do
 
 void write_xml_leaf(const dom::Node& n, std::string& out) {
   switch (n.kind()) {
-    case dom::NodeKind::Text: append_xml_escaped(*n.text(), false, out); break;
+    case dom::NodeKind::Text:
+      // DOM Parsing §3.2.1.6: a CDATA section is written as one.
+      if (std::get<dom::TextData>(n.data).cdata) out += "<![CDATA[" + *n.text() + "]]>";
+      else append_xml_escaped(*n.text(), false, out);
+      break;
     case dom::NodeKind::Comment: out += "<!--" + *n.text() + "-->"; break;
     case dom::NodeKind::ProcessingInstruction: {
       out += "<?" + std::get<dom::ProcessingInstructionData>(n.data).target + " " + *n.text() + "?>";
@@ -255,7 +301,7 @@ void serialize_xml_from_stack(const dom::Document& doc, std::vector<XmlStep>& st
     const dom::Node& n = doc.node(step.node);
     const dom::ElementData* e = n.element();
     if (step.end_tag) {
-      out += "</" + e->tag + '>';
+      out += "</" + xml_qualified_name(doc, step.node, *e) + '>';
       continue;
     }
     if (!e) {
@@ -267,17 +313,17 @@ void serialize_xml_from_stack(const dom::Document& doc, std::vector<XmlStep>& st
       }
       continue;
     }
-    write_xml_start_tag(doc, *e, step.context, out);
+    write_xml_start_tag(doc, step.node, *e, step.context, out);
     const std::vector<size_t>& kids = serialized_children(doc, step.node);
     if (kids.empty()) {
       // An HTML element without children keeps its end tag unless it is void.
       if (e->ns != dom::kHtmlNamespace) out += "/>";
       else if (serializes_as_void(*e)) out += " />";
-      else out += "></" + e->tag + '>';
+      else out += "></" + xml_qualified_name(doc, step.node, *e) + '>';
       continue;
     }
     out += '>';
-    const dom::Namespace inner = e->tag.find(':') == std::string::npos ? e->ns : step.context;
+    const dom::Namespace inner = has_xml_prefix(doc, step.node, *e) ? step.context : e->ns;
     stack.push_back({step.node, true, inner});
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false, inner});
   }

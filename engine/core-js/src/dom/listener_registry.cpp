@@ -122,7 +122,7 @@ Completion native_add_event_listener(const Value& given_self, const Value* args,
     return throw_error("TypeError: addEventListener: the signal option is not an AbortSignal");
   // A null listener registers nothing (DOM Standard "add an event listener").
   if (args[1].is_nullish()) return Completion::normal(Value());
-  const size_t node = self.dom_node();
+  const size_t node = listener_node_of(self);
   const void* document = self.dom_document().get();
   if (o.signal.is_object()) {
     if (get_member(o.signal, "aborted").to_boolean()) return Completion::normal(Value());
@@ -144,7 +144,7 @@ Completion native_remove_event_listener(const Value& given_self, const Value* ar
   const Value self = receiver_or_window(given_self);
   if (!is_node_wrapper(self)) return Completion::normal(Value());
   const std::string type = argc ? args[0].to_string() : std::string();
-  const size_t node = self.dom_node();
+  const size_t node = listener_node_of(self);
   const void* document = self.dom_document().get();
   if (argc <= 1) {
     remove_matching(document, node, type, nullptr, false);
@@ -166,11 +166,13 @@ std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view typ
   return out;
 }
 
-std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type) {
+std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type,
+                                               std::optional<size_t> handlers_of) {
   std::vector<ListenerRegistration> out;
   auto list = EVENT_LISTENERS.borrow();
   for (const ListenerRegistration& r : *list)
-    if (r.node == node && r.type == type && r.document == document) out.push_back(r);
+    if ((r.node == node || (r.handler && r.node == handlers_of)) && r.type == type && r.document == document)
+      out.push_back(r);
   return out;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Event listeners registered by script on nodes (the window and the document
-// are the document node's wrapper), and the records that tie a registration
-// to an abort signal.
+// Event listeners registered by script on nodes and windows (a window's are
+// kept under `kWindowNode` of its document), and the records that tie a
+// registration to an abort signal.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,9 @@ std::vector<ListenerRegistration> listener_snapshot();
 // the records of one flag, `any_phase` takes both.
 std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view type);
 // The same for a node of `document`: records of other documents are left out.
-std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type);
+// With `handlers_of`, that node's event handler records too, in their places.
+std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type,
+                                               std::optional<size_t> handlers_of = std::nullopt);
 // Removes the first once-record of (document, node, type, listener,
 // capture); whether one was there.
 bool take_once_listener(const void* document, size_t node, std::string_view type, const Value& listener,

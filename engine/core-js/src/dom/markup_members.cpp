@@ -3,6 +3,7 @@
 // closest), getElementsByTagNameNS, the rendered text (innerText,
 // outerText), document.write and writeln, the implementation object's
 // document factories and the document's traversal factories.
+#include "dom/xml_document_parser.h"
 #include "dom/markup_members.h"
 
 #include <optional>
@@ -215,9 +216,9 @@ Value read_table_member(const dom::SharedDocument& handle, const dom::Document& 
 }  // namespace
 
 // DOMParser parseFromString(string, type) (HTML §8.5.1): "text/html" parses
-// a new document of its own, whose scripts never run; the XML types need an
-// XML parser, which this engine does not have (NotSupportedError); any
-// other type is a TypeError.
+// a new document of its own, whose scripts never run; the XML types parse
+// an XML document of that content type (a parsererror document when the
+// text is not well-formed); any other type is a TypeError.
 Completion parse_from_string_native(const Value&, const Value* args, size_t argc) {
   const std::string type = text_argument(args, argc, 1);
   if (type == "text/html") {
@@ -227,8 +228,13 @@ Completion parse_from_string_native(const Value&, const Value* args, size_t argc
     note_script_document(made);
     return Completion::normal(Value::new_dom_node(made, 0));
   }
-  if (type == "text/xml" || type == "application/xml" || type == "application/xhtml+xml" || type == "image/svg+xml")
-    return Completion::thrown_value(new_dom_exception("NotSupportedError", "XML documents are not parsed here"));
+  if (type == "text/xml" || type == "application/xml" || type == "application/xhtml+xml" || type == "image/svg+xml") {
+    const std::string text = text_argument(args, argc, 0);
+    if (text.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
+    dom::SharedDocument made = dom::make_shared_document(parse_xml_document(text, type, kMaxDocumentNodes));
+    note_script_document(made);
+    return Completion::normal(Value::new_dom_node(made, 0));
+  }
   return throw_error("TypeError: parseFromString: '" + type + "' is not a supported type");
 }
 

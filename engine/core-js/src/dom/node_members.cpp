@@ -275,9 +275,11 @@ Value interface_object_of(const MemberContext& m) {
   std::string_view name;
   const dom::Node& n = m.record();
   switch (n.kind()) {
-    case dom::NodeKind::Document: name = "HTMLDocument"; break;
+    case dom::NodeKind::Document:
+      name = m.doc.is_xml_document() ? "XMLDocument" : m.doc.is_xml() ? "Document" : "HTMLDocument";
+      break;
     case dom::NodeKind::Doctype: name = "DocumentType"; break;
-    case dom::NodeKind::Text: name = "Text"; break;
+    case dom::NodeKind::Text: name = m.doc.is_cdata_section(m.node) ? "CDATASection" : "Text"; break;
     case dom::NodeKind::Comment: name = "Comment"; break;
     case dom::NodeKind::Fragment: name = m.doc.is_shadow_root(m.node) ? "ShadowRoot" : "DocumentFragment"; break;
     case dom::NodeKind::Element: {

@@ -75,7 +75,7 @@ Value tag_name_of(const ReadContext& r) {
   if (!e) return Value();
   std::optional<std::string_view> prefix = r.doc.element_prefix(r.node);
   std::string qualified = prefix ? std::string(*prefix) + ':' + e->tag : e->tag;
-  if (e->ns == dom::kHtmlNamespace) return Value::from_string(base::to_ascii_upper(qualified));
+  if (e->ns == dom::kHtmlNamespace && !r.doc.is_xml()) return Value::from_string(base::to_ascii_upper(qualified));
   return Value::from_string(std::move(qualified));
 }
 
@@ -85,7 +85,7 @@ Value node_name_of(const ReadContext& r) {
     case dom::NodeKind::Document: return Value::from_str("#document");
     case dom::NodeKind::Doctype: return Value::from_str(n.doctype()->name);
     case dom::NodeKind::Element: return tag_name_of(r);
-    case dom::NodeKind::Text: return Value::from_str("#text");
+    case dom::NodeKind::Text: return Value::from_str(r.doc.is_cdata_section(r.node) ? "#cdata-section" : "#text");
     case dom::NodeKind::Comment: return Value::from_str("#comment");
     case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
     case dom::NodeKind::ProcessingInstruction:
@@ -121,6 +121,18 @@ Value document_url_member(const ReadContext& r) {
   std::string text = document_url_for(r.handle);
   if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
   return Value::from_string(std::move(text));
+}
+
+// DOM baseURI, HTML §2.4.1 "document base URL": the href of the document's
+// first base element resolved against the document's URL, else that URL.
+Value base_uri_member(const ReadContext& r) {
+  std::string text = document_url_for(r.handle);
+  std::optional<url::Url> document_url = url::parse(text);
+  if (!document_url) return Value::from_string(std::move(text));
+  if (std::optional<size_t> base = first_element_by_tag(r.doc, r.doc.root(), "base"))
+    if (std::optional<std::string_view> href = r.doc.get_attribute(*base, "href"))
+      if (std::optional<url::Url> resolved = url::parse(*href, &*document_url)) return Value::from_string(resolved->serialize());
+  return Value::from_string(document_url->serialize());
 }
 
 Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
@@ -198,7 +210,6 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "URL") return document_url_member(r);
       break;
     case 4:
-      if (name == "self") return root_wrapper_for_document(r);
       if (name == "body") return document_member_by_tag(r, "body");
       if (name == "head") return document_member_by_tag(r, "head");
       break;
@@ -207,17 +218,17 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "value") return control_value_member(r);
       break;
     case 6:
-      if (name == "window") return root_wrapper_for_document(r);
       break;
     case 7:
       if (name == "tagName") return tag_name_of(r);
+      if (name == "baseURI") return base_uri_member(r);
       // HTML §4.10.7: the select's options, live.
       if (name == "options" && is_html_receiver(r, "select")) return make_html_collection(r.handle, r.node, "option");
       break;
     case 8:
-      if (name == "nodeType") return Value::number(node_type_of(r.record().kind()));
+      if (name == "nodeType")
+        return Value::number(r.doc.is_cdata_section(r.node) ? 4 : node_type_of(r.record().kind()));
       if (name == "nodeName") return node_name_of(r);
-      if (name == "document") return root_wrapper_for_document(r);
       if (name == "selected" && is_html_receiver(r, "option")) return Value::boolean(option_selected(r.doc, r.node));
       break;
     case 9:
@@ -234,7 +245,10 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       break;
     case 15:
       if (name == "documentElement") return document_element_of(r);
-      if (name == "contentDocument" && is_html_receiver(r, "iframe")) return frame_content_window(r.handle, r.node);
+      if (name == "contentDocument" && is_html_receiver(r, "iframe")) {
+        const Value window = frame_content_window(r.handle, r.node);
+        return window.is_window() ? Value::new_dom_node(window.dom_document(), window.dom_node()) : window;
+      }
       break;
     default: break;
   }
@@ -365,19 +379,6 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
-  // The document wrapper is also the window: its viewport members, then
-  // the realm's globals answer last.
-  if (node == 0) {
-    if (name == "innerWidth") return Value::number(viewport_size().width);
-    if (name == "innerHeight") return Value::number(viewport_size().height);
-    if (name == "scrollX" || name == "pageXOffset") return Value::number(scroll_offset().x);
-    if (name == "scrollY" || name == "pageYOffset") return Value::number(scroll_offset().y);
-  }
-  if (node == 0) {
-    if (Value v = read_frame_window_member(doc, name); !v.is_undefined()) return v;
-    if (Vm* vm = current_vm())
-      if (std::optional<Value> v = read_realm_binding(*vm, doc, name)) return std::move(*v);
-  }
   return Value();
 }
 

@@ -162,7 +162,9 @@ std::optional<size_t> copy_one(const dom::Document& source, dom::Document& targe
       }
       return copy;
     }
-    case NodeKind::Text: return target.create_text(std::string(*record.text()));
+    case NodeKind::Text:
+      if (source.is_cdata_section(node)) return target.create_cdata_section(*record.text());
+      return target.create_text(std::string(*record.text()));
     case NodeKind::Comment: return target.create_comment(std::string(*record.text()));
     case NodeKind::Doctype: {
       const dom::DoctypeData d = *record.doctype();

@@ -35,7 +35,8 @@ constexpr double kFilterSkip = 3;
 int node_type_of(const dom::Document& doc, size_t node) {
   switch (doc.node(node).kind()) {
     case dom::NodeKind::Element: return 1;
-    case dom::NodeKind::Text: return 3;
+    case dom::NodeKind::Text: return doc.is_cdata_section(node) ? 4 : 3;
+    case dom::NodeKind::ProcessingInstruction: return 7;
     case dom::NodeKind::Comment: return 8;
     case dom::NodeKind::Document: return 9;
     case dom::NodeKind::Doctype: return 10;

@@ -121,7 +121,7 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   }
   if (o.is_array()) return in_array(o, k, key);
   if (!get_member(o, key).is_undefined()) return found(true);
-  if (o.is_heap_kind(HeapKind::Dom) && o.dom_node() == 0) {
+  if (o.is_window()) {
     auto it = vm.globals.find(std::string_view(shown_key(key)));
     return found(it != vm.globals.end());
   }

@@ -88,6 +88,7 @@ bool constructed_by(const Value& v, const Value& ctor) {
 
 // The interface names of a node, most specific first, by its kind.
 bool node_has_interface(const Value& v, std::string_view name) {
+  if (v.is_window()) return name == "Window" || name == "EventTarget";
   const dom::SharedDocument& doc = v.dom_document();
   if (!doc) return false;
   auto reading = doc->borrow();
@@ -99,9 +100,14 @@ bool node_has_interface(const Value& v, std::string_view name) {
     return false;
   };
   switch (n.kind()) {
-    case dom::NodeKind::Document: return among({"HTMLDocument", "Document", "Node", "EventTarget"});
+    case dom::NodeKind::Document:
+      if (d.is_xml_document()) return among({"XMLDocument", "Document", "Node", "EventTarget"});
+      if (d.is_xml()) return among({"Document", "Node", "EventTarget"});
+      return among({"HTMLDocument", "Document", "Node", "EventTarget"});
     case dom::NodeKind::Doctype: return among({"DocumentType", "Node", "EventTarget"});
-    case dom::NodeKind::Text: return among({"Text", "CharacterData", "Node", "EventTarget"});
+    case dom::NodeKind::Text:
+      if (d.is_cdata_section(v.dom_node())) return among({"CDATASection", "Text", "CharacterData", "Node", "EventTarget"});
+      return among({"Text", "CharacterData", "Node", "EventTarget"});
     case dom::NodeKind::Comment: return among({"Comment", "CharacterData", "Node", "EventTarget"});
     case dom::NodeKind::Fragment: return among({"DocumentFragment", "Node", "EventTarget"});
     case dom::NodeKind::ProcessingInstruction:

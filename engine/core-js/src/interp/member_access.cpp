@@ -531,7 +531,9 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   }
   if (object.is_heap_kind(HeapKind::Dom)) {
     if (const DomHooks* hooks = dom_hooks()) {
-      Completion r = hooks->write(object.dom_document(), object.dom_node(), name, v);
+      Completion r = object.is_window() && hooks->window_write
+                         ? hooks->window_write(object.dom_document(), name, v)
+                         : hooks->write(object.dom_document(), object.dom_node(), name, v);
       return r.thrown ? r : Completion::normal(v);
     }
     return Completion::normal(v);

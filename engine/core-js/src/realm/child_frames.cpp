@@ -198,8 +198,8 @@ void trade_realm(Vm& vm, const std::shared_ptr<ChildFrame>& f, bool enter) {
 void make_frame_realm(ChildFrame& f) {
   FrameTable& t = table();
   f.globals.clear();
-  const Value parent = Value::new_dom_node(f.container_doc, 0);
-  const Value top = Value::new_dom_node(t.page, 0);
+  const Value parent = Value::new_window(f.container_doc, 0);
+  const Value top = Value::new_window(t.page, 0);
   bind_document_window_names(f.globals, f.doc, parent, top);
   f.realm_made = true;
 }
@@ -441,7 +441,7 @@ void attach_frames_in(const dom::SharedDocument& doc) {
 Value frame_content_window(const dom::SharedDocument& doc, size_t iframe) {
   std::shared_ptr<ChildFrame> f = frame_of_container(doc, iframe);
   if (!f || f->cross_origin) return Value::null();
-  return Value::new_dom_node(f->doc, 0);
+  return Value::new_window(f->doc, 0);
 }
 
 Value read_frame_window_member(const dom::SharedDocument& doc, std::string_view name) {
@@ -451,10 +451,10 @@ Value read_frame_window_member(const dom::SharedDocument& doc, std::string_view 
   FrameTable& t = table();
   std::shared_ptr<ChildFrame> f = frame_of_document(doc);
   if (!f && doc.get() != t.page.get()) return Value();
-  if (name == "parent") return Value::new_dom_node(f ? f->container_doc : doc, 0);
-  if (name == "top") return Value::new_dom_node(f ? t.page : doc, 0);
+  if (name == "parent") return Value::new_window(f ? f->container_doc : doc, 0);
+  if (name == "top") return Value::new_window(f ? t.page : doc, 0);
   if (name == "frameElement") return f ? Value::new_dom_node(f->container_doc, f->container) : Value::null();
-  if (name == "frames") return Value::new_dom_node(doc, 0);
+  if (name == "frames") return Value::new_window(doc, 0);
   // HTML §7.2.4: the document's child navigables in tree order.
   const bool is_length = name == "length";
   size_t index = 0;
@@ -476,7 +476,7 @@ Value read_frame_window_member(const dom::SharedDocument& doc, std::string_view 
     if (std::shared_ptr<ChildFrame> child = frame_of_container(doc, node)) children.push_back(child);
   if (is_length) return Value::number(static_cast<double>(children.size()));
   if (index >= children.size()) return Value();
-  return children[index]->cross_origin ? Value::null() : Value::new_dom_node(children[index]->doc, 0);
+  return children[index]->cross_origin ? Value::null() : Value::new_window(children[index]->doc, 0);
 }
 
 std::optional<Value> read_realm_binding(Vm& vm, const dom::SharedDocument& doc, std::string_view name) {

@@ -15,16 +15,16 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
   if (vm.globals.empty()) return std::nullopt;
   auto it = vm.globals.find("globalThis");
   if (it == vm.globals.end()) return std::nullopt;
-  // A page's global object is its document wrapper: what script set on it
+  // A page's global object is its window: what script set on it
   // (testharness.js exposes its functions so) reads as a global name.
-  if (it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_node() == 0) {
-    if (std::optional<Value> v = node_expando(it->second.dom_document(), 0, name))
+  if (it->second.is_window()) {
+    if (std::optional<Value> v = window_own_property(it->second.dom_document(), name))
       return Completion::normal(std::move(*v));
     // In a frame's realm, what script set on the page's window shows through.
     if (vm.outer_globals)
       if (auto page = vm.outer_globals->find("globalThis");
-          page != vm.outer_globals->end() && page->second.is_heap_kind(HeapKind::Dom))
-        if (std::optional<Value> v = node_expando(page->second.dom_document(), 0, name))
+          page != vm.outer_globals->end() && page->second.is_window())
+        if (std::optional<Value> v = window_own_property(page->second.dom_document(), name))
           return Completion::normal(std::move(*v));
     // The window's event handlers (`onload`) are bare names too.
     if (name.starts_with("on")) {
@@ -63,7 +63,7 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
 bool assign_global_property(Vm& vm, std::string_view name, const Value& v) {
   if (!name.starts_with("on")) return false;
   auto it = vm.globals.find("globalThis");
-  if (it == vm.globals.end() || !it->second.is_heap_kind(HeapKind::Dom) || it->second.dom_node() != 0) return false;
+  if (it == vm.globals.end() || !it->second.is_window()) return false;
   const dom::SharedDocument& doc = it->second.dom_document();
   {
     auto d = doc->borrow();

@@ -183,6 +183,7 @@ void keep_pending_first(const std::vector<size_t>& first) {
 }
 
 bool is_load_target(const dom::SharedDocument& doc, size_t node) {
+  if (node == kWindowNode) return true;
   auto d = doc->borrow();
   if (node == d->root()) return true;
   if (!d->contains(node)) return false;
@@ -199,14 +200,17 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
     for (const ListenerRegistration& entry : snapshot) {
       if (entry.type != type || !is_load_target(doc, entry.node)) continue;
       if (entry.document && entry.document != doc.get()) continue;  // a node of another document
-      Value target = Value::new_dom_node(doc, entry.node);
+      // A window's listener hears the event with the document as its target.
+      const bool on_window = entry.node == kWindowNode;
+      Value target = Value::new_dom_node(doc, on_window ? doc->borrow()->root() : entry.node);
+      Value current = on_window ? Value::new_window(doc, doc->borrow()->root()) : target;
       Value event = make_event_object(
-          entry.type, {{"target", target}, {"currentTarget", target}, {"isTrusted", Value::boolean(true)}});
+          entry.type, {{"target", target}, {"currentTarget", current}, {"isTrusted", Value::boolean(true)}});
       vm.steps = 0;
       debugger_start_run();
       // A listener that throws is reported as the page's own error line and
       // the next listener still runs.
-      if (Completion c = invoke_registration(vm, doc, entry, target, event); c.thrown)
+      if (Completion c = invoke_registration(vm, doc, entry, current, event); c.thrown)
         push_console_line(4, uncaught_error_line(c.value, std::nullopt));
       run_host_events_and_jobs(vm);
     }
@@ -262,13 +266,16 @@ void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<con
 void bind_document_window_names(GlobalBindings& globals, const dom::SharedDocument& doc, const Value& parent,
                                 const Value& top) {
   const size_t root = doc->borrow()->root();
-  for (const char* name : {"document", "window", "self", "frames"})
-    globals.insert_or_assign(BindingKey(name), Value::new_dom_node(doc, root));
+  globals.insert_or_assign(BindingKey("document"), Value::new_dom_node(doc, root));
+  // The realm's global object is its window, an object apart from the
+  // document (HTML §7.2): window, self, frames, globalThis and the
+  // top-level this all name it.
+  const Value window = Value::new_window(doc, root);
+  for (const char* name : {"window", "self", "frames"}) globals.insert_or_assign(BindingKey(name), window);
   globals.insert_or_assign(BindingKey("top"), top);
   globals.insert_or_assign(BindingKey("parent"), parent);
-  const Value global = Value::new_dom_node(doc, root);
-  globals.insert_or_assign(BindingKey("globalThis"), global);
-  globals.insert_or_assign(BindingKey("this"), global);
+  globals.insert_or_assign(BindingKey("globalThis"), window);
+  globals.insert_or_assign(BindingKey("this"), window);
 }
 
 void run_frame_document_scripts(Vm& vm, const dom::SharedDocument& doc, std::span<const PageScript> scripts) {
@@ -330,7 +337,7 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   install_globals(*vm);
   {
     const size_t root = doc->borrow()->root();
-    bind_document_window_names(vm->globals, doc, Value::new_dom_node(doc, root), Value::new_dom_node(doc, root));
+    bind_document_window_names(vm->globals, doc, Value::new_window(doc, root), Value::new_window(doc, root));
   }
   // WebAssembly's prelude comes first: a throw in it is the page's console line.
   if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));

@@ -244,6 +244,7 @@ std::string class_name_of(const Value& v) {
     case ValueKind::Intrinsic: return "Function";
     case ValueKind::Array: return "Array";
     case ValueKind::Dom: {
+      if (v.is_window()) return "Window";
       auto reading = v.dom_document()->borrow();
       return std::string(dom_node_class_name(*reading, v.dom_node()));
     }
@@ -336,7 +337,13 @@ void Value::to_string(std::string& out) const {
     case ValueKind::DomStyle: out += "[object CSSStyleDeclaration]"; return;
     case ValueKind::DomDataset: out += "[object DOMStringMap]"; return;
     case ValueKind::CanvasCtx: out += "[object CanvasRenderingContext2D]"; return;
-    case ValueKind::Dom: dom_node_text(dom_document(), dom_node(), out); return;
+    case ValueKind::Dom:
+      if (is_window()) {
+        out += "[object Window]";
+        return;
+      }
+      dom_node_text(dom_document(), dom_node(), out);
+      return;
     case ValueKind::DomClassList: {
       std::vector<std::string> tokens;
       {
@@ -426,7 +433,9 @@ bool strict_equals(const Value& a, const Value& b) {
     case ValueKind::Native: return a.cell()->a == b.cell()->a;
     case ValueKind::Function: return a.fn_def() == b.fn_def() && a.fn_env() == b.fn_env();
     case ValueKind::Intrinsic: return a.intrinsic_id() == b.intrinsic_id();
-    default: return a.cell()->a == b.cell()->a && a.cell()->c == b.cell()->c;  // node id, document
+    // Node id, document, and whether it is the window.
+    default:
+      return a.cell()->a == b.cell()->a && a.cell()->c == b.cell()->c && a.cell()->intrinsic == b.cell()->intrinsic;
   }
 }
 

@@ -347,6 +347,11 @@ Value Value::from_array_rc(Rc<ArrayData> items) {
 Value Value::new_dom_node(const dom::SharedDocument& doc, size_t node) {
   return new_document_wrapper(HeapKind::Dom, doc, node);
 }
+Value Value::new_window(const dom::SharedDocument& doc, size_t root) {
+  Value v = new_document_wrapper(HeapKind::Dom, doc, root);
+  v.cell()->intrinsic = kWindowMark;
+  return v;
+}
 Value Value::new_dom_style(const dom::SharedDocument& doc, size_t node) {
   return new_document_wrapper(HeapKind::DomStyle, doc, node);
 }

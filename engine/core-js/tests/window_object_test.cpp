@@ -1,0 +1,116 @@
+// The window as an object apart from its document: its identity and the
+// names bound to it, what it reads and owns, and where its listeners sit on
+// the event path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "page_console.h"
+
+namespace window_object_test {
+
+constexpr std::string_view kPage = "<!doctype html><title>t</title><body><p id=p>x</p></body>";
+
+struct Case {
+  const char* expression;
+  const char* expected;
+};
+
+void expect_each(std::string_view page, const std::string& prelude, const std::vector<Case>& cases) {
+  std::vector<std::string> expressions;
+  for (const Case& c : cases) expressions.emplace_back(c.expression);
+  const std::vector<std::string> lines = js_test::expression_lines(page, prelude, expressions);
+  ASSERT_EQ(lines.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(lines[i], cases[i].expected) << cases[i].expression;
+}
+
+TEST(WindowObject, IsItsOwnObjectAndTheNamesOfTheRealmBindToIt) {
+  expect_each(kPage, "var top_this = this;\n",
+              {{"window === document", "false"},
+               {"self === window && globalThis === window && frames === window && top_this === window", "true"},
+               {"window.window === window && window.self === window && window.globalThis === window", "true"},
+               {"window.document === document && document.defaultView === window", "true"},
+               {"top === window && parent === window", "true"},
+               {"Object.prototype.toString.call(window)", "[object Window]"},
+               {"window instanceof Window && window instanceof EventTarget", "true"},
+               {"window instanceof Node || document instanceof Window", "false"},
+               {"document instanceof Document", "true"},
+               // A document script made has no window.
+               {"document.implementation.createHTMLDocument('').defaultView", "null"}});
+}
+
+TEST(WindowObject, ReadsNoDocumentMembersAndTheDocumentNoGlobals) {
+  expect_each(kPage, "var answer = 42;\n",
+              {{"typeof window.nodeType + ' ' + typeof window.body + ' ' + typeof window.createElement", "undefined undefined undefined"},
+               {"'appendChild' in window || 'title' in window", "false"},
+               {"window.answer + ' ' + self.answer", "42 42"},
+               {"typeof document.answer + ' ' + ('answer' in document)", "undefined false"},
+               {"typeof document.setTimeout + ' ' + typeof window.setTimeout", "undefined function"},
+               {"typeof document.window + ' ' + typeof document.self", "undefined undefined"},
+               {"document.title + ' ' + window.document.title", "t t"},
+               {"typeof window.addEventListener + ' ' + typeof window.innerWidth", "function number"}});
+}
+
+TEST(WindowObject, KeepsWhatScriptSetOnItApartFromTheDocument) {
+  expect_each(kPage, "window.fromWindow = 1; document.fromDocument = 2; window.title = 'w';\n",
+              {{"fromWindow + ' ' + window.fromWindow + ' ' + window.hasOwnProperty('fromWindow')", "1 1 true"},
+               {"typeof document.fromWindow", "undefined"},
+               {"typeof fromDocument + ' ' + typeof window.fromDocument + ' ' + document.fromDocument",
+                "undefined undefined 2"},
+               // A window's title is its own property, not the document's.
+               {"document.title + ' ' + window.title", "t w"}});
+}
+
+TEST(WindowObject, ItsListenersRunAfterTheDocumentsWithItAsCurrentTarget) {
+  const std::vector<std::string> lines = js_test::page_console_lines(kPage, R"(
+    var order = [];
+    function note(where) { return function (e) {
+      order.push(where + ':' + (e.currentTarget === window ? 'window' : e.currentTarget === document ? 'document' : e.currentTarget.nodeName) + ':' + e.eventPhase);
+    }; }
+    window.addEventListener('x', note('wc'), true);
+    document.addEventListener('x', note('dc'), true);
+    window.addEventListener('x', note('wb'));
+    document.addEventListener('x', note('db'));
+    var p = document.getElementById('p');
+    p.addEventListener('x', note('p'));
+    p.dispatchEvent(new Event('x', {bubbles: true}));
+    console.log(order.join(' '));
+    order = [];
+    p.dispatchEvent(new Event('x'));
+    console.log(order.join(' '));
+    order = [];
+    window.dispatchEvent(new Event('x', {bubbles: true}));
+    console.log(order.join(' '));
+    var seen;
+    window.addEventListener('y', function (e) { seen = (e.target === window) + ' ' + (e.currentTarget === window); });
+    window.dispatchEvent(new Event('y'));
+    console.log(seen);
+    // Removing through the window removes the window's registration only.
+    var f = note('f');
+    window.addEventListener('z', f);
+    document.addEventListener('z', f);
+    order = [];
+    window.removeEventListener('z', f);
+    document.dispatchEvent(new Event('z', {bubbles: true}));
+    console.log(order.join(' '));
+  )");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "wc:window:1 dc:document:1 p:P:2 db:document:3 wb:window:3");
+  EXPECT_EQ(lines[1], "wc:window:1 dc:document:1 p:P:2");
+  EXPECT_EQ(lines[2], "wc:window:2 wb:window:2");
+  EXPECT_EQ(lines[3], "true true");
+  EXPECT_EQ(lines[4], "f:document:2");
+}
+
+TEST(WindowObject, HearsTheLoadEventWithTheDocumentAsTarget) {
+  const std::vector<std::string> lines = js_test::page_console_lines(kPage, R"(
+    window.addEventListener('load', function (e) {
+      console.log((e.target === document) + ' ' + (e.currentTarget === window) + ' ' + (this === window));
+    });
+  )");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "true true true");
+}
+
+}  // namespace window_object_test
