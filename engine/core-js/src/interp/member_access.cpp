@@ -210,6 +210,8 @@ std::optional<Value> global_binding(Vm& vm, std::string_view name) {
   return it->second;
 }
 
+Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name);
+
 // The value `constructor` reads when nothing else answers, by kind.
 Value constructor_fallback(Vm& vm, const Value& o) {
   const char* binding = nullptr;
@@ -220,6 +222,14 @@ Value constructor_fallback(Vm& vm, const Value& o) {
     case ValueKind::Str: binding = "String"; break;
     case ValueKind::Bool: binding = "Boolean"; break;
     case ValueKind::Array: binding = "Array"; break;
+    case ValueKind::Regex: binding = "RegExp"; break;
+    case ValueKind::Function:
+      // A generator or async function's prototype names its own constructor.
+      if (std::optional<Value> proto = get_prototype(o); proto && proto->is_object())
+        if (std::optional<Value> c = get_own(*proto, "constructor"); c && !c->is_undefined()) return *c;
+      binding = "Function";
+      break;
+    case ValueKind::Native: case ValueKind::Intrinsic: binding = "Function"; break;
     case ValueKind::Object: {
       if (auto ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
         if (auto proto = get_own(*ctor, "prototype"); proto && proto->is_object()) {
@@ -230,7 +240,8 @@ Value constructor_fallback(Vm& vm, const Value& o) {
       if (auto name = get_own(o, "__errname__"); name && name->is_str()) {
         return global_binding(vm, name->str()).value_or(Value());
       }
-      if (has_own(o, "__primitive__")) return Value();
+      // A wrapper's constructor is the one its prototype names.
+      if (has_own(o, "__primitive__")) return builtin_prototype_addition(vm, o, "constructor");
       binding = has_own(o, "__promise") ? "Promise" : "Object";
       break;
     }

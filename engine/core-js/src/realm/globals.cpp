@@ -113,9 +113,13 @@ void name_constructors(GlobalBindings& g) {
     if (it == g.end() || !it->second.is_object()) continue;
     const Value& ctor = it->second;
     // Its "prototype" is neither writable, enumerable nor configurable (ECMA-262 §20.1.2.19 and the like).
-    if (has_own(ctor, "prototype")) {
+    if (std::optional<Value> proto = get_own(ctor, "prototype")) {
       for (const char* mark : {"__nonenum_prototype", "__nonwritable_prototype", "__noconf_prototype__"})
         set_property(ctor, mark, Value::boolean(true));
+      // Its prototype names it back: writable, not enumerable, configurable
+      // (ECMA-262 §20.1.3.1, §20.3.3.1 and the like).
+      if (proto->is_object() && !has_own(*proto, "constructor"))
+        define_data_property(*proto, "constructor", ctor, false, false);
     }
     if (has_own(ctor, "name") || has_own(ctor, "length")) continue;
     define_data_property(ctor, "length", Value::number(c.length), false, true);
