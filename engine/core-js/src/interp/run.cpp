@@ -1274,6 +1274,7 @@ L_DeleteIndex: {
   }
   Completion c = delete_member(o, key);
   if (c.thrown) THROW(std::move(c.value));
+  if (c.value.to_boolean() && !drop_deleted_global(*this, o, key)) c.value = Value::boolean(false);
   // Strict code hears a refused delete (ECMA-262 §13.5.1.2 step 5.e).
   if (!c.value.to_boolean() && (ops[pc].small & kStrictWrite))
     THROW(error_from_message("TypeError: Cannot delete property '" + std::string(shown_key(key)) + "' of #<Object>"));
