@@ -213,6 +213,9 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
   }
+  // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
+  if (v.is_function())
+    if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);
   // A primitive's wrapper object has its primitive's prototype.
   if (v.is_object())
     if (auto p = get_own(v, "__primitive__"); p && !p->is_object()) v = *p;
@@ -478,5 +481,7 @@ Completion object_prototype_to_string(const Value& self, const Value*, size_t) {
   }
   return static_result(Value::from_string("[object " + tag + "]"));
 }
+
+Completion prototype_of(const Value& o) { return object_get_prototype_of(Value(), &o, 1); }
 
 }  // namespace js

@@ -127,6 +127,23 @@ void name_constructors(GlobalBindings& g) {
   }
 }
 
+// The native error classes inherit from Error, and their prototypes from
+// Error.prototype (ECMA-262 §20.5.6.2, §20.5.6.3).
+void link_error_classes(GlobalBindings& g) {
+  auto error = g.find("Error");
+  if (error == g.end() || !error->second.is_object()) return;
+  std::optional<Value> error_prototype = get_own(error->second, "prototype");
+  for (const ConstructorLength& c : constructor_lengths()) {
+    if (c.name == "Error" || !c.name.ends_with("Error")) continue;
+    auto it = g.find(c.name);
+    if (it == g.end() || !it->second.is_object() || has_own(it->second, "__proto_override__")) continue;
+    set_property(it->second, "__proto_override__", error->second);
+    std::optional<Value> proto = get_own(it->second, "prototype");
+    if (error_prototype && proto && proto->is_object() && !has_own(*proto, "__proto_override__"))
+      set_property(*proto, "__proto_override__", *error_prototype);
+  }
+}
+
 }  // namespace
 
 void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
@@ -143,6 +160,7 @@ void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const Real
   if (!g.empty()) {
     brand_constructors(g);
     name_constructors(g);
+    link_error_classes(g);
   }
 }
 
