@@ -117,7 +117,9 @@ PlainRead plain_chain_read(const Value& object, std::string_view name) {
     PlainLevel found = scan_plain_level(p, name);
     if (found.at) {
       const Value& v = p.entries[*found.at].second;
-      if (v.is_undefined()) return {};
+      // An inherited "constructor" may be the one a script constructor's
+      // prototype names (see read_member).
+      if (v.is_undefined() || (depth > 0 && name == "constructor")) return {};
       return {&v, depth == 0 ? found.at : std::nullopt};
     }
     level = found.next;
@@ -212,6 +214,22 @@ std::optional<Value> global_binding(Vm& vm, std::string_view name) {
 
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name);
 
+// An instance a script constructor made, its prototype still that
+// constructor's: the constructor its prototype names. The engine makes a
+// function's prototype object on demand and leaves "constructor" off it, so
+// the name would otherwise reach a built-in prototype further up the chain
+// (a class extending Error or Promise would read Error or Promise).
+std::optional<Value> constructor_of_instance(const Value& o) {
+  std::optional<Value> ctor = get_own(o, "__ctor__");
+  if (!ctor || !ctor->is_function() || has_own(o, "constructor")) return std::nullopt;
+  std::optional<Value> proto = get_own(*ctor, "prototype");
+  if (std::optional<Value> link = get_own(o, "__proto_override__"))
+    if (!proto || !link->is_object() || !proto->is_object() || link->props() != proto->props()) return std::nullopt;
+  if (proto && proto->is_object())
+    if (std::optional<Value> named = get_own(*proto, "constructor")) return named;
+  return ctor;
+}
+
 // The value `constructor` reads when nothing else answers, by kind.
 Value constructor_fallback(Vm& vm, const Value& o) {
   const char* binding = nullptr;
@@ -298,6 +316,8 @@ Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view n
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
+    if (name == "constructor")
+      if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
     if (PlainRead plain = plain_chain_read(object, name); plain.value) {
       if (plain.own_at) fill_member_cache(vm, ic_at, *plain.own_at);
       return Completion::normal(*plain.value);
