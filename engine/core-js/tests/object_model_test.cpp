@@ -834,6 +834,9 @@ TEST(ObjectModel, BuiltInPrototypesNameTheirConstructor) {
        " Object.keys(Array.prototype).length].join()",
        "true,true,true,true,true,true,true,true,true,0"},
       {"function F() {} class A {} [new F().constructor === F, new A().constructor === A].join()", "true,true"},
+      {"[Object.create(null).constructor, Object.setPrototypeOf({}, null).constructor,"
+       " Object.create({}).constructor === Object].join()",
+       ",,true"},
   });
 }
 
