@@ -13,9 +13,13 @@ when it exits 1 with standard error starting "Uncaught " and that error type.
 
   scripts/test262-rates.py [--cli build/bin/ombrix-cli] [--mode test262|plain] [--jobs 3]
                            [--only PREFIX] [--list FILE [--require-pass]] [--failures FILE]
+                           [--expected FILE]
 
 --list runs only the tests whose paths the file names (one a line, # comments); with
 --require-pass the exit status is 1 when any of their runs fails (a CTest of a chosen subset).
+--expected names, in the same form, tests whose failure the engine's documented dialect causes:
+their failing runs are counted apart (a last column gives each folder's rate with them set
+aside), and a listed test that passes every run is reported as no longer expected to fail.
 
 Each worker keeps one `ombrix-cli js --batch` process (a fresh realm a script, the process start
 paid once) and starts a new one after a crash or a run past the time limit; --separate runs every
@@ -174,6 +178,11 @@ def groups_of(path, host):
     return groups
 
 
+def read_list(path):
+    with open(path, encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser()
@@ -186,22 +195,24 @@ def main():
     ap.add_argument("--list", help="run only the tests named in this file")
     ap.add_argument("--require-pass", action="store_true", help="exit 1 when a run fails")
     ap.add_argument("--separate", action="store_true", help="a process of its own for every script")
+    ap.add_argument("--expected", help="tests whose failures the documented dialect causes")
     a = ap.parse_args()
     root = os.path.abspath(a.data)
     if not os.path.isdir(root):
         root = "/work/shared/testdata/test262"
     with open(os.path.join(root, "manifest.json"), encoding="utf-8") as f:
         tests = [t for t in json.load(f)["tests"] if t["path"].startswith(a.only)]
+    expected = read_list(a.expected) if a.expected else set()
     if a.list:
-        with open(a.list, encoding="utf-8") as f:
-            wanted = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+        wanted = read_list(a.list)
         tests = [t for t in tests if t["path"] in wanted]
         missing = wanted - {t["path"] for t in tests}
         if missing:
             print("not in the manifest: " + ", ".join(sorted(missing)), file=sys.stderr)
             return 1
-    passed, total = collections.Counter(), collections.Counter()
+    passed, total, dialect = collections.Counter(), collections.Counter(), collections.Counter()
     failures = []
+    failed_tests = set()
     with tempfile.TemporaryDirectory() as workdir, concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         jobs = {}
         for t in tests:
@@ -213,14 +224,26 @@ def main():
             for g in groups_of(t["path"], uses_host_object(root, t)):
                 total[g] += 1
                 passed[g] += ok
+                dialect[g] += not ok and t["path"] in expected
             if not ok:
-                failures.append("%s [%s] %s" % (t["path"], "strict" if strict else "sloppy", why))
+                failed_tests.add(t["path"])
+                failures.append("%s [%s] %s%s" % (t["path"], "strict" if strict else "sloppy", why,
+                                                  " (dialect)" if t["path"] in expected else ""))
     order = FOLDERS + ["language", "built-ins", "$262-using"]
-    print("%-28s %7s %7s %7s" % ("folder (runs)", "pass", "total", "rate"))
+    header = ("folder (runs)", "pass", "total", "rate") + (("dialect", "beside it") if expected else ())
+    print(("%-28s %7s %7s %7s" + (" %7s %9s" if expected else "")) % header)
     for g in order:
         n = total[g]
         rate = "%.1f %%" % (100.0 * passed[g] / n) if n else "-"
-        print("%-28s %7d %7d %7s" % (g, passed[g], n, rate))
+        line = "%-28s %7d %7d %7s" % (g, passed[g], n, rate)
+        if expected:
+            rest = n - dialect[g]
+            line += " %7d %9s" % (dialect[g], "%.1f %%" % (100.0 * passed[g] / rest) if rest else "-")
+        print(line)
+    ran = {t["path"] for t in tests}
+    stale = sorted(p for p in expected if p in ran and p not in failed_tests)
+    if stale:
+        print("listed as dialect failures but passing now: " + ", ".join(stale))
     if a.failures:
         with open(a.failures, "w", encoding="utf-8") as f:
             f.write("\n".join(sorted(failures)) + "\n")

@@ -784,6 +784,151 @@ TEST(ObjectModel, ReflectAnswersWithBooleans) {
   });
 }
 
+// A with body asks its object for each name it reads or assigns: a proxy's
+// has trap (and what it throws), inherited and accessor properties, and the
+// names @@unscopables turns away.
+TEST(ObjectModel, WithBodiesAskTheirObjectForEachName) {
+  expect_outcomes({
+      {"var asked = []; var p = new Proxy({attr: 1}, {has: function (t, k) { asked.push(k); return k === 'attr'; }});"
+       "var attr = 0, seen; with (p) { seen = attr; } [seen, asked.join()].join(' ')",
+       "1 attr,seen"},
+      {"var p = new Proxy({}, {has: function () { throw new RangeError('h'); }}); var attr = 0;"
+       "try { with (p) { attr; } 'read' } catch (e) { e.name }",
+       "RangeError"},
+      {"var r = Proxy.revocable({}, {}); r.revoke(); try { with (r.proxy) { x; } 'read' } catch (e) { e.name }",
+       "TypeError"},
+      // A false answer for a key the non-extensible target owns breaks the trap's invariant.
+      {"var t = Object.preventExtensions({attr: 1}); var p = new Proxy(t, {has: function () { return false; }});"
+       "try { with (p) { attr; } 'read' } catch (e) { e.name }",
+       "TypeError"},
+      {"var proto = {inherited: 'i'}; var o = Object.create(proto); Object.defineProperty(o, 'got', {get: function () {"
+       " return 'g'; }}); var inherited = 'outer', got = 'outer'; var r; with (o) { r = inherited + got; } r",
+       "ig"},
+      {"var o = {a: 'inner', b: 'inner'}; o[Symbol.unscopables] = {b: true}; var a = 'outer', b = 'outer', r;"
+       "with (o) { r = a + ' ' + b; } r",
+       "inner outer"},
+      {"var log = []; var t = {x: 1}; var p = new Proxy(t, {set: function (o, k, v) { log.push(k + '=' + v);"
+       " o[k] = v; return true; }}); var x = 0; with (p) { x = 5; } [t.x, x, log.join()].join()",
+       "5,0,x=5"},
+      {"var p = new Proxy({}, {has: function () { return true; }, set: function () { throw new EvalError('s'); }});"
+       "try { with (p) { y = 1; } 'stored' } catch (e) { e.name }",
+       "EvalError"},
+      // Only Objects supply bindings: a with over an array or a number falls through.
+      {"var length = 'outer', r = []; with ([1, 2]) { r.push(length); } with (5) { r.push(length); } r.join()",
+       "outer,outer"},
+  });
+}
+
+// The built-in prototypes name their constructors, not enumerable, and
+// values read them through their prototypes.
+TEST(ObjectModel, BuiltInPrototypesNameTheirConstructor) {
+  expect_outcomes({
+      {"['Object', 'Function', 'Array', 'String', 'Number', 'Boolean', 'Symbol', 'BigInt', 'RegExp', 'Date',"
+       " 'Promise', 'Map', 'Error', 'TypeError'].filter(function (n) {"
+       "  var C = globalThis[n], d = Object.getOwnPropertyDescriptor(C.prototype, 'constructor');"
+       "  return !(d && d.value === C && d.writable && !d.enumerable && d.configurable); }).join()",
+       ""},
+      {"[Object(true).constructor === Boolean, new Number(1).constructor === Number, Object('s').constructor === String,"
+       " Object(Symbol()).constructor === Symbol, Object(1n).constructor === BigInt, /a/.constructor === RegExp,"
+       " (function () {}).constructor === Function, Math.max.constructor === Function, [].constructor === Array,"
+       " Object.keys(Array.prototype).length].join()",
+       "true,true,true,true,true,true,true,true,true,0"},
+      {"function F() {} class A {} [new F().constructor === F, new A().constructor === A].join()", "true,true"},
+      {"[Object.create(null).constructor, Object.setPrototypeOf({}, null).constructor,"
+       " Object.create({}).constructor === Object].join()",
+       ",,true"},
+  });
+}
+
+// Deleting a global the realm installed unbinds it; the fixed values refuse.
+TEST(ObjectModel, DeletingABuiltInGlobalUnbindsIt) {
+  expect_outcomes({
+      {"var kept = Proxy; [delete globalThis.Proxy, typeof Proxy, globalThis.hasOwnProperty('Proxy'),"
+       " typeof kept].join()",
+       "true,undefined,false,function"},
+      {"[delete globalThis.NaN, delete this.Infinity, delete globalThis.undefined, typeof NaN, Infinity].join()",
+       "false,false,false,number,Infinity"},
+      {"(function () { 'use strict'; try { delete globalThis.NaN; return 'deleted'; } catch (e) { return e.name; } })()",
+       "TypeError"},
+      {"var mine = 1; globalThis.set = 2; [delete globalThis.mine, mine, delete globalThis.set, typeof set].join()",
+       "true,1,true,undefined"},
+  });
+}
+
+// The statics that list a proxy's properties ask its traps key by key, in
+// the order the language sets.
+TEST(ObjectModel, ProxiesAskedKeyByKey) {
+  const std::string traced =
+      "var log = []; var p = new Proxy({a: 1, b: 2}, {"
+      " ownKeys: function (t) { log.push('keys'); return Reflect.ownKeys(t); },"
+      " getOwnPropertyDescriptor: function (t, k) { log.push('gopd:' + k); return Reflect.getOwnPropertyDescriptor(t, k); },"
+      " get: function (t, k) { log.push('get:' + String(k)); return t[k]; }});";
+  const js_test::ScriptCase traced_rows[] = {
+      {"JSON.stringify(Object.assign({}, p)) + ' ' + log.join()", "{\"a\":1,\"b\":2} keys,gopd:a,get:a,gopd:b,get:b"},
+      {"Object.entries(p).join(';') + ' ' + log.join()", "a,1;b,2 keys,gopd:a,get:a,gopd:b,get:b"},
+      {"Object.values(p).join() + ' ' + log.join()", "1,2 keys,gopd:a,get:a,gopd:b,get:b"},
+      {"Object.keys(Object.getOwnPropertyDescriptors(p)).join() + ' ' + log.join()", "a,b keys,gopd:a,gopd:b"},
+  };
+  for (const js_test::ScriptCase& row : traced_rows) EXPECT_EQ(script_outcome(traced + row.source), row.want) << row.source;
+  expect_outcomes({
+      {"var p = new Proxy({a: 1}, {getOwnPropertyDescriptor: function () { throw new URIError('d'); }});"
+       "try { Object.assign({}, p); 'copied' } catch (e) { e.name }",
+       "URIError"},
+      {"var s = Symbol('s'); var o = {b: 1}; o[s] = 2; o[0] = 3; var seen = [];"
+       "Object.assign({}, new Proxy(o, {get: function (t, k) { seen.push(String(k)); return t[k]; }})); seen.join()",
+       "0,b,Symbol(s)"},
+  });
+}
+
+// Object.fromEntries reads and adds each entry before the next step, and
+// closes the iterator when an entry fails.
+TEST(ObjectModel, FromEntriesStepsEntryByEntry) {
+  const std::string iterable =
+      "var log = [], closed = 0; function entry(n) { return { get 0() { log.push('key' + n);"
+      " return {toString: function () { log.push('str' + n); return 'k' + n; }}; },"
+      " get 1() { log.push('value' + n); return n; } }; }"
+      "function source(items) { return { [Symbol.iterator]: function () { var i = 0; return {"
+      " next: function () { log.push('next'); return i < items.length ? {value: items[i++], done: false} : {done: true}; },"
+      " return: function () { closed++; return {}; } }; } }; }";
+  const js_test::ScriptCase rows[] = {
+      {"JSON.stringify(Object.fromEntries(source([entry(1), entry(2)]))) + ' ' + log.join()",
+       "{\"k1\":1,\"k2\":2} next,key1,value1,str1,next,key2,value2,str2,next"},
+      {"try { Object.fromEntries(source(['ab', entry(2)])) } catch (e) { log.push(e.name) }"
+       "log.join() + ' closed ' + closed",
+       "next,TypeError closed 1"},
+      {"var bad = {get 0() { throw new SyntaxError('k'); }, 1: 0};"
+       "try { Object.fromEntries(source([entry(1), bad])) } catch (e) { log.push(e.name) } log.join() + ' closed ' + closed",
+       "next,key1,value1,str1,next,SyntaxError closed 1"},
+      {"JSON.stringify(Object.fromEntries([['a', 1], ['b', 2]])) + JSON.stringify(Object.fromEntries(new Map([['m', 3]])))",
+       "{\"a\":1,\"b\":2}{\"m\":3}"},
+  };
+  for (const js_test::ScriptCase& row : rows) EXPECT_EQ(script_outcome(iterable + row.source), row.want) << row.source;
+}
+
+// isPrototypeOf and getPrototypeOf over proxies, classes and the error classes.
+TEST(ObjectModel, PrototypeChainsThroughProxiesClassesAndErrors) {
+  expect_outcomes({
+      {"var proto = []; var p = new Proxy({}, {getPrototypeOf: function () { return proto; }});"
+       "[proto.isPrototypeOf(p), Array.prototype.isPrototypeOf(p), Object.prototype.isPrototypeOf(p)].join()",
+       "true,true,true"},
+      {"var p = new Proxy({}, {getPrototypeOf: function () { throw new RangeError('g'); }});"
+       "try { ({}).isPrototypeOf(p); 'answered' } catch (e) { e.name }",
+       "RangeError"},
+      {"[Function.prototype.isPrototypeOf(Object), Object.prototype.isPrototypeOf(Object.create(null)),"
+       " Object.prototype.isPrototypeOf(Object.prototype), ({}).isPrototypeOf(1), Array.prototype.isPrototypeOf([])].join()",
+       "true,false,false,false,true"},
+      {"class A {} class B extends A {} [Object.getPrototypeOf(B) === A, A.isPrototypeOf(B),"
+       " A.prototype.isPrototypeOf(new B())].join()",
+       "true,true,true"},
+      {"['EvalError', 'RangeError', 'ReferenceError', 'SyntaxError', 'TypeError', 'URIError'].filter(function (n) {"
+       "  var C = globalThis[n]; return !(Object.getPrototypeOf(C) === Error &&"
+       "   Object.getPrototypeOf(C.prototype) === Error.prototype && Error.prototype.isPrototypeOf(new C())); }).join()"
+       " + '|' + [Object.getPrototypeOf(Error) === Function.prototype, Object.getPrototypeOf(Error.prototype) ==="
+       " Object.prototype, new TypeError('m').name, String(new RangeError('r'))].join()",
+       "|true,true,TypeError,RangeError: r"},
+  });
+}
+
 // Many accessors on one object: each define searches the list a bounded
 // number of times, and the result reads back whole.
 TEST(ObjectModel, ManyAccessorsOnOneObject) {

@@ -34,6 +34,11 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name);
 // window's event handlers (`onload = f`) take it as window.onload would.
 // False: the name becomes a global binding.
 bool assign_global_property(Vm& vm, std::string_view name, const Value& v);
+// After a delete from `object` answered true: when it is the global object,
+// a global the realm installed (Proxy, Object, parseInt…) is unbound, as
+// deleting its configurable property does. False for the realm's fixed
+// values (NaN, Infinity, undefined), which stay; what script declared stays.
+bool drop_deleted_global(Vm& vm, const Value& object, std::string_view name);
 
 // One listener's call for an event: an Object's own callable "handleEvent"
 // with the listener as this, else the listener itself with `self`.

@@ -2,6 +2,7 @@
 // Iteration from native code: the values of an iterable, the iterator of a
 // value, and the enumerable entries of an object, running script where the
 // protocol asks for it.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, co
 std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array);
 // The iteration protocol run to its end (at most kScriptIterationLimit values).
 CollectedValues collect_iterable(Vm& vm, const Value& v);
+// The loop of ECMA-262 §24.1.1.2 AddEntriesFromIterable: `add` takes each
+// value as the iterator gives it, before the next step; a failure it returns
+// closes a script iterator and propagates. Arrays, strings, Maps and Sets
+// iterating as built are read in place.
+Completion add_each_iterated(Vm& vm, const Value& iterable,
+                             const std::function<std::optional<Completion>(const Value& item)>& add);
 // Whether a Yield of generator `generator_id`'s own body goes to the Vm's
 // yield sink (appending is then the caller's).
 bool yield_sink_takes(const Vm& vm, size_t generator_id);

@@ -617,15 +617,29 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
       std::vector<std::string> keys;
-      if (Completion c = enumerable_own_keys_of(o, keys); c.thrown) return c;
+      // A proxy's values and entries are asked for key by key: its
+      // getOwnPropertyDescriptor trap, then its get trap, for each in turn
+      // (ECMA-262 §7.3.23 EnumerableOwnProperties step 5).
+      const bool key_by_key = id != IntrinsicId::ObjectKeys && is_proxy(o);
+      if (key_by_key) {
+        if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+        std::erase_if(keys, [](const std::string& k) { return k.starts_with("@@"); });
+      } else if (Completion c = enumerable_own_keys_of(o, keys); c.thrown) {
+        return c;
+      }
       for (const std::string& k : keys) {
         Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
           out.push_back(std::move(key));
           continue;
         }
-        // ECMA-262 §7.3.23 EnumerableOwnProperties: a getter read earlier may
-        // have removed a later key or made it non-enumerable.
+        if (key_by_key) {
+          std::optional<OwnDescriptor> d;
+          if (Completion c = get_own_property(o, k, d); c.thrown) return c;
+          if (!d || !d->enumerable) continue;
+        }
+        // A getter read earlier may have removed a later key or made it
+        // non-enumerable.
         if (o.is_object() && !is_proxy(o)) {
           std::optional<OwnDescriptor> d = own_descriptor_of(o, k);
           if (!d || !d->enumerable) continue;

@@ -924,13 +924,21 @@ Completion fill_collection(Vm& vm, const Value& target, const Value& iterable, s
     if (r.thrown) return r;
     return std::nullopt;
   };
+  Completion filled = add_each_iterated(vm, iterable, add);
+  return filled.thrown ? filled : Completion::normal(target);
+}
+
+}  // namespace
+
+Completion add_each_iterated(Vm& vm, const Value& iterable,
+                             const std::function<std::optional<Completion>(const Value& item)>& add) {
   if (!iterable.is_object() || owns_native_collection(iterable)) {
     // Arrays, strings, Maps, Sets and list iterators: read without script.
     if (!iterable.is_array() && !iterable.is_str() && !iterable.is_object())
       return throw_error("TypeError: " + iterable.to_string() + " is not iterable");
     for (const Value& item : iterate_to_vec(iterable))
       if (std::optional<Completion> failed = add(item)) return *failed;
-    return Completion::normal(target);
+    return Completion::normal(Value());
   }
   Completion method = read_member(vm, iterable, "@@iterator");
   if (method.thrown) return method;
@@ -945,7 +953,7 @@ Completion fill_collection(Vm& vm, const Value& target, const Value& iterable, s
     bool more = false;
     Value item;
     if (std::optional<Completion> failed = items.step(vm, more, item)) return *failed;
-    if (!more) return Completion::normal(target);
+    if (!more) return Completion::normal(Value());
     if (std::optional<Completion> failed = add(item)) {
       (void)items.close(vm);  // the failure wins over what closing gives
       return *failed;
@@ -953,6 +961,8 @@ Completion fill_collection(Vm& vm, const Value& target, const Value& iterable, s
   }
   return throw_error("RangeError: too many values from the iterable");
 }
+
+namespace {
 
 Completion construct_collection(const Value* args, size_t argc, std::string_view slot) {
   const bool map = slot == kMapSlot;

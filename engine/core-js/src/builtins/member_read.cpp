@@ -7,6 +7,7 @@
 #include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
 #include "interp/member_access.h"
+#include "realm/global_natives.h"
 #include "js/regex.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
@@ -54,28 +55,25 @@ Completion native_property_is_enumerable(const Value& self, const Value* args, s
 // Whether `self` is on the prototype chain of the argument (ECMA-262
 // §20.1.3.3); an object without a link of its own inherits from the
 // receiver of `Object.prototype` reads, which has no link either.
+// Object.prototype.isPrototypeOf (ECMA-262 §20.1.3.3): the argument's
+// [[GetPrototypeOf]] taken step by step (a proxy's trap answering for it)
+// until this value or null. A chain a trap makes longer at every step ends
+// at a bound.
 Completion native_is_prototype_of(const Value& self, const Value* args, size_t argc) {
   const Value& v = arg_at(args, argc, 0);
-  if (!v.is_object()) return Completion::normal(Value::boolean(false));
+  if (!is_object_like(v)) return Completion::normal(Value::boolean(false));
   if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
-  if (!self.is_object()) return Completion::normal(Value::boolean(false));
-  Value last = v;
-  std::optional<Value> p = get_prototype(v);
-  for (int depth = 0; p && depth < 64; ++depth) {
-    if (p->props() == self.props()) return Completion::normal(Value::boolean(true));
-    last = *p;
-    p = get_prototype(*p);
+  if (!is_object_like(self)) return Completion::normal(Value::boolean(false));
+  constexpr int kChainBound = 100000;
+  Value link = v;
+  for (int depth = 0; depth < kChainBound; ++depth) {
+    Completion up = prototype_of(link);
+    if (up.thrown) return up;
+    if (!is_object_like(up.value)) return Completion::normal(Value::boolean(false));
+    if (strict_equals(up.value, self)) return Completion::normal(Value::boolean(true));
+    link = std::move(up.value);
   }
-  // The chain's end without a link of its own (not one set to null) goes on
-  // to Object.prototype.
-  if (has_own(last, "__proto_override__")) return Completion::normal(Value::boolean(false));
-  Vm* vm = current_vm();
-  if (!vm) return Completion::normal(Value::boolean(false));
-  auto object_ctor = vm->globals.find("Object");
-  if (object_ctor == vm->globals.end()) return Completion::normal(Value::boolean(false));
-  auto root = get_own(object_ctor->second, "prototype");
-  return Completion::normal(Value::boolean(root && root->is_object() && root->props() == self.props() &&
-                                           last.props() != self.props()));
+  return Completion::normal(Value::boolean(false));
 }
 
 Completion native_return_this(const Value& self, const Value*, size_t) { return Completion::normal(self); }

@@ -120,11 +120,16 @@ Completion object_get_own_property_descriptor(const Value&, const Value* args, s
 Completion object_get_own_property_descriptors(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   if (o.is_nullish()) return nullish_error();
+  // [[OwnPropertyKeys]] then [[GetOwnProperty]] of each key, a proxy's
+  // traps included (ECMA-262 §20.1.2.9).
   StaticPairs out;
-  std::vector<std::string> keys = own_string_keys(o);
-  for (const std::string& k : own_symbol_keys(o)) keys.push_back(k);
-  for (const std::string& k : keys)
-    if (std::optional<OwnDescriptor> d = own_descriptor_of(o, k)) out.emplace_back(k, descriptor_object(*d));
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+  for (const std::string& k : keys) {
+    std::optional<OwnDescriptor> d;
+    if (Completion c = get_own_property(o, k, d); c.thrown) return c;
+    if (d) out.emplace_back(k, descriptor_object(*d));
+  }
   return static_result(Value::object_from_pairs(std::move(out)));
 }
 
@@ -163,10 +168,11 @@ Completion object_assign(const Value&, const Value* args, size_t argc) {
   for (size_t i = 1; i < argc; ++i) {
     const Value& source = args[i];
     if (source.is_nullish()) continue;
-    std::vector<std::string> keys = own_string_keys(source);
-    for (const std::string& k : own_symbol_keys(source)) keys.push_back(k);
+    std::vector<std::string> keys;
+    if (Completion c = own_property_keys(source, keys); c.thrown) return c;
     for (const std::string& k : keys) {
-      std::optional<OwnDescriptor> own = own_descriptor_of(source, k);
+      std::optional<OwnDescriptor> own;
+      if (Completion c = get_own_property(source, k, own); c.thrown) return c;
       if (!own || !own->enumerable) continue;
       Completion got = read_key(*vm, source, k);
       if (got.thrown) return got;
@@ -207,6 +213,9 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
   }
+  // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
+  if (v.is_function())
+    if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);
   // A primitive's wrapper object has its primitive's prototype.
   if (v.is_object())
     if (auto p = get_own(v, "__primitive__"); p && !p->is_object()) v = *p;
@@ -302,10 +311,10 @@ Completion object_from_entries(const Value&, const Value* args, size_t argc) {
   if (iterable.is_nullish()) return throw_error("TypeError: " + iterable.to_string() + " is not iterable");
   Vm* vm = running_vm();
   if (!vm) return throw_error("no script is running");
-  CollectedValues items = collect_iterable(*vm, iterable);
-  if (items.thrown) return Completion::thrown_value(std::move(items.error));
+  // Each entry is read and added before the next step (ECMA-262 §20.1.2.7):
+  // its "0", its "1", then the key's conversion.
   Value out = Value::new_object();
-  for (const Value& e : items.values) {
+  Completion filled = add_each_iterated(*vm, iterable, [&](const Value& e) -> std::optional<Completion> {
     if (!is_object_value(e))
       return throw_error("TypeError: Iterator value " + e.to_string() + " is not an entry object");
     Completion k = read_index(*vm, e, Value::number(0));
@@ -313,13 +322,15 @@ Completion object_from_entries(const Value&, const Value* args, size_t argc) {
     Completion v = read_index(*vm, e, Value::number(1));
     if (v.thrown) return v;
     Value key = k.value;
-    if (key.is_object()) {
+    if (key.is_object() || key.is_function() || key.is_array()) {
       Completion p = to_primitive(*vm, key, "string");
       if (p.thrown) return p;
       key = p.value;
     }
     set_property(out, script_property_key(key), v.value);
-  }
+    return std::nullopt;
+  });
+  if (filled.thrown) return filled;
   return static_result(out);
 }
 
@@ -470,5 +481,7 @@ Completion object_prototype_to_string(const Value& self, const Value*, size_t) {
   }
   return static_result(Value::from_string("[object " + tag + "]"));
 }
+
+Completion prototype_of(const Value& o) { return object_get_prototype_of(Value(), &o, 1); }
 
 }  // namespace js

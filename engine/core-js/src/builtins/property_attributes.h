@@ -112,6 +112,9 @@ Completion property_key_from(const Value& key, std::string& out);
 // The operations as a proxy answers them: through its handler's trap, else
 // on its target (ECMA-262 §10.5). Plain values answer as above.
 Completion get_own_property(const Value& o, std::string_view key, std::optional<OwnDescriptor>& out);
+// [[GetPrototypeOf]] as Object.getPrototypeOf answers it (an object or null),
+// a proxy's trap and its invariant check included.
+Completion prototype_of(const Value& o);
 // [[IsExtensible]] (`prevent` false) or [[PreventExtensions]] as a boolean.
 Completion extensibility_of(const Value& o, bool prevent);
 // Own keys, strings then symbols, as stored.

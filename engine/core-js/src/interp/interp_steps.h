@@ -24,10 +24,14 @@ Completion bit_not_step(Vm& vm, Value v);
 
 // False when OMBRIX_NO_SCOPE_IC is set (read once per process).
 bool scope_caches_enabled();
-// Load and LoadOrUndefined: the value, or none when the name is bound nowhere.
-std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches);
-// Store: assigns, or creates a global.
-// False when strict code assigns to a name bound nowhere (a ReferenceError).
-bool write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
+// Load and LoadOrUndefined: the value (or what a with object's trap or getter
+// threw), or none when the name is bound nowhere.
+std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches);
+// Store: assigns, or creates a global. False when strict code assigns to a
+// name bound nowhere (a ReferenceError); thrown when a with object's trap or
+// setter throws.
+Completion write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
+// The same outside with bodies and eval code (no scope there can throw).
+bool write_cached_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
 
 }  // namespace js

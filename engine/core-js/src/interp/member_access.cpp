@@ -117,7 +117,9 @@ PlainRead plain_chain_read(const Value& object, std::string_view name) {
     PlainLevel found = scan_plain_level(p, name);
     if (found.at) {
       const Value& v = p.entries[*found.at].second;
-      if (v.is_undefined()) return {};
+      // An inherited "constructor" may be the one a script constructor's
+      // prototype names (see read_member).
+      if (v.is_undefined() || (depth > 0 && name == "constructor")) return {};
       return {&v, depth == 0 ? found.at : std::nullopt};
     }
     level = found.next;
@@ -210,6 +212,24 @@ std::optional<Value> global_binding(Vm& vm, std::string_view name) {
   return it->second;
 }
 
+Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name);
+
+// An instance a script constructor made, its prototype still that
+// constructor's: the constructor its prototype names. The engine makes a
+// function's prototype object on demand and leaves "constructor" off it, so
+// the name would otherwise reach a built-in prototype further up the chain
+// (a class extending Error or Promise would read Error or Promise).
+std::optional<Value> constructor_of_instance(const Value& o) {
+  std::optional<Value> ctor = get_own(o, "__ctor__");
+  if (!ctor || !ctor->is_function() || has_own(o, "constructor")) return std::nullopt;
+  std::optional<Value> proto = get_own(*ctor, "prototype");
+  if (std::optional<Value> link = get_own(o, "__proto_override__"))
+    if (!proto || !link->is_object() || !proto->is_object() || link->props() != proto->props()) return std::nullopt;
+  if (proto && proto->is_object())
+    if (std::optional<Value> named = get_own(*proto, "constructor")) return named;
+  return ctor;
+}
+
 // The value `constructor` reads when nothing else answers, by kind.
 Value constructor_fallback(Vm& vm, const Value& o) {
   const char* binding = nullptr;
@@ -220,6 +240,14 @@ Value constructor_fallback(Vm& vm, const Value& o) {
     case ValueKind::Str: binding = "String"; break;
     case ValueKind::Bool: binding = "Boolean"; break;
     case ValueKind::Array: binding = "Array"; break;
+    case ValueKind::Regex: binding = "RegExp"; break;
+    case ValueKind::Function:
+      // A generator or async function's prototype names its own constructor.
+      if (std::optional<Value> proto = get_prototype(o); proto && proto->is_object())
+        if (std::optional<Value> c = get_own(*proto, "constructor"); c && !c->is_undefined()) return *c;
+      binding = "Function";
+      break;
+    case ValueKind::Native: case ValueKind::Intrinsic: binding = "Function"; break;
     case ValueKind::Object: {
       if (auto ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
         if (auto proto = get_own(*ctor, "prototype"); proto && proto->is_object()) {
@@ -230,7 +258,10 @@ Value constructor_fallback(Vm& vm, const Value& o) {
       if (auto name = get_own(o, "__errname__"); name && name->is_str()) {
         return global_binding(vm, name->str()).value_or(Value());
       }
-      if (has_own(o, "__primitive__")) return Value();
+      // A wrapper's constructor is the one its prototype names.
+      if (has_own(o, "__primitive__")) return builtin_prototype_addition(vm, o, "constructor");
+      // An object whose chain was cut (Object.create(null)) inherits nothing.
+      if (std::optional<Value> link = get_own(o, "__proto_override__"); link && link->is_null()) return Value();
       binding = has_own(o, "__promise") ? "Promise" : "Object";
       break;
     }
@@ -287,6 +318,8 @@ Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view n
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
+    if (name == "constructor")
+      if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
     if (PlainRead plain = plain_chain_read(object, name); plain.value) {
       if (plain.own_at) fill_member_cache(vm, ic_at, *plain.own_at);
       return Completion::normal(*plain.value);

@@ -872,10 +872,11 @@ L_LoadOrUndefined: {
     FAST_NEXT();
   }
   SYNC_STEPS();
-  std::optional<Value> found = read_name(*this, r.env.get(), op, scope_ic);
+  std::optional<Completion> found = read_name(*this, r.env.get(), op, scope_ic);
   if (found) {
-    r.push(std::move(*found));
-    NEXT();
+    if (found->thrown) THROW(std::move(found->value));
+    r.push(std::move(found->value));
+    RELOAD_NEXT();
   }
   // Properties script put on the global object answer last.
   if (std::optional<Completion> fallback = lookup_global_property(*this, op.name())) {
@@ -903,9 +904,11 @@ L_Store: {
     FAST_NEXT();
   }
   SYNC_STEPS();
-  if (!write_name(*this, r.env.get(), op, v, scope_ic))
+  Completion stored = write_name(*this, r.env.get(), op, v, scope_ic);
+  if (stored.thrown) THROW(std::move(stored.value));
+  if (!stored.value.to_boolean())
     THROW(error_from_string("ReferenceError: " + std::string(op.name()) + " is not defined"));
-  NEXT();
+  RELOAD_NEXT();
 }
 L_Declare: {
   Op& op = ops[pc];
@@ -1271,6 +1274,7 @@ L_DeleteIndex: {
   }
   Completion c = delete_member(o, key);
   if (c.thrown) THROW(std::move(c.value));
+  if (c.value.to_boolean() && !drop_deleted_global(*this, o, key)) c.value = Value::boolean(false);
   // Strict code hears a refused delete (ECMA-262 §13.5.1.2 step 5.e).
   if (!c.value.to_boolean() && (ops[pc].small & kStrictWrite))
     THROW(error_from_message("TypeError: Cannot delete property '" + std::string(shown_key(key)) + "' of #<Object>"));

@@ -7,7 +7,9 @@
 #include "base/utf8.h"
 #include "interp_steps.h"
 #include "member_access.h"
+#include "relational_ops.h"
 #include "js/conversions.h"
+#include "js/object.h"
 #include "js/jit.h"
 #include "js/vm.h"
 
@@ -51,24 +53,76 @@ std::optional<Value> resolve_name(Vm& vm, Env* env, Op& op) {
   return std::nullopt;
 }
 
+// HasBinding of an object environment (ECMA-262 §9.1.1.2.1): the object's
+// [[HasProperty]], its traps included, then the names its @@unscopables
+// object turns away. Only Objects supply bindings; a with over a primitive,
+// an array or a function falls through to the enclosing scopes.
+Completion with_object_binds(Vm& vm, const Value& object, std::string_view name) {
+  if (!object.is_object()) return Completion::normal(Value::boolean(false));
+  if (!get_own_slot(object, name)) {
+    Completion has = in_operator(vm, Value::from_str(name), object);
+    if (has.thrown || !has.value.to_boolean()) return has;
+  }
+  Completion blocked = read_member(vm, object, "@@unscopables");
+  if (blocked.thrown) return blocked;
+  if (!blocked.value.is_object() && !blocked.value.is_function()) return Completion::normal(Value::boolean(true));
+  Completion turned_away = read_member(vm, blocked.value, name);
+  if (turned_away.thrown) return turned_away;
+  return Completion::normal(Value::boolean(!turned_away.value.to_boolean()));
+}
+
+// The full walk of a with body or eval code: declarative scopes answer from
+// their maps, object scopes ask their objects. None when no scope binds the
+// name (the global map answers next).
+std::optional<Completion> read_through_scopes(Vm& vm, Env* env, std::string_view name) {
+  for (Env* e = env; e; e = e->parent.get()) {
+    if (e->is_with) {
+      Completion binds = with_object_binds(vm, e->with_object, name);
+      if (binds.thrown) return binds;
+      if (binds.value.to_boolean()) return read_member(vm, e->with_object, name);
+    }
+    if (auto v = e->own_binding(name)) return Completion::normal(std::move(*v));
+  }
+  return std::nullopt;
+}
+
+// The same walk for an assignment: true once a scope took the value.
+Completion write_through_scopes(Vm& vm, Env* env, std::string_view name, const Value& v, bool strict) {
+  for (Env* e = env; e; e = e->parent.get()) {
+    if (e->is_with) {
+      Completion binds = with_object_binds(vm, e->with_object, name);
+      if (binds.thrown) return binds;
+      if (binds.value.to_boolean()) {
+        Completion set = write_member(vm, e->with_object, name, v, std::nullopt, strict);
+        if (set.thrown) return set;
+        return Completion::normal(Value::boolean(true));
+      }
+    }
+    if (env_assign_at_depth(e, 0, name, v)) return Completion::normal(Value::boolean(true));
+  }
+  return Completion::normal(Value::boolean(false));
+}
+
 }  // namespace
 
 bool scope_caches_enabled() { return scope_cache_switch_on(); }
 
 bool member_caches_enabled() { return member_cache_switch_on(); }
 
-std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches) {
+std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches) {
   uint32_t slot = op.slot;
   if (slot == kSlotNeverCache) {
-    if (auto v = env_lookup(env, op.name())) return v;
-    return global_binding(vm, op);
+    if (auto c = read_through_scopes(vm, env, op.name())) return c;
+    if (auto v = global_binding(vm, op)) return Completion::normal(std::move(*v));
+    return std::nullopt;
   }
   if (caches && slot == kSlotGlobal) {
-    if (auto v = global_binding(vm, op)) return v;
+    if (auto v = global_binding(vm, op)) return Completion::normal(std::move(*v));
   } else if (caches && slot != kSlotUnresolved) {
-    if (auto v = env_lookup_at_depth(env, slot - 1, op.name())) return v;
+    if (auto v = env_lookup_at_depth(env, slot - 1, op.name())) return Completion::normal(std::move(*v));
   }
-  return resolve_name(vm, env, op);
+  if (auto v = resolve_name(vm, env, op)) return Completion::normal(std::move(*v));
+  return std::nullopt;
 }
 
 namespace {
@@ -93,12 +147,20 @@ bool create_global_binding(Vm& vm, const Op& op, const Value& v) {
 
 }  // namespace
 
-bool write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
+Completion write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
   uint32_t slot = op.slot;
   if (slot == kSlotNeverCache) {
-    if (env_assign(env, op.name(), v) || assign_global_property(vm, op.name(), v)) return true;
-    return create_global_binding(vm, op, v);
+    Value value = v;  // a setter or trap may move the operand stack under v
+    Completion c = write_through_scopes(vm, env, op.name(), value, op.small & kStrictWrite);
+    if (c.thrown || c.value.to_boolean()) return c;
+    if (assign_global_property(vm, op.name(), v)) return Completion::normal(Value::boolean(true));
+    return Completion::normal(Value::boolean(create_global_binding(vm, op, v)));
   }
+  return Completion::normal(Value::boolean(write_cached_name(vm, env, op, v, caches)));
+}
+
+bool write_cached_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
+  uint32_t slot = op.slot;
   if (caches && slot == kSlotGlobal) {
     auto it = vm.globals.find(BindingName(op.name(), op.n));
     if (it != vm.globals.end()) it->second = v;

@@ -2,6 +2,7 @@
 // (plain properties, getters) reads as a global name. The object's own list
 // is read through copies, so a getter may change it freely.
 #include "dom/event_handlers.h"
+#include "global_table.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
 #include "js/conversions.h"
@@ -70,6 +71,43 @@ bool assign_global_property(Vm& vm, std::string_view name, const Value& v) {
     if (!is_event_handler_of(*d, 0, name)) return false;
   }
   event_handler_idl_set(doc, 0, name, v);
+  return true;
+}
+
+namespace {
+
+// Whether a row of the realm's table binds the name.
+bool installed_by_realm(std::string_view name) {
+  for (const GlobalRow& row : global_rows()) {
+    if (row.kind != GlobalKind::Installer) {
+      if (row.name == name) return true;
+      continue;
+    }
+    std::string_view adds = row.adds;
+    while (!adds.empty()) {
+      size_t space = adds.find(' ');
+      if (adds.substr(0, space) == name) return true;
+      adds = space == std::string_view::npos ? std::string_view() : adds.substr(space + 1);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool drop_deleted_global(Vm& vm, const Value& object, std::string_view name) {
+  if (!object.is_object()) return true;
+  auto global = vm.globals.find("globalThis");
+  if (global == vm.globals.end() || !global->second.is_object() || global->second.props() != object.props())
+    return true;
+  // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
+  if (name == "NaN" || name == "Infinity" || name == "undefined") return false;
+  if (name == "globalThis" || name.starts_with("__") || !installed_by_realm(name)) return true;
+  Value dropped;  // released after the map has let go of it
+  if (auto it = vm.globals.find(name); it != vm.globals.end()) {
+    dropped = std::move(it->second);
+    vm.globals.erase(name);
+  }
   return true;
 }
 

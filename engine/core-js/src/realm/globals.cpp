@@ -113,13 +113,34 @@ void name_constructors(GlobalBindings& g) {
     if (it == g.end() || !it->second.is_object()) continue;
     const Value& ctor = it->second;
     // Its "prototype" is neither writable, enumerable nor configurable (ECMA-262 §20.1.2.19 and the like).
-    if (has_own(ctor, "prototype")) {
+    if (std::optional<Value> proto = get_own(ctor, "prototype")) {
       for (const char* mark : {"__nonenum_prototype", "__nonwritable_prototype", "__noconf_prototype__"})
         set_property(ctor, mark, Value::boolean(true));
+      // Its prototype names it back: writable, not enumerable, configurable
+      // (ECMA-262 §20.1.3.1, §20.3.3.1 and the like).
+      if (proto->is_object() && !has_own(*proto, "constructor"))
+        define_data_property(*proto, "constructor", ctor, false, false);
     }
     if (has_own(ctor, "name") || has_own(ctor, "length")) continue;
     define_data_property(ctor, "length", Value::number(c.length), false, true);
     define_data_property(ctor, "name", Value::from_str(c.name), false, true);
+  }
+}
+
+// The native error classes inherit from Error, and their prototypes from
+// Error.prototype (ECMA-262 §20.5.6.2, §20.5.6.3).
+void link_error_classes(GlobalBindings& g) {
+  auto error = g.find("Error");
+  if (error == g.end() || !error->second.is_object()) return;
+  std::optional<Value> error_prototype = get_own(error->second, "prototype");
+  for (const ConstructorLength& c : constructor_lengths()) {
+    if (c.name == "Error" || !c.name.ends_with("Error")) continue;
+    auto it = g.find(c.name);
+    if (it == g.end() || !it->second.is_object() || has_own(it->second, "__proto_override__")) continue;
+    set_property(it->second, "__proto_override__", error->second);
+    std::optional<Value> proto = get_own(it->second, "prototype");
+    if (error_prototype && proto && proto->is_object() && !has_own(*proto, "__proto_override__"))
+      set_property(*proto, "__proto_override__", *error_prototype);
   }
 }
 
@@ -139,6 +160,7 @@ void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const Real
   if (!g.empty()) {
     brand_constructors(g);
     name_constructors(g);
+    link_error_classes(g);
   }
 }
 
