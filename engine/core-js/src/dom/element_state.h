@@ -22,22 +22,30 @@ Completion step_up_native(const Value& self, const Value* args, size_t argc);
 Completion step_down_native(const Value& self, const Value* args, size_t argc);
 
 // checkValidity and reportValidity (one native): whether the receiver (a
-// form: each of its controls) satisfies its constraints. No "invalid" event
-// is fired and nothing is shown.
+// form: each of its controls) satisfies its constraints. Each candidate
+// that fails hears a cancelable, non-bubbling "invalid" event; nothing is
+// shown.
 Completion check_validity_native(const Value& self, const Value* args, size_t argc);
 
 // The control's ValidityState (HTML §4.10.20.3) as a new plain object:
 // valid, valueMissing, typeMismatch, patternMismatch, tooLong, tooShort,
-// rangeUnderflow, rangeOverflow, stepMismatch, badInput, customError; only
-// the required constraint is checked, so valid is !valueMissing. Undefined
-// for elements that are not input, select or textarea.
+// rangeUnderflow, rangeOverflow, stepMismatch, badInput, customError.
+// Buttons, fieldsets, outputs and objects have only customError. Undefined
+// for other elements.
 Value validity_state_of(const dom::Document& doc, size_t node);
-// willValidate: a candidate for constraint validation (not disabled, not
-// read-only, not a hidden/button/reset input); undefined for other elements.
+// willValidate: a candidate for constraint validation (not disabled, also
+// by a fieldset, not read-only, not in a datalist, not a hidden/button/reset
+// input or a button/reset button); false for fieldset, output and object,
+// undefined for other elements.
 Value will_validate_of(const dom::Document& doc, size_t node);
+// validationMessage: "" for a valid control or one that is no candidate;
+// the custom message when one is set, else the engine's text for the first
+// failing state.
+std::string validation_message_of(const dom::Document& doc, size_t node);
 
 // focus(): the receiver becomes the document's focused element when it is
-// focusable; blur(): it stops being focused. No focus events are fired.
+// focusable; blur(): it stops being focused. The element losing focus hears
+// blur then focusout, the one gaining it focus then focusin.
 Completion focus_native(const Value& self, const Value* args, size_t argc);
 Completion blur_native(const Value& self, const Value* args, size_t argc);
 
