@@ -421,6 +421,32 @@ TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
 // A collection without its root slot has no members.
 // childNodes is a live NodeList and children a live HTMLCollection, each
 // the same object on every read; array methods that only read take them.
+// Named properties: a member by id, else an HTML member by name, read
+// after the collection's own members and script's expandos; the supported
+// names list each id and name once; a NodeList has none.
+TEST(HtmlCollection, NamedPropertiesFollowTheTree) {
+  expect_cases("<body><span id=a name=n1></span><span name=n2></span><span id=''></span>"
+               "<span id=a></span><p id=length></p>",
+               {
+                   {"const c = document.getElementsByTagName('span');"
+                    "const f = document.createElementNS('urn:x', 'span'); f.setAttribute('name', 'foreign');"
+                    "document.body.append(f);"
+                    "console.log(c.a === c[0], c.n2 === c[1], c.n1 === c[0], c.foreign, c.missing, c.length,"
+                    "  'a' in c, 'n2' in c, 'missing' in c)",
+                    "true true true undefined undefined 5 true true false"},
+                   {"const c = document.getElementsByTagName('span');"
+                    "console.log(Object.getOwnPropertyNames(c).join())",
+                    "0,1,2,3,a,n1,n2"},
+                   {"const c = document.getElementsByTagName('span'); c.extra = 1;"
+                    "const s = document.createElement('span'); s.id = 'late'; document.body.append(s);"
+                    "console.log(c.late === s, Object.getOwnPropertyNames(c).join(), c.item === c.namedItem ? 'x' : 'ok')",
+                    "true 0,1,2,3,4,a,n1,n2,late,extra ok"},
+                   {"const all = document.body.getElementsByTagName('*');"
+                    "console.log(all.length, all.length === 5, typeof all.item, document.body.childNodes.a)",
+                    "5 true function undefined"},
+               });
+}
+
 TEST(HtmlCollection, ChildListsAreLiveAndKept) {
   const std::string_view page = "<body><ul id=u><li id=a>1</li>t<li id=b name=n>2</li></ul>"
                                 "<template id=t><i></i></template>";
