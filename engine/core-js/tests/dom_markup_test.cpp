@@ -369,6 +369,17 @@ TEST(RadioGroups, CheckingOneUnchecksTheRestOfItsGroupOnly) {
                     "x.name = 'g'; document.body.appendChild(x); x.checked = true; $('a').checked = false;"
                     "console.log($('e').checked, $('a').checked, $('d').checked, x.checked);",
                     "false false true true"},
+                   // Adding the checked attribute checks a button no script
+                   // or click has set, and unchecks the rest of its group;
+                   // rewriting it adds nothing, removing it unchecks again.
+                   {"var $ = id => document.getElementById(id); $('b').setAttribute('checked', '');"
+                    "var one = [$('a').checked, $('b').checked, $('c').checked]; $('a').setAttribute('checked', 'x');"
+                    "var two = [$('a').checked, $('b').checked]; $('b').removeAttribute('checked');"
+                    "console.log(one.join(), two.join(), $('b').checked, $('e').checked)",
+                    "false,true,true false,true false true"},
+                   {"var $ = id => document.getElementById(id); $('b').checked = false; $('b').setAttribute('checked', '');"
+                    "console.log($('a').checked, $('b').checked)",
+                    "true false"},
                });
 }
 

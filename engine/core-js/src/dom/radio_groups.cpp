@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "dom/event_dispatch.h"
 #include "js/dom_bindings.h"
 
 namespace js {
@@ -59,6 +60,18 @@ std::vector<size_t> radio_group_others(const dom::Document& doc, size_t node) {
       if (doc.node(*it).kind() != dom::NodeKind::Fragment) stack.push_back(*it);
   }
   return others;
+}
+
+void note_checked_attribute_added(const dom::SharedDocument& doc, size_t node) {
+  std::vector<size_t> others;
+  {
+    auto d = doc->borrow();
+    if (!d->contains(node) || !is_radio_button(*d, node) || node_expando(node, "__checkedness")) return;
+    others = radio_group_others(*d, node);
+  }
+  // The button itself stays as its attribute says (checked now), so a later
+  // removal of the attribute unchecks it again.
+  for (size_t other : others) set_input_checkedness(other, false);
 }
 
 }  // namespace js
