@@ -381,6 +381,25 @@ TEST(RadioGroups, CheckingOneUnchecksTheRestOfItsGroupOnly) {
                     "console.log($('a').checked, $('b').checked)",
                     "true false"},
                });
+  // Of the members parsed with the checked attribute, the last one is
+  // checked; adding the attribute to an earlier one checks that one.
+  expect_cases("<!DOCTYPE html><body><form><input type=radio name=p id=p1 checked><input type=radio name=p id=p2>"
+               "<input type=radio name=p id=p3 checked><input type=radio name=q id=q1 checked></form>",
+               {
+                   {"var $ = id => document.getElementById(id);"
+                    "console.log(['p1', 'p2', 'p3', 'q1'].map(id => $(id).checked).join())",
+                    "false,false,true,true"},
+                   {"var $ = id => document.getElementById(id); $('p2').setAttribute('checked', '');"
+                    "console.log(['p1', 'p2', 'p3', 'q1'].map(id => $(id).checked).join())",
+                    "false,true,false,true"},
+                   {"var $ = id => document.getElementById(id); var p4 = document.createElement('input');"
+                    "p4.type = 'radio'; p4.name = 'p'; p4.setAttribute('checked', ''); $('p1').parentNode.append(p4);"
+                    "console.log(['p1', 'p3'].map(id => $(id).checked).join(), p4.checked)",
+                    "false,false true"},
+                   {"var $ = id => document.getElementById(id); $('p3').checked = false;"
+                    "console.log(['p1', 'p2', 'p3', 'q1'].map(id => $(id).checked).join())",
+                    "false,false,false,true"},
+               });
 }
 
 TEST(ElementState, FocusBlurAndCheckValidity) {
