@@ -211,7 +211,8 @@ Completion check_validity_native(const Value& self, const Value*, size_t) {
   // the document is not borrowed while its listeners run.
   if (Vm* vm = current_vm()) {
     for (size_t n : invalid) {
-      Value event = make_event_object("invalid", {{"cancelable", Value::boolean(true)}});
+      Value event =
+          make_event_object("invalid", {{"cancelable", Value::boolean(true)}, {"isTrusted", Value::boolean(true)}});
       Completion c = dispatch_event_at(*vm, self.dom_document(), n, event);
       if (c.thrown) return c;
     }
@@ -266,7 +267,7 @@ std::string validation_message_of(const dom::Document& doc, size_t node) {
   if (s.too_short) return "Please lengthen this text.";
   if (s.range_underflow) return "Please enter a larger value.";
   if (s.range_overflow) return "Please enter a smaller value.";
-  if (s.step_mismatch) return "Please enter a valid value.";
+  // A step mismatch, or a custom state without its message.
   return "Please enter a valid value.";
 }
 
@@ -278,6 +279,7 @@ Completion fire_focus_event(Vm& vm, const dom::SharedDocument& doc, size_t targe
                             bool bubbles, std::optional<size_t> related) {
   Value event = make_event_object(
       type, {{"bubbles", Value::boolean(bubbles)},
+             {"isTrusted", Value::boolean(true)},
              {"composed", Value::boolean(true)},
              {"relatedTarget", related ? Value::new_dom_node(doc, *related) : Value::null()},
              {"view", Value::null()},
@@ -285,29 +287,24 @@ Completion fire_focus_event(Vm& vm, const dom::SharedDocument& doc, size_t targe
   return dispatch_event_at(vm, doc, target, event);
 }
 
-// HTML §6.6.4 "focus update steps" for one element losing focus and one
-// gaining it: blur and focusout at the old, then focus and focusin at the
-// new, each naming the other as its related target.
-Completion run_focus_update(const dom::SharedDocument& doc, std::optional<size_t> old_focus,
+}  // namespace
+
+Completion run_focus_update(Vm& vm, const dom::SharedDocument& doc, std::optional<size_t> old_focus,
                             std::optional<size_t> new_focus) {
-  Vm* vm = current_vm();
-  if (!vm) return Completion::normal(Value());
   if (old_focus) {
     for (auto [type, bubbles] : {std::pair{"blur", false}, std::pair{"focusout", true}}) {
-      Completion c = fire_focus_event(*vm, doc, *old_focus, type, bubbles, new_focus);
+      Completion c = fire_focus_event(vm, doc, *old_focus, type, bubbles, new_focus);
       if (c.thrown) return c;
     }
   }
   if (new_focus) {
     for (auto [type, bubbles] : {std::pair{"focus", false}, std::pair{"focusin", true}}) {
-      Completion c = fire_focus_event(*vm, doc, *new_focus, type, bubbles, old_focus);
+      Completion c = fire_focus_event(vm, doc, *new_focus, type, bubbles, old_focus);
       if (c.thrown) return c;
     }
   }
   return Completion::normal(Value());
 }
-
-}  // namespace
 
 Completion focus_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
@@ -321,7 +318,9 @@ Completion focus_native(const Value& self, const Value*, size_t) {
     // nothing.
     if (old_focus == std::optional<size_t>(node) || !d->focus(node)) return Completion::normal(Value());
   }
-  Completion c = run_focus_update(self.dom_document(), old_focus, node);
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  Completion c = run_focus_update(*vm, self.dom_document(), old_focus, node);
   return c.thrown ? c : Completion::normal(Value());
 }
 
@@ -333,7 +332,9 @@ Completion blur_native(const Value& self, const Value*, size_t) {
     if (d->focused() != std::optional<size_t>(node)) return Completion::normal(Value());
     d->blur(node);
   }
-  Completion c = run_focus_update(self.dom_document(), node, std::nullopt);
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  Completion c = run_focus_update(*vm, self.dom_document(), node, std::nullopt);
   return c.thrown ? c : Completion::normal(Value());
 }
 

@@ -4,6 +4,7 @@
 // reportValidity), hit tests over the layout boxes and the editing-command
 // queries.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "js/value.h"
 
 namespace js {
+
+struct Vm;
 
 // stepUp(n) and stepDown(n) (HTML §4.10.5.4): the value attribute moves by
 // n times the step attribute (1 when missing or not above 0), then is held
@@ -47,6 +50,12 @@ std::string validation_message_of(const dom::Document& doc, size_t node);
 // focusable; blur(): it stops being focused. The element losing focus hears
 // blur then focusout, the one gaining it focus then focusin.
 Completion focus_native(const Value& self, const Value* args, size_t argc);
+// HTML §6.6.4 "focus update steps" for one element losing focus and one
+// gaining it (either may be none): trusted blur and focusout at the old,
+// then focus and focusin at the new, each naming the other as its
+// relatedTarget. The document's focused element is already the new one.
+Completion run_focus_update(Vm& vm, const dom::SharedDocument& doc, std::optional<size_t> old_focus,
+                            std::optional<size_t> new_focus);
 Completion blur_native(const Value& self, const Value* args, size_t argc);
 
 // document.elementFromPoint(x, y) and elementsFromPoint(x, y) over the
