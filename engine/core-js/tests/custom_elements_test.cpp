@@ -84,6 +84,27 @@ TEST(CustomElements, UpgradesRunConstructorThenAttributesThenConnected) {
        " connectedCallback() { log.push('connected') } static get observedAttributes() { return ['a'] } }"
        "customElements.define('x-bad', Bad); log.push('defined'); done()",
        "Uncaught Error: no | defined"},
+      // An attribute set inside an upgrade's attributeChangedCallback runs
+      // after the upgrade's reactions still waiting for that element (the
+      // other attributes and connected), each with the values of its own
+      // change; reads inside a callback run nothing early.
+      {"<x-n id=n a=1 b=2></x-n>",
+       "class N extends HTMLElement { static get observedAttributes() { return ['a', 'b'] }"
+       " constructor() { super(); log.push('ctor') }"
+       " attributeChangedCallback(name, was, now) { log.push(this.id + ' ' + name + ':' + was + '>' + now);"
+       "  if (name === 'a' && now === '1') { this.setAttribute('b', 'inner'); log.push('set') } }"
+       " connectedCallback() { log.push('connected') } }"
+       "customElements.define('x-n', N); done()",
+       "ctor, n a:null>1, n b:null>2, connected, n b:2>inner, set"},
+      // Two elements upgraded by one define: each drains its own reactions
+      // before the next one's upgrade begins.
+      {"<x-p id=p1 a=1></x-p><x-p id=p2 a=2></x-p>",
+       "class P extends HTMLElement { static get observedAttributes() { return ['a'] }"
+       " constructor() { super(); log.push('ctor ' + this.id) }"
+       " attributeChangedCallback(name, was, now) { log.push(this.id + ' ' + name + ':' + was + '>' + now) }"
+       " connectedCallback() { log.push('connected ' + this.id) } }"
+       "customElements.define('x-p', P); done()",
+       "ctor p1, p1 a:null>1, connected p1, ctor p2, p2 a:null>2, connected p2"},
   });
 }
 

@@ -56,9 +56,9 @@ TEST(DomControlState, ValidityFlagsPerControl) {
   EXPECT_EQ(first_line("<body><input id=c required>",
                        "const v = document.getElementById('c').validity;"
                        "console.log(Object.keys(v).join(','), v.typeMismatch, v.customError,"
-                       "  document.getElementById('c').validationMessage === '', document.body.validity)"),
+                       "  document.getElementById('c').validationMessage, document.body.validity)"),
             "valid,valueMissing,typeMismatch,patternMismatch,tooLong,tooShort,rangeUnderflow,rangeOverflow,"
-            "stepMismatch,badInput,customError false false true undefined");
+            "stepMismatch,badInput,customError false false Please fill out this field. undefined");
 }
 
 TEST(DomControlState, ValidityKindsBeyondRequired) {
@@ -114,6 +114,102 @@ TEST(DomControlState, ValidityKindsBeyondRequired) {
                        "c.setCustomValidity('bad value'); h.setCustomValidity('x');"
                        "console.log(c.validationMessage, h.validationMessage === '', h.validity.customError)"),
             "bad value true false");
+}
+
+// checkValidity and reportValidity fire a cancelable "invalid" that does
+// not bubble at each failing candidate (a form's: each control it holds, in
+// tree order); barred controls are skipped and hear nothing.
+TEST(DomControlState, InvalidEventsAndCandidates) {
+  struct Case {
+    const char* call;
+    const char* want;  // result, then the invalid events heard
+  };
+  const std::string page =
+      "<body><form id=f><input id=a required><input id=e type=email value=x><input id=ok value=1>"
+      "<button id=b>go</button><button id=plain type=button>p</button>"
+      "<fieldset id=fs disabled><input id=dis required></fieldset>"
+      "<datalist><input id=dl required></datalist><input id=ro required readonly></form>";
+  const std::string listen =
+      "const heard = []; for (const el of document.querySelectorAll('*'))"
+      "  el.addEventListener('invalid', e => heard.push(e.target.id + (e.cancelable ? 'c' : '') +"
+      "    (e.bubbles ? 'b' : '') + (e.currentTarget === e.target ? '' : '@' + e.currentTarget.id)));"
+      "const $ = id => document.getElementById(id);";
+  const std::vector<Case> cases = {
+      {"$('a').checkValidity()", "false ac"},
+      {"$('a').reportValidity()", "false ac"},
+      {"$('ok').checkValidity()", "true "},
+      {"$('f').checkValidity()", "false ac,ec"},
+      {"$('f').reportValidity()", "false ac,ec"},
+      {"$('dis').checkValidity()", "true "},
+      {"$('dl').checkValidity()", "true "},
+      {"$('ro').checkValidity()", "true "},
+      {"$('b').setCustomValidity('no'), $('b').checkValidity()", "false bc"},
+      {"$('plain').setCustomValidity('no'), $('plain').checkValidity()", "true "},
+      {"$('fs').setCustomValidity('no'), $('fs').checkValidity()", "true "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(first_line(page, listen + "const r = (" + c.call + "); console.log(r, heard.join(','))"), c.want)
+        << c.call;
+
+  struct Member {
+    const char* id;
+    const char* want;  // willValidate, validationMessage, validity.valid, validity.customError
+  };
+  const std::vector<Member> members = {
+      {"a", "true|Please fill out this field.|false|false"},
+      {"e", "true|Please enter a valid value.|false|false"},
+      {"ok", "true||true|false"},
+      {"b", "true|set|false|true"},
+      {"plain", "false||false|true"},
+      {"dis", "false||true|false"},
+      {"dl", "false||false|false"},
+      {"fs", "false||false|true"},
+  };
+  for (const Member& m : members)
+    EXPECT_EQ(first_line(page, listen + "const c = $('" + m.id + "');"
+                                       "if (c.tagName !== 'INPUT') c.setCustomValidity('set');"
+                                       "console.log([c.willValidate, c.validationMessage, c.validity.valid,"
+                                       " c.validity.customError].join('|'))"),
+              m.want)
+        << m.id;
+  // Cancelling the event does not make the control valid.
+  EXPECT_EQ(first_line(page, "const a = document.getElementById('a');"
+                             "a.addEventListener('invalid', e => e.preventDefault());"
+                             "console.log(a.checkValidity(), a.validity.valid)"),
+            "false false");
+}
+
+// focus() and blur() move the focus with blur, focusout, focus and focusin,
+// each naming the other element as relatedTarget; focusin and focusout
+// bubble, the others do not; focusing the focused element or one that
+// cannot take focus fires nothing.
+TEST(DomControlState, FocusEventsInOrder) {
+  const std::string page = "<body><div id=o><input id=a><input id=b></div><p id=p>text</p>";
+  const std::string listen =
+      "const heard = []; const $ = id => document.getElementById(id);"
+      "for (const el of [$('o'), $('a'), $('b'), $('p')])"
+      "  for (const t of ['focus', 'blur', 'focusin', 'focusout'])"
+      "    el.addEventListener(t, e => heard.push(t + ':' + e.currentTarget.id + '<' +"
+      "      (e.relatedTarget ? e.relatedTarget.id : '-') + (e.bubbles ? 'b' : '') + (e.cancelable ? 'c' : '')));";
+  struct Case {
+    const char* steps;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {"$('a').focus()", "focus:a<- focusin:a<-b focusin:o<-b | a"},
+      {"$('a').focus(); heard.length = 0; $('a').focus()", " | a"},
+      {"$('a').focus(); heard.length = 0; $('b').focus()",
+       "blur:a<b focusout:a<bb focusout:o<bb focus:b<a focusin:b<ab focusin:o<ab | b"},
+      {"$('a').focus(); heard.length = 0; $('a').blur()", "blur:a<- focusout:a<-b focusout:o<-b | BODY"},
+      {"$('a').focus(); heard.length = 0; $('b').blur()", " | a"},
+      {"$('p').focus()", " | BODY"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(first_line(page, listen + c.steps +
+                                   "; const f = document.activeElement;"
+                                   "console.log(heard.join(' '), '|', f.id || f.tagName)"),
+              c.want)
+        << c.steps;
 }
 
 // tooLong and tooShort hold for what the user typed, not for what a

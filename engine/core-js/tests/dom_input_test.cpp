@@ -152,6 +152,41 @@ TEST(DomInput, ClicksFocusAndRunActivationBehaviours) {
   }
 }
 
+// A click that moves the focus fires blur and focusout at the element
+// losing it, then focus and focusin at the one gaining it, all trusted; a
+// click on the focused element or on plain text with nothing focused fires
+// none of them.
+TEST(DomInput, ClicksMoveTheFocusWithItsEvents) {
+  const char* page = "<input id=a><input id=b><p id=p>text</p>";
+  const std::string script =
+      "var out = []; ['a', 'b'].forEach(function (id) { var el = document.getElementById(id);"
+      " ['focus', 'blur', 'focusin', 'focusout'].forEach(function (t) { el.addEventListener(t, function (e) {"
+      "  out.push(t + ' ' + id + (e.isTrusted ? '' : ' untrusted')) }) }) });";
+  struct Case {
+    std::vector<const char*> ids;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {{"a"}, "focus a,focusin a"},
+      {{"a", "a"}, "focus a,focusin a"},
+      {{"a", "b"}, "focus a,focusin a,blur a,focusout a,focus b,focusin b"},
+      {{"a", "p"}, "focus a,focusin a,blur a,focusout a"},
+      {{"p"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    (void)run_page(
+        page, script,
+        [&](js::Vm& vm, const dom::SharedDocument& doc) {
+          for (const char* id : c.ids) js::deliver_click(vm, doc, by_id(doc, id));
+          js::run_host_events_and_jobs(vm);
+          got = js::compile_and_run(vm, "out.join()", js::Env::new_root()).value.to_string();
+        },
+        "http://pages.test/page.html");
+    EXPECT_EQ(got, c.want) << c.ids.back();
+  }
+}
+
 TEST(DomInput, ControlValuesResizeAndScroll) {
   const std::string script =
       "var q = document.getElementById('q'); ['input', 'change'].forEach(function (t) {"

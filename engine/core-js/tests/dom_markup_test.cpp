@@ -369,6 +369,36 @@ TEST(RadioGroups, CheckingOneUnchecksTheRestOfItsGroupOnly) {
                     "x.name = 'g'; document.body.appendChild(x); x.checked = true; $('a').checked = false;"
                     "console.log($('e').checked, $('a').checked, $('d').checked, x.checked);",
                     "false false true true"},
+                   // Adding the checked attribute checks a button no script
+                   // or click has set, and unchecks the rest of its group;
+                   // rewriting it adds nothing, removing it unchecks again.
+                   {"var $ = id => document.getElementById(id); $('b').setAttribute('checked', '');"
+                    "var one = [$('a').checked, $('b').checked, $('c').checked]; $('a').setAttribute('checked', 'x');"
+                    "var two = [$('a').checked, $('b').checked]; $('b').removeAttribute('checked');"
+                    "console.log(one.join(), two.join(), $('b').checked, $('e').checked)",
+                    "false,true,true false,true false true"},
+                   {"var $ = id => document.getElementById(id); $('b').checked = false; $('b').setAttribute('checked', '');"
+                    "console.log($('a').checked, $('b').checked)",
+                    "true false"},
+               });
+  // Of the members parsed with the checked attribute, the last one is
+  // checked; adding the attribute to an earlier one checks that one.
+  expect_cases("<!DOCTYPE html><body><form><input type=radio name=p id=p1 checked><input type=radio name=p id=p2>"
+               "<input type=radio name=p id=p3 checked><input type=radio name=q id=q1 checked></form>",
+               {
+                   {"var $ = id => document.getElementById(id);"
+                    "console.log(['p1', 'p2', 'p3', 'q1'].map(id => $(id).checked).join())",
+                    "false,false,true,true"},
+                   {"var $ = id => document.getElementById(id); $('p2').setAttribute('checked', '');"
+                    "console.log(['p1', 'p2', 'p3', 'q1'].map(id => $(id).checked).join())",
+                    "false,true,false,true"},
+                   {"var $ = id => document.getElementById(id); var p4 = document.createElement('input');"
+                    "p4.type = 'radio'; p4.name = 'p'; p4.setAttribute('checked', ''); $('p1').parentNode.append(p4);"
+                    "console.log(['p1', 'p3'].map(id => $(id).checked).join(), p4.checked)",
+                    "false,false true"},
+                   {"var $ = id => document.getElementById(id); $('p3').checked = false;"
+                    "console.log(['p1', 'p2', 'p3', 'q1'].map(id => $(id).checked).join())",
+                    "false,false,false,true"},
                });
 }
 

@@ -133,6 +133,45 @@ TEST(NodeMembers, NamesTextAndReflections) {
   });
 }
 
+// The attribute map asks its element on every call: length and the named
+// members follow later changes, Attr values read and write the element's
+// attribute (with mutation records), removed and moved Attrs change owner,
+// and the map's own names are its indices and attribute names.
+TEST(NodeMembers, AttributeMapFollowsItsElement) {
+  expect_cases("<body><div id=d x=1 Y=2></div><div id=e></div><svg id=s viewBox='0 0 1 1'></svg>",
+               {
+                   {"const d = document.getElementById('d'), m = d.attributes; d.setAttribute('z', '3');"
+                    "d.removeAttribute('x'); console.log(m.length, m.item(2).name, m.getNamedItem('Z').value)",
+                    "3 z 3"},
+                   {"const d = document.getElementById('d'), a = d.attributes.getNamedItem('x');"
+                    "const seen = []; new MutationObserver(r => {}).observe(d, {attributes: true});"
+                    "a.value = '9'; const after = d.getAttribute('x'); d.setAttribute('x', '7');"
+                    "console.log(after, a.value, a.nodeValue, a.textContent, a.nodeName, a.nodeType)",
+                    "9 7 7 7 x 2"},
+                   {"const d = document.getElementById('d'), e = document.getElementById('e'), m = d.attributes;"
+                    "const r = m.removeNamedItem('y');"
+                    "console.log(r.name, r.value, r.ownerElement, d.hasAttribute('y'), m.length,"
+                    "  e.attributes.setNamedItem(r), e.getAttribute('y'), r.ownerElement === e)",
+                    "y 2 null false 2 null 2 true"},
+                   {"const d = document.getElementById('d'), e = document.getElementById('e');"
+                    "const a = d.attributes.getNamedItem('x'); let err = '';"
+                    "try { e.attributes.setNamedItem(a); } catch (x) { err += x.name; }"
+                    "try { d.attributes.removeNamedItem('none'); } catch (x) { err += ' ' + x.name; }"
+                    "try { d.attributes.setNamedItem({}); } catch (x) { err += ' ' + x.name; }"
+                    "console.log(err, d.attributes.setNamedItem(a) === a)",
+                    "InUseAttributeError NotFoundError TypeError true"},
+                   {"const m = document.getElementById('d').attributes;"
+                    "console.log(m.getNamedItemNS(null, 'x').value, m.getNamedItemNS('', 'y').value,"
+                    "  m.getNamedItemNS('urn:x', 'x'), m.removeNamedItemNS(null, 'x').name, m.length)",
+                    "1 2 null x 2"},
+                   {"console.log(Object.getOwnPropertyNames(document.getElementById('d').attributes).join(),"
+                    "  Object.getOwnPropertyNames(document.getElementById('s').attributes).join(),"
+                    "  document.getElementById('d').attributes instanceof NamedNodeMap,"
+                    "  document.getElementById('d').attributes[0] instanceof Attr)",
+                    "0,1,2,id,x,y 0,1,id,viewBox true true"},
+               });
+}
+
 // Refused tree changes throw DOMExceptions carrying their name and legacy code.
 // createElementNS and the attribute natives with namespaces: names split at
 // the first colon, the DOM exceptions of "validate and extract", attributes
@@ -382,6 +421,32 @@ TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
 // A collection without its root slot has no members.
 // childNodes is a live NodeList and children a live HTMLCollection, each
 // the same object on every read; array methods that only read take them.
+// Named properties: a member by id, else an HTML member by name, read
+// after the collection's own members and script's expandos; the supported
+// names list each id and name once; a NodeList has none.
+TEST(HtmlCollection, NamedPropertiesFollowTheTree) {
+  expect_cases("<body><span id=a name=n1></span><span name=n2></span><span id=''></span>"
+               "<span id=a></span><p id=length></p>",
+               {
+                   {"const c = document.getElementsByTagName('span');"
+                    "const f = document.createElementNS('urn:x', 'span'); f.setAttribute('name', 'foreign');"
+                    "document.body.append(f);"
+                    "console.log(c.a === c[0], c.n2 === c[1], c.n1 === c[0], c.foreign, c.missing, c.length,"
+                    "  'a' in c, 'n2' in c, 'missing' in c)",
+                    "true true true undefined undefined 5 true true false"},
+                   {"const c = document.getElementsByTagName('span');"
+                    "console.log(Object.getOwnPropertyNames(c).join())",
+                    "0,1,2,3,a,n1,n2"},
+                   {"const c = document.getElementsByTagName('span'); c.extra = 1;"
+                    "const s = document.createElement('span'); s.id = 'late'; document.body.append(s);"
+                    "console.log(c.late === s, Object.getOwnPropertyNames(c).join(), c.item === c.namedItem ? 'x' : 'ok')",
+                    "true 0,1,2,3,4,a,n1,n2,late,extra ok"},
+                   {"const all = document.body.getElementsByTagName('*');"
+                    "console.log(all.length, all.length === 5, typeof all.item, document.body.childNodes.a)",
+                    "5 true function undefined"},
+               });
+}
+
 TEST(HtmlCollection, ChildListsAreLiveAndKept) {
   const std::string_view page = "<body><ul id=u><li id=a>1</li>t<li id=b name=n>2</li></ul>"
                                 "<template id=t><i></i></template>";

@@ -40,6 +40,14 @@ Value live_collection_member(const Value& collection, uint64_t index);
 // the other two so an indexed read makes one wrapper, not all of them.
 using LiveCollectionMemberAt = Value (*)(const Value& collection, uint64_t index);
 LiveCollectionMemberAt set_live_collection_member_at(LiveCollectionMemberAt member_at);
+// An HTMLCollection's named properties (DOM §4.2.10.1): the member a name
+// gives now (undefined for none; a NodeList has none), and the supported
+// names in order.
+using LiveCollectionNamed = Value (*)(const Value& collection, std::string_view name);
+using LiveCollectionNames = std::vector<std::string> (*)(const Value& collection);
+void set_live_collection_named(LiveCollectionNamed named, LiveCollectionNames names);
+Value live_collection_named(const Value& collection, std::string_view name);
+std::vector<std::string> live_collection_names(const Value& collection);
 
 // ---- value filters (the given value is taken over) ----
 std::optional<Value> take_callable(std::optional<Value> v);

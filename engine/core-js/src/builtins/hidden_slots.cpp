@@ -24,6 +24,8 @@ std::vector<Value> no_members(const Value&) { return {}; }
 std::atomic<LiveCollectionCounter> g_live_collection_counter{no_live_members};
 std::atomic<LiveCollectionMembers> g_live_collection_members{no_members};
 std::atomic<LiveCollectionMemberAt> g_live_collection_member_at{nullptr};
+std::atomic<LiveCollectionNamed> g_live_collection_named{nullptr};
+std::atomic<LiveCollectionNames> g_live_collection_names{nullptr};
 
 }  // namespace
 
@@ -53,6 +55,21 @@ std::vector<Value> live_collection_members(const Value& collection) {
 
 LiveCollectionMemberAt set_live_collection_member_at(LiveCollectionMemberAt member_at) {
   return g_live_collection_member_at.exchange(member_at);
+}
+
+void set_live_collection_named(LiveCollectionNamed named, LiveCollectionNames names) {
+  g_live_collection_named.store(named);
+  g_live_collection_names.store(names);
+}
+
+Value live_collection_named(const Value& collection, std::string_view name) {
+  LiveCollectionNamed named = g_live_collection_named.load(std::memory_order_relaxed);
+  return named ? named(collection, name) : Value();
+}
+
+std::vector<std::string> live_collection_names(const Value& collection) {
+  LiveCollectionNames names = g_live_collection_names.load(std::memory_order_relaxed);
+  return names ? names(collection) : std::vector<std::string>();
 }
 
 Value live_collection_member(const Value& collection, uint64_t index) {

@@ -17,6 +17,7 @@
 #include "js/conversions.h"
 #include "js/json.h"
 #include "js/object.h"
+#include "js/runtime_helpers.h"
 #include "js/vm.h"
 
 namespace js {
@@ -854,6 +855,20 @@ std::vector<std::string> own_string_keys(const Value& v) {
       if (is_listed(k) || (std::string_view(k) != "prototype" && !function_key_deleted(v, k))) out.emplace_back(k);
     for (std::string& k : listed)
       if (k != "length" && k != "name" && k != "prototype") out.push_back(std::move(k));
+    return out;
+  }
+  if (v.is_object() && is_html_collection(*v.props())) {
+    // Its indices and supported names now, then what script added (its
+    // length and methods belong to its interface, WebIDL §3.9).
+    const size_t n = live_collection_members(v).size();
+    for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i));
+    for (std::string& name : live_collection_names(v)) out.push_back(script_key(name));
+    std::vector<std::string> listed;
+    collect_list_keys(*v.props(), listed);
+    for (std::string& k : listed)
+      if (k != "length" && !k.starts_with("@@") && !has_own(v, "__nonenum_" + k) &&
+          std::find(out.begin(), out.end(), k) == out.end())
+        out.push_back(std::move(k));
     return out;
   }
   if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {

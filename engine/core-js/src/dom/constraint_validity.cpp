@@ -16,6 +16,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "dom/event_dispatch.h"
 #include "dom/query_natives.h"
 #include "dom/shared_document.h"
 #include "dom/text_walk.h"
@@ -260,7 +261,7 @@ ValidityStates validity_states(const dom::Document& doc, size_t node) {
   ValidityStates out;
   const bool input = is_html_control(doc, node, "input"), textarea = is_html_control(doc, node, "textarea");
   if (!input && !textarea && !is_html_control(doc, node, "select")) return out;
-  if (doc.has_attribute(node, "disabled")) return out;
+  if (is_disabled_control(doc, node)) return out;
   out.custom_error = !custom_validity_message(node).empty();
   if (!input && !textarea) return out;
   if (doc.has_attribute(node, "readonly")) return out;

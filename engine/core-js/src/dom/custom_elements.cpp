@@ -1,12 +1,18 @@
 // Custom elements (HTML §4.13): define with its name and constructor checks,
-// the upgrade of an element, and one ordered reaction queue that the tree
-// and attribute bookkeeping fill while the page has definitions. The queue
-// runs when the built-in call that filled it returns ([CEReactions]), so a
-// callback sees the change that caused it at once; reactions queued by a
-// callback run in that callback's own built-in calls, or after it.
+// the upgrade of an element, and the reaction queues that the tree and
+// attribute bookkeeping fill while the page has definitions: each element
+// has its own ordered queue, and an element queue lists the elements with
+// reactions waiting (HTML §4.13.6). The queues run when the built-in call
+// that filled them returns ([CEReactions]), so a callback sees the change
+// that caused it at once; an element's queue is drained in order before the
+// next element's, so a reaction a callback queues for its own element runs
+// after the ones already waiting there (an upgrade's attribute and connected
+// callbacks among them).
 #include "dom/custom_elements.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,7 +42,13 @@ struct Reaction {
   size_t node;
   std::string name;  // the attribute of an AttributeChanged record
   std::optional<std::string> old_value;
+  std::optional<std::string> new_value;
 };
+
+// An element of one document.
+using ElementKey = std::pair<const void*, size_t>;
+
+ElementKey key_of(const dom::SharedDocument& doc, size_t node) { return {doc.get(), node}; }
 
 // Past this many queued reactions the queue takes no more: a page that
 // changes the tree without end inside its callbacks cannot grow it forever.
@@ -50,7 +62,12 @@ struct DefinitionExtras {
 };
 
 struct Registry {
-  std::vector<Reaction> queue;
+  // The elements with reactions waiting, in the order they were first
+  // queued since the pass that will take them began; each element's own
+  // reactions in order.
+  std::vector<ElementKey> element_queue;
+  std::map<ElementKey, std::deque<Reaction>> reactions;
+  size_t queued = 0;
   std::unordered_map<std::string, DefinitionExtras> extras;
   std::vector<std::pair<std::string, Value>> waiting;  // whenDefined promises
   size_t definitions = 0;
@@ -129,9 +146,37 @@ std::vector<size_t> shadow_including_order(const dom::Document& d, const std::ve
 
 void push(Reaction r) {
   Registry& reg = registry();
-  if (reg.queue.size() >= kMaxQueuedReactions) return;
-  reg.queue.push_back(std::move(r));
+  if (reg.queued >= kMaxQueuedReactions) return;
+  const ElementKey key = key_of(r.doc, r.node);
+  // HTML "enqueue an element on the appropriate element queue": the
+  // element goes on the current element queue even when an outer pass is
+  // draining it, so the built-in call that queued this drains it first.
+  reg.element_queue.push_back(key);
+  reg.reactions[key].push_back(std::move(r));
+  ++reg.queued;
   DOM_REACTIONS_PENDING = true;
+}
+
+// The first waiting reaction of the element, taken off its queue.
+std::optional<Reaction> take_reaction(const ElementKey& key) {
+  Registry& reg = registry();
+  auto it = reg.reactions.find(key);
+  if (it == reg.reactions.end()) return std::nullopt;
+  if (it->second.empty()) {
+    reg.reactions.erase(it);
+    return std::nullopt;
+  }
+  Reaction r = std::move(it->second.front());
+  it->second.pop_front();
+  --reg.queued;
+  return r;
+}
+
+void drop_all_reactions() {
+  Registry& reg = registry();
+  reg.element_queue.clear();
+  reg.reactions.clear();
+  reg.queued = 0;
 }
 
 void report(Vm& vm, const Completion& c) {
@@ -183,15 +228,9 @@ void run_one(Vm& vm, const Reaction& r) {
     case ReactionKind::Connected: (void)call_callback(vm, element, "connectedCallback"); return;
     case ReactionKind::Disconnected: (void)call_callback(vm, element, "disconnectedCallback"); return;
     case ReactionKind::AttributeChanged: {
-      std::optional<std::string> now;
-      {
-        auto d = r.doc->borrow();
-        if (d->contains(r.node))
-          if (std::optional<std::string_view> v = d->get_attribute(r.node, r.name)) now = std::string(*v);
-      }
       auto text_or_null = [](const std::optional<std::string>& t) { return t ? Value::from_str(*t) : Value::null(); };
       (void)call_callback(vm, element, "attributeChangedCallback",
-                          {Value::from_str(r.name), text_or_null(r.old_value), text_or_null(now), Value::null()});
+                          {Value::from_str(r.name), text_or_null(r.old_value), text_or_null(r.new_value), Value::null()});
       return;
     }
   }
@@ -250,33 +289,54 @@ void upgrade_custom_element(Vm& vm, const Value& element, const Value& construct
     for (const dom::Attribute& a : d->node(node).element()->attrs)
       attributes.emplace_back(std::string(dom::Document::attribute_local_name(a)), a.value);
   }
-  for (const auto& [name, value] : attributes)
+  // HTML "upgrade an element": each attribute, then connectedCallback, as
+  // reactions of the element, behind any it has waiting.
+  for (auto& [name, value] : attributes)
     if (observes(tag, name))
-      (void)call_callback(vm, element, "attributeChangedCallback",
-                          {Value::from_str(name), Value::null(), Value::from_str(value), Value::null()});
-  if (is_connected) (void)call_callback(vm, element, "connectedCallback");
+      push({ReactionKind::AttributeChanged, element.dom_document(), node, name, std::nullopt, std::move(value)});
+  if (is_connected) push({ReactionKind::Connected, element.dom_document(), node, std::string(), std::nullopt, std::nullopt});
 }
 
 bool run_custom_element_reactions(Vm& vm) {
   Registry& reg = registry();
-  if (reg.queue.empty() || reg.pass_depth >= kMaxPassDepth) return false;
+  if (reg.element_queue.empty() || reg.pass_depth >= kMaxPassDepth) return false;
   ++reg.pass_depth;
   bool ran = false;
-  // Records queued by the callbacks join the end; each round takes what is there.
-  for (size_t rounds = 0; !reg.queue.empty() && rounds < kMaxQueuedReactions; ++rounds) {
-    std::vector<Reaction> taken = std::exchange(reg.queue, {});
+  // This pass takes the elements listed so far; elements a callback lists
+  // outside a built-in call that runs them join the end.
+  std::deque<ElementKey> mine;
+  for (size_t rounds = 0; rounds < kMaxQueuedReactions; ++rounds) {
+    for (const ElementKey& key : std::exchange(reg.element_queue, {})) mine.push_back(key);
     DOM_REACTIONS_PENDING = false;
-    for (size_t i = 0; i < taken.size(); ++i) {
-      run_one(vm, taken[i]);
+    if (mine.empty()) break;
+    const ElementKey key = mine.front();
+    mine.pop_front();
+    bool out_of_steps = false;
+    for (size_t taken = 0; taken < kMaxQueuedReactions; ++taken) {
+      std::optional<Reaction> r = take_reaction(key);
+      if (!r) break;
+      run_one(vm, *r);
       ran = true;
+      // What that reaction queued belongs to this pass: the built-in calls
+      // of the next callbacks leave it waiting unless they queue for the
+      // element themselves.
+      for (const ElementKey& queued : std::exchange(reg.element_queue, {})) mine.push_back(queued);
+      DOM_REACTIONS_PENDING = false;
       if (vm.step_limit && vm.steps > vm.step_limit) {
-        // Out of steps: what is left is dropped, as a page that ran out is done.
-        reg.queue.clear();
+        out_of_steps = true;
         break;
       }
     }
+    if (out_of_steps) {
+      // Out of steps: what is left is dropped, as a page that ran out is done.
+      drop_all_reactions();
+      mine.clear();
+      break;
+    }
   }
-  DOM_REACTIONS_PENDING = !reg.queue.empty() && reg.pass_depth == 1;
+  // A deeper pass leaves what it could not take to the pass below it.
+  for (const ElementKey& key : mine) reg.element_queue.push_back(key);
+  DOM_REACTIONS_PENDING = !reg.element_queue.empty() && reg.pass_depth == 1;
   --reg.pass_depth;
   return ran;
 }
@@ -285,7 +345,13 @@ void queue_attribute_reaction(const dom::SharedDocument& doc, size_t node, std::
                               std::optional<std::string> old_value) {
   if (registry().definitions == 0 || !upgraded(node) || !is_page_document(doc)) return;
   if (!observes(tag_of(doc, node), name)) return;
-  push({ReactionKind::AttributeChanged, doc, node, std::string(name), std::move(old_value)});
+  std::optional<std::string> now;
+  {
+    auto d = doc->borrow();
+    if (d->contains(node))
+      if (std::optional<std::string_view> v = d->get_attribute(node, name)) now = std::string(*v);
+  }
+  push({ReactionKind::AttributeChanged, doc, node, std::string(name), std::move(old_value), std::move(now)});
 }
 
 void queue_insertion_reactions(const dom::SharedDocument& doc, size_t parent, const std::vector<Value>& added) {
@@ -303,7 +369,7 @@ void queue_insertion_reactions(const dom::SharedDocument& doc, size_t parent, co
       else if (defined_name_of(*d, n)) found.emplace_back(ReactionKind::Upgrade, n);
     }
   }
-  for (const auto& [kind, n] : found) push({kind, doc, n, std::string(), std::nullopt});
+  for (const auto& [kind, n] : found) push({kind, doc, n, std::string(), std::nullopt, std::nullopt});
 }
 
 void queue_removal_reactions(const dom::SharedDocument& doc, size_t old_parent, const std::vector<Value>& removed) {
@@ -319,7 +385,7 @@ void queue_removal_reactions(const dom::SharedDocument& doc, size_t old_parent, 
     for (size_t n : shadow_including_order(*d, roots))
       if (d->node(n).is_element() && upgraded(n)) found.push_back(n);
   }
-  for (size_t n : found) push({ReactionKind::Disconnected, doc, n, std::string(), std::nullopt});
+  for (size_t n : found) push({ReactionKind::Disconnected, doc, n, std::string(), std::nullopt, std::nullopt});
 }
 
 void upgrade_created_element(Vm& vm, const dom::SharedDocument& doc, size_t node) {
@@ -381,7 +447,7 @@ Completion define_element_arm(Vm& vm, const Value* args, size_t argc) {
         if (e && e->ns == dom::kHtmlNamespace && e->tag == name && !upgraded(n)) candidates.push_back(n);
       }
     }
-    for (size_t n : candidates) push({ReactionKind::Upgrade, doc, n, std::string(), std::nullopt});
+    for (size_t n : candidates) push({ReactionKind::Upgrade, doc, n, std::string(), std::nullopt, std::nullopt});
   }
   // whenDefined promises of the name settle now.
   std::vector<Value> settled;
@@ -419,13 +485,15 @@ Completion custom_element_upgrade(const Value&, const Value* args, size_t argc) 
     for (size_t n : shadow_including_order(*d, {root.dom_node()}))
       if (defined_name_of(*d, n) && !upgraded(n)) candidates.push_back(n);
   }
-  for (size_t n : candidates) push({ReactionKind::Upgrade, doc, n, std::string(), std::nullopt});
+  for (size_t n : candidates) push({ReactionKind::Upgrade, doc, n, std::string(), std::nullopt, std::nullopt});
   return Completion::normal(Value());
 }
 
 void reset_custom_element_reactions() {
   Registry& reg = registry();
-  std::vector<Reaction> queue = std::exchange(reg.queue, {});
+  std::map<ElementKey, std::deque<Reaction>> reactions = std::exchange(reg.reactions, {});
+  reg.element_queue.clear();
+  reg.queued = 0;
   auto waiting = std::exchange(reg.waiting, {});
   reg.extras.clear();
   reg.definitions = 0;

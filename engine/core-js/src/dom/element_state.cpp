@@ -1,4 +1,4 @@
-// Focus moves without events. Constraint validation (HTML §4.10.20,
+// Focus moves with blur, focusout, focus and focusin. Constraint validation (HTML §4.10.20,
 // §4.10.5.3.4, §4.10.7, §4.10.11): a control that is barred (disabled,
 // readonly, or an input type without a value to check) is valid; a
 // required checkbox must be checked, a required radio button must have a
@@ -28,7 +28,9 @@
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/event_objects.h"
 #include "js/input_delivery.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -62,7 +64,7 @@ bool satisfies_required(const dom::Document& doc, size_t node) {
   const bool input = is_html(doc, node, "input"), select = is_html(doc, node, "select"),
              textarea = is_html(doc, node, "textarea");
   if (!input && !select && !textarea) return true;
-  if (has(doc, node, "disabled") || !has(doc, node, "required")) return true;
+  if (is_disabled_control(doc, node) || !has(doc, node, "required")) return true;
   if (select) return select_satisfies_required(doc, node);
   if (has(doc, node, "readonly")) return true;
   if (textarea) {
@@ -146,20 +148,90 @@ Completion step_down_native(const Value& self, const Value* args, size_t argc) {
   return step_by_argument(self, args, argc, -1);
 }
 
+namespace {
+
+bool is_listed_validatable(const dom::Document& doc, size_t node) {
+  return is_html(doc, node, "input") || is_html(doc, node, "select") || is_html(doc, node, "textarea") ||
+         is_html(doc, node, "button");
+}
+
+// HTML §4.10.20.1 "candidate for constraint validation": a submittable
+// element not barred by being disabled (its own attribute or a fieldset's),
+// read-only (input and textarea), inside a datalist, or by its type.
+bool is_validation_candidate(const dom::Document& doc, size_t node) {
+  if (!is_listed_validatable(doc, node)) return false;
+  if (is_disabled_control(doc, node)) return false;
+  if (has(doc, node, "readonly") && (is_html(doc, node, "input") || is_html(doc, node, "textarea"))) return false;
+  if (is_html(doc, node, "input")) {
+    const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("text"));
+    if (type == "hidden" || type == "button" || type == "reset") return false;
+  }
+  if (is_html(doc, node, "button")) {
+    const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("submit"));
+    if (type == "button" || type == "reset") return false;
+  }
+  std::optional<size_t> at = doc.parent(node);
+  for (size_t steps = 0; at && steps < doc.size(); ++steps, at = doc.parent(*at))
+    if (is_html(doc, *at, "datalist")) return false;
+  return true;
+}
+
+bool suffers_violation(const dom::Document& doc, size_t node) {
+  if (is_html(doc, node, "button")) return !custom_validity_message(node).empty();
+  return !control_is_valid(doc, node);
+}
+
+// The candidates of the receiver that fail their constraints: the receiver
+// itself, or for a form the controls it owns (its descendants), in tree
+// order (HTML §4.10.21.3 "statically validate the constraints").
+std::vector<size_t> invalid_candidates(const dom::Document& doc, size_t node) {
+  std::vector<size_t> out;
+  if (!is_html(doc, node, "form")) {
+    if (is_validation_candidate(doc, node) && suffers_violation(doc, node)) out.push_back(node);
+    return out;
+  }
+  std::vector<size_t> below;
+  elements_in_tree_order(doc, node, below);
+  for (size_t n : below)
+    if (n != node && is_validation_candidate(doc, n) && suffers_violation(doc, n)) out.push_back(n);
+  return out;
+}
+
+}  // namespace
+
 Completion check_validity_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(true));
-  auto d = self.dom_document()->borrow();
-  const size_t node = self.dom_node();
-  if (!d->contains(node)) return Completion::normal(Value::boolean(true));
-  if (!is_html(*d, node, "form")) return Completion::normal(Value::boolean(control_is_valid(*d, node)));
-  std::vector<size_t> below;
-  elements_in_tree_order(*d, node, below);
-  for (size_t n : below)
-    if (n != node && !control_is_valid(*d, n)) return Completion::normal(Value::boolean(false));
-  return Completion::normal(Value::boolean(true));
+  std::vector<size_t> invalid;
+  {
+    auto d = self.dom_document()->borrow();
+    if (!d->contains(self.dom_node())) return Completion::normal(Value::boolean(true));
+    invalid = invalid_candidates(*d, self.dom_node());
+  }
+  // Each failing control hears a cancelable "invalid" that does not bubble;
+  // the document is not borrowed while its listeners run.
+  if (Vm* vm = current_vm()) {
+    for (size_t n : invalid) {
+      Value event =
+          make_event_object("invalid", {{"cancelable", Value::boolean(true)}, {"isTrusted", Value::boolean(true)}});
+      Completion c = dispatch_event_at(*vm, self.dom_document(), n, event);
+      if (c.thrown) return c;
+    }
+  }
+  return Completion::normal(Value::boolean(invalid.empty()));
 }
 
 Value validity_state_of(const dom::Document& doc, size_t node) {
+  if (is_html(doc, node, "button") || is_html(doc, node, "fieldset") || is_html(doc, node, "output") ||
+      is_html(doc, node, "object")) {
+    // Only a custom message can make these invalid.
+    const bool custom = !custom_validity_message(node).empty();
+    std::vector<std::pair<std::string, Value>> flags = {{"valid", Value::boolean(!custom)}};
+    for (const char* name : {"valueMissing", "typeMismatch", "patternMismatch", "tooLong", "tooShort",
+                             "rangeUnderflow", "rangeOverflow", "stepMismatch", "badInput"})
+      flags.emplace_back(name, Value::boolean(false));
+    flags.emplace_back("customError", Value::boolean(custom));
+    return Value::object_from_pairs(std::move(flags));
+  }
   if (!is_html(doc, node, "input") && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
   const bool missing = !satisfies_required(doc, node);
   const ValidityStates s = validity_states(doc, node);
@@ -177,29 +249,93 @@ Value validity_state_of(const dom::Document& doc, size_t node) {
 }
 
 Value will_validate_of(const dom::Document& doc, size_t node) {
-  const bool input = is_html(doc, node, "input");
-  if (!input && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
-  if (has(doc, node, "disabled") || (has(doc, node, "readonly") && !is_html(doc, node, "select")))
+  if (is_html(doc, node, "fieldset") || is_html(doc, node, "output") || is_html(doc, node, "object"))
     return Value::boolean(false);
-  if (input) {
-    const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("text"));
-    if (type == "hidden" || type == "button" || type == "reset") return Value::boolean(false);
+  if (!is_listed_validatable(doc, node)) return Value();
+  return Value::boolean(is_validation_candidate(doc, node));
+}
+
+std::string validation_message_of(const dom::Document& doc, size_t node) {
+  if (!is_validation_candidate(doc, node) || !suffers_violation(doc, node)) return std::string();
+  if (std::string custom = custom_validity_message(node); !custom.empty()) return custom;
+  // The engine's own texts, one per failing state, the first that holds.
+  if (!satisfies_required(doc, node)) return "Please fill out this field.";
+  const ValidityStates s = validity_states(doc, node);
+  if (s.type_mismatch) return "Please enter a valid value.";
+  if (s.pattern_mismatch) return "Please match the requested format.";
+  if (s.too_long) return "Please shorten this text.";
+  if (s.too_short) return "Please lengthen this text.";
+  if (s.range_underflow) return "Please enter a larger value.";
+  if (s.range_overflow) return "Please enter a smaller value.";
+  // A step mismatch, or a custom state without its message.
+  return "Please enter a valid value.";
+}
+
+namespace {
+
+// A FocusEvent (UI Events §5.2.1): composed, not cancelable; blur and
+// focus do not bubble, focusout and focusin do.
+Completion fire_focus_event(Vm& vm, const dom::SharedDocument& doc, size_t target, std::string_view type,
+                            bool bubbles, std::optional<size_t> related) {
+  Value event = make_event_object(
+      type, {{"bubbles", Value::boolean(bubbles)},
+             {"isTrusted", Value::boolean(true)},
+             {"composed", Value::boolean(true)},
+             {"relatedTarget", related ? Value::new_dom_node(doc, *related) : Value::null()},
+             {"view", Value::null()},
+             {"detail", Value::number(0)}});
+  return dispatch_event_at(vm, doc, target, event);
+}
+
+}  // namespace
+
+Completion run_focus_update(Vm& vm, const dom::SharedDocument& doc, std::optional<size_t> old_focus,
+                            std::optional<size_t> new_focus) {
+  if (old_focus) {
+    for (auto [type, bubbles] : {std::pair{"blur", false}, std::pair{"focusout", true}}) {
+      Completion c = fire_focus_event(vm, doc, *old_focus, type, bubbles, new_focus);
+      if (c.thrown) return c;
+    }
   }
-  return Value::boolean(true);
+  if (new_focus) {
+    for (auto [type, bubbles] : {std::pair{"focus", false}, std::pair{"focusin", true}}) {
+      Completion c = fire_focus_event(vm, doc, *new_focus, type, bubbles, old_focus);
+      if (c.thrown) return c;
+    }
+  }
+  return Completion::normal(Value());
 }
 
 Completion focus_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
-  auto d = self.dom_document()->borrow_mut();
-  if (d->contains(self.dom_node())) (void)d->focus(self.dom_node());
-  return Completion::normal(Value());
+  const size_t node = self.dom_node();
+  std::optional<size_t> old_focus;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    if (!d->contains(node)) return Completion::normal(Value());
+    old_focus = d->focused();
+    // Focusing the focused element, or one that cannot take focus, fires
+    // nothing.
+    if (old_focus == std::optional<size_t>(node) || !d->focus(node)) return Completion::normal(Value());
+  }
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  Completion c = run_focus_update(*vm, self.dom_document(), old_focus, node);
+  return c.thrown ? c : Completion::normal(Value());
 }
 
 Completion blur_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
-  auto d = self.dom_document()->borrow_mut();
-  d->blur(self.dom_node());
-  return Completion::normal(Value());
+  const size_t node = self.dom_node();
+  {
+    auto d = self.dom_document()->borrow_mut();
+    if (d->focused() != std::optional<size_t>(node)) return Completion::normal(Value());
+    d->blur(node);
+  }
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  Completion c = run_focus_update(*vm, self.dom_document(), node, std::nullopt);
+  return c.thrown ? c : Completion::normal(Value());
 }
 
 namespace {

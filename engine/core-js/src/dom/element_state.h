@@ -4,6 +4,7 @@
 // reportValidity), hit tests over the layout boxes and the editing-command
 // queries.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 
 namespace js {
 
+struct Vm;
+
 // stepUp(n) and stepDown(n) (HTML §4.10.5.4): the value attribute moves by
 // n times the step attribute (1 when missing or not above 0), then is held
 // within min and max. The value is not snapped to the step base.
@@ -22,23 +25,37 @@ Completion step_up_native(const Value& self, const Value* args, size_t argc);
 Completion step_down_native(const Value& self, const Value* args, size_t argc);
 
 // checkValidity and reportValidity (one native): whether the receiver (a
-// form: each of its controls) satisfies its constraints. No "invalid" event
-// is fired and nothing is shown.
+// form: each of its controls) satisfies its constraints. Each candidate
+// that fails hears a cancelable, non-bubbling "invalid" event; nothing is
+// shown.
 Completion check_validity_native(const Value& self, const Value* args, size_t argc);
 
 // The control's ValidityState (HTML §4.10.20.3) as a new plain object:
 // valid, valueMissing, typeMismatch, patternMismatch, tooLong, tooShort,
-// rangeUnderflow, rangeOverflow, stepMismatch, badInput, customError; only
-// the required constraint is checked, so valid is !valueMissing. Undefined
-// for elements that are not input, select or textarea.
+// rangeUnderflow, rangeOverflow, stepMismatch, badInput, customError.
+// Buttons, fieldsets, outputs and objects have only customError. Undefined
+// for other elements.
 Value validity_state_of(const dom::Document& doc, size_t node);
-// willValidate: a candidate for constraint validation (not disabled, not
-// read-only, not a hidden/button/reset input); undefined for other elements.
+// willValidate: a candidate for constraint validation (not disabled, also
+// by a fieldset, not read-only, not in a datalist, not a hidden/button/reset
+// input or a button/reset button); false for fieldset, output and object,
+// undefined for other elements.
 Value will_validate_of(const dom::Document& doc, size_t node);
+// validationMessage: "" for a valid control or one that is no candidate;
+// the custom message when one is set, else the engine's text for the first
+// failing state.
+std::string validation_message_of(const dom::Document& doc, size_t node);
 
 // focus(): the receiver becomes the document's focused element when it is
-// focusable; blur(): it stops being focused. No focus events are fired.
+// focusable; blur(): it stops being focused. The element losing focus hears
+// blur then focusout, the one gaining it focus then focusin.
 Completion focus_native(const Value& self, const Value* args, size_t argc);
+// HTML §6.6.4 "focus update steps" for one element losing focus and one
+// gaining it (either may be none): trusted blur and focusout at the old,
+// then focus and focusin at the new, each naming the other as its
+// relatedTarget. The document's focused element is already the new one.
+Completion run_focus_update(Vm& vm, const dom::SharedDocument& doc, std::optional<size_t> old_focus,
+                            std::optional<size_t> new_focus);
 Completion blur_native(const Value& self, const Value* args, size_t argc);
 
 // document.elementFromPoint(x, y) and elementsFromPoint(x, y) over the

@@ -370,7 +370,7 @@ bool is_disabled_control(const dom::Document& doc, size_t node) { return is_disa
 
 bool input_checkedness(const dom::Document& doc, size_t node) {
   if (std::optional<Value> set = node_expando(node, "__checkedness")) return set->to_boolean();
-  return doc.has_attribute(node, "checked");
+  return doc.has_attribute(node, "checked") && !checked_attribute_overridden(doc, node);
 }
 
 void set_input_checkedness(size_t node, bool checked) {

@@ -68,23 +68,60 @@ Completion collection_item_native(const Value& self, const Value* args, size_t a
 // DOM §4.2.10.1 namedItem: the first member whose id is the key, else the
 // first HTML element member whose name attribute is; the empty key names
 // nothing.
-Completion collection_named_item_native(const Value& self, const Value* args, size_t argc) {
-  const std::string key = argc ? args[0].to_string() : std::string("undefined");
-  if (key.empty()) return Completion::normal(Value::null());
+Value named_member(const Value& collection, std::string_view key) {
+  if (key.empty()) return Value::null();
   std::optional<Value> root;
-  const std::vector<size_t> members = live_collection_ids(self, root);
-  if (members.empty()) return Completion::normal(Value::null());
+  const std::vector<size_t> members = live_collection_ids(collection, root);
+  if (members.empty()) return Value::null();
   const std::optional<std::string_view> wanted(key);
   std::optional<size_t> by_name;
   {
     auto d = root->dom_document()->borrow();
     for (size_t n : members) {
-      if (d->get_attribute(n, "id") == wanted) return Completion::normal(Value::new_dom_node(root->dom_document(), n));
+      if (d->get_attribute(n, "id") == wanted) return Value::new_dom_node(root->dom_document(), n);
       const dom::ElementData* e = d->node(n).element();
       if (!by_name && e && e->ns == dom::kHtmlNamespace && d->get_attribute(n, "name") == wanted) by_name = n;
     }
   }
-  return Completion::normal(by_name ? Value::new_dom_node(root->dom_document(), *by_name) : Value::null());
+  return by_name ? Value::new_dom_node(root->dom_document(), *by_name) : Value::null();
+}
+
+Completion collection_named_item_native(const Value& self, const Value* args, size_t argc) {
+  const std::string key = argc ? args[0].to_string() : std::string("undefined");
+  return Completion::normal(named_member(self, key));
+}
+
+bool has_named_properties(const Value& collection) {
+  const std::optional<Value> kind = get_own(collection, "__class__");
+  return !(kind && kind->is_str() && kind->str() == "NodeList");
+}
+
+// The named property a script reads: a member by id or name, else none.
+Value collection_named_property(const Value& collection, std::string_view key) {
+  if (!has_named_properties(collection)) return Value();
+  Value found = named_member(collection, key);
+  return found.is_null() ? Value() : found;
+}
+
+// DOM §4.2.10.1 supported property names: each member's non-empty id, then
+// an HTML member's non-empty name, each name once, in tree order.
+std::vector<std::string> collection_supported_names(const Value& collection) {
+  std::vector<std::string> names;
+  if (!has_named_properties(collection)) return names;
+  std::optional<Value> root;
+  const std::vector<size_t> members = live_collection_ids(collection, root);
+  if (members.empty()) return names;
+  auto d = root->dom_document()->borrow();
+  auto add = [&](std::optional<std::string_view> name) {
+    if (name && !name->empty() && std::find(names.begin(), names.end(), *name) == names.end())
+      names.emplace_back(*name);
+  };
+  for (size_t n : members) {
+    add(d->get_attribute(n, "id"));
+    const dom::ElementData* e = d->node(n).element();
+    if (e && e->ns == dom::kHtmlNamespace) add(d->get_attribute(n, "name"));
+  }
+  return names;
 }
 
 Completion collection_iterator_native(const Value& self, const Value*, size_t) {
@@ -441,6 +478,7 @@ void install_live_collections() {
   set_live_collection_counter(collection_member_count);
   set_live_collection_members(live_collection_nodes);
   set_live_collection_member_at(live_collection_member_at);
+  set_live_collection_named(collection_named_property, collection_supported_names);
 }
 
 }  // namespace js

@@ -13,6 +13,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "dom/element_state.h"
 #include "dom/event_dispatch.h"
 #include "dom/geometry_members.h"
 #include "dom/text_walk.h"
@@ -154,17 +155,24 @@ Value mouse_event(std::string_view type, bool cancelable, double detail) {
 
 // HTML §6.6.3 focusing steps of a click: the nearest focusable inclusive
 // ancestor, else the focus goes (the body is the active element then).
-void focus_for_click(const dom::SharedDocument& doc, size_t node) {
-  auto d = doc->borrow_mut();
-  if (!d->contains(node)) return;
-  std::optional<size_t> at = node;
-  for (size_t steps = 0; at && steps <= kMaxDocumentNodes; ++steps, at = d->parent(*at)) {
-    if (d->is_focusable(*at)) {
-      d->focus(*at);
-      return;
+// A move of the focus fires the focus update steps' events.
+void focus_for_click(Vm& vm, const dom::SharedDocument& doc, size_t node) {
+  std::optional<size_t> before, after;
+  {
+    auto d = doc->borrow_mut();
+    if (!d->contains(node)) return;
+    before = d->focused();
+    std::optional<size_t> at = node;
+    for (size_t steps = 0; at && steps <= kMaxDocumentNodes; ++steps, at = d->parent(*at)) {
+      if (d->is_focusable(*at)) {
+        d->focus(*at);
+        break;
+      }
     }
+    if (!at && before) d->blur(*before);
+    after = d->focused();
   }
-  if (std::optional<size_t> focused = d->focused()) d->blur(*focused);
+  if (before != after) (void)run_focus_update(vm, doc, before, after);
 }
 
 }  // namespace
@@ -216,7 +224,7 @@ bool deliver_click(Vm& vm, const dom::SharedDocument& doc, size_t node) {
     if (is_disabled_control(*d, node)) return false;
   }
   (void)fire(vm, doc, node, mouse_event("mousedown", true, 1));
-  focus_for_click(doc, node);
+  focus_for_click(vm, doc, node);
   (void)fire(vm, doc, node, mouse_event("mouseup", true, 1));
   // The click's activation behaviour runs inside its dispatch. A user's
   // click also leaves its check marks in the checked attributes, which the

@@ -264,10 +264,7 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (name == "checkValidity" || name == "reportValidity") return shared_native(check_validity_native);
   if (name == "validity") return validity_state_of(doc, node);
   if (name == "willValidate") return will_validate_of(doc, node);
-  // No messages of the engine's own: the custom message of a control that
-  // takes part in validation, else "".
-  if (name == "validationMessage")
-    return Value::from_string(will_validate_of(doc, node).to_boolean() ? custom_validity_message(node) : std::string());
+  if (name == "validationMessage") return Value::from_string(validation_message_of(doc, node));
   if (Value v = read_text_selection_member(doc, node, name); !v.is_undefined()) return v;
   if (name == "stepUp" && doc.tag(node) == "input") return shared_native(step_up_native);
   if (name == "stepDown" && doc.tag(node) == "input") return shared_native(step_down_native);

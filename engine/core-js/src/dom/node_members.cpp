@@ -7,6 +7,7 @@
 #include "dom/constraint_validity.h"
 #include "dom/dataset_map.h"
 #include "dom/style_declaration.h"
+#include "dom/node_limits.h"
 
 #include <algorithm>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/dom_wrappers.h"
@@ -157,27 +159,53 @@ Value host_member(const MemberContext& m) {
 }
 
 // ---- the attribute list ----
+// An Attr keeps its owner element and the attribute's stored key; its value
+// reads and writes the owner's attribute now (DOM §4.9.2). A NamedNodeMap
+// keeps its owner: length and the named members ask the element each time
+// (DOM §4.9.1); its indices are the attributes when it was read.
 
-Value attribute_object(const Value& self, size_t index) {
-  return self.is_object() ? get_own(self, std::to_string(index)).value_or(Value::null()) : Value::null();
+constexpr std::string_view kAttrKeySlot = "__attr_key__";
+constexpr std::string_view kAttrDetachedSlot = "__attr_value__";
+constexpr std::string_view kMapOwnerSlot = "__attr_owner__";
+
+std::optional<Value> element_slot(const Value& self, std::string_view slot) {
+  if (!self.is_object()) return std::nullopt;
+  std::optional<Value> owner = get_own(self, slot);
+  if (!owner || !is_node_wrapper(*owner)) return std::nullopt;
+  return owner;
 }
 
-Completion attributes_item_native(const Value& self, const Value* args, size_t argc) {
-  const double n = arg_at(args, argc, 0).to_number();
-  const double length = self.is_object() ? get_own(self, "length").value_or(Value()).to_number() : 0;
-  if (!(n >= 0) || !(n < length)) return Completion::normal(Value::null());
-  return Completion::normal(attribute_object(self, static_cast<size_t>(n)));
-}
-
-Completion attributes_named_item_native(const Value& self, const Value* args, size_t argc) {
-  const std::string wanted = argc ? args[0].to_string() : std::string("undefined");
-  const double length = self.is_object() ? get_own(self, "length").value_or(Value()).to_number() : 0;
-  for (size_t i = 0; static_cast<double>(i) < length; ++i) {
-    Value entry = attribute_object(self, i);
-    if (entry.is_object() && get_own(entry, "name").value_or(Value()).to_string() == wanted)
-      return Completion::normal(entry);
+Completion attr_value_get(const Value& self, const Value*, size_t) {
+  std::optional<Value> owner = element_slot(self, "ownerElement");
+  const std::string key = get_own(self, kAttrKeySlot).value_or(Value::from_str("")).to_string();
+  if (owner) {
+    auto d = owner->dom_document()->borrow();
+    if (d->contains(owner->dom_node()))
+      if (std::optional<std::string_view> v = d->get_attribute_exact(owner->dom_node(), key))
+        return Completion::normal(Value::from_str(*v));
   }
-  return Completion::normal(Value::null());
+  return Completion::normal(get_own(self, kAttrDetachedSlot).value_or(Value::from_str("")));
+}
+
+// DOM "set an existing attribute value": through the owner (with its
+// mutation records) while the attribute is still on it, else kept here.
+Completion attr_value_set(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object()) return Completion::normal(Value());
+  const std::string value = arg_at(args, argc, 0).to_string();
+  std::optional<Value> owner = element_slot(self, "ownerElement");
+  const std::string key = get_own(self, kAttrKeySlot).value_or(Value::from_str("")).to_string();
+  std::optional<std::string> old;
+  if (owner) {
+    auto d = owner->dom_document()->borrow_mut();
+    if (d->contains(owner->dom_node()))
+      if (std::optional<std::string_view> v = d->get_attribute_exact(owner->dom_node(), key)) {
+        old = std::string(*v);
+        d->set_attribute_exact(owner->dom_node(), key, value);
+      }
+  }
+  if (old) note_attribute_change(owner->dom_document(), owner->dom_node(), key, std::move(old));
+  set_property(self, kAttrDetachedSlot, Value::from_string(value));
+  return Completion::normal(Value());
 }
 
 // An Attr object for one attribute of the element (DOM §4.9.2): its
@@ -188,30 +216,213 @@ Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& d
   const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
   const std::optional<std::string_view> uri = doc.namespace_uri(dom::Document::attribute_namespace(e, a));
   const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
-  return Value::object_from_pairs({{"name", Value::from_string(qualified)},
+  Value getter = shared_native(attr_value_get), setter = shared_native(attr_value_set);
+  return Value::object_from_pairs({{"__class__", Value::from_str("Attr")},
+                                   {"name", Value::from_string(qualified)},
+                                   {"nodeName", Value::from_string(qualified)},
+                                   {"nodeType", Value::number(2)},
                                    {"localName", Value::from_str(local)},
                                    {"prefix", prefix ? Value::from_str(*prefix) : Value::null()},
                                    {"namespaceURI", uri ? Value::from_str(*uri) : Value::null()},
-                                   {"value", Value::from_str(a.value)},
+                                   {"__get_value", getter},
+                                   {"__set_value", setter},
+                                   {"__get_nodeValue", getter},
+                                   {"__set_nodeValue", setter},
+                                   {"__get_textContent", getter},
+                                   {"__set_textContent", setter},
                                    {"specified", Value::boolean(true)},
-                                   {"ownerElement", Value::new_dom_node(handle, node)}});
+                                   {"ownerElement", Value::new_dom_node(handle, node)},
+                                   {std::string(kAttrKeySlot), Value::from_str(a.name)},
+                                   {std::string(kAttrDetachedSlot), Value::from_str(a.value)}});
+}
+
+Value attribute_object(const Value& self, size_t index) {
+  return self.is_object() ? get_own(self, std::to_string(index)).value_or(Value::null()) : Value::null();
+}
+
+// The stored key of the owner's first attribute that `matches`.
+template <typename Match>
+std::optional<std::string> owner_attribute_key(const Value& map, Match matches) {
+  std::optional<Value> owner = element_slot(map, kMapOwnerSlot);
+  if (!owner) return std::nullopt;
+  auto d = owner->dom_document()->borrow();
+  const dom::ElementData* e = d->contains(owner->dom_node()) ? d->node(owner->dom_node()).element() : nullptr;
+  if (!e) return std::nullopt;
+  for (const dom::Attribute& a : e->attrs)
+    if (matches(*d, *e, a)) return a.name;
+  return std::nullopt;
+}
+
+Value owner_attr_object(const Value& map, const std::optional<std::string>& key) {
+  std::optional<Value> owner = element_slot(map, kMapOwnerSlot);
+  if (!owner || !key) return Value::null();
+  auto d = owner->dom_document()->borrow();
+  if (!d->contains(owner->dom_node())) return Value::null();
+  return attribute_object_of(owner->dom_document(), *d, owner->dom_node(), *key);
+}
+
+// getNamedItem(name): the qualified name, ASCII-lower-cased first on an
+// HTML element of an HTML document (DOM "get an attribute by name").
+std::optional<std::string> key_by_qualified_name(const Value& map, std::string name) {
+  return owner_attribute_key(map, [&](const dom::Document&, const dom::ElementData& e, const dom::Attribute& a) {
+    const std::string wanted = e.ns == dom::kHtmlNamespace ? base::to_ascii_lower(name) : name;
+    const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
+    const std::string_view local = dom::Document::attribute_local_name(a);
+    const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+    return qualified == wanted;
+  });
+}
+
+std::optional<std::string> key_by_namespace(const Value& map, const Value& ns, std::string local) {
+  const std::optional<std::string> uri =
+      ns.is_nullish() || ns.to_string().empty() ? std::nullopt : std::optional<std::string>(ns.to_string());
+  return owner_attribute_key(map, [&](const dom::Document& doc, const dom::ElementData& e, const dom::Attribute& a) {
+    const std::optional<std::string_view> have = doc.namespace_uri(dom::Document::attribute_namespace(e, a));
+    const bool same_ns = have ? uri && *have == *uri : !uri;
+    return same_ns && dom::Document::attribute_local_name(a) == local;
+  });
+}
+
+Completion attributes_length_get(const Value& self, const Value*, size_t) {
+  std::optional<Value> owner = element_slot(self, kMapOwnerSlot);
+  if (!owner) return Completion::normal(Value::number(0));
+  auto d = owner->dom_document()->borrow();
+  const dom::ElementData* e = d->contains(owner->dom_node()) ? d->node(owner->dom_node()).element() : nullptr;
+  return Completion::normal(Value::number(e ? static_cast<double>(e->attrs.size()) : 0));
+}
+
+Completion attributes_item_native(const Value& self, const Value* args, size_t argc) {
+  const double n = arg_at(args, argc, 0).to_number();
+  std::optional<Value> owner = element_slot(self, kMapOwnerSlot);
+  if (!owner || !(n >= 0)) return Completion::normal(Value::null());
+  auto d = owner->dom_document()->borrow();
+  const dom::ElementData* e = d->contains(owner->dom_node()) ? d->node(owner->dom_node()).element() : nullptr;
+  if (!e || !(n < static_cast<double>(e->attrs.size()))) return Completion::normal(Value::null());
+  return Completion::normal(
+      make_attr_object(owner->dom_document(), *d, owner->dom_node(), *e, e->attrs[static_cast<size_t>(n)]));
+}
+
+Completion attributes_named_item_native(const Value& self, const Value* args, size_t argc) {
+  const std::string wanted = argc ? args[0].to_string() : std::string("undefined");
+  return Completion::normal(owner_attr_object(self, key_by_qualified_name(self, wanted)));
+}
+
+Completion attributes_named_item_ns_native(const Value& self, const Value* args, size_t argc) {
+  const std::string local = argc > 1 ? args[1].to_string() : std::string("undefined");
+  return Completion::normal(owner_attr_object(self, key_by_namespace(self, arg_at(args, argc, 0), local)));
+}
+
+// removeNamedItem and removeNamedItemNS: the removed Attr (now without an
+// owner, keeping its value), or NotFoundError.
+Completion remove_owner_attribute(const Value& self, const std::optional<std::string>& key) {
+  std::optional<Value> owner = element_slot(self, kMapOwnerSlot);
+  Value removed = owner_attr_object(self, key);
+  if (!owner || !key || !removed.is_object())
+    return Completion::thrown_value(new_dom_exception("NotFoundError", "no attribute of that name"));
+  std::optional<std::string> old;
+  {
+    auto d = owner->dom_document()->borrow_mut();
+    old = std::string(d->get_attribute_exact(owner->dom_node(), *key).value_or(""));
+    d->remove_attribute_exact(owner->dom_node(), *key);
+  }
+  note_attribute_change(owner->dom_document(), owner->dom_node(), *key, std::move(old));
+  set_property(removed, "ownerElement", Value::null());
+  return Completion::normal(removed);
+}
+
+Completion attributes_remove_named_item_native(const Value& self, const Value* args, size_t argc) {
+  const std::string wanted = argc ? args[0].to_string() : std::string("undefined");
+  return remove_owner_attribute(self, key_by_qualified_name(self, wanted));
+}
+
+Completion attributes_remove_named_item_ns_native(const Value& self, const Value* args, size_t argc) {
+  const std::string local = argc > 1 ? args[1].to_string() : std::string("undefined");
+  return remove_owner_attribute(self, key_by_namespace(self, arg_at(args, argc, 0), local));
+}
+
+// setNamedItem(attr) and setNamedItemNS(attr) (DOM "set an attribute"): an
+// Attr owned by another element is refused with InUseAttributeError; the
+// Attr's name and value go onto the owner, the Attr it replaced (or null)
+// is returned and the given Attr now belongs to the owner.
+Completion attributes_set_named_item_native(const Value& self, const Value* args, size_t argc) {
+  const Value attr = arg_at(args, argc, 0);
+  std::optional<Value> owner = element_slot(self, kMapOwnerSlot);
+  if (!attr.is_object() || !get_own(attr, kAttrKeySlot))
+    return throw_error("TypeError: Failed to execute 'setNamedItem': parameter 1 is not of type 'Attr'.");
+  if (!owner) return Completion::normal(Value::null());
+  if (std::optional<Value> held = element_slot(attr, "ownerElement")) {
+    if (held->dom_document() == owner->dom_document() && held->dom_node() == owner->dom_node())
+      return Completion::normal(attr);
+    return Completion::thrown_value(new_dom_exception("InUseAttributeError", "the attribute is in use"));
+  }
+  const std::string key = get_own(attr, kAttrKeySlot)->to_string();
+  const std::string value = get_own(attr, kAttrDetachedSlot).value_or(Value::from_str("")).to_string();
+  Value replaced = owner_attr_object(self, std::optional<std::string>(key));
+  std::optional<std::string> old;
+  {
+    auto d = owner->dom_document()->borrow_mut();
+    if (!d->contains(owner->dom_node())) return Completion::normal(Value::null());
+    if (std::optional<std::string_view> v = d->get_attribute_exact(owner->dom_node(), key)) old = std::string(*v);
+    if (!old && attribute_limit_reached(*d, owner->dom_node())) return attribute_limit_error();
+    d->set_attribute_exact(owner->dom_node(), key, value);
+  }
+  note_attribute_change(owner->dom_document(), owner->dom_node(), key, std::move(old));
+  set_property(attr, "ownerElement", *owner);
+  if (replaced.is_object()) set_property(replaced, "ownerElement", Value::null());
+  return Completion::normal(replaced);
+}
+
+// The members of a NamedNodeMap, on an object between it and the global
+// NamedNodeMap.prototype, so the map's own names are its indices and its
+// attributes' names only.
+Value named_node_map_members() {
+  std::vector<std::pair<std::string, Value>> members = {
+      {"__get_length", shared_native(attributes_length_get)},
+      {"item", shared_native(attributes_item_native)},
+      {"getNamedItem", shared_native(attributes_named_item_native)},
+      {"getNamedItemNS", shared_native(attributes_named_item_ns_native)},
+      {"setNamedItem", shared_native(attributes_set_named_item_native)},
+      {"setNamedItemNS", shared_native(attributes_set_named_item_native)},
+      {"removeNamedItem", shared_native(attributes_remove_named_item_native)},
+      {"removeNamedItemNS", shared_native(attributes_remove_named_item_ns_native)}};
+  if (Vm* vm = current_vm())
+    if (auto it = vm->globals.find("NamedNodeMap"); it != vm->globals.end() && it->second.is_object())
+      if (std::optional<Value> proto = get_own(it->second, "prototype"); proto && proto->is_object())
+        members.emplace_back("__proto_override__", *proto);
+  return Value::object_from_pairs(std::move(members));
 }
 
 // The element's attributes in their order (DOM §4.9.1: a NamedNodeMap
 // lists the attribute list in order), each as make_attr_object makes it,
-// then length, item and getNamedItem.
+// then each by its qualified name (the first of a name; on an HTML element
+// only names without ASCII upper-case letters, which getNamedItem could not
+// find).
 Value attributes_of(const MemberContext& m) {
   std::vector<std::pair<std::string, Value>> entries;
   const dom::ElementData* e = m.record().element();
   const size_t count = e ? e->attrs.size() : 0;
-  entries.reserve(count + 3);
+  entries.reserve(2 * count + 2);
   // Each entry is made from its attribute in place: looking every one up by
   // name again made listing an element of n attributes cost n^2 compares.
-  for (size_t i = 0; i < count; ++i)
-    entries.emplace_back(std::to_string(i), make_attr_object(m.handle, m.doc, m.node, *e, e->attrs[i]));
-  entries.emplace_back("length", Value::number(static_cast<double>(count)));
-  entries.emplace_back("item", shared_native(attributes_item_native));
-  entries.emplace_back("getNamedItem", shared_native(attributes_named_item_native));
+  std::vector<Value> attrs;
+  attrs.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    attrs.push_back(make_attr_object(m.handle, m.doc, m.node, *e, e->attrs[i]));
+    entries.emplace_back(std::to_string(i), attrs.back());
+  }
+  std::vector<std::string> named;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = get_own(attrs[i], "name").value_or(Value::from_str("")).to_string();
+    uint64_t index = 0;
+    if (name.empty() || (index_property_name(name, index) && std::to_string(index) == name)) continue;
+    if (e->ns == dom::kHtmlNamespace && std::any_of(name.begin(), name.end(), [](char c) { return base::is_ascii_upper(c); })) continue;
+    if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+    named.push_back(name);
+    entries.emplace_back(script_key(name), attrs[i]);
+  }
+  entries.emplace_back(std::string(kMapOwnerSlot), Value::new_dom_node(m.handle, m.node));
+  entries.emplace_back("__class__", Value::from_str("NamedNodeMap"));
+  entries.emplace_back("__proto_override__", named_node_map_members());
   return Value::object_from_pairs(std::move(entries));
 }
 
@@ -367,7 +578,9 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "queryCommandValue") return shared_native(answer_empty_text);
       if (name == "setCustomValidity" && m.record().is_element()) {
         const std::string_view tag = m.doc.tag(m.node);
-        if (tag == "input" || tag == "select" || tag == "textarea") return shared_native(set_custom_validity_native);
+        if (tag == "input" || tag == "select" || tag == "textarea" || tag == "button" || tag == "fieldset" ||
+            tag == "output" || tag == "object")
+          return shared_native(set_custom_validity_native);
         return shared_native(noop_native);
       }
       if (name == "setPointerCapture") return shared_native(noop_native);

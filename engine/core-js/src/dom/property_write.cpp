@@ -199,16 +199,17 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         is_input = d->tag(node) == "input";
       }
       if (is_input) {
-        set_input_checkedness(node, v.to_boolean());
-        // Checking a radio button unchecks the rest of its group.
-        if (v.to_boolean()) {
-          std::vector<size_t> others;
-          {
-            auto d = doc->borrow();
-            others = radio_group_others(*d, node);
-          }
-          for (size_t other : others) set_input_checkedness(other, false);
+        // Checking a radio button unchecks the rest of its group; unchecking
+        // one leaves the others as they are now, which the attributes alone
+        // would no longer say.
+        std::vector<std::pair<size_t, bool>> others;
+        {
+          auto d = doc->borrow();
+          for (size_t other : radio_group_others(*d, node))
+            others.emplace_back(other, !v.to_boolean() && input_checkedness(*d, other));
         }
+        set_input_checkedness(node, v.to_boolean());
+        for (const auto& [other, checked] : others) set_input_checkedness(other, checked);
         return Completion::normal(Value());
       }
     }

@@ -3,10 +3,16 @@
 // top), with an explicit stack.
 #include "dom/radio_groups.h"
 
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/ascii.h"
+#include "dom/event_dispatch.h"
 #include "js/dom_bindings.h"
 
 namespace js {
@@ -59,6 +65,74 @@ std::vector<size_t> radio_group_others(const dom::Document& doc, size_t node) {
       if (doc.node(*it).kind() != dom::NodeKind::Fragment) stack.push_back(*it);
   }
   return others;
+}
+
+namespace {
+
+// The radio buttons of the document whose checked attribute a later member
+// of their group (in tree order) also carries: inserted before it, each was
+// unchecked when the later one came in. Worked out once a tree version.
+struct ParsedLosers {
+  const void* doc = nullptr;
+  uint64_t version = 0;
+  size_t size = 0;
+  std::unordered_set<size_t> losers;
+};
+
+thread_local ParsedLosers t_parsed_losers;
+
+void find_parsed_losers(const dom::Document& doc, std::unordered_set<size_t>& losers) {
+  // The last checked member seen of each (form owner, name) group.
+  std::map<std::pair<std::optional<size_t>, std::string>, size_t> last;
+  std::vector<size_t> stack{doc.root()};
+  while (!stack.empty()) {
+    const size_t n = stack.back();
+    stack.pop_back();
+    // A member whose checkedness a click or script set keeps it.
+    if (is_radio_button(doc, n) && doc.has_attribute(n, "checked") && !node_expando(n, "__checkedness")) {
+      const std::string_view name = doc.get_attribute(n, "name").value_or(std::string_view());
+      if (!name.empty()) {
+        auto [it, fresh] = last.try_emplace({placement_of(doc, n).form, std::string(name)}, n);
+        if (!fresh) {
+          losers.insert(it->second);
+          it->second = n;
+        }
+      }
+    }
+    const std::vector<size_t>& kids = doc.node(n).children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (doc.node(*it).kind() != dom::NodeKind::Fragment) stack.push_back(*it);
+  }
+}
+
+}  // namespace
+
+bool checked_attribute_overridden(const dom::Document& doc, size_t node) {
+  ParsedLosers& memo = t_parsed_losers;
+  if (memo.doc != &doc || memo.version != dom_tree_version() || memo.size != doc.size()) {
+    memo.doc = &doc;
+    memo.version = dom_tree_version();
+    memo.size = doc.size();
+    memo.losers.clear();
+    find_parsed_losers(doc, memo.losers);
+  }
+  return memo.losers.contains(node);
+}
+
+void note_checked_attribute_added(const dom::SharedDocument& doc, size_t node) {
+  std::vector<size_t> others;
+  bool overridden = false;
+  {
+    auto d = doc->borrow();
+    if (!d->contains(node) || !is_radio_button(*d, node) || node_expando(node, "__checkedness")) return;
+    others = radio_group_others(*d, node);
+    overridden = checked_attribute_overridden(*d, node);
+  }
+  // The button itself stays as its attribute says (checked now), so a later
+  // removal of the attribute unchecks it again, unless a later member's
+  // attribute would outrank it.
+  if (overridden) set_input_checkedness(node, true);
+  for (size_t other : others) set_input_checkedness(other, false);
 }
 
 }  // namespace js

@@ -61,6 +61,8 @@ Completion in_object(Vm& vm, const Value& o, std::string_view key) {
     if (shown == "length") return found(true);
     if (std::optional<uint64_t> i = collection_index(shown); i && live_collection_has_index(o, *i))
       return found(true);
+    if (!owns_key(o, key) && is_public_key(shown) && !live_collection_named(o, shown).is_undefined())
+      return found(true);
   }
   if (owns_key(o, key)) return found(true);
   // A proxy on the prototype chain answers for what lies beyond it

@@ -211,8 +211,10 @@ bool instance_of_constructor_object(const Value& v, const Value& ctor) {
         // Node wrappers by their kind and tag; the collection objects the
         // bindings make (HTMLCollection, NodeList) by their class tag.
         if (v.is_object()) {
-          if (!is_html_collection(*v.props())) return false;
+          // Other binding objects (NamedNodeMap, Attr) by their class tag
+          // alone.
           const std::optional<Value> tag = get_own(v, "__class__");
+          if (!is_html_collection(*v.props())) return tag && tag->is_str() && tag->str() == text;
           return tag && tag->is_str() ? tag->str() == text : text == "HTMLCollection";
         }
         return v.is_heap_kind(HeapKind::Dom) && node_has_interface(v, text);

@@ -388,6 +388,10 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
         r = global_binding(vm, name).value_or(Value());
     }
   }
+  // An HTMLCollection's named properties come after its own and inherited
+  // members (WebIDL [LegacyOverrideBuiltIns] is not on the interface).
+  if (r.is_undefined() && object.is_object() && is_html_collection(*object.props()) && is_public_key(name))
+    r = live_collection_named(object, shown_key(name));
   if (r.is_undefined() && name != "__proto__")
     r = builtin_prototype_addition(vm, object, name);
   return Completion::normal(std::move(r));
