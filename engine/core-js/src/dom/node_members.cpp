@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -410,14 +411,15 @@ Value attributes_of(const MemberContext& m) {
     attrs.push_back(make_attr_object(m.handle, m.doc, m.node, *e, e->attrs[i]));
     entries.emplace_back(std::to_string(i), attrs.back());
   }
-  std::vector<std::string> named;
+  // The names taken so far, in a set: a storm of distinct names stays linear.
+  std::unordered_set<std::string> named;
+  named.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const std::string name = get_own(attrs[i], "name").value_or(Value::from_str("")).to_string();
     uint64_t index = 0;
     if (name.empty() || (index_property_name(name, index) && std::to_string(index) == name)) continue;
     if (e->ns == dom::kHtmlNamespace && std::any_of(name.begin(), name.end(), [](char c) { return base::is_ascii_upper(c); })) continue;
-    if (std::find(named.begin(), named.end(), name) != named.end()) continue;
-    named.push_back(name);
+    if (!named.insert(name).second) continue;
     entries.emplace_back(script_key(name), attrs[i]);
   }
   entries.emplace_back(std::string(kMapOwnerSlot), Value::new_dom_node(m.handle, m.node));
