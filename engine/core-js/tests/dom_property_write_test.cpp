@@ -107,6 +107,18 @@ TEST(PropertyWrite, AssignmentTable) {
        "const a = document.getElementById('a');"
        "console.log(a.href, a.protocol, a.host, a.pathname, a.search, a.hash, a.origin)",
        "http://127.0.0.1/x/y?q#h http: 127.0.0.1 /x/y ?q #h http://127.0.0.1"},
+      {"image sizes: the attribute, else the natural size; writes set the attribute",
+       "<img id=i width=40 height=x><img id=j>",
+       "const i = document.getElementById('i'), j = document.getElementById('j');"
+       "const before = [i.width, i.height, j.width].join(); i.width = 7; j.height = 3.9;"
+       "console.log(before, i.getAttribute('width'), j.getAttribute('height'), j.height)",
+       "40,0,0 7 3 3"},
+      {"option text collapsed; a write replaces the children",
+       "<select><option id=o>  a <b>b</b>\n  c </option><option id=p label=L>v</option></select>",
+       "const o = document.getElementById('o'), p = document.getElementById('p');"
+       "const before = JSON.stringify(o.text); o.text = 'x <y>';"
+       "console.log(before, p.text, p.label, o.childNodes.length, o.innerHTML, o.value)",
+       "\"a b c\" v L 1 x &lt;y&gt; x <y>"},
       {"boolean reflections", "<input id=i>",
        "const i = document.getElementById('i'); i.readOnly = true; i.disabled = 0; i.defaultChecked = 'false';"
        "console.log(i.outerHTML)",

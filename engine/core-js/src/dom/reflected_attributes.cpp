@@ -19,6 +19,7 @@
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "dom/text_walk.h"
+#include "dom/tree_natives.h"
 #include "url/setters.h"
 #include "url/url.h"
 
@@ -41,6 +42,8 @@ enum class Reflect : uint8_t {
   Clamped,       // unsigned long clamped to [least, most]
   FormAction,    // a URL, the document's URL when missing or empty
   OptionLabel,   // the attribute, else the option's collapsed text
+  OptionText,    // the option's collapsed text; a write replaces its children
+  ImageSize,     // img width/height: the attribute, else the natural size
 };
 
 struct ReflectedRow {
@@ -153,6 +156,11 @@ constexpr ReflectedRow kRows[] = {
     {"track", "srclang", "srclang", R::Text},
     {"track optgroup", "label", "label", R::Text},
     {"option", "label", "label", R::OptionLabel},
+    {"option", "text", "", R::OptionText},
+    // HTML §4.8.4.4: an image not being rendered answers its natural size; the
+    // attribute stands for the rendered size the page will lay out.
+    {"img", "width", "width", R::ImageSize},
+    {"img", "height", "height", R::ImageSize},
     {"track", "default", "default", R::Boolean},
     // Forms.
     {"form", "acceptCharset", "accept-charset", R::Text},
@@ -445,6 +453,13 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
     case R::Text:
     case R::TextNullEmpty: return Value::from_str(text.value_or(std::string_view()));
     case R::OptionLabel: return text ? Value::from_str(*text) : Value::from_string(collapsed_text(doc, node));
+    case R::OptionText: return Value::from_string(collapsed_text(doc, node));
+    case R::ImageSize: {
+      std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
+      if (v && *v >= 0) return Value::number(static_cast<double>(*v));
+      std::optional<Value> natural = node_expando(node, row->idl == "width" ? "naturalWidth" : "naturalHeight");
+      return natural && natural->is_number() ? *natural : Value::number(0);
+    }
     case R::FormAction:
       if (!text || text->empty()) return Value::from_string(document_url());
       [[fallthrough]];
@@ -508,6 +523,12 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
   }
   if (!row) return std::nullopt;
   switch (row->kind) {
+    // HTML §4.10.10: setting text string-replaces all of the option's children.
+    case R::OptionText: {
+      std::string text;
+      if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
+      return write_text_content(doc, node, text, true);
+    }
     case R::Boolean:
       if (!v.to_boolean()) return remove_content_attribute(doc, node, row->attribute);
       return set_content_attribute(doc, node, row->attribute, "");
@@ -528,6 +549,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     }
     case R::Long:
     case R::UnsignedLong:
+    case R::ImageSize:
     case R::PositiveLong:
     case R::StrictPositiveLong:
     case R::LengthLimit:
