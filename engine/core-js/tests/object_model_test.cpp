@@ -766,6 +766,26 @@ TEST(ObjectModel, ScriptAdditionsReachWrappersAndArrayAccessors) {
   });
 }
 
+// Replacing one of Object.prototype's methods reaches every object that
+// inherits it, in reads and in conversions; errors, dates and wrappers keep
+// their own, and `constructor` stays each kind's.
+TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
+  expect_outcomes({
+      {"var T = Object.prototype.toString; class K {};"
+       "[{}, new K, new Map, Promise.resolve(), Object.create({}), JSON].map(o => o.toString === T).join()",
+       "true,true,true,true,true,true"},
+      {"var o = {a: 1}; class K {}; Object.prototype.toString = function () { return 'T'; };"
+       "Object.prototype.valueOf = function () { return 5; };"
+       "Object.prototype.hasOwnProperty = function () { return 'H'; };"
+       "[String(o), `${new K}`, o + 1, o.hasOwnProperty('a'), String(new Map), String([1, 2]),"
+       " String(new Error('m')), String(new Number(3)), new Number(3) + 1].join()",
+       "T,T,6,H,T,1,2,Error: m,3,4"},
+      {"Object.prototype.toString = function () { return 'T'; };"
+       "[new Boolean(true).constructor === Boolean, ({}).constructor === Object, new Date(0).getTime()].join()",
+       "true,true,0"},
+  });
+}
+
 TEST(ObjectModel, ReflectAnswersWithBooleans) {
   expect_outcomes({
       {"var o = Object.freeze({a: 1}); [Reflect.set(o, 'a', 2), Reflect.defineProperty(o, 'b', {value: 1}),"

@@ -1,5 +1,7 @@
 // value.name and value[key] by the built-in tables of each kind.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
@@ -8,6 +10,7 @@
 #include "builtins/regex_methods.h"
 #include "interp/member_access.h"
 #include "realm/global_natives.h"
+#include "realm/object_prototype_members.h"
 #include "js/regex.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
@@ -101,7 +104,22 @@ Completion native_object_value_of(const Value& self, const Value*, size_t) {
   return Completion::normal(box_primitive(self));
 }
 
+// Object.prototype's own method of the name as the realm holds it, for the
+// names its methods have (ECMA-262 §20.1.3, Annex B.2.2): a script's
+// replacement answers where the table's native would. Other names (its
+// `constructor`, a script's additions) are read where the kind's own
+// prototype has had its say.
+std::optional<Value> object_prototype_method(std::string_view name) {
+  static constexpr std::string_view kMethodNames[] = {
+      "toString", "toLocaleString", "valueOf", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+      "__defineGetter__", "__defineSetter__", "__lookupGetter__", "__lookupSetter__"};
+  if (std::find(std::begin(kMethodNames), std::end(kMethodNames), name) == std::end(kMethodNames)) return std::nullopt;
+  Vm* vm = current_vm();
+  return vm ? object_prototype_own(*vm, name) : std::nullopt;
+}
+
 Value universal_method(std::string_view name) {
+  if (std::optional<Value> own = object_prototype_method(name)) return *own;
   if (name == "hasOwnProperty") return shared_named_native(native_has_own_property, "hasOwnProperty", 1);
   if (name == "propertyIsEnumerable")
     return shared_named_native(native_property_is_enumerable, "propertyIsEnumerable", 1);
@@ -260,7 +278,13 @@ Value get_member(const Value& v, std::string_view name) {
         Value m = promise_method(name);
         if (!m.is_undefined()) return m;
       }
-      if (name == "toString") return shared_named_native(native_object_to_string, "toString", 0);
+      if (name == "toString") {
+        // Wrappers, errors and dates answer with their own text; every other
+        // object reads Object.prototype's toString, as the realm holds it.
+        if (!has_own(v, "__primitive__") && !has_own(v, "__errname__") && !has_own(v, "__time__"))
+          if (std::optional<Value> own = object_prototype_method(name)) return *own;
+        return shared_named_native(native_object_to_string, "toString", 0);
+      }
       return universal_method(name);
     }
     case HeapKind::Dom:
