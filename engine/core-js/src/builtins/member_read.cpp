@@ -10,7 +10,6 @@
 #include "builtins/regex_methods.h"
 #include "interp/member_access.h"
 #include "realm/global_natives.h"
-#include "realm/object_prototype_members.h"
 #include "js/regex.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
@@ -115,7 +114,7 @@ std::optional<Value> object_prototype_method(std::string_view name) {
       "__defineGetter__", "__defineSetter__", "__lookupGetter__", "__lookupSetter__"};
   if (std::find(std::begin(kMethodNames), std::end(kMethodNames), name) == std::end(kMethodNames)) return std::nullopt;
   Vm* vm = current_vm();
-  return vm ? object_prototype_own(*vm, name) : std::nullopt;
+  return vm ? builtin_prototype_own(*vm, "Object", name) : std::nullopt;
 }
 
 Value universal_method(std::string_view name) {

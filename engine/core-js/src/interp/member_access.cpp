@@ -297,23 +297,26 @@ const char* kind_prototype_owner(const Value& v) {
 // Function, String, Number, Boolean, Symbol, BigInt), then of
 // Object.prototype.
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
-  auto own_of_prototype = [&](std::string_view ctor) -> std::optional<Value> {
-    auto c = vm.globals.find(ctor);
-    if (c == vm.globals.end() || !(c->second.is_object() || c->second.is_function())) return std::nullopt;
-    auto proto = get_own(c->second, "prototype");
-    if (!proto || !proto->is_object()) return std::nullopt;
-    return get_own(*proto, name);
-  };
   // Every callable (built-ins, bound functions and constructors included)
   // inherits from Function.prototype.
   if (const char* owner = kind_prototype_owner(object)) {
-    if (auto v = own_of_prototype(owner); v && !v->is_undefined()) return *v;
+    if (std::optional<Value> v = builtin_prototype_own(vm, owner, name)) return *v;
   }
   if (object.is_object() && get_own(object, "__proto_override__")) return Value();
-  return own_of_prototype("Object").value_or(Value());
+  return builtin_prototype_own(vm, "Object", name).value_or(Value());
 }
 
 }  // namespace
+
+std::optional<Value> builtin_prototype_own(const Vm& vm, std::string_view ctor, std::string_view name) {
+  auto c = vm.globals.find(ctor);
+  if (c == vm.globals.end() || !(c->second.is_object() || c->second.is_function())) return std::nullopt;
+  std::optional<Value> proto = get_own(c->second, "prototype");
+  if (!proto || !proto->is_object()) return std::nullopt;
+  std::optional<Value> v = get_own(*proto, name);
+  if (!v || v->is_undefined()) return std::nullopt;
+  return v;
+}
 
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);

@@ -26,6 +26,13 @@ bool member_caches_enabled();
 // silent, or with `strict` (an assignment in strict code) a TypeError
 // (ECMA-262 §6.2.5.6 PutValue).
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at = {});
+// What the realm's built-in prototype of the constructor bound as `ctor`
+// ("Object", "Array", ...) holds under the name itself; none when the realm
+// has no such prototype or it holds nothing (or undefined) there. Objects
+// here do not link to the built-in prototypes, so the reads and conversions
+// that end at the built-in tables ask them: a script's additions and
+// replacements answer for every value that inherits them.
+std::optional<Value> builtin_prototype_own(const Vm& vm, std::string_view ctor, std::string_view name);
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                         std::optional<uint64_t> ic_at = {}, bool strict = false);
 Completion read_index(Vm& vm, const Value& object, const Value& key);

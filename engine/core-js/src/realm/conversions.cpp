@@ -9,7 +9,7 @@
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/vm.h"
-#include "realm/object_prototype_members.h"
+#include "interp/member_access.h"
 
 namespace js {
 
@@ -130,7 +130,7 @@ Completion ordinary_to_primitive(Vm& vm, const Value& o, const MethodOrder& orde
     else if (!conversion_callable(*m)) continue;  // an own non-callable shadows the chain
     // The chain ends at Object.prototype: what the realm holds there, for an
     // object whose own kind (error, date) does not answer with its own text.
-    if (!m && !has_own(o, "__errname__") && !has_own(o, "__time__")) m = object_prototype_own(vm, names[i]);
+    if (!m && !has_own(o, "__errname__") && !has_own(o, "__time__")) m = builtin_prototype_own(vm, "Object", names[i]);
     if (m && conversion_callable(*m)) {
       Completion c = call_function(vm, *m, o, nullptr, 0);
       if (c.thrown || !object_like_result(c.value)) return c;
