@@ -1,8 +1,10 @@
 // The WebGL drawing buffer's copies: a clear plus the readback of a whole
 // 1280 x 720 buffer into a caller's array, beside a plain memcpy of the same
 // bytes (the readback should stay within twice its time), and the painter's
-// canvas list of four such canvases, as every paint takes it (fresh, and
-// into the list a painter keeps), beside a memcpy of those bytes.
+// canvas list of four such canvases (fresh, and into a list the caller
+// keeps), and the pictures the painting road takes of them, each canvas
+// redrawn before every paint while the last paint's pictures are still held,
+// beside a memcpy of those bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -72,6 +74,26 @@ void BM_CanvasListIntoOfFour1280x720(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBenchBytes * 4));
 }
 BENCHMARK(BM_CanvasListIntoOfFour1280x720)->Unit(benchmark::kMicrosecond);
+
+// What a page that redraws its canvases every frame costs each paint: the
+// pictures go into the contexts' kept buffers the painter has let go of.
+void BM_CanvasPicturesOfFourRedrawn1280x720(benchmark::State& state) {
+  js::gl_reset_contexts();
+  std::vector<uint32_t> ids;
+  for (uint64_t canvas = 1; canvas <= 4; ++canvas)
+    ids.push_back(js::gl_context_for_canvas(kBenchWidth, kBenchHeight, 0, canvas));
+  std::vector<js::GlCanvasPicture> shown;  // the last paint's, as a session holds them
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (uint32_t id : ids) js::gl_clear(id, js::kGlColorBufferBit);
+    state.ResumeTiming();
+    std::vector<js::GlCanvasPicture> next = js::webgl_canvas_pictures(0);
+    shown = std::move(next);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBenchBytes * 4));
+}
+BENCHMARK(BM_CanvasPicturesOfFourRedrawn1280x720)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyOfFour1280x720(benchmark::State& state) {
   std::vector<uint8_t> from(kBenchBytes * 4, 1), out(kBenchBytes * 4);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,48 @@ TEST(GlContexts, ResetEmptiesTheTableAndIdsKeepCounting) {
     const uint32_t fresh = js::gl_context_for_canvas(2, 2, 1, 5);
     EXPECT_EQ(fresh, old + 1);
     EXPECT_EQ(pixel_at(fresh, 0, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
+  });
+}
+
+// A paint's picture of a canvas is never written again while someone holds
+// it: an unchanged canvas hands the same picture over, a redrawn one is
+// copied into the older picture once nobody holds that.
+TEST(GlContexts, PaintPicturesAreSharedUntilRedrawnAndRecycledWhenLetGo) {
+  on_fresh_thread([] {
+    const uint32_t id = js::gl_context_for_canvas(2, 1, 4, 9);
+    const auto set_colour = [&](float red) {
+      js::gl_clear_color(id, red, 0, 0, 1);
+      js::gl_clear(id, js::kGlColorBufferBit);
+    };
+    const auto picture = [] {
+      std::vector<js::GlCanvasPicture> list = js::webgl_canvas_pictures(4);
+      EXPECT_EQ(list.size(), 1u);
+      EXPECT_TRUE(js::webgl_canvas_pictures(5).empty());
+      return list.empty() ? std::shared_ptr<const std::vector<uint8_t>>{} : list[0].pixels;
+    };
+    set_colour(1);
+    auto first = picture();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, (std::vector<uint8_t>{255, 0, 0, 255, 255, 0, 0, 255}));
+    EXPECT_EQ(picture(), first);  // nothing drawn: the same picture
+    set_colour(0);
+    auto second = picture();
+    EXPECT_NE(second, first);
+    EXPECT_EQ((*first)[0], 255);  // held by its painter: untouched
+    EXPECT_EQ((*second)[0], 0);
+    const std::vector<uint8_t>* first_bytes = first.get();
+    first.reset();  // its painter lets go
+    set_colour(1);
+    auto third = picture();
+    EXPECT_EQ(third.get(), first_bytes);  // the let-go picture's memory again
+    EXPECT_EQ((*third)[0], 255);
+    EXPECT_EQ((*second)[0], 0);
+    // A depth-only clear leaves the colours, and the picture, as they were.
+    js::gl_clear(id, js::kGlDepthBufferBit);
+    EXPECT_EQ(picture(), third);
+    js::gl_reset_contexts();
+    EXPECT_TRUE(js::webgl_canvas_pictures(4).empty());
+    EXPECT_EQ((*third)[0], 255);  // a held picture outlives its context
   });
 }
 

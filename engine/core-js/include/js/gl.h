@@ -135,6 +135,17 @@ struct GlContext {
   bool depth_test = false;
   bool depth_mask = true;
   uint64_t draw_step_budget = kGlDrawStepBudget;  // per draw, over its vertex and fragment runs
+
+  // Counts the writes into the colour buffer (clears and draws of the
+  // drawing buffer): a picture taken at one count shows the buffer until the
+  // next write.
+  uint64_t color_version = 0;
+  // The painter's last picture of the colour buffer, at `picture_version`, and
+  // the one before it: a paint copies into whichever of the two no painter
+  // holds any more (see `webgl_canvas_pictures`).
+  std::shared_ptr<std::vector<uint8_t>> picture;
+  std::shared_ptr<std::vector<uint8_t>> previous_picture;
+  uint64_t picture_version = 0;
 };
 
 using GlContextTable = std::unordered_map<uint32_t, GlContext>;
@@ -181,6 +192,21 @@ std::vector<GlCanvasImage> webgl_canvas_list();
 void webgl_canvas_list_into(std::vector<GlCanvasImage>& images);
 // Only the contexts of one document.
 std::vector<GlCanvasImage> webgl_canvas_list(uint64_t document);
+
+// One canvas's picture as the painting road holds it: shared, never written
+// again once handed out.
+struct GlCanvasPicture {
+  uint64_t canvas = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::shared_ptr<const std::vector<uint8_t>> pixels;  // width x height x 4, RGBA8, rows top down
+};
+// The pictures of one document's contexts for a paint. A colour buffer that
+// has not changed since its last picture gives that same picture, without a
+// copy; a changed one is copied into the context's older picture when no
+// painter holds that any more, so a page that redraws every frame copies into
+// memory already there instead of fresh pages the kernel must fault in.
+std::vector<GlCanvasPicture> webgl_canvas_pictures(uint64_t document);
 
 // ---- objects ----
 

@@ -88,6 +88,7 @@ base::Result<void> draw_to_target(GlContext& ctx, uint32_t mode, const GlLinkedS
     TextureSampler sampler(ctx, 0, nullptr);
     inv.sampler = &sampler;
     RenderTarget target{ctx.color.data(), ctx.depth.data(), ctx.width, ctx.height, true};
+    ++ctx.color_version;
     return assemble_primitives(dc, target, vertices, mode);
   }
   auto fb = ctx.framebuffers.find(ctx.framebuffer);

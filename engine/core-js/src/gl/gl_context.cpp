@@ -3,6 +3,7 @@
 // pending-error slot.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "js/gl.h"
 #include "js/webgl_constants.h"
@@ -92,6 +93,28 @@ std::vector<GlCanvasImage> webgl_canvas_list(uint64_t document) {
   auto table = GL_CONTEXTS.borrow();
   for (const auto& [id, ctx] : *table)
     if (ctx.document == document) copy_canvas_image(ctx, out.emplace_back());
+  return out;
+}
+
+std::vector<GlCanvasPicture> webgl_canvas_pictures(uint64_t document) {
+  std::vector<GlCanvasPicture> out;
+  auto table = GL_CONTEXTS.borrow_mut();
+  for (auto& [id, ctx] : *table) {
+    if (ctx.document != document) continue;
+    if (!ctx.picture || ctx.picture_version != ctx.color_version) {
+      // A picture only this context holds is the painter's no longer: the
+      // older one first, so the newest stays for a painter still showing it.
+      std::shared_ptr<std::vector<uint8_t>> into;
+      if (ctx.previous_picture && ctx.previous_picture.use_count() == 1) into = std::move(ctx.previous_picture);
+      else if (ctx.picture && ctx.picture.use_count() == 1) into = std::exchange(ctx.picture, nullptr);
+      else into = std::make_shared<std::vector<uint8_t>>();
+      into->assign(ctx.color.begin(), ctx.color.end());
+      if (ctx.picture) ctx.previous_picture = std::move(ctx.picture);
+      ctx.picture = std::move(into);
+      ctx.picture_version = ctx.color_version;
+    }
+    out.push_back({ctx.canvas, static_cast<uint32_t>(ctx.width), static_cast<uint32_t>(ctx.height), ctx.picture});
+  }
   return out;
 }
 

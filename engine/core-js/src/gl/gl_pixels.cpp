@@ -97,7 +97,10 @@ void gl_clear(uint32_t id, uint32_t mask) {
                               gl_clear_channel_byte(ctx.clear_color[2]), gl_clear_channel_byte(ctx.clear_color[3])};
     const bool color = mask & kGlColorBufferBit, depth = mask & kGlDepthBufferBit;
     if (ctx.framebuffer == 0) {
-      if (color) fill_pixels(ctx.color.data(), ctx.color.size() / 4, pixel);
+      if (color) {
+        fill_pixels(ctx.color.data(), ctx.color.size() / 4, pixel);
+        ++ctx.color_version;
+      }
       if (depth) std::fill(ctx.depth.begin(), ctx.depth.end(), ctx.clear_depth);
       return;
     }

@@ -83,12 +83,12 @@ SessionImageMap snapshot_canvases(const dom::SharedDocument& shared, layout::Tex
     }
   }
   // WebGL pictures come last: a canvas with both keeps its WebGL one.
-  for (js::GlCanvasImage& image : js::webgl_canvas_list(js::webgl_document_key(shared))) {
-    if (image.width == 0 || image.height == 0 ||
-        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
+  // An unchanged canvas hands over the picture the last paint had, uncopied.
+  for (js::GlCanvasPicture& picture : js::webgl_canvas_pictures(js::webgl_document_key(shared))) {
+    if (picture.width == 0 || picture.height == 0 || !picture.pixels ||
+        picture.pixels->size() != static_cast<size_t>(picture.width) * picture.height * 4)
       continue;
-    out[static_cast<dom::NodeId>(image.canvas)] =
-        SessionImage{image.width, image.height, std::make_shared<const std::vector<uint8_t>>(std::move(image.pixels))};
+    out[static_cast<dom::NodeId>(picture.canvas)] = SessionImage{picture.width, picture.height, std::move(picture.pixels)};
   }
   return out;
 }
