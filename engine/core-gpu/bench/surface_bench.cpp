@@ -3,7 +3,8 @@
 // images and clip, transform and filter wrappers. Frames come from offscreen
 // textures in place of a window's swap chain, so the figure is the draw
 // work alone. The counter "readbacks" is the host readbacks per frame: the
-// frame's own and one per layer wrapper.
+// frame's own and one per layer wrapper; "submissions" the queue submissions
+// of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -123,14 +124,16 @@ const paint::DisplayList& page() {
 void BM_PresentDisplayList300Items(benchmark::State& state) {
   BenchSurface* s = bench_surface();
   if (!s) return state.SkipWithError("no Vulkan device");
-  uint64_t readbacks = 0;
+  uint64_t readbacks = 0, submissions = 0;
   for (auto _ : state) {
-    const uint64_t before = s->device->map_reads();
+    const uint64_t before = s->device->map_reads(), submitted = s->device->submissions();
     base::Result<bool> drawn = s->surface->present_display_list(page(), faces(), kPageWidth, kPageHeight);
     if (!drawn || !*drawn) return state.SkipWithError("not drawn");
     readbacks = s->device->map_reads() - before;
+    submissions = s->device->submissions() - submitted;
   }
   state.counters["readbacks"] = static_cast<double>(readbacks);
+  state.counters["submissions"] = static_cast<double>(submissions);
 }
 BENCHMARK(BM_PresentDisplayList300Items)->Unit(benchmark::kMillisecond)->UseRealTime();
 
