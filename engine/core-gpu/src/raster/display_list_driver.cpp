@@ -1,8 +1,7 @@
 // The display-list driver: items in list order, each to its route; a
-// stretch of shape items is batched into one render pass, a stretch of text
-// items into one glyph pass and a stretch of CPU items into one canvas, each
-// flushed before the next route's work so that the queue runs in painting
-// order.
+// stretch of GPU items (shapes, images, glyph runs, layers) is batched into
+// one render pass and a stretch of CPU items into one canvas, each flushed
+// before the other's work so that the queue runs in painting order.
 #include <algorithm>
 
 #include "compositor/compositor_state.h"
@@ -125,16 +124,20 @@ namespace {
 // the stretch is drawn into one transparent canvas and composited once
 // (source-over is associative: the same within the 8-bit rounding of one
 // blend), and only blend modes and backdrop filters take the readback.
+// A `fresh` target is cleared to transparent by the first pass, before
+// anything is drawn on it.
 void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
                std::span<const paint::FontFace> faces, const std::shared_ptr<TextureView>& target, uint32_t width,
-               uint32_t height, RasterStats* stats, bool over_page) {
+               uint32_t height, RasterStats* stats, bool over_page, bool fresh = false) {
   CompositorState& s = compositor_state(compositor);
   if (!compositor.usable() || !target || !fits_raster_side(width, height)) return;
   Device& d = *s.device;
   const uint64_t submitted_before = d.submissions();
   const RasterTarget t{&d, target, TextureFormat::Rgba8Unorm, width, height};
-  ShapeBatch batch(
-      {&raster_set(s, RasterKind::Box), &raster_set(s, RasterKind::Shadow), &raster_set(s, RasterKind::Gradient)}, t);
+  PassSets sets{};
+  for (size_t k = 0; k < kRasterKinds; ++k) sets[k] = &s.raster[k];
+  PassBatch batch(sets, t);
+  if (fresh) batch.clear_first({0, 0, 0, 0});
   size_t cpu_first = 0, cpu_count = 0;
   auto flush_cpu = [&] {
     if (cpu_count == 0) return;
@@ -145,11 +148,11 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
       composite_canvas(s, t, paint::rasterize_transparent(run, width, height, faces), 0, 0);
     cpu_count = 0;
   };
-  // Consecutive text items' glyphs, drawn by one glyph pass.
+  // Consecutive text items' glyphs, packed into the batch's atlases together.
   std::vector<paint::GlyphPlacement> glyphs;
   auto flush_glyphs = [&] {
     if (glyphs.empty()) return;
-    draw_glyphs(raster_set(s, RasterKind::Glyph), t, glyphs, false);
+    batch.add_glyphs(glyphs);
     glyphs.clear();
   };
   for (size_t i = 0; i < items.size(); ++i) {
@@ -164,11 +167,9 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
         batch.add(item);
         break;
       case RasterRoute::Image:
-        batch.flush(false, false);
-        draw_images(raster_set(s, RasterKind::Image), t, {&item, 1}, false);
+        batch.add_image(item);
         break;
       case RasterRoute::Text:
-        batch.flush(false, false);
         // A glyph beyond the device leaves the whole run to the CPU.
         if (!append_text_glyphs(std::get<paint::Text>(item), faces, glyphs)) {
           flush_glyphs();
@@ -178,9 +179,8 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
       case RasterRoute::Fallback:
         break;
       default:
-        batch.flush(false, false);
         // What the route finds beyond the device is the CPU's after all.
-        if (!draw_wrapper(compositor, t, item, route, faces)) route = RasterRoute::Fallback;
+        if (!draw_wrapper(compositor, batch, t, item, route, faces)) route = RasterRoute::Fallback;
         break;
     }
     if (stats) ++stats->items[static_cast<size_t>(route)];
@@ -235,13 +235,7 @@ std::shared_ptr<TextureView> render_layer_target(GpuCompositor& compositor, std:
   const std::shared_ptr<TextureView> view =
       make_target(compositor, "layer-target", width, height, texture_usage::TextureBinding);
   if (!view) return nullptr;
-  Device& d = *compositor_state(compositor).device;
-  std::optional<Encoder> encoder = d.create_encoder("layer-clear");
-  const float transparent[4] = {0, 0, 0, 0};
-  if (!encoder || !encoder->begin_render_pass("layer-clear-pass", view, LoadOp::Clear, transparent) ||
-      !encoder->end_render_pass() || !d.submit(std::move(*encoder)))
-    return nullptr;
-  render_display_list(compositor, items, faces, view, width, height, stats);
+  draw_list(compositor, items, faces, view, width, height, stats, false, true);
   return compositor.usable() ? view : nullptr;
 }
 

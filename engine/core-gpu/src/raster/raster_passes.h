@@ -1,7 +1,7 @@
 #pragma once
 // The raster passes: each draws items of its own kinds, in list order, into
-// a target view in one render pass and one submission (the texture passes:
-// one of each per drawn thing), blending over what the target holds.
+// a target view in one render pass and one submission, blending over what
+// the target holds.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,40 +27,78 @@ struct RasterTarget {
   uint32_t width, height;
 };
 
-// The pipeline sets a shape batch draws with; a missing set's items are not taken.
-struct ShapeSets {
-  const RasterPipelineSet* box = nullptr;
-  const RasterPipelineSet* shadow = nullptr;
-  const RasterPipelineSet* gradient = nullptr;
-};
+// The pipeline sets a pass batch draws with, by RasterKind; a missing set's
+// items are not taken.
+using PassSets = std::array<const RasterPipelineSet*, kRasterKinds>;
 
-// Consecutive box, outer-shadow and gradient items gathered into runs of one
-// kind, drawn by one render pass in painting order: runs are drawn one after
-// the other, and within a run instances in order, so every pixel is blended
-// as the items come.
-class ShapeBatch {
+// The things drawn over a target gathered into one render pass and one
+// submission, in painting order: consecutive box, outer-shadow and gradient
+// items as runs of one kind; each image and glyph atlas with a source
+// texture, uploaded before the pass begins; each layer read where it was
+// drawn. Within the pass draws blend in the order they were added, so every
+// pixel is blended as the items come, as one pass per drawn thing would.
+// (A software rasteriser pays for every pass and every submission: joining
+// them is most of a page's frame time.)
+class PassBatch {
  public:
-  ShapeBatch(ShapeSets sets, RasterTarget target) : sets_(sets), target_(std::move(target)) {}
-  // Takes the item when the batch draws its kind.
+  PassBatch(const PassSets& sets, RasterTarget target) : sets_(sets), target_(std::move(target)) {}
+  // Takes a box, outer-shadow or gradient item when the batch draws its kind.
   bool add(const paint::DisplayItem& item);
-  bool empty() const { return runs_.empty(); }
-  // Draws the runs (the target cleared to opaque white first when `clear`)
-  // in one submission and starts over. With no run and neither `clear` nor
-  // `pass_when_empty` nothing is recorded. True when an instance was drawn.
+  // Takes an Image item that fits the device; its pixels are read when the
+  // batch is drawn, so the item must live until then.
+  bool add_image(const paint::DisplayItem& item);
+  // Packs the glyphs that fit the device into atlases (copied now), drawn
+  // in glyph order. False when none was taken.
+  bool add_glyphs(std::span<const paint::GlyphPlacement> glyphs);
+  // A layer (a premultiplied rgba8unorm target with TEXTURE_BINDING) drawn
+  // by the kind's layer pipeline with its instance record.
+  bool add_layer(RasterKind kind, const std::shared_ptr<TextureView>& layer, std::span<const uint8_t> record);
+  bool empty() const { return steps_.empty(); }
+  // The next pass clears the target to `colour` first, whatever its caller
+  // asks, and a flush with nothing added still records it.
+  void clear_first(const std::array<float, 4>& colour) {
+    clear_pending_ = true;
+    clear_colour_ = colour;
+  }
+  // Draws what was added (the target cleared first when `clear`: to opaque
+  // white unless `clear_first` named another colour) in one submission and
+  // starts over. With nothing added, no clear pending and neither `clear`
+  // nor `pass_when_empty` nothing is recorded. True when an instance was drawn.
   bool flush(bool clear, bool pass_when_empty);
 
  private:
-  struct Run {
+  // One draw call: a run of records of one kind over at most one source.
+  struct Step {
     RasterKind kind;
     std::vector<uint8_t> records;
     uint32_t count = 0;
     std::vector<GradientStopRecord> stops;
+    // A source to upload: borrowed rows, or owned ones in `texels` when that
+    // is not empty; tightly packed.
+    std::span<const uint8_t> rows;
+    std::vector<uint8_t> texels;
+    uint32_t width = 0, height = 0, row_bytes = 0;
+    TextureFormat format = TextureFormat::Rgba8Unorm;
+    // Or a texture already on the device.
+    std::shared_ptr<TextureView> layer;
+    bool has_source() const { return layer || width > 0; }
   };
-  Run& run_of(RasterKind kind);
-  ShapeSets sets_;
+  Step& run_of(RasterKind kind);
+  std::shared_ptr<TextureView> upload(Encoder& encoder, const Step& step);
+  PassSets sets_;
   RasterTarget target_;
-  std::vector<Run> runs_;
+  std::vector<Step> steps_;
+  std::vector<uint8_t> staged_;  // padded rows, reused between uploads
+  bool clear_pending_ = false;
+  std::array<float, 4> clear_colour_{1, 1, 1, 1};
 };
+
+// The pass sets of one kind alone.
+inline PassSets pass_sets_of(RasterKind kind, const RasterPipelineSet& set) {
+  PassSets sets{};
+  sets[static_cast<size_t>(kind)] = &set;
+  return sets;
+}
 
 bool draw_boxes(const RasterPipelineSet& set, const RasterTarget& target, std::span<const paint::DisplayItem> items,
                 bool clear);
@@ -70,9 +108,9 @@ bool draw_gradients(const RasterPipelineSet& set, const RasterTarget& target, st
                     bool clear);
 
 // The texture passes give each drawn thing (an image, a layer, a glyph
-// atlas) its own source texture, render pass and submission, the target
-// cleared to opaque white before the first one when `clear`. Each is true
-// when it drew something.
+// atlas) its own source texture, all drawn in one render pass and one
+// submission, the target cleared to opaque white first when `clear` and
+// something is drawn. Each is true when it drew something.
 
 // Whether the image pass can draw this image on the device: its texture
 // within the device's texture side and its pixels the size they claim.

@@ -255,9 +255,8 @@ std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item) {
   return std::nullopt;
 }
 
-bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const paint::DisplayItem& item,
-                  RasterRoute route, std::span<const paint::FontFace> faces) {
-  CompositorState& s = compositor_state(compositor);
+bool draw_wrapper(GpuCompositor& compositor, PassBatch& batch, const RasterTarget& target,
+                  const paint::DisplayItem& item, RasterRoute route, std::span<const paint::FontFace> faces) {
   switch (route) {
     case RasterRoute::Clip: {
       const auto& v = std::get<paint::Clipped>(item);
@@ -271,7 +270,8 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       const LayerBox box{x0, y0, static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0)};
       const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, box, faces);
       if (!layer) return false;
-      draw_clip_layer(raster_set(s, RasterKind::Clip), target, layer, v.rect, v.radius);
+      const ClipInstance record = clip_instance(v.rect, v.radius, target.width, target.height);
+      batch.add_layer(RasterKind::Clip, layer, bytes_of(&record, sizeof record));
       return true;
     }
     case RasterRoute::Transform: {
@@ -283,7 +283,8 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       if (!fits_device(*box)) return false;
       const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      draw_xform_layer(raster_set(s, RasterKind::Xform), target, layer, box->x, box->y, v.m);
+      if (const std::optional<XformInstance> record = xform_instance(v.m, box->width, box->height, box->x, box->y))
+        batch.add_layer(RasterKind::Xform, layer, bytes_of(&*record, sizeof *record));
       return true;
     }
     case RasterRoute::Transform3D: {
@@ -295,7 +296,8 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       if (!fits_device(*box)) return false;
       const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      draw_x3d_layer(raster_set(s, RasterKind::X3d), target, layer, box->x, box->y, v.h, *inverse);
+      const X3dInstance record = x3d_instance(v.h, *inverse, box->width, box->height, box->x, box->y);
+      batch.add_layer(RasterKind::X3d, layer, bytes_of(&record, sizeof record));
       return true;
     }
     case RasterRoute::Filter: {
@@ -309,12 +311,15 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       if (!fits_device(*box)) return false;
       const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      draw_filter_layer(raster_set(s, RasterKind::Filter), target, layer, std::floor(box->x), std::floor(box->y),
-                        *filter_op_code(op.kind), op.amount);
+      const FilterInstance record = filter_instance(*filter_op_code(op.kind), op.amount, std::floor(box->x),
+                                                    std::floor(box->y), box->width, box->height);
+      batch.add_layer(RasterKind::Filter, layer, bytes_of(&record, sizeof record));
       return true;
     }
     case RasterRoute::Blur:
     case RasterRoute::DropShadow:
+      // Its canvas is composited at once: what comes before it goes first.
+      batch.flush(false, false);
       return draw_blurred(compositor, target, std::get<paint::Filtered>(item), faces);
     default:
       return false;

@@ -23,11 +23,13 @@ std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item);
 bool append_text_glyphs(const paint::Text& text, std::span<const paint::FontFace> faces,
                         std::vector<paint::GlyphPlacement>& glyphs);
 
-// Draws a wrapper item by its route over the target. False when the item turned
-// out to be the CPU's after all (a glyph or a blur canvas beyond the
+// Draws a wrapper item by its route over the target: a layer route draws
+// the children into their layer now and adds the layer to the batch; a blur
+// or drop shadow draws the batch first, then itself. False when the item
+// turned out to be the CPU's after all (a glyph or a blur canvas beyond the
 // device, a failed layer): the caller then rasterises it.
-bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const paint::DisplayItem& item,
-                  RasterRoute route, std::span<const paint::FontFace> faces);
+bool draw_wrapper(GpuCompositor& compositor, PassBatch& batch, const RasterTarget& target,
+                  const paint::DisplayItem& item, RasterRoute route, std::span<const paint::FontFace> faces);
 
 // The items drawn into a new transparent width × height layer target that
 // the layer passes read (premultiplied, as blending leaves it); none beyond
