@@ -15,6 +15,7 @@ layout(location = 0) flat in vec4 rect;
 layout(location = 1) flat in vec4 radius;
 layout(location = 2) flat in vec4 g0;
 layout(location = 3) flat in vec4 g1;
+layout(location = 4) flat in vec4 line;  // sin, cos, low end, range (the vertex stage's)
 layout(location = 0) out vec4 out_color;
 
 float channel(float v) { return v > 0.0 ? floor(cmin(v, 255.0)) : 0.0; }
@@ -44,22 +45,7 @@ vec4 color_at(uint first, uint n, float t) {
   return round(z.col * 255.0);
 }
 
-float linear_t(vec2 p) {
-  float rad = g0.y * 0.017453292;
-  float s = sin(rad), c = cos(rad);
-  float lo = 1.0 / 0.0, hi = -lo;
-  for (int j = 0; j < 2; ++j) {
-    float cy = j == 0 ? rect.y : rect.y + rect.w;
-    for (int i = 0; i < 2; ++i) {
-      float cx = i == 0 ? rect.x : rect.x + rect.z;
-      float q = s * cx - c * cy;
-      lo = cmin(lo, q);
-      hi = cmax(hi, q);
-    }
-  }
-  float range = cmax(hi - lo, 0.001);
-  return cclamp(((p.x * s) - (c * p.y) - lo) / range, 0.0, 1.0);
-}
+float linear_t(vec2 p) { return cclamp(((p.x * line.x) - (line.y * p.y) - line.z) / line.w, 0.0, 1.0); }
 
 float radial_t(vec2 p) {
   float cx = rect.x + g1.x * rect.z, cy = g1.y * rect.w + rect.y;

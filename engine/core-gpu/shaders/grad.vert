@@ -1,6 +1,7 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// The gradient kind's vertex stage: the item's rect grown by 2 px on every side.
+// The gradient kind's vertex stage: the item's rect grown by 2 px on every
+// side, and a linear gradient's set-up, done once per item rather than per pixel.
 #define RASTER_VERTEX_STAGE
 #include "raster_common.glsl"
 
@@ -12,6 +13,9 @@ layout(location = 0) flat out vec4 v_rect;
 layout(location = 1) flat out vec4 v_radius;
 layout(location = 2) flat out vec4 v_g0;
 layout(location = 3) flat out vec4 v_g1;
+// A linear gradient's direction and the range of its parameter over the
+// rect's corners, the same for every pixel: (sin, cos, low end, range).
+layout(location = 4) flat out vec4 v_line;
 
 void main() {
   const float PAD = 2.0;
@@ -20,4 +24,17 @@ void main() {
   v_radius = radius;
   v_g0 = g0;
   v_g1 = g1;
+  float rad = g0.y * 0.017453292;
+  float s = sin(rad), c = cos(rad);
+  float lo = 1.0 / 0.0, hi = -lo;
+  for (int j = 0; j < 2; ++j) {
+    float cy = j == 0 ? rect.y : rect.y + rect.w;
+    for (int i = 0; i < 2; ++i) {
+      float cx = i == 0 ? rect.x : rect.x + rect.z;
+      float q = s * cx - c * cy;
+      lo = cmin(lo, q);
+      hi = cmax(hi, q);
+    }
+  }
+  v_line = vec4(s, c, lo, cmax(hi - lo, 0.001));
 }
