@@ -109,6 +109,29 @@ TEST(XmlDocuments, CreateDocumentAndCdataSections) {
                 "a&lt;b"}});
 }
 
+// DOM §4.5 createElement: only an HTML document lowercases the name, and
+// only HTML and XHTML documents make HTML elements. DOMParser's XML types
+// give plain Documents (HTML's parseFromString makes "a new Document"),
+// createDocument an XMLDocument.
+TEST(XmlDocuments, CreateElementFollowsTheDocumentsTypeAndParsedXmlIsAnXmlDocument) {
+  expect_each(std::string(kParse) + R"(
+    function made(d) { var e = d.createElement('Foo'); return e.namespaceURI + ' ' + e.localName + ' ' + e.tagName; }
+    var x = parse('<r/>');
+    var xhtml = parse('<html xmlns="http://www.w3.org/1999/xhtml"/>', 'application/xhtml+xml');
+  )",
+              {{"made(x)", "null Foo Foo"},
+               {"made(parse('<svg xmlns=\"http://www.w3.org/2000/svg\"/>', 'image/svg+xml'))", "null Foo Foo"},
+               {"made(xhtml)", "http://www.w3.org/1999/xhtml Foo Foo"},
+               {"made(document)", "http://www.w3.org/1999/xhtml foo FOO"},
+               {"made(document.implementation.createDocument(null, 'r'))", "null Foo Foo"},
+               {"made(document.implementation.createHTMLDocument(''))", "http://www.w3.org/1999/xhtml foo FOO"},
+               {"x.createElement('Foo') instanceof HTMLElement", "false"},
+               {"x instanceof XMLDocument || xhtml instanceof XMLDocument || parse('<r>') instanceof XMLDocument", "false"},
+               {"String(x) + ' ' + (x instanceof Document)", "[object Document] true"},
+               {"document.implementation.createDocument(null, 'r') instanceof XMLDocument", "true"},
+               {"x.createElement('1')", "threw InvalidCharacterError"}});
+}
+
 TEST(XmlDocuments, SerialisationReadsBackAsTheSameText) {
   const std::vector<std::string> texts = {
       "<r xmlns=\"urn:a\" xmlns:b=\"urn:b\" b:at=\"1 &amp; 2\"><b:c>t&lt;<![CDATA[<raw>&]]></b:c><!--k--><?pi data?><e/></r>",
