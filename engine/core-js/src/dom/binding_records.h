@@ -85,6 +85,25 @@ struct AbortBinding {
   const void* document;  // identity only
 };
 
+// What one observe() asked for (DOM §4.3.1 MutationObserverInit).
+struct ObserveOptions {
+  bool child_list = false;
+  bool attributes = false;
+  bool character_data = false;
+  bool subtree = false;
+  bool attribute_old_value = false;
+  bool character_data_old_value = false;
+  std::optional<std::vector<std::string>> attribute_filter;
+};
+
+// One MutationObserver registration: the observer and the node it watches.
+struct MutationRegistration {
+  Value observer;
+  const void* document = nullptr;
+  size_t node = 0;
+  ObserveOptions options;
+};
+
 struct VmThreadState {
   // Per-node state.
   base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
@@ -104,6 +123,8 @@ struct VmThreadState {
   uint64_t DOM_TREE_VERSION = 0;
   uint64_t DOM_MUTATION_COUNT = 0;
   base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
+  // Observers: every observe() in call order, one entry per (observer, node).
+  std::vector<MutationRegistration> MUTATION_OBSERVERS;
   // Scripts.
   base::ThreadCell<InsertedScriptQueue> INSERTED_SCRIPTS;
   // Events.
