@@ -132,6 +132,19 @@ TEST(XmlDocuments, CreateElementFollowsTheDocumentsTypeAndParsedXmlIsAnXmlDocume
                {"x.createElement('1')", "threw InvalidCharacterError"}});
 }
 
+// normalize() merges and drops exclusive Text nodes only: an empty CDATA
+// section stays and keeps the texts beside it apart.
+TEST(XmlDocuments, NormalizeLeavesCdataSectionsAlone) {
+  expect_each(std::string(kParse) + R"(
+    var x = parse('<r/>'), r = x.documentElement;
+    function kinds(n) { return Array.prototype.map.call(n.childNodes, function (c) { return c.nodeType + ':' + c.data; }).join(' '); }
+    [x.createTextNode('a'), x.createTextNode(''), x.createCDATASection(''), x.createTextNode('b'), x.createTextNode('c'),
+     x.createCDATASection('d'), x.createCDATASection('e')].forEach(function (n) { r.appendChild(n); });
+    r.normalize();
+  )",
+              {{"kinds(r)", "3:a 4: 3:bc 4:d 4:e"}});
+}
+
 TEST(XmlDocuments, SerialisationReadsBackAsTheSameText) {
   const std::vector<std::string> texts = {
       "<r xmlns=\"urn:a\" xmlns:b=\"urn:b\" b:at=\"1 &amp; 2\"><b:c>t&lt;<![CDATA[<raw>&]]></b:c><!--k--><?pi data?><e/></r>",
