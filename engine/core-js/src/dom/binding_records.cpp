@@ -36,27 +36,20 @@ std::optional<Value> read_property(const NodePropertyStore& store, size_t node, 
 }
 
 // The store that keeps the properties of `doc`'s nodes: a script-made
-// document's own, else the page's. Runs `use` on it while borrowed (to read
-// only, or to change).
-template <class Use>
-auto reading_store_of(const dom::SharedDocument& doc, Use use) {
+// document's own, else the page's. Runs `use` on it while borrowed, to
+// change it when `kChanging`, else to read it.
+template <bool kChanging, class Use>
+auto with_store_of(const dom::SharedDocument& doc, Use use) {
+  auto borrow = [](auto& cell) {
+    if constexpr (kChanging) return cell.borrow_mut();
+    else return cell.borrow();
+  };
   {
-    auto documents = vm_thread_state().SCRIPT_DOCUMENT_EXPANDOS.borrow();
+    auto documents = borrow(vm_thread_state().SCRIPT_DOCUMENT_EXPANDOS);
     if (!documents->empty() && is_script_document(*documents, doc))
       return use(documents->find(reinterpret_cast<uintptr_t>(doc.get()))->second.properties);
   }
-  auto store = NODE_EXPANDOS.borrow();
-  return use(*store);
-}
-
-template <class Use>
-auto changing_store_of(const dom::SharedDocument& doc, Use use) {
-  {
-    auto documents = vm_thread_state().SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
-    if (!documents->empty() && is_script_document(*documents, doc))
-      return use(documents->find(reinterpret_cast<uintptr_t>(doc.get()))->second.properties);
-  }
-  auto store = NODE_EXPANDOS.borrow_mut();
+  auto store = borrow(NODE_EXPANDOS);
   return use(*store);
 }
 
@@ -137,17 +130,17 @@ void note_script_document(const dom::SharedDocument& doc) {
 }
 
 std::optional<Value> node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name) {
-  return reading_store_of(doc, [&](const NodePropertyStore& store) { return read_property(store, node, name); });
+  return with_store_of<false>(doc, [&](const NodePropertyStore& store) { return read_property(store, node, name); });
 }
 
 void set_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name, Value v) {
   Value old;  // released once the borrow has ended
-  changing_store_of(doc, [&](NodePropertyStore& store) { store_property(store[node], name, std::move(v), old); });
+  with_store_of<true>(doc, [&](NodePropertyStore& store) { store_property(store[node], name, std::move(v), old); });
 }
 
 bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name) {
   NodeProperty old;  // released once the borrow has ended
-  return changing_store_of(doc, [&](NodePropertyStore& store) {
+  return with_store_of<true>(doc, [&](NodePropertyStore& store) {
     auto props = store.find(node);
     if (props == store.end()) return false;
     auto it = props->second.find(name);
@@ -160,7 +153,7 @@ bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::strin
 
 std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size_t node) {
   std::vector<std::pair<uint64_t, std::string>> made;
-  reading_store_of(doc, [&](const NodePropertyStore& store) {
+  with_store_of<false>(doc, [&](const NodePropertyStore& store) {
     auto props = store.find(node);
     if (props == store.end()) return;
     for (const auto& [name, property] : props->second)
