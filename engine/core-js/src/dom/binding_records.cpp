@@ -1,5 +1,6 @@
 // The bindings' per-thread records and the embedder seam that fills them.
 #include "dom/binding_records.h"
+#include "dom/range.h"
 #include "dom/text_selection.h"
 #include "js/observers.h"
 
@@ -56,10 +57,11 @@ auto with_store_of(const dom::SharedDocument& doc, Use use) {
 }  // namespace
 
 VmThreadState& vm_thread_state() {
-  // The records hold values: the collector's thread tables are touched
-  // first so that they outlive them when the thread ends (thread values go
-  // in reverse order).
+  // The records hold values and ranges: the collector's and the ranges'
+  // thread tables are touched first so that they outlive them when the
+  // thread ends (thread values go in reverse order).
   (void)possible_root_count();
+  touch_range_tables();
   thread_local VmThreadState state;
   return state;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,20 @@ struct MutationRegistration {
   ObserveOptions options;
 };
 
+// What the last entry of an observed target reported: its size, or for
+// intersection the index of the threshold band its ratio fell in.
+struct ObserverReport {
+  double width = -1, height = -1;
+  int band = -1;
+};
+
+// An IntersectionObserver or ResizeObserver that observes something.
+struct ObserverRegistration {
+  Value observer;
+  std::unordered_map<size_t, ObserverReport> reported;
+  std::unordered_set<size_t> observed;  // the node keys of "__observed"
+};
+
 struct VmThreadState {
   // Per-node state.
   base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
@@ -111,6 +126,10 @@ struct VmThreadState {
   uint64_t NODE_EXPANDO_SERIAL = 0;  // the next `NodeProperty::made`
   std::unordered_map<size_t, ScrollOffset> SCROLL_OFFSETS;
   std::unordered_map<size_t, TextSelection> TEXT_SELECTIONS;
+  // The page's scroll offset, as script or the embedder left it.
+  ScrollOffset PAGE_SCROLL;
+  // The selection's range (a Range object), none when empty.
+  Value SELECTION_RANGE;
   // Layout and geometry.
   base::ThreadCell<NodeBoxMap> NODE_BOXES;
   uint8_t LAYOUT_FRESH = 0;
@@ -125,6 +144,9 @@ struct VmThreadState {
   base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
   // Observers: every observe() in call order, one entry per (observer, node).
   std::vector<MutationRegistration> MUTATION_OBSERVERS;
+  // Every intersection and resize observer that observes something, until
+  // it disconnects.
+  std::vector<ObserverRegistration> OBSERVERS;
   // Scripts.
   base::ThreadCell<InsertedScriptQueue> INSERTED_SCRIPTS;
   // Events.
