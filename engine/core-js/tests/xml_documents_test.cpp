@@ -113,7 +113,7 @@ TEST(XmlDocuments, CreateDocumentAndCdataSections) {
 // only HTML and XHTML documents make HTML elements. DOMParser's XML types
 // give plain Documents (HTML's parseFromString makes "a new Document"),
 // createDocument an XMLDocument.
-TEST(XmlDocuments, CreateElementFollowsTheDocumentsTypeAndParsedXmlIsAnXmlDocument) {
+TEST(XmlDocuments, CreateElementFollowsTheDocumentsTypeAndParsedXmlIsAPlainDocument) {
   expect_each(std::string(kParse) + R"(
     function made(d) { var e = d.createElement('Foo'); return e.namespaceURI + ' ' + e.localName + ' ' + e.tagName; }
     var x = parse('<r/>');
