@@ -62,6 +62,56 @@ TEST(WindowObject, KeepsWhatScriptSetOnItApartFromTheDocument) {
                {"document.title + ' ' + window.title", "t w"}});
 }
 
+TEST(WindowObject, DeleteAndListingsReachWhatScriptSetOnIt) {
+  expect_each(kPage, "window.a = 1; window.b = 2; c = 3;\nfunction mine(keys) { return keys.filter(function (k) { return k.length === 1; }).join(); }\n",
+              {{"mine(Object.keys(window))", "a,b"},
+               {"delete window.a", "true"},
+               {"typeof window.a + ' ' + typeof a + ' ' + window.hasOwnProperty('a') + ' ' + ('a' in window)",
+                "undefined undefined false false"},
+               {"mine(Object.keys(window)) + ' ' + mine(Object.getOwnPropertyNames(window))", "b b"},
+               // A name set again comes after the others.
+               {"(window.a = 4, mine(Object.keys(window)))", "b,a"},
+               {"delete window.never", "true"},
+               {"(delete self.b, mine(Object.keys(globalThis)))", "a"},
+               {"JSON.stringify(Object.entries(window).filter(function (e) { return e[0].length === 1; }))", "[[\"a\",4]]"}});
+}
+
+// HTML §8.1.8.2: the window and the document each have their own handler
+// slots; body and frameset carry the window's.
+TEST(WindowObject, ItsHandlerPropertiesAreApartFromTheDocuments) {
+  const std::vector<std::string> lines = js_test::page_console_lines(kPage, R"(
+    var order = [];
+    var w = function (e) { order.push('w:' + (e.currentTarget === window) + ':' + (this === window)); };
+    var d = function (e) { order.push('d:' + (e.currentTarget === document)); };
+    window.onclick = w;
+    document.onclick = d;
+    console.log((window.onclick === w) + ' ' + (document.onclick === d) + ' ' + (onclick === w));
+    document.getElementById('p').click();
+    console.log(order.join(' '));
+    order = [];
+    document.onclick = null;
+    window.dispatchEvent(new Event('click'));
+    document.dispatchEvent(new Event('click', {bubbles: true}));
+    console.log(order.join(' ') + ' ' + (window.onclick === w) + ' ' + document.onclick);
+    // Each has the other's own handlers missing.
+    console.log(typeof document.onhashchange + ' ' + window.onhashchange + ' ' + typeof window.onreadystatechange + ' ' +
+                document.onreadystatechange);
+    var h = function () {};
+    document.body.onhashchange = h;
+    document.body.onscroll = h;
+    console.log((window.onhashchange === h) + ' ' + (window.onscroll === h) + ' ' + document.onscroll);
+    onkeydown = h;
+    console.log((window.onkeydown === h) + ' ' + document.onkeydown);
+  )");
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "true true true");
+  EXPECT_EQ(lines[1], "d:true w:true:true");
+  EXPECT_EQ(lines[2], "w:true:true w:true:true true null");
+  EXPECT_EQ(lines[3], "undefined null undefined null");
+  EXPECT_EQ(lines[4], "true true null");
+  EXPECT_EQ(lines[5], "true null");
+}
+
 TEST(WindowObject, ItsListenersRunAfterTheDocumentsWithItAsCurrentTarget) {
   const std::vector<std::string> lines = js_test::page_console_lines(kPage, R"(
     var order = [];

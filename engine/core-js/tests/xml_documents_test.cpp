@@ -109,6 +109,42 @@ TEST(XmlDocuments, CreateDocumentAndCdataSections) {
                 "a&lt;b"}});
 }
 
+// DOM §4.5 createElement: only an HTML document lowercases the name, and
+// only HTML and XHTML documents make HTML elements. DOMParser's XML types
+// give plain Documents (HTML's parseFromString makes "a new Document"),
+// createDocument an XMLDocument.
+TEST(XmlDocuments, CreateElementFollowsTheDocumentsTypeAndParsedXmlIsAPlainDocument) {
+  expect_each(std::string(kParse) + R"(
+    function made(d) { var e = d.createElement('Foo'); return e.namespaceURI + ' ' + e.localName + ' ' + e.tagName; }
+    var x = parse('<r/>');
+    var xhtml = parse('<html xmlns="http://www.w3.org/1999/xhtml"/>', 'application/xhtml+xml');
+  )",
+              {{"made(x)", "null Foo Foo"},
+               {"made(parse('<svg xmlns=\"http://www.w3.org/2000/svg\"/>', 'image/svg+xml'))", "null Foo Foo"},
+               {"made(xhtml)", "http://www.w3.org/1999/xhtml Foo Foo"},
+               {"made(document)", "http://www.w3.org/1999/xhtml foo FOO"},
+               {"made(document.implementation.createDocument(null, 'r'))", "null Foo Foo"},
+               {"made(document.implementation.createHTMLDocument(''))", "http://www.w3.org/1999/xhtml foo FOO"},
+               {"x.createElement('Foo') instanceof HTMLElement", "false"},
+               {"x instanceof XMLDocument || xhtml instanceof XMLDocument || parse('<r>') instanceof XMLDocument", "false"},
+               {"String(x) + ' ' + (x instanceof Document)", "[object Document] true"},
+               {"document.implementation.createDocument(null, 'r') instanceof XMLDocument", "true"},
+               {"x.createElement('1')", "threw InvalidCharacterError"}});
+}
+
+// normalize() merges and drops exclusive Text nodes only: an empty CDATA
+// section stays and keeps the texts beside it apart.
+TEST(XmlDocuments, NormalizeLeavesCdataSectionsAlone) {
+  expect_each(std::string(kParse) + R"(
+    var x = parse('<r/>'), r = x.documentElement;
+    function kinds(n) { return Array.prototype.map.call(n.childNodes, function (c) { return c.nodeType + ':' + c.data; }).join(' '); }
+    [x.createTextNode('a'), x.createTextNode(''), x.createCDATASection(''), x.createTextNode('b'), x.createTextNode('c'),
+     x.createCDATASection('d'), x.createCDATASection('e')].forEach(function (n) { r.appendChild(n); });
+    r.normalize();
+  )",
+              {{"kinds(r)", "3:a 4: 3:bc 4:d 4:e"}});
+}
+
 TEST(XmlDocuments, SerialisationReadsBackAsTheSameText) {
   const std::vector<std::string> texts = {
       "<r xmlns=\"urn:a\" xmlns:b=\"urn:b\" b:at=\"1 &amp; 2\"><b:c>t&lt;<![CDATA[<raw>&]]></b:c><!--k--><?pi data?><e/></r>",

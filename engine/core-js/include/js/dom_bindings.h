@@ -83,6 +83,11 @@ Completion set_window_property(const dom::SharedDocument& doc, std::string_view 
 // What script set on the window itself.
 std::optional<Value> window_own_property(const dom::SharedDocument& doc, std::string_view name);
 void set_window_own_property(const dom::SharedDocument& doc, std::string_view name, Value v);
+// `delete window[name]`: forgets what script set under the name (always
+// true: the window's other members are not its own configurable ones).
+bool delete_window_own_property(const dom::SharedDocument& doc, std::string_view name);
+// The names script set on the window, in the order first set.
+std::vector<std::string> window_own_keys(const dom::SharedDocument& doc);
 
 // The most nodes a document holds; creating one more throws
 // "RangeError: too many nodes in the document".

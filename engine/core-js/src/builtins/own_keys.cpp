@@ -6,6 +6,8 @@
 
 #include "builtins/property_attributes.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
+#include "js/dom_bindings.h"
 #include "js/json.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
@@ -24,6 +26,8 @@ bool marked_hidden_from_listing(const Value& props, std::string_view key) {
 
 std::vector<std::string> own_enumerable_keys(const Value& v) {
   std::vector<std::string> keys;
+  // A window lists what script set on it.
+  if (v.is_window() && has_window(v.dom_document())) return window_own_keys(v.dom_document());
   if (v.is_array()) {
     size_t n = v.array_data()->items.size();
     keys.reserve(n);

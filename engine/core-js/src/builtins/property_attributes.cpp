@@ -734,6 +734,7 @@ bool function_key_from_definition(const Value& fn, std::string_view key) {
 }
 
 bool delete_own_property(const Value& v, std::string_view key) {
+  if (v.is_window() && has_window(v.dom_document())) return delete_window_own_property(v.dom_document(), key);
   if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
     delete_native_own_property(v, key);
     return true;
@@ -830,6 +831,8 @@ void order_index_keys_first(std::vector<std::string>& keys) {
 
 std::vector<std::string> own_string_keys(const Value& v) {
   std::vector<std::string> out;
+  // A window lists what script set on it.
+  if (v.is_window() && has_window(v.dom_document())) return window_own_keys(v.dom_document());
   if (v.is_array()) {
     size_t n = v.array_data()->items.size();
     for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i));

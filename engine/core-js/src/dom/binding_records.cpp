@@ -1,8 +1,10 @@
 // The bindings' per-thread records and the embedder seam that fills them.
 #include "dom/binding_records.h"
+#include "dom/range.h"
 #include "dom/text_selection.h"
 #include "js/observers.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "js/cycles.h"
@@ -12,51 +14,70 @@ namespace js {
 
 namespace {
 
-// The store holds values: the collector's thread tables are touched first
-// so that they outlive it when the thread ends (thread values go in
-// reverse order).
-base::ThreadCell<NodePropertyStore>& node_expando_cell() {
-  (void)possible_root_count();
-  thread_local base::ThreadCell<NodePropertyStore> store;
-  return store;
-}
-
-// Documents script made (document.implementation, new Document(), a cloned
-// document) keep their nodes' properties apart from the page document's,
-// as their node ids overlap. Keyed by the document's cell; the weak handle
-// tells a live entry from one left by a document since freed.
-struct ScriptDocumentProperties {
-  std::weak_ptr<base::ThreadCell<dom::Document>> document;
-  NodePropertyStore properties;
-};
-using ScriptDocumentStore = std::unordered_map<uintptr_t, ScriptDocumentProperties, base::RandomHash>;
-
-base::ThreadCell<ScriptDocumentStore>& script_document_cell() {
-  (void)possible_root_count();
-  thread_local base::ThreadCell<ScriptDocumentStore> store;
-  return store;
-}
-
 bool is_script_document(const ScriptDocumentStore& store, const dom::SharedDocument& doc) {
   auto it = store.find(reinterpret_cast<uintptr_t>(doc.get()));
   return it != store.end() && it->second.document.lock() == doc;
 }
 
+// Stores `v` under `name`; a name stored for the first time takes the next
+// serial. The value replaced goes to `old`, released by the caller once its
+// borrow has ended.
+void store_property(NodeProperties& props, std::string_view name, Value v, Value& old) {
+  auto it = props.find(name);
+  if (it == props.end()) props.emplace(std::string(name), NodeProperty{std::move(v), vm_thread_state().NODE_EXPANDO_SERIAL++});
+  else old = std::exchange(it->second.value, std::move(v));
+}
+
+std::optional<Value> read_property(const NodePropertyStore& store, size_t node, std::string_view name) {
+  auto props = store.find(node);
+  if (props == store.end()) return std::nullopt;
+  auto it = props->second.find(name);
+  if (it == props->second.end()) return std::nullopt;
+  return it->second.value;
+}
+
+// The store that keeps the properties of `doc`'s nodes: a script-made
+// document's own, else the page's. Runs `use` on it while borrowed, to
+// change it when `kChanging`, else to read it.
+template <bool kChanging, class Use>
+auto with_store_of(const dom::SharedDocument& doc, Use use) {
+  auto borrow = [](auto& cell) {
+    if constexpr (kChanging) return cell.borrow_mut();
+    else return cell.borrow();
+  };
+  {
+    auto documents = borrow(vm_thread_state().SCRIPT_DOCUMENT_EXPANDOS);
+    if (!documents->empty() && is_script_document(*documents, doc))
+      return use(documents->find(reinterpret_cast<uintptr_t>(doc.get()))->second.properties);
+  }
+  auto store = borrow(NODE_EXPANDOS);
+  return use(*store);
+}
+
 }  // namespace
 
-thread_local base::ThreadCell<NodePropertyStore>& NODE_EXPANDOS = node_expando_cell();
-thread_local base::ThreadCell<ScriptDocumentStore>& SCRIPT_DOCUMENT_EXPANDOS = script_document_cell();
-thread_local base::ThreadCell<NodeBoxMap> NODE_BOXES;
-thread_local uint8_t LAYOUT_FRESH = 0;
-thread_local uint64_t DOM_TREE_VERSION = 0;
-thread_local uint64_t DOM_MUTATION_COUNT = 0;
-thread_local base::ThreadCell<InsertedScriptQueue> INSERTED_SCRIPTS;
-thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
-thread_local base::ThreadCell<std::string> AUTHOR_CSS;
-thread_local LayoutSeam LAYOUT_SEAM;
+VmThreadState& vm_thread_state() {
+  // The records hold values and ranges: the collector's and the ranges'
+  // thread tables are touched first so that they outlive them when the
+  // thread ends (thread values go in reverse order).
+  (void)possible_root_count();
+  touch_range_tables();
+  thread_local VmThreadState state;
+  return state;
+}
 
-void set_viewport_size(float width, float height) { LAYOUT_SEAM.viewport = {width, height}; }
-ViewportSize viewport_size() { return LAYOUT_SEAM.viewport; }
+thread_local base::ThreadCell<NodePropertyStore>& NODE_EXPANDOS = vm_thread_state().NODE_EXPANDOS;
+thread_local base::ThreadCell<NodeBoxMap>& NODE_BOXES = vm_thread_state().NODE_BOXES;
+thread_local uint8_t& LAYOUT_FRESH = vm_thread_state().LAYOUT_FRESH;
+thread_local uint64_t& DOM_TREE_VERSION = vm_thread_state().DOM_TREE_VERSION;
+thread_local uint64_t& DOM_MUTATION_COUNT = vm_thread_state().DOM_MUTATION_COUNT;
+thread_local base::ThreadCell<InsertedScriptQueue>& INSERTED_SCRIPTS = vm_thread_state().INSERTED_SCRIPTS;
+thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES =
+    vm_thread_state().ATTRIBUTE_CHANGES;
+thread_local base::ThreadCell<std::string>& AUTHOR_CSS = vm_thread_state().AUTHOR_CSS;
+
+void set_viewport_size(float width, float height) { vm_thread_state().RELAYOUT_CALLBACK.viewport = {width, height}; }
+ViewportSize viewport_size() { return vm_thread_state().RELAYOUT_CALLBACK.viewport; }
 
 void store_page_string(std::string_view url) { set_document_url(std::string(url)); }
 
@@ -64,7 +85,7 @@ void set_author_css(std::string_view css) { *AUTHOR_CSS.borrow_mut() = std::stri
 std::string author_css() { return *AUTHOR_CSS.borrow(); }
 
 void set_layout_callback(LayoutCallback callback) {
-  LAYOUT_SEAM.callback = callback;
+  vm_thread_state().RELAYOUT_CALLBACK.callback = callback;
   LAYOUT_FRESH = 0;
 }
 
@@ -82,10 +103,10 @@ uint64_t dom_tree_version() { return DOM_TREE_VERSION; }
 bool layout_fresh() { return LAYOUT_FRESH != 0; }
 
 NodeBox ensure_layout(size_t node) {
-  if (LAYOUT_FRESH == 0 && LAYOUT_SEAM.callback) {
+  if (LAYOUT_FRESH == 0 && vm_thread_state().RELAYOUT_CALLBACK.callback) {
     // Fresh first: geometry read while the callback runs does not call it again.
     LAYOUT_FRESH = 1;
-    LAYOUT_SEAM.callback();
+    vm_thread_state().RELAYOUT_CALLBACK.callback();
   }
   auto boxes = NODE_BOXES.borrow();
   auto it = boxes->find(node);
@@ -94,57 +115,57 @@ NodeBox ensure_layout(size_t node) {
 
 std::optional<Value> node_expando(size_t node, std::string_view name) {
   auto store = NODE_EXPANDOS.borrow();
-  auto props = store->find(node);
-  if (props == store->end()) return std::nullopt;
-  auto it = props->second.find(name);
-  if (it == props->second.end()) return std::nullopt;
-  return it->second;
+  return read_property(*store, node, name);
 }
 
 void set_node_expando(size_t node, std::string_view name, Value v) {
   Value old;  // released once the borrow has ended
   auto store = NODE_EXPANDOS.borrow_mut();
-  NodeProperties& props = (*store)[node];
-  auto it = props.find(name);
-  if (it == props.end()) props.emplace(std::string(name), std::move(v));
-  else old = std::exchange(it->second, std::move(v));
+  store_property((*store)[node], name, std::move(v), old);
 }
 
 void note_script_document(const dom::SharedDocument& doc) {
   ScriptDocumentProperties old;  // released once the borrow has ended
-  auto store = SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
+  auto store = vm_thread_state().SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
   ScriptDocumentProperties& entry = (*store)[reinterpret_cast<uintptr_t>(doc.get())];
   old = std::exchange(entry, ScriptDocumentProperties{doc, {}});
 }
 
 std::optional<Value> node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name) {
-  {
-    auto store = SCRIPT_DOCUMENT_EXPANDOS.borrow();
-    if (!store->empty() && is_script_document(*store, doc)) {
-      const NodePropertyStore& props = store->find(reinterpret_cast<uintptr_t>(doc.get()))->second.properties;
-      auto at = props.find(node);
-      if (at == props.end()) return std::nullopt;
-      auto it = at->second.find(name);
-      if (it == at->second.end()) return std::nullopt;
-      return it->second;
-    }
-  }
-  return node_expando(node, name);
+  return with_store_of<false>(doc, [&](const NodePropertyStore& store) { return read_property(store, node, name); });
 }
 
 void set_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name, Value v) {
-  {
-    Value old;  // released once the borrow has ended
-    auto store = SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
-    if (!store->empty() && is_script_document(*store, doc)) {
-      NodeProperties& props = store->find(reinterpret_cast<uintptr_t>(doc.get()))->second.properties[node];
-      auto it = props.find(name);
-      if (it == props.end()) props.emplace(std::string(name), std::move(v));
-      else old = std::exchange(it->second, std::move(v));
-      return;
-    }
-  }
-  set_node_expando(node, name, std::move(v));
+  Value old;  // released once the borrow has ended
+  with_store_of<true>(doc, [&](NodePropertyStore& store) { store_property(store[node], name, std::move(v), old); });
+}
+
+bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  NodeProperty old;  // released once the borrow has ended
+  return with_store_of<true>(doc, [&](NodePropertyStore& store) {
+    auto props = store.find(node);
+    if (props == store.end()) return false;
+    auto it = props->second.find(name);
+    if (it == props->second.end()) return false;
+    old = std::move(it->second);
+    props->second.erase(it);
+    return true;
+  });
+}
+
+std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size_t node) {
+  std::vector<std::pair<uint64_t, std::string>> made;
+  with_store_of<false>(doc, [&](const NodePropertyStore& store) {
+    auto props = store.find(node);
+    if (props == store.end()) return;
+    for (const auto& [name, property] : props->second)
+      if (!name.starts_with("__")) made.emplace_back(property.made, name);
+  });
+  std::sort(made.begin(), made.end());
+  std::vector<std::string> names;
+  names.reserve(made.size());
+  for (auto& [_, name] : made) names.push_back(std::move(name));
+  return names;
 }
 
 std::vector<size_t> pending_inserted_scripts() { return INSERTED_SCRIPTS.borrow()->pending; }
@@ -169,7 +190,7 @@ void reset_page_bindings() {
   NodePropertyStore old_expandos;  // released once the borrows have ended
   ScriptDocumentStore old_documents;
   {
-    auto documents = SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
+    auto documents = vm_thread_state().SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
     old_documents = std::move(*documents);
     documents->clear();
   }

@@ -1,45 +1,179 @@
 #pragma once
-// The per-thread records of the DOM bindings. Each map or list sits in a
-// borrow-checked cell; the scalar counters and flags are plain per-thread
-// words (single thread, no borrow to check).
+// The per-thread records of the DOM bindings, gathered in one value per
+// script thread (`VmThreadState`): wrappers are made fresh on every read, so
+// whatever the bindings keep between calls lives here, keyed by node id
+// where it belongs to a node. Each map or list sits in a borrow-checked
+// cell, borrowed for one operation and never across a call into script; the
+// scalar counters and flags are plain words (one thread, no borrow to check).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "base/hash.h"
 #include "base/thread_cell.h"
+#include "dom/listener_registry.h"
 #include "js/dom_bindings.h"
+#include "js/input_delivery.h"
 #include "js/value.h"
 
 namespace js {
 
-// NodeId -> (member name -> value): what script assigned to a node outside
-// the document, and the hidden engine entries ("__..." names).
-using NodeProperties = std::unordered_map<std::string, Value, base::RandomHash, base::StringEq>;
+// One property script assigned to a node outside the document, or a hidden
+// engine entry ("__..." names). `made` orders the names as they were first
+// stored, for listings.
+struct NodeProperty {
+  Value value;
+  uint64_t made = 0;
+};
+// NodeId -> (member name -> property).
+using NodeProperties = std::unordered_map<std::string, NodeProperty, base::RandomHash, base::StringEq>;
 using NodePropertyStore = std::unordered_map<size_t, NodeProperties, base::RandomHash>;
 
+// Documents script made (document.implementation, new Document(), a cloned
+// document) keep their nodes' properties apart from the page document's,
+// as their node ids overlap. Keyed by the document's cell; the weak handle
+// tells a live entry from one left by a document since freed.
+struct ScriptDocumentProperties {
+  std::weak_ptr<base::ThreadCell<dom::Document>> document;
+  NodePropertyStore properties;
+};
+using ScriptDocumentStore = std::unordered_map<uintptr_t, ScriptDocumentProperties, base::RandomHash>;
+
+// Script elements inserted by script: waiting to run, and already started
+// (never queued again).
 struct InsertedScriptQueue {
   std::vector<size_t> pending;
   std::vector<size_t> started;
 };
 
+// What the embedder installed: the relayout callback and the viewport.
 struct LayoutSeam {
   LayoutCallback callback = nullptr;
   ViewportSize viewport;
 };
 
+// A text control's selection, in characters.
+struct TextSelection {
+  size_t start = 0, end = 0;
+  std::string direction = "none";
+};
+
+// One event handler slot per (document, target, type) that script or a
+// content attribute ever touched: the text of a content attribute not
+// compiled yet, or the handler value (null included).
+struct HandlerEntry {
+  const void* document;  // identity only: node ids repeat across documents
+  size_t target;
+  std::string type;                       // without "on"
+  std::optional<std::string> uncompiled;  // a content attribute's text
+  size_t source_element = 0;              // the element whose attribute it is
+  Value value;                            // the handler, or null
+};
+
+// A listener added with a signal: removed when the signal aborts.
+struct AbortBinding {
+  std::string type;
+  const HeapCell* signal;  // identity only, never dereferenced
+  size_t node;
+  Value listener;
+  bool capture;
+  const void* document;  // identity only
+};
+
+// What one observe() asked for (DOM §4.3.1 MutationObserverInit).
+struct ObserveOptions {
+  bool child_list = false;
+  bool attributes = false;
+  bool character_data = false;
+  bool subtree = false;
+  bool attribute_old_value = false;
+  bool character_data_old_value = false;
+  std::optional<std::vector<std::string>> attribute_filter;
+};
+
+// One MutationObserver registration: the observer and the node it watches.
+struct MutationRegistration {
+  Value observer;
+  const void* document = nullptr;
+  size_t node = 0;
+  ObserveOptions options;
+};
+
+// What the last entry of an observed target reported: its size, or for
+// intersection the index of the threshold band its ratio fell in.
+struct ObserverReport {
+  double width = -1, height = -1;
+  int band = -1;
+};
+
+// An IntersectionObserver or ResizeObserver that observes something.
+struct ObserverRegistration {
+  Value observer;
+  std::unordered_map<size_t, ObserverReport> reported;
+  std::unordered_set<size_t> observed;  // the node keys of "__observed"
+};
+
+struct VmThreadState {
+  // Per-node state.
+  base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
+  base::ThreadCell<ScriptDocumentStore> SCRIPT_DOCUMENT_EXPANDOS;
+  uint64_t NODE_EXPANDO_SERIAL = 0;  // the next `NodeProperty::made`
+  std::unordered_map<size_t, ScrollOffset> SCROLL_OFFSETS;
+  std::unordered_map<size_t, TextSelection> TEXT_SELECTIONS;
+  // The page's scroll offset, as script or the embedder left it.
+  ScrollOffset PAGE_SCROLL;
+  // The selection's range (a Range object), none when empty.
+  Value SELECTION_RANGE;
+  // Layout and geometry.
+  base::ThreadCell<NodeBoxMap> NODE_BOXES;
+  uint8_t LAYOUT_FRESH = 0;
+  LayoutSeam RELAYOUT_CALLBACK;
+  // Page strings.
+  base::ThreadCell<std::string> AUTHOR_CSS;
+  std::optional<std::string> CURRENT_SCRIPT_TEXT;
+  std::optional<std::string> CURRENT_SCRIPT_SRC;
+  // Change tracking.
+  uint64_t DOM_TREE_VERSION = 0;
+  uint64_t DOM_MUTATION_COUNT = 0;
+  base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
+  // Observers: every observe() in call order, one entry per (observer, node).
+  std::vector<MutationRegistration> MUTATION_OBSERVERS;
+  // Every intersection and resize observer that observes something, until
+  // it disconnects.
+  std::vector<ObserverRegistration> OBSERVERS;
+  // Scripts.
+  base::ThreadCell<InsertedScriptQueue> INSERTED_SCRIPTS;
+  // Events.
+  base::ThreadCell<std::vector<ListenerRegistration>> EVENT_LISTENERS;
+  base::ThreadCell<std::vector<AbortBinding>> ABORT_BINDINGS;
+  uint64_t LISTENER_REMOVALS = 0;
+  base::ThreadCell<std::vector<HandlerEntry>> EVENT_HANDLERS;
+};
+
+// This thread's records, made on first use and dropped when the thread ends.
+VmThreadState& vm_thread_state();
+
+// The records under their own names.
 extern thread_local base::ThreadCell<NodePropertyStore>& NODE_EXPANDOS;
-extern thread_local base::ThreadCell<NodeBoxMap> NODE_BOXES;
-extern thread_local uint8_t LAYOUT_FRESH;
-extern thread_local uint64_t DOM_TREE_VERSION;
-extern thread_local uint64_t DOM_MUTATION_COUNT;
-extern thread_local base::ThreadCell<InsertedScriptQueue> INSERTED_SCRIPTS;
-extern thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
-extern thread_local base::ThreadCell<std::string> AUTHOR_CSS;
-extern thread_local LayoutSeam LAYOUT_SEAM;
+extern thread_local base::ThreadCell<NodeBoxMap>& NODE_BOXES;
+extern thread_local uint8_t& LAYOUT_FRESH;
+extern thread_local uint64_t& DOM_TREE_VERSION;
+extern thread_local uint64_t& DOM_MUTATION_COUNT;
+extern thread_local base::ThreadCell<InsertedScriptQueue>& INSERTED_SCRIPTS;
+extern thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES;
+extern thread_local base::ThreadCell<std::string>& AUTHOR_CSS;
+
+// Removes a node's property; whether it was there.
+bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name);
+// The names of a node's properties (hidden "__..." entries left out), in
+// the order they were first stored.
+std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size_t node);
 
 // The first counted steps of every change: both counters move and the
 // layout goes stale.

@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "dom/binding_records.h"
 #include "dom/element_queries.h"
 #include "dom/document_members.h"
 #include "dom/document_factories.h"
@@ -36,8 +37,8 @@ Value default_view_of(const dom::SharedDocument& handle, const dom::Document& do
   return Value::null();
 }
 
-thread_local std::optional<std::string> t_current_inline_script;
-thread_local std::optional<std::string> t_current_script_url;
+thread_local std::optional<std::string>& t_current_inline_script = vm_thread_state().CURRENT_SCRIPT_TEXT;
+thread_local std::optional<std::string>& t_current_script_url = vm_thread_state().CURRENT_SCRIPT_SRC;
 
 struct CollectionRule {
   std::string_view name;

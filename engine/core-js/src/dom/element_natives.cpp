@@ -261,9 +261,9 @@ Completion get_attribute_node_ns_native(const Value& self, const Value* args, si
 }
 
 // DOM §4.4 normalize(): below the receiver (template contents are not
-// children), empty Text nodes go and each run of adjacent Text nodes
-// becomes its first, holding the run's text. An explicit stack walks the
-// tree.
+// children), empty exclusive Text nodes go and each run of adjacent ones
+// becomes its first, holding the run's text; a CDATASection is none of
+// them and breaks a run. An explicit stack walks the tree.
 Completion normalize_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
   const dom::SharedDocument& doc = self.dom_document();
@@ -277,7 +277,7 @@ Completion normalize_native(const Value& self, const Value*, size_t) {
       std::optional<size_t> run;
       for (size_t child : d->children(parent)) {
         const dom::Node& c = d->node(child);
-        if (!c.is_text()) {
+        if (!c.is_text() || d->is_cdata_section(child)) {
           run.reset();
           if (c.kind() != dom::NodeKind::Fragment) stack.push_back(child);
           continue;

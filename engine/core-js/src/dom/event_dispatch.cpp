@@ -73,18 +73,13 @@ Value target_wrapper(const dom::SharedDocument& doc, size_t node) {
 // reads (at the target, both passes read AT_TARGET).
 bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase,
                            bool capture) {
-  // The window's handler properties are kept on its document node (shared
-  // with the document's): an event dispatched at the window itself runs
-  // them in their places among its listeners.
-  std::optional<size_t> handlers_of;
-  if (node == kWindowNode && phase == Phase::AtTarget) handlers_of = doc->borrow()->root();
   Value current = target_wrapper(doc, node);
   set_property(event, "currentTarget", current);
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
   const std::string type = get_member(event, "type").to_string();
-  if (node != kWindowNode) prepare_handler_for_dispatch(doc, node, type);
+  prepare_handler_for_dispatch(doc, node, type);
   const uint64_t removals = listener_removal_count();
-  for (const ListenerRegistration& r : listeners_of(doc.get(), node, type, handlers_of)) {
+  for (const ListenerRegistration& r : listeners_of(doc.get(), node, type)) {
     if (r.capture != capture) continue;
     // DOM §2.9 "inner invoke": a listener removed meanwhile is skipped.
     if (listener_removal_count() != removals && !listener_registered(r)) continue;

@@ -3,6 +3,7 @@
 // content attribute not compiled yet or the handler value (null included).
 // Entries are few (one per handler a page uses) and scanned linearly.
 #include "dom/event_handlers.h"
+#include "dom/binding_records.h"
 
 #include <algorithm>
 #include <optional>
@@ -183,34 +184,24 @@ bool is_body_or_frameset(const dom::Document& doc, size_t node) {
   return e && e->ns == dom::kHtmlNamespace && (e->tag == "body" || e->tag == "frameset");
 }
 
-// Where the handler lives: the node itself, the window for body and
-// frameset's forwarded ones; none when the node has no such handler.
+// Where the handler lives: the node itself (kWindowNode for the window),
+// the window for body and frameset's forwarded ones; none when the node
+// has no such handler. The window and the document each have their own
+// slots (HTML §8.1.8.2): the window has no document handlers, the document
+// none of the window's.
 std::optional<size_t> handler_target(const dom::Document& doc, size_t node, std::string_view name) {
   const HandlerName* h = find_handler_name(name);
-  if (!h || !doc.contains(node)) return std::nullopt;
-  if (node == doc.root()) return node;
+  if (!h) return std::nullopt;
+  if (node == kWindowNode) return h->scope == HandlerScope::Document ? std::nullopt : std::optional<size_t>(node);
+  if (!doc.contains(node)) return std::nullopt;
+  if (node == doc.root()) return h->scope == HandlerScope::Window ? std::nullopt : std::optional<size_t>(node);
   if (!doc.node(node).is_element()) return std::nullopt;
-  if (is_body_or_frameset(doc, node) && forwards_to_window(name, h->scope)) return doc.root();
+  if (is_body_or_frameset(doc, node) && forwards_to_window(name, h->scope)) return kWindowNode;
   if (h->scope != HandlerScope::Global) return std::nullopt;
   return node;
 }
 
-struct HandlerEntry {
-  const void* document;  // identity only: node ids repeat across documents
-  size_t target;
-  std::string type;           // without "on"
-  std::optional<std::string> uncompiled;  // a content attribute's text
-  size_t source_element = 0;  // the element whose attribute it is
-  Value value;                // the handler, or null
-};
-
-base::ThreadCell<std::vector<HandlerEntry>>& handler_cell() {
-  (void)possible_root_count();
-  thread_local base::ThreadCell<std::vector<HandlerEntry>> entries;
-  return entries;
-}
-
-thread_local base::ThreadCell<std::vector<HandlerEntry>>& EVENT_HANDLERS = handler_cell();
+thread_local base::ThreadCell<std::vector<HandlerEntry>>& EVENT_HANDLERS = vm_thread_state().EVENT_HANDLERS;
 
 // The entry's position, or none.
 std::optional<size_t> find_entry(const std::vector<HandlerEntry>& list, const void* document, size_t target,
@@ -255,7 +246,7 @@ std::optional<std::pair<size_t, std::string>> parsed_attribute(const dom::Docume
                                                                std::string_view type) {
   const std::string name = "on" + std::string(type);
   size_t element = target;
-  if (target == doc.root()) {
+  if (target == kWindowNode) {
     const HandlerName* h = find_handler_name(name);
     if (!h || !forwards_to_window(name, h->scope)) return std::nullopt;
     std::optional<size_t> body;
@@ -310,10 +301,12 @@ bool is_one_function_body(std::string_view source) {
   return e && e->expr.kind() == ExprKind::Function;
 }
 
-// "<tag id=x>" or "the window", for the console line of a broken handler.
+// "<tag id=x>", "the window" or "the document", for the console line of a
+// broken handler.
 std::string handler_owner_text(const dom::SharedDocument& handle, size_t target) {
+  if (target == kWindowNode) return "the window";
   auto d = handle->borrow();
-  if (target == d->root()) return "the window";
+  if (target == d->root()) return "the document";
   std::string out = "<" + std::string(d->tag(target));
   if (std::optional<std::string_view> id = d->get_attribute(target, "id")) out += " id=" + std::string(*id);
   return out + ">";
@@ -336,7 +329,7 @@ Value current_handler_value(const dom::SharedDocument& handle, size_t target, st
   }
   Vm* vm = current_vm();
   if (!vm) return Value::null();
-  const bool window_error = target == 0 && type == "error";
+  const bool window_error = target == kWindowNode && type == "error";
   const std::string source = "(function on" + std::string(type) + "(" +
                              (window_error ? "event, source, lineno, colno, error" : "event") + ") {\n" + *text +
                              "\n})";
@@ -418,8 +411,10 @@ void note_handler_attribute(const dom::SharedDocument& handle, size_t node, std:
 void prepare_handler_for_dispatch(const dom::SharedDocument& handle, size_t node, std::string_view type) {
   {
     auto d = handle->borrow();
-    if (!d->contains(node) || (node != d->root() && !d->node(node).is_element())) return;
-    if (node != d->root() && !d->node(node).element()->attrs.size()) return;
+    if (node != kWindowNode) {
+      if (!d->contains(node) || (node != d->root() && !d->node(node).is_element())) return;
+      if (node != d->root() && !d->node(node).element()->attrs.size()) return;
+    }
     // A body's window handlers (onload, onstorage...) are the window's: an
     // event passing the body does not make the body a handler of its own.
     if (handler_target(*d, node, "on" + std::string(type)) != node) return;
@@ -433,7 +428,7 @@ Completion invoke_registration(Vm& vm, const dom::SharedDocument& doc, const Lis
   Value handler = current_handler_value(doc, r.node, r.type);
   if (handler.is_null() || handler.is_undefined()) return Completion::normal(Value());
   // HTML §8.1.8.1 "the event handler processing algorithm".
-  if (r.node == 0 && r.type == "error" && is_error_event(event)) {
+  if (r.node == kWindowNode && r.type == "error" && is_error_event(event)) {
     const Value args[] = {get_member(event, "message"), get_member(event, "filename"), get_member(event, "lineno"),
                           get_member(event, "colno"), get_member(event, "error")};
     Completion c = call_function(vm, handler, current, args, 5);

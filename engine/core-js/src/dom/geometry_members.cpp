@@ -29,7 +29,7 @@ namespace {
 
 // Element scroll offsets by node, written by scrollTop/scrollLeft and the
 // element scroll natives.
-thread_local std::unordered_map<size_t, ScrollOffset> t_element_scroll;
+thread_local std::unordered_map<size_t, ScrollOffset>& t_element_scroll = vm_thread_state().SCROLL_OFFSETS;
 
 const css::ComputedStyle* computed_style_of(const css::StyleTable& table, size_t node) {
   auto it = table.find(node);

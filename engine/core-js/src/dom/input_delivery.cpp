@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "base/utf8.h"
 #include "dom/element_state.h"
 #include "dom/event_dispatch.h"
@@ -28,7 +29,7 @@ namespace js {
 
 namespace {
 
-thread_local ScrollOffset t_scroll_offset;
+thread_local ScrollOffset& t_scroll_offset = vm_thread_state().PAGE_SCROLL;
 
 using Fields = std::vector<std::pair<std::string, Value>>;
 

@@ -9,6 +9,7 @@
 #include "base/thread_cell.h"
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
+#include "dom/binding_records.h"
 #include "dom/query_natives.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -20,32 +21,9 @@ namespace js {
 
 namespace {
 
-struct AbortBinding {
-  std::string type;
-  const HeapCell* signal;  // identity only, never dereferenced
-  size_t node;
-  Value listener;
-  bool capture;
-  const void* document;  // identity only
-};
-
-// The lists hold values: the collector's thread tables are touched first so
-// that they outlive them when the thread ends.
-base::ThreadCell<std::vector<ListenerRegistration>>& listener_cell() {
-  (void)possible_root_count();
-  thread_local base::ThreadCell<std::vector<ListenerRegistration>> registry;
-  return registry;
-}
-
-base::ThreadCell<std::vector<AbortBinding>>& binding_cell() {
-  (void)possible_root_count();
-  thread_local base::ThreadCell<std::vector<AbortBinding>> bindings;
-  return bindings;
-}
-
-thread_local base::ThreadCell<std::vector<ListenerRegistration>>& EVENT_LISTENERS = listener_cell();
-thread_local base::ThreadCell<std::vector<AbortBinding>>& ABORT_BINDINGS = binding_cell();
-thread_local uint64_t LISTENER_REMOVALS = 0;
+thread_local base::ThreadCell<std::vector<ListenerRegistration>>& EVENT_LISTENERS = vm_thread_state().EVENT_LISTENERS;
+thread_local base::ThreadCell<std::vector<AbortBinding>>& ABORT_BINDINGS = vm_thread_state().ABORT_BINDINGS;
+thread_local uint64_t& LISTENER_REMOVALS = vm_thread_state().LISTENER_REMOVALS;
 
 struct ListenerOptions {
   bool once = false;
@@ -166,12 +144,11 @@ std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view typ
   return out;
 }
 
-std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type,
-                                               std::optional<size_t> handlers_of) {
+std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type) {
   std::vector<ListenerRegistration> out;
   auto list = EVENT_LISTENERS.borrow();
   for (const ListenerRegistration& r : *list)
-    if ((r.node == node || (r.handler && r.node == handlers_of)) && r.type == type && r.document == document)
+    if (r.node == node && r.type == type && r.document == document)
       out.push_back(r);
   return out;
 }

@@ -34,9 +34,7 @@ std::vector<ListenerRegistration> listener_snapshot();
 // the records of one flag, `any_phase` takes both.
 std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view type);
 // The same for a node of `document`: records of other documents are left out.
-// With `handlers_of`, that node's event handler records too, in their places.
-std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type,
-                                               std::optional<size_t> handlers_of = std::nullopt);
+std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type);
 // Removes the first once-record of (document, node, type, listener,
 // capture); whether one was there.
 bool take_once_listener(const void* document, size_t node, std::string_view type, const Value& listener,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dom/binding_records.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
@@ -22,29 +23,8 @@ namespace js {
 
 namespace {
 
-struct ObserveOptions {
-  bool child_list = false;
-  bool attributes = false;
-  bool character_data = false;
-  bool subtree = false;
-  bool attribute_old_value = false;
-  bool character_data_old_value = false;
-  std::optional<std::vector<std::string>> attribute_filter;
-};
-
-struct MutationRegistration {
-  Value observer;
-  const void* document = nullptr;
-  size_t node = 0;
-  ObserveOptions options;
-};
-
 // Every observe() in call order; one entry per (observer, node).
-std::vector<MutationRegistration>& registrations() {
-  (void)possible_root_count();
-  thread_local std::vector<MutationRegistration> list;
-  return list;
-}
+std::vector<MutationRegistration>& registrations() { return vm_thread_state().MUTATION_OBSERVERS; }
 
 bool same_observer(const Value& a, const Value& b) { return a.is_object() && b.is_object() && a.cell() == b.cell(); }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dom/binding_records.h"
 #include "dom/geometry_members.h"
 #include "dom/range.h"
 #include "js/builtins.h"
@@ -30,26 +31,11 @@ namespace {
 
 size_t node_key(const Value& v) { return v.is_heap_kind(HeapKind::Dom) ? v.dom_node() : 0; }
 
-// What the last entry of a target reported: its size, or for intersection
-// the index of the threshold band its ratio fell in.
-struct Reported {
-  double width = -1, height = -1;
-  int band = -1;
-};
-
-struct Registered {
-  Value observer;
-  std::unordered_map<size_t, Reported> reported;
-  std::unordered_set<size_t> observed;  // the node keys of "__observed"
-};
+using Reported = ObserverReport;
+using Registered = ObserverRegistration;
 
 // Every observer that observes something, until it disconnects.
-std::vector<Registered>& registry() {
-  (void)possible_root_count();
-  touch_range_tables();
-  thread_local std::vector<Registered> observers;
-  return observers;
-}
+std::vector<Registered>& registry() { return vm_thread_state().OBSERVERS; }
 
 Registered* registered(const Value& observer) {
   for (Registered& r : registry())

@@ -3,6 +3,7 @@
 // the same Selection object each time; its members read the current range
 // when asked, so they follow every change of it, live range updates
 // included. Direction is always forwards: anchor is the start, focus the end.
+#include "dom/binding_records.h"
 #include "dom/query_natives.h"
 #include "dom/range.h"
 #include "dom/range_natives.h"
@@ -16,14 +17,8 @@ namespace js {
 
 namespace {
 
-// The selection's range (a Range object), none when empty. The
-// collector's thread tables are touched first, so that they outlive it.
-Value& selection_slot() {
-  (void)possible_root_count();
-  touch_range_tables();
-  thread_local Value range;
-  return range;
-}
+// The selection's range (a Range object), none when empty.
+Value& selection_slot() { return vm_thread_state().SELECTION_RANGE; }
 
 // A copy of the stored range, so no slot is held while its members run.
 Value stored_range() { return selection_slot(); }

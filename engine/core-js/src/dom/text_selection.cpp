@@ -2,6 +2,7 @@
 // control; a control never selected nor written by script has its cursor at
 // the start, one whose value script set has it at the end (HTML §4.10.5.4
 // value setter).
+#include "dom/binding_records.h"
 #include "dom/text_selection.h"
 
 #include <algorithm>
@@ -23,12 +24,7 @@ namespace js {
 
 namespace {
 
-struct TextSelection {
-  size_t start = 0, end = 0;
-  std::string direction = "none";
-};
-
-thread_local std::unordered_map<size_t, TextSelection> t_selections;
+thread_local std::unordered_map<size_t, TextSelection>& t_selections = vm_thread_state().TEXT_SELECTIONS;
 
 bool is_html_tag(const dom::Document& doc, size_t node, std::string_view tag) {
   const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;

@@ -106,7 +106,12 @@ Completion create_element_arm(Vm& vm, const Value& self, const Value* args, size
   {
     auto d = doc->borrow_mut();
     if (node_limit_reached(*d)) return node_limit_error();
-    node = d->create_element(name);
+    // DOM §4.5 createElement: an HTML document lowercases the name and makes
+    // an HTML element; an XHTML one keeps the name as given; any other XML
+    // document makes an element in no namespace.
+    if (!d->is_xml()) node = d->create_element(name);
+    else node = d->create_element_ns(name, d->content_type() == "application/xhtml+xml" ? dom::kHtmlNamespace
+                                                                                        : dom::kNoNamespace);
   }
   upgrade_created_element(vm, doc, node);
   return Completion::normal(Value::new_dom_node(doc, node));

@@ -1,10 +1,10 @@
 // The window of a page's or a frame's realm, as the realm's global object.
 // It is an object of its own: it is not the document, reads none of the
 // document's or a node's members, and keeps its own properties apart from
-// the document's. Its event listeners and handler properties stay those of
-// its document node, where every dispatch path meets them right after the
-// document (HTML §7.2: the Window is the Document's event parent), and the
-// EventTarget methods it shares with the document run on that node.
+// the document's. Its event listeners and handler properties are its own,
+// kept under kWindowNode, where every dispatch path meets them right after
+// the document (HTML §7.2: the Window is the Document's event parent); the
+// EventTarget methods it shares with the document run through that node.
 #include <cstdint>
 #include <string_view>
 
@@ -21,7 +21,7 @@ namespace js {
 namespace {
 
 // Members the window answers through its document node: the EventTarget
-// methods (listeners live on that node), scrolling, focus, messaging and
+// methods (which keep a window's listeners under its own id), scrolling, focus, messaging and
 // the selection.
 bool is_member_of_document_node(std::string_view name) {
   static constexpr std::string_view kNames[] = {
@@ -37,7 +37,7 @@ size_t root_of(const dom::SharedDocument& doc) { return doc->borrow()->root(); }
 bool is_handler_name(const dom::SharedDocument& doc, std::string_view name) {
   if (!name.starts_with("on")) return false;
   auto d = doc->borrow();
-  return is_event_handler_of(*d, d->root(), name);
+  return is_event_handler_of(*d, kWindowNode, name);
 }
 
 }  // namespace
@@ -50,11 +50,20 @@ void set_window_own_property(const dom::SharedDocument& doc, std::string_view na
   set_node_expando(doc, kWindowNode, name, std::move(v));
 }
 
+bool delete_window_own_property(const dom::SharedDocument& doc, std::string_view name) {
+  (void)delete_node_expando(doc, kWindowNode, name);
+  return true;
+}
+
+std::vector<std::string> window_own_keys(const dom::SharedDocument& doc) {
+  return node_expando_names(doc, kWindowNode);
+}
+
 Value get_window_property(const dom::SharedDocument& doc, std::string_view name) {
   const size_t root = root_of(doc);
   if (name == "document") return Value::new_dom_node(doc, root);
   if (name == "window" || name == "self" || name == "globalThis") return Value::new_window(doc, root);
-  if (is_handler_name(doc, name)) return event_handler_idl_get(doc, root, name);
+  if (is_handler_name(doc, name)) return event_handler_idl_get(doc, kWindowNode, name);
   if (std::optional<Value> own = window_own_property(doc, name)) return std::move(*own);
   if (is_member_of_document_node(name))
     if (Value v = get_dom_property(doc, root, name); !v.is_undefined()) return v;
@@ -70,7 +79,11 @@ Value get_window_property(const dom::SharedDocument& doc, std::string_view name)
 }
 
 Completion set_window_property(const dom::SharedDocument& doc, std::string_view name, const Value& v) {
-  if (is_handler_name(doc, name) || name == "location") return set_dom_property(doc, root_of(doc), name, v);
+  if (is_handler_name(doc, name)) {
+    event_handler_idl_set(doc, kWindowNode, name, v);
+    return Completion::normal(Value());
+  }
+  if (name == "location") return set_dom_property(doc, root_of(doc), name, v);
   set_window_own_property(doc, name, v);
   return Completion::normal(Value());
 }

@@ -33,9 +33,9 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
       bool handler = false;
       {
         auto d = doc->borrow();
-        handler = is_event_handler_of(*d, 0, name);
+        handler = is_event_handler_of(*d, kWindowNode, name);
       }
-      if (handler) return Completion::normal(event_handler_idl_get(doc, 0, name));
+      if (handler) return Completion::normal(event_handler_idl_get(doc, kWindowNode, name));
     }
     // So are where the window sits among frames (frameElement, length).
     if (Value v = read_frame_window_member(it->second.dom_document(), name); !v.is_undefined())
@@ -68,9 +68,9 @@ bool assign_global_property(Vm& vm, std::string_view name, const Value& v) {
   const dom::SharedDocument& doc = it->second.dom_document();
   {
     auto d = doc->borrow();
-    if (!is_event_handler_of(*d, 0, name)) return false;
+    if (!is_event_handler_of(*d, kWindowNode, name)) return false;
   }
-  event_handler_idl_set(doc, 0, name, v);
+  event_handler_idl_set(doc, kWindowNode, name, v);
   return true;
 }
 

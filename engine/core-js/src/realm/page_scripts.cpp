@@ -194,7 +194,7 @@ bool is_load_target(const dom::SharedDocument& doc, size_t node) {
 // Listeners registered before the first one runs, on the document (or
 // window), the body or the html element.
 void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
-  for (std::string_view type : {"DOMContentLoaded", "load"}) prepare_handler_for_dispatch(doc, 0, type);
+  for (std::string_view type : {"DOMContentLoaded", "load"}) prepare_handler_for_dispatch(doc, kWindowNode, type);
   const std::vector<ListenerRegistration> snapshot = listener_snapshot();
   for (std::string_view type : {"DOMContentLoaded", "load"}) {
     for (const ListenerRegistration& entry : snapshot) {
