@@ -16,33 +16,44 @@ layout(location = 1) flat in vec4 radius;
 layout(location = 2) flat in vec4 g0;
 layout(location = 3) flat in vec4 g1;
 layout(location = 4) flat in vec4 line;  // sin, cos, low end, range (the vertex stage's)
+layout(location = 5) flat in vec4 first_col;  // the end stops' colours as bytes
+layout(location = 6) flat in vec4 last_col;
+layout(location = 7) flat in vec4 ends;  // the end stops' positions
 layout(location = 0) out vec4 out_color;
 
 float channel(float v) { return v > 0.0 ? floor(cmin(v, 255.0)) : 0.0; }
 
-// The colour (bytes, straight alpha) of the stops at t.
+// The colour between two stops' byte colours at fraction f.
+vec4 mix_stops(vec4 c0, vec4 c1, float f) {
+  if (c0.a == 255.0 && c1.a == 255.0)
+    return vec4(channel(c0.r + f * (c1.r - c0.r)), channel(c0.g + f * (c1.g - c0.g)),
+                channel(c0.b + f * (c1.b - c0.b)), 255.0);
+  float alpha = c0.a + f * (c1.a - c0.a);
+  if (alpha <= 0.5) return vec4(0.0, 0.0, 0.0, channel(alpha));
+  vec3 p0 = c0.rgb * c0.a / 255.0, p1 = c1.rgb * c1.a / 255.0;
+  vec3 v = (p0 + f * (p1 - p0)) * 255.0 / alpha;
+  return vec4(channel(v.r), channel(v.g), channel(v.b), channel(alpha));
+}
+
+float stop_fraction(float from, float to, float t) {
+  float span = to - from;
+  return abs(span) < 1e-6 ? 0.0 : (t - from) / span;
+}
+
+// The colour (bytes, straight alpha) of the stops at t. The ends come from
+// the vertex stage; only the stops between them are read here.
 vec4 color_at(uint first, uint n, float t) {
-  Stop a = stops[first];
-  Stop z = stops[first + n - 1u];
-  if (t <= a.pos.x) return round(a.col * 255.0);
-  if (t >= z.pos.x) return round(z.col * 255.0);
+  if (t <= ends.x) return first_col;
+  if (t >= ends.y) return last_col;
+  if (n == 2u) return ends.x <= t && t <= ends.y ? mix_stops(first_col, last_col, stop_fraction(ends.x, ends.y, t))
+                                                 : last_col;
   for (uint i = 1u; i < n; ++i) {
     Stop prev = stops[first + i - 1u];
     Stop cur = stops[first + i];
     if (!(prev.pos.x <= t && t <= cur.pos.x)) continue;
-    float span = cur.pos.x - prev.pos.x;
-    float f = abs(span) < 1e-6 ? 0.0 : (t - prev.pos.x) / span;
-    vec4 c0 = round(prev.col * 255.0), c1 = round(cur.col * 255.0);
-    if (c0.a == 255.0 && c1.a == 255.0)
-      return vec4(channel(c0.r + f * (c1.r - c0.r)), channel(c0.g + f * (c1.g - c0.g)),
-                  channel(c0.b + f * (c1.b - c0.b)), 255.0);
-    float alpha = c0.a + f * (c1.a - c0.a);
-    if (alpha <= 0.5) return vec4(0.0, 0.0, 0.0, channel(alpha));
-    vec3 p0 = c0.rgb * c0.a / 255.0, p1 = c1.rgb * c1.a / 255.0;
-    vec3 v = (p0 + f * (p1 - p0)) * 255.0 / alpha;
-    return vec4(channel(v.r), channel(v.g), channel(v.b), channel(alpha));
+    return mix_stops(round(prev.col * 255.0), round(cur.col * 255.0), stop_fraction(prev.pos.x, cur.pos.x, t));
   }
-  return round(z.col * 255.0);
+  return last_col;
 }
 
 float linear_t(vec2 p) { return cclamp(((p.x * line.x) - (line.y * p.y) - line.z) / line.w, 0.0, 1.0); }

@@ -10,7 +10,7 @@ namespace {
 // storage buffer or texture, when it has one.
 constexpr BindingSlot kUniformOnly[] = {{0, BindingKind::Uniform, shader_stage::Vertex | shader_stage::Fragment}};
 constexpr BindingSlot kWithStorage[] = {{0, BindingKind::Uniform, shader_stage::Vertex | shader_stage::Fragment},
-                                        {1, BindingKind::ReadOnlyStorage, shader_stage::Fragment}};
+                                        {1, BindingKind::ReadOnlyStorage, shader_stage::Vertex | shader_stage::Fragment}};
 constexpr BindingSlot kWithTexture[] = {{0, BindingKind::Uniform, shader_stage::Vertex | shader_stage::Fragment},
                                         {1, BindingKind::UintTexture, shader_stage::Fragment}};
 // The layer kinds read a layer target as it was drawn: premultiplied rgba8unorm.
