@@ -114,14 +114,15 @@ struct ScriptSetup {
   bool print_completion = false;
 };
 
-// Runs one script in a fresh realm, its console lines and `print` on
-// standard output and its failure on standard error; the exit status.
-int run_script(ScriptSetup& setup, std::string text, bool strict) {
+// Runs one script in a fresh realm on the calling thread, its console lines
+// and `print` on standard output and its failure on standard error; the exit
+// status.
+int run_script_here(ScriptSetup& setup, std::string text, bool strict) {
   // Strict code as if the text began with the directive; on the first line,
   // so line numbers stay as they are.
   if (strict) text.insert(0, "\"use strict\"; ");
   int status = 0;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
+  [&] {
     js::EvalOptions options = setup.options;
     // The harness mode's realms live as long as the run.
     std::optional<js::TestHost> host;
@@ -159,7 +160,43 @@ int run_script(ScriptSetup& setup, std::string text, bool strict) {
     if (setup.print_completion) cli::write_stdout(r.value.to_string() + "\n");
     // Timers that keep re-queuing themselves past the settle loop's bound.
     if (!r.settled) status = cli::fail("Uncaught RangeError: event loop did not settle");
-  });
+  }();
+  return status;
+}
+
+// The same on a thread of its own, so each script of a batch starts with
+// fresh thread state.
+int run_script(ScriptSetup& setup, std::string text, bool strict) {
+  int status = 0;
+  base::run_with_stack(base::kEngineThreadStack,
+                       [&] { status = run_script_here(setup, std::move(text), strict); });
+  return status;
+}
+
+// Sanitizer builds take everything down, so their leak check sees a clean end.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kLeaveRealmToExit = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kLeaveRealmToExit = false;
+#else
+constexpr bool kLeaveRealmToExit = true;
+#endif
+#else
+constexpr bool kLeaveRealmToExit = true;
+#endif
+
+// A single script: the command already runs on an engine thread, so the
+// script runs there, and the process ends as soon as it is done: freeing the
+// realm, the thread's tables and the static objects one by one would be
+// most of an empty script's run.
+int run_one_script(ScriptSetup& setup, std::string text, bool strict) {
+  setup.options.leave_realm_to_exit = kLeaveRealmToExit;
+  const int status = run_script_here(setup, std::move(text), strict);
+  if (kLeaveRealmToExit) {
+    std::fflush(nullptr);
+    _exit(status);
+  }
   return status;
 }
 
@@ -310,7 +347,7 @@ int run_js(cli::Args args) {
     cli::write_stdout(*listing);
     return 0;
   }
-  return run_script(setup, std::move(text), parsed->has_flag("strict"));
+  return run_one_script(setup, std::move(text), parsed->has_flag("strict"));
 }
 
 }  // namespace

@@ -307,6 +307,9 @@ struct EvalOptions {
   // the text (compiled ahead of it, so the text's completion is its own);
   // a throw in it is the result's error.
   std::string_view prelude;
+  // The realm is not taken down at the end: a one-shot tool that ends the
+  // process straight after leaves that work to the process's exit.
+  bool leave_realm_to_exit = false;
 };
 struct EvalResult {
   bool ok = false;
