@@ -93,6 +93,22 @@ void run_realm_preludes(js::Vm& vm) {
   vm.steps = 0;
 }
 
+// The same preludes, run the first time the script reaches for what they
+// make: most scripts use neither, and compiling them would be most of an
+// empty script's run. The streams prelude runs on a code vector of its own,
+// as it may start in the middle of the script's code.
+void defer_realm_preludes(js::Vm& vm) {
+  js::defer_prelude(
+      vm, [](js::Vm& realm) { report_prelude_throw("WebAssembly", js::run_wasm_prelude(realm)); },
+      js::kWasmPreludeGlobals);
+  js::defer_prelude(
+      vm,
+      [](js::Vm& realm) {
+        report_prelude_throw("Streams", js::compile_and_run(realm, js::streams_prelude_text(), js::Env::new_root()));
+      },
+      js::kStreamsPreludeGlobals);
+}
+
 // Every global name of a fresh realm, one a line, in install order.
 int list_globals(bool debugger_session) {
   std::string out;
@@ -134,10 +150,13 @@ int run_script_here(ScriptSetup& setup, std::string text, bool strict) {
         run_realm_preludes(vm);
       };
     } else {
+      // The harness's own natives hand out the global object, so the test
+      // mode above runs its preludes at once.
+      options.prelude = {};
       options.extra_globals = [&setup](js::Vm& vm) {
         vm.globals["print"] = js::Value::new_native(native_print);
         cli::bind_script_bytes(vm, setup.files);
-        run_realm_preludes(vm);
+        defer_realm_preludes(vm);
       };
     }
     // Console lines go out as they are written, so none is lost to the log's cap.
