@@ -144,10 +144,21 @@ void link_error_classes(GlobalBindings& g) {
   }
 }
 
+// How many names the rows bind: the map takes them with no rehash on the way.
+size_t names_bound_by(std::span<const GlobalRow> rows) {
+  size_t n = 0;
+  for (const GlobalRow& row : rows)
+    n += row.kind == GlobalKind::Installer ? static_cast<size_t>(std::count(row.adds.begin(), row.adds.end(), ' ')) + 1
+                                           : 1;
+  return n;
+}
+
 }  // namespace
 
 void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
                   std::vector<std::string>* order) {
+  // Room too for the few names the embedder adds after them.
+  g.reserve(g.size() + names_bound_by(rows) + 16);
   OrderLog log(order);
   for (const GlobalRow& row : rows) {
     if (row.debugger_only && !options.debugger_session) continue;
