@@ -53,14 +53,15 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       // ECMA-262 §20.5.3: the prototype carries the class's name and an empty
       // message; library code builds its own error classes with
       // Object.create(Error.prototype).
-      Value prototype = Value::object_from_pairs({{"name", Value::from_str(row.name)}, {"message", Value::from_str("")}});
+      const Value name = Value::from_str(row.name);
+      Value prototype = Value::object_from_pairs({{"name", name}, {"message", Value::from_str("")}});
       return Value::object_from_pairs({{"length", Value::number(1)},
-                                       {"name", Value::from_str(row.name)},
+                                       {"name", name},
                                        {"__nonenum_length", Value::boolean(true)},
                                        {"__nonenum_name", Value::boolean(true)},
                                        {"__nonwritable_length", Value::boolean(true)},
                                        {"__nonwritable_name", Value::boolean(true)},
-                                       {"__errctor__", Value::from_str(row.name)},
+                                       {"__errctor__", name},
                                        {"prototype", std::move(prototype)}});
     }
     case GlobalKind::Interface: return make_interface_object(row.name);
