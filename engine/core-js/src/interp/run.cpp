@@ -581,6 +581,12 @@ void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_miss
   globals.emplace(BindingKey(op.name(), op.n), std::move(v));
 }
 
+// The same while preludes wait: one that makes the name runs first.
+[[gnu::noinline]] void declare_global_after_preludes(Vm& vm, const Op& op, Value v, bool if_missing) {
+  run_deferred_preludes_for(vm, op.name());
+  declare_global(vm.globals, op, std::move(v), if_missing);
+}
+
 }  // namespace
 
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
@@ -931,8 +937,7 @@ L_Declare: {
     }
   } else {
     if (!deferred_preludes.empty()) [[unlikely]] {
-      run_deferred_preludes_for(*this, op.name());
-      declare_global(globals, op, std::move(v), if_missing);
+      declare_global_after_preludes(*this, op, std::move(v), if_missing);
       RELOAD_NEXT();
     }
     declare_global(globals, op, std::move(v), if_missing);
@@ -946,8 +951,7 @@ L_DeclareLet: {
     r.env->declare(op.text(), op.n, std::move(v));
   } else {
     if (!deferred_preludes.empty()) [[unlikely]] {
-      run_deferred_preludes_for(*this, op.name());
-      declare_global(globals, op, std::move(v), false);
+      declare_global_after_preludes(*this, op, std::move(v), false);
       RELOAD_NEXT();
     }
     declare_global(globals, op, std::move(v), false);
