@@ -93,6 +93,22 @@ void run_realm_preludes(js::Vm& vm) {
   vm.steps = 0;
 }
 
+// The same preludes, run the first time the script reaches for what they
+// make: most scripts use neither, and compiling them would be most of an
+// empty script's run. The streams prelude runs on a code vector of its own,
+// as it may start in the middle of the script's code.
+void defer_realm_preludes(js::Vm& vm) {
+  js::defer_prelude(
+      vm, [](js::Vm& realm) { report_prelude_throw("WebAssembly", js::run_wasm_prelude(realm)); },
+      js::kWasmPreludeGlobals);
+  js::defer_prelude(
+      vm,
+      [](js::Vm& realm) {
+        report_prelude_throw("Streams", js::compile_and_run(realm, js::streams_prelude_text(), js::Env::new_root()));
+      },
+      js::kStreamsPreludeGlobals);
+}
+
 // Every global name of a fresh realm, one a line, in install order.
 int list_globals(bool debugger_session) {
   std::string out;
@@ -114,14 +130,15 @@ struct ScriptSetup {
   bool print_completion = false;
 };
 
-// Runs one script in a fresh realm, its console lines and `print` on
-// standard output and its failure on standard error; the exit status.
-int run_script(ScriptSetup& setup, std::string text, bool strict) {
+// Runs one script in a fresh realm on the calling thread, its console lines
+// and `print` on standard output and its failure on standard error; the exit
+// status.
+int run_script_here(ScriptSetup& setup, std::string text, bool strict) {
   // Strict code as if the text began with the directive; on the first line,
   // so line numbers stay as they are.
   if (strict) text.insert(0, "\"use strict\"; ");
   int status = 0;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
+  [&] {
     js::EvalOptions options = setup.options;
     // The harness mode's realms live as long as the run.
     std::optional<js::TestHost> host;
@@ -133,10 +150,13 @@ int run_script(ScriptSetup& setup, std::string text, bool strict) {
         run_realm_preludes(vm);
       };
     } else {
+      // The harness's own natives hand out the global object, so the test
+      // mode above runs its preludes at once.
+      options.prelude = {};
       options.extra_globals = [&setup](js::Vm& vm) {
         vm.globals["print"] = js::Value::new_native(native_print);
         cli::bind_script_bytes(vm, setup.files);
-        run_realm_preludes(vm);
+        defer_realm_preludes(vm);
       };
     }
     // Console lines go out as they are written, so none is lost to the log's cap.
@@ -159,7 +179,43 @@ int run_script(ScriptSetup& setup, std::string text, bool strict) {
     if (setup.print_completion) cli::write_stdout(r.value.to_string() + "\n");
     // Timers that keep re-queuing themselves past the settle loop's bound.
     if (!r.settled) status = cli::fail("Uncaught RangeError: event loop did not settle");
-  });
+  }();
+  return status;
+}
+
+// The same on a thread of its own, so each script of a batch starts with
+// fresh thread state.
+int run_script(ScriptSetup& setup, std::string text, bool strict) {
+  int status = 0;
+  base::run_with_stack(base::kEngineThreadStack,
+                       [&] { status = run_script_here(setup, std::move(text), strict); });
+  return status;
+}
+
+// Sanitizer builds take everything down, so their leak check sees a clean end.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kLeaveRealmToExit = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kLeaveRealmToExit = false;
+#else
+constexpr bool kLeaveRealmToExit = true;
+#endif
+#else
+constexpr bool kLeaveRealmToExit = true;
+#endif
+
+// A single script: the command already runs on an engine thread, so the
+// script runs there, and the process ends as soon as it is done: freeing the
+// realm, the thread's tables and the static objects one by one would be
+// most of an empty script's run.
+int run_one_script(ScriptSetup& setup, std::string text, bool strict) {
+  setup.options.leave_realm_to_exit = kLeaveRealmToExit;
+  const int status = run_script_here(setup, std::move(text), strict);
+  if (kLeaveRealmToExit) {
+    std::fflush(nullptr);
+    _exit(status);
+  }
   return status;
 }
 
@@ -310,7 +366,7 @@ int run_js(cli::Args args) {
     cli::write_stdout(*listing);
     return 0;
   }
-  return run_script(setup, std::move(text), parsed->has_flag("strict"));
+  return run_one_script(setup, std::move(text), parsed->has_flag("strict"));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "js/realm.h"
+#include "js/streams.h"
 #include "js/vm.h"
+#include "js/wasm_api.h"
 
 namespace realm_bench {
 
@@ -23,5 +25,29 @@ void BM_EmptyScriptInFreshRealm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EmptyScriptInFreshRealm);
+
+// The js command's realm around an empty script: its streams and
+// WebAssembly preludes run at the start (0) or are deferred until script
+// reaches for what they make (1), which an empty script never does.
+void BM_EmptyScriptWithPreludes(benchmark::State& state) {
+  const bool deferred = state.range(0) != 0;
+  auto wasm = [](js::Vm& vm) { (void)js::run_wasm_prelude(vm); };
+  auto streams = [](js::Vm& vm) { (void)js::compile_and_run(vm, js::streams_prelude_text(), js::Env::new_root()); };
+  js::EvalOptions options;
+  options.extra_globals = [&](js::Vm& vm) {
+    if (deferred) {
+      js::defer_prelude(vm, wasm, js::kWasmPreludeGlobals);
+      js::defer_prelude(vm, streams, js::kStreamsPreludeGlobals);
+    } else {
+      wasm(vm);
+      streams(vm);
+    }
+  };
+  for (auto _ : state) {
+    js::EvalResult r = js::eval_in_fresh_realm("", options);
+    benchmark::DoNotOptimize(r.ok);
+  }
+}
+BENCHMARK(BM_EmptyScriptWithPreludes)->Arg(0)->Arg(1);
 
 }  // namespace realm_bench

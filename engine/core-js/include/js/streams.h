@@ -38,5 +38,8 @@ Completion stream_reader_release_lock(const Value& self, const Value* args, size
 // TextDecoderStream, each defined only when the global is not a function.
 std::string_view streams_prelude_text();
 Completion run_streams_prelude(Vm& vm);
+// The globals the prelude makes, space separated, in the order it makes them.
+inline constexpr std::string_view kStreamsPreludeGlobals =
+    "ByteLengthQueuingStrategy CountQueuingStrategy WritableStream TransformStream TextEncoderStream TextDecoderStream";
 
 }  // namespace js

@@ -186,6 +186,13 @@ struct Vm {
   Value iterator_helper_prototype;
   // A realm built for a debugger session (its globals hold the debugger natives).
   bool debugger_session = false;
+  // Preludes not run yet, in the order they were deferred (see
+  // defer_prelude): empty once script has reached for what they make.
+  struct DeferredPrelude {
+    std::function<void(Vm&)> run;
+    std::string_view names;  // the globals it makes, space separated
+  };
+  std::vector<DeferredPrelude> deferred_preludes;
 
   // Runs code from `start` (the interpreter loop); the run takes what the
   // references hold, leaving them emptied.
@@ -307,6 +314,9 @@ struct EvalOptions {
   // the text (compiled ahead of it, so the text's completion is its own);
   // a throw in it is the result's error.
   std::string_view prelude;
+  // The realm is not taken down at the end: a one-shot tool that ends the
+  // process straight after leaves that work to the process's exit.
+  bool leave_realm_to_exit = false;
 };
 struct EvalResult {
   bool ok = false;
@@ -317,6 +327,21 @@ struct EvalResult {
   bool settled = true;
 };
 EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options = {});
+
+// Defers a prelude until script first reaches for a global it makes (a read,
+// typeof, an assignment or declaration of one of `names`, space separated)
+// or for the global object itself (globalThis and the other names bound to
+// it, this at the top level or in a sloppy call). Then every deferred
+// prelude runs, in the order deferred, so the globals they make come in the
+// order and with the attributes they would have had from the start. Their
+// steps do not count against the script's limit.
+void defer_prelude(Vm& vm, std::function<void(Vm&)> run, std::string_view names);
+// Runs the deferred preludes now (none: nothing happens).
+void run_deferred_preludes(Vm& vm);
+// Runs them when `name` is one of the names they make.
+void run_deferred_preludes_for(Vm& vm, std::string_view name);
+// Runs them when `v` is the realm's global object.
+void run_deferred_preludes_if_global(Vm& vm, const Value& v);
 struct ConsoleEvalResult {
   EvalResult result;
   std::vector<std::string> lines;

@@ -180,5 +180,7 @@ Completion wasm_export_function_native(const Value& self, const Value* args, siz
 std::string_view wasm_prelude_text();
 // Runs the prelude in `vm`'s realm; a throw is its completion.
 Completion run_wasm_prelude(Vm& vm);
+// The one global it makes.
+inline constexpr std::string_view kWasmPreludeGlobals = "WebAssembly";
 
 }  // namespace js

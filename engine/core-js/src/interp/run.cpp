@@ -581,6 +581,12 @@ void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_miss
   globals.emplace(BindingKey(op.name(), op.n), std::move(v));
 }
 
+// The same while preludes wait: one that makes the name runs first.
+[[gnu::noinline]] void declare_global_after_preludes(Vm& vm, const Op& op, Value v, bool if_missing) {
+  run_deferred_preludes_for(vm, op.name());
+  declare_global(vm.globals, op, std::move(v), if_missing);
+}
+
 }  // namespace
 
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
@@ -603,6 +609,8 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   // The record is new: "this" and "arguments" are bound first, with no search.
   if (def->reads_this) {
     if (self.is_nullish() && def->sloppy) {
+      if (!vm.deferred_preludes.empty()) [[unlikely]]
+        run_deferred_preludes(vm);
       auto it = vm.globals.find(kGlobalThis);
       env->map.add(names.this_name.get(), kThisHash, it != vm.globals.end() ? it->second : self);
     } else {
@@ -875,6 +883,9 @@ L_LoadOrUndefined: {
   std::optional<Completion> found = read_name(*this, r.env.get(), op, scope_ic);
   if (found) {
     if (found->thrown) THROW(std::move(found->value));
+    // The global object reaches script: what deferred preludes make is on it first.
+    if (!deferred_preludes.empty()) [[unlikely]]
+      run_deferred_preludes_if_global(*this, found->value);
     r.push(std::move(found->value));
     RELOAD_NEXT();
   }
@@ -925,6 +936,10 @@ L_Declare: {
       declare_var(*target, op, std::move(v));
     }
   } else {
+    if (!deferred_preludes.empty()) [[unlikely]] {
+      declare_global_after_preludes(*this, op, std::move(v), if_missing);
+      RELOAD_NEXT();
+    }
     declare_global(globals, op, std::move(v), if_missing);
   }
   NEXT();
@@ -932,8 +947,15 @@ L_Declare: {
 L_DeclareLet: {
   const Op& op = ops[pc];
   Value v = r.pop();
-  if (r.env->parent) r.env->declare(op.text(), op.n, std::move(v));
-  else declare_global(globals, op, std::move(v), false);
+  if (r.env->parent) {
+    r.env->declare(op.text(), op.n, std::move(v));
+  } else {
+    if (!deferred_preludes.empty()) [[unlikely]] {
+      declare_global_after_preludes(*this, op, std::move(v), false);
+      RELOAD_NEXT();
+    }
+    declare_global(globals, op, std::move(v), false);
+  }
   NEXT();
 }
 L_PushScope:

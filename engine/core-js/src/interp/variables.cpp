@@ -130,7 +130,22 @@ namespace {
 // An assignment to a name bound nowhere makes a global in sloppy code; in
 // strict code it is a ReferenceError (ECMA-262 §6.2.5.6 PutValue step 3).
 // The front end's own hidden names ("__…") keep the sloppy rule.
-bool create_global_binding(Vm& vm, const Op& op, const Value& v) {
+bool create_global_binding(Vm& vm, const Op& op, const Value& operand) {
+  // A deferred prelude that makes the name runs first, as if it had run at
+  // the start; the value is copied, as the prelude's run may move the operand
+  // stack it sits on.
+  Value kept;
+  const Value* at = &operand;
+  if (!vm.deferred_preludes.empty()) [[unlikely]] {
+    kept = operand;
+    at = &kept;
+    run_deferred_preludes_for(vm, op.name());
+    if (auto it = vm.globals.find(BindingName(op.name(), op.n)); it != vm.globals.end()) {
+      it->second = kept;
+      return true;
+    }
+  }
+  const Value& v = *at;
   if (assign_outer_global(vm, op, v)) return true;
   if ((op.small & kStrictWrite) && !op.name().starts_with("__")) {
     auto it = vm.globals.find(BindingName(op.name()));

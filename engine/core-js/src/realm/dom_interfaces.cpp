@@ -45,8 +45,10 @@ Value make_interface_object(std::string_view name) {
     for (const auto& [key, value] : members)
       if (key.starts_with("DOCUMENT_POSITION_")) pairs.emplace_back(key, value);
   pairs.emplace_back("prototype", members.empty() ? Value::new_object() : Value::object_from_pairs(std::move(members)));
-  pairs.emplace_back("__dom_iface__", Value::from_str(name));
-  pairs.emplace_back("name", Value::from_str(name));
+  // One string value serves both members.
+  Value text = Value::from_str(name);
+  pairs.emplace_back("__dom_iface__", text);
+  pairs.emplace_back("name", std::move(text));
   pairs.emplace_back("__call__", Value::new_native(return_this));
   pairs.emplace_back("__construct__", Value::new_native(interface_constructor(name)));
   if (name == "Node")

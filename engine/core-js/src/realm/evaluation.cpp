@@ -67,6 +67,7 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
   result.settled = settle_event_loop(*vm);
   wait_for_fetches(*vm);
   wait_for_workers(*vm);
+  if (options.leave_realm_to_exit) (void)vm.release();
   return result;
 }
 

@@ -14,6 +14,13 @@ namespace js {
 
 std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) {
   if (vm.globals.empty()) return std::nullopt;
+  // A name a deferred prelude makes, or the top level's this (the global
+  // object): the preludes run now, and a binding they made answers.
+  if (!vm.deferred_preludes.empty()) [[unlikely]] {
+    if (name == "this") run_deferred_preludes(vm);
+    else run_deferred_preludes_for(vm, name);
+    if (auto made = vm.globals.find(name); made != vm.globals.end()) return Completion::normal(made->second);
+  }
   auto it = vm.globals.find("globalThis");
   if (it == vm.globals.end()) return std::nullopt;
   // A page's global object is its window: what script set on it

@@ -53,14 +53,15 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       // ECMA-262 §20.5.3: the prototype carries the class's name and an empty
       // message; library code builds its own error classes with
       // Object.create(Error.prototype).
-      Value prototype = Value::object_from_pairs({{"name", Value::from_str(row.name)}, {"message", Value::from_str("")}});
+      const Value name = Value::from_str(row.name);
+      Value prototype = Value::object_from_pairs({{"name", name}, {"message", Value::from_str("")}});
       return Value::object_from_pairs({{"length", Value::number(1)},
-                                       {"name", Value::from_str(row.name)},
+                                       {"name", name},
                                        {"__nonenum_length", Value::boolean(true)},
                                        {"__nonenum_name", Value::boolean(true)},
                                        {"__nonwritable_length", Value::boolean(true)},
                                        {"__nonwritable_name", Value::boolean(true)},
-                                       {"__errctor__", Value::from_str(row.name)},
+                                       {"__errctor__", name},
                                        {"prototype", std::move(prototype)}});
     }
     case GlobalKind::Interface: return make_interface_object(row.name);
@@ -144,10 +145,21 @@ void link_error_classes(GlobalBindings& g) {
   }
 }
 
+// How many names the rows bind: the map takes them with no rehash on the way.
+size_t names_bound_by(std::span<const GlobalRow> rows) {
+  size_t n = 0;
+  for (const GlobalRow& row : rows)
+    n += row.kind == GlobalKind::Installer ? static_cast<size_t>(std::count(row.adds.begin(), row.adds.end(), ' ')) + 1
+                                           : 1;
+  return n;
+}
+
 }  // namespace
 
 void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
                   std::vector<std::string>* order) {
+  // Room too for the few names the embedder adds after them.
+  g.reserve(g.size() + names_bound_by(rows) + 16);
   OrderLog log(order);
   for (const GlobalRow& row : rows) {
     if (row.debugger_only && !options.debugger_session) continue;

@@ -5,6 +5,7 @@
 // translucent destination alpha, with the division by the output alpha a
 // multiply-high; other pixels read per-destination-alpha tables of the colour's results.
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "raster/pixel_store.h"
@@ -26,7 +27,14 @@ struct ColorTables {
   uint8_t alpha[256];
 };
 
-thread_local ColorTables color_tables;
+// Made on a thread's first translucent run: as a thread_local object its
+// 197 KB would be zeroed at the start of every thread of the process,
+// painting or not.
+ColorTables& thread_color_tables() {
+  thread_local std::unique_ptr<ColorTables> tables;
+  if (!tables) tables = std::make_unique<ColorTables>();
+  return *tables;
+}
 
 const uint8_t* table_row(ColorTables& t, uint32_t r, uint32_t g, uint32_t b, uint32_t sa, uint32_t da) {
   if (!(t.built[da >> 6] >> (da & 63) & 1)) {
@@ -240,7 +248,7 @@ void store_run(uint8_t* px, size_t count, uint32_t color, uint32_t sa) {
       continue;
     }
     if (!tables) {
-      tables = &color_tables;
+      tables = &thread_color_tables();
       if (tables->key != key) {
         tables->key = key;
         std::memset(tables->built, 0, sizeof tables->built);
