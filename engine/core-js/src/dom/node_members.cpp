@@ -212,22 +212,24 @@ Completion attr_value_set(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
-// An Attr object for one attribute of the element (DOM §4.9.2): its
-// qualified name, parts and value, with the element as its owner.
-Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
-                       const dom::ElementData& e, const dom::Attribute& a) {
-  const std::string_view local = dom::Document::attribute_local_name(a);
-  const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
-  const std::optional<std::string_view> uri = doc.namespace_uri(dom::Document::attribute_namespace(e, a));
-  const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+// The parts of an Attr (DOM §4.9.2) as script reads them.
+struct AttrParts {
+  std::string qualified;
+  std::string_view local;
+  std::optional<std::string_view> prefix, uri;
+  Value owner;  // the element, or null
+  std::string_view key, value;
+};
+
+Value attr_object(const AttrParts& p) {
   Value getter = shared_native(attr_value_get), setter = shared_native(attr_value_set);
   return Value::object_from_pairs({{"__class__", Value::from_str("Attr")},
-                                   {"name", Value::from_string(qualified)},
-                                   {"nodeName", Value::from_string(qualified)},
+                                   {"name", Value::from_string(p.qualified)},
+                                   {"nodeName", Value::from_string(p.qualified)},
                                    {"nodeType", Value::number(2)},
-                                   {"localName", Value::from_str(local)},
-                                   {"prefix", prefix ? Value::from_str(*prefix) : Value::null()},
-                                   {"namespaceURI", uri ? Value::from_str(*uri) : Value::null()},
+                                   {"localName", Value::from_str(p.local)},
+                                   {"prefix", p.prefix ? Value::from_str(*p.prefix) : Value::null()},
+                                   {"namespaceURI", p.uri ? Value::from_str(*p.uri) : Value::null()},
                                    {"__get_value", getter},
                                    {"__set_value", setter},
                                    {"__get_nodeValue", getter},
@@ -235,9 +237,20 @@ Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& d
                                    {"__get_textContent", getter},
                                    {"__set_textContent", setter},
                                    {"specified", Value::boolean(true)},
-                                   {"ownerElement", Value::new_dom_node(handle, node)},
-                                   {std::string(kAttrKeySlot), Value::from_str(a.name)},
-                                   {std::string(kAttrDetachedSlot), Value::from_str(a.value)}});
+                                   {"ownerElement", p.owner},
+                                   {std::string(kAttrKeySlot), Value::from_str(p.key)},
+                                   {std::string(kAttrDetachedSlot), Value::from_str(p.value)}});
+}
+
+// An Attr object for one attribute of the element: its qualified name,
+// parts and value, with the element as its owner.
+Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                       const dom::ElementData& e, const dom::Attribute& a) {
+  const std::string_view local = dom::Document::attribute_local_name(a);
+  const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
+  const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+  return attr_object({qualified, local, prefix, doc.namespace_uri(dom::Document::attribute_namespace(e, a)),
+                      Value::new_dom_node(handle, node), a.name, a.value});
 }
 
 constexpr std::string_view kAttrKeptPrefix = "__attr_node:";
@@ -638,24 +651,7 @@ bool is_element_wrapper(const Value& v) {
 }
 
 Value detached_attr_object(std::string name) {
-  Value getter = shared_native(attr_value_get), setter = shared_native(attr_value_set);
-  return Value::object_from_pairs({{"__class__", Value::from_str("Attr")},
-                                   {"name", Value::from_string(name)},
-                                   {"nodeName", Value::from_string(name)},
-                                   {"nodeType", Value::number(2)},
-                                   {"localName", Value::from_string(name)},
-                                   {"prefix", Value::null()},
-                                   {"namespaceURI", Value::null()},
-                                   {"__get_value", getter},
-                                   {"__set_value", setter},
-                                   {"__get_nodeValue", getter},
-                                   {"__set_nodeValue", setter},
-                                   {"__get_textContent", getter},
-                                   {"__set_textContent", setter},
-                                   {"specified", Value::boolean(true)},
-                                   {"ownerElement", Value::null()},
-                                   {std::string(kAttrKeySlot), Value::from_string(name)},
-                                   {std::string(kAttrDetachedSlot), Value::from_str("")}});
+  return attr_object({name, name, std::nullopt, std::nullopt, Value::null(), name, ""});
 }
 
 void let_go_of_removed_attr(const dom::SharedDocument& handle, size_t node, std::string_view key,
