@@ -19,6 +19,8 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "js/buffers.h"
+#include "js/custom_elements.h"
+#include "js/thread_lookups.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/dom_wrappers.h"
@@ -519,6 +521,9 @@ Value interface_object_of(const MemberContext& m) {
     case dom::NodeKind::Fragment: name = m.doc.is_shadow_root(m.node) ? "ShadowRoot" : "DocumentFragment"; break;
     case dom::NodeKind::Element: {
       const dom::ElementData& e = *n.element();
+      // An upgraded custom element is an instance of its class.
+      if (e.ns == dom::kHtmlNamespace && node_is_ce_upgraded(m.node))
+        if (std::optional<Value> ctor = ce_definition_lookup(e.tag)) return *ctor;
       const std::optional<std::string_view> own = html_interface_name(e.tag);
       if (e.ns == dom::kHtmlNamespace) name = own.value_or("HTMLUnknownElement");
       else if (e.ns == dom::kSvgNamespace) name = own.value_or("SVGElement");
