@@ -159,6 +159,13 @@ TEST(CustomElements, NewOfADefinedClassMakesTheElement) {
        "class E extends HTMLElement { constructor(n) { super(); this.n = n } } customElements.define('x-e', E);"
        "var e = new E(7); document.body.appendChild(e); console.log(document.querySelector('x-e').n, e.outerHTML)",
        "7 <x-e></x-e>"},
+      // An upgraded element's constructor is its class, parsed or created.
+      {"<x-f id=f></x-f>",
+       "class F extends HTMLElement {} customElements.define('x-f', F);"
+       "var f = document.getElementById('f'), c = document.createElement('x-f');"
+       "console.log(f.constructor === F, c.constructor === F, new F().constructor === F,"
+       "  document.body.constructor === HTMLBodyElement)",
+       "true true true true"},
   });
 }
 

@@ -249,6 +249,42 @@ TEST(DomControlState, LengthLimitsApplyToUserEdits) {
                                                "false false true"}));
 }
 
+// A control's ValidityState is one object whose flags read the control now;
+// badInput holds for typed text a number or date input cannot convert, not
+// for a value a script set.
+TEST(DomControlState, ValidityIsOneLiveObjectWithBadInput) {
+  dom::SharedDocument doc = dom::make_shared_document(
+      html::parse_document("<body><input id=n type=number><input id=t type=date>"));
+  std::vector<size_t> inputs;
+  {
+    auto d = doc->borrow();
+    std::vector<size_t> all;
+    d->descendants(d->root(), all);
+    for (size_t n : all)
+      if (d->get_attribute(n, "id")) inputs.push_back(n);
+  }
+  ASSERT_EQ(inputs.size(), 2u);
+  std::vector<std::string> results;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, {});
+    auto run = [&](const char* script) {
+      results.push_back(js::compile_and_run(*vm, script, js::Env::new_root()).value.to_string());
+    };
+    run("var n = document.getElementById('n'), kept = n.validity;"
+        "[kept === n.validity, kept instanceof ValidityState, kept.badInput, kept.valid].join(' ')");
+    js::set_control_value(*vm, doc, inputs[0], "1e");
+    run("[kept.badInput, kept.valid, n.validationMessage, n.checkValidity()].join(' ')");
+    js::set_control_value(*vm, doc, inputs[0], "12");
+    run("[kept.badInput, kept.valid].join(' ')");
+    js::set_control_value(*vm, doc, inputs[1], "2024-13-40");
+    run("var t = document.getElementById('t'); [t.validity.badInput, t.validity === kept].join(' ')");
+    run("n.setAttribute('required', ''); n.value = ''; [kept.valueMissing, kept.badInput, kept.valid].join(' ')");
+    vm.reset();
+  });
+  EXPECT_EQ(results, (std::vector<std::string>{"true true false true", "true false Please enter a number. false",
+                                               "false true", "true false", "true false false"}));
+}
+
 TEST(DomControlState, TextSelectionOfTextControls) {
   struct Case {
     const char* script;

@@ -172,6 +172,43 @@ TEST(NodeMembers, AttributeMapFollowsItsElement) {
                });
 }
 
+// An element hands out one NamedNodeMap and one Attr per attribute for as
+// long as the attribute is on it: reads by index, by name and through
+// getAttributeNode give the same objects, the map's indices follow the
+// element, and a removed Attr lets go of its element, keeping its value.
+// document.createAttribute, setAttributeNode and removeAttributeNode.
+TEST(NodeMembers, OneMapAndOneAttrPerAttribute) {
+  expect_cases("<body><div id=d a=1 b=2></div><div id=e></div>",
+               {
+                   {"const d = document.getElementById('d'), m = d.attributes, a = m[1];"
+                    "console.log(m === d.attributes, a === m[1], a === m.a, a === m.getNamedItem('a'),"
+                    "  a === d.getAttributeNode('a'), a === m.item(1), [...m][1] === a)",
+                    "true true true true true true true"},
+                   {"const d = document.getElementById('d'), m = d.attributes; d.setAttribute('c', '3');"
+                    "d.removeAttribute('id'); console.log(m.length, m[0].name, m[2].name, m[3], 'c' in m, 2 in m, 3 in m)",
+                    "3 a c undefined true true false"},
+                   {"const d = document.getElementById('d'), a = d.getAttributeNode('a'); d.removeAttribute('a');"
+                    "const gone = [a.ownerElement, a.value]; d.setAttribute('a', 'new');"
+                    "console.log(gone.join(), d.getAttributeNode('a') === a, d.getAttributeNode('a').value, a.value)",
+                    ",1 false new 1"},
+                   {"const at = document.createAttribute('Data-X'); at.value = 'v';"
+                    "const d = document.getElementById('d');"
+                    "console.log(at.name, at.ownerElement, at instanceof Attr, d.setAttributeNode(at), d.getAttribute('data-x'),"
+                    "  at.ownerElement === d, d.attributes['data-x'] === at, d.getAttributeNode('data-x') === at)",
+                    "data-x null true null v true true true"},
+                   {"const d = document.getElementById('d'), old = d.getAttributeNode('a'), at = document.createAttribute('a');"
+                    "at.value = '5'; const r = d.setAttributeNode(at);"
+                    "console.log(r === old, old.ownerElement, old.value, d.getAttribute('a'), d.getAttributeNode('a') === at)",
+                    "true null 1 5 true"},
+                   {"const d = document.getElementById('d'), e = document.getElementById('e'), a = d.getAttributeNode('b');"
+                    "let err = ''; try { e.removeAttributeNode(a) } catch (x) { err += x.name }"
+                    "try { e.setAttributeNode(a) } catch (x) { err += ' ' + x.name }"
+                    "try { document.createAttribute('1x') } catch (x) { err += ' ' + x.name }"
+                    "console.log(d.removeAttributeNode(a) === a, d.hasAttribute('b'), a.ownerElement, a.value, err)",
+                    "true false null 2 NotFoundError InUseAttributeError InvalidCharacterError"},
+               });
+}
+
 // Refused tree changes throw DOMExceptions carrying their name and legacy code.
 // createElementNS and the attribute natives with namespaces: names split at
 // the first colon, the DOM exceptions of "validate and extract", attributes
@@ -444,6 +481,30 @@ TEST(HtmlCollection, NamedPropertiesFollowTheTree) {
                    {"const all = document.body.getElementsByTagName('*');"
                     "console.log(all.length, all.length === 5, typeof all.item, document.body.childNodes.a)",
                     "5 true function undefined"},
+               });
+}
+
+// A collection's indices and the names no member of its prototype hides are
+// its own read-only properties (names not enumerable): writes to them are
+// refused, silently or with a TypeError in strict code, and a name the
+// prototype holds ("item") stays the method. The same for an attribute map.
+TEST(HtmlCollection, MembersAreReadOnlyOwnProperties) {
+  const std::string d = "function d(o, k) { const x = Object.getOwnPropertyDescriptor(o, k);"
+                        " return x ? [x.writable, x.enumerable, x.configurable, x.value === o[k]].join('/') : 'none' }";
+  expect_cases("<body><span id=a></span><span id=item></span><div id=m x=1></div>",
+               {
+                   {(d + "; const c = document.getElementsByTagName('span');"
+                         "console.log(d(c, 'a'), d(c, 0), d(c, 2), d(c, 'missing'),"
+                         "  c.hasOwnProperty('a'), Object.keys(c).join())").c_str(),
+                    "false/false/true/true false/true/true/true none none true 0,1"},
+                   {"const c = document.getElementsByTagName('span'), a = document.getElementById('a');"
+                    "c.a = 5; c[0] = 6; c.other = 7;"
+                    "let strict = ''; (function () { 'use strict'; try { c.a = 1 } catch (e) { strict = e.name } })();"
+                    "console.log(c.a === a, c[0] === a, c.other, strict, typeof c.item)",
+                    "true true 7 TypeError function"},
+                   {(d + "; const m = document.getElementById('m').attributes; m.x = 1;"
+                         "console.log(d(m, 'x'), d(m, 0), m.x === m[1], d(m, 'length'))").c_str(),
+                    "false/false/true/true false/true/true/true true none"},
                });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "js/value.h"
+#include "value/string_join.h"
 #include "script_outcome.h"
 
 namespace value_strings_test {
@@ -72,6 +73,36 @@ TEST(StringJoin, LongChainsAreCappedAndReleased) {
   }
 }
 
+// A short concatenation whose left part nothing else holds grows that part
+// in place; a part someone else holds is copied, and keeps its text.
+TEST(StringJoin, TemporariesGrowInPlace) {
+  Value grown = Value::from_str("\xC3\xA9");
+  (void)grown.str_data()->byte_of_scalar(0);  // a cursor over the old text
+  const uint64_t cell = grown.bits();
+  grown = Value::joined_str(std::move(grown), Value::from_str("b\xC3\xA9"));
+  grown = js::joined_str_and_number(std::move(grown), 42, false);
+  grown = js::joined_str_and_number(std::move(grown), 7, true);
+  EXPECT_EQ(grown.bits(), cell);
+  EXPECT_EQ(grown.str(), "7\xC3\xA9" "b\xC3\xA9" "42");
+  EXPECT_EQ(grown.str_record()->chars, 6u);
+  EXPECT_FALSE(grown.str_record()->ascii);
+  EXPECT_EQ(grown.str_record()->byte_of_scalar(4), 6u);
+
+  Value held = Value::from_str("ab");
+  Value other = held;
+  Value joined = Value::joined_str(std::move(held), Value::from_str("c"));
+  Value numbered = js::joined_str_and_number(Value(other), 1, false);
+  EXPECT_EQ(other.str(), "ab");
+  EXPECT_EQ(joined.str(), "abc");
+  EXPECT_EQ(numbered.str(), "ab1");
+  EXPECT_NE(joined.bits(), other.bits());
+
+  // Past the copy size the join stays pending, as for any concatenation.
+  Value big = Value::joined_str(Value::from_str(std::string(300, 'x')), Value::from_str("y"));
+  EXPECT_TRUE(big.str_record()->join_pending());
+  EXPECT_EQ(big.str().size(), 301u);
+}
+
 TEST(StringJoin, ScriptsSeeTheSameStrings) {
   js_test::expect_outcomes({
       {"var s = ''; for (var i = 0; i < 5000; i++) s += '\\u00e9' + i;"
@@ -94,6 +125,11 @@ TEST(StringJoin, ScriptsSeeTheSameStrings) {
        "202,\u00e942,42\u00e9,233,233,true"},
       {"var o = {}, k = 'k'.repeat(200); o[k + 'x'.repeat(100)] = 1; Object.keys(o)[0].length + o[k + 'x'.repeat(100)]",
        "301"},
+      // Temporaries grown in place: kept parts, keys and indexed reads of
+      // non-ASCII text are those of copies.
+      {"var p = 'a' + 1, q = p + '_', r = q + 2, o = {}; o[p + 'k'] = 1; o['a1' + 'k'] += 1;"
+       "var e = '\u00e9' + 1; e[1]; var f = e + '\u00fc' + 3; [p, q, r, o.a1k, f.length, f[2], f[3], 9 + f].join()",
+       "a1,a1_,a1_2,2,4,\u00fc,3,9\u00e91\u00fc3"},
   });
 }
 

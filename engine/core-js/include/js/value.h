@@ -106,6 +106,10 @@ struct StrData final : Record {
   size_t size() const { return join_pending() ? join_bytes_ : text.size(); }
   // Writes out a pending join and lets go of its parts.
   void join();
+  // Adds `piece` at the end (or the start) of a record that holds its text,
+  // keeping the counts: a concatenation whose left part nothing else holds
+  // grows that part in place.
+  void add_text(std::string_view piece, bool piece_ascii, size_t piece_chars, bool at_start);
 
  private:
   // Lets go of a chain of left parts without recursing.
@@ -228,6 +232,8 @@ class Value {
   static Value from_char(char32_t cp);
   // The concatenation of two strings (a pending join when it is long).
   static Value joined_str(const Value& left, const Value& right);
+  // The same, growing `left` in place when nothing else holds it.
+  static Value joined_str(Value&& left, const Value& right);
   static Value new_symbol_from_str(std::string_view key);
   static Value new_bigint(i128 v);
   static Value new_regex(Rc<RegexRecord> re);

@@ -70,6 +70,28 @@ OwnDescriptor element_descriptor(const PropertyScan& s, Value v) {
   return data_descriptor(std::move(v), s.writable(), !s.nonenum, s.configurable());
 }
 
+// WebIDL §3.9.1 LegacyPlatformObjectGetOwnProperty: a live collection's
+// indices and its supported names that nothing on its prototype chain
+// hides are its own read-only, configurable properties; names are not
+// enumerable ([LegacyUnenumerableNamedProperties] on HTMLCollection and
+// NamedNodeMap).
+std::optional<OwnDescriptor> live_collection_descriptor(const Value& v, std::string_view key) {
+  if (const int64_t index = index_of_key(key); index >= 0) {
+    if (!live_collection_has_index(v, static_cast<uint64_t>(index))) return std::nullopt;
+    return data_descriptor(live_collection_member(v, static_cast<uint64_t>(index)), false, true, true);
+  }
+  if (!is_public_key(key)) return std::nullopt;
+  Value named = live_collection_named(v, shown_key(key));
+  if (named.is_undefined()) return std::nullopt;
+  // The name is seen only when a read gives the member, not an inherited
+  // member of the same name.
+  Vm* vm = current_vm();
+  if (!vm) return std::nullopt;
+  Completion seen = read_member(*vm, v, key);
+  if (seen.thrown || !strict_equals(seen.value, named)) return std::nullopt;
+  return data_descriptor(std::move(named), false, false, true);
+}
+
 std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view key) {
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) return std::nullopt;
@@ -214,6 +236,7 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     // A String wrapper's length and characters are its own (ECMA-262 §10.4.3).
     if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
     if (auto d = object_descriptor(v, key)) return d;
+    if (is_html_collection(*v.props())) return live_collection_descriptor(v, key);
     // The global object's properties are the realm's bindings.
     Vm* vm = current_vm();
     if (!vm) return std::nullopt;

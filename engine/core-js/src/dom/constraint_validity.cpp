@@ -233,7 +233,13 @@ void check_length(const dom::Document& doc, size_t node, std::string_view value,
 void check_range_and_step(const dom::Document& doc, size_t node, const NumericType& kind, std::string_view value,
                           ValidityStates& out) {
   const std::optional<double> v = kind.parse(value);
-  if (!v) return;
+  if (!v) {
+    // HTML §4.10.5.1: a script's value is sanitised to one that parses, so
+    // only text the user typed can fail to convert (the bad input state).
+    const std::optional<Value> edited = node_expando(node, kUserEditedKey);
+    out.bad_input = edited && edited->to_boolean();
+    return;
+  }
   auto attribute = [&](std::string_view name) -> std::optional<double> {
     std::optional<std::string_view> text = doc.get_attribute(node, name);
     return text ? kind.parse(*text) : std::nullopt;

@@ -19,10 +19,11 @@ struct ValidityStates {
   bool range_underflow = false;
   bool range_overflow = false;
   bool step_mismatch = false;
+  bool bad_input = false;
   bool custom_error = false;
   bool any() const {
     return type_mismatch || pattern_mismatch || too_long || too_short || range_underflow || range_overflow ||
-           step_mismatch || custom_error;
+           step_mismatch || bad_input || custom_error;
   }
 };
 

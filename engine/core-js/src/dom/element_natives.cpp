@@ -42,12 +42,6 @@ std::string attribute_name(const dom::Document& doc, size_t node, std::string na
   return name;
 }
 
-bool is_element_wrapper(const Value& self) {
-  if (!is_node_wrapper(self)) return false;
-  auto d = self.dom_document()->borrow();
-  return d->node(self.dom_node()).is_element();
-}
-
 // DOM "get an attribute by name": the key of the first attribute whose
 // qualified name is `name` ("xlink:href" is keyed "xlink href", an
 // unprefixed namespaced one " name").
@@ -465,6 +459,8 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "getAttributeNames") return shared_native(get_attribute_names_native);
   if (name == "getAttributeNode") return shared_native(get_attribute_node_native);
   if (name == "getAttributeNodeNS") return shared_native(get_attribute_node_ns_native);
+  if (name == "setAttributeNode" || name == "setAttributeNodeNS") return shared_native(set_attribute_node_native);
+  if (name == "removeAttributeNode") return shared_native(remove_attribute_node_native);
   if (name == "getElementsByTagName") return shared_native(get_elements_by_tag_name_native);
   if (name == "getElementsByClassName") return shared_native(get_elements_by_class_name_native);
   if (name == "hasChildNodes") return shared_native(has_child_nodes_native);
@@ -490,6 +486,7 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   }
   if (node == doc.root()) {
     if (name == "createComment") return shared_native(create_comment_native);
+    if (name == "createAttribute") return shared_native(create_attribute_native);
     if (name == "createElementNS") return shared_native(create_element_ns_native);
     if (name == "createDocumentFragment") return shared_native(create_fragment_native);
     if (name == "createEvent") return shared_native(create_event_native);

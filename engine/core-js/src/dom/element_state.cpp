@@ -9,11 +9,13 @@
 #include "dom/element_state.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -29,6 +31,7 @@
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
+#include "js/object.h"
 #include "js/input_delivery.h"
 #include "js/vm.h"
 
@@ -220,32 +223,77 @@ Completion check_validity_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::boolean(invalid.empty()));
 }
 
-Value validity_state_of(const dom::Document& doc, size_t node) {
-  if (is_html(doc, node, "button") || is_html(doc, node, "fieldset") || is_html(doc, node, "output") ||
-      is_html(doc, node, "object")) {
+namespace {
+
+// ValidityState's members in the order the interface lists them.
+enum ValidityFlag : size_t {
+  kValid, kValueMissing, kTypeMismatch, kPatternMismatch, kTooLong, kTooShort,
+  kRangeUnderflow, kRangeOverflow, kStepMismatch, kBadInput, kCustomError, kFlagCount
+};
+constexpr std::string_view kFlagNames[kFlagCount] = {
+    "valid", "valueMissing", "typeMismatch", "patternMismatch", "tooLong", "tooShort",
+    "rangeUnderflow", "rangeOverflow", "stepMismatch", "badInput", "customError"};
+constexpr std::string_view kValidityOwnerSlot = "__validity_owner__";
+
+bool only_custom_validity(const dom::Document& doc, size_t node) {
+  return is_html(doc, node, "button") || is_html(doc, node, "fieldset") || is_html(doc, node, "output") ||
+         is_html(doc, node, "object");
+}
+
+std::array<bool, kFlagCount> validity_flags(const dom::Document& doc, size_t node) {
+  std::array<bool, kFlagCount> f{};
+  if (only_custom_validity(doc, node)) {
     // Only a custom message can make these invalid.
-    const bool custom = !custom_validity_message(node).empty();
-    std::vector<std::pair<std::string, Value>> flags = {{"valid", Value::boolean(!custom)}};
-    for (const char* name : {"valueMissing", "typeMismatch", "patternMismatch", "tooLong", "tooShort",
-                             "rangeUnderflow", "rangeOverflow", "stepMismatch", "badInput"})
-      flags.emplace_back(name, Value::boolean(false));
-    flags.emplace_back("customError", Value::boolean(custom));
-    return Value::object_from_pairs(std::move(flags));
+    f[kCustomError] = !custom_validity_message(node).empty();
+    f[kValid] = !f[kCustomError];
+    return f;
   }
-  if (!is_html(doc, node, "input") && !is_html(doc, node, "select") && !is_html(doc, node, "textarea")) return Value();
-  const bool missing = !satisfies_required(doc, node);
   const ValidityStates s = validity_states(doc, node);
-  return Value::object_from_pairs({{"valid", Value::boolean(!missing && !s.any())},
-                                   {"valueMissing", Value::boolean(missing)},
-                                   {"typeMismatch", Value::boolean(s.type_mismatch)},
-                                   {"patternMismatch", Value::boolean(s.pattern_mismatch)},
-                                   {"tooLong", Value::boolean(s.too_long)},
-                                   {"tooShort", Value::boolean(s.too_short)},
-                                   {"rangeUnderflow", Value::boolean(s.range_underflow)},
-                                   {"rangeOverflow", Value::boolean(s.range_overflow)},
-                                   {"stepMismatch", Value::boolean(s.step_mismatch)},
-                                   {"badInput", Value::boolean(false)},
-                                   {"customError", Value::boolean(s.custom_error)}});
+  f[kValueMissing] = !satisfies_required(doc, node);
+  f[kTypeMismatch] = s.type_mismatch;
+  f[kPatternMismatch] = s.pattern_mismatch;
+  f[kTooLong] = s.too_long;
+  f[kTooShort] = s.too_short;
+  f[kRangeUnderflow] = s.range_underflow;
+  f[kRangeOverflow] = s.range_overflow;
+  f[kStepMismatch] = s.step_mismatch;
+  f[kBadInput] = s.bad_input;
+  f[kCustomError] = s.custom_error;
+  f[kValid] = !f[kValueMissing] && !s.any();
+  return f;
+}
+
+// One getter per member: each read asks the control now.
+template <size_t Flag>
+Completion validity_flag_get(const Value& self, const Value*, size_t) {
+  const std::optional<Value> owner = self.is_object() ? get_own(self, kValidityOwnerSlot) : std::nullopt;
+  if (!owner || !is_node_wrapper(*owner)) return Completion::normal(Value::boolean(false));
+  auto d = owner->dom_document()->borrow();
+  if (!d->contains(owner->dom_node())) return Completion::normal(Value::boolean(false));
+  return Completion::normal(Value::boolean(validity_flags(*d, owner->dom_node())[Flag]));
+}
+
+template <size_t... Flags>
+std::array<NativeFn, kFlagCount> validity_getters(std::index_sequence<Flags...>) {
+  return {validity_flag_get<Flags>...};
+}
+
+}  // namespace
+
+Value validity_state_of(const dom::SharedDocument& handle, const dom::Document& doc, size_t node) {
+  if (!only_custom_validity(doc, node) && !is_html(doc, node, "input") && !is_html(doc, node, "select") &&
+      !is_html(doc, node, "textarea"))
+    return Value();
+  // One object for the control's life, so el.validity === el.validity.
+  constexpr std::string_view kKeptAs = "__validity_state";
+  if (std::optional<Value> kept = node_expando(handle, node, kKeptAs); kept && kept->is_object()) return *kept;
+  static const std::array<NativeFn, kFlagCount> kGetters = validity_getters(std::make_index_sequence<kFlagCount>());
+  std::vector<std::pair<std::string, Value>> slots = {{"__class__", Value::from_str("ValidityState")},
+                                                      {std::string(kValidityOwnerSlot), Value::new_dom_node(handle, node)}};
+  for (size_t i = 0; i < kFlagCount; ++i) slots.emplace_back("__get_" + std::string(kFlagNames[i]), shared_native(kGetters[i]));
+  Value state = Value::object_from_pairs(std::move(slots));
+  set_node_expando(handle, node, kKeptAs, state);
+  return state;
 }
 
 Value will_validate_of(const dom::Document& doc, size_t node) {
@@ -267,6 +315,7 @@ std::string validation_message_of(const dom::Document& doc, size_t node) {
   if (s.too_short) return "Please lengthen this text.";
   if (s.range_underflow) return "Please enter a larger value.";
   if (s.range_overflow) return "Please enter a smaller value.";
+  if (s.bad_input) return "Please enter a number.";
   // A step mismatch, or a custom state without its message.
   return "Please enter a valid value.";
 }

@@ -30,12 +30,12 @@ Completion step_down_native(const Value& self, const Value* args, size_t argc);
 // shown.
 Completion check_validity_native(const Value& self, const Value* args, size_t argc);
 
-// The control's ValidityState (HTML §4.10.20.3) as a new plain object:
-// valid, valueMissing, typeMismatch, patternMismatch, tooLong, tooShort,
-// rangeUnderflow, rangeOverflow, stepMismatch, badInput, customError.
-// Buttons, fieldsets, outputs and objects have only customError. Undefined
-// for other elements.
-Value validity_state_of(const dom::Document& doc, size_t node);
+// The control's ValidityState (HTML §4.10.20.3), one object for the
+// control's life whose members read the control now: valid, valueMissing,
+// typeMismatch, patternMismatch, tooLong, tooShort, rangeUnderflow,
+// rangeOverflow, stepMismatch, badInput, customError. Buttons, fieldsets,
+// outputs and objects have only customError. Undefined for other elements.
+Value validity_state_of(const dom::SharedDocument& handle, const dom::Document& doc, size_t node);
 // willValidate: a candidate for constraint validation (not disabled, also
 // by a fieldset, not read-only, not in a datalist, not a hidden/button/reset
 // input or a button/reset button); false for fieldset, output and object,

@@ -98,6 +98,7 @@ bool has_named_properties(const Value& collection) {
 
 // The named property a script reads: a member by id or name, else none.
 Value collection_named_property(const Value& collection, std::string_view key) {
+  if (is_attribute_map(collection)) return attribute_map_named(collection, key);
   if (!has_named_properties(collection)) return Value();
   Value found = named_member(collection, key);
   return found.is_null() ? Value() : found;
@@ -106,6 +107,7 @@ Value collection_named_property(const Value& collection, std::string_view key) {
 // DOM §4.2.10.1 supported property names: each member's non-empty id, then
 // an HTML member's non-empty name, each name once, in tree order.
 std::vector<std::string> collection_supported_names(const Value& collection) {
+  if (is_attribute_map(collection)) return attribute_map_names(collection);
   std::vector<std::string> names;
   if (!has_named_properties(collection)) return names;
   std::optional<Value> root;
@@ -129,6 +131,7 @@ Completion collection_iterator_native(const Value& self, const Value*, size_t) {
 }
 
 size_t collection_member_count(const Value& collection) {
+  if (is_attribute_map(collection)) return attribute_map_length(collection);
   std::optional<Value> root;
   return live_collection_ids(collection, root).size();
 }
@@ -438,6 +441,7 @@ std::vector<size_t> compute_collection_ids(const Value& collection, const Value&
 }  // namespace
 
 std::vector<Value> live_collection_nodes(const Value& collection) {
+  if (is_attribute_map(collection)) return attribute_map_items(collection);
   std::optional<Value> root;
   const std::vector<size_t>& nodes = live_collection_ids(collection, root);
   std::vector<Value> members;
@@ -467,6 +471,7 @@ std::string class_names_selector(std::string_view names) {
 namespace {
 
 Value live_collection_member_at(const Value& collection, uint64_t index) {
+  if (is_attribute_map(collection)) return attribute_map_item(collection, index);
   std::optional<Value> root;
   const std::vector<size_t>& ids = live_collection_ids(collection, root);
   return index < ids.size() ? Value::new_dom_node(root->dom_document(), ids[static_cast<size_t>(index)]) : Value();

@@ -15,6 +15,7 @@
 #include "html/parser.h"
 #include "dom/binding_records.h"
 #include "dom/element_queries.h"
+#include "dom/node_members.h"
 #include "dom/constraint_validity.h"
 #include "dom/element_state.h"
 #include "dom/html_collection.h"
@@ -34,12 +35,6 @@ namespace {
 
 std::string text_argument(const Value* args, size_t argc, size_t i) {
   return i < argc ? args[i].to_string() : std::string("undefined");
-}
-
-bool is_element_wrapper(const Value& v) {
-  if (!is_node_wrapper(v)) return false;
-  auto d = v.dom_document()->borrow();
-  return d->contains(v.dom_node()) && d->node(v.dom_node()).is_element();
 }
 
 Completion insert_adjacent_html_native(const Value& self, const Value* args, size_t argc) {
@@ -262,7 +257,7 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (name == "focus") return shared_native(focus_native);
   if (name == "blur") return shared_native(blur_native);
   if (name == "checkValidity" || name == "reportValidity") return shared_native(check_validity_native);
-  if (name == "validity") return validity_state_of(doc, node);
+  if (name == "validity") return validity_state_of(handle, doc, node);
   if (name == "willValidate") return will_validate_of(doc, node);
   if (name == "validationMessage") return Value::from_string(validation_message_of(doc, node));
   if (Value v = read_text_selection_member(doc, node, name); !v.is_undefined()) return v;

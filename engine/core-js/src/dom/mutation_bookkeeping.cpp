@@ -8,6 +8,7 @@
 #include "dom/binding_records.h"
 #include "dom/custom_elements.h"
 #include "dom/event_handlers.h"
+#include "dom/node_members.h"
 #include "dom/radio_groups.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
@@ -73,6 +74,7 @@ void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::str
     changes->emplace_back(node, std::string(name));
   }
   if (name.starts_with("on")) note_handler_attribute(doc, node, name);
+  let_go_of_removed_attr(doc, node, name, old_value);
   if (name == "checked" && !old_value) note_checked_attribute_added(doc, node);
   note_frame_attribute_change(doc, node, name);
   queue_attribute_mutation_records(doc, node, name, old_value);

@@ -8,6 +8,7 @@
 #include "dom/dataset_map.h"
 #include "dom/style_declaration.h"
 #include "dom/node_limits.h"
+#include "dom/qualified_names.h"
 
 #include <algorithm>
 #include <string>
@@ -18,6 +19,8 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "js/buffers.h"
+#include "js/custom_elements.h"
+#include "js/thread_lookups.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/dom_wrappers.h"
@@ -161,9 +164,11 @@ Value host_member(const MemberContext& m) {
 
 // ---- the attribute list ----
 // An Attr keeps its owner element and the attribute's stored key; its value
-// reads and writes the owner's attribute now (DOM §4.9.2). A NamedNodeMap
-// keeps its owner: length and the named members ask the element each time
-// (DOM §4.9.1); its indices are the attributes when it was read.
+// reads and writes the owner's attribute now (DOM §4.9.2). One Attr stands
+// for one attribute while it is on its element, so each read of it gives
+// the same object. A NamedNodeMap keeps its owner: its length, indices,
+// names and methods ask the element each time (DOM §4.9.1), and the element
+// hands out one map for its whole life.
 
 constexpr std::string_view kAttrKeySlot = "__attr_key__";
 constexpr std::string_view kAttrDetachedSlot = "__attr_value__";
@@ -209,22 +214,24 @@ Completion attr_value_set(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
-// An Attr object for one attribute of the element (DOM §4.9.2): its
-// qualified name, parts and value, with the element as its owner.
-Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
-                       const dom::ElementData& e, const dom::Attribute& a) {
-  const std::string_view local = dom::Document::attribute_local_name(a);
-  const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
-  const std::optional<std::string_view> uri = doc.namespace_uri(dom::Document::attribute_namespace(e, a));
-  const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+// The parts of an Attr (DOM §4.9.2) as script reads them.
+struct AttrParts {
+  std::string qualified;
+  std::string_view local;
+  std::optional<std::string_view> prefix, uri;
+  Value owner;  // the element, or null
+  std::string_view key, value;
+};
+
+Value attr_object(const AttrParts& p) {
   Value getter = shared_native(attr_value_get), setter = shared_native(attr_value_set);
   return Value::object_from_pairs({{"__class__", Value::from_str("Attr")},
-                                   {"name", Value::from_string(qualified)},
-                                   {"nodeName", Value::from_string(qualified)},
+                                   {"name", Value::from_string(p.qualified)},
+                                   {"nodeName", Value::from_string(p.qualified)},
                                    {"nodeType", Value::number(2)},
-                                   {"localName", Value::from_str(local)},
-                                   {"prefix", prefix ? Value::from_str(*prefix) : Value::null()},
-                                   {"namespaceURI", uri ? Value::from_str(*uri) : Value::null()},
+                                   {"localName", Value::from_str(p.local)},
+                                   {"prefix", p.prefix ? Value::from_str(*p.prefix) : Value::null()},
+                                   {"namespaceURI", p.uri ? Value::from_str(*p.uri) : Value::null()},
                                    {"__get_value", getter},
                                    {"__set_value", setter},
                                    {"__get_nodeValue", getter},
@@ -232,13 +239,44 @@ Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& d
                                    {"__get_textContent", getter},
                                    {"__set_textContent", setter},
                                    {"specified", Value::boolean(true)},
-                                   {"ownerElement", Value::new_dom_node(handle, node)},
-                                   {std::string(kAttrKeySlot), Value::from_str(a.name)},
-                                   {std::string(kAttrDetachedSlot), Value::from_str(a.value)}});
+                                   {"ownerElement", p.owner},
+                                   {std::string(kAttrKeySlot), Value::from_str(p.key)},
+                                   {std::string(kAttrDetachedSlot), Value::from_str(p.value)}});
 }
 
-Value attribute_object(const Value& self, size_t index) {
-  return self.is_object() ? get_own(self, std::to_string(index)).value_or(Value::null()) : Value::null();
+// An Attr object for one attribute of the element: its qualified name,
+// parts and value, with the element as its owner.
+Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                       const dom::ElementData& e, const dom::Attribute& a) {
+  const std::string_view local = dom::Document::attribute_local_name(a);
+  const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
+  const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+  return attr_object({qualified, local, prefix, doc.namespace_uri(dom::Document::attribute_namespace(e, a)),
+                      Value::new_dom_node(handle, node), a.name, a.value});
+}
+
+constexpr std::string_view kAttrKeptPrefix = "__attr_node:";
+constexpr std::string_view kMapKeptAs = "__attributes_map";
+// Whether any Attr was handed out: until then an attribute's removal has
+// no Attr to let go, and the assignment path skips the look.
+thread_local bool ATTRS_HANDED_OUT = false;
+
+std::string attr_kept_as(std::string_view key) {
+  std::string slot(kAttrKeptPrefix);
+  slot += key;
+  return slot;
+}
+
+// The element's Attr for its attribute `a`: the one handed out before,
+// else a new one kept for the next read.
+Value kept_attr_object(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                       const dom::ElementData& e, const dom::Attribute& a) {
+  const std::string slot = attr_kept_as(a.name);
+  if (std::optional<Value> kept = node_expando(handle, node, slot); kept && kept->is_object()) return *kept;
+  Value attr = make_attr_object(handle, doc, node, e, a);
+  set_node_expando(handle, node, slot, attr);
+  ATTRS_HANDED_OUT = true;
+  return attr;
 }
 
 // The stored key of the owner's first attribute that `matches`.
@@ -300,7 +338,7 @@ Completion attributes_item_native(const Value& self, const Value* args, size_t a
   const dom::ElementData* e = d->contains(owner->dom_node()) ? d->node(owner->dom_node()).element() : nullptr;
   if (!e || !(n < static_cast<double>(e->attrs.size()))) return Completion::normal(Value::null());
   return Completion::normal(
-      make_attr_object(owner->dom_document(), *d, owner->dom_node(), *e, e->attrs[static_cast<size_t>(n)]));
+      kept_attr_object(owner->dom_document(), *d, owner->dom_node(), *e, e->attrs[static_cast<size_t>(n)]));
 }
 
 Completion attributes_named_item_native(const Value& self, const Value* args, size_t argc) {
@@ -327,7 +365,6 @@ Completion remove_owner_attribute(const Value& self, const std::optional<std::st
     d->remove_attribute_exact(owner->dom_node(), *key);
   }
   note_attribute_change(owner->dom_document(), owner->dom_node(), *key, std::move(old));
-  set_property(removed, "ownerElement", Value::null());
   return Completion::normal(removed);
 }
 
@@ -367,9 +404,16 @@ Completion attributes_set_named_item_native(const Value& self, const Value* args
     if (!old && attribute_limit_reached(*d, owner->dom_node())) return attribute_limit_error();
     d->set_attribute_exact(owner->dom_node(), key, value);
   }
-  note_attribute_change(owner->dom_document(), owner->dom_node(), key, std::move(old));
+  // The replaced Attr lets go of the element and the given one stands for
+  // the attribute from now on.
+  if (replaced.is_object()) {
+    set_property(replaced, kAttrDetachedSlot, Value::from_string(*old));
+    set_property(replaced, "ownerElement", Value::null());
+  }
   set_property(attr, "ownerElement", *owner);
-  if (replaced.is_object()) set_property(replaced, "ownerElement", Value::null());
+  set_node_expando(owner->dom_document(), owner->dom_node(), attr_kept_as(key), attr);
+  ATTRS_HANDED_OUT = true;
+  note_attribute_change(owner->dom_document(), owner->dom_node(), key, std::move(old));
   return Completion::normal(replaced);
 }
 
@@ -385,7 +429,9 @@ Value named_node_map_members() {
       {"setNamedItem", shared_native(attributes_set_named_item_native)},
       {"setNamedItemNS", shared_native(attributes_set_named_item_native)},
       {"removeNamedItem", shared_native(attributes_remove_named_item_native)},
-      {"removeNamedItemNS", shared_native(attributes_remove_named_item_ns_native)}};
+      {"removeNamedItemNS", shared_native(attributes_remove_named_item_ns_native)},
+      // WebIDL §3.7.9: indexed properties make the map iterable as an array.
+      {"@@iterator", array_method_native("@@iterator")}};
   if (Vm* vm = current_vm())
     if (auto it = vm->globals.find("NamedNodeMap"); it != vm->globals.end() && it->second.is_object())
       if (std::optional<Value> proto = get_own(it->second, "prototype"); proto && proto->is_object())
@@ -393,39 +439,17 @@ Value named_node_map_members() {
   return Value::object_from_pairs(std::move(members));
 }
 
-// The element's attributes in their order (DOM §4.9.1: a NamedNodeMap
-// lists the attribute list in order), each as make_attr_object makes it,
-// then each by its qualified name (the first of a name; on an HTML element
-// only names without ASCII upper-case letters, which getNamedItem could not
-// find).
+// The element's NamedNodeMap (DOM §4.9.1): made on the first read and kept,
+// so el.attributes === el.attributes. Its indices and names are answered
+// by the live-collection reads (attribute_map_item, attribute_map_names).
 Value attributes_of(const MemberContext& m) {
-  std::vector<std::pair<std::string, Value>> entries;
-  const dom::ElementData* e = m.record().element();
-  const size_t count = e ? e->attrs.size() : 0;
-  entries.reserve(2 * count + 2);
-  // Each entry is made from its attribute in place: looking every one up by
-  // name again made listing an element of n attributes cost n^2 compares.
-  std::vector<Value> attrs;
-  attrs.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    attrs.push_back(make_attr_object(m.handle, m.doc, m.node, *e, e->attrs[i]));
-    entries.emplace_back(std::to_string(i), attrs.back());
-  }
-  // The names taken so far, in a set: a storm of distinct names stays linear.
-  std::unordered_set<std::string> named;
-  named.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const std::string name = get_own(attrs[i], "name").value_or(Value::from_str("")).to_string();
-    uint64_t index = 0;
-    if (name.empty() || (index_property_name(name, index) && std::to_string(index) == name)) continue;
-    if (e->ns == dom::kHtmlNamespace && std::any_of(name.begin(), name.end(), [](char c) { return base::is_ascii_upper(c); })) continue;
-    if (!named.insert(name).second) continue;
-    entries.emplace_back(script_key(name), attrs[i]);
-  }
-  entries.emplace_back(std::string(kMapOwnerSlot), Value::new_dom_node(m.handle, m.node));
-  entries.emplace_back("__class__", Value::from_str("NamedNodeMap"));
-  entries.emplace_back("__proto_override__", named_node_map_members());
-  return Value::object_from_pairs(std::move(entries));
+  if (std::optional<Value> kept = node_expando(m.handle, m.node, kMapKeptAs); kept && kept->is_object()) return *kept;
+  Value map = Value::object_from_pairs({{"__htmlcollection__", Value::boolean(true)},
+                                        {std::string(kMapOwnerSlot), Value::new_dom_node(m.handle, m.node)},
+                                        {"__class__", Value::from_str("NamedNodeMap")},
+                                        {"__proto_override__", named_node_map_members()}});
+  set_node_expando(m.handle, m.node, kMapKeptAs, map);
+  return map;
 }
 
 // ---- reflections (HTML §2.6.1) ----
@@ -497,6 +521,9 @@ Value interface_object_of(const MemberContext& m) {
     case dom::NodeKind::Fragment: name = m.doc.is_shadow_root(m.node) ? "ShadowRoot" : "DocumentFragment"; break;
     case dom::NodeKind::Element: {
       const dom::ElementData& e = *n.element();
+      // An upgraded custom element is an instance of its class.
+      if (e.ns == dom::kHtmlNamespace && node_is_ce_upgraded(m.node))
+        if (std::optional<Value> ctor = ce_definition_lookup(e.tag)) return *ctor;
       const std::optional<std::string_view> own = html_interface_name(e.tag);
       if (e.ns == dom::kHtmlNamespace) name = own.value_or("HTMLUnknownElement");
       else if (e.ns == dom::kSvgNamespace) name = own.value_or("SVGElement");
@@ -618,8 +645,144 @@ Value attribute_object_of(const dom::SharedDocument& handle, const dom::Document
   const dom::ElementData* e = doc.node(node).element();
   if (!e) return Value::null();
   for (const dom::Attribute& a : e->attrs)
-    if (a.name == key) return make_attr_object(handle, doc, node, *e, a);
+    if (a.name == key) return kept_attr_object(handle, doc, node, *e, a);
   return Value::null();
+}
+
+bool is_element_wrapper(const Value& v) {
+  if (!is_node_wrapper(v)) return false;
+  auto d = v.dom_document()->borrow();
+  return d->contains(v.dom_node()) && d->node(v.dom_node()).is_element();
+}
+
+Value detached_attr_object(std::string name) {
+  return attr_object({name, name, std::nullopt, std::nullopt, Value::null(), name, ""});
+}
+
+void let_go_of_removed_attr(const dom::SharedDocument& handle, size_t node, std::string_view key,
+                            const std::optional<std::string>& old_value) {
+  if (!ATTRS_HANDED_OUT || !old_value) return;
+  {
+    auto d = handle->borrow();
+    if (d->contains(node) && d->get_attribute_exact(node, key)) return;
+  }
+  const std::string slot = attr_kept_as(key);
+  std::optional<Value> kept = node_expando(handle, node, slot);
+  if (!kept || !kept->is_object()) return;
+  set_property(*kept, kAttrDetachedSlot, Value::from_string(*old_value));
+  set_property(*kept, "ownerElement", Value::null());
+  set_node_expando(handle, node, slot, Value());
+}
+
+bool is_attribute_map(const Value& v) { return v.is_object() && get_own(v, kMapOwnerSlot).has_value(); }
+
+size_t attribute_map_length(const Value& map) {
+  std::optional<Value> owner = element_slot(map, kMapOwnerSlot);
+  if (!owner) return 0;
+  auto d = owner->dom_document()->borrow();
+  const dom::ElementData* e = d->contains(owner->dom_node()) ? d->node(owner->dom_node()).element() : nullptr;
+  return e ? e->attrs.size() : 0;
+}
+
+Value attribute_map_item(const Value& map, uint64_t index) {
+  std::optional<Value> owner = element_slot(map, kMapOwnerSlot);
+  if (!owner) return Value();
+  auto d = owner->dom_document()->borrow();
+  const dom::ElementData* e = d->contains(owner->dom_node()) ? d->node(owner->dom_node()).element() : nullptr;
+  if (!e || index >= e->attrs.size()) return Value();
+  return kept_attr_object(owner->dom_document(), *d, owner->dom_node(), *e, e->attrs[static_cast<size_t>(index)]);
+}
+
+std::vector<Value> attribute_map_items(const Value& map) {
+  std::vector<Value> out;
+  const size_t n = attribute_map_length(map);
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back(attribute_map_item(map, i));
+  return out;
+}
+
+// DOM §4.9.1 supported property names: each attribute's qualified name once,
+// in order; on an HTML element only names without ASCII upper-case letters
+// (which getNamedItem could not find). Index-like names are left to the
+// indices.
+std::vector<std::string> attribute_map_names(const Value& map) {
+  std::vector<std::string> names;
+  std::optional<Value> owner = element_slot(map, kMapOwnerSlot);
+  if (!owner) return names;
+  auto d = owner->dom_document()->borrow();
+  const dom::ElementData* e = d->contains(owner->dom_node()) ? d->node(owner->dom_node()).element() : nullptr;
+  if (!e) return names;
+  // The names taken so far, in a set: a storm of distinct names stays linear.
+  std::unordered_set<std::string> named;
+  named.reserve(e->attrs.size());
+  for (const dom::Attribute& a : e->attrs) {
+    const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
+    const std::string_view local = dom::Document::attribute_local_name(a);
+    std::string name = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+    uint64_t index = 0;
+    if (name.empty() || (index_property_name(name, index) && std::to_string(index) == name)) continue;
+    if (e->ns == dom::kHtmlNamespace && std::any_of(name.begin(), name.end(), [](char c) { return base::is_ascii_upper(c); }))
+      continue;
+    if (named.insert(name).second) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+Value attribute_map_named(const Value& map, std::string_view name) {
+  std::optional<std::string> key;
+  {
+    const std::vector<std::string> names = attribute_map_names(map);
+    if (std::find(names.begin(), names.end(), name) == names.end()) return Value();
+    key = key_by_qualified_name(map, std::string(name));
+  }
+  Value attr = owner_attr_object(map, key);
+  return attr.is_object() ? attr : Value();
+}
+
+Value attribute_map_of(const dom::SharedDocument& handle, const dom::Document& doc, size_t node) {
+  return attributes_of(MemberContext{handle, doc, node});
+}
+
+namespace {
+
+Value element_attribute_map(const Value& element) {
+  auto d = element.dom_document()->borrow();
+  return attributes_of(MemberContext{element.dom_document(), *d, element.dom_node()});
+}
+
+}  // namespace
+
+// setAttributeNode(attr) and setAttributeNodeNS(attr): the map's
+// setNamedItem on the element's map.
+Completion set_attribute_node_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::null());
+  return attributes_set_named_item_native(element_attribute_map(self), args, argc);
+}
+
+// removeAttributeNode(attr): NotFoundError unless the Attr stands for an
+// attribute of this element (DOM §4.9).
+Completion remove_attribute_node_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::null());
+  const Value attr = arg_at(args, argc, 0);
+  if (!attr.is_object() || !get_own(attr, kAttrKeySlot))
+    return throw_error("TypeError: Failed to execute 'removeAttributeNode': parameter 1 is not of type 'Attr'.");
+  std::optional<Value> held = element_slot(attr, "ownerElement");
+  if (!held || held->dom_document() != self.dom_document() || held->dom_node() != self.dom_node())
+    return Completion::thrown_value(new_dom_exception("NotFoundError", "the attribute is not on this element"));
+  return remove_owner_attribute(element_attribute_map(self), get_own(attr, kAttrKeySlot)->to_string());
+}
+
+// document.createAttribute(localName): InvalidCharacterError for a name
+// that is not an XML Name; an HTML document lower-cases it (DOM §4.5).
+Completion create_attribute_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::null());
+  if (argc < 1)
+    return throw_error("TypeError: Failed to execute 'createAttribute' on 'Document': 1 argument required, but only 0 present.");
+  std::string name = args[0].to_string();
+  if (!is_xml_name(name))
+    return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the name is not a valid attribute name"));
+  if (!self.dom_document()->borrow()->is_xml()) name = base::to_ascii_lower(name);
+  return Completion::normal(detached_attr_object(std::move(name)));
 }
 
 std::optional<size_t> parent_node_of(const dom::Document& doc, size_t node) {

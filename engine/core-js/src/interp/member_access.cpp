@@ -488,6 +488,9 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
   if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined()))
     return refused_write(strict, Refusal::GetterOnly, name, v);
   if (!own.at) {
+    // A live collection's members are its own read-only properties.
+    if (is_html_collection(*object.props()) && own_descriptor_of(object, name))
+      return refused_write(strict, Refusal::ReadOnly, name, v);
     auto next = get_prototype(object);
     for (int depth = 0; next && depth < 64; ++depth) {
       Value cur = std::move(*next);

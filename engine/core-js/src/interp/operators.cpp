@@ -136,9 +136,10 @@ Value binary_op(BinOp op, Value left, Value right) {
     return bigint_op(op, left.bigint(), right.bigint());
   switch (op) {
     case BinOp::Add: {
-      if (left.is_str() && right.is_str()) return Value::joined_str(left, right);
-      if (left.is_str() && right.is_number()) return joined_str_and_number(left, right.as_number(), false);
-      if (right.is_str() && left.is_number()) return joined_str_and_number(right, left.as_number(), true);
+      // The operands are this call's own: a temporary left part grows in place.
+      if (left.is_str() && right.is_str()) return Value::joined_str(std::move(left), right);
+      if (left.is_str() && right.is_number()) return joined_str_and_number(std::move(left), right.as_number(), false);
+      if (right.is_str() && left.is_number()) return joined_str_and_number(std::move(right), left.as_number(), true);
       if (left.is_str()) return Value::joined_str(left, Value::from_string(right.to_string()));
       if (right.is_str()) return Value::joined_str(Value::from_string(left.to_string()), right);
       return Value::number(left.to_number() + right.to_number());

@@ -21,7 +21,27 @@ constexpr uint32_t kJoinMaxDepth = 4096;
 
 StrData* str_record_of(const Value& v) { return static_cast<StrData*>(v.cell()->a); }
 
+// A string value whose cell and record only it holds, its text written out:
+// the temporary a concatenation leaves on the operand stack. Growing it in
+// place saves a record, a cell and a copy of its text per join, so
+// 'e' + i + '_' + r makes one string, not three.
+bool only_holder(const Value& v) {
+  const HeapCell* c = v.cell();
+  const StrData* s = str_record_of(v);
+  return c->strong == 1 && c->weak == 1 && s->refs == 1 && !s->join_pending();
+}
+
 }  // namespace
+
+void StrData::add_text(std::string_view piece, bool piece_ascii, size_t piece_chars, bool at_start) {
+  if (at_start) text.insert(0, piece);
+  else text.append(piece);
+  ascii = ascii && piece_ascii;
+  chars += piece_chars;
+  // What was worked out about the old text no longer holds.
+  cursor_char = cursor_byte = 0;
+  form_ = 0;
+}
 
 StrData::StrData(Rc<StrData> left, Rc<StrData> right) {
   if (left->join_depth_ >= kJoinMaxDepth) left->join();
@@ -81,22 +101,53 @@ Value Value::joined_str(const Value& left, const Value& right) {
   return from_rc_str(make_rc<StrData>(Rc<StrData>::share(str_record_of(left)), Rc<StrData>::share(r)));
 }
 
-Value joined_str_and_number(const Value& text, double number, bool number_first) {
-  char digits[kNumberTextMax];
-  const size_t n = number_to_chars(number, digits);
+Value Value::joined_str(Value&& left, const Value& right) {
+  const StrData* r = right.str_record();
+  if (r->size() == 0) return std::move(left);
+  StrData* l = str_record_of(left);
+  if (l->size() == 0 || l->size() + r->size() >= kJoinMinBytes || !only_holder(left))
+    return joined_str(static_cast<const Value&>(left), right);
+  const StrData* written = right.str_data();
+  l->add_text(written->text, written->ascii, written->chars, false);
+  left.cell()->b = l->size();
+  return std::move(left);
+}
+
+namespace {
+
+Value joined_with_digits(const Value& text, std::string_view digits, bool number_first) {
   const StrData* t = text.str_record();
-  if (t->size() + n >= kJoinMinBytes) {
-    Value number_text = Value::from_str(std::string_view(digits, n));
+  if (t->size() + digits.size() >= kJoinMinBytes) {
+    Value number_text = Value::from_str(digits);
     return number_first ? Value::joined_str(number_text, text) : Value::joined_str(text, number_text);
   }
   const std::string_view own = text.str();
   std::string out;
-  out.reserve(own.size() + n);
-  if (number_first) out.append(digits, n);
+  out.reserve(own.size() + digits.size());
+  if (number_first) out += digits;
   out += own;
-  if (!number_first) out.append(digits, n);
+  if (!number_first) out += digits;
   // A number's text is ASCII: one character a byte.
-  return Value::from_rc_str(make_rc<StrData>(std::move(out), t->ascii, t->chars + n));
+  return Value::from_rc_str(make_rc<StrData>(std::move(out), t->ascii, t->chars + digits.size()));
+}
+
+}  // namespace
+
+Value joined_str_and_number(Value&& text, double number, bool number_first) {
+  char digits[kNumberTextMax];
+  const size_t n = number_to_chars(number, digits);
+  StrData* t = str_record_of(text);
+  if (t->size() + n >= kJoinMinBytes || !only_holder(text))
+    return joined_with_digits(text, std::string_view(digits, n), number_first);
+  t->add_text(std::string_view(digits, n), true, n, number_first);
+  text.cell()->b = t->size();
+  return std::move(text);
+}
+
+Value joined_str_and_number(const Value& text, double number, bool number_first) {
+  char digits[kNumberTextMax];
+  const size_t n = number_to_chars(number, digits);
+  return joined_with_digits(text, std::string_view(digits, n), number_first);
 }
 
 }  // namespace js
