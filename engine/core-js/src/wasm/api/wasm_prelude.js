@@ -79,13 +79,19 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     this.__buf = new ArrayBuffer(pages * PAGE);
     this.__wid = undefined;
   }
+  // Attributes are enumerable, configurable accessors (Web IDL §3.7.6).
   Object.defineProperty(Memory.prototype, "buffer", {
     get: function () {
       return this.__wid === undefined ? this.__buf : __wasm_memory(this.__wid);
-    }
+    },
+    enumerable: true,
+    configurable: true
+  });
+  Object.defineProperty(Object.getOwnPropertyDescriptor(Memory.prototype, "buffer").get, "name", {
+    value: "get buffer"
   });
   // The old size in pages, or -1 when the memory cannot grow that far.
-  Memory.prototype.grow = function (delta) {
+  Memory.prototype.grow = function grow(delta) {
     delta = delta >>> 0;
     if (this.__wid !== undefined) return __wasm_grow(this.__wid, delta);
     var oldPages = (this.__buf.byteLength / PAGE) | 0;
@@ -127,11 +133,20 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     this.exports = makeExports(id);
   }
 
-  return {
-    validate: function (b) {
+  // An interface object's prototype is fixed and its constructor link is
+  // not enumerable (Web IDL §3.7.3); the namespace holds the interfaces as
+  // non-enumerable members and the operations as enumerable ones.
+  function fixInterface(ctor) {
+    Object.defineProperty(ctor.prototype, "constructor", {
+      value: ctor, writable: true, enumerable: false, configurable: true
+    });
+    Object.defineProperty(ctor, "prototype", { writable: false, enumerable: false, configurable: false });
+  }
+  var ns = {
+    validate: function validate(b) {
       return __wasm_validate(b);
     },
-    compile: function (b) {
+    compile: function compile(b) {
       return new Promise(function (resolve, reject) {
         var m;
         try {
@@ -143,7 +158,9 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         resolve(m);
       });
     },
-    instantiate: function (b, imp) {
+    // The import object is the optional second argument: length 1.
+    instantiate: function instantiate(b) {
+      var imp = arguments[1];
       return new Promise(function (resolve, reject) {
         if (b instanceof Module) {
           resolve(new Instance(b, imp));
@@ -158,10 +175,12 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         }
         resolve({ module: m, instance: new Instance(m, imp) });
       });
-    },
-    Module: Module,
-    Instance: Instance,
-    Memory: Memory,
-    Global: Global
+    }
   };
+  var interfaces = { Module: Module, Instance: Instance, Memory: Memory, Global: Global };
+  for (var key in interfaces) {
+    fixInterface(interfaces[key]);
+    Object.defineProperty(ns, key, { value: interfaces[key], writable: true, enumerable: false, configurable: true });
+  }
+  return ns;
 })();
