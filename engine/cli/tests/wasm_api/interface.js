@@ -29,3 +29,37 @@ console.log(exports.memory instanceof WebAssembly.Memory, exports.memory.buffer.
 // A prototype that cannot be replaced stays the one instances inherit.
 WebAssembly.Memory.prototype = null;
 console.log(Object.getPrototypeOf(new WebAssembly.Memory({ initial: 0 })) === WebAssembly.Memory.prototype);
+// Memory descriptors: page counts as [EnforceRange] unsigned longs, each
+// member read and converted once, in order, then bounded.
+var order = [];
+function counted(name, value) {
+  return { valueOf: function () { order.push(name + " valueOf"); return value; } };
+}
+new WebAssembly.Memory({
+  get initial() { order.push("initial"); return counted("initial", 1); },
+  get maximum() { order.push("maximum"); return counted("maximum", 2); }
+});
+console.log(order.join(", "));
+var descriptors = [
+  ["no descriptor", undefined], ["null", null], ["a number", 1], ["no initial", {}],
+  ["initial NaN", { initial: NaN }], ["initial Infinity", { initial: Infinity }], ["initial -1", { initial: -1 }],
+  ["initial 2^32", { initial: 4294967296 }], ["maximum -Infinity", { initial: 0, maximum: -Infinity }],
+  ["initial past the bound", { initial: 65537 }], ["maximum past the bound", { initial: 0, maximum: 65537 }],
+  ["initial above maximum", { initial: 2, maximum: 1 }], ["initial 1.9", { initial: 1.9 }],
+  ["initial as text", { initial: "1" }]
+];
+for (var k = 0; k < descriptors.length; k++) {
+  var outcome;
+  try {
+    outcome = "pages " + new WebAssembly.Memory(descriptors[k][1]).buffer.byteLength / 65536;
+  } catch (e) {
+    outcome = e.constructor.name;
+  }
+  console.log(descriptors[k][0], outcome);
+}
+try {
+  WebAssembly.Memory({ initial: 0 });
+  console.log("called without new: no error");
+} catch (e) {
+  console.log("called without new:", e.constructor.name);
+}

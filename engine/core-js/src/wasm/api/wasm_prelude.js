@@ -73,10 +73,35 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     }
   }
 
+  // A descriptor's page count as Web IDL's [EnforceRange] unsigned long:
+  // a number that is not finite or lies outside 0..2^32-1 is a TypeError.
+  function pageCount(v, what) {
+    var n = Number(v);
+    if (n !== n || n === Infinity || n === -Infinity) throw new TypeError("WebAssembly.Memory(): " + what + " must be a finite number");
+    n = n < 0 ? Math.ceil(n) : Math.floor(n);
+    if (n < 0 || n > 4294967295) throw new TypeError("WebAssembly.Memory(): " + what + " is out of range");
+    return n;
+  }
+
+  // Each descriptor member is read once and converted before the next one
+  // is read, in the members' order; the page counts are then checked
+  // against the 65,536-page bound and each other (RangeError).
   function Memory(desc) {
-    var pages = desc && desc.initial ? desc.initial >>> 0 : 0;
-    this.__max = desc && desc.maximum !== undefined ? Math.min(desc.maximum >>> 0, MAX_PAGES) : MAX_PAGES;
-    this.__buf = new ArrayBuffer(pages * PAGE);
+    if (!(this instanceof Memory)) throw new TypeError("WebAssembly.Memory must be called with new");
+    if (desc === null || (typeof desc !== "object" && typeof desc !== "function"))
+      throw new TypeError("WebAssembly.Memory(): Argument 0 must be a memory descriptor");
+    var initial = desc.initial;
+    if (initial === undefined) throw new TypeError("WebAssembly.Memory(): Property 'initial' is required");
+    initial = pageCount(initial, "initial");
+    var maximum = desc.maximum;
+    if (maximum !== undefined) maximum = pageCount(maximum, "maximum");
+    if (initial > MAX_PAGES) throw new RangeError("WebAssembly.Memory(): initial is above the 65536-page bound");
+    if (maximum !== undefined && maximum > MAX_PAGES)
+      throw new RangeError("WebAssembly.Memory(): maximum is above the 65536-page bound");
+    if (maximum !== undefined && initial > maximum)
+      throw new RangeError("WebAssembly.Memory(): initial is above maximum");
+    this.__max = maximum === undefined ? MAX_PAGES : maximum;
+    this.__buf = new ArrayBuffer(initial * PAGE);
     this.__wid = undefined;
   }
   // Attributes are enumerable, configurable accessors (Web IDL §3.7.6).
