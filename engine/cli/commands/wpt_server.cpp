@@ -117,7 +117,9 @@ ScriptTestMeta read_script_test_meta(std::string_view source) {
         size_t comma = value.find(',', p);
         if (comma == std::string_view::npos) comma = value.size();
         const std::string_view scope = trim_spaces(value.substr(p, comma - p));
-        if (scope == "window" || scope == "default") window = true;
+        // A shell scope's tests ask only for the script globals, which the
+        // window page has as well.
+        if (scope == "window" || scope == "default" || scope == "jsshell") window = true;
         p = comma + 1;
       }
       meta.runs_in_window = window;

@@ -24,7 +24,7 @@ struct ScriptTestMeta {
   std::string title;
   std::vector<std::string> scripts;
   bool long_timeout = false;
-  bool runs_in_window = true;  // false when `global=` names no window scope
+  bool runs_in_window = true;  // false when `global=` names neither a window nor a shell scope
 };
 ScriptTestMeta read_script_test_meta(std::string_view source);
 // The window page for a script test at `script_path` (site-absolute).

@@ -52,6 +52,8 @@ esac
 expect_out "an .any.js test in its window wrapper with its META script and title" 'PASS the META script ran first
 PASS the META title
 summary: 2 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/script.any.js"
+expect_out "a test for the shell scope runs in the window page" 'PASS a shell-scope test in the window page
+summary: 1 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/shell-scope.any.js"
 expect_out "a test for other scopes only" 'summary: 0 passed, 0 failed, 0 timed out, harness OK' \
   bounded "$CLI" wpt "$d/worker-only.any.js"
 printf 'test(function () {}, "in a worker");\n' > "$d/scope.worker.js"

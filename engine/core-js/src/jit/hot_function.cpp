@@ -48,11 +48,13 @@ bool has_self_call(const JitFunction& fn) {
 
 // The translation of `def`, made at its first hot call and kept in the cell
 // its literal's closures share; none when it was rejected.
-std::shared_ptr<const JitFunction> translated_body(const CodeVec& code, FnDef& def) {
+// The cell keeps the translation for as long as the function lives, so a
+// call borrows it rather than taking a share (two atomic steps a call).
+const JitFunction* translated_body(const CodeVec& code, FnDef& def) {
   if (!def.fast) def.fast = std::make_shared<TierCell<JitFunction>>();
   TierCell<JitFunction>& cell = *def.fast;
   using State = TierCell<JitFunction>::State;
-  if (cell.state == State::Present) return cell.product;
+  if (cell.state == State::Present) [[likely]] return cell.product.get();
   if (cell.state == State::Rejected) return nullptr;
   std::optional<JitFunction> fn = jit_translate_function(code.ops, def, true, false);
   if (jit_debug_level() == 4) print_translation_line(def, fn ? &*fn : nullptr);
@@ -66,7 +68,7 @@ std::shared_ptr<const JitFunction> translated_body(const CodeVec& code, FnDef& d
   fn->this_props.clear();
   cell.product = std::make_shared<const JitFunction>(std::move(*fn));
   cell.state = State::Present;
-  return cell.product;
+  return cell.product.get();
 }
 
 // The machine code of `fn`, compiled at the first hot call that gets this far
@@ -152,11 +154,12 @@ FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, con
     return {};
   }
   // 3. The translation, once per literal.
-  std::shared_ptr<const JitFunction> fn = translated_body(code, def);
+  const JitFunction* fn = translated_body(code, def);
   if (!fn) return {};
   FunctionJitStats& stats = function_jit_stats();
+  const bool self_call = has_self_call(*fn);
   // 4. A self call stands for the function only while its name is bound to it.
-  if (has_self_call(*fn)) {
+  if (self_call) {
     std::string_view name = def.name ? std::string_view(def.name->text) : std::string_view();
     std::optional<Value> self = jit_lookup_free_name(env, vm.globals, name);
     if (!self || !self->is_function() || self->fn_def() != &def) {
@@ -179,7 +182,7 @@ FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, con
   // ones read undefined and extra ones are dropped.
   const size_t params = def.params ? def.params->size() : 0;
   // 7-10. Machine code, when the tier is on and the body compiles.
-  if (native_jit_allowed() && !jit_native_disabled() && has_self_call(*fn)) {
+  if (self_call && native_jit_allowed() && !jit_native_disabled()) {
     if (std::shared_ptr<const NativeEntry> entry = compiled_entry(def, *fn)) {
       if (std::optional<Value> v = run_native(vm, *entry, def, *fn, args, argc, free_values)) {
         ++stats.handled;

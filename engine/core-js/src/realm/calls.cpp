@@ -95,7 +95,48 @@ Completion ScriptCaller::call_with_this(const Value& callee, const Value& self, 
   return call_function(vm, callee, self, args, argc);
 }
 
+namespace {
+
+// A bytecode function: the hot-function tier first, else a nested run of
+// its body on the thread's spare frame list.
+Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+  FnDef* def = callee.fn_def();
+  if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
+  if (def->is_generator) return call_generator(vm, callee, self, args, argc);
+  // Borrowed: the run takes its own hold when it starts, and nothing before
+  // that runs script.
+  const Rc<CodeVec>& code = def->code ? def->code : vm.main_code;
+  if (!code) return throw_error("function called outside a run");
+  if (!def->is_async && !def->is_arrow && !debugger_hook_armed()) {
+    FunctionOffer offer = jit_call_native_entry(vm, *code, *def, callee.fn_env(), args, argc);
+    if (offer.handled) return Completion::normal(std::move(offer.value));
+  }
+  Rc<Env> env = make_function_env(vm, callee, self, args, argc);
+  CallFrame frame;
+  frame.function_name = def->name;
+  // The run's only frame returns out of the run, never into a caller's
+  // scope; an async frame keeps it for its suspension.
+  if (def->is_async) {
+    frame.caller_env = env;
+    frame.async_promise = new_promise(0, Value());
+    frame.async_boundary = 1;
+  }
+  std::vector<CallFrame> frames = take_spare_frames();
+  frames.push_back(std::move(frame));
+  Rc<CodeVec> saved = std::exchange(vm.nested_program, def->code);
+  ++vm.native_depth;
+  Completion c = run_frame(vm, code, def->entry, std::move(frames), std::move(env));
+  --vm.native_depth;
+  vm.nested_program = std::move(saved);
+  return c;
+}
+
+}  // namespace
+
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+  // Script callbacks are the common callee: they skip the kind switch.
+  if (callee.is_function()) [[likely]]
+    return call_bytecode_function(vm, callee, self, args, argc);
   switch (callee.kind()) {
     case ValueKind::Native: {
       Completion c = callee.native_fn()(self, args, argc);
@@ -112,35 +153,6 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
       if (proxy_call_kind(callee)) return proxy_call(vm, callee, self, args, argc);
       if (auto c = call_callable_object(vm, callee, args, argc)) return std::move(*c);
       break;
-    case ValueKind::Function: {
-      FnDef* def = callee.fn_def();
-      if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
-      if (def->is_generator) return call_generator(vm, callee, self, args, argc);
-      Rc<CodeVec> code = def->code ? def->code : vm.main_code;
-      if (!code) return throw_error("function called outside a run");
-      if (!def->is_async && !def->is_arrow && !debugger_hook_armed()) {
-        FunctionOffer offer = jit_call_native_entry(vm, *code, *def, callee.fn_env(), args, argc);
-        if (offer.handled) return Completion::normal(std::move(offer.value));
-      }
-      Rc<Env> env = make_function_env(vm, callee, self, args, argc);
-      CallFrame frame;
-      frame.function_name = def->name;
-      // The run's only frame returns out of the run, never into a caller's
-      // scope; an async frame keeps it for its suspension.
-      if (def->is_async) {
-        frame.caller_env = env;
-        frame.async_promise = new_promise(0, Value());
-        frame.async_boundary = 1;
-      }
-      std::vector<CallFrame> frames = take_spare_frames();
-      frames.push_back(std::move(frame));
-      Rc<CodeVec> saved = std::exchange(vm.nested_program, def->code);
-      ++vm.native_depth;
-      Completion c = run_frame(vm, code, def->entry, std::move(frames), std::move(env));
-      --vm.native_depth;
-      vm.nested_program = std::move(saved);
-      return c;
-    }
     default: break;
   }
   return Completion::thrown_value(error_from_string(callee.to_string() + " is not a function"));

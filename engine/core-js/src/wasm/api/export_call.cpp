@@ -97,21 +97,23 @@ base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32
   if (!functions || index >= functions->size() || !is_callable((*functions)[index]))
     return base::fail("wasm: JS-imported function is not callable");
   const Value callee = (*functions)[index];  // the list may be rebound while it runs
-  Completion c;
-  if (args.size() <= ScriptArgs::kInline) {
-    ScriptArgs script_args(args);
-    c = context.caller().call(callee, script_args.data(), args.size());
-  } else {
+  // The caller holds the instance while the import runs, so its module's
+  // types stay where they are.
+  const std::span<const uint8_t> types = import_result_types(context.instance().module, index);
+  Completion c = [&] {
+    if (args.size() <= ScriptArgs::kInline) {
+      ScriptArgs script_args(args);
+      return call_function(context.caller().vm, callee, Value(), script_args.data(), args.size());
+    }
     std::vector<Value> script_args;
     script_args.reserve(args.size());
     wasm_values_to_script(args, script_args);
-    c = context.caller().call(callee, script_args.data(), script_args.size());
-  }
+    return call_function(context.caller().vm, callee, Value(), script_args.data(), script_args.size());
+  }();
   if (c.thrown) {
     context.pending_exception = std::move(c.value);
     return base::fail("wasm: JS import threw");
   }
-  const std::span<const uint8_t> types = import_result_types(context.instance().module, index);
   if (types.empty()) return size_t{0};
   // A multi-value result would come back as an iterable; only the first
   // result type is taken, so a single value answers it and the others are

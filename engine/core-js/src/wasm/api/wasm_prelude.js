@@ -73,19 +73,50 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     }
   }
 
+  // A descriptor's page count as Web IDL's [EnforceRange] unsigned long:
+  // a number that is not finite or lies outside 0..2^32-1 is a TypeError.
+  function pageCount(v, what) {
+    var n = Number(v);
+    if (n !== n || n === Infinity || n === -Infinity) throw new TypeError("WebAssembly.Memory(): " + what + " must be a finite number");
+    n = n < 0 ? Math.ceil(n) : Math.floor(n);
+    if (n < 0 || n > 4294967295) throw new TypeError("WebAssembly.Memory(): " + what + " is out of range");
+    return n;
+  }
+
+  // Each descriptor member is read once and converted before the next one
+  // is read, in the members' order; the page counts are then checked
+  // against the 65,536-page bound and each other (RangeError).
   function Memory(desc) {
-    var pages = desc && desc.initial ? desc.initial >>> 0 : 0;
-    this.__max = desc && desc.maximum !== undefined ? Math.min(desc.maximum >>> 0, MAX_PAGES) : MAX_PAGES;
-    this.__buf = new ArrayBuffer(pages * PAGE);
+    if (!(this instanceof Memory)) throw new TypeError("WebAssembly.Memory must be called with new");
+    if (desc === null || (typeof desc !== "object" && typeof desc !== "function"))
+      throw new TypeError("WebAssembly.Memory(): Argument 0 must be a memory descriptor");
+    var initial = desc.initial;
+    if (initial === undefined) throw new TypeError("WebAssembly.Memory(): Property 'initial' is required");
+    initial = pageCount(initial, "initial");
+    var maximum = desc.maximum;
+    if (maximum !== undefined) maximum = pageCount(maximum, "maximum");
+    if (initial > MAX_PAGES) throw new RangeError("WebAssembly.Memory(): initial is above the 65536-page bound");
+    if (maximum !== undefined && maximum > MAX_PAGES)
+      throw new RangeError("WebAssembly.Memory(): maximum is above the 65536-page bound");
+    if (maximum !== undefined && initial > maximum)
+      throw new RangeError("WebAssembly.Memory(): initial is above maximum");
+    this.__max = maximum === undefined ? MAX_PAGES : maximum;
+    this.__buf = new ArrayBuffer(initial * PAGE);
     this.__wid = undefined;
   }
+  // Attributes are enumerable, configurable accessors (Web IDL §3.7.6).
   Object.defineProperty(Memory.prototype, "buffer", {
     get: function () {
       return this.__wid === undefined ? this.__buf : __wasm_memory(this.__wid);
-    }
+    },
+    enumerable: true,
+    configurable: true
+  });
+  Object.defineProperty(Object.getOwnPropertyDescriptor(Memory.prototype, "buffer").get, "name", {
+    value: "get buffer"
   });
   // The old size in pages, or -1 when the memory cannot grow that far.
-  Memory.prototype.grow = function (delta) {
+  Memory.prototype.grow = function grow(delta) {
     delta = delta >>> 0;
     if (this.__wid !== undefined) return __wasm_grow(this.__wid, delta);
     var oldPages = (this.__buf.byteLength / PAGE) | 0;
@@ -127,11 +158,20 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     this.exports = makeExports(id);
   }
 
-  return {
-    validate: function (b) {
+  // An interface object's prototype is fixed and its constructor link is
+  // not enumerable (Web IDL §3.7.3); the namespace holds the interfaces as
+  // non-enumerable members and the operations as enumerable ones.
+  function fixInterface(ctor) {
+    Object.defineProperty(ctor.prototype, "constructor", {
+      value: ctor, writable: true, enumerable: false, configurable: true
+    });
+    Object.defineProperty(ctor, "prototype", { writable: false, enumerable: false, configurable: false });
+  }
+  var ns = {
+    validate: function validate(b) {
       return __wasm_validate(b);
     },
-    compile: function (b) {
+    compile: function compile(b) {
       return new Promise(function (resolve, reject) {
         var m;
         try {
@@ -143,7 +183,9 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         resolve(m);
       });
     },
-    instantiate: function (b, imp) {
+    // The import object is the optional second argument: length 1.
+    instantiate: function instantiate(b) {
+      var imp = arguments[1];
       return new Promise(function (resolve, reject) {
         if (b instanceof Module) {
           resolve(new Instance(b, imp));
@@ -158,10 +200,12 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         }
         resolve({ module: m, instance: new Instance(m, imp) });
       });
-    },
-    Module: Module,
-    Instance: Instance,
-    Memory: Memory,
-    Global: Global
+    }
   };
+  var interfaces = { Module: Module, Instance: Instance, Memory: Memory, Global: Global };
+  for (var key in interfaces) {
+    fixInterface(interfaces[key]);
+    Object.defineProperty(ns, key, { value: interfaces[key], writable: true, enumerable: false, configurable: true });
+  }
+  return ns;
 })();
