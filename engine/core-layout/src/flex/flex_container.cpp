@@ -97,10 +97,12 @@ float flex_margin(const css::ComputedStyle& s, std::string_view side) {
   return 0;
 }
 
+// Border widths count the scrollbar room, as layout does everywhere.
 float flex_side_length(const css::ComputedStyle& s, std::string_view property, std::string_view side) {
+  const float bar = property == "border-width" ? scrollbar_gutter(&s, side) : 0.0f;
   auto v = side_value(s, property, side);
-  if (!v) return 0;
-  return flex_length(*v, kFlexEm, 0).value_or(0.0f);
+  if (!v) return bar;
+  return flex_length(*v, kFlexEm, 0).value_or(0.0f) + bar;
 }
 
 struct FlexFactors {
@@ -156,9 +158,13 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   if (border_box) extra = flex_margin(s, row ? "left" : "top") + flex_margin(s, row ? "right" : "bottom");
   if (f.basis) *f.basis += extra;
 
+  // A content-box size holds the scrollbars (CSS Overflow 3 §3).
+  const float main_bars = border_box ? 0.0f : scrollbar_room(&s, row);
+  const float cross_bars = border_box ? 0.0f : scrollbar_room(&s, !row);
+  auto less_main_bars = [&](float v) { return main_bars > 0 ? non_negative(v - main_bars) : v; };
   std::optional<float> specified_main;
   if (auto m = flex_prop_length(s, row ? "width" : "height", c.main_size)) {
-    specified_main = *m + extra;
+    specified_main = less_main_bars(*m) + extra;
   } else if (auto ratio_text = s.get(css::PropertyId::kAspectRatio)) {
     auto ratio = parse_aspect_ratio(*ratio_text);
     auto cross = flex_prop_length(s, row ? "height" : "width", c.cross_size);
@@ -182,7 +188,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   float cross;
   bool definite = true;
   if (auto own = flex_prop_length(s, row ? "height" : "width", c.cross_size)) {
-    cross = *own;
+    cross = cross_bars > 0 ? non_negative(*own - cross_bars) : *own;
   } else if (child.intrinsic_size) {
     cross = row ? child.intrinsic_size->second : child.intrinsic_size->first;
   } else {
@@ -194,12 +200,12 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   if (auto v = trimmed_prop(s, row ? "min-width" : "min-height");
       v && !v->empty() && *v != "auto" && *v != "none") {
     auto len = flex_length(*v, kFlexEm, c.main_size);
-    min_main = len ? *len + extra : 0.0f;
+    min_main = len ? less_main_bars(*len) + extra : 0.0f;
   }
   float max_main = kInfinity;
   if (auto v = trimmed_prop(s, row ? "max-width" : "max-height");
       v && !v->empty() && *v != "auto" && *v != "none") {
-    if (auto len = flex_length(*v, kFlexEm, c.main_size)) max_main = *len + extra;
+    if (auto len = flex_length(*v, kFlexEm, c.main_size)) max_main = less_main_bars(*len) + extra;
   }
 
   float cross_inset = 0;
