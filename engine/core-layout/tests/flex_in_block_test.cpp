@@ -84,6 +84,13 @@ TEST(FlexItemMeasureTest, HypotheticalSizesAndMainAxisExtras) {
        {{"width", "50px"}, {"margin-left", "-10px"}, {"padding-right", "-4px"}},
        40,
        -10},
+      {"a content-box width holds the scrollbar; the extras count it",
+       {{"display", "block"}, {"width", "100px"}, {"overflow-y", "scroll"}, {"padding-left", "5px"}},
+       105,
+       20},
+      {"a border-box one holds it as border", {{"display", "block"}, {"width", "100px"}, {"overflow", "scroll"}, {"box-sizing", "border-box"}},
+       100,
+       15},
       {"per-side values win over the shorthand",
        {{"width", "10px"}, {"margin", "10px"}, {"margin-right", "1px"}, {"padding-left", "25%"}},
        10 + 10 + 1 + 100,
@@ -196,6 +203,23 @@ TEST(FlexContainerTest, HeightIsTheLowestMarginBoxBottom) {
   const LayoutBox* c = page.by_id("c");
   ASSERT_TRUE(c);
   EXPECT_FLOAT_EQ(c->height, 27);
+}
+
+// An item with nothing inside has no line: its content height is 0, so a
+// row of such items is only as tall as their edges.
+TEST(FlexContainerTest, EmptyItemsHaveNoContentHeight) {
+  FlexPage page = lay_out_page(
+      "<div id=c style=position:absolute;align-items:flex-start><div id=a style='max-width:100px;width:200px'></div>"
+      "<div id=b style='padding:2px'></div></div>",
+      kFlexSheet);
+  const LayoutBox* c = page.by_id("c");
+  const LayoutBox* a = page.by_id("a");
+  const LayoutBox* b = page.by_id("b");
+  ASSERT_TRUE(c && a && b);
+  EXPECT_FLOAT_EQ(a->width, 100);
+  EXPECT_FLOAT_EQ(a->height, 0);
+  EXPECT_FLOAT_EQ(b->height, 0);
+  EXPECT_FLOAT_EQ(c->height, 4);
 }
 
 // Percentage margins and paddings of flex items are of the container's

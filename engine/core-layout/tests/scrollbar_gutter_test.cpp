@@ -48,6 +48,11 @@ TEST(ScrollbarGutter, ScrollBoxesKeepRoomForTheirScrollbars) {
        {0, 0, 400, 50}},
       {"an absolutely positioned content-box width too", "<div id=s></div>",
        "#s{position:absolute;width:60px;height:40px;overflow:scroll}", "s", {0, 0, 60, 40}},
+      {"content-box items of a column flex container keep their given sizes",
+       "<div id=f><div></div><div id=c></div></div>",
+       "#f{display:flex;flex-direction:column;width:200px;height:200px}#f>div{width:200px;height:100px;"
+       "overflow:scroll}",
+       "c", {0, 100, 200, 100}},
       {"a grid item stretches within it", "<div id=s><div id=c></div></div>",
        "#s{display:grid;width:50px;height:50px;overflow:scroll}", "c", {0, 0, 35, 35}},
       {"auto keeps no room while nothing overflows", "<div id=s><div id=c></div></div>",

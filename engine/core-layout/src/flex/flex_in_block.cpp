@@ -359,6 +359,9 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
     m.cross_hint = min_ignoring_nan(width, in.container_width);
   } else if (item.intrinsic_size) {
     m.cross_hint = item.intrinsic_size->second;
+  } else if (item.children.empty() && !item.text) {
+    // Nothing inside: no line, so no content height.
+    m.cross_hint = 0;
   } else {
     const css::ComputedStyle* line_style = s ? s : in.container_style;
     m.cross_hint = line_height(line_style, fs, in.measure, face_of(s), false);
