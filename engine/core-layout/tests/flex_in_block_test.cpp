@@ -252,6 +252,34 @@ TEST(FlexContainerTest, PercentageMarginsAreOfTheContainerWidth) {
   }
 }
 
+// In a column the stretched width leaves room for percentage margins and
+// paddings, which are of the container's width too.
+TEST(FlexContainerTest, StretchedColumnItemsKeepPercentageEdgesInside) {
+  struct Case {
+    const char* name;
+    const char* item_style;
+    layout::Rect expected;  // border box
+  };
+  const Case cases[] = {
+      {"margins of 10%", "flex-grow:1;margin:10%", {20, 20, 160, 60}},
+      {"border-box paddings of 10%", "flex-grow:1;padding:10%;box-sizing:border-box", {0, 0, 200, 100}},
+      {"content-box paddings of 5%", "height:20px;padding:5%", {0, 0, 200, 40}},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(std::string("<div id=c style='width:200px;height:100px;flex-direction:column'>"
+                                             "<div id=i style='") +
+                                     c.item_style + "'></div></div>",
+                                 kFlexSheet);
+    const LayoutBox* i = page.by_id("i");
+    ASSERT_TRUE(i) << c.name;
+    const layout::Rect r = i->border_box();
+    EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.name;
+    EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.name;
+    EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.name;
+    EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.name;
+  }
+}
+
 TEST(FlexContainerTest, AWrappedItemGrownPastItsHintReflowsTheLines) {
   // The first item's hint is its 10px line; its content is 10 + `extra` high.
   auto second_line_top = [](int extra) {

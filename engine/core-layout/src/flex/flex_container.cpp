@@ -87,12 +87,14 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
 }
 
 // A margin under border-box: the per-side longhand, else the shorthand, else 0.
-float flex_margin(const css::ComputedStyle& s, std::string_view side) {
+// Percentages are of the container's inline size, in both axes (CSS
+// Flexbox 1 §4.2, CSS 2.2 §8.3).
+float flex_margin(const css::ComputedStyle& s, float percent_base, std::string_view side) {
   if (auto v = side_value(s, "margin", side)) {
-    if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
+    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
   }
   if (auto v = s.get(css::PropertyId::kMargin)) {
-    if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
+    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
   }
   return 0;
 }
@@ -141,6 +143,8 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                      std::span<const float> measured, float fallback, FlexItemTable& t) {
   float extra = list_entry(extras, i, 0);
   const bool row = c.row;
+  const float inline_size = row ? c.main_size : c.cross_size;
+  const float percent_base = inline_size > 0 && std::isfinite(inline_size) ? inline_size : 0.0f;
   FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), c.main_size);
   if (auto g = trimmed_prop(s, "flex-grow")) {
     if (auto n = css::parse_number(*g)) f.grow = *n;
@@ -155,7 +159,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
       f.basis = *len;
   }
   const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
-  if (border_box) extra = flex_margin(s, row ? "left" : "top") + flex_margin(s, row ? "right" : "bottom");
+  if (border_box) extra = flex_margin(s, percent_base, row ? "left" : "top") + flex_margin(s, percent_base, row ? "right" : "bottom");
   if (f.basis) *f.basis += extra;
 
   // A content-box size holds the scrollbars (CSS Overflow 3 §3).
@@ -181,7 +185,9 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   else
     base_size = list_entry(preferred, i, fallback);
 
-  auto padding = [&](std::string_view name) { return non_negative(flex_prop_length(s, name, 0).value_or(0.0f)); };
+  auto padding = [&](std::string_view name) {
+    return non_negative(flex_prop_length(s, name, percent_base).value_or(0.0f));
+  };
   const float cross_paddings =
       row ? padding("padding-top") + padding("padding-bottom") : padding("padding-left") + padding("padding-right");
 
@@ -219,7 +225,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   // The margins, and the borders and paddings the cross size leaves out, make
   // the margin-box cross size that lines are sized by and stretched to
   // (CSS Flexbox §9.4 steps 8 and 11).
-  const float cross_margins = flex_margin(s, row ? "top" : "left") + flex_margin(s, row ? "bottom" : "right");
+  const float cross_margins = flex_margin(s, percent_base, row ? "top" : "left") + flex_margin(s, percent_base, row ? "bottom" : "right");
   const float cross_borders = border_side_width(&s, row ? "top" : "left", kFlexEm) +
                               border_side_width(&s, row ? "bottom" : "right", kFlexEm);
   float cross_outer = cross_margins;
@@ -236,7 +242,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                 non_negative(flex_side_length(s, "border-width", "bottom")) +
                 // A column item's margins lie outside the height it is given
                 // (its outer size holds them, CSS Flexbox §9.7).
-                flex_margin(s, "top") + flex_margin(s, "bottom");
+                flex_margin(s, percent_base, "top") + flex_margin(s, percent_base, "bottom");
 
   t.base_size.push_back(std::fmax(base_size, outer_floor));
   t.grow.push_back(f.grow);
