@@ -252,6 +252,34 @@ TEST(FlexContainerTest, PercentageMarginsAreOfTheContainerWidth) {
   }
 }
 
+// A shrink-to-fit row is as wide as its items' contributions, each within
+// its min- and max-width, a min-width winning over a smaller max-width.
+TEST(FlexContainerTest, ItemLimitsBoundTheRowsContentWidth) {
+  struct Case {
+    const char* name;
+    const char* item;
+    float container_width;
+    float item_width;  // border box
+  };
+  const Case cases[] = {
+      {"min-width over a smaller max-width", "<div id=i style='min-width:100px;max-width:50px'></div>", 100, 100},
+      {"min-width over narrower content",
+       "<div id=i style='min-width:60px;max-width:300px'><div style='width:30px;height:2px'></div></div>", 60, 60},
+      {"a border-box min-width holds the padding",
+       "<div id=i style='box-sizing:border-box;min-width:60px;padding:0 10px'></div>", 60, 60},
+      {"max-width under wider content", "<div id=i style='max-width:20px'><div style='width:50px'></div></div>", 20,
+       20},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(std::string("<div id=c style=position:absolute>") + c.item + "</div>", kFlexSheet);
+    const LayoutBox* box = page.by_id("c");
+    const LayoutBox* item = page.by_id("i");
+    ASSERT_TRUE(box && item) << c.name;
+    EXPECT_FLOAT_EQ(box->width, c.container_width) << c.name;
+    EXPECT_FLOAT_EQ(item->border_box().width, c.item_width) << c.name;
+  }
+}
+
 // In a column the stretched width leaves room for percentage margins and
 // paddings, which are of the container's width too.
 TEST(FlexContainerTest, StretchedColumnItemsKeepPercentageEdgesInside) {
