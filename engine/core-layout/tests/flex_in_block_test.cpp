@@ -280,6 +280,34 @@ TEST(FlexContainerTest, ItemLimitsBoundTheRowsContentWidth) {
   }
 }
 
+// An auto-height column justifies its items within its height as its min-
+// and max-height bound it, not within their sum.
+TEST(FlexContainerTest, AutoHeightColumnsJustifyWithinTheirLimits) {
+  struct Case {
+    const char* name;
+    const char* container;
+    float item_y;
+    float height;
+  };
+  const Case cases[] = {
+      {"min-height makes room to centre in", "min-height:100px;justify-content:center", 20, 100},
+      {"max-height does not cut into it", "min-height:100px;max-height:200px;justify-content:flex-end", 40, 100},
+      {"a border-box min-height holds the padding",
+       "min-height:100px;padding:10px 0;box-sizing:border-box;justify-content:flex-end", 20, 80},
+      {"no limits: the items' own height", "justify-content:center", 0, 60},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(std::string("<div id=c style='width:100px;flex-direction:column;") + c.container +
+                                     "'><div id=i style='height:60px'></div></div>",
+                                 kFlexSheet);
+    const LayoutBox* box = page.by_id("c");
+    const LayoutBox* item = page.by_id("i");
+    ASSERT_TRUE(box && item) << c.name;
+    EXPECT_FLOAT_EQ(item->y - box->y, c.item_y) << c.name;
+    EXPECT_FLOAT_EQ(box->height, c.height) << c.name;
+  }
+}
+
 // In a column the stretched width leaves room for percentage margins and
 // paddings, which are of the container's width too.
 TEST(FlexContainerTest, StretchedColumnItemsKeepPercentageEdgesInside) {

@@ -138,6 +138,29 @@ FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
   return f;
 }
 
+// A column of auto height is as tall as its items, within its own min- and
+// max-height (CSS Flexbox 1 §9.2 step 4, §9.3 step 5); lines break and
+// justify within that size. Lengths only: a percentage of a height not
+// known here is left alone.
+float within_column_height_limits(const css::ComputedStyle& s, float content) {
+  const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
+  const float edges = border_box ? non_negative(flex_side_length(s, "padding", "top")) +
+                                       non_negative(flex_side_length(s, "padding", "bottom")) +
+                                       non_negative(border_side_width(&s, "top", kFlexEm)) +
+                                       non_negative(border_side_width(&s, "bottom", kFlexEm))
+                                 : 0.0f;
+  auto limit = [&](std::string_view name) -> std::optional<float> {
+    auto v = trimmed_prop(s, name);
+    if (!v || v->empty() || *v == "auto" || *v == "none" || v->find('%') != std::string_view::npos) return std::nullopt;
+    auto len = flex_length(*v, kFlexEm, 0);
+    if (!len || !std::isfinite(*len)) return std::nullopt;
+    return non_negative(*len - edges);
+  };
+  if (auto m = limit("max-height")) content = std::fmin(content, *m);
+  if (auto m = limit("min-height")) content = std::fmax(content, *m);
+  return content;
+}
+
 void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const FlexContainerValues& c,
                      std::size_t i, std::span<const float> preferred, std::span<const float> extras,
                      std::span<const float> measured, float fallback, FlexItemTable& t) {
@@ -369,6 +392,7 @@ void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<
     float sum = 0;
     for (float b : table.base_size) sum += b;
     c.main_size = n == 0 ? sum : sum + static_cast<float>(n - 1) * c.main_gap;
+    if (style && !c.row) c.main_size = within_column_height_limits(*style, c.main_size);
   }
 
   std::vector<std::size_t> order(n);
