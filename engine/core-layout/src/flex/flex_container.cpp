@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/unicode.h"
+#include "block/float_context.h"
 #include "css/length.h"
 #include "flex/flex_container_state.h"
 #include "layout/alignment.h"
@@ -138,6 +139,12 @@ FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
   return f;
 }
 
+// A scroll container's automatic minimum size is 0 (CSS Flexbox 1 §4.5).
+bool overflow_clips(const css::ComputedStyle& s) {
+  return overflow_not_visible(s.get(css::PropertyId::kOverflow), s.get(css::PropertyId::kOverflowX),
+                              s.get(css::PropertyId::kOverflowY));
+}
+
 // A column of auto height is as tall as its items, within its own min- and
 // max-height (CSS Flexbox 1 §9.2 step 4, §9.3 step 5); lines break and
 // justify within that size. Lengths only: a percentage of a height not
@@ -200,8 +207,17 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   // Sizes here are outer: negative margins let the outer size go below zero
   // while the content size stays at least zero.
   const float outer_floor = std::fmin(extra, 0.0f);
+  // A length basis holds in a column of auto height too; only a percentage
+  // needs the container's size. The item then keeps at least its content
+  // height, its automatic minimum size (CSS Flexbox 1 §4.5).
+  const bool percent_basis = [&] {
+    for (auto v : {s.get(css::PropertyId::kFlexBasis), s.get(css::PropertyId::kFlex)})
+      if (v && v->find('%') != std::string_view::npos) return true;
+    return false;
+  }();
+  const bool content_floor = !c.main_definite && f.basis && !percent_basis;
   float base_size;
-  if (c.main_definite && f.basis)
+  if ((c.main_definite || content_floor) && f.basis)
     base_size = *f.basis;
   else if (specified_main)
     base_size = *specified_main;
@@ -230,6 +246,9 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
       v && !v->empty() && *v != "auto" && *v != "none") {
     auto len = flex_length(*v, kFlexEm, c.main_size);
     min_main = len ? less_main_bars(*len) + extra : 0.0f;
+  } else if (content_floor && !overflow_clips(s)) {
+    const float content = list_entry(preferred, i, fallback);
+    min_main = std::fmax(min_main, specified_main ? std::fmin(*specified_main, content) : content);
   }
   float max_main = kInfinity;
   if (auto v = trimmed_prop(s, row ? "max-width" : "max-height");
@@ -389,8 +408,11 @@ void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<
   }
 
   if (!c.main_definite) {
+    // The items' hypothetical sizes: each base size within its limits, a
+    // min size winning (CSS Flexbox 1 §9.2 step 3).
     float sum = 0;
-    for (float b : table.base_size) sum += b;
+    for (std::size_t i = 0; i < table.base_size.size(); ++i)
+      sum += std::fmax(std::fmin(table.base_size[i], table.max_main[i]), table.min_main[i]);
     c.main_size = n == 0 ? sum : sum + static_cast<float>(n - 1) * c.main_gap;
     if (style && !c.row) c.main_size = within_column_height_limits(*style, c.main_size);
   }
