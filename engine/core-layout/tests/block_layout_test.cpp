@@ -290,19 +290,25 @@ TEST(BlockLayout, HostileValuesAndDeepTreesLayOutWithoutFaults) {
 
 namespace {
 
-TEST(BlockLayout, BaselineComesFromTheFirstChild) {
-  Laid laid = lay_out("<div id=p><div id=a><div id=b></div></div><div></div></div><div id=e></div>",
-                      "#p{padding-top:3px}#a{margin-top:4px;padding:2px;border-top:1px solid;height:10px}", 400);
+TEST(BlockLayout, BaselineComesFromTheFirstChildThatHasOne) {
+  Laid laid = lay_out("<div id=p><div id=a><div id=b></div></div><div id=t>X</div></div><div id=e></div>",
+                      "#p{padding-top:3px}#a{margin-top:4px;padding:2px;border-top:1px solid;height:10px}"
+                      "#t{font-size:10px;line-height:20px;padding-top:1px}",
+                      400);
   const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "p");
   const layout::LayoutBox* a = find_id(laid.doc, laid.result.root, "a");
-  ASSERT_TRUE(p && a);
-  // b has no children: b's baseline is absent, so a's comes from b's edges
-  // and height (0), placed below a's top border and padding.
-  ASSERT_TRUE(a->baseline);
-  EXPECT_FLOAT_EQ(*a->baseline, 3);
-  // p: a's baseline, moved down by p's padding and a's top margin.
+  const layout::LayoutBox* t = find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(p && a && t);
+  // b holds no line, so neither b nor a has a baseline.
+  EXPECT_FALSE(find_id(laid.doc, laid.result.root, "b")->baseline);
+  EXPECT_FALSE(a->baseline);
+  // t's line: 1 px of padding, 5 px of half-leading, then Ahem's 0.8 em ascent.
+  ASSERT_TRUE(t->baseline);
+  EXPECT_FLOAT_EQ(*t->baseline, 1 + 5 + 8);
+  // p passes a by and takes t's, moved down by t's place in it.
   ASSERT_TRUE(p->baseline);
-  EXPECT_FLOAT_EQ(*p->baseline, 10);
+  EXPECT_FLOAT_EQ(*p->baseline, (t->y - t->padding[layout::kTop]) - (p->y - p->padding[layout::kTop]) + *t->baseline);
+  EXPECT_FLOAT_EQ(*p->baseline, 3 + 4 + 15 + 14);  // a: 1 px border, 4 px padding, 10 px high
   EXPECT_FALSE(find_id(laid.doc, laid.result.root, "e")->baseline);
 }
 

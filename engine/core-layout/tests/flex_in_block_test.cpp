@@ -84,6 +84,13 @@ TEST(FlexItemMeasureTest, HypotheticalSizesAndMainAxisExtras) {
        {{"width", "50px"}, {"margin-left", "-10px"}, {"padding-right", "-4px"}},
        40,
        -10},
+      {"a content-box width holds the scrollbar; the extras count it",
+       {{"display", "block"}, {"width", "100px"}, {"overflow-y", "scroll"}, {"padding-left", "5px"}},
+       105,
+       20},
+      {"a border-box one holds it as border", {{"display", "block"}, {"width", "100px"}, {"overflow", "scroll"}, {"box-sizing", "border-box"}},
+       100,
+       15},
       {"per-side values win over the shorthand",
        {{"width", "10px"}, {"margin", "10px"}, {"margin-right", "1px"}, {"padding-left", "25%"}},
        10 + 10 + 1 + 100,
@@ -198,6 +205,23 @@ TEST(FlexContainerTest, HeightIsTheLowestMarginBoxBottom) {
   EXPECT_FLOAT_EQ(c->height, 27);
 }
 
+// An item with nothing inside has no line: its content height is 0, so a
+// row of such items is only as tall as their edges.
+TEST(FlexContainerTest, EmptyItemsHaveNoContentHeight) {
+  FlexPage page = lay_out_page(
+      "<div id=c style=position:absolute;align-items:flex-start><div id=a style='max-width:100px;width:200px'></div>"
+      "<div id=b style='padding:2px'></div></div>",
+      kFlexSheet);
+  const LayoutBox* c = page.by_id("c");
+  const LayoutBox* a = page.by_id("a");
+  const LayoutBox* b = page.by_id("b");
+  ASSERT_TRUE(c && a && b);
+  EXPECT_FLOAT_EQ(a->width, 100);
+  EXPECT_FLOAT_EQ(a->height, 0);
+  EXPECT_FLOAT_EQ(b->height, 0);
+  EXPECT_FLOAT_EQ(c->height, 4);
+}
+
 // Percentage margins and paddings of flex items are of the container's
 // width: the sidebar pattern pulls the second item back over the first.
 TEST(FlexContainerTest, PercentageMarginsAreOfTheContainerWidth) {
@@ -225,6 +249,90 @@ TEST(FlexContainerTest, PercentageMarginsAreOfTheContainerWidth) {
     ASSERT_TRUE(a && b) << c.name;
     EXPECT_FLOAT_EQ(b->x, c.b_x) << c.name;
     EXPECT_FLOAT_EQ(b->width, c.b_width) << c.name;
+  }
+}
+
+// A shrink-to-fit row is as wide as its items' contributions, each within
+// its min- and max-width, a min-width winning over a smaller max-width.
+TEST(FlexContainerTest, ItemLimitsBoundTheRowsContentWidth) {
+  struct Case {
+    const char* name;
+    const char* item;
+    float container_width;
+    float item_width;  // border box
+  };
+  const Case cases[] = {
+      {"min-width over a smaller max-width", "<div id=i style='min-width:100px;max-width:50px'></div>", 100, 100},
+      {"min-width over narrower content",
+       "<div id=i style='min-width:60px;max-width:300px'><div style='width:30px;height:2px'></div></div>", 60, 60},
+      {"a border-box min-width holds the padding",
+       "<div id=i style='box-sizing:border-box;min-width:60px;padding:0 10px'></div>", 60, 60},
+      {"max-width under wider content", "<div id=i style='max-width:20px'><div style='width:50px'></div></div>", 20,
+       20},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(std::string("<div id=c style=position:absolute>") + c.item + "</div>", kFlexSheet);
+    const LayoutBox* box = page.by_id("c");
+    const LayoutBox* item = page.by_id("i");
+    ASSERT_TRUE(box && item) << c.name;
+    EXPECT_FLOAT_EQ(box->width, c.container_width) << c.name;
+    EXPECT_FLOAT_EQ(item->border_box().width, c.item_width) << c.name;
+  }
+}
+
+// An auto-height column justifies its items within its height as its min-
+// and max-height bound it, not within their sum.
+TEST(FlexContainerTest, AutoHeightColumnsJustifyWithinTheirLimits) {
+  struct Case {
+    const char* name;
+    const char* container;
+    float item_y;
+    float height;
+  };
+  const Case cases[] = {
+      {"min-height makes room to centre in", "min-height:100px;justify-content:center", 20, 100},
+      {"max-height does not cut into it", "min-height:100px;max-height:200px;justify-content:flex-end", 40, 100},
+      {"a border-box min-height holds the padding",
+       "min-height:100px;padding:10px 0;box-sizing:border-box;justify-content:flex-end", 20, 80},
+      {"no limits: the items' own height", "justify-content:center", 0, 60},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(std::string("<div id=c style='width:100px;flex-direction:column;") + c.container +
+                                     "'><div id=i style='height:60px'></div></div>",
+                                 kFlexSheet);
+    const LayoutBox* box = page.by_id("c");
+    const LayoutBox* item = page.by_id("i");
+    ASSERT_TRUE(box && item) << c.name;
+    EXPECT_FLOAT_EQ(item->y - box->y, c.item_y) << c.name;
+    EXPECT_FLOAT_EQ(box->height, c.height) << c.name;
+  }
+}
+
+// In a column the stretched width leaves room for percentage margins and
+// paddings, which are of the container's width too.
+TEST(FlexContainerTest, StretchedColumnItemsKeepPercentageEdgesInside) {
+  struct Case {
+    const char* name;
+    const char* item_style;
+    layout::Rect expected;  // border box
+  };
+  const Case cases[] = {
+      {"margins of 10%", "flex-grow:1;margin:10%", {20, 20, 160, 60}},
+      {"border-box paddings of 10%", "flex-grow:1;padding:10%;box-sizing:border-box", {0, 0, 200, 100}},
+      {"content-box paddings of 5%", "height:20px;padding:5%", {0, 0, 200, 40}},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(std::string("<div id=c style='width:200px;height:100px;flex-direction:column'>"
+                                             "<div id=i style='") +
+                                     c.item_style + "'></div></div>",
+                                 kFlexSheet);
+    const LayoutBox* i = page.by_id("i");
+    ASSERT_TRUE(i) << c.name;
+    const layout::Rect r = i->border_box();
+    EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.name;
+    EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.name;
+    EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.name;
+    EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.name;
   }
 }
 

@@ -61,7 +61,15 @@ std::optional<std::string_view> side_value(const css::ComputedStyle& style, std:
 float side_length_px(const css::ComputedStyle* style, std::string_view property, std::string_view side,
                      float font_size, float reference);
 // 0 without a visible border style; 3 when the width is absent or not a length.
+// Layout counts a kept scrollbar (scrollbar_gutter) as part of the border.
 float border_side_width(const css::ComputedStyle* style, std::string_view side, float font_size);
+// The thickness of the scrollbars a box always shows.
+inline constexpr float kScrollbarThickness = 15;
+// The scrollbar room on one side ("top", "right", "bottom", "left") of a box
+// whose overflow is `scroll`, else 0.
+float scrollbar_gutter(const css::ComputedStyle* style, std::string_view side);
+// The scrollbar room across the box's width (horizontal) or height.
+float scrollbar_room(const css::ComputedStyle* style, bool horizontal);
 // The width when it is a definite, positive, finite length (no percentages).
 std::optional<float> has_definite_width(const css::ComputedStyle& style);
 

@@ -144,24 +144,28 @@ void finish_block(BlockContext& ctx, float cursor) {
   box.height = h;
 }
 
-// The first child's baseline, moved from its border-box top to the box's.
+// The first baseline of the first child that has one, moved from its
+// border-box top to the box's. A block without line boxes has none, so an
+// empty child passes the search on and a box whose children hold no line
+// has no baseline (CSS Box Alignment 3 §9.1); whoever aligns it then
+// synthesizes one from its edges.
 void set_baseline_from_first_child(LayoutBox& box, const TextMeasure& measure) {
   box.baseline.reset();
-  if (box.children.empty()) return;
-  const LayoutBox& c = box.children.front();
-  float within;
-  if (c.baseline) {
-    within = *c.baseline;
-  } else if (c.text) {
-    VerticalMetrics vm = measure.vertical_metrics(box.used_font_size(), FontFamily{});
-    within = (c.height - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
-  } else {
-    within = c.padding[kTop] + c.padding[kBottom] + c.border[kTop] + c.border[kBottom] + c.margin[kTop] +
-             c.margin[kBottom] + c.height;
+  for (const LayoutBox& c : box.children) {
+    float within;
+    if (c.baseline) {
+      within = *c.baseline;
+    } else if (c.text) {
+      VerticalMetrics vm = measure.vertical_metrics(box.used_font_size(), FontFamily{});
+      within = (c.height - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
+    } else {
+      continue;
+    }
+    const float child_top = c.y - c.padding[kTop] - c.border[kTop];
+    const float box_top = box.y - box.padding[kTop] - box.border[kTop];
+    box.baseline = within + (child_top - box_top);
+    return;
   }
-  const float child_top = c.y - c.padding[kTop] - c.border[kTop];
-  const float box_top = box.y - box.padding[kTop] - box.border[kTop];
-  box.baseline = within + (child_top - box_top);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "layout/layout_state.h"
 #include "layout/length.h"
 #include "lib/layout_switches.h"
+#include "lib/scrollbar_gutter.h"
 
 namespace layout {
 
@@ -132,6 +133,7 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
     reset_layout_state();
     return base::fail(aborted.what());
   }
+  move_scrollbars_into_padding(root, styles);
   if (layout_stats_enabled()) {
     std::string line = layout_stats_line();
     std::fwrite(line.data(), 1, line.size(), stderr);

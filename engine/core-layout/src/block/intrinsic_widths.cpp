@@ -118,6 +118,22 @@ std::optional<float> explicit_width(const LayoutBox& box, const css::ComputedSty
   return w;
 }
 
+// A child's max-content contribution keeps within its min- and max-width,
+// min-width winning (CSS Sizing 3 §5.2, CSS 2.2 §10.4); a border-box limit
+// holds the child's padding and border.
+float within_width_limits(const css::ComputedStyle* style, float parent_font, float content) {
+  if (!style || (!style->get(css::PropertyId::kMinWidth) && !style->get(css::PropertyId::kMaxWidth))) return content;
+  const float font = length_px(style->get(css::PropertyId::kFontSize), parent_font);
+  const float edges = trimmed_style_value(style, "box-sizing") == "border-box"
+                          ? side_length_px(style, "padding", "left", font, 0) +
+                                side_length_px(style, "padding", "right", font, 0) +
+                                border_side_width(style, "left", font) + border_side_width(style, "right", font)
+                          : 0.0f;
+  if (auto m = definite_limit(style, font, "max-width")) content = std::fmin(content, std::fmax(*m - edges, 0.0f));
+  if (auto m = definite_limit(style, font, "min-width")) content = std::fmax(content, std::fmax(*m - edges, 0.0f));
+  return content;
+}
+
 float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles, const TextMeasure& measure) {
   // CSS Sizing 3 §5.1: the max-content width takes no soft wrap
   // opportunity, but forced breaks (<br>, preserved line feeds) still end a
@@ -147,7 +163,7 @@ std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedSt
   for (const LayoutBox& child : listed_children(box)) {
     const css::ComputedStyle* cs = style_of(styles, child);
     if (is_out_of_flow_style(cs) || (cs && cs->display() == "none")) continue;
-    const float outer = intrinsic_sizes(child, font, styles, measure) + outer_extras(cs, font);
+    const float outer = within_width_limits(cs, font, intrinsic_sizes(child, font, styles, measure)) + outer_extras(cs, font);
     sum += outer;
     widest = max_ignoring_nan(widest, outer);
     ++count;

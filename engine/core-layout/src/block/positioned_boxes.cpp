@@ -121,7 +121,13 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
   const float h_margins = g.margin[kLeft] + g.margin[kRight];
 
   std::optional<float> width = length_of(style, "width", own_em, cb.width);
-  if (width && border_box) *width = std::fmax(*width - h_edges, 0.0f);
+  if (width && border_box) {
+    *width = std::fmax(*width - h_edges, 0.0f);
+  } else if (width) {
+    // A content-box width holds the scrollbars too (CSS Overflow 3 §3).
+    if (const float bars = scrollbar_room(style, true); bars > 0)
+      *width = std::fmax(*width - bars, 0.0f);
+  }
   // The sizing keywords of CSS Sizing 3 §3.2: stretch fills the room the
   // insets leave (an auto inset as 0), min- and max-content are the content's.
   const std::string_view width_keyword = positioned_value(style, "width");

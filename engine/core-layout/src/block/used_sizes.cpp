@@ -68,6 +68,15 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
     out.border_box = sizing.size() == 10 && base::equals_ignore_ascii_case(sizing, "border-box");
   }
   const float h_extras = padding[kLeft] + padding[kRight] + border[kLeft] + border[kRight];
+  // A specified content-box size holds the scrollbars too: the content box
+  // is what they leave (CSS Overflow 3 §3). Border-box sizes hold them as
+  // part of the border.
+  const float h_gutter = out.border_box ? 0.0f : scrollbar_room(style, true);
+  const float v_gutter = out.border_box ? 0.0f : scrollbar_room(style, false);
+  auto specified_content_width = [&](float v) {
+    if (out.border_box) return max_ignoring_nan(0.0f, v - h_extras);
+    return h_gutter > 0 ? max_ignoring_nan(0.0f, v - h_gutter) : v;
+  };
   const float v_extras = padding[kTop] + padding[kBottom] + border[kTop] + border[kBottom];
   out.horizontal_extras = h_extras;
   out.vertical_extras = v_extras;
@@ -97,7 +106,7 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
       w = fit_content(in, limit);
       out.width_specified = true;
     } else if (auto v = eval_length(width, fs, a)) {
-      w = out.border_box ? max_ignoring_nan(0.0f, *v - h_extras) : *v;
+      w = specified_content_width(*v);
       out.width_specified = true;
     }
   }
@@ -123,14 +132,14 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
       if (auto k = width_keyword_size(in, fill, *max_w)) {
         w = min_ignoring_nan(w, *k);
       } else if (auto v = eval_length(*max_w, fs, a)) {
-        w = min_ignoring_nan(w, out.border_box ? max_ignoring_nan(0.0f, *v - h_extras) : *v);
+        w = min_ignoring_nan(w, specified_content_width(*v));
       }
     }
     if (auto min_w = style->get(css::PropertyId::kMinWidth)) {
       if (auto k = width_keyword_size(in, fill, *min_w)) {
         w = max_ignoring_nan(w, *k);
       } else if (auto v = eval_length(*min_w, fs, a)) {
-        w = max_ignoring_nan(w, out.border_box ? max_ignoring_nan(0.0f, *v - h_extras) : *v);
+        w = max_ignoring_nan(w, specified_content_width(*v));
       }
     }
   }
@@ -156,6 +165,7 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
   if (style) {
     auto content_box = [&](std::optional<float> v) -> std::optional<float> {
       if (v && out.border_box) return max_ignoring_nan(0.0f, *v - v_extras);
+      if (v && v_gutter > 0) return max_ignoring_nan(0.0f, *v - v_gutter);
       return v;
     };
     out.height = content_box(resolve_size(style->get(css::PropertyId::kHeight), fs, in.containing_height));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/unicode.h"
+#include "block/float_context.h"
 #include "css/length.h"
 #include "flex/flex_container_state.h"
 #include "layout/alignment.h"
@@ -87,20 +88,24 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
 }
 
 // A margin under border-box: the per-side longhand, else the shorthand, else 0.
-float flex_margin(const css::ComputedStyle& s, std::string_view side) {
+// Percentages are of the container's inline size, in both axes (CSS
+// Flexbox 1 §4.2, CSS 2.2 §8.3).
+float flex_margin(const css::ComputedStyle& s, float percent_base, std::string_view side) {
   if (auto v = side_value(s, "margin", side)) {
-    if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
+    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
   }
   if (auto v = s.get(css::PropertyId::kMargin)) {
-    if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
+    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
   }
   return 0;
 }
 
+// Border widths count the scrollbar room, as layout does everywhere.
 float flex_side_length(const css::ComputedStyle& s, std::string_view property, std::string_view side) {
+  const float bar = property == "border-width" ? scrollbar_gutter(&s, side) : 0.0f;
   auto v = side_value(s, property, side);
-  if (!v) return 0;
-  return flex_length(*v, kFlexEm, 0).value_or(0.0f);
+  if (!v) return bar;
+  return flex_length(*v, kFlexEm, 0).value_or(0.0f) + bar;
 }
 
 struct FlexFactors {
@@ -134,11 +139,42 @@ FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
   return f;
 }
 
+// A scroll container's automatic minimum size is 0 (CSS Flexbox 1 §4.5).
+bool overflow_clips(const css::ComputedStyle& s) {
+  return overflow_not_visible(s.get(css::PropertyId::kOverflow), s.get(css::PropertyId::kOverflowX),
+                              s.get(css::PropertyId::kOverflowY));
+}
+
+// A column of auto height is as tall as its items, within its own min- and
+// max-height (CSS Flexbox 1 §9.2 step 4, §9.3 step 5); lines break and
+// justify within that size. Lengths only: a percentage of a height not
+// known here is left alone.
+float within_column_height_limits(const css::ComputedStyle& s, float content) {
+  const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
+  const float edges = border_box ? non_negative(flex_side_length(s, "padding", "top")) +
+                                       non_negative(flex_side_length(s, "padding", "bottom")) +
+                                       non_negative(border_side_width(&s, "top", kFlexEm)) +
+                                       non_negative(border_side_width(&s, "bottom", kFlexEm))
+                                 : 0.0f;
+  auto limit = [&](std::string_view name) -> std::optional<float> {
+    auto v = trimmed_prop(s, name);
+    if (!v || v->empty() || *v == "auto" || *v == "none" || v->find('%') != std::string_view::npos) return std::nullopt;
+    auto len = flex_length(*v, kFlexEm, 0);
+    if (!len || !std::isfinite(*len)) return std::nullopt;
+    return non_negative(*len - edges);
+  };
+  if (auto m = limit("max-height")) content = std::fmin(content, *m);
+  if (auto m = limit("min-height")) content = std::fmax(content, *m);
+  return content;
+}
+
 void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const FlexContainerValues& c,
                      std::size_t i, std::span<const float> preferred, std::span<const float> extras,
                      std::span<const float> measured, float fallback, FlexItemTable& t) {
   float extra = list_entry(extras, i, 0);
   const bool row = c.row;
+  const float inline_size = row ? c.main_size : c.cross_size;
+  const float percent_base = inline_size > 0 && std::isfinite(inline_size) ? inline_size : 0.0f;
   FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), c.main_size);
   if (auto g = trimmed_prop(s, "flex-grow")) {
     if (auto n = css::parse_number(*g)) f.grow = *n;
@@ -153,12 +189,16 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
       f.basis = *len;
   }
   const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
-  if (border_box) extra = flex_margin(s, row ? "left" : "top") + flex_margin(s, row ? "right" : "bottom");
+  if (border_box) extra = flex_margin(s, percent_base, row ? "left" : "top") + flex_margin(s, percent_base, row ? "right" : "bottom");
   if (f.basis) *f.basis += extra;
 
+  // A content-box size holds the scrollbars (CSS Overflow 3 §3).
+  const float main_bars = border_box ? 0.0f : scrollbar_room(&s, row);
+  const float cross_bars = border_box ? 0.0f : scrollbar_room(&s, !row);
+  auto less_main_bars = [&](float v) { return main_bars > 0 ? non_negative(v - main_bars) : v; };
   std::optional<float> specified_main;
   if (auto m = flex_prop_length(s, row ? "width" : "height", c.main_size)) {
-    specified_main = *m + extra;
+    specified_main = less_main_bars(*m) + extra;
   } else if (auto ratio_text = s.get(css::PropertyId::kAspectRatio)) {
     auto ratio = parse_aspect_ratio(*ratio_text);
     auto cross = flex_prop_length(s, row ? "height" : "width", c.cross_size);
@@ -167,22 +207,33 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   // Sizes here are outer: negative margins let the outer size go below zero
   // while the content size stays at least zero.
   const float outer_floor = std::fmin(extra, 0.0f);
+  // A length basis holds in a column of auto height too; only a percentage
+  // needs the container's size. The item then keeps at least its content
+  // height, its automatic minimum size (CSS Flexbox 1 §4.5).
+  const bool percent_basis = [&] {
+    for (auto v : {s.get(css::PropertyId::kFlexBasis), s.get(css::PropertyId::kFlex)})
+      if (v && v->find('%') != std::string_view::npos) return true;
+    return false;
+  }();
+  const bool content_floor = !c.main_definite && f.basis && !percent_basis;
   float base_size;
-  if (c.main_definite && f.basis)
+  if ((c.main_definite || content_floor) && f.basis)
     base_size = *f.basis;
   else if (specified_main)
     base_size = *specified_main;
   else
     base_size = list_entry(preferred, i, fallback);
 
-  auto padding = [&](std::string_view name) { return non_negative(flex_prop_length(s, name, 0).value_or(0.0f)); };
+  auto padding = [&](std::string_view name) {
+    return non_negative(flex_prop_length(s, name, percent_base).value_or(0.0f));
+  };
   const float cross_paddings =
       row ? padding("padding-top") + padding("padding-bottom") : padding("padding-left") + padding("padding-right");
 
   float cross;
   bool definite = true;
   if (auto own = flex_prop_length(s, row ? "height" : "width", c.cross_size)) {
-    cross = *own;
+    cross = cross_bars > 0 ? non_negative(*own - cross_bars) : *own;
   } else if (child.intrinsic_size) {
     cross = row ? child.intrinsic_size->second : child.intrinsic_size->first;
   } else {
@@ -194,12 +245,15 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   if (auto v = trimmed_prop(s, row ? "min-width" : "min-height");
       v && !v->empty() && *v != "auto" && *v != "none") {
     auto len = flex_length(*v, kFlexEm, c.main_size);
-    min_main = len ? *len + extra : 0.0f;
+    min_main = len ? less_main_bars(*len) + extra : 0.0f;
+  } else if (content_floor && !overflow_clips(s)) {
+    const float content = list_entry(preferred, i, fallback);
+    min_main = std::fmax(min_main, specified_main ? std::fmin(*specified_main, content) : content);
   }
   float max_main = kInfinity;
   if (auto v = trimmed_prop(s, row ? "max-width" : "max-height");
       v && !v->empty() && *v != "auto" && *v != "none") {
-    if (auto len = flex_length(*v, kFlexEm, c.main_size)) max_main = *len + extra;
+    if (auto len = flex_length(*v, kFlexEm, c.main_size)) max_main = less_main_bars(*len) + extra;
   }
 
   float cross_inset = 0;
@@ -213,7 +267,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   // The margins, and the borders and paddings the cross size leaves out, make
   // the margin-box cross size that lines are sized by and stretched to
   // (CSS Flexbox §9.4 steps 8 and 11).
-  const float cross_margins = flex_margin(s, row ? "top" : "left") + flex_margin(s, row ? "bottom" : "right");
+  const float cross_margins = flex_margin(s, percent_base, row ? "top" : "left") + flex_margin(s, percent_base, row ? "bottom" : "right");
   const float cross_borders = border_side_width(&s, row ? "top" : "left", kFlexEm) +
                               border_side_width(&s, row ? "bottom" : "right", kFlexEm);
   float cross_outer = cross_margins;
@@ -230,7 +284,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                 non_negative(flex_side_length(s, "border-width", "bottom")) +
                 // A column item's margins lie outside the height it is given
                 // (its outer size holds them, CSS Flexbox §9.7).
-                flex_margin(s, "top") + flex_margin(s, "bottom");
+                flex_margin(s, percent_base, "top") + flex_margin(s, percent_base, "bottom");
 
   t.base_size.push_back(std::fmax(base_size, outer_floor));
   t.grow.push_back(f.grow);
@@ -354,9 +408,13 @@ void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<
   }
 
   if (!c.main_definite) {
+    // The items' hypothetical sizes: each base size within its limits, a
+    // min size winning (CSS Flexbox 1 §9.2 step 3).
     float sum = 0;
-    for (float b : table.base_size) sum += b;
+    for (std::size_t i = 0; i < table.base_size.size(); ++i)
+      sum += std::fmax(std::fmin(table.base_size[i], table.max_main[i]), table.min_main[i]);
     c.main_size = n == 0 ? sum : sum + static_cast<float>(n - 1) * c.main_gap;
+    if (style && !c.row) c.main_size = within_column_height_limits(*style, c.main_size);
   }
 
   std::vector<std::size_t> order(n);

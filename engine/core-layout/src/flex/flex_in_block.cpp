@@ -51,8 +51,9 @@ float side_or_shorthand_px(const css::ComputedStyle& s, std::string_view propert
 
 float border_width_px(const css::ComputedStyle& s, std::string_view side, float em) {
   auto v = side_value(s, "border-width", side);
-  if (!v) return 0;
-  return eval_length(*v, em, 0).value_or(0.0f);
+  const float bar = scrollbar_gutter(&s, side);
+  if (!v) return bar;
+  return eval_length(*v, em, 0).value_or(0.0f) + bar;
 }
 
 FontFamily face_of(const css::ComputedStyle* style) {
@@ -327,6 +328,9 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
   float correction = 0;
   if (basis && trimmed_flex_value(s, "box-sizing") == std::optional<std::string_view>("border-box"))
     correction = std::fmin(*basis, paddings + borders);
+  else if (basis)
+    // A content-box size holds the scrollbars (CSS Overflow 3 §3).
+    correction = std::fmin(*basis, scrollbar_room(s, !in.column));
 
   float size;
   if (basis) {
@@ -355,6 +359,9 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
     m.cross_hint = min_ignoring_nan(width, in.container_width);
   } else if (item.intrinsic_size) {
     m.cross_hint = item.intrinsic_size->second;
+  } else if (item.children.empty() && !item.text) {
+    // Nothing inside: no line, so no content height.
+    m.cross_hint = 0;
   } else {
     const css::ComputedStyle* line_style = s ? s : in.container_style;
     m.cross_hint = line_height(line_style, fs, in.measure, face_of(s), false);

@@ -60,13 +60,16 @@ FlexLineSizes resolve_flexible_lengths(const FlexContainerValues& c, const FlexI
   s.frozen.resize(k);
   for (std::size_t j = 0; j < k; ++j) {
     const std::size_t idx = line[j];
+    // A given min size wins over the max size (CSS 2.2 §10.4); the automatic
+    // minimum of a shrinking item, its min-content size, stays within the
+    // max size (CSS Flexbox 1 §4.5).
     float lo = t.min_main[idx];
+    s.maximum[j] = t.max_main[idx] < lo ? lo : t.max_main[idx];
     if (!s.grow) {
       float floor = idx < min_content.size() ? min_content[idx] : 0.0f;
+      if (floor > t.max_main[idx]) floor = t.max_main[idx];
       if (floor > lo) lo = floor;
     }
-    s.maximum[j] = t.max_main[idx];
-    if (lo > s.maximum[j]) lo = s.maximum[j];
     s.minimum[j] = lo;
     const float factor = s.grow ? t.grow[idx] : t.shrink[idx];
     if (factor <= 0) {

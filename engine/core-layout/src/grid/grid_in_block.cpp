@@ -517,7 +517,8 @@ void place_item_in_area(BlockContext& ctx, LayoutBox& item, const GridArea& area
     w = clamp_to_limits(style, true, item_font, area.width, h_edges, std::fmax(0.0f, area.width - h_edges - margins));
   } else {
     if (width)
-      w = border_box ? std::fmax(0.0f, *width - h_edges) : *width;
+      w = border_box ? std::fmax(0.0f, *width - h_edges)
+                     : std::fmax(0.0f, *width - scrollbar_room(style, true));
     else
       w = min_ignoring_nan(intrinsic_sizes(item, ctx.font_size, ctx.styles, ctx.measure), area.width);
     w = clamp_to_limits(style, true, item_font, area.width, h_edges, w);

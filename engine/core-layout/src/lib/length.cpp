@@ -188,8 +188,9 @@ float side_length_px(const css::ComputedStyle* style, std::string_view property,
   return result;
 }
 
-float border_side_width(const css::ComputedStyle* style, std::string_view side, float font_size) {
-  if (!style) return 0;
+namespace {
+
+float border_line_width(const css::ComputedStyle* style, std::string_view side, float font_size) {
   auto border_style = side_value(*style, "border-style", side);
   if (!border_style) return 0;
   std::string_view s = base::trim_white_space(*border_style);
@@ -198,6 +199,13 @@ float border_side_width(const css::ComputedStyle* style, std::string_view side, 
   auto width = side_value(*style, "border-width", side);
   if (!width) return 3;
   return dimension_px(*width, font_size).value_or(3.0f);
+}
+
+}  // namespace
+
+float border_side_width(const css::ComputedStyle* style, std::string_view side, float font_size) {
+  if (!style) return 0;
+  return border_line_width(style, side, font_size) + scrollbar_gutter(style, side);
 }
 
 std::optional<float> has_definite_width(const css::ComputedStyle& style) {
