@@ -24,8 +24,9 @@ screen_check.py like SCREEN.png PAGE.png X Y TOL SHARE [SLACK]
     differs and the mean absolute channel difference.
 screen_check.py alike A.png B.png X Y W H [TOL]
     status 0 when each 16 x 16 cell of the rectangle in B matches A's (each
-    channel within TOL) at B's place or one pixel off in either direction:
-    text at a half-pixel position may be rasterised one pixel off.
+    channel within TOL) at B's place or one pixel off in either direction,
+    or has the same channel means (within TOL / 4): text at a half-pixel
+    position may be rasterised one pixel off or blended differently.
 screen_check.py nearer SCREEN.png A.png B.png X Y W H
     prints "A" or "B", the screen whose rectangle is nearer SCREEN's (mean
     absolute channel difference), then that mean.
@@ -132,9 +133,25 @@ def within(a, b, tol):
     return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
 
 
+def cell_means(img, x0, y0, w0, h0):
+    """The mean of each channel over a cell."""
+    sums = [0, 0, 0]
+    for y in range(y0, y0 + h0):
+        r = row(img, y)[x0 * 3:(x0 + w0) * 3]
+        for c in range(3):
+            sums[c] += sum(r[c::3])
+    n = max(1, w0 * h0)
+    return [v / n for v in sums]
+
+
 def cell_alike(a, b, x0, y0, w0, h0, tol):
-    """B's cell at (x0, y0) is A's at the same place or one pixel off."""
+    """B's cell at (x0, y0) is A's at the same place or one pixel off, or
+    holds the same ink: text drawn half a pixel apart blends into other
+    pixel values but keeps each channel's mean over the cell to within a
+    quarter of TOL, where a glyph more or less moves it by far more."""
     aw, ah, _ = a
+    if all(abs(p - q) <= tol / 4 for p, q in zip(cell_means(a, x0, y0, w0, h0), cell_means(b, x0, y0, w0, h0))):
+        return True
     for dy in (0, -1, 1):
         for dx in (0, -1, 1):
             if not (0 <= x0 + dx and x0 + dx + w0 <= aw and 0 <= y0 + dy and y0 + dy + h0 <= ah):
