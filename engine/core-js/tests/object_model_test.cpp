@@ -786,6 +786,77 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
   });
 }
 
+// Function.prototype.toString: a built-in function, constructor or bound
+// function shows "function NAME() { [native code] }", the same text every
+// conversion gives, and anything not callable is refused.
+TEST(ObjectModel, BuiltInFunctionsShowTheirNativeSourceText) {
+  expect_outcomes({
+      {"[String(Object), String(Math.max), `${Map}`, '' + [].push, String(Object.prototype.hasOwnProperty)].join('|')",
+       "function Object() { [native code] }|function max() { [native code] }|function Map() { [native code] }|"
+       "function push() { [native code] }|function hasOwnProperty() { [native code] }"},
+      {"[Function.prototype.toString.call(Object), String(function f() {}.bind()), String(new Proxy(Math.min, {}))].join('|')",
+       "function Object() { [native code] }|function () { [native code] }|function () { [native code] }"},
+      {"[Math.max.toString === Function.prototype.toString, Object.toString === Function.prototype.toString,"
+       " Function.prototype.propertyIsEnumerable('toString'), Function.prototype.toString.name].join()",
+       "true,true,false,toString"},
+      {"try { Function.prototype.toString.call({}) } catch (e) { e instanceof TypeError }", "true"},
+  });
+}
+
+// An object whose prototype chain ends in null inherits none of
+// Object.prototype's methods, directly or through the objects made from it.
+TEST(ObjectModel, NullPrototypeObjectsInheritNothing) {
+  expect_outcomes({
+      {"var o = Object.create(null); [o.valueOf, o.toString, o.hasOwnProperty, o.constructor].map(String).join()",
+       "undefined,undefined,undefined,undefined"},
+      {"var o = Object.create(Object.create(null)); [typeof o.valueOf, typeof Object.setPrototypeOf({}, null).toString,"
+       " typeof Object.create({}).valueOf].join()",
+       "undefined,undefined,function"},
+  });
+}
+
+// A promise's state slots and the methods it carries are not its
+// properties: no listing, copy or serialisation shows them, and it still
+// settles and reads its methods.
+TEST(ObjectModel, PromiseSlotsStayOutOfListings) {
+  expect_outcomes({
+      {"var p = Promise.resolve(1); var f = []; for (var k in p) f.push(k);"
+       "[Object.keys(p).length, f.length, JSON.stringify(p), Object.getOwnPropertyNames(p).length,"
+       " JSON.stringify({...p}), JSON.stringify(Object.assign({}, p)), typeof p.then].join('|')",
+       "0|0|{}|0|{}|{}|function"},
+      {"class P extends Promise {}; var q = new P(r => r(2)); q.mine = 3; JSON.stringify(q) + Object.keys(q)", "{\"mine\":3}mine"},
+      {"var p = Promise.resolve(1); p.then = function () { return 'own'; }; Object.keys(p).join() + p.then()", "thenown"},
+  });
+}
+
+// An array's named properties are listed after its elements by keys,
+// entries and for-in; an element a define hides is left out.
+TEST(ObjectModel, ArraysListTheirNamedProperties) {
+  expect_outcomes({
+      {"var a = [1, 2]; a.foo = 3; var f = []; for (var k in a) f.push(k);"
+       "[Object.keys(a).join(), JSON.stringify(Object.entries(a)), f.join(), JSON.stringify(a)].join('|')",
+       "0,1,foo|[[\"0\",1],[\"1\",2],[\"foo\",3]]|0,1,foo|[1,2]"},
+      {"var a = [1, 2]; Object.defineProperty(a, 'h', {value: 1}); Object.defineProperty(a, '0', {enumerable: false});"
+       "Object.keys(a).join()",
+       "1"},
+      {"(function () { Object.defineProperty(arguments, 'g', {value: 1, enumerable: true}); return Object.keys(arguments).join(); })(5)",
+       "0,g"},
+  });
+}
+
+// A for-in loop visits the own enumerable keys, then each prototype's, a
+// key once; a nearer key hides a farther one even when not enumerable.
+TEST(ObjectModel, ForInVisitsInheritedKeysOnce) {
+  expect_outcomes({
+      {"function keys(o) { var f = []; for (var k in o) f.push(k); return f.join(); }"
+       "var o = Object.create({a: 1, b: 2}); o.b = 3; o.c = 4;"
+       "var h = Object.create({z: 1}); Object.defineProperty(h, 'z', {value: 2});"
+       "function C() { this.x = 1; } C.prototype.y = 2; Boolean.prototype.p = 1;"
+       "[keys(o), keys(h), keys(new C), keys(new Boolean(true)), keys('ab'), keys(null), keys(new Proxy(o, {}))].join('|')",
+       "b,c,a||x,y|p|0,1||b,c,a"},
+  });
+}
+
 TEST(ObjectModel, ReflectAnswersWithBooleans) {
   expect_outcomes({
       {"var o = Object.freeze({a: 1}); [Reflect.set(o, 'a', 2), Reflect.defineProperty(o, 'b', {value: 1}),"

@@ -20,14 +20,56 @@ bool marked_hidden_from_listing(const Value& props, std::string_view key) {
   return mark && mark->to_boolean();
 }
 
+// The enumerable keys an own list names, in order of first mention (an
+// accessor's getter and setter name it once).
+std::vector<std::string> enumerable_list_keys(const Value& props) {
+  std::vector<std::string> keys;
+  if (!props.is_object()) return keys;
+  const bool promise = is_promise_record(*props.props());
+  bool any_marks = false;
+  for (const auto& [k, _] : props.props()->entries) any_marks = any_marks || std::string_view(k).starts_with("__nonenum_");
+  std::vector<std::string_view> seen;
+  bool accessors = false;  // only an accessor's name can come twice (getter, setter, data)
+  for (const auto& [k, _] : props.props()->entries) {
+    std::string_view name = k;
+    bool accessor = name.starts_with("__get_") || name.starts_with("__set_");
+    if (accessor) name.remove_prefix(6);
+    else if (!is_public_key(name) || (promise && is_promise_record_entry(name, _))) continue;
+    if (any_marks && marked_hidden_from_listing(props, name) && !(accessor && has_own(props, "__enum_" + std::string(name))))
+      continue;
+    accessors = accessors || accessor;
+    if (accessors && std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+    seen.push_back(name);
+  }
+  keys.assign(seen.begin(), seen.end());
+  return keys;
+}
+
 }  // namespace
+
+bool is_promise_record(const PropList& p) {
+  if (p.entries.empty()) return false;
+  return p.entries[0].first == "__promise" || find_own_property(p, "__promise").has_value();
+}
+
+bool is_promise_record_entry(std::string_view key, const Value& value) {
+  if (key == "_state" || key == "_value" || key == "_cbs") return true;
+  // The methods every promise carries until a script replaces them.
+  return (key == "then" || key == "catch" || key == "finally") && value.is_heap_kind(HeapKind::Native);
+}
 
 std::vector<std::string> own_enumerable_keys(const Value& v) {
   std::vector<std::string> keys;
   if (v.is_array()) {
+    // The elements, then the named properties a script gave the array
+    // (an element a define made non-enumerable is left out).
     size_t n = v.array_data()->items.size();
+    const Value& named = v.array_data()->named;
     keys.reserve(n);
-    for (size_t i = 0; i < n; ++i) keys.push_back(std::to_string(i));
+    for (size_t i = 0; i < n; ++i)
+      if (!named.is_object() || !marked_hidden_from_listing(named, std::to_string(i))) keys.push_back(std::to_string(i));
+    for (std::string& k : enumerable_list_keys(named))
+      if (int64_t at = array_index_of_key(k); at < 0 || static_cast<size_t>(at) >= n) keys.push_back(std::move(k));
     return keys;
   }
   if (v.is_str()) {
@@ -42,23 +84,7 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
     return keys;
   }
   Value props = v.is_function() ? v.fn_def()->props : v;
-  if (!props.is_object()) return keys;
-  bool any_marks = false;
-  for (const auto& [k, _] : props.props()->entries) any_marks = any_marks || std::string_view(k).starts_with("__nonenum_");
-  std::vector<std::string_view> seen;
-  bool accessors = false;  // only an accessor's name can come twice (getter, setter, data)
-  for (const auto& [k, _] : props.props()->entries) {
-    std::string_view name = k;
-    bool accessor = name.starts_with("__get_") || name.starts_with("__set_");
-    if (accessor) name.remove_prefix(6);
-    else if (!is_public_key(name)) continue;
-    if (any_marks && marked_hidden_from_listing(props, name) && !(accessor && has_own(props, "__enum_" + std::string(name))))
-      continue;
-    accessors = accessors || accessor;
-    if (accessors && std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-    seen.push_back(name);
-  }
-  keys.assign(seen.begin(), seen.end());
+  keys = enumerable_list_keys(props);
   if (!v.is_function()) {
     order_index_keys_first(keys);
     return keys;

@@ -296,14 +296,42 @@ const char* kind_prototype_owner(const Value& v) {
 // prototype): the own data properties of its kind's prototype (Array,
 // Function, String, Number, Boolean, Symbol, BigInt), then of
 // Object.prototype.
-Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
-  // Every callable (built-ins, bound functions and constructors included)
-  // inherits from Function.prototype.
-  if (const char* owner = kind_prototype_owner(object)) {
-    if (std::optional<Value> v = builtin_prototype_own(vm, owner, name)) return *v;
+// The constructors whose prototypes a value inherits from after its own
+// chain, nearest first: its kind's (every callable inherits from
+// Function.prototype; an error from its class's prototype, then
+// Error.prototype), then Object's unless a script set the prototype.
+size_t builtin_prototype_owners(const Value& object, std::string (&out)[3]) {
+  size_t n = 0;
+  if (const char* owner = kind_prototype_owner(object)) out[n++] = owner;
+  if (object.is_object()) {
+    if (std::optional<Value> err = get_own(object, "__errname__"); err && err->is_str()) {
+      out[n++] = err->str();
+      if (err->str() != "Error") out[n++] = "Error";
+    }
+    if (get_own(object, "__proto_override__")) return n;
   }
-  if (object.is_object() && get_own(object, "__proto_override__")) return Value();
-  return builtin_prototype_own(vm, "Object", name).value_or(Value());
+  if (n < 3) out[n++] = "Object";
+  return n;
+}
+
+Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
+  std::string owners[3];
+  size_t n = builtin_prototype_owners(object, owners);
+  for (size_t i = 0; i < n; ++i)
+    if (std::optional<Value> v = builtin_prototype_own(vm, owners[i], name)) return *v;
+  return Value();
+}
+
+// A getter a script defined on one of those prototypes for the name.
+std::optional<Value> builtin_prototype_getter(Vm& vm, const Value& object, std::string_view name) {
+  std::string owners[3];
+  size_t n = builtin_prototype_owners(object, owners);
+  const std::string key = "__get_" + std::string(name);
+  for (size_t i = 0; i < n; ++i) {
+    if (builtin_prototype_own(vm, owners[i], name)) return std::nullopt;
+    if (std::optional<Value> g = builtin_prototype_own(vm, owners[i], key); g && is_accessor_callable(*g)) return g;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -395,8 +423,12 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   // members (WebIDL [LegacyOverrideBuiltIns] is not on the interface).
   if (r.is_undefined() && object.is_object() && is_html_collection(*object.props()) && is_public_key(name))
     r = live_collection_named(object, shown_key(name));
-  if (r.is_undefined() && name != "__proto__")
+  if (r.is_undefined() && name != "__proto__") {
     r = builtin_prototype_addition(vm, object, name);
+    if (r.is_undefined())
+      if (std::optional<Value> getter = builtin_prototype_getter(vm, object, name))
+        return call_function(vm, *getter, object, nullptr, 0);
+  }
   return Completion::normal(std::move(r));
 }
 
