@@ -857,6 +857,56 @@ TEST(ObjectModel, ForInVisitsInheritedKeysOnce) {
   });
 }
 
+// What a script adds to Error.prototype and an error class's prototype
+// reaches errors, and a getter defined on a built-in prototype runs for
+// what inherits it, with that value as this.
+TEST(ObjectModel, BuiltInPrototypeGettersAndErrorAdditionsReachInheritors) {
+  expect_outcomes({
+      {"Error.prototype.e = 1; TypeError.prototype.t = 2; var x = new TypeError('m');"
+       "[x.e, x.t, new Error().t, new RangeError().e].join()",
+       "1,2,,1"},
+      {"Object.defineProperty(Function.prototype, 'g', {get: function () { return typeof this; }, configurable: true});"
+       "Object.defineProperty(Object.prototype, 'h', {get: function () { return this === JSON; }, configurable: true});"
+       "[Math.max.g, Object.g, function () {}.bind().g, JSON.h, ({}).h].join()",
+       "function,function,function,true,false"},
+      {"var o = {}; Error.prototype.value = 'v'; Object.defineProperty(o, 'p', new Error()); o.p", "v"},
+  });
+}
+
+// Object.prototype's __proto__ is an accessor: its descriptor, its two
+// functions called directly, and reads of __proto__ on every kind of value.
+TEST(ObjectModel, ProtoAccessorOnObjectPrototype) {
+  expect_outcomes({
+      {"var d = Object.getOwnPropertyDescriptor(Object.prototype, '__proto__');"
+       "[typeof d.get, typeof d.set, d.enumerable, d.configurable, d.get.name, d.set.name,"
+       " Object.getOwnPropertyNames(Object.prototype).includes('__proto__')].join()",
+       "function,function,false,true,get __proto__,set __proto__,true"},
+      {"var d = Object.getOwnPropertyDescriptor(Object.prototype, '__proto__'); var s = {}, p = {};"
+       "var r = [d.get.call([]) === Array.prototype, d.set.call(1, p), d.set.call(s, 5), Object.getPrototypeOf(s) === Object.prototype];"
+       "d.set.call(s, p); r.push(Object.getPrototypeOf(s) === p);"
+       "try { d.get.call(null) } catch (e) { r.push(e.name) } r.join()",
+       "true,,,true,true,TypeError"},
+      {"class A {}; [({}).__proto__ === Object.prototype, [].__proto__ === Array.prototype,"
+       " function () {}.__proto__ === Function.prototype, new A().__proto__ === A.prototype,"
+       " Object.create(null).__proto__, Object.create({a: 1}).__proto__.a].join()",
+       "true,true,true,true,,1"},
+  });
+}
+
+// The tags the realm holds as @@toStringTag properties are heard when a
+// script deletes or replaces them; Math's is read-only like the others.
+TEST(ObjectModel, BuiltInTagsAreProperties) {
+  expect_outcomes({
+      {"var T = Object.prototype.toString; var d = Object.getOwnPropertyDescriptor(Math, Symbol.toStringTag);"
+       "var r = [T.call(Math), d.writable, d.enumerable, d.configurable,"
+       " Object.getOwnPropertyDescriptor(Map.prototype, Symbol.toStringTag).writable];"
+       "delete Map.prototype[Symbol.toStringTag]; delete Symbol.prototype[Symbol.toStringTag]; delete JSON[Symbol.toStringTag];"
+       "Object.defineProperty(Math, Symbol.toStringTag, {value: Symbol()});"
+       "r.concat([T.call(new Map), T.call(Symbol()), T.call(JSON), T.call(Math), T.call(new Set)]).join()",
+       "[object Math],false,false,true,false,[object Object],[object Object],[object Object],[object Object],[object Set]"},
+  });
+}
+
 TEST(ObjectModel, ReflectAnswersWithBooleans) {
   expect_outcomes({
       {"var o = Object.freeze({a: 1}); [Reflect.set(o, 'a', 2), Reflect.defineProperty(o, 'b', {value: 1}),"

@@ -423,10 +423,13 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   // members (WebIDL [LegacyOverrideBuiltIns] is not on the interface).
   if (r.is_undefined() && object.is_object() && is_html_collection(*object.props()) && is_public_key(name))
     r = live_collection_named(object, shown_key(name));
-  if (r.is_undefined() && name != "__proto__") {
-    r = builtin_prototype_addition(vm, object, name);
+  if (r.is_undefined()) {
+    // Object.prototype's __proto__ accessor answers for what has no
+    // prototype of its own making (the engine keeps it under a script key).
+    const bool proto = name == "__proto__";
+    if (!proto) r = builtin_prototype_addition(vm, object, name);
     if (r.is_undefined())
-      if (std::optional<Value> getter = builtin_prototype_getter(vm, object, name))
+      if (std::optional<Value> getter = builtin_prototype_getter(vm, object, proto ? script_key(name) : std::string(name)))
         return call_function(vm, *getter, object, nullptr, 0);
   }
   return Completion::normal(std::move(r));
