@@ -3,6 +3,7 @@
 // the order they were made.
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 #include "builtins/property_attributes.h"
 #include "js/builtins.h"
@@ -25,31 +26,53 @@ bool marked_hidden_from_listing(const Value& props, std::string_view key) {
 std::vector<std::string> enumerable_list_keys(const Value& props) {
   std::vector<std::string> keys;
   if (!props.is_object()) return keys;
-  const bool promise = is_promise_record(*props.props());
-  bool any_marks = false;
-  for (const auto& [k, _] : props.props()->entries) any_marks = any_marks || std::string_view(k).starts_with("__nonenum_");
-  std::vector<std::string_view> seen;
-  bool accessors = false;  // only an accessor's name can come twice (getter, setter, data)
-  for (const auto& [k, _] : props.props()->entries) {
+  const PropList& p = *props.props();
+  const bool promise = is_promise_record(p);
+  // The names marked not enumerable, and the accessors marked enumerable
+  // outright, gathered in one pass and sorted, so each key is told apart
+  // in logarithmic time without a table per call.
+  std::vector<std::string_view> hidden, shown_accessors;
+  for (const auto& [k, v] : p.entries) {
+    std::string_view key = k;
+    if (key.starts_with("__nonenum_") && v.to_boolean()) hidden.push_back(key.substr(10));
+    else if (key.starts_with("__enum_")) shown_accessors.push_back(key.substr(7));
+  }
+  std::sort(hidden.begin(), hidden.end());
+  std::sort(shown_accessors.begin(), shown_accessors.end());
+  auto among = [](const std::vector<std::string_view>& sorted, std::string_view name) {
+    return !sorted.empty() && std::binary_search(sorted.begin(), sorted.end(), name);
+  };
+  // Only an accessor's name can come twice (its getter, its setter, a data
+  // entry of a key that changed kind): the names are checked once one is met.
+  std::vector<std::string_view> names;
+  std::unordered_set<std::string_view> listed;
+  bool checking = false;
+  for (const auto& [k, v] : p.entries) {
     std::string_view name = k;
     bool accessor = name.starts_with("__get_") || name.starts_with("__set_");
     if (accessor) name.remove_prefix(6);
-    else if (!is_public_key(name) || (promise && is_promise_record_entry(name, _))) continue;
-    if (any_marks && marked_hidden_from_listing(props, name) && !(accessor && has_own(props, "__enum_" + std::string(name))))
-      continue;
-    accessors = accessors || accessor;
-    if (accessors && std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-    seen.push_back(name);
+    else if (!is_public_key(name) || (promise && is_promise_record_entry(name, v))) continue;
+    if (among(hidden, name) && !(accessor && among(shown_accessors, name))) continue;
+    if (accessor && !checking) {
+      checking = true;
+      listed.insert(names.begin(), names.end());
+    }
+    if (checking && !listed.insert(name).second) continue;
+    names.push_back(name);
   }
-  keys.assign(seen.begin(), seen.end());
+  keys.assign(names.begin(), names.end());
   return keys;
 }
 
 }  // namespace
 
 bool is_promise_record(const PropList& p) {
-  if (p.entries.empty()) return false;
-  return p.entries[0].first == "__promise" || find_own_property(p, "__promise").has_value();
+  // A promise carries its brand first; an instance of a class extending
+  // Promise gets it among its first few slots, after the class's own.
+  constexpr size_t kBrandWithin = 4;
+  for (size_t i = 0; i < p.entries.size() && i < kBrandWithin; ++i)
+    if (p.entries[i].first == "__promise") return true;
+  return false;
 }
 
 bool is_promise_record_entry(std::string_view key, const Value& value) {

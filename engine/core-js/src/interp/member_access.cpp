@@ -296,42 +296,47 @@ const char* kind_prototype_owner(const Value& v) {
 // prototype): the own data properties of its kind's prototype (Array,
 // Function, String, Number, Boolean, Symbol, BigInt), then of
 // Object.prototype.
-// The constructors whose prototypes a value inherits from after its own
-// chain, nearest first: its kind's (every callable inherits from
+// What the built-in prototypes a value inherits from after its own chain
+// hold for a name, nearest first: its kind's (every callable inherits from
 // Function.prototype; an error from its class's prototype, then
-// Error.prototype), then Object's unless a script set the prototype.
-size_t builtin_prototype_owners(const Value& object, std::string (&out)[3]) {
-  size_t n = 0;
-  if (const char* owner = kind_prototype_owner(object)) out[n++] = owner;
-  if (object.is_object()) {
-    if (std::optional<Value> err = get_own(object, "__errname__"); err && err->is_str()) {
-      out[n++] = err->str();
-      if (err->str() != "Error") out[n++] = "Error";
+// Error.prototype), then Object's unless a script set the prototype. The
+// first own data property answers, else a getter a script defined there.
+struct BuiltinMember {
+  Value data, getter;
+};
+
+BuiltinMember builtin_prototype_member(Vm& vm, const Value& object, std::string_view name) {
+  BuiltinMember found;
+  auto visit = [&](std::string_view owner) {
+    auto c = vm.globals.find(owner);
+    if (c == vm.globals.end() || !(c->second.is_object() || c->second.is_function())) return false;
+    std::optional<Value> proto = get_own(c->second, "prototype");
+    if (!proto || !proto->is_object()) return false;
+    if (std::optional<Value> v = get_own(*proto, name); v && !v->is_undefined()) {
+      found.data = std::move(*v);
+      return true;
     }
-    if (get_own(object, "__proto_override__")) return n;
+    if (!proto->props()->accessor_listed) return false;
+    if (const Value* g = find_prefixed(*proto, "__get_", name); g && is_accessor_callable(*g)) {
+      found.getter = *g;
+      return true;
+    }
+    return false;
+  };
+  if (const char* owner = kind_prototype_owner(object); owner && visit(owner)) return found;
+  if (object.is_object()) {
+    // The error's name stays alive in this copy while its prototypes are read.
+    if (std::optional<Value> err = get_own(object, "__errname__"); err && err->is_str()) {
+      if (visit(err->str()) || (err->str() != "Error" && visit("Error"))) return found;
+    }
+    if (get_own(object, "__proto_override__")) return found;
   }
-  if (n < 3) out[n++] = "Object";
-  return n;
+  visit("Object");
+  return found;
 }
 
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
-  std::string owners[3];
-  size_t n = builtin_prototype_owners(object, owners);
-  for (size_t i = 0; i < n; ++i)
-    if (std::optional<Value> v = builtin_prototype_own(vm, owners[i], name)) return *v;
-  return Value();
-}
-
-// A getter a script defined on one of those prototypes for the name.
-std::optional<Value> builtin_prototype_getter(Vm& vm, const Value& object, std::string_view name) {
-  std::string owners[3];
-  size_t n = builtin_prototype_owners(object, owners);
-  const std::string key = "__get_" + std::string(name);
-  for (size_t i = 0; i < n; ++i) {
-    if (builtin_prototype_own(vm, owners[i], name)) return std::nullopt;
-    if (std::optional<Value> g = builtin_prototype_own(vm, owners[i], key); g && is_accessor_callable(*g)) return g;
-  }
-  return std::nullopt;
+  return builtin_prototype_member(vm, object, name).data;
 }
 
 }  // namespace
@@ -426,11 +431,10 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (r.is_undefined()) {
     // Object.prototype's __proto__ accessor answers for what has no
     // prototype of its own making (the engine keeps it under a script key).
-    const bool proto = name == "__proto__";
-    if (!proto) r = builtin_prototype_addition(vm, object, name);
-    if (r.is_undefined())
-      if (std::optional<Value> getter = builtin_prototype_getter(vm, object, proto ? script_key(name) : std::string(name)))
-        return call_function(vm, *getter, object, nullptr, 0);
+    BuiltinMember m = name == "__proto__" ? builtin_prototype_member(vm, object, script_key(name))
+                                          : builtin_prototype_member(vm, object, name);
+    if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
+    r = name == "__proto__" ? Value() : std::move(m.data);
   }
   return Completion::normal(std::move(r));
 }
