@@ -120,9 +120,9 @@ Value shared_intrinsic(IntrinsicId id);
 // own "then", "catch" and "finally" (Promise.prototype's) and the hidden
 // slots of the first reaction.
 Value new_promise(int state, Value v);
-// A promise's state slots and the methods every promise carries are the
-// engine's record of it, not its properties: listings (keys, for-in, JSON,
-// own property names, spreads) leave them out. The first says whether a list
+// A promise's state slots are the engine's record of it, not its
+// properties: listings (keys, for-in, JSON, own property names, spreads)
+// leave them out. The first says whether a list
 // is a promise's, the second whether one of its entries is such a slot.
 bool is_promise_record(const PropList& p);
 bool is_promise_record_entry(std::string_view key, const Value& value);

@@ -75,10 +75,10 @@ bool is_promise_record(const PropList& p) {
   return false;
 }
 
-bool is_promise_record_entry(std::string_view key, const Value& value) {
-  if (key == "_state" || key == "_value" || key == "_cbs") return true;
-  // The methods every promise carries until a script replaces them.
-  return (key == "then" || key == "catch" || key == "finally") && value.is_heap_kind(HeapKind::Native);
+bool is_promise_record_entry(std::string_view key, const Value&) {
+  // The methods a promise carries stay listed: a class extending Promise
+  // reaches them through a copy of its instance's own properties.
+  return key == "_state" || key == "_value" || key == "_cbs";
 }
 
 std::vector<std::string> own_enumerable_keys(const Value& v) {
