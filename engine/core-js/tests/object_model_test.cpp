@@ -786,6 +786,127 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
   });
 }
 
+// Function.prototype.toString: a built-in function, constructor or bound
+// function shows "function NAME() { [native code] }", the same text every
+// conversion gives, and anything not callable is refused.
+TEST(ObjectModel, BuiltInFunctionsShowTheirNativeSourceText) {
+  expect_outcomes({
+      {"[String(Object), String(Math.max), `${Map}`, '' + [].push, String(Object.prototype.hasOwnProperty)].join('|')",
+       "function Object() { [native code] }|function max() { [native code] }|function Map() { [native code] }|"
+       "function push() { [native code] }|function hasOwnProperty() { [native code] }"},
+      {"[Function.prototype.toString.call(Object), String(function f() {}.bind()), String(new Proxy(Math.min, {}))].join('|')",
+       "function Object() { [native code] }|function () { [native code] }|function () { [native code] }"},
+      {"[Math.max.toString === Function.prototype.toString, Object.toString === Function.prototype.toString,"
+       " Function.prototype.propertyIsEnumerable('toString'), Function.prototype.toString.name].join()",
+       "true,true,false,toString"},
+      {"try { Function.prototype.toString.call({}) } catch (e) { e instanceof TypeError }", "true"},
+  });
+}
+
+// An object whose prototype chain ends in null inherits none of
+// Object.prototype's methods, directly or through the objects made from it.
+TEST(ObjectModel, NullPrototypeObjectsInheritNothing) {
+  expect_outcomes({
+      {"var o = Object.create(null); [o.valueOf, o.toString, o.hasOwnProperty, o.constructor].map(String).join()",
+       "undefined,undefined,undefined,undefined"},
+      {"var o = Object.create(Object.create(null)); [typeof o.valueOf, typeof Object.setPrototypeOf({}, null).toString,"
+       " typeof Object.create({}).valueOf].join()",
+       "undefined,undefined,function"},
+  });
+}
+
+// A promise's state slots are not its properties: no listing, copy or
+// serialisation shows them, and it still settles and reads its methods.
+TEST(ObjectModel, PromiseSlotsStayOutOfListings) {
+  expect_outcomes({
+      {"var p = Promise.resolve(1); var f = []; for (var k in p) f.push(k);"
+       "[Object.keys(p).join(), f.join(), JSON.stringify(p), Object.getOwnPropertyNames(p).join(),"
+       " JSON.stringify({...p}), JSON.stringify(Object.assign({}, p)), typeof p.then].join('|')",
+       "then,catch,finally|then,catch,finally|{}|then,catch,finally|{}|{}|function"},
+      {"class P extends Promise {}; var q = new P(r => r(2)); q.mine = 3; JSON.stringify(q) + Object.keys(q)", "{\"mine\":3}mine"},
+      {"var p = Promise.resolve(1); p.then = function () { return 'own'; }; Object.keys(p).join() + p.then()",
+       "then,catch,finallyown"},
+  });
+}
+
+// An array's named properties are listed after its elements by keys,
+// entries and for-in; an element a define hides is left out.
+TEST(ObjectModel, ArraysListTheirNamedProperties) {
+  expect_outcomes({
+      {"var a = [1, 2]; a.foo = 3; var f = []; for (var k in a) f.push(k);"
+       "[Object.keys(a).join(), JSON.stringify(Object.entries(a)), f.join(), JSON.stringify(a)].join('|')",
+       "0,1,foo|[[\"0\",1],[\"1\",2],[\"foo\",3]]|0,1,foo|[1,2]"},
+      {"var a = [1, 2]; Object.defineProperty(a, 'h', {value: 1}); Object.defineProperty(a, '0', {enumerable: false});"
+       "Object.keys(a).join()",
+       "1"},
+      {"(function () { Object.defineProperty(arguments, 'g', {value: 1, enumerable: true}); return Object.keys(arguments).join(); })(5)",
+       "0,g"},
+  });
+}
+
+// A for-in loop visits the own enumerable keys, then each prototype's, a
+// key once; a nearer key hides a farther one even when not enumerable.
+TEST(ObjectModel, ForInVisitsInheritedKeysOnce) {
+  expect_outcomes({
+      {"function keys(o) { var f = []; for (var k in o) f.push(k); return f.join(); }"
+       "var o = Object.create({a: 1, b: 2}); o.b = 3; o.c = 4;"
+       "var h = Object.create({z: 1}); Object.defineProperty(h, 'z', {value: 2});"
+       "function C() { this.x = 1; } C.prototype.y = 2; Boolean.prototype.p = 1;"
+       "[keys(o), keys(h), keys(new C), keys(new Boolean(true)), keys('ab'), keys(null), keys(new Proxy(o, {}))].join('|')",
+       "b,c,a||x,y|p|0,1||b,c,a"},
+  });
+}
+
+// What a script adds to Error.prototype and an error class's prototype
+// reaches errors, and a getter defined on a built-in prototype runs for
+// what inherits it, with that value as this.
+TEST(ObjectModel, BuiltInPrototypeGettersAndErrorAdditionsReachInheritors) {
+  expect_outcomes({
+      {"Error.prototype.e = 1; TypeError.prototype.t = 2; var x = new TypeError('m');"
+       "[x.e, x.t, new Error().t, new RangeError().e].join()",
+       "1,2,,1"},
+      {"Object.defineProperty(Function.prototype, 'g', {get: function () { return typeof this; }, configurable: true});"
+       "Object.defineProperty(Object.prototype, 'h', {get: function () { return this === JSON; }, configurable: true});"
+       "[Math.max.g, Object.g, function () {}.bind().g, JSON.h, ({}).h].join()",
+       "function,function,function,true,false"},
+      {"var o = {}; Error.prototype.value = 'v'; Object.defineProperty(o, 'p', new Error()); o.p", "v"},
+  });
+}
+
+// Object.prototype's __proto__ is an accessor: its descriptor, its two
+// functions called directly, and reads of __proto__ on every kind of value.
+TEST(ObjectModel, ProtoAccessorOnObjectPrototype) {
+  expect_outcomes({
+      {"var d = Object.getOwnPropertyDescriptor(Object.prototype, '__proto__');"
+       "[typeof d.get, typeof d.set, d.enumerable, d.configurable, d.get.name, d.set.name,"
+       " Object.getOwnPropertyNames(Object.prototype).includes('__proto__')].join()",
+       "function,function,false,true,get __proto__,set __proto__,true"},
+      {"var d = Object.getOwnPropertyDescriptor(Object.prototype, '__proto__'); var s = {}, p = {};"
+       "var r = [d.get.call([]) === Array.prototype, d.set.call(1, p), d.set.call(s, 5), Object.getPrototypeOf(s) === Object.prototype];"
+       "d.set.call(s, p); r.push(Object.getPrototypeOf(s) === p);"
+       "try { d.get.call(null) } catch (e) { r.push(e.name) } r.join()",
+       "true,,,true,true,TypeError"},
+      {"class A {}; [({}).__proto__ === Object.prototype, [].__proto__ === Array.prototype,"
+       " function () {}.__proto__ === Function.prototype, new A().__proto__ === A.prototype,"
+       " Object.create(null).__proto__, Object.create({a: 1}).__proto__.a].join()",
+       "true,true,true,true,,1"},
+  });
+}
+
+// The tags the realm holds as @@toStringTag properties are heard when a
+// script deletes or replaces them; Math's is read-only like the others.
+TEST(ObjectModel, BuiltInTagsAreProperties) {
+  expect_outcomes({
+      {"var T = Object.prototype.toString; var d = Object.getOwnPropertyDescriptor(Math, Symbol.toStringTag);"
+       "var r = [T.call(Math), d.writable, d.enumerable, d.configurable,"
+       " Object.getOwnPropertyDescriptor(Map.prototype, Symbol.toStringTag).writable];"
+       "delete Map.prototype[Symbol.toStringTag]; delete Symbol.prototype[Symbol.toStringTag]; delete JSON[Symbol.toStringTag];"
+       "Object.defineProperty(Math, Symbol.toStringTag, {value: Symbol()});"
+       "r.concat([T.call(new Map), T.call(Symbol()), T.call(JSON), T.call(Math), T.call(new Set)]).join()",
+       "[object Math],false,false,true,false,[object Object],[object Object],[object Object],[object Object],[object Set]"},
+  });
+}
+
 TEST(ObjectModel, ReflectAnswersWithBooleans) {
   expect_outcomes({
       {"var o = Object.freeze({a: 1}); [Reflect.set(o, 'a', 2), Reflect.defineProperty(o, 'b', {value: 1}),"

@@ -336,8 +336,7 @@ ExprStmt
 Block
   VarDecl var "__fe_iter6"
     Call
-      Member "keys"
-        Ident "Object"
+      Ident "__for_in_keys"
       args:
         Ident "o"
   For

@@ -195,7 +195,7 @@ TEST(PropertyLists, PublicKeys) {
       {"", true},          {"_", true},         {"____", true},       {"__a__", false},   {"__a", true},
       {"_private", true},  {"@@iterator", false}, {"@", true},        {"__get_x", false}, {"__set_", false},
       {"__enum_x", false}, {"__nonenum_x", false}, {"__nonwritable_x", false}, {"__proxy_h", false},
-      {"__proto__", false}, {"__promise", true},  {"a__", true},
+      {"__proto__", false}, {"__promise", false},  {"a__", true},
   };
   for (const Case& c : cases) EXPECT_EQ(js::is_public_key(c.key), c.is_public) << c.key;
   // Reserved for script keys: every internal key and the public-looking slots the engine reads.

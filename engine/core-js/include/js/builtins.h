@@ -86,6 +86,12 @@ Value error_from_string(std::string message);
 void error_stack_text(const Value& v, const std::vector<std::string>& frame_names);
 // A primitive of any value without running script.
 Value primitive_of(Value v);
+// What Function.prototype.toString gives for a callable value: a script
+// function's text as the engine keeps it, "function NAME() { [native code] }"
+// for the others.
+std::string function_source_text(const Value& fn);
+// Function.prototype.toString, one shared cell.
+Value function_to_string_native();
 void bind_parameters(Env& env, const std::vector<std::string>& params, const Value* args, size_t argc);
 // "(function anonymous(" params "\n) {\n" body "\n})".
 std::string join_values(const Value* args, size_t argc);
@@ -114,6 +120,12 @@ Value shared_intrinsic(IntrinsicId id);
 // own "then", "catch" and "finally" (Promise.prototype's) and the hidden
 // slots of the first reaction.
 Value new_promise(int state, Value v);
+// A promise's state slots are the engine's record of it, not its
+// properties: listings (keys, for-in, JSON, own property names, spreads)
+// leave them out. The first says whether a list
+// is a promise's, the second whether one of its entries is such a slot.
+bool is_promise_record(const PropList& p);
+bool is_promise_record_entry(std::string_view key, const Value& value);
 // Makes `object` (a derived class's new instance) a pending promise: the
 // state and reaction slots without the methods, which its prototype gives.
 void make_promise_in(const Value& object);

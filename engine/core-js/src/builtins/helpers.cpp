@@ -13,7 +13,7 @@ Value primitive_of(Value v) {
     case ValueKind::Function:
     case ValueKind::Array: return Value::from_string(v.to_string());
     case ValueKind::Native:
-    case ValueKind::Intrinsic: return Value::from_str("function");
+    case ValueKind::Intrinsic: return Value::from_string(function_source_text(v));
     case ValueKind::Object:
       if (auto p = get_own(v, "__primitive__")) return *p;
       return Value::from_string(v.to_string());

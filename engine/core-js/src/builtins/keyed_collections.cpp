@@ -811,6 +811,7 @@ Value prototype_object(std::vector<std::pair<std::string, Value>> members, std::
   }
   members.emplace_back("@@toStringTag", Value::from_str(tag));
   members.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  members.emplace_back("__nonwritable_@@toStringTag", Value::boolean(true));
   return Value::object_from_pairs(std::move(members));
 }
 

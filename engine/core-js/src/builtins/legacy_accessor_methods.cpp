@@ -1,5 +1,8 @@
 // Object.prototype's legacy accessor methods (ECMA-262 Annex B.2.2.2-5):
-// __defineGetter__, __defineSetter__, __lookupGetter__, __lookupSetter__.
+// __defineGetter__, __defineSetter__, __lookupGetter__, __lookupSetter__,
+// and the functions of its __proto__ accessor (B.2.2.1), which descriptor
+// reads and listings show (member reads and writes of __proto__ take the
+// engine's own path).
 // Scripts written for older engines (the web-platform tests' IndexedDB
 // support script among them) still call them.
 #include "builtins/native_names.h"
@@ -70,6 +73,25 @@ Completion lookup_accessor(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
+// B.2.2.1.1: the prototype of ToObject(this).
+Completion proto_getter(const Value& self, const Value*, size_t) {
+  Value o;
+  if (Completion c = legacy_this_object(self, o); c.thrown) return c;
+  return object_static_native("getPrototypeOf")(Value(), &o, 1);
+}
+
+// B.2.2.1.2: a prototype that is neither an object nor null, or a this that
+// is a primitive, changes nothing; a refused change is a TypeError.
+Completion proto_setter(const Value& self, const Value* args, size_t argc) {
+  if (self.is_nullish()) return throw_error("TypeError: Object.prototype.__proto__ called on null or undefined");
+  const Value& proto = arg_at(args, argc, 0);
+  const bool settable = proto.is_null() || (holds_own_properties(proto) && !proto.is_heap_kind(HeapKind::Symbol));
+  if (!settable || !holds_own_properties(self)) return Completion::normal(Value());
+  Value given[2] = {self, proto};
+  if (Completion c = object_static_native("setPrototypeOf")(Value(), given, 2); c.thrown) return c;
+  return Completion::normal(Value());
+}
+
 struct LegacyMethod {
   const char* name;
   NativeFn fn;
@@ -89,6 +111,10 @@ void add_legacy_accessor_methods(std::vector<std::pair<std::string, Value>>& pro
     prototype.emplace_back(key, shared_named_native(m.fn, m.name, m.length));
     prototype.emplace_back("__nonenum_" + key, Value::boolean(true));
   }
+  const std::string proto = script_key("__proto__");
+  prototype.emplace_back("__get_" + proto, shared_named_native(proto_getter, "get __proto__", 0));
+  prototype.emplace_back("__set_" + proto, shared_named_native(proto_setter, "set __proto__", 1));
+  prototype.emplace_back("__nonenum_" + proto, Value::boolean(true));
 }
 
 Value legacy_accessor_method(std::string_view name) {

@@ -22,7 +22,6 @@
 namespace js {
 
 Value string_method_native(std::string_view name);
-Value function_to_string_native();
 Value promise_method(std::string_view name);
 
 Completion native_has_own_property(const Value& self, const Value* args, size_t argc) {
@@ -129,6 +128,20 @@ Value universal_method(std::string_view name) {
 }
 
 Value or_universal(Value v, std::string_view name) { return v.is_undefined() ? universal_method(name) : v; }
+
+// Whether an object's prototype chain, followed through the prototypes
+// scripts set, ends in null rather than at a built-in prototype.
+bool chain_ends_at_null(const Value& v) {
+  Value cur = v;
+  for (int depth = 0; depth < 64; ++depth) {
+    std::optional<Value> link = get_own(cur, "__proto_override__");
+    if (!link) return false;
+    if (link->is_null()) return true;
+    if (!link->is_object()) return false;
+    cur = *link;
+  }
+  return false;
+}
 
 size_t visible_param_count(const FnDef& def) {
   size_t n = 0;
@@ -266,6 +279,8 @@ Value get_member(const Value& v, std::string_view name) {
           if (!r.is_undefined()) return r;
         }
       }
+      // Object.create(null) and the objects made from it inherit nothing.
+      if (chain_ends_at_null(v)) return Value();
       if (name == "call" || name == "apply" || name == "bind") {
         if (has_own(v, "__bound_target__"))
           return shared_intrinsic(name == "call" ? IntrinsicId::FnCall
@@ -278,6 +293,9 @@ Value get_member(const Value& v, std::string_view name) {
         if (!m.is_undefined()) return m;
       }
       if (name == "toString") {
+        // A callable object (a constructor, a bound function) inherits
+        // Function.prototype's.
+        if (is_callable(v)) return function_to_string_native();
         // Wrappers, errors and dates answer with their own text; every other
         // object reads Object.prototype's toString, as the realm holds it.
         if (!has_own(v, "__primitive__") && !has_own(v, "__errname__") && !has_own(v, "__time__"))

@@ -187,6 +187,10 @@ Completion object_assign(const Value&, const Value* args, size_t argc) {
                                          : write_member(*vm, target, k, got.value);
       if (put.thrown) return put;
     }
+    // A copy of a promise keeps its brand, which no listing shows: a class
+    // extending Promise reads its methods through such a copy of its instance.
+    if (source.is_object() && target.is_object() && is_promise_record(*source.props()) && !is_proxy(source))
+      set_property(target, "__promise", Value::boolean(true));
   }
   return static_result(target);
 }
@@ -463,11 +467,25 @@ Value object_static_value(std::string_view name) {
   return Value();
 }
 
+namespace {
+
+// The values whose tag the realm holds only as an @@toStringTag property
+// (on their prototype, or on themselves): their builtin tag is "Object",
+// so a script that deletes or replaces that property is heard.
+bool tagged_by_property_only(std::string_view tag) {
+  for (std::string_view t : {"Map", "Set", "Symbol", "BigInt", "JSON", "Math", "Reflect"})
+    if (tag == t) return true;
+  return false;
+}
+
+}  // namespace
+
 // Object.prototype.toString (ECMA-262 §20.1.3.6): the builtin tag (an
 // Array seen through proxies, anything callable "Function", else the class
 // tag), which a string @@toStringTag read as script reads it replaces.
 Completion object_prototype_to_string(const Value& self, const Value*, size_t) {
   std::string tag = class_name_of(self);
+  if (tagged_by_property_only(tag)) tag = "Object";
   if (!self.is_nullish()) {
     bool array = false;
     if (Completion c = is_array_seen_through(self, array); c.thrown) return c;

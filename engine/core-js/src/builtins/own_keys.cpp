@@ -3,6 +3,7 @@
 // the order they were made.
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 
 #include "builtins/property_attributes.h"
 #include "js/builtins.h"
@@ -22,16 +23,80 @@ bool marked_hidden_from_listing(const Value& props, std::string_view key) {
   return mark && mark->to_boolean();
 }
 
+// The enumerable keys an own list names, in order of first mention (an
+// accessor's getter and setter name it once).
+std::vector<std::string> enumerable_list_keys(const Value& props) {
+  std::vector<std::string> keys;
+  if (!props.is_object()) return keys;
+  const PropList& p = *props.props();
+  const bool promise = is_promise_record(p);
+  // The names marked not enumerable, and the accessors marked enumerable
+  // outright, gathered in one pass and sorted, so each key is told apart
+  // in logarithmic time without a table per call.
+  std::vector<std::string_view> hidden, shown_accessors;
+  for (const auto& [k, v] : p.entries) {
+    std::string_view key = k;
+    if (key.starts_with("__nonenum_") && v.to_boolean()) hidden.push_back(key.substr(10));
+    else if (key.starts_with("__enum_")) shown_accessors.push_back(key.substr(7));
+  }
+  std::sort(hidden.begin(), hidden.end());
+  std::sort(shown_accessors.begin(), shown_accessors.end());
+  auto among = [](const std::vector<std::string_view>& sorted, std::string_view name) {
+    return !sorted.empty() && std::binary_search(sorted.begin(), sorted.end(), name);
+  };
+  // Only an accessor's name can come twice (its getter, its setter, a data
+  // entry of a key that changed kind): the names are checked once one is met.
+  std::vector<std::string_view> names;
+  std::unordered_set<std::string_view> listed;
+  bool checking = false;
+  for (const auto& [k, v] : p.entries) {
+    std::string_view name = k;
+    bool accessor = name.starts_with("__get_") || name.starts_with("__set_");
+    if (accessor) name.remove_prefix(6);
+    else if (!is_public_key(name) || (promise && is_promise_record_entry(name, v))) continue;
+    if (among(hidden, name) && !(accessor && among(shown_accessors, name))) continue;
+    if (accessor && !checking) {
+      checking = true;
+      listed.insert(names.begin(), names.end());
+    }
+    if (checking && !listed.insert(name).second) continue;
+    names.push_back(name);
+  }
+  keys.assign(names.begin(), names.end());
+  return keys;
+}
+
 }  // namespace
+
+bool is_promise_record(const PropList& p) {
+  // A promise carries its brand first; an instance of a class extending
+  // Promise gets it among its first few slots, after the class's own.
+  constexpr size_t kBrandWithin = 4;
+  for (size_t i = 0; i < p.entries.size() && i < kBrandWithin; ++i)
+    if (p.entries[i].first == "__promise") return true;
+  return false;
+}
+
+bool is_promise_record_entry(std::string_view key, const Value&) {
+  // The methods a promise carries stay listed: a class extending Promise
+  // reaches them through a copy of its instance's own properties.
+  return key == "_state" || key == "_value" || key == "_cbs";
+}
 
 std::vector<std::string> own_enumerable_keys(const Value& v) {
   std::vector<std::string> keys;
   // A window lists what script set on it.
   if (v.is_window() && has_window(v.dom_document())) return window_own_keys(v.dom_document());
   if (v.is_array()) {
+    // The elements, then the named properties a script gave the array
+    // (an element a define made non-enumerable is left out).
     size_t n = v.array_data()->items.size();
+    const Value& named = v.array_data()->named;
     keys.reserve(n);
-    for (size_t i = 0; i < n; ++i) keys.push_back(std::to_string(i));
+    for (size_t i = 0; i < n; ++i)
+      if (!named.is_object() || !marked_hidden_from_listing(named, std::to_string(i))) keys.push_back(std::to_string(i));
+    for (std::string& k : enumerable_list_keys(named))
+      if (int64_t at = array_index_of_key(k); at < 0 || static_cast<size_t>(at) >= n) keys.push_back(std::move(k));
     return keys;
   }
   if (v.is_str()) {
@@ -46,23 +111,7 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
     return keys;
   }
   Value props = v.is_function() ? v.fn_def()->props : v;
-  if (!props.is_object()) return keys;
-  bool any_marks = false;
-  for (const auto& [k, _] : props.props()->entries) any_marks = any_marks || std::string_view(k).starts_with("__nonenum_");
-  std::vector<std::string_view> seen;
-  bool accessors = false;  // only an accessor's name can come twice (getter, setter, data)
-  for (const auto& [k, _] : props.props()->entries) {
-    std::string_view name = k;
-    bool accessor = name.starts_with("__get_") || name.starts_with("__set_");
-    if (accessor) name.remove_prefix(6);
-    else if (!is_public_key(name)) continue;
-    if (any_marks && marked_hidden_from_listing(props, name) && !(accessor && has_own(props, "__enum_" + std::string(name))))
-      continue;
-    accessors = accessors || accessor;
-    if (accessors && std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-    seen.push_back(name);
-  }
-  keys.assign(seen.begin(), seen.end());
+  keys = enumerable_list_keys(props);
   if (!v.is_function()) {
     order_index_keys_first(keys);
     return keys;

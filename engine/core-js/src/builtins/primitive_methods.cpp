@@ -11,8 +11,8 @@ namespace js {
 namespace {
 
 Completion fn_to_string(const Value& self, const Value*, size_t) {
-  if (self.is_function()) return Completion::normal(Value::from_string(self.to_string()));
-  return Completion::normal(Value::from_str("function () { [native code] }"));
+  if (!is_callable(self)) return throw_error("TypeError: Function.prototype.toString requires that 'this' be a Function");
+  return Completion::normal(Value::from_string(function_source_text(self)));
 }
 
 // thisBooleanValue (ECMA-262 §20.3.3.3.1): a boolean, a Boolean wrapper,
@@ -38,13 +38,27 @@ Completion boolean_value_of(const Value& self, const Value*, size_t) {
 
 }  // namespace
 
+std::string function_source_text(const Value& fn) {
+  if (fn.is_function()) return fn.to_string();
+  // ECMA-262 §20.2.3.5: a built-in function, a bound function and a callable
+  // proxy show the NativeFunction form. A bound function's "bound f" is not a
+  // name that form takes, and a proxy's name is not read (that would run its
+  // traps), so both show none.
+  std::string name;
+  if (!is_proxy(fn)) {
+    Value given = get_member(fn, "name");
+    if (given.is_str() && !given.str().starts_with("bound ")) name = given.str();
+  }
+  return "function " + name + "() { [native code] }";
+}
+
 Value boolean_method_native(std::string_view name) {
   if (name == "toString") return shared_named_native(boolean_to_string, "toString", 0);
   if (name == "valueOf") return shared_named_native(boolean_value_of, "valueOf", 0);
   return Value();
 }
 
-Value function_to_string_native() { return shared_native(fn_to_string); }
+Value function_to_string_native() { return shared_named_native(fn_to_string, "toString", 0); }
 
 Value number_method_native(std::string_view name) {
   if (Value v = number_format_native(name); !v.is_undefined()) return v;

@@ -296,14 +296,47 @@ const char* kind_prototype_owner(const Value& v) {
 // prototype): the own data properties of its kind's prototype (Array,
 // Function, String, Number, Boolean, Symbol, BigInt), then of
 // Object.prototype.
-Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
-  // Every callable (built-ins, bound functions and constructors included)
-  // inherits from Function.prototype.
-  if (const char* owner = kind_prototype_owner(object)) {
-    if (std::optional<Value> v = builtin_prototype_own(vm, owner, name)) return *v;
+// What the built-in prototypes a value inherits from after its own chain
+// hold for a name, nearest first: its kind's (every callable inherits from
+// Function.prototype; an error from its class's prototype, then
+// Error.prototype), then Object's unless a script set the prototype. The
+// first own data property answers, else a getter a script defined there.
+struct BuiltinMember {
+  Value data, getter;
+};
+
+BuiltinMember builtin_prototype_member(Vm& vm, const Value& object, std::string_view name) {
+  BuiltinMember found;
+  auto visit = [&](std::string_view owner) {
+    auto c = vm.globals.find(owner);
+    if (c == vm.globals.end() || !(c->second.is_object() || c->second.is_function())) return false;
+    std::optional<Value> proto = get_own(c->second, "prototype");
+    if (!proto || !proto->is_object()) return false;
+    if (std::optional<Value> v = get_own(*proto, name); v && !v->is_undefined()) {
+      found.data = std::move(*v);
+      return true;
+    }
+    if (!proto->props()->accessor_listed) return false;
+    if (const Value* g = find_prefixed(*proto, "__get_", name); g && is_accessor_callable(*g)) {
+      found.getter = *g;
+      return true;
+    }
+    return false;
+  };
+  if (const char* owner = kind_prototype_owner(object); owner && visit(owner)) return found;
+  if (object.is_object()) {
+    // The error's name stays alive in this copy while its prototypes are read.
+    if (std::optional<Value> err = get_own(object, "__errname__"); err && err->is_str()) {
+      if (visit(err->str()) || (err->str() != "Error" && visit("Error"))) return found;
+    }
+    if (get_own(object, "__proto_override__")) return found;
   }
-  if (object.is_object() && get_own(object, "__proto_override__")) return Value();
-  return builtin_prototype_own(vm, "Object", name).value_or(Value());
+  visit("Object");
+  return found;
+}
+
+Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
+  return builtin_prototype_member(vm, object, name).data;
 }
 
 }  // namespace
@@ -395,8 +428,14 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   // members (WebIDL [LegacyOverrideBuiltIns] is not on the interface).
   if (r.is_undefined() && object.is_object() && is_html_collection(*object.props()) && is_public_key(name))
     r = live_collection_named(object, shown_key(name));
-  if (r.is_undefined() && name != "__proto__")
-    r = builtin_prototype_addition(vm, object, name);
+  if (r.is_undefined()) {
+    // Object.prototype's __proto__ accessor answers for what has no
+    // prototype of its own making (the engine keeps it under a script key).
+    BuiltinMember m = name == "__proto__" ? builtin_prototype_member(vm, object, script_key(name))
+                                          : builtin_prototype_member(vm, object, name);
+    if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
+    r = name == "__proto__" ? Value() : std::move(m.data);
+  }
   return Completion::normal(std::move(r));
 }
 

@@ -7,7 +7,7 @@ namespace js {
 namespace {
 
 Expr collected(Expr iterable, bool is_of, bool is_await) {
-  if (!is_of) return call(member(ident("Object"), "keys"), exprs_of(std::move(iterable)));
+  if (!is_of) return call(ident("__for_in_keys"), exprs_of(std::move(iterable)));
   if (is_await) iterable = expr::Await{std::move(iterable)};
   return expr::Array{exprs_of(expr::Spread{std::move(iterable)})};
 }

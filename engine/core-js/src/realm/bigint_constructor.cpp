@@ -153,6 +153,8 @@ Value make_bigint_constructor(const GlobalBindings&) {
                                        {"__nonenum_toString", Value::boolean(true)},
                                        {"__nonenum_toLocaleString", Value::boolean(true)},
                                        {"__nonenum_valueOf", Value::boolean(true)},
+                                       {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                       {"__nonwritable_@@toStringTag", Value::boolean(true)},
                                    })},
                                    {"__nonenum_asIntN", Value::boolean(true)},
                                    {"__nonenum_asUintN", Value::boolean(true)}});

@@ -130,6 +130,8 @@ Completion ordinary_to_primitive(Vm& vm, const Value& o, const MethodOrder& orde
     else if (!conversion_callable(*m)) continue;  // an own non-callable shadows the chain
     // The chain ends at Object.prototype: what the realm holds there, for an
     // object whose own kind (error, date) does not answer with its own text.
+    // A callable object inherits from Function.prototype first.
+    if (!m && is_callable(o)) m = builtin_prototype_own(vm, "Function", names[i]);
     if (!m && !has_own(o, "__errname__") && !has_own(o, "__time__")) m = builtin_prototype_own(vm, "Object", names[i]);
     if (m && conversion_callable(*m)) {
       Completion c = call_function(vm, *m, o, nullptr, 0);
@@ -214,6 +216,8 @@ Completion proxy_to_primitive(Vm& vm, const Value& proxy, const Value& target, c
     Completion c = call_function(vm, m.value, proxy, nullptr, 0);
     if (c.thrown || !object_like_result(c.value)) return c;
   }
+  // What Function.prototype.toString gives for a callable proxy.
+  if (is_callable(target)) return Completion::normal(Value::from_string(function_source_text(proxy)));
   return Completion::normal(display_text(target));
 }
 

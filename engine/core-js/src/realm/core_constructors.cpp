@@ -365,6 +365,8 @@ Value make_function_constructor(const GlobalBindings&) {
       {"prototype", Value::object_from_pairs({{"call", Value::new_intrinsic(IntrinsicId::FnCall)},
                                               {"apply", Value::new_intrinsic(IntrinsicId::FnApply)},
                                               {"bind", Value::new_intrinsic(IntrinsicId::FnBind)},
+                                              {"toString", function_to_string_native()},
+                                              {"__nonenum_toString", Value::boolean(true)},
                                               {"length", Value::number(0)},
                                               {"name", Value::from_str("")},
                                               {"__nonenum_length", Value::boolean(true)},

@@ -37,6 +37,8 @@ Completion dynamic_import_native(const Value& self, const Value* args, size_t ar
 // ---- small natives shared by several rows ----
 // The rest element of an object pattern: (source, the keys named before it).
 Completion object_rest_native(const Value& self, const Value* args, size_t argc);
+// The keys a for-in loop over its one argument visits, own then inherited.
+Completion for_in_keys_native(const Value& self, const Value* args, size_t argc);
 // `super(args)` of a derived class: (parent, this, the arguments).
 Completion super_construct_native(const Value& self, const Value* args, size_t argc);
 Completion null_native(const Value& self, const Value* args, size_t argc);

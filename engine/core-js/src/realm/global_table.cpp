@@ -119,6 +119,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("__iterarr", iterarr_native),
     native_row("__make_generator", make_generator_native),
     native_row("__object_rest", object_rest_native),
+    native_row("__for_in_keys", for_in_keys_native),
     native_row("__super_construct", super_construct_native),
     made_row("Map", make_map_constructor),
     made_row("Set", make_set_constructor),

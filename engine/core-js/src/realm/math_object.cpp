@@ -229,6 +229,10 @@ Value make_math_object(const GlobalBindings&) {
     pairs.emplace_back("__nonwritable_" + std::string(name), Value::boolean(true));
     pairs.emplace_back("__noconf_" + std::string(name) + "__", Value::boolean(true));
   }
+  // Its tag is read-only, not enumerable and configurable (ECMA-262 §21.3.1.9).
+  pairs.emplace_back("@@toStringTag", Value::from_str("Math"));
+  pairs.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  pairs.emplace_back("__nonwritable_@@toStringTag", Value::boolean(true));
   return Value::object_from_pairs(std::move(pairs));
 }
 

@@ -150,11 +150,13 @@ int64_t array_index_of_key(std::string_view s) {
 int64_t element_index_of_text(const Value& key) { return key.is_str() ? array_index_of_key(key.str()) : -1; }
 
 bool is_public_key(std::string_view key) {
+  // Every engine key starts with "__" or "@@".
+  if (key.size() < 2 || (key[0] != '_' && key[0] != '@')) return true;
   if (key.size() >= 5 && key.starts_with("__") && key.ends_with("__")) return false;
-  // The slots of binary data (a buffer's counted handle, a view's kind) and
-  // a WebGL context's id are named without the closing "__" and stay out of
-  // listings and copies too.
-  for (std::string_view slot : {"__bytes_id", "__ta", "__dv", "__glid"})
+  // The slots of binary data (a buffer's counted handle, a view's kind), a
+  // WebGL context's id and a promise's brand are named without the closing
+  // "__" and stay out of listings and copies too.
+  for (std::string_view slot : {"__bytes_id", "__ta", "__dv", "__glid", "__promise"})
     if (key == slot) return false;
   // WebCodecs objects keep their state in "__wc_" and "__cfg_" slots,
   // IndexedDB handles the names they stand for in "__idb_" slots.
