@@ -90,21 +90,9 @@ struct PlainLevel {
   const Value* next = nullptr;
 };
 
-PlainLevel scan_plain_level(const PropList& p, std::string_view name, size_t hint = SIZE_MAX,
-                            uint64_t name_bit = 0) {
-  const bool may_hold = p.entries.may_hold_bit(name_bit ? name_bit : PropEntries::key_bit(name));
-  // Keys are unique in a list: the name at the hinted position is the entry.
-  if (may_hold && hint < p.entries.size()) {
-    ReadBorrow reading(p.borrow);
-    if (same_key(p.entries[hint].first, name)) return {hint, nullptr};
-  }
-  // The key summary rules out the name and an override: the prototype comes
-  // from the constructor link, which objects made by `new` hold first.
-  if (!may_hold && !p.entries.may_hold("__proto_override__")) {
-    if (!p.entries.may_hold("__ctor__")) return {};
-    ReadBorrow reading(p.borrow);
-    if (!p.entries.empty() && same_key(p.entries[0].first, "__ctor__")) return {std::nullopt, constructed_prototype_slot(p.entries[0].second)};
-  }
+// The whole pass (out of line: the quick answers below are inlined into the
+// chain walk).
+[[gnu::noinline]] PlainLevel scan_plain_level_fully(const PropList& p, std::string_view name) {
   const Value* override_slot = nullptr;
   const Value* ctor = nullptr;
   {
@@ -118,6 +106,25 @@ PlainLevel scan_plain_level(const PropList& p, std::string_view name, size_t hin
   }
   if (override_slot && override_slot->is_object()) return {std::nullopt, override_slot};
   return {std::nullopt, ctor ? constructed_prototype_slot(*ctor) : nullptr};
+}
+
+[[gnu::always_inline]] inline PlainLevel scan_plain_level(const PropList& p, std::string_view name,
+                                                          size_t hint = SIZE_MAX, uint64_t name_bit = 0) {
+  const bool may_hold = p.entries.may_hold_bit(name_bit ? name_bit : PropEntries::key_bit(name));
+  // Keys are unique in a list: the name at the hinted position is the entry.
+  if (may_hold && hint < p.entries.size()) {
+    ReadBorrow reading(p.borrow);
+    if (same_key(p.entries[hint].first, name)) return {hint, nullptr};
+  }
+  // The key summary rules out the name and an override: the prototype comes
+  // from the constructor link, which objects made by `new` hold first.
+  if (!may_hold && !p.entries.may_hold("__proto_override__")) {
+    if (!p.entries.may_hold("__ctor__")) return {};
+    ReadBorrow reading(p.borrow);
+    if (!p.entries.empty() && same_key(p.entries[0].first, "__ctor__"))
+      return {std::nullopt, constructed_prototype_slot(p.entries[0].second)};
+  }
+  return scan_plain_level_fully(p, name);
 }
 
 }  // namespace
