@@ -350,6 +350,8 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
     key = std::move(k.value);
   }
   Value obj = Value::new_object();
+  // A literal's list is made at its size (appends alone would take room for eight).
+  if (!with_spread) obj.props()->entries.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     switch (list.kinds[i]) {
       case PropKind::Named: set_property(obj, list.keys[i]->text, std::move(values[i])); break;
