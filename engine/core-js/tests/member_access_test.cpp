@@ -137,6 +137,76 @@ TEST(MemberCache, InheritedReadsAndWritesFollowTheChainAsItChanges) {
   });
 }
 
+// The key summary of a list may only ever say "absent" of a key the list
+// lacks: every way entries arrive keeps each present key's bit set.
+TEST(PropEntries, EveryPresentKeyIsPossiblyHeldAfterEachChange) {
+  using Entry = js::PropEntries::Entry;
+  const std::vector<std::string> keys = {"", "a", "b", "ab", "ba", "__ctor__", "__proto_override__", "__get_x",
+                                         "constructor", "prototype", "x0", "x1", "x2", "x10", "addConstraint"};
+  auto holds_all = [](const js::PropEntries& e) {
+    for (const Entry& entry : e)
+      if (!e.may_hold(entry.first)) return false;
+    return true;
+  };
+  js::PropEntries e;
+  for (const std::string& k : keys) EXPECT_FALSE(e.may_hold(k)) << k;
+  for (const std::string& k : keys) e.emplace_back(k, Value());
+  EXPECT_TRUE(holds_all(e));
+  e.replace(3, Entry{"replaced", Value()});
+  e.insert(e.begin() + 1, Entry{"inserted", Value()});
+  e.push_back(Entry{"pushed", Value()});
+  EXPECT_TRUE(holds_all(e));
+  EXPECT_TRUE(e.may_hold("replaced") && e.may_hold("inserted") && e.may_hold("pushed"));
+  e.erase(e.begin());
+  e.erase_if([](const Entry& entry) { return entry.first == "b"; });
+  e.truncate(6);
+  EXPECT_EQ(e.size(), 6u);
+  EXPECT_TRUE(holds_all(e));
+  js::PropEntries::List handed = e.take();
+  EXPECT_TRUE(e.empty());
+  EXPECT_EQ(handed.size(), 6u);
+  handed.emplace_back("late", Value());
+  e = std::move(handed);
+  EXPECT_TRUE(holds_all(e) && e.may_hold("late"));
+  e.clear();
+  for (const std::string& k : keys) EXPECT_FALSE(e.may_hold(k)) << k;
+}
+
+TEST(MemberCache, ReadsFindKeysAddedEveryWayAfterMisses) {
+  expect_outcomes({
+      // A name missed at one instruction, then added to the object, to its
+      // constructor's prototype and to Object.prototype, each read again.
+      {"function F() { this.a = 1; } var o = new F(), r = []; function rd(x) { return x.v; }"
+       "r.push(String(rd(o))); F.prototype.v = 'proto'; r.push(rd(o)); o.v = 'own'; r.push(rd(o));"
+       "delete o.v; delete F.prototype.v; r.push(String(rd(o))); Object.prototype.v = 'top'; r.push(rd(o));"
+       "delete Object.prototype.v; r.join()",
+       "undefined,proto,own,undefined,top"},
+      // Keys arriving by defineProperty, Object.assign, computed names, a
+      // spread, JSON.parse and a prototype set after construction.
+      {"function G() {} var g = new G(), r = []; function rd(x, k) { return x[k]; }"
+       "Object.defineProperty(g, 'd', {value: 'def', enumerable: true}); Object.assign(g, {s: 'asg'});"
+       "g['c' + 1] = 'cmp'; var sp = {...g}, j = JSON.parse('{\"p\": \"json\"}');"
+       "Object.setPrototypeOf(g, j); r.push(rd(g, 'd'), rd(g, 's'), rd(g, 'c1'), rd(sp, 's'), g.p, j.p);"
+       "r.join()",
+       "def,asg,cmp,asg,json,json"},
+      // A long chain of constructors, each prototype an instance of the one
+      // above (the inheritance pattern of older libraries).
+      {"function Base() {} Base.prototype.who = function() { return 'base' + this.n; };"
+       "function inherit(C, P) { function I() {} I.prototype = P.prototype; C.prototype = new I(); }"
+       "function A(n) { this.n = n; } inherit(A, Base); function B(n) { this.n = n; } inherit(B, A);"
+       "function C(n) { this.n = n; } inherit(C, B); B.prototype.mid = 'm';"
+       "var r = []; [new A(1), new B(2), new C(3)].forEach(function(x) { r.push(x.who(), String(x.mid)); });"
+       "A.prototype.who = function() { return 'a' + this.n; }; r.push(new C(4).who()); r.join()",
+       "base1,undefined,base2,m,base3,m,a4"},
+      // Many keys on one object, so that the summary holds most bits: each
+      // read still answers its own key, none answers a missing one.
+      {"var o = {}; for (var i = 0; i < 200; i++) o['k' + i] = i; var sum = 0, miss = 0;"
+       "for (var i = 0; i < 200; i++) sum += o['k' + i]; for (var i = 200; i < 400; i++) if (o['k' + i] !== undefined) miss++;"
+       "sum + ',' + miss",
+       "19900,0"},
+  });
+}
+
 TEST(MemberRead, ConstructorFallback) {
   expect_outcomes({
       {"[(5).constructor === Number, 'a'.constructor === String, true.constructor === Boolean,"

@@ -9,6 +9,12 @@
 
 namespace js {
 
+// Whether a stored key is a literal key: its length is known, and the
+// compiler's memcmp of a known length is a few word compares.
+template <size_t N>
+[[gnu::always_inline]] inline bool same_key(std::string_view stored, const char (&key)[N]) {
+  return stored.size() == N - 1 && __builtin_memcmp(stored.data(), key, N - 1) == 0;
+}
 // Whether a stored key is `key`. Keys are short: a byte loop after the
 // length beats a call to memcmp on the lookup paths.
 [[gnu::always_inline]] inline bool same_key(std::string_view stored, std::string_view key) {

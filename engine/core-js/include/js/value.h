@@ -426,6 +426,109 @@ void release_key_index(KeyIndex* index);
 // RangeError "Invalid array length" and nothing changes.
 inline constexpr size_t kMaxArrayLength = size_t{1} << 27;
 
+// The entries of a property list with a summary of their keys: one bit per
+// key (a few characters of it hashed into 64), set for every key the list
+// took since it was last rebuilt. A name whose bit is clear is certainly
+// absent, so a lookup that misses (an inherited read passing a prototype,
+// a first write) skips the scan. Removals leave bits set; every way to add
+// or replace entries goes through here, keys are never renamed in place.
+class PropEntries {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  using List = std::vector<Entry>;
+  using iterator = List::iterator;
+  using const_iterator = List::const_iterator;
+  using value_type = Entry;
+
+  [[gnu::always_inline]] static uint64_t key_bit(std::string_view k) {
+    if (k.empty()) return 1;
+    auto c = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(k[i])); };
+    uint64_t h = k.size() * 0x9E3779B1u + c(0) * 31 + c(k.size() - 1) * 131 + c(k.size() / 2) * 7;
+    return uint64_t{1} << ((h ^ (h >> 6)) & 63);
+  }
+  // False when the list certainly lacks the key.
+  [[gnu::always_inline]] bool may_hold(std::string_view k) const { return may_hold_bit(key_bit(k)); }
+  // The same for a key's bit worked out once (a walk along a chain).
+  [[gnu::always_inline]] bool may_hold_bit(uint64_t bit) const { return (mask_ & bit) != 0; }
+
+  PropEntries() = default;
+  PropEntries(List list) : list_(std::move(list)) { rebuild_mask(); }
+  PropEntries& operator=(List list) {
+    list_ = std::move(list);
+    rebuild_mask();
+    return *this;
+  }
+
+  size_t size() const { return list_.size(); }
+  bool empty() const { return list_.empty(); }
+  size_t capacity() const { return list_.capacity(); }
+  Entry& operator[](size_t i) { return list_[i]; }
+  const Entry& operator[](size_t i) const { return list_[i]; }
+  Entry& back() { return list_.back(); }
+  const Entry& back() const { return list_.back(); }
+  Entry& front() { return list_.front(); }
+  const Entry& front() const { return list_.front(); }
+  Entry* data() { return list_.data(); }
+  const Entry* data() const { return list_.data(); }
+  iterator begin() { return list_.begin(); }
+  iterator end() { return list_.end(); }
+  const_iterator begin() const { return list_.begin(); }
+  const_iterator end() const { return list_.end(); }
+  const List& list() const { return list_; }
+  operator const List&() const { return list_; }
+
+  template <class... A>
+  Entry& emplace_back(A&&... a) {
+    // A list that grows by appends (a constructor's `this.x = …`) takes
+    // room for eight at once, not 1, 2, 4 and 8 in turn.
+    if (list_.size() == list_.capacity() && list_.capacity() < kFirstGrowth) list_.reserve(kFirstGrowth);
+    Entry& e = list_.emplace_back(std::forward<A>(a)...);
+    mask_ |= key_bit(e.first);
+    return e;
+  }
+  void push_back(const Entry& e) { emplace_back(e); }
+  void push_back(Entry&& e) { emplace_back(std::move(e)); }
+  iterator insert(const_iterator at, Entry e) {
+    mask_ |= key_bit(e.first);
+    return list_.insert(at, std::move(e));
+  }
+  // Puts another entry, possibly of another key, at a position.
+  void replace(size_t at, Entry e) {
+    mask_ |= key_bit(e.first);
+    list_[at] = std::move(e);
+  }
+  iterator erase(const_iterator at) { return list_.erase(at); }
+  iterator erase(const_iterator first, const_iterator last) { return list_.erase(first, last); }
+  template <class Pred>
+  size_t erase_if(Pred pred) {
+    return std::erase_if(list_, pred);
+  }
+  void pop_back() { list_.pop_back(); }
+  // Shrinks only (growing would add entries with empty keys).
+  void truncate(size_t n) {
+    if (n < list_.size()) list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(n), list_.end());
+  }
+  void reserve(size_t n) { list_.reserve(n); }
+  void clear() {
+    list_.clear();
+    mask_ = 0;
+  }
+  // Hands the entries over, leaving the list empty.
+  List take() {
+    mask_ = 0;
+    return std::exchange(list_, {});
+  }
+
+ private:
+  static constexpr size_t kFirstGrowth = 8;
+  void rebuild_mask() {
+    mask_ = 0;
+    for (const Entry& e : list_) mask_ |= key_bit(e.first);
+  }
+  List list_;
+  uint64_t mask_ = 0;
+};
+
 // An object's own properties in insertion order; engine-internal state lives
 // in hidden keys ("__...__", "__get_x", "@@...").
 struct PropList final : Record {
@@ -433,7 +536,7 @@ struct PropList final : Record {
   ~PropList() override;
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size);
-  std::vector<std::pair<std::string, Value>> entries;
+  PropEntries entries;
   mutable BorrowState borrow;
   // A generator object's list: its saved state in the Vm's table belongs to it
   // (js/cycles.h).

@@ -90,7 +90,9 @@ struct PlainLevel {
   const Value* next = nullptr;
 };
 
-PlainLevel scan_plain_level(const PropList& p, std::string_view name) {
+// The whole pass (out of line: the quick answers below are inlined into the
+// chain walk).
+[[gnu::noinline]] PlainLevel scan_plain_level_fully(const PropList& p, std::string_view name) {
   const Value* override_slot = nullptr;
   const Value* ctor = nullptr;
   {
@@ -106,21 +108,41 @@ PlainLevel scan_plain_level(const PropList& p, std::string_view name) {
   return {std::nullopt, ctor ? constructed_prototype_slot(*ctor) : nullptr};
 }
 
+[[gnu::always_inline]] inline PlainLevel scan_plain_level(const PropList& p, std::string_view name,
+                                                          size_t hint = SIZE_MAX, uint64_t name_bit = 0) {
+  const bool may_hold = p.entries.may_hold_bit(name_bit ? name_bit : PropEntries::key_bit(name));
+  // Keys are unique in a list: the name at the hinted position is the entry.
+  if (may_hold && hint < p.entries.size()) {
+    ReadBorrow reading(p.borrow);
+    if (same_key(p.entries[hint].first, name)) return {hint, nullptr};
+  }
+  // The key summary rules out the name and an override: the prototype comes
+  // from the constructor link, which objects made by `new` hold first.
+  if (!may_hold && !p.entries.may_hold("__proto_override__")) {
+    if (!p.entries.may_hold("__ctor__")) return {};
+    ReadBorrow reading(p.borrow);
+    if (!p.entries.empty() && same_key(p.entries[0].first, "__ctor__"))
+      return {std::nullopt, constructed_prototype_slot(p.entries[0].second)};
+  }
+  return scan_plain_level_fully(p, name);
+}
+
 }  // namespace
 
-PlainRead plain_chain_read(const Value& object, std::string_view name) {
+PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint) {
   if (is_engine_slot_name(name)) return {};
+  const uint64_t name_bit = PropEntries::key_bit(name);
   const Value* level = &object;
   for (int depth = 0; level && depth <= 64; ++depth) {
     const PropList& p = *level->props();
     if (p.accessor_listed) return {};
-    PlainLevel found = scan_plain_level(p, name);
+    PlainLevel found = scan_plain_level(p, name, hint, name_bit);
     if (found.at) {
       const Value& v = p.entries[*found.at].second;
       // An inherited "constructor" may be the one a script constructor's
       // prototype names (see read_member).
       if (v.is_undefined() || (depth > 0 && name == "constructor")) return {};
-      return {&v, depth == 0 ? found.at : std::nullopt};
+      return {&v, *found.at};
     }
     level = found.next;
   }
@@ -357,7 +379,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     if (name == "constructor")
       if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
     if (PlainRead plain = plain_chain_read(object, name); plain.value) {
-      if (plain.own_at) fill_member_cache(vm, ic_at, *plain.own_at);
+      fill_member_cache(vm, ic_at, plain.at);
       return Completion::normal(*plain.value);
     }
     // Proxy, then getter, then the own data property (which fills the cache).

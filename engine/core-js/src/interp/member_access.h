@@ -41,14 +41,17 @@ Completion delete_member(const Value& object, std::string_view name);
 // A read that plain data properties answer: the object and every prototype
 // passed on the way hold no accessor or proxy key, and the first entry of the
 // name met (own, then along at most 64 prototypes) holds a value other than
-// undefined. `value` points at it (valid until a list changes), `own_at` is
-// its position when the object holds it. Null where anything else could
-// answer; `read_member` then decides. `object` must be an Object.
+// undefined. `value` points at it (valid until a list changes), `at` is its
+// position in the list that holds it. Null where anything else could answer;
+// `read_member` then decides. `object` must be an Object. `hint` is a
+// position tried first in each list that may hold the name (a read's cached
+// position: instances of one constructor meet their methods at one position
+// of one prototype).
 struct PlainRead {
   const Value* value = nullptr;
-  std::optional<size_t> own_at;
+  size_t at = 0;
 };
-PlainRead plain_chain_read(const Value& object, std::string_view name);
+PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint = SIZE_MAX);
 // Whether a prototype met on a walk is a proxy: its two or three entries are
 // counted before its list is searched, so ordinary prototypes cost nothing.
 bool is_proxy_prototype(const Value& v);

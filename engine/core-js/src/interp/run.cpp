@@ -350,6 +350,8 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
     key = std::move(k.value);
   }
   Value obj = Value::new_object();
+  // A literal's list is made at its size (appends alone would take room for eight).
+  if (!with_spread) obj.props()->entries.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     switch (list.kinds[i]) {
       case PropKind::Named: set_property(obj, list.keys[i]->text, std::move(values[i])); break;
@@ -1243,11 +1245,13 @@ L_GetMember: {
     }
   }
   // A plain data property, own or inherited, is read without a call.
+  // The cached position (own or a prototype's) is tried first in each list.
   if (!r.stack.empty() && r.stack.back().is_object()) {
     Value& slot = r.stack.back();
-    if (PlainRead plain = plain_chain_read(slot, ops[pc].name()); plain.value) {
-      if (member_ic && plain.own_at && *plain.own_at <= 0xFFFFFFFFu && pc < ic.size())
-        ic[pc] = member_cache_word(ic_epoch(), *plain.own_at);
+    const bool cached = member_ic && pc < ic.size();
+    const size_t hint = cached && static_cast<uint32_t>(ic[pc]) == ic_epoch() ? ic[pc] >> 32 : SIZE_MAX;
+    if (PlainRead plain = plain_chain_read(slot, ops[pc].name(), hint); plain.value) {
+      if (cached && plain.at <= 0xFFFFFFFFu) ic[pc] = member_cache_word(ic_epoch(), plain.at);
       slot = *plain.value;
       FAST_NEXT();
     }

@@ -213,7 +213,7 @@ struct BaselineRun {
           list.entries[u.at].second = std::move(u.old);
         } else {
           displaced = std::move(list.entries.back().second);
-          list.entries.resize(u.at);
+          list.entries.truncate(u.at);
         }
         continue;
       }

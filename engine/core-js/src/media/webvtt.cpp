@@ -288,7 +288,7 @@ void text_track_sync_cues(const Value& list) {
       present[static_cast<std::size_t>(index)] = true;
     }
     if (stale) {
-      std::erase_if(props.entries, [&](auto& entry) {
+      props.entries.erase_if([&](auto& entry) {
         const int64_t index = array_index_of_key(entry.first);
         if (index < 0 || static_cast<uint64_t>(index) < items.size()) return false;
         released.push_back(std::move(entry.second));

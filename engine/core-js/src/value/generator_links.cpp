@@ -110,7 +110,8 @@ GeneratorSlot take_linked_generator_state(const PropList* list) { return take_st
 
 PropList::~PropList() {
   // A fresh promise's list goes back to the reuse store (value/reused_entry_lists.h).
-  keep_entry_list_for_reuse(entries);
+  EntryList taken = entries.take();
+  keep_entry_list_for_reuse(taken);
   if (!generator_linked || t_generator_links_gone) return;
   auto it = t_generator_links.links.find(this);
   if (it == t_generator_links.links.end()) return;

@@ -31,6 +31,7 @@ void append_entry(PropList& p, std::string_view key, Value v) {
 }  // namespace
 
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
+  if (!props.entries.may_hold(key)) return std::nullopt;
   ReadBorrow reading(props.borrow);
   for (size_t i = 0; i < props.entries.size(); ++i) {
     if (same_key(props.entries[i].first, key)) return i;
@@ -94,7 +95,7 @@ void replace_entry(const Value& object, size_t at, std::string_view key, Value v
   {
     WriteBorrow writing(p.borrow);
     old = std::move(p.entries[at].second);
-    p.entries[at] = {std::string(key), std::move(v)};
+    p.entries.replace(at, {std::string(key), std::move(v)});
   }
   // The position now holds another key: every cached position is stale.
   bump_ic_epoch();
@@ -225,6 +226,12 @@ const Value* prototype_slot(const Value& v) {
   {
     const PropList& p = *v.props();
     ReadBorrow reading(p.borrow);
+    // Without an override the link is the constructor's, which objects made
+    // by `new` hold first.
+    if (!p.entries.may_hold("__proto_override__")) {
+      if (!p.entries.may_hold("__ctor__")) return nullptr;
+      if (!p.entries.empty() && same_key(p.entries[0].first, "__ctor__")) return constructed_prototype_slot(p.entries[0].second);
+    }
     for (const auto& [k, value] : p.entries) {
       if (!override_slot && same_key(k, "__proto_override__")) override_slot = &value;
       else if (!ctor && same_key(k, "__ctor__")) ctor = &value;
