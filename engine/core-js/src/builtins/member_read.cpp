@@ -273,7 +273,7 @@ Value get_member(const Value& v, std::string_view name) {
         if ((has_own(v, "__errctor__") || has_own(v, "__call__")) && name != "bind")
           return shared_intrinsic(name == "call" ? IntrinsicId::FnCall : IntrinsicId::FnApply);
       }
-      if (has_own(v, "__promise")) {
+      if (is_promise(v)) {
         Value m = promise_method(name);
         if (!m.is_undefined()) return m;
       }

@@ -262,7 +262,7 @@ Value constructor_fallback(Vm& vm, const Value& o) {
       if (has_own(o, "__primitive__")) return builtin_prototype_addition(vm, o, "constructor");
       // An object whose chain was cut (Object.create(null)) inherits nothing.
       if (std::optional<Value> link = get_own(o, "__proto_override__"); link && link->is_null()) return Value();
-      binding = has_own(o, "__promise") ? "Promise" : "Object";
+      binding = is_promise(o) ? "Promise" : "Object";
       break;
     }
     default: return Value();

@@ -62,7 +62,7 @@ void watch_combinator_input(const Value& record, uint64_t index, Value item) {
   }
   double state = promise_state(item);
   if (state == 1 || state == 2) {
-    promise_combinator_step(record, index, state == 1, promise_slot(item, "_value"));
+    promise_combinator_step(record, index, state == 1, promise_result(item));
     return;
   }
   add_promise_reaction(item, Value::object_from_pairs(

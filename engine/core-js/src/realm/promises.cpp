@@ -17,14 +17,11 @@ Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
 namespace {
 
 // The mark that makes Promise[@@species] answer its this value (read in
-// member_access.cpp); where make_promise_constructor puts it and the
-// prototype, and how many entries and which last one the prototype has as
-// made.
+// member_access.cpp), and where make_promise_constructor puts it and the
+// prototype.
 constexpr std::string_view kSpeciesSelf = "__species_self__";
 constexpr size_t kSpeciesAt = 1;
 constexpr size_t kPrototypeAt = 2;
-constexpr size_t kPrototypeEntries = 6;
-constexpr std::string_view kLastPrototypeKey = "__nonenum_finally";
 
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
   resolve_promise(self, arg_at(args, argc, 0));
@@ -167,12 +164,12 @@ Completion invoke_then(Vm& vm, const Value& promise, const Value* args, size_t a
   return call_function(vm, then.value, promise, args, argc);
 }
 
-// Whether a promise of the engine's own layout (no own "constructor") under
-// the realm's Promise and its prototype as made: then's SpeciesConstructor
-// is Promise itself. Checked on every then, so by position rather than by
-// search; a changed prototype only takes the full path.
+// Whether a promise of the engine's own making (no property of its own)
+// under the realm's Promise, whose prototype names it back as a plain data
+// "constructor": then's SpeciesConstructor is Promise itself. Checked on
+// every then, so by position and one short scan; anything a script changed
+// there only takes the full path.
 bool species_is_engine_promise(Vm& vm, const Value& promise) {
-  using std::string_view;
   if (!has_fresh_promise_layout(promise)) return false;
   static constexpr BindingName kPromise("Promise");
   auto it = vm.globals.find(kPromise);
@@ -188,8 +185,13 @@ bool species_is_engine_promise(Vm& vm, const Value& promise) {
   }
   const Value& proto = ctor[kPrototypeAt].second;
   if (!proto.is_object()) return false;
-  const auto& methods = proto.props()->entries;
-  return methods.size() == kPrototypeEntries && key_is(methods.back().first, kLastPrototypeKey);
+  bool names_promise = false;
+  for (const auto& [k, v] : proto.props()->entries) {
+    if (!k.ends_with("constructor")) continue;
+    if (k.size() == 11) names_promise = strict_equals(v, it->second);
+    else if (k.starts_with("__get_") || k.starts_with("__set_")) return false;
+  }
+  return names_promise;
 }
 
 // ECMA-262 §7.3.22 SpeciesConstructor(promise, %Promise%): the constructor
