@@ -136,6 +136,33 @@ TEST(Promises, ScriptSeesNoKeysOnAPromise) {
   for (const Case& c : cases) EXPECT_EQ(script_outcome(c.script), c.want) << c.script;
 }
 
+// What a script puts on Promise.prototype reaches every promise, as
+// ECMA-262 §27.2.5 has it: a replaced method, a new property, a replaced
+// "constructor" (then's species) and a getter.
+TEST(Promises, PromisesReadWhatPromisePrototypeHolds) {
+  struct Case {
+    const char* script;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Promise.prototype.extra = 3; Promise.resolve().extra", "3"},
+      {"var seen = []; var then = Promise.prototype.then;"
+       " Promise.prototype.then = function (f) { seen.push('then'); return then.call(this, f); };"
+       " Promise.resolve(1).then(v => v); seen.join()",
+       "then"},
+      {"var p = Promise.resolve(1); [p.then === Promise.prototype.then, p.constructor === Promise].join()", "true,true"},
+      {"class Q extends Promise {} Promise.prototype.constructor = Q;"
+       " (Promise.resolve(1).then(v => v) instanceof Q) + ',' + (new Promise(() => {}).constructor === Q)",
+       "true,true"},
+      {"Object.defineProperty(Promise.prototype, 'tag', { get() { return 'got ' + (this instanceof Promise); } });"
+       " Promise.resolve().tag",
+       "got true"},
+      {"var p = Promise.resolve(1); p.then = 5; [p.then, Promise.resolve(2).then === Promise.prototype.then].join()",
+       "5,true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(script_outcome(c.script), c.want) << c.script;
+}
+
 // A top-level await waits in place and drains the whole job queue, so the
 // logs below are read after every reaction ran.
 TEST(Promises, SettlementOrderAndAdoption) {

@@ -128,6 +128,11 @@ bool is_promise(const Value& v);
 // (undefined while pending or for any other value).
 double promise_state(const Value& promise);
 Value promise_result(const Value& promise);
+// A member read on a promise new_promise made that has no property of its
+// own: what the realm's Promise.prototype holds under the name (a script's
+// replacement of a method included), a getter there run on the promise;
+// none where the full read must decide.
+std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name);
 // Adds an engine reaction record to a pending promise's list: one with
 // "__resume__" (an awaiting frame's id), "adopt" (a promise that follows this
 // one) or "combine" and "idx" (a combinator's input).

@@ -323,6 +323,8 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (object.is_object()) {
     if (name == "constructor")
       if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
+    if (object.props()->promise)
+      if (std::optional<Completion> inherited = promise_prototype_read(vm, object, name)) return std::move(*inherited);
     if (PlainRead plain = plain_chain_read(object, name); plain.value) {
       if (plain.own_at) fill_member_cache(vm, ic_at, *plain.own_at);
       return Completion::normal(*plain.value);

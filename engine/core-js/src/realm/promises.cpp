@@ -164,35 +164,67 @@ Completion invoke_then(Vm& vm, const Value& promise, const Value* args, size_t a
   return call_function(vm, then.value, promise, args, argc);
 }
 
+// The realm's Promise as the engine made it: its mark first, then the
+// species mark and its prototype; null once a script replaced the global.
+const PropList* engine_promise_constructor(Vm& vm, const Value** global) {
+  static constexpr BindingName kPromise("Promise");
+  auto it = vm.globals.find(kPromise);
+  if (it == vm.globals.end() || !it->second.is_object()) return nullptr;
+  const PropList& ctor = *it->second.props();
+  const auto& e = ctor.entries;
+  if (e.size() <= kPrototypeAt || !key_is(e[0].first, "__promise_ctor__") || !key_is(e[kSpeciesAt].first, kSpeciesSelf) ||
+      !key_is(e[kPrototypeAt].first, "prototype") || !e[kPrototypeAt].second.is_object())
+    return nullptr;
+  if (global) *global = &it->second;
+  return &ctor;
+}
+
 // Whether a promise of the engine's own making (no property of its own)
 // under the realm's Promise, whose prototype names it back as a plain data
 // "constructor": then's SpeciesConstructor is Promise itself. Checked on
-// every then, so by position and one short scan; anything a script changed
-// there only takes the full path.
+// every then, so by position and short scans that test lengths first;
+// anything a script changed there only takes the full path.
 bool species_is_engine_promise(Vm& vm, const Value& promise) {
   if (!has_fresh_promise_layout(promise)) return false;
-  static constexpr BindingName kPromise("Promise");
-  auto it = vm.globals.find(kPromise);
-  if (it == vm.globals.end() || !it->second.is_object()) return false;
-  const auto& ctor = it->second.props()->entries;
-  if (ctor.size() <= kPrototypeAt || !key_is(ctor[kSpeciesAt].first, kSpeciesSelf) ||
-      !key_is(ctor[kPrototypeAt].first, "prototype"))
-    return false;
+  const Value* global = nullptr;
+  const PropList* ctor = engine_promise_constructor(vm, &global);
+  if (!ctor) return false;
+  const auto& e = ctor->entries;
   // A species of a script's own (data or getter) comes after the mark.
-  for (size_t i = kPrototypeAt + 1; i < ctor.size(); ++i) {
-    const std::string& k = ctor[i].first;
+  for (size_t i = kPrototypeAt + 1; i < e.size(); ++i) {
+    const std::string& k = e[i].first;
     if ((k.size() == 9 || k.size() == 15) && k.ends_with("@@species")) return false;
   }
-  const Value& proto = ctor[kPrototypeAt].second;
-  if (!proto.is_object()) return false;
   bool names_promise = false;
-  for (const auto& [k, v] : proto.props()->entries) {
-    if (!k.ends_with("constructor")) continue;
-    if (k.size() == 11) names_promise = strict_equals(v, it->second);
-    else if (k.starts_with("__get_") || k.starts_with("__set_")) return false;
+  for (const auto& [k, v] : e[kPrototypeAt].second.props()->entries) {
+    if (k.size() == 11 && key_is(k, "constructor")) names_promise = strict_equals(v, *global);
+    else if (k.size() == 17 && (key_is(k, "__get_constructor") || key_is(k, "__set_constructor"))) return false;
   }
   return names_promise;
 }
+
+}  // namespace
+
+std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name) {
+  if (!has_fresh_promise_layout(promise)) return std::nullopt;
+  const PropList* ctor = engine_promise_constructor(vm, nullptr);
+  if (!ctor) return std::nullopt;
+  const PropList& proto = *ctor->entries[kPrototypeAt].second.props();
+  for (const auto& [k, v] : proto.entries)
+    if (k.size() == name.size() && key_is(k, name))
+      return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
+  // A getter runs with the promise as its this (ECMA-262 §10.1.8.1).
+  if (proto.accessor_listed)
+    for (const auto& [k, v] : proto.entries)
+      if (k.size() == name.size() + 6 && k.starts_with("__get_") && std::string_view(k).substr(6) == name) {
+        if (!is_callable(v)) return std::nullopt;
+        Value getter = v;
+        return call_function(vm, getter, promise, nullptr, 0);
+      }
+  return std::nullopt;
+}
+
+namespace {
 
 // ECMA-262 §7.3.22 SpeciesConstructor(promise, %Promise%): the constructor
 // whose capability a then's result is; undefined for the engine's Promise.
