@@ -115,11 +115,7 @@ TEST(Promises, NewPromiseKeepsItsStateInItsRecord) {
 // A promise shows script no key of its own: listings, for-in, JSON and the
 // `in` test see what node shows for the same promise.
 TEST(Promises, ScriptSeesNoKeysOnAPromise) {
-  struct Case {
-    const char* script;
-    const char* want;
-  };
-  const Case cases[] = {
+  const js_test::ScriptCase cases[] = {
       {"Object.keys(new Promise(() => {})).join()", ""},
       {"Object.getOwnPropertyNames(Promise.resolve(1)).join()", ""},
       {"Reflect.ownKeys(Promise.reject(1).catch(() => 0)).length", "0"},
@@ -133,18 +129,35 @@ TEST(Promises, ScriptSeesNoKeysOnAPromise) {
       {"Object.prototype.toString.call(Promise.resolve())", "[object Promise]"},
       {"var { ...rest } = Promise.resolve(1); Object.keys(rest).length", "0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(script_outcome(c.script), c.want) << c.script;
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
+}
+
+// The functions a promise hands to script (the executor's resolve and
+// reject, an adoption's, the combinators' element functions, finally's
+// handlers) have "length" 1 and an empty "name" of their own, in that order.
+TEST(Promises, ResolvingFunctionsHaveLengthOneAndNoName) {
+  const js_test::ScriptCase cases[] = {
+      {"var out; new Promise((res, rej) => { out = [res.length, rej.length, JSON.stringify(res.name),"
+       " Object.getOwnPropertyNames(rej).join()]; }); out.join()",
+       "1,1,\"\",length,name"},
+      {"var seen; var p = Promise.resolve(1); p.then = function (a, b) { seen = [a.length, b.length, a.name].join(); };"
+       " Promise.all([p]); seen",
+       "1,1,"},
+      {"var seen; var p = Promise.resolve(1); p.then = function (a, b) { seen = [a.length, b.length].join(); };"
+       " p.finally(() => 0); seen",
+       "1,1"},
+      {"var seen; Promise.resolve({ then(a, b) { seen = [a.length, b.length, a.name].join(); } });"
+       " await Promise.resolve(); seen",
+       "1,1,"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
 }
 
 // What a script puts on Promise.prototype reaches every promise, as
 // ECMA-262 §27.2.5 has it: a replaced method, a new property, a replaced
 // "constructor" (then's species) and a getter.
 TEST(Promises, PromisesReadWhatPromisePrototypeHolds) {
-  struct Case {
-    const char* script;
-    const char* want;
-  };
-  const Case cases[] = {
+  const js_test::ScriptCase cases[] = {
       {"Promise.prototype.extra = 3; Promise.resolve().extra", "3"},
       {"var seen = []; var then = Promise.prototype.then;"
        " Promise.prototype.then = function (f) { seen.push('then'); return then.call(this, f); };"
@@ -160,7 +173,7 @@ TEST(Promises, PromisesReadWhatPromisePrototypeHolds) {
       {"var p = Promise.resolve(1); p.then = 5; [p.then, Promise.resolve(2).then === Promise.prototype.then].join()",
        "5,true"},
   };
-  for (const Case& c : cases) EXPECT_EQ(script_outcome(c.script), c.want) << c.script;
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
 }
 
 // A top-level await waits in place and drains the whole job queue, so the

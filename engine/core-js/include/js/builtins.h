@@ -150,6 +150,10 @@ Value make_bound_function(const Value& promise, bool fulfil);
 // A bound function over a native: `fn` called with `self` as its this and
 // `args` before the call's own.
 Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args = {});
+// The same as a function script sees with "length" 1 and "name" "" of its
+// own (ECMA-262 §27.2.1.3: the resolving functions, the combinators'
+// element functions and finally's handlers).
+Value bind_promise_function(NativeFn fn, Value self, std::vector<Value> args = {});
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 // The result promise of a combinator ("all", "allSettled", "any" or "race")
 // over `items`; inputs already settled are counted before it returns.

@@ -181,8 +181,8 @@ Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std
     }
     set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
     Value element = element_record(record, i);
-    Value fns[2] = {bind_promise_native(resolve_element, element),
-                    bind_promise_native(reject_element, mode == "allSettled" ? element : element_record(record, i))};
+    Value fns[2] = {bind_promise_function(resolve_element, element),
+                    bind_promise_function(reject_element, mode == "allSettled" ? element : element_record(record, i))};
     Completion invoked = call_function(vm, then.value, next.value, fns, 2);
     if (invoked.thrown) {
       finish_combinator(record, false, invoked.value);

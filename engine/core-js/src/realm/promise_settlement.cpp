@@ -206,7 +206,7 @@ Completion run_thenable_job(const Value& self, const Value* args, size_t argc) {
   if (!vm) return Completion::normal(Value());
   Value record = Value::object_from_pairs({{std::string(kResolvingTarget), self},
                                            {std::string(kResolvingDone), Value::boolean(false)}});
-  Value fns[2] = {bind_promise_native(adopted_resolve, record), bind_promise_native(adopted_reject, record)};
+  Value fns[2] = {bind_promise_function(adopted_resolve, record), bind_promise_function(adopted_reject, record)};
   Completion c = call_function(*vm, arg_at(args, argc, 1), arg_at(args, argc, 0), fns, 2);
   if (c.thrown) (void)settle_adopted(record, &c.value, 1, false);
   return Completion::normal(Value());

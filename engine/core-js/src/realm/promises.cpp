@@ -14,6 +14,13 @@ Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
                                    {"__bound_args__", Value::new_array(std::move(args))}});
 }
 
+Value bind_promise_function(NativeFn fn, Value self, std::vector<Value> args) {
+  Value f = bind_promise_native(fn, std::move(self), std::move(args));
+  define_data_property(f, "length", Value::number(1), false, true);
+  define_data_property(f, "name", Value::from_str(""), false, true);
+  return f;
+}
+
 namespace {
 
 // The mark that makes Promise[@@species] answer its this value (read in
@@ -61,7 +68,7 @@ Completion promise_construct_into(const Value& self, const Value* args, size_t a
 }  // namespace
 
 Value make_bound_function(const Value& promise, bool fulfil) {
-  return bind_promise_native(fulfil ? resolve_this : reject_this, promise, {});
+  return bind_promise_function(fulfil ? resolve_this : reject_this, promise, {});
 }
 
 namespace {
@@ -307,8 +314,8 @@ Completion method_finally(const Value& self, const Value* args, size_t argc) {
   const Value& callback = arg_at(args, argc, 0);
   Value pair[2] = {callback, callback};
   if (is_callable(callback)) {
-    pair[0] = bind_promise_native(finally_on_fulfilled, Value(), {callback, c});
-    pair[1] = bind_promise_native(finally_on_rejected, Value(), {callback, c});
+    pair[0] = bind_promise_function(finally_on_fulfilled, Value(), {callback, c});
+    pair[1] = bind_promise_function(finally_on_rejected, Value(), {callback, c});
   }
   return invoke_then(*vm, self, pair, 2);
 }
