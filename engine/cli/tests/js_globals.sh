@@ -23,7 +23,7 @@ dups=$(sort "$tmp/got" | uniq -d)
 debug_names=$(grep '^__debug_' "$tmp/debugger" | tr '\n' ' ')
 want_debug="__debug_enable __debug_disable __debug_paused __debug_hits __debug_resume __debug_pause_exceptions \
 __debug_frame_scope __debug_eval_frame __debug_set_breakpoint __debug_clear_breakpoint __debug_clear_breakpoints \
-__debug_set_interactive __debug_step __debug_script_source __debug_possible_lines "
+__debug_set_interactive __debug_step __debug_script_source __debug_possible_lines __debug_promise_state "
 [ "$debug_names" = "$want_debug" ] || { echo "FAIL debugger names: $debug_names"; fails=$((fails+1)); }
 [ "$(sed -n 21p "$tmp/debugger")" = "__debug_enable" ] || { echo "FAIL debugger names' place"; fails=$((fails+1)); }
 grep -v '^__debug_' "$tmp/debugger" | diff -q - "$list" >/dev/null || { echo "FAIL debugger realm's other names"; fails=$((fails+1)); }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   js::Completion decoded = js::image_decoder_decode(made.value, &options, 1);
   if (decoded.thrown) std::abort();
   if (js::promise_state(decoded.value) == 1) {
-    js::Value image = js::get_member(js::promise_slot(decoded.value, "_value"), "image");
+    js::Value image = js::get_member(js::promise_result(decoded.value), "image");
     auto rgba = js::video_frame_to_rgba(image);
     if (!rgba || rgba->rgba.size() != rgba->width * rgba->height * 4) std::abort();
   }

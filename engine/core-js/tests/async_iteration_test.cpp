@@ -7,6 +7,7 @@
 
 #include "base/thread.h"
 #include "js/builtins.h"
+#include "js/promise_record.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -77,33 +78,102 @@ TEST(BlockingAwait, WithNothingInFlightOnePassSuffices) {
   EXPECT_EQ(script_outcome("var n = 0; Promise.resolve().then(() => n++); await new Promise(() => {}); n"), "1");
 }
 
-TEST(Promises, NewPromiseHasItsKeysInOrder) {
+TEST(Promises, NewPromiseKeepsItsStateInItsRecord) {
   Value p = js::new_promise(1, Value::number(5));
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : p.props()->entries) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"__promise", "_state", "_value", "_cbs", "then", "catch", "finally",
-                                            "__react_f__", "__react_r__", "__react_p__"}));
+  // The state is the record's, not properties.
+  EXPECT_TRUE(p.props()->entries.empty());
+  ASSERT_NE(js::promise_record(p), nullptr);
+  EXPECT_EQ(js::promise_state(p), 1);
+  EXPECT_EQ(js::promise_result(p).to_number(), 5);
+  EXPECT_EQ(js::promise_record(p)->reaction_count(), 0u);
   // Its methods are the prototype's, and they check their receiver.
   EXPECT_EQ(script_outcome("var p = Promise.resolve(1); [p.then === Promise.prototype.then,"
                            " p.catch === Promise.prototype.catch, p.finally === Promise.prototype.finally].join()"),
             "true,true,true");
   EXPECT_EQ(script_outcome("try { Promise.prototype.then.call({}, x => x); 'no' } catch (e) { e.constructor.name }"),
             "TypeError");
-  EXPECT_EQ(js::promise_state(p), 1);
-  EXPECT_EQ(js::get_own(p, "_value")->to_number(), 5);
-  // A settled promise has no reaction list; a pending one keeps its first
-  // reaction in its own slots, makes the list for the second and drops both
-  // when it settles.
-  EXPECT_TRUE(js::get_own(p, "_cbs")->is_undefined());
+  // A pending promise keeps its first reaction without a list, the later
+  // ones in registration order, and drops them all when it settles.
   Value pending = js::new_promise(0, Value());
   Value first = js::promise_then(pending, Value(), Value());
-  EXPECT_TRUE(js::get_own(pending, "_cbs")->is_undefined());
-  EXPECT_TRUE(js::strict_equals(*js::get_own(pending, "__react_p__"), first));
-  (void)js::promise_then(pending, Value(), Value());
-  EXPECT_EQ(js::get_own(pending, "_cbs")->array_data()->items.size(), 3u);
+  Value second = js::promise_then(pending, Value(), Value());
+  const js::PromiseRecord& r = *js::promise_record(pending);
+  EXPECT_TRUE(r.has_first);
+  EXPECT_TRUE(js::strict_equals(r.first.result, first));
+  ASSERT_EQ(r.more.size(), 1u);
+  EXPECT_TRUE(js::strict_equals(r.more[0].result, second));
   js::settle_promise(pending, true, Value::number(1));
-  EXPECT_TRUE(js::get_own(pending, "_cbs")->is_undefined());
-  EXPECT_TRUE(js::get_own(pending, "__react_p__")->is_undefined());
+  EXPECT_EQ(r.reaction_count(), 0u);
+  EXPECT_EQ(js::promise_state(pending), 1);
+  // A second settlement is ignored; a value that is no promise has no state.
+  js::settle_promise(pending, false, Value::number(2));
+  EXPECT_EQ(js::promise_result(pending).to_number(), 1);
+  EXPECT_EQ(js::promise_state(Value::new_object()), 0);
+  EXPECT_FALSE(js::is_promise(Value::object_from_pairs({{"_state", Value::number(1)}})));
+}
+
+// A promise shows script no key of its own: listings, for-in, JSON and the
+// `in` test see what node shows for the same promise.
+TEST(Promises, ScriptSeesNoKeysOnAPromise) {
+  const js_test::ScriptCase cases[] = {
+      {"Object.keys(new Promise(() => {})).join()", ""},
+      {"Object.getOwnPropertyNames(Promise.resolve(1)).join()", ""},
+      {"Reflect.ownKeys(Promise.reject(1).catch(() => 0)).length", "0"},
+      {"var k = []; for (var x in Promise.resolve(1)) k.push(x); k.join()", ""},
+      {"JSON.stringify({ p: Promise.resolve(1) })", "{\"p\":{}}"},
+      {"var p = Promise.resolve(1); ['_state' in p, '_value' in p, '__promise' in p, 'then' in p].join()",
+       "false,false,false,true"},
+      {"Object.entries(Object.assign({}, Promise.resolve(2))).length", "0"},
+      {"var p = Promise.resolve(1); p.extra = 2; Object.keys(p).join()", "extra"},
+      {"class P extends Promise {} Object.keys(new P(() => {})).join()", ""},
+      {"Object.prototype.toString.call(Promise.resolve())", "[object Promise]"},
+      {"var { ...rest } = Promise.resolve(1); Object.keys(rest).length", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
+}
+
+// The functions a promise hands to script (the executor's resolve and
+// reject, an adoption's, the combinators' element functions, finally's
+// handlers) have "length" 1 and an empty "name" of their own, in that order.
+TEST(Promises, ResolvingFunctionsHaveLengthOneAndNoName) {
+  const js_test::ScriptCase cases[] = {
+      {"var out; new Promise((res, rej) => { out = [res.length, rej.length, JSON.stringify(res.name),"
+       " Object.getOwnPropertyNames(rej).join()]; }); out.join()",
+       "1,1,\"\",length,name"},
+      {"var seen; var p = Promise.resolve(1); p.then = function (a, b) { seen = [a.length, b.length, a.name].join(); };"
+       " Promise.all([p]); seen",
+       "1,1,"},
+      {"var seen; var p = Promise.resolve(1); p.then = function (a, b) { seen = [a.length, b.length].join(); };"
+       " p.finally(() => 0); seen",
+       "1,1"},
+      {"var seen; Promise.resolve({ then(a, b) { seen = [a.length, b.length, a.name].join(); } });"
+       " await Promise.resolve(); seen",
+       "1,1,"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
+}
+
+// What a script puts on Promise.prototype reaches every promise, as
+// ECMA-262 §27.2.5 has it: a replaced method, a new property, a replaced
+// "constructor" (then's species) and a getter.
+TEST(Promises, PromisesReadWhatPromisePrototypeHolds) {
+  const js_test::ScriptCase cases[] = {
+      {"Promise.prototype.extra = 3; Promise.resolve().extra", "3"},
+      {"var seen = []; var then = Promise.prototype.then;"
+       " Promise.prototype.then = function (f) { seen.push('then'); return then.call(this, f); };"
+       " Promise.resolve(1).then(v => v); seen.join()",
+       "then"},
+      {"var p = Promise.resolve(1); [p.then === Promise.prototype.then, p.constructor === Promise].join()", "true,true"},
+      {"class Q extends Promise {} Promise.prototype.constructor = Q;"
+       " (Promise.resolve(1).then(v => v) instanceof Q) + ',' + (new Promise(() => {}).constructor === Q)",
+       "true,true"},
+      {"Object.defineProperty(Promise.prototype, 'tag', { get() { return 'got ' + (this instanceof Promise); } });"
+       " Promise.resolve().tag",
+       "got true"},
+      {"var p = Promise.resolve(1); p.then = 5; [p.then, Promise.resolve(2).then === Promise.prototype.then].join()",
+       "5,true"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
 }
 
 // A top-level await waits in place and drains the whole job queue, so the

@@ -353,6 +353,12 @@ TEST(DebuggerEngine, SessionNatives) {
                          "typeof __debug_frame_scope(), __debug_frame_scope() === __debug_frame_scope(), "
                          "__debug_possible_lines().length].join()"),
             ",0,<not paused>,object,false,0");
+  // A promise's state and result, which no property of the promise shows.
+  EXPECT_EQ(with_natives("var r = Promise.reject('e'); r.catch(() => 0);"
+                         "[__debug_promise_state(Promise.resolve(4)), __debug_promise_state(r),"
+                         " __debug_promise_state(new Promise(() => {})), __debug_promise_state({ _state: 1 }),"
+                         " __debug_promise_state(7), __debug_promise_state()].map(String).join('|')"),
+            "1,4|2,e|0,|null|null|null");
   // Lines come only from numbers, clamped and cut toward zero.
   EXPECT_EQ(with_natives("__debug_clear_breakpoints(); __debug_set_breakpoint(12.9); __debug_set_breakpoint(-5);"
                          "__debug_set_breakpoint(1e12); __debug_set_breakpoint('13'); __debug_set_breakpoint(NaN);"

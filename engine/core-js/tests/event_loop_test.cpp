@@ -114,7 +114,7 @@ struct CombinatorCase {
 std::string settled_text(const Value& promise) {
   double state = js::promise_state(promise);
   if (state == 0) return "pending";
-  Value v = js::promise_slot(promise, "_value");
+  Value v = js::promise_result(promise);
   std::string text = state == 1 ? "fulfilled " : "rejected ";
   if (v.is_array()) {
     text += "[";

@@ -822,10 +822,10 @@ TEST(ObjectModel, PromiseSlotsStayOutOfListings) {
       {"var p = Promise.resolve(1); var f = []; for (var k in p) f.push(k);"
        "[Object.keys(p).join(), f.join(), JSON.stringify(p), Object.getOwnPropertyNames(p).join(),"
        " JSON.stringify({...p}), JSON.stringify(Object.assign({}, p)), typeof p.then].join('|')",
-       "then,catch,finally|then,catch,finally|{}|then,catch,finally|{}|{}|function"},
+       "||{}||{}|{}|function"},
       {"class P extends Promise {}; var q = new P(r => r(2)); q.mine = 3; JSON.stringify(q) + Object.keys(q)", "{\"mine\":3}mine"},
       {"var p = Promise.resolve(1); p.then = function () { return 'own'; }; Object.keys(p).join() + p.then()",
-       "then,catch,finallyown"},
+       "thenown"},
   });
 }
 

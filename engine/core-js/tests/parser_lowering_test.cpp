@@ -45,11 +45,15 @@ VarSeq
           Ident "A"
     VarDecl var "__super39"
       Call
-        Member "assign"
-          Ident "Object"
+        Ident "__super_snapshot"
         args:
-          Object
-          Ident "this"
+          Call
+            Member "assign"
+              Ident "Object"
+            args:
+              Object
+              Ident "this"
+          Ident "A"
     ExprStmt
       AssignMember "m"
         Ident "this"
@@ -130,11 +134,15 @@ ExprStmt
                 Ident "A"
           VarDecl var "__super13"
             Call
-              Member "assign"
-                Ident "Object"
+              Ident "__super_snapshot"
               args:
-                Object
-                Ident "this"
+                Call
+                  Member "assign"
+                    Ident "Object"
+                  args:
+                    Object
+                    Ident "this"
+                Ident "A"
       ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx13"
@@ -461,11 +469,15 @@ Export
             Ident "B"
       VarDecl var "__super11"
         Call
-          Member "assign"
-            Ident "Object"
+          Ident "__super_snapshot"
           args:
-            Object
-            Ident "this"
+            Call
+              Member "assign"
+                Ident "Object"
+              args:
+                Object
+                Ident "this"
+            Ident "B"
     ExprStmt
       AssignMember "__staticbase__"
         Ident "_class"

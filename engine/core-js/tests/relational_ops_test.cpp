@@ -104,9 +104,11 @@ TEST(InstanceOf, RuleLadder) {
       {b + "[slotted('__class__', 'Date') instanceof brand('Date'), slotted('__blob__', 1) instanceof brand('Blob'), "
            "slotted('__class__', 'File') instanceof brand('File'), slotted('__class__', 'FileReader') instanceof brand('FileReader')].join()",
        "true,true,true,true"},
-      {b + "[/x/ instanceof brand('RegExp'), ({}) instanceof brand('RegExp'), slotted('__promise', 1) instanceof brand('Promise'), "
+      // A promise is one by its record; a key of the old slot's name makes none.
+      {b + "[/x/ instanceof brand('RegExp'), ({}) instanceof brand('RegExp'), Promise.resolve(1) instanceof brand('Promise'), "
+           "slotted('__promise', 1) instanceof brand('Promise'), "
            "slotted('__weakmapdata__', 1) instanceof brand('WeakMap'), slotted('__weaksetdata__', 1) instanceof brand('WeakSet')].join()",
-       "true,false,true,true,true"},
+       "true,false,true,false,true,true"},
       {b + "[slotted('__ta', 'Uint8Array') instanceof brand('Uint8Array'), slotted('__ta', 'Int8Array') instanceof brand('Uint8Array'), "
            "new ArrayBuffer(3) instanceof brand('ArrayBuffer'), slotted('__bytes_id', 3) instanceof brand('ArrayBuffer'), "
            "({}) instanceof brand('ArrayBuffer')].join()",

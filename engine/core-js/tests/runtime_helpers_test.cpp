@@ -161,8 +161,8 @@ TEST(DocumentState, SettleWithDoneMarksTheBookkeeping) {
   Value promise = js::new_promise(0, Value());
   js::settle_with_done(book, promise, true, Value::number(4));
   EXPECT_TRUE(js::get_own(book, "done")->as_bool());
-  EXPECT_EQ(js::get_own(promise, "_state")->to_number(), 1);
-  EXPECT_EQ(js::get_own(promise, "_value")->to_number(), 4);
+  EXPECT_EQ(js::promise_state(promise), 1);
+  EXPECT_EQ(js::promise_result(promise).to_number(), 4);
 }
 
 }  // namespace runtime_helpers_test

@@ -127,7 +127,7 @@ TEST(Conversions, ClassTags) {
   EXPECT_EQ(js::class_name_of(Value::new_object()), "Object");
   EXPECT_EQ(js::class_name_of(Value::object_from_pairs({{"__mapdata__", Value()}})), "Map");
   EXPECT_EQ(js::class_name_of(Value::object_from_pairs({{"__ta", Value::from_str("Uint8Array")}})), "Uint8Array");
-  EXPECT_EQ(js::class_name_of(Value::object_from_pairs({{"__promise", Value::boolean(true)}})), "Promise");
+  EXPECT_EQ(js::class_name_of(js::new_promise(0, Value())), "Promise");
   EXPECT_EQ(Value::object_from_pairs({{"__time__", Value::number(1)}}).to_string(), "[object Date]");
   EXPECT_EQ(js::class_name_of(Value::new_array({})), "Array");
 }

@@ -35,7 +35,7 @@ Channels render(const std::string& source) {
   base::run_with_stack(base::kEngineThreadStack, [&] {
     js::EvalResult r = js::eval_in_fresh_realm(source);
     ASSERT_TRUE(r.ok) << r.error;
-    js::Value views = js::get_own_property_value(js::promise_slot(r.value, "_value"), "__views");
+    js::Value views = js::get_own_property_value(js::promise_result(r.value), "__views");
     ASSERT_TRUE(views.is_array()) << source;
     for (const js::Value& v : views.array_data()->items) out.push_back(view_floats(v));
   });

@@ -66,7 +66,7 @@ Channels rendered(const std::string& source) {
   std::string error = run_script(source, [&](const js::Value& promise) {
     ASSERT_TRUE(js::is_promise(promise));
     EXPECT_EQ(js::promise_state(promise), 1);
-    js::Value views = js::get_own_property_value(js::promise_slot(promise, "_value"), "__views");
+    js::Value views = js::get_own_property_value(js::promise_result(promise), "__views");
     ASSERT_TRUE(views.is_array());
     for (const js::Value& view : views.array_data()->items) out.push_back(float32_items(view));
   });
@@ -119,7 +119,7 @@ TEST(WebAudioObjects, MemberOrders) {
   for (const Case& c : cases) {
     std::string error = run_script(c.source, [&](const js::Value& v) {
       if (js::is_promise(v)) {
-        EXPECT_EQ(own_keys(js::promise_slot(v, "_value")),
+        EXPECT_EQ(own_keys(js::promise_result(v)),
                   (std::vector<std::string>{"numberOfChannels", "length", "sampleRate", "duration", "__views",
                                             "getChannelData"}));
       } else {
@@ -418,7 +418,7 @@ TEST(OfflineRender, ChannelLayoutsAtTheDestination) {
   EXPECT_TRUE(empty[0].empty() && empty[1].empty());
   // getChannelData of a rendered buffer: the same view each time, the channel number truncated.
   std::string error = run_script("new OfflineAudioContext(2, 3, 8000).startRendering()", [](const js::Value& p) {
-    js::Value buffer = js::promise_slot(p, "_value");
+    js::Value buffer = js::promise_result(p);
     auto channel = [&](js::Value arg) { return js::rendered_buffer_get_channel_data(buffer, &arg, 1).value; };
     js::Value none = js::rendered_buffer_get_channel_data(buffer, nullptr, 0).value;
     EXPECT_TRUE(js::strict_equals(channel(js::Value::number(0)), channel(js::Value::number(0))));

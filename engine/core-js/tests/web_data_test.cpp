@@ -63,6 +63,7 @@ TEST(StructuredClone, RefusesFunctionsSymbolsAndDomHandles) {
   EXPECT_EQ(js_test::script_outcome(with("[parseInt]")), "DataCloneError: function could not be cloned 25");
   EXPECT_EQ(js_test::script_outcome(with("Symbol('s')")), "DataCloneError: Symbol could not be cloned 25");
   EXPECT_EQ(js_test::script_outcome(with("{a: {b: Symbol()}}")), "DataCloneError: Symbol could not be cloned 25");
+  EXPECT_EQ(js_test::script_outcome(with("{p: Promise.resolve(1)}")), "DataCloneError: #<Promise> could not be cloned 25");
   js_test::on_engine_stack([] {
     dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<p>x</p>"));
     js::CloneMemo memo;

@@ -115,31 +115,30 @@ Value char_str(std::string_view piece);
 Value shared_native(NativeFn fn);
 Value shared_intrinsic(IntrinsicId id);
 
-// Promise objects: "__promise", "_state" (0 pending, 1 fulfilled, 2 rejected),
-// "_value", "_cbs" (the reactions after the first, made when needed), their
-// own "then", "catch" and "finally" (Promise.prototype's) and the hidden
-// slots of the first reaction.
+// Promise objects: an object with no properties of its own whose list holds
+// the promise's record (js/promise_record.h): its state (0 pending, 1
+// fulfilled, 2 rejected), result and reactions. Member reads answer
+// Promise.prototype's methods (member_read.cpp).
 Value new_promise(int state, Value v);
-// A promise's state slots are the engine's record of it, not its
-// properties: listings (keys, for-in, JSON, own property names, spreads)
-// leave them out. The first says whether a list
-// is a promise's, the second whether one of its entries is such a slot.
-bool is_promise_record(const PropList& p);
-bool is_promise_record_entry(std::string_view key, const Value& value);
-// Makes `object` (a derived class's new instance) a pending promise: the
-// state and reaction slots without the methods, which its prototype gives.
+// Makes `object` (a derived class's new instance) a pending promise: it gets
+// a record; its methods come from its prototype.
 void make_promise_in(const Value& object);
-// Whether a promise has the keys new_promise gave it, in place, and no more.
+// Whether a promise is one new_promise made and still has no property of its own.
 bool has_fresh_promise_layout(const Value& promise);
 // Settles a pending promise once (fulfilling with a promise adopts it) and
 // turns its reactions into jobs; any later settlement is ignored.
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
 inline void resolve_promise(const Value& promise, const Value& v) { settle_promise(promise, true, v); }
 bool is_promise(const Value& v);
-// A promise's "_state" as a number (0 for an object without one), and its
-// own "_value" or "_cbs" (undefined when absent).
+// A promise's state as a number (0 for any other value), and its result
+// (undefined while pending or for any other value).
 double promise_state(const Value& promise);
-Value promise_slot(const Value& promise, std::string_view key);
+Value promise_result(const Value& promise);
+// A member read on a promise new_promise made that has no property of its
+// own: what the realm's Promise.prototype holds under the name (a script's
+// replacement of a method included), a getter there run on the promise;
+// none where the full read must decide.
+std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name);
 // Adds an engine reaction record to a pending promise's list: one with
 // "__resume__" (an awaiting frame's id), "adopt" (a promise that follows this
 // one) or "combine" and "idx" (a combinator's input).
@@ -157,6 +156,10 @@ Value make_bound_function(const Value& promise, bool fulfil);
 // A bound function over a native: `fn` called with `self` as its this and
 // `args` before the call's own.
 Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args = {});
+// The same as a function script sees with "length" 1 and "name" "" of its
+// own (ECMA-262 §27.2.1.3: the resolving functions, the combinators'
+// element functions and finally's handlers).
+Value bind_promise_function(NativeFn fn, Value self, std::vector<Value> args = {});
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 // The result promise of a combinator ("all", "allSettled", "any" or "race")
 // over `items`; inputs already settled are counted before it returns.

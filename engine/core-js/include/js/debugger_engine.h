@@ -137,6 +137,6 @@ inline constexpr const char* kDebugNativeNames[] = {
     "__debug_enable",          "__debug_disable",          "__debug_paused",           "__debug_hits",
     "__debug_resume",          "__debug_pause_exceptions", "__debug_frame_scope",      "__debug_eval_frame",
     "__debug_set_breakpoint",  "__debug_clear_breakpoint", "__debug_clear_breakpoints", "__debug_set_interactive",
-    "__debug_step",            "__debug_script_source",    "__debug_possible_lines"};
+    "__debug_step",            "__debug_script_source",    "__debug_possible_lines",   "__debug_promise_state"};
 
 }  // namespace js

@@ -128,6 +128,7 @@ struct PropList;
 struct FnDef;
 struct Env;
 struct RegexRecord;
+struct PromiseRecord;
 
 enum class ValueKind : uint8_t {
   Number, BigInt, Symbol, Regex, Str, Bool, Null, Undefined, Function, Native, Intrinsic, Array, Object,
@@ -547,6 +548,9 @@ struct PropList final : Record {
   // Set once the list holds an accessor or proxy key: the member caches
   // then leave it to the full lookup (object.h, register_accessor_list).
   mutable bool accessor_listed = false;
+  // A promise's own state (js/promise_record.h), owned by the list; null for
+  // every other object.
+  PromiseRecord* promise = nullptr;
 };
 
 bool strict_equals(const Value& a, const Value& b);

@@ -261,6 +261,12 @@ Value get_member(const Value& v, std::string_view name) {
         if (!own->is_undefined()) return *own;
         return universal_method(name);
       }
+      // A promise reads Promise.prototype's methods (the read without a
+      // realm; read_member asks the realm's prototype first).
+      if (is_promise(v)) {
+        Value m = promise_method(name);
+        if (!m.is_undefined()) return m;
+      }
       // A primitive's wrapper object (`new String("ab")`, ToObject) reads the
       // primitive's length, characters and methods; valueOf gives the primitive.
       if (auto prim = get_own(v, "__primitive__"); prim && !prim->is_object()) {
@@ -287,10 +293,6 @@ Value get_member(const Value& v, std::string_view name) {
                                                      : name == "apply" ? IntrinsicId::FnApply : IntrinsicId::FnBind);
         if ((has_own(v, "__errctor__") || has_own(v, "__call__")) && name != "bind")
           return shared_intrinsic(name == "call" ? IntrinsicId::FnCall : IntrinsicId::FnApply);
-      }
-      if (has_own(v, "__promise")) {
-        Value m = promise_method(name);
-        if (!m.is_undefined()) return m;
       }
       if (name == "toString") {
         // A callable object (a constructor, a bound function) inherits

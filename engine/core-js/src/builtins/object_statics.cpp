@@ -187,10 +187,6 @@ Completion object_assign(const Value&, const Value* args, size_t argc) {
                                          : write_member(*vm, target, k, got.value);
       if (put.thrown) return put;
     }
-    // A copy of a promise keeps its brand, which no listing shows: a class
-    // extending Promise reads its methods through such a copy of its instance.
-    if (source.is_object() && target.is_object() && is_promise_record(*source.props()) && !is_proxy(source))
-      set_property(target, "__promise", Value::boolean(true));
   }
   return static_result(target);
 }

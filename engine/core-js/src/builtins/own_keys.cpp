@@ -29,7 +29,6 @@ std::vector<std::string> enumerable_list_keys(const Value& props) {
   std::vector<std::string> keys;
   if (!props.is_object()) return keys;
   const PropList& p = *props.props();
-  const bool promise = is_promise_record(p);
   // The names marked not enumerable, and the accessors marked enumerable
   // outright, gathered in one pass and sorted, so each key is told apart
   // in logarithmic time without a table per call.
@@ -53,7 +52,7 @@ std::vector<std::string> enumerable_list_keys(const Value& props) {
     std::string_view name = k;
     bool accessor = name.starts_with("__get_") || name.starts_with("__set_");
     if (accessor) name.remove_prefix(6);
-    else if (!is_public_key(name) || (promise && is_promise_record_entry(name, v))) continue;
+    else if (!is_public_key(name)) continue;
     if (among(hidden, name) && !(accessor && among(shown_accessors, name))) continue;
     if (accessor && !checking) {
       checking = true;
@@ -67,21 +66,6 @@ std::vector<std::string> enumerable_list_keys(const Value& props) {
 }
 
 }  // namespace
-
-bool is_promise_record(const PropList& p) {
-  // A promise carries its brand first; an instance of a class extending
-  // Promise gets it among its first few slots, after the class's own.
-  constexpr size_t kBrandWithin = 4;
-  for (size_t i = 0; i < p.entries.size() && i < kBrandWithin; ++i)
-    if (p.entries[i].first == "__promise") return true;
-  return false;
-}
-
-bool is_promise_record_entry(std::string_view key, const Value&) {
-  // The methods a promise carries stay listed: a class extending Promise
-  // reaches them through a copy of its instance's own properties.
-  return key == "_state" || key == "_value" || key == "_cbs";
-}
 
 std::vector<std::string> own_enumerable_keys(const Value& v) {
   std::vector<std::string> keys;

@@ -129,11 +129,10 @@ void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
   auto add = [&](std::string_view k) {
     if (seen.insert(k).second) out.emplace_back(k);
   };
-  const bool promise = is_promise_record(p);
   for (const auto& [k, v] : p.entries) {
     std::string_view key = k;
     if ((key.starts_with(kGet) || key.starts_with(kSet)) && key.size() > 6) add(key.substr(6));
-    else if (is_public_key(key) && !(promise && is_promise_record_entry(key, v))) add(key);
+    else if (is_public_key(key)) add(key);
   }
 }
 

@@ -112,11 +112,19 @@ Completion debug_possible_lines(const Value&, const Value*, size_t) {
   return Completion::normal(Value::new_array(std::move(lines)));
 }
 
+// [state, result] of an engine promise (its record is no property a script
+// could read), null for any other value.
+Completion debug_promise_state(const Value&, const Value* args, size_t argc) {
+  const Value& v = arg_or_undefined(args, argc, 0);
+  if (!is_promise(v)) return Completion::normal(Value::null());
+  return Completion::normal(Value::new_array({Value::number(promise_state(v)), promise_result(v)}));
+}
+
 constexpr NativeFn kDebugNatives[] = {
     debug_enable,         debug_disable,          debug_paused,          debug_hits,
     debug_resume,         debug_pause_exceptions, debug_frame_scope,     debug_eval_frame,
     debug_set_breakpoint, debug_clear_breakpoint, debug_clear_breakpoints, debug_set_interactive,
-    debug_step,           debug_script_source,    debug_possible_lines};
+    debug_step,           debug_script_source,    debug_possible_lines,  debug_promise_state};
 static_assert(std::size(kDebugNatives) == std::size(kDebugNativeNames));
 
 }  // namespace

@@ -21,7 +21,8 @@
     setInteractive: native(typeof __debug_set_interactive === "undefined" ? null : __debug_set_interactive),
     step: native(typeof __debug_step === "undefined" ? null : __debug_step),
     scriptSource: native(typeof __debug_script_source === "undefined" ? null : __debug_script_source),
-    possibleLines: native(typeof __debug_possible_lines === "undefined" ? null : __debug_possible_lines)
+    possibleLines: native(typeof __debug_possible_lines === "undefined" ? null : __debug_possible_lines),
+    promiseState: native(typeof __debug_promise_state === "undefined" ? null : __debug_promise_state)
   };
   var doc = typeof document === "undefined" ? null : document;
   var evalText = eval;
@@ -85,13 +86,14 @@
   // ---- awaits ----
   var awaits = {};
   var nextAwait = 1;
-  function isEnginePromise(v) {
-    return v !== null && typeof v === "object" && typeof v.then === "function" && "_state" in v;
-  }
+  // [state, result] of an engine promise (0 pending, 1 fulfilled, 2
+  // rejected), null for any other value.
+  function promiseState(v) { return dbg.promiseState ? dbg.promiseState(v) : null; }
   function settle(v, byValue) {
-    if (!isEnginePromise(v)) return { result: remote(v, byValue) };
-    if (v._state === 1) return { result: remote(v._value, byValue) };
-    if (v._state === 2) return { result: remote(v._value, false), exceptionDetails: details(String(v._value)) };
+    var state = promiseState(v);
+    if (!state) return { result: remote(v, byValue) };
+    if (state[0] === 1) return { result: remote(state[1], byValue) };
+    if (state[0] === 2) return { result: remote(state[1], false), exceptionDetails: details(String(state[1])) };
     var id = nextAwait++;
     var record = { done: false, byValue: byValue, ok: false, value: undefined };
     awaits[id] = record;

@@ -111,7 +111,7 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   if (r.frames.empty() && frame.return_index == kNoReturnIndex) saved.frames = std::move(r.frames);
   double state = promise_state(awaited);
   if (state == 1 || state == 2) {
-    make_async_resume_handlers(vm, id, promise_slot(awaited, "_value"), state == 2);
+    make_async_resume_handlers(vm, id, promise_result(awaited), state == 2);
   } else {
     add_promise_reaction(awaited, Value::object_from_pairs({{"__resume__", Value::number(static_cast<double>(id))}}));
   }
@@ -142,7 +142,7 @@ AwaitOutcome wait_in_place(Vm& vm, const Value& awaited) {
     if (!host.requests_in_flight() || host.now_ms() >= deadline) break;
     host.sleep_ms(kBlockingAwaitPassMs);
   }
-  Value value = promise_slot(awaited, "_value");
+  Value value = promise_result(awaited);
   if (promise_state(awaited) == 2) return {AwaitOutcome::Throw, std::move(value)};
   return {AwaitOutcome::Push, std::move(value)};
 }
@@ -207,7 +207,7 @@ AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
   }
   if (suspends) {
     if (double state = promise_state(awaited); next_job_resumes(vm, r, state))
-      return {state == 2 ? AwaitOutcome::Throw : AwaitOutcome::Push, promise_slot(awaited, "_value")};
+      return {state == 2 ? AwaitOutcome::Throw : AwaitOutcome::Push, promise_result(awaited)};
     return suspend_async_frame(vm, r, std::move(awaited));
   }
   return wait_in_place(vm, awaited);

@@ -170,7 +170,7 @@ bool has_brand(const Value& v, std::string_view brand) {
                v.is_heap_kind(HeapKind::Dom);
       break;
     case 'P':
-      if (brand == "Promise") return own_present(v, "__promise");
+      if (brand == "Promise") return is_promise(v);
       break;
     case 'R':
       if (brand == "RegExp") return v.is_heap_kind(HeapKind::Regex);

@@ -284,7 +284,7 @@ Value constructor_fallback(Vm& vm, const Value& o) {
       if (has_own(o, "__primitive__")) return builtin_prototype_addition(vm, o, "constructor");
       // An object whose chain was cut (Object.create(null)) inherits nothing.
       if (std::optional<Value> link = get_own(o, "__proto_override__"); link && link->is_null()) return Value();
-      binding = has_own(o, "__promise") ? "Promise" : "Object";
+      binding = is_promise(o) ? "Promise" : "Object";
       break;
     }
     default: return Value();
@@ -378,6 +378,8 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (object.is_object()) {
     if (name == "constructor")
       if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
+    if (object.props()->promise)
+      if (std::optional<Completion> inherited = promise_prototype_read(vm, object, name)) return std::move(*inherited);
     if (PlainRead plain = plain_chain_read(object, name); plain.value) {
       fill_member_cache(vm, ic_at, plain.at);
       return Completion::normal(*plain.value);

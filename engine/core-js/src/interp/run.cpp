@@ -365,9 +365,8 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
         const Value& src = values[i];
         if (src.is_object()) {
           auto entries = src.props()->entries;
-          const bool promise = is_promise_record(*src.props());
           for (auto& [k, v] : entries)
-            if (is_public_key(k) && !(promise && is_promise_record_entry(k, v))) set_property(obj, k, v);
+            if (is_public_key(k)) set_property(obj, k, v);
         } else if (src.is_array()) {
           const auto items = src.array_data()->items;
           for (size_t j = 0; j < items.size(); ++j) set_property(obj, std::to_string(j), items[j]);

@@ -181,7 +181,10 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
     out.push_back(expr_stmt(assign_engine_member(
         ident("this"), "__ctorchain__", expr::Logical{"||", ctor_chain_expr(), expr::Array{}})));
     out.push_back(ctor_chain_push(heritage));
-    out.push_back(var_decl("var", s, call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this")))));
+    out.push_back(var_decl(
+        "var", s,
+        call(ident("__super_snapshot"),
+             exprs_of(call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this"))), heritage))));
     if (--chains_left == 0) {
       for (auto& init : b.instance_inits) out.push_back(std::move(init));
     } else {

@@ -55,7 +55,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
                            "__debug_enable __debug_disable __debug_paused __debug_hits __debug_resume "
                            "__debug_pause_exceptions __debug_frame_scope __debug_eval_frame __debug_set_breakpoint "
                            "__debug_clear_breakpoint __debug_clear_breakpoints __debug_set_interactive __debug_step "
-                           "__debug_script_source __debug_possible_lines"),
+                           "__debug_script_source __debug_possible_lines __debug_promise_state"),
     made_row("WebSocket", make_websocket_constructor),
     constructor_row("Worker", worker_construct, headers_call),
     made_row("customElements", make_custom_elements_object),
@@ -121,6 +121,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("__object_rest", object_rest_native),
     native_row("__for_in_keys", for_in_keys_native),
     native_row("__super_construct", super_construct_native),
+    native_row("__super_snapshot", super_snapshot_native),
     made_row("Map", make_map_constructor),
     made_row("Set", make_set_constructor),
     made_row("URL", make_url_global),

@@ -18,11 +18,8 @@ Completion object_rest_native(const Value&, const Value* args, size_t argc) {
   auto named = [&](const std::string& key) { return std::find(taken.begin(), taken.end(), key) != taken.end(); };
   std::vector<std::pair<std::string, Value>> out;
   if (source.is_object()) {
-    const bool promise = is_promise_record(*source.props());
     for (const auto& [key, value] : source.props()->entries)
-      if (is_public_key(key) && !named(key) && !has_own(source, "__nonenum_" + key) &&
-          !(promise && is_promise_record_entry(key, value)))
-        out.emplace_back(key, value);
+      if (is_public_key(key) && !named(key) && !has_own(source, "__nonenum_" + key)) out.emplace_back(key, value);
   } else if (source.is_array()) {
     const std::vector<Value>& items = source.array_data()->items;
     for (size_t i = 0; i < items.size(); ++i)

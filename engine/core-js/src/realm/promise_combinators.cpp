@@ -62,7 +62,7 @@ void watch_combinator_input(const Value& record, uint64_t index, Value item) {
   }
   double state = promise_state(item);
   if (state == 1 || state == 2) {
-    promise_combinator_step(record, index, state == 1, promise_slot(item, "_value"));
+    promise_combinator_step(record, index, state == 1, promise_result(item));
     return;
   }
   add_promise_reaction(item, Value::object_from_pairs(
@@ -181,8 +181,8 @@ Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std
     }
     set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
     Value element = element_record(record, i);
-    Value fns[2] = {bind_promise_native(resolve_element, element),
-                    bind_promise_native(reject_element, mode == "allSettled" ? element : element_record(record, i))};
+    Value fns[2] = {bind_promise_function(resolve_element, element),
+                    bind_promise_function(reject_element, mode == "allSettled" ? element : element_record(record, i))};
     Completion invoked = call_function(vm, then.value, next.value, fns, 2);
     if (invoked.thrown) {
       finish_combinator(record, false, invoked.value);

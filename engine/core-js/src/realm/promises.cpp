@@ -14,17 +14,21 @@ Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
                                    {"__bound_args__", Value::new_array(std::move(args))}});
 }
 
+Value bind_promise_function(NativeFn fn, Value self, std::vector<Value> args) {
+  Value f = bind_promise_native(fn, std::move(self), std::move(args));
+  define_data_property(f, "length", Value::number(1), false, true);
+  define_data_property(f, "name", Value::from_str(""), false, true);
+  return f;
+}
+
 namespace {
 
 // The mark that makes Promise[@@species] answer its this value (read in
-// member_access.cpp); where make_promise_constructor puts it and the
-// prototype, and how many entries and which last one the prototype has as
-// made.
+// member_access.cpp), and where make_promise_constructor puts it and the
+// prototype.
 constexpr std::string_view kSpeciesSelf = "__species_self__";
 constexpr size_t kSpeciesAt = 1;
 constexpr size_t kPrototypeAt = 2;
-constexpr size_t kPrototypeEntries = 6;
-constexpr std::string_view kLastPrototypeKey = "__nonenum_finally";
 
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
   resolve_promise(self, arg_at(args, argc, 0));
@@ -64,7 +68,7 @@ Completion promise_construct_into(const Value& self, const Value* args, size_t a
 }  // namespace
 
 Value make_bound_function(const Value& promise, bool fulfil) {
-  return bind_promise_native(fulfil ? resolve_this : reject_this, promise, {});
+  return bind_promise_function(fulfil ? resolve_this : reject_this, promise, {});
 }
 
 namespace {
@@ -167,30 +171,67 @@ Completion invoke_then(Vm& vm, const Value& promise, const Value* args, size_t a
   return call_function(vm, then.value, promise, args, argc);
 }
 
-// Whether a promise of the engine's own layout (no own "constructor") under
-// the realm's Promise and its prototype as made: then's SpeciesConstructor
-// is Promise itself. Checked on every then, so by position rather than by
-// search; a changed prototype only takes the full path.
-bool species_is_engine_promise(Vm& vm, const Value& promise) {
-  using std::string_view;
-  if (!has_fresh_promise_layout(promise)) return false;
+// The realm's Promise as the engine made it: its mark first, then the
+// species mark and its prototype; null once a script replaced the global.
+const PropList* engine_promise_constructor(Vm& vm, const Value** global) {
   static constexpr BindingName kPromise("Promise");
   auto it = vm.globals.find(kPromise);
-  if (it == vm.globals.end() || !it->second.is_object()) return false;
-  const auto& ctor = it->second.props()->entries;
-  if (ctor.size() <= kPrototypeAt || !key_is(ctor[kSpeciesAt].first, kSpeciesSelf) ||
-      !key_is(ctor[kPrototypeAt].first, "prototype"))
-    return false;
+  if (it == vm.globals.end() || !it->second.is_object()) return nullptr;
+  const PropList& ctor = *it->second.props();
+  const auto& e = ctor.entries;
+  if (e.size() <= kPrototypeAt || !key_is(e[0].first, "__promise_ctor__") || !key_is(e[kSpeciesAt].first, kSpeciesSelf) ||
+      !key_is(e[kPrototypeAt].first, "prototype") || !e[kPrototypeAt].second.is_object())
+    return nullptr;
+  if (global) *global = &it->second;
+  return &ctor;
+}
+
+// Whether a promise of the engine's own making (no property of its own)
+// under the realm's Promise, whose prototype names it back as a plain data
+// "constructor": then's SpeciesConstructor is Promise itself. Checked on
+// every then, so by position and short scans that test lengths first;
+// anything a script changed there only takes the full path.
+bool species_is_engine_promise(Vm& vm, const Value& promise) {
+  if (!has_fresh_promise_layout(promise)) return false;
+  const Value* global = nullptr;
+  const PropList* ctor = engine_promise_constructor(vm, &global);
+  if (!ctor) return false;
+  const auto& e = ctor->entries;
   // A species of a script's own (data or getter) comes after the mark.
-  for (size_t i = kPrototypeAt + 1; i < ctor.size(); ++i) {
-    const std::string& k = ctor[i].first;
+  for (size_t i = kPrototypeAt + 1; i < e.size(); ++i) {
+    const std::string& k = e[i].first;
     if ((k.size() == 9 || k.size() == 15) && k.ends_with("@@species")) return false;
   }
-  const Value& proto = ctor[kPrototypeAt].second;
-  if (!proto.is_object()) return false;
-  const auto& methods = proto.props()->entries;
-  return methods.size() == kPrototypeEntries && key_is(methods.back().first, kLastPrototypeKey);
+  bool names_promise = false;
+  for (const auto& [k, v] : e[kPrototypeAt].second.props()->entries) {
+    if (k.size() == 11 && key_is(k, "constructor")) names_promise = strict_equals(v, *global);
+    else if (k.size() == 17 && (key_is(k, "__get_constructor") || key_is(k, "__set_constructor"))) return false;
+  }
+  return names_promise;
 }
+
+}  // namespace
+
+std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name) {
+  if (!has_fresh_promise_layout(promise)) return std::nullopt;
+  const PropList* ctor = engine_promise_constructor(vm, nullptr);
+  if (!ctor) return std::nullopt;
+  const PropList& proto = *ctor->entries[kPrototypeAt].second.props();
+  for (const auto& [k, v] : proto.entries)
+    if (k.size() == name.size() && key_is(k, name))
+      return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
+  // A getter runs with the promise as its this (ECMA-262 §10.1.8.1).
+  if (proto.accessor_listed)
+    for (const auto& [k, v] : proto.entries)
+      if (k.size() == name.size() + 6 && k.starts_with("__get_") && std::string_view(k).substr(6) == name) {
+        if (!is_callable(v)) return std::nullopt;
+        Value getter = v;
+        return call_function(vm, getter, promise, nullptr, 0);
+      }
+  return std::nullopt;
+}
+
+namespace {
 
 // ECMA-262 §7.3.22 SpeciesConstructor(promise, %Promise%): the constructor
 // whose capability a then's result is; undefined for the engine's Promise.
@@ -273,8 +314,8 @@ Completion method_finally(const Value& self, const Value* args, size_t argc) {
   const Value& callback = arg_at(args, argc, 0);
   Value pair[2] = {callback, callback};
   if (is_callable(callback)) {
-    pair[0] = bind_promise_native(finally_on_fulfilled, Value(), {callback, c});
-    pair[1] = bind_promise_native(finally_on_rejected, Value(), {callback, c});
+    pair[0] = bind_promise_function(finally_on_fulfilled, Value(), {callback, c});
+    pair[1] = bind_promise_function(finally_on_rejected, Value(), {callback, c});
   }
   return invoke_then(*vm, self, pair, 2);
 }

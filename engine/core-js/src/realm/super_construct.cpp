@@ -7,6 +7,7 @@
 // Promise, whose resolving functions must settle that very object) does so;
 // any other constructs its own object, whose slots the new object takes over
 // while it keeps the derived prototype.
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -60,6 +61,22 @@ Completion super_construct_native(const Value&, const Value* args, size_t argc) 
   // leaves the object as it is.
   if (made.value.is_object() && made.value.props() != receiver.props()) take_over_slots(receiver, made.value);
   return Completion::normal(Value());
+}
+
+// (copy, parent): the object a derived constructor's `super.name` reads is
+// a copy of the new object's own properties that inherits from the parent's
+// prototype, so a method the parent's prototype holds (a built-in's, such as
+// Promise.prototype.then, which no own property carries) is found as well.
+Completion super_snapshot_native(const Value&, const Value* args, size_t argc) {
+  const Value& copy = arg_at(args, argc, 0);
+  const Value& parent = arg_at(args, argc, 1);
+  Vm* vm = current_vm();
+  if (!vm || !copy.is_object() || !is_constructor(parent)) return Completion::normal(copy);
+  Completion proto = read_member(*vm, parent, "prototype");
+  if (proto.thrown) return proto;
+  if (proto.value.is_object() && !has_own(copy, "__proto_override__"))
+    set_property(copy, "__proto_override__", proto.value);
+  return Completion::normal(copy);
 }
 
 }  // namespace js

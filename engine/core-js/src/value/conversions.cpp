@@ -277,7 +277,7 @@ std::string class_name_of(const Value& v) {
   if (auto tag = text_of("__class__")) return *tag;
   if (find_own_property(p, "__mapdata__")) return "Map";
   if (find_own_property(p, "__setdata__")) return "Set";
-  if (find_own_property(p, "__promise")) return "Promise";
+  if (p.promise) return "Promise";
   if (auto tag = text_of("__ta")) return *tag;
   // Dates and errors keep their state in slots of their own (ECMA-262
   // §20.1.3.6 gives them the builtin tags "Date" and "Error").

@@ -7,6 +7,7 @@
 
 #include "js/bytecode.h"
 #include "js/env.h"
+#include "js/promise_record.h"
 #include "js/value.h"
 #include "js/vm.h"
 #include "value/generator_links.h"
@@ -163,6 +164,7 @@ void for_each_child(GcNode n, Visit&& visit) {
       auto* list = static_cast<PropList*>(r);
       for (const auto& entry : list->entries) prefetch_cell(entry.second);
       for (const auto& entry : list->entries) visit_value(entry.second, visit);
+      if (list->promise) for_each_promise_value(*list->promise, [&](const Value& v) { visit_value(v, visit); });
       if (list->generator_linked)
         if (const GeneratorSlot* slot = linked_generator_slot(list)) visit_generator_state(*slot, visit);
       break;
@@ -296,6 +298,7 @@ void detach_contents(Record* r, DetachedContents& out) {
       WriteBorrow writing(list->borrow);  // garbage: nothing can be walking it
       for (auto& entry : list->entries) out.values.push_back(std::move(entry.second));
       list->entries.clear();
+      if (list->promise) detach_promise_values(*list->promise, out.values);
       if (list->generator_linked) out.generator_states.push_back(take_linked_generator_state(list));
       break;
     }

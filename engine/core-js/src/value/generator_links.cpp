@@ -7,7 +7,7 @@
 
 #include "js/cycles.h"
 #include "js/vm.h"
-#include "value/reused_entry_lists.h"
+#include "js/promise_record.h"
 
 namespace js {
 
@@ -109,9 +109,7 @@ GeneratorSlot take_state(GeneratorSlot* slot) {
 GeneratorSlot take_linked_generator_state(const PropList* list) { return take_state(linked_generator_slot(list)); }
 
 PropList::~PropList() {
-  // A fresh promise's list goes back to the reuse store (value/reused_entry_lists.h).
-  EntryList taken = entries.take();
-  keep_entry_list_for_reuse(taken);
+  delete promise;
   if (!generator_linked || t_generator_links_gone) return;
   auto it = t_generator_links.links.find(this);
   if (it == t_generator_links.links.end()) return;

@@ -186,8 +186,12 @@ class Cloner {
       case ValueKind::Function:
       case ValueKind::Native:
       case ValueKind::Intrinsic: return fail("function");
-      case ValueKind::Array:
-      case ValueKind::Object: break;
+      case ValueKind::Array: break;
+      // A promise holds state no clone can carry (HTML §2.7.3: an object
+      // with internal slots of a kind not listed is refused).
+      case ValueKind::Object:
+        if (v.props()->promise) return fail("#<Promise>");
+        break;
       default:
         if (is_dom_handle(v)) return fail("DOM handle");
         out = v;
