@@ -2,7 +2,7 @@
 // same 300-item page at 1024×768: boxes, gradients, shadows, text runs,
 // images and clip, transform and filter wrappers. Frames come from offscreen
 // textures in place of a window's swap chain, so the figure is the draw
-// work alone. The counter "readbacks" is the host readbacks per frame: the
+// work alone, each frame waited for until the device has finished it. The counter "readbacks" is the host readbacks per frame: the
 // frame's own and one per layer wrapper; "submissions" the queue submissions
 // of a frame.
 #include <benchmark/benchmark.h>
@@ -129,6 +129,8 @@ void BM_PresentDisplayList300Items(benchmark::State& state) {
     const uint64_t before = s->device->map_reads(), submitted = s->device->submissions();
     base::Result<bool> drawn = s->surface->present_display_list(page(), faces(), kPageWidth, kPageHeight);
     if (!drawn || !*drawn) return state.SkipWithError("not drawn");
+    // A frame is done when the device has drawn it, not when it was recorded.
+    if (!s->device->wait_idle()) return state.SkipWithError("device lost");
     readbacks = s->device->map_reads() - before;
     submissions = s->device->submissions() - submitted;
   }

@@ -11,6 +11,7 @@
 #include "gpu/display_list_raster.h"
 #include "gpu/gpu_compositor.h"
 #include "raster/raster_passes.h"
+#include "raster/wrapper_routes.h"
 
 namespace gpu {
 
@@ -141,20 +142,19 @@ base::Result<bool> GpuSurface::present_display_list(std::span<const paint::Displ
                                                     uint32_t height) {
   State& s = *state_;
   if (!within_surface_side(width, height)) return false;
-  std::optional<paint::Canvas> canvas = rasterize_display_list(*s.compositor, items, faces, width, height);
-  if (!canvas) return false;
+  // The page is drawn and moved onto the frame on the device: no readback.
+  const std::shared_ptr<TextureView> page = render_page_target(*s.compositor, items, faces, width, height);
+  if (!page) return false;
   base::Result<std::optional<Frame>> frame = acquire_frame(*s.source, *s.device, s.config, s.configured, kListTexts);
   if (!frame) return base::fail(frame.error());
   if (!*frame) return false;
-  paint::Image image;
-  image.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
-  image.width = width;
-  image.height = height;
-  image.rgba = paint::PixelBuffer(std::move(canvas->pixels));
-  const paint::DisplayItem item(std::move(image));
   const RasterTarget target{s.device.get(), (*frame)->view, s.config.format, width, height};
-  const bool drawn = (*frame)->view && draw_images(raster_set(compositor_state(*s.compositor), RasterKind::Image),
-                                                   target, {&item, 1}, true);
+  const RasterPipelineSet& clip = raster_set(compositor_state(*s.compositor), RasterKind::Clip);
+  PassBatch batch(pass_sets_of(RasterKind::Clip, clip), target);
+  const ClipInstance whole = clip_instance({0, 0, static_cast<float>(width), static_cast<float>(height)}, {},
+                                           width, height);
+  const bool drawn = (*frame)->view && batch.add_layer(RasterKind::Clip, page, bytes_of(&whole, sizeof whole)) &&
+                     batch.flush(true, false);
   s.source->present((*frame)->acquired);
   return drawn;
 }

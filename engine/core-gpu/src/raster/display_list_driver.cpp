@@ -208,23 +208,35 @@ void render_display_list(GpuCompositor& compositor, std::span<const paint::Displ
   draw_list(compositor, items, faces, target, width, height, stats, false);
 }
 
-std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
-                                                    std::span<const paint::DisplayItem> items,
-                                                    std::span<const paint::FontFace> faces, uint32_t width,
-                                                    uint32_t height, RasterStats* stats) {
+std::shared_ptr<TextureView> render_page_target(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                                                std::span<const paint::FontFace> faces, uint32_t width, uint32_t height,
+                                                RasterStats* stats) {
   CompositorState& s = compositor_state(compositor);
-  const std::shared_ptr<TextureView> view = make_target(compositor, "render-list-target", width, height);
-  if (!view) return std::nullopt;
+  const std::shared_ptr<TextureView> view =
+      make_target(compositor, "render-list-target", width, height, texture_usage::TextureBinding);
+  if (!view) return nullptr;
   Device& d = *s.device;
-  const std::shared_ptr<Texture>& texture = view->texture();
   const uint64_t submitted_before = d.submissions();
   const uint64_t counted_before = stats ? stats->submissions : 0;
   const RasterTarget t{&d, view, TextureFormat::Rgba8Unorm, width, height};
   draw_boxes(raster_set(s, RasterKind::Box), t, {}, true);
   draw_list(compositor, items, faces, view, width, height, stats, true);
-  std::optional<paint::Canvas> frame = read_back_texture(d, texture, width, height);
-  // The clear and the readback count too.
+  // The clear counts too.
   if (stats) stats->submissions = counted_before + (d.submissions() - submitted_before);
+  return compositor.usable() ? view : nullptr;
+}
+
+std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
+                                                    std::span<const paint::DisplayItem> items,
+                                                    std::span<const paint::FontFace> faces, uint32_t width,
+                                                    uint32_t height, RasterStats* stats) {
+  const std::shared_ptr<TextureView> view = render_page_target(compositor, items, faces, width, height, stats);
+  if (!view) return std::nullopt;
+  Device& d = *compositor_state(compositor).device;
+  const uint64_t submitted_before = d.submissions();
+  std::optional<paint::Canvas> frame = read_back_texture(d, view->texture(), width, height);
+  // The readback counts too.
+  if (stats) stats->submissions += d.submissions() - submitted_before;
   if (!compositor.usable()) return std::nullopt;
   return frame;
 }

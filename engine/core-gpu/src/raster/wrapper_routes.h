@@ -38,6 +38,14 @@ std::shared_ptr<TextureView> render_layer_target(GpuCompositor& compositor, std:
                                                  std::span<const paint::FontFace> faces, uint32_t width,
                                                  uint32_t height, RasterStats* stats = nullptr);
 
+// The items drawn over a new opaque white width × height page target, as
+// `rasterize_display_list` draws them, left on the device: an rgba8unorm
+// target the layer passes may read (every pixel opaque, so premultiplied and
+// straight colour agree); none beyond kMaxRasterSide or on failure.
+std::shared_ptr<TextureView> render_page_target(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                                                std::span<const paint::FontFace> faces, uint32_t width, uint32_t height,
+                                                RasterStats* stats = nullptr);
+
 // Composites a straight-alpha CPU canvas whose top-left pixel lies at page
 // (x, y) as an image item: only the part that has alpha is uploaded.
 void composite_canvas(CompositorState& state, const RasterTarget& target, const paint::Canvas& canvas, float x,
