@@ -77,15 +77,21 @@ echo "stored: $stored"
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "Settings - Ombrix Browser" 30
-focus_tracker_switch
-settled_screen "$work/again.png"
-[ -n "${OMBRIX_TEST_SCREENS:-}" ] && cp "$work/again.png" "$OMBRIX_TEST_SCREENS/"
 # Nearer the screen left with the switch off than the one with it on, and
-# close to it (the focus ring's edge may be drawn a little differently).
-read -r which diff < <(python3 "$here/screen_check.py" nearer "$work/again.png" "$work/on.png" "$work/off.png" "$sx" "$sy" "$sw" "$sh") ||
-  fail "the screens could not be compared"
-echo "after a restart the switch looks like the screen $([ "$which" = B ] && echo off || echo on), mean difference $diff"
-[ "$which" = B ] && python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 8 else 1)' "$diff" ||
-  fail "after a restart the switch does not show off"
+# close to it (the focus ring's edge may be drawn a little differently). On a
+# loaded machine the restored page can still be drawing when the keys that
+# move the focus arrive, leaving the ring elsewhere: the focus is moved again,
+# at most three times in all. A switch that shows on is nearer the other
+# screen every time.
+for attempt in 1 2 3; do
+  focus_tracker_switch
+  settled_screen "$work/again.png"
+  [ -n "${OMBRIX_TEST_SCREENS:-}" ] && cp "$work/again.png" "$OMBRIX_TEST_SCREENS/"
+  read -r which diff < <(python3 "$here/screen_check.py" nearer "$work/again.png" "$work/on.png" "$work/off.png" "$sx" "$sy" "$sw" "$sh") ||
+    fail "the screens could not be compared"
+  echo "after a restart the switch looks like the screen $([ "$which" = B ] && echo off || echo on), mean difference $diff"
+  [ "$which" = B ] && python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 8 else 1)' "$diff" && break
+  [ "$attempt" -lt 3 ] || fail "after a restart the switch does not show off"
+done
 close_and_expect_exit_zero
 echo "ok"
