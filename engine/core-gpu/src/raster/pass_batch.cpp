@@ -86,39 +86,32 @@ PassBatch::Step& PassBatch::run_of(RasterKind kind) {
 }
 
 bool PassBatch::add(const paint::DisplayItem& item) {
-  if (sets_[static_cast<size_t>(RasterKind::Box)]) {
-    if (std::optional<BoxInstance> r = box_instance(item)) {
-      Step& run = run_of(RasterKind::Box);
-      append_record(run.records, *r);
-      ++run.count;
-      return true;
-    }
-  }
-  if (sets_[static_cast<size_t>(RasterKind::Shadow)]) {
-    if (std::optional<ShadowInstance> r = shadow_instance(item)) {
-      Step& run = run_of(RasterKind::Shadow);
-      append_record(run.records, *r);
-      ++run.count;
-      return true;
-    }
-  }
-  if (sets_[static_cast<size_t>(RasterKind::Gradient)]) {
-    const bool gradient = std::holds_alternative<paint::LinearGradient>(item) ||
-                          std::holds_alternative<paint::RadialGradient>(item) ||
-                          std::holds_alternative<paint::ConicGradient>(item);
-    if (gradient) {
-      Step& run = run_of(RasterKind::Gradient);
-      const std::optional<GradientInstance> r = gradient_instance(item, run.stops);
-      append_record(run.records, *r);
-      ++run.count;
-      return true;
-    }
+  // A box or shadow item joins the run of its kind, or starts one.
+  auto take = [&](RasterKind kind, const auto& record) {
+    Step& run = run_of(kind);
+    append_record(run.records, record);
+    ++run.count;
+    return true;
+  };
+  if (draws(RasterKind::Box))
+    if (std::optional<BoxInstance> r = box_instance(item)) return take(RasterKind::Box, *r);
+  if (draws(RasterKind::Shadow))
+    if (std::optional<ShadowInstance> r = shadow_instance(item)) return take(RasterKind::Shadow, *r);
+  const bool gradient = std::holds_alternative<paint::LinearGradient>(item) ||
+                        std::holds_alternative<paint::RadialGradient>(item) ||
+                        std::holds_alternative<paint::ConicGradient>(item);
+  if (gradient && draws(RasterKind::Gradient)) {
+    // The record indexes the stops it appends to this run's own list.
+    Step& run = run_of(RasterKind::Gradient);
+    append_record(run.records, *gradient_instance(item, run.stops));
+    ++run.count;
+    return true;
   }
   return false;
 }
 
 bool PassBatch::add_image(const paint::DisplayItem& item) {
-  if (!sets_[static_cast<size_t>(RasterKind::Image)]) return false;
+  if (!draws(RasterKind::Image)) return false;
   const std::optional<ImageInstance> record = image_instance(item);
   if (!record) return false;
   const auto& image = std::get<paint::Image>(item);
@@ -134,7 +127,7 @@ bool PassBatch::add_image(const paint::DisplayItem& item) {
 }
 
 bool PassBatch::add_glyphs(std::span<const paint::GlyphPlacement> glyphs) {
-  if (!sets_[static_cast<size_t>(RasterKind::Glyph)]) return false;
+  if (!draws(RasterKind::Glyph)) return false;
   bool took = false;
   size_t next = 0;
   while (next < glyphs.size()) {
@@ -162,7 +155,7 @@ bool PassBatch::add_glyphs(std::span<const paint::GlyphPlacement> glyphs) {
 bool PassBatch::add_layer(RasterKind kind, const std::shared_ptr<TextureView>& layer,
                           std::span<const uint8_t> record) {
   // A layer is a premultiplied rgba8unorm target the passes may read.
-  if (!sets_[static_cast<size_t>(kind)] || !layer || layer->texture()->format() != TextureFormat::Rgba8Unorm ||
+  if (!draws(kind) || !layer || layer->texture()->format() != TextureFormat::Rgba8Unorm ||
       !(layer->texture()->usage() & texture_usage::TextureBinding))
     return false;
   Step step{kind};

@@ -84,6 +84,7 @@ class PassBatch {
     bool has_source() const { return layer || width > 0; }
   };
   Step& run_of(RasterKind kind);
+  bool draws(RasterKind kind) const { return sets_[static_cast<size_t>(kind)] != nullptr; }
   std::shared_ptr<TextureView> upload(Encoder& encoder, const Step& step);
   PassSets sets_;
   RasterTarget target_;
