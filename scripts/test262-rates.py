@@ -22,14 +22,17 @@ their failing runs are counted apart (a last column gives each folder's rate wit
 aside), and a listed test that passes every run is reported as no longer expected to fail.
 
 Each worker keeps one `ombrix-cli js --batch` process (a fresh realm a script, the process start
-paid once) and starts a new one after a crash or a run past the time limit; --separate runs every
-script in a process of its own instead.
+paid once) and starts a new one after a crash or a run past the time limit (10 s of the processor;
+the wall clock stops a run only after 90 s); --separate runs every script in a process of its own
+instead, under the same limits.
 """
 import argparse
 import collections
 import concurrent.futures
 import json
 import os
+import resource
+import signal
 import subprocess
 import sys
 import select
@@ -43,7 +46,22 @@ FOLDERS = [
     "language/arguments-object",
     "language/types",
 ]
+# A run may use this many seconds of the processor; a loaded machine (a CTest run in parallel on two
+# cores) stretches the wall clock several times over, so the wall clock only stops a run that is
+# not getting the processor at all, after WALL_LIMIT.
 TIME_LIMIT = 10
+WALL_LIMIT = 90
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """The processor time a process has used so far (user and system), or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
 def script_text(root, test):
@@ -108,14 +126,30 @@ class BatchRunner:
             self.proc.stdin.flush()
         except OSError:
             return self.ended()
-        ready, _, _ = select.select([self.proc.stdout], [], [], TIME_LIMIT)
-        if not ready:
+        if not self.wait_for_answer():
             self.stop()
             return None
         answer = self.proc.stdout.readline().decode("utf-8", "replace").strip()
         if not answer:
             return self.ended()
         return int(answer) if answer.lstrip("-").isdigit() else 1
+
+    def wait_for_answer(self):
+        """True once the process has answered; False when the run used TIME_LIMIT seconds of the
+        processor, or WALL_LIMIT seconds went by."""
+        started_cpu = cpu_seconds(self.proc.pid) or 0.0
+        waited = 0.0
+        while waited < WALL_LIMIT:
+            ready, _, _ = select.select([self.proc.stdout], [], [], 1.0)
+            if ready:
+                return True
+            waited += 1.0
+            used = cpu_seconds(self.proc.pid)
+            if used is None:
+                return True  # gone: ended() reads the status
+            if used - started_cpu >= TIME_LIMIT:
+                return False
+        return False
 
     def ended(self):
         """The process died during a run (a crash): its status, and a fresh one next time."""
@@ -132,6 +166,10 @@ def read_text(path):
         return f.read()
 
 
+def limit_cpu():
+    resource.setrlimit(resource.RLIMIT_CPU, (TIME_LIMIT, TIME_LIMIT + 1))
+
+
 def run_one(cli, mode, workdir, root, test, strict, separate=False):
     text = script_text(root, test)
     if mode != "test262" and strict:
@@ -143,8 +181,11 @@ def run_one(cli, mode, workdir, root, test, strict, separate=False):
         if separate:
             args = [cli, "js"] + (["--test262"] + (["--strict"] if strict else []) if mode == "test262" else [])
             try:
-                p = subprocess.run(args + ["--step-limit", "100000000", path], capture_output=True, timeout=TIME_LIMIT)
+                p = subprocess.run(args + ["--step-limit", "100000000", path], capture_output=True,
+                                   timeout=WALL_LIMIT, preexec_fn=limit_cpu)
                 rc, out, err = p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+                if rc == -signal.SIGXCPU:
+                    rc, out, err = -1, "", "timed out"
             except subprocess.TimeoutExpired:
                 rc, out, err = -1, "", "timed out"
         else:
