@@ -251,4 +251,31 @@ TEST(PageScripts, StorageItemsAreNamedPropertiesOfTheArea) {
                                                  "null 2 undefined", "TypeError"}));
 }
 
+// Storage.prototype's methods find their area from the object they are
+// called on, so one method serves both areas and refuses any other object;
+// a descriptor, a definition and a symbol-named property go where HTML and
+// WebIDL put them.
+TEST(PageScripts, StorageMethodsServeTheAreaTheyAreCalledOn) {
+  PageRun run = run_page("", {
+      "localStorage.clear(); sessionStorage.clear();"
+      "const p = Storage.prototype; p.setItem.call(sessionStorage, 'only', 'session');"
+      "console.log(localStorage.getItem('only'), sessionStorage.getItem('only'), p.getItem.name, p.getItem.length,"
+      "            p.setItem.length, Object.getOwnPropertyDescriptor(p, 'length').get.name);"
+      "for (const call of [() => p.getItem.call({}, 'a'), () => p.clear.call(Object.create(p)),"
+      "                    () => Object.getOwnPropertyDescriptor(p, 'length').get.call(localStorage.__proto__),"
+      "                    () => localStorage.setItem('a'), () => localStorage.key()]) {"
+      "  try { call(); console.log('no error'); } catch (e) { console.log(e.name + ': ' + e.message); } }"
+      "Object.defineProperty(localStorage, 'd', {value: 4}); const s = Symbol('s'); localStorage[s] = 1;"
+      "console.log(localStorage.getItem('d'), JSON.stringify(Object.getOwnPropertyDescriptor(localStorage, 'd')),"
+      "            localStorage[s], Object.keys(localStorage).join(), localStorage.length, String(localStorage));"});
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{
+                "null session getItem 1 2 get length", "TypeError: Illegal invocation", "TypeError: Illegal invocation",
+                "TypeError: Illegal invocation",
+                "TypeError: Failed to execute 'setItem' on 'Storage': 2 arguments required, but only 1 present.",
+                "TypeError: Failed to execute 'key' on 'Storage': 1 argument required, but only 0 present.",
+                "4 {\"value\":\"4\",\"writable\":true,\"enumerable\":true,\"configurable\":true} 1 d 1 "
+                "[object Storage]"}));
+}
+
 }  // namespace page_scripts_test

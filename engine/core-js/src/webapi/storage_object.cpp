@@ -11,6 +11,10 @@
 #include <utility>
 
 #include "base/json.h"
+#include "builtins/native_names.h"
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
+#include "interp/relational_ops.h"
 #include "js/builtins.h"
 #include "js/json.h"
 #include "js/page_location.h"
@@ -264,7 +268,221 @@ std::string local_storage_text() {
   return area_text(s.local);
 }
 
-Completion run_storage_prelude(Vm& vm) { return compile_and_run(vm, storage_prelude_text(), Env::new_root()); }
+namespace {
+
+// The page's Storage objects: a Proxy over a plain object whose prototype is
+// Storage.prototype and whose engine slot says which area it stands for. The
+// traps and the methods are natives, so a method call or a named read costs
+// one native call, not a script closure and a WeakMap search.
+constexpr std::string_view kAreaSlot = "__storage_area__";
+
+// The area a Storage method's receiver stands for: true for the local one,
+// false for the session one, none for any other value.
+std::optional<bool> area_of_receiver(const Value& self) {
+  if (!self.is_object()) return std::nullopt;
+  std::optional<Value> target = get_own(self, "__proxy_target__");
+  if (!target || !target->is_object()) return std::nullopt;
+  std::optional<Value> which = get_own(*target, kAreaSlot);
+  if (!which || !which->is_bool()) return std::nullopt;
+  return which->as_bool();
+}
+
+Completion illegal_invocation() { return throw_error("TypeError: Illegal invocation"); }
+
+// WebIDL §3.7.6: an operation called with fewer than its required arguments
+// throws a TypeError.
+Completion missing_arguments(std::string_view what, size_t needed, size_t given) {
+  return throw_error("TypeError: Failed to execute '" + std::string(what) + "' on 'Storage': " +
+                     std::to_string(needed) + " argument" + (needed > 1 ? "s" : "") + " required, but only " +
+                     std::to_string(given) + " present.");
+}
+
+// One Storage.prototype method: its area from the receiver, its arguments
+// counted, then the area's native.
+template <Completion (*for_local)(const Value&, const Value*, size_t),
+          Completion (*for_session)(const Value&, const Value*, size_t), size_t kNeeded>
+Completion storage_method(const Value& self, const Value* args, size_t argc, std::string_view what) {
+  std::optional<bool> local = area_of_receiver(self);
+  if (!local) return illegal_invocation();
+  if (argc < kNeeded) return missing_arguments(what, kNeeded, argc);
+  return *local ? for_local(self, args, argc) : for_session(self, args, argc);
+}
+
+Completion storage_method_key(const Value& self, const Value* args, size_t argc) {
+  return storage_method<storage_key<true>, storage_key<false>, 1>(self, args, argc, "key");
+}
+Completion storage_method_get_item(const Value& self, const Value* args, size_t argc) {
+  return storage_method<storage_get_item<true>, storage_get_item<false>, 1>(self, args, argc, "getItem");
+}
+Completion storage_method_set_item(const Value& self, const Value* args, size_t argc) {
+  return storage_method<storage_set_item<true>, storage_set_item<false>, 2>(self, args, argc, "setItem");
+}
+Completion storage_method_remove_item(const Value& self, const Value* args, size_t argc) {
+  return storage_method<storage_remove_item<true>, storage_remove_item<false>, 1>(self, args, argc, "removeItem");
+}
+Completion storage_method_clear(const Value& self, const Value* args, size_t argc) {
+  return storage_method<storage_clear<true>, storage_clear<false>, 0>(self, args, argc, "clear");
+}
+Completion storage_method_length(const Value& self, const Value* args, size_t argc) {
+  return storage_method<storage_get_length<true>, storage_get_length<false>, 0>(self, args, argc, "length");
+}
+
+// The item a key names, or none: only a string key names an item.
+template <bool local>
+std::optional<Value> item_named(const Value& key) {
+  if (!key.is_str()) return std::nullopt;
+  StorageState& s = storage_state();
+  ReadBorrow reading(s.borrow);
+  const StorageArea& area = area_of(s, local);
+  auto it = area.items.find(key.str());
+  if (it == area.items.end()) return std::nullopt;
+  return Value::from_str(it->second);
+}
+
+Completion no_script_running() { return throw_error("no script is running"); }
+
+// The traps (arguments as the Proxy hands them: target, key, then the
+// value or receiver). A read looks along the target's chain first, so a
+// name Storage.prototype or Object.prototype has reads the built-in; only a
+// string none has reads an item (HTML §12.2.1 with WebIDL §3.9's legacy
+// platform objects, without [LegacyOverrideBuiltIns]).
+template <bool local>
+Completion storage_trap_get(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return no_script_running();
+  const Value& target = arg_at(args, argc, 0);
+  const Value& key = arg_at(args, argc, 1);
+  const std::string stored = key.is_str() ? std::string() : to_property_key(key);
+  const std::string_view name = key.is_str() ? key.str() : std::string_view(stored);
+  Completion built_in = ordinary_get_with_receiver(*vm, target, name, arg_at(args, argc, 2));
+  if (built_in.thrown || !built_in.value.is_undefined() || !key.is_str()) return built_in;
+  Completion in_chain = in_operator(*vm, key, target);
+  if (in_chain.thrown || in_chain.value.to_boolean()) return in_chain.thrown ? in_chain : built_in;
+  std::optional<Value> item = item_named<local>(key);
+  return Completion::normal(item ? std::move(*item) : Value());
+}
+
+// A string key is the named setter: setItem, whatever the prototype has.
+template <bool local>
+Completion storage_trap_set(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return no_script_running();
+  const Value& target = arg_at(args, argc, 0);
+  const Value& key = arg_at(args, argc, 1);
+  if (!key.is_str()) return ordinary_set_with_receiver(*vm, target, to_property_key(key), arg_at(args, argc, 2), target);
+  const Value pair[2] = {key, arg_at(args, argc, 2)};
+  if (Completion c = storage_set_item<local>(Value(), pair, 2); c.thrown) return c;
+  return Completion::normal(Value::boolean(true));
+}
+
+template <bool local>
+Completion storage_trap_has(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return no_script_running();
+  const Value& key = arg_at(args, argc, 1);
+  if (item_named<local>(key)) return Completion::normal(Value::boolean(true));
+  return in_operator(*vm, key, arg_at(args, argc, 0));
+}
+
+template <bool local>
+Completion storage_trap_delete(const Value&, const Value* args, size_t argc) {
+  const Value& key = arg_at(args, argc, 1);
+  if (item_named<local>(key)) {
+    if (Completion c = storage_remove_item<local>(Value(), &key, 1); c.thrown) return c;
+    return Completion::normal(Value::boolean(true));
+  }
+  return delete_member(arg_at(args, argc, 0), to_property_key(key));
+}
+
+// The items' keys in the area's order; the target's own keys are none.
+template <bool local>
+Completion storage_trap_own_keys(const Value&, const Value*, size_t) {
+  std::vector<Value> keys;
+  {
+    StorageState& s = storage_state();
+    ReadBorrow reading(s.borrow);
+    const StorageArea& area = area_of(s, local);
+    keys.reserve(area.items.size());
+    for (const auto& item : area.items) keys.push_back(Value::from_string(item.first));
+  }
+  return Completion::normal(Value::new_array(std::move(keys)));
+}
+
+template <bool local>
+Completion storage_trap_own_descriptor(const Value&, const Value* args, size_t argc) {
+  std::optional<Value> item = item_named<local>(arg_at(args, argc, 1));
+  if (!item) return Completion::normal(Value());
+  return Completion::normal(Value::object_from_pairs({{"value", std::move(*item)},
+                                                      {"writable", Value::boolean(true)},
+                                                      {"enumerable", Value::boolean(true)},
+                                                      {"configurable", Value::boolean(true)}}));
+}
+
+// Defining a string-named property sets the item to the descriptor's value.
+template <bool local>
+Completion storage_trap_define(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return no_script_running();
+  const Value& target = arg_at(args, argc, 0);
+  const Value& key = arg_at(args, argc, 1);
+  const Value& descriptor = arg_at(args, argc, 2);
+  if (!key.is_str()) {
+    GivenDescriptor given;
+    if (Completion r = read_given_descriptor(*vm, descriptor, given); r.thrown) return r;
+    return define_own_property(target, to_property_key(key), given, false);
+  }
+  Completion value = read_member(*vm, descriptor, "value");
+  if (value.thrown) return value;
+  const Value pair[2] = {key, value.value};
+  if (Completion c = storage_set_item<local>(Value(), pair, 2); c.thrown) return c;
+  return Completion::normal(Value::boolean(true));
+}
+
+template <bool local>
+Value storage_traps() {
+  return Value::object_from_pairs({
+      {"get", named_native(storage_trap_get<local>, "get", 3)},
+      {"set", named_native(storage_trap_set<local>, "set", 4)},
+      {"has", named_native(storage_trap_has<local>, "has", 2)},
+      {"deleteProperty", named_native(storage_trap_delete<local>, "deleteProperty", 2)},
+      {"ownKeys", named_native(storage_trap_own_keys<local>, "ownKeys", 1)},
+      {"getOwnPropertyDescriptor", named_native(storage_trap_own_descriptor<local>, "getOwnPropertyDescriptor", 2)},
+      {"defineProperty", named_native(storage_trap_define<local>, "defineProperty", 3)},
+  });
+}
+
+// wrap(target, local): the target marked as the area's and the Proxy over it.
+Completion storage_wrap(const Value&, const Value* args, size_t argc) {
+  const Value& target = arg_at(args, argc, 0);
+  if (!target.is_object()) return throw_error("TypeError: a Storage object wraps an object");
+  const bool local = arg_at(args, argc, 1).to_boolean();
+  set_property(target, kAreaSlot, Value::boolean(local));
+  const Value operands[2] = {target, local ? storage_traps<true>() : storage_traps<false>()};
+  return make_proxy(operands, 2);
+}
+
+Value storage_prelude_natives() {
+  return Value::object_from_pairs({
+      {"key", named_native(storage_method_key, "key", 1)},
+      {"getItem", named_native(storage_method_get_item, "getItem", 1)},
+      {"setItem", named_native(storage_method_set_item, "setItem", 2)},
+      {"removeItem", named_native(storage_method_remove_item, "removeItem", 1)},
+      {"clear", named_native(storage_method_clear, "clear", 0)},
+      {"length", named_native(storage_method_length, "get length", 0)},
+      {"wrap", Value::new_native(storage_wrap)},
+  });
+}
+
+}  // namespace
+
+// The prelude is a function of the natives it installs; they reach no other
+// script.
+Completion run_storage_prelude(Vm& vm) {
+  Completion made = compile_and_run(vm, storage_prelude_text(), Env::new_root());
+  if (made.thrown) return made;
+  const Value natives = storage_prelude_natives();
+  return call_function(vm, made.value, Value(), &natives, 1);
+}
 
 namespace {
 
