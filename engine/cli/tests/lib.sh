@@ -46,15 +46,7 @@ finish() {
 }
 
 # Loopback peers of the network tests.
-# free_port: a TCP port on 127.0.0.1 that nothing listened on a moment ago
-# (outside the kernel's ephemeral range, so no outgoing connection holds it).
-free_port() {
-  local p
-  while :; do
-    p=$((20000 + RANDOM % 12000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/test-ports.sh"
 # How long, in seconds, a test waits for an event it checks (a server's start,
 # a reply, a log line) before it calls the event missing. Only a bound against
 # a hang: a loaded machine slows the event and never fails it, and a sanitizer

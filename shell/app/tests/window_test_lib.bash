@@ -65,10 +65,8 @@ start_browser() {
   app_pid=$!
 }
 
-# Prints a free TCP port of 127.0.0.1.
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
-}
+# free_port prints a free TCP port of 127.0.0.1 that no other test holds.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/test-ports.sh"
 
 # Waits until 127.0.0.1:PORT takes connections, at most 30 s.
 wait_for_port() {
