@@ -2,6 +2,7 @@
 // The built-in library the interpreter reaches: property reads on any value,
 // the intrinsic executor, error objects and a few shared helpers.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -241,7 +242,7 @@ struct ProxyTrapCall {
   Completion result;
   Value target;
 };
-ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::vector<Value> rest);
+ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::initializer_list<Value> rest);
 // True (with the TypeError in `error`) when `proxy` was revoked.
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error);
 // 0 for a proxy over a non-callable target, 1 callable, 2 also a constructor.

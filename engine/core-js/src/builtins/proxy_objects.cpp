@@ -5,6 +5,9 @@
 // carries a third entry, "__proxy_call__", fixed when it is made (ECMA-262
 // §10.5.14 ProxyCreate gives it [[Call]], and [[Construct]] when the target
 // has one): it stays callable, and constructible, after revocation.
+#include <array>
+#include <initializer_list>
+
 #include "builtins/property_attributes.h"
 #include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
@@ -128,18 +131,19 @@ Completion proxy_construct(Vm& vm, const Value& proxy, const Value* args, size_t
 
 bool is_proxy(const Value& v) { return v.is_object() && has_own(v, "__proxy_target__"); }
 
-ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::vector<Value> rest) {
+ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::initializer_list<Value> rest) {
   ProxyTrapCall call;
-  if (is_revoked_proxy(proxy, trap, call.result)) {
+  std::optional<Value> handler = get_own(proxy, "__proxy_handler__");
+  if (!handler || handler->is_null()) {
+    call.result = throw_error("TypeError: Cannot perform '" + std::string(trap) + "' on a proxy that has been revoked");
     call.trapped = true;
     return call;
   }
   call.target = get_own(proxy, "__proxy_target__").value_or(Value());
-  Value handler = get_own(proxy, "__proxy_handler__").value_or(Value());
   Vm* vm = current_vm();
   if (!vm) return call;
   // The trap is read as script reads it (ECMA-262 §7.3.11 GetMethod).
-  Completion fn = read_member(*vm, handler, trap);
+  Completion fn = read_member(*vm, *handler, trap);
   if (fn.thrown || !fn.value.is_nullish()) call.trapped = true;
   if (fn.thrown) {
     call.result = std::move(fn);
@@ -150,8 +154,14 @@ ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::ve
     call.result = throw_error("TypeError: " + fn.value.to_string() + " is not a function");
     return call;
   }
-  rest.insert(rest.begin(), call.target);
-  call.result = call_function(*vm, fn.value, handler, rest.data(), rest.size());
+  // The target, then the operation's own arguments: no trap takes more than
+  // three of those, so they sit on the stack.
+  std::array<Value, 4> args;
+  size_t argc = 0;
+  args[argc++] = call.target;
+  for (const Value& v : rest)
+    if (argc < args.size()) args[argc++] = v;
+  call.result = call_function(*vm, fn.value, *handler, args.data(), argc);
   return call;
 }
 
