@@ -74,7 +74,9 @@ def script_text(root, test):
     for name in names:
         with open(os.path.join(harness, name), encoding="utf-8") as f:
             parts.append(f.read())
-    with open(os.path.join(root, "tests", test["path"]), encoding="utf-8") as f:
+    # newline="": a test's line terminators reach the engine as written (CR,
+    # CR LF and LF are each something the language's tests check).
+    with open(os.path.join(root, "tests", test["path"]), encoding="utf-8", newline="") as f:
         parts.append(f.read())
     return "\n".join(parts)
 

@@ -803,6 +803,30 @@ TEST(ObjectModel, BuiltInFunctionsShowTheirNativeSourceText) {
   });
 }
 
+// A function written in script shows the text it was written as, comments
+// and spacing included: declarations, expressions, arrows, methods and
+// accessors from their first token, classes from "class", the Function
+// constructor's made-up text, and functions inside template substitutions.
+TEST(ObjectModel, ScriptFunctionsShowTheTextTheyWereWrittenAs) {
+  expect_outcomes({
+      {"function  f ( a, /* b */ b ) { return a + b } String(f)", "function  f ( a, /* b */ b ) { return a + b }"},
+      {"'' + function* g () { yield 1 }", "function* g () { yield 1 }"},
+      {"var h = function named() { return named }; String(h)", "function named() { return named }"},
+      {"[x => x * 2, async (a) => 1, () => 0x10, () => `t`, (a) => 'q'].join('|')",
+       "x => x * 2|async (a) => 1|() => 0x10|() => `t`|(a) => 'q'"},
+      {"String(async function af() { await 1 })", "async function af() { await 1 }"},
+      {"var o = {m (a) {}, get x () { return 1 }, async *gen() {}, [1 + 1]() {}, 'q'() {}};"
+       "[o.m, Object.getOwnPropertyDescriptor(o, 'x').get, o.gen, o[2], o.q].join('|')",
+       "m (a) {}|get x () { return 1 }|async *gen() {}|[1 + 1]() {}|'q'() {}"},
+      {"class A { m() { return 1 } static s(){} }; [A, new A().m, A.s].join('|')",
+       "class A { m() { return 1 } static s(){} }|m() { return 1 }|s(){}"},
+      {"String(class extends Array {})", "class extends Array {}"},
+      {"String(new Function('a', 'b', 'return a + b'))", "function anonymous(a,b\n) {\nreturn a + b\n}"},
+      {"`${() => { return 5 }}`", "() => { return 5 }"},
+      {"`v${String(() => 'in')}`", "v() => 'in'"},
+  });
+}
+
 // An object whose prototype chain ends in null inherits none of
 // Object.prototype's methods, directly or through the objects made from it.
 TEST(ObjectModel, NullPrototypeObjectsInheritNothing) {

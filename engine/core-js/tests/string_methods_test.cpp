@@ -56,6 +56,9 @@ TEST(StringMethods, PaddingRepeatTrimCaseAndSplit) {
       // String.raw over a template, an array and an array-like
       {R"js([String.raw`a\n${1}b${2}`, String.raw({raw: ['x', 'y', 'z']}, 1), String.raw({raw: {length: 2, 0: 'p', 1: 'q'}}, '-', '!'), String.raw({raw: {length: -1}})].join('|'))js",
        "a\\n1b2|x1yz|p-q|"},
+      // a CR LF or lone CR written in a template is an LF, cooked and raw, a line continuation's too
+      {"JSON.stringify([`a\r\nb\rc`, String.raw`a\r\nb\rc`, String.raw`d\\\r\ne`, `f\\\r\ng`])",
+       R"(["a\nb\nc","a\nb\nc","d\\\ne","fg"])"},
   });
 }
 

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "js/source_span.h"
 #include "js/token.h"
 
 namespace js {
@@ -267,11 +268,13 @@ struct Object {
 struct Function {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false, is_arrow = false;
   std::shared_ptr<const std::string> own_name;
+  SourceSpan source;
   bool operator==(const Function&) const;
 };
 struct Generator {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
   std::shared_ptr<const std::string> own_name;
+  SourceSpan source;
   bool operator==(const Generator&) const;
 };
 struct Yield { Box<Expr> arg; bool delegate = false; bool operator==(const Yield&) const; };  // arg optional
@@ -373,10 +376,12 @@ struct For {
 };
 struct FunctionDecl {
   std::string name; std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
+  SourceSpan source;
   bool operator==(const FunctionDecl&) const;
 };
 struct GeneratorDecl {
   std::string name; std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
+  SourceSpan source;
   bool operator==(const GeneratorDecl&) const;
 };
 struct Import {

@@ -97,6 +97,12 @@ struct FnDef final : Record {
   bool params_at_call = false;
   // None until the first closure of the literal is made or called.
   Rc<CallNames> call_names;
+  // The function as written, for Function.prototype.toString: the literal's
+  // record holds the text, and it and every closure made from it point at
+  // that (null for what the front end made). A closure's code vector, or the
+  // realm's main one, holds the literal's record for as long as it lives.
+  SourceSpan source;
+  const SourceSpan* written = nullptr;
   std::string debug_listing() const;
 };
 
@@ -269,6 +275,8 @@ class Compiler {
   void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
   void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
                         bool is_arrow, bool is_generator, const std::string& name);
+  // The function compile_function just made keeps the text it was written as.
+  void keep_source_text(const SourceSpan& source);
   // `value` bound to `name`: an anonymous function, or a defaulted binding's
   // anonymous default, takes the name (ECMA-262 NamedEvaluation).
   void compile_named_value(const Expr& value, const std::string& name);

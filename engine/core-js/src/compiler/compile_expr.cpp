@@ -390,9 +390,11 @@ struct Compiler::Impl {
     if (value.is<expr::Function>()) {
       const auto& f = value.as<expr::Function>();
       c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : name);
+      c.keep_source_text(f.source);
     } else if (value.is<expr::Generator>()) {
       const auto& f = value.as<expr::Generator>();
       c.compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : name);
+      c.keep_source_text(f.source);
     } else if (value.is<expr::Conditional>() && value.as<expr::Conditional>().is_default) {
       conditional(c, value.as<expr::Conditional>(), &name);
     } else {
@@ -741,11 +743,13 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::Function: {
       const auto& f = e.as<expr::Function>();
       compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : "");
+      keep_source_text(f.source);
       return;
     }
     case ExprKind::Generator: {
       const auto& f = e.as<expr::Generator>();
       compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : "");
+      keep_source_text(f.source);
       return;
     }
     case ExprKind::Yield: Impl::yield(*this, e.as<expr::Yield>()); return;

@@ -253,10 +253,12 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
     if (s.is<stmt::FunctionDecl>()) {
       const auto& f = s.as<stmt::FunctionDecl>();
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
+      keep_source_text(f.source);
       emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
     } else if (s.is<stmt::GeneratorDecl>()) {
       const auto& f = s.as<stmt::GeneratorDecl>();
       compile_function(f.params, f.body, f.is_async, false, true, f.name);
+      keep_source_text(f.source);
       emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
     }
   }
@@ -380,6 +382,15 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   Op make = op_of(OpCode::MakeFunction);
   make.set_fn(std::move(def));
   emit(std::move(make));
+}
+
+void Compiler::keep_source_text(const SourceSpan& source) {
+  if (!source || code->ops.empty()) return;
+  Op& made = code->ops.back();
+  if (made.op != OpCode::MakeFunction || !made.fn()) return;
+  FnDef& literal = *made.fn();
+  literal.source = source;
+  literal.written = &literal.source;
 }
 
 void compile_script(Compiler& c, const std::vector<Stmt>& program) {

@@ -1095,6 +1095,7 @@ L_MakeFunction: {
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;
   def->params_at_call = tmpl->params_at_call;
+  def->written = tmpl->written;
   jit_share_function_cells(*ops[pc].fn(), *def);
   def->name = tmpl->name;
   if (!tmpl->call_names) ops[pc].fn()->call_names = make_call_names(*tmpl->params);

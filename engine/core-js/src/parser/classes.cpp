@@ -69,6 +69,8 @@ struct ClassBuilder {
 };
 
 Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
+  // A method's text runs from its first token after "static" to its body's closing brace.
+  const std::optional<uint32_t> begin = token_start(p, p.pos);
   bool is_async = false;
   if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "="})) {
     is_async = true;
@@ -130,6 +132,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     }
     Expr fn = is_generator ? Expr(expr::Generator{std::move(params->names), std::move(all), is_async})
                            : Expr(expr::Function{std::move(params->names), std::move(all), is_async, false});
+    set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
     b.add(is_static, std::move(key), std::move(fn));
     return {};
   }
@@ -225,7 +228,8 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
 }  // namespace
 
 Res<ClassParts> parse_class(Parser& p) {
-  skip_token(p);  // "class"
+  const std::optional<uint32_t> begin = token_start(p, p.pos);  // "class"
+  skip_token(p);
   ClassParts parts;
   if (p.current().kind == TokenKind::Identifier) {
     auto name = expect_ident(p);
@@ -244,7 +248,10 @@ Res<ClassParts> parse_class(Parser& p) {
     const Lexeme t = p.current();
     if (t.kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
     if (eat_punct(p, ";")) continue;
-    if (eat_punct(p, "}")) break;
+    if (eat_punct(p, "}")) {
+      parts.source = source_span(p, begin, token_end(p, p.pos - 1));
+      break;
+    }
     bool is_static = false;
     if (t.is_word("static") && !next_is_one_of(p, {"(", ";", "="})) {
       skip_token(p);
@@ -291,6 +298,7 @@ void push_static_member(Stmts& out, const std::string& name, StaticEntry entry) 
 
 Expr lower_class_expression(Parser& p, ClassParts parts) {
   Expr ctor = expr::Function{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
+  set_source_span(ctor, std::move(parts.source));
   if (!parts.name && !parts.heritage && parts.statics.empty()) return ctor;
   std::string n = parts.name ? *parts.name : "__clsx" + pos_text(p);
   Stmts body;

@@ -123,6 +123,7 @@ Res<Stmts> parse_function_body(Parser& p, bool is_generator) {
 }
 
 Res<Stmt> parse_function_declaration(Parser& p) {
+  const std::optional<uint32_t> begin = token_start(p, p.pos);  // "async" or "function"
   bool is_async = false;
   if (at_keyword(p, "async")) {
     skip_token(p);
@@ -140,15 +141,18 @@ Res<Stmt> parse_function_declaration(Parser& p) {
   if (!body) return base::fail(body.error());
   Stmts all = generator ? join_generator_prologue(std::move(params->prologue), std::move(*body))
                         : join_prologue(std::move(params->prologue), std::move(*body));
-  if (generator) return Stmt(stmt::GeneratorDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
-  return Stmt(stmt::FunctionDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
+  SourceSpan text = source_span(p, begin, token_end(p, p.pos - 1));
+  if (generator)
+    return Stmt(stmt::GeneratorDecl{std::move(*name), std::move(params->names), std::move(all), is_async, std::move(text)});
+  return Stmt(stmt::FunctionDecl{std::move(*name), std::move(params->names), std::move(all), is_async, std::move(text)});
 }
 
 Res<Stmt> parse_class_declaration(Parser& p) {
   auto parts = parse_class(p);
   if (!parts) return base::fail(parts.error());
   std::string name = parts->name ? *parts->name : default_class_name();
-  Stmt f = stmt::FunctionDecl{name, std::move(parts->ctor_params), std::move(parts->ctor_body), false};
+  Stmt f = stmt::FunctionDecl{name, std::move(parts->ctor_params), std::move(parts->ctor_body), false,
+                              std::move(parts->source)};
   if (!parts->heritage && parts->statics.empty()) return f;
   Stmts out;
   out.push_back(std::move(f));

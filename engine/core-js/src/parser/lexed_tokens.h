@@ -48,7 +48,11 @@ struct Lexeme {
     const TemplateParts* parts;   // Template
     int32_t partner;              // one-character brackets: index of the closing token, or -1
   };
-  uint32_t size = 0;  // text length
+  // The text length of an Identifier, Keyword, String or Regex (whose place
+  // in the source its pointer gives, when the text is viewed in place). A
+  // Punctuator keeps one more than its start's byte offset here, a Number,
+  // BigInt or Template one more than its end's (0: not known).
+  uint32_t size = 0;
   TokenKind kind = TokenKind::Eof;
   uint8_t bits = 0;
   uint16_t aux = 0;  // punctuator index; the flag count of a Regex

@@ -268,6 +268,15 @@ class Lexer {
     return out_.store->keep(text);
   }
 
+  // One more than the byte offset of character `target`, for the records
+  // that keep their place in `size`; 0 where the offset is not the source's
+  // own (a source with ill-formed sequences) or does not fit.
+  uint32_t place_of(size_t target) {
+    if (!exact_) return 0;
+    const size_t at = byte_at(target);
+    return at < UINT32_MAX ? static_cast<uint32_t>(at + 1) : 0;
+  }
+
   // The compact record of the token lexed into `t` from character `start`.
   [[gnu::always_inline]] Lexeme pack(Token& t, size_t start) {
     Lexeme out;
@@ -301,15 +310,23 @@ class Lexer {
         out.aux = static_cast<uint16_t>(t.flags().size());
         break;
       }
-      case TokenKind::Number: out.number = t.number; break;
+      case TokenKind::Number:
+        out.number = t.number;
+        out.size = place_of(p_);
+        break;
       case TokenKind::BigInt:
         out.big = out_.store->keep(t.bigint());
         if (t.bigint_overflow) out.bits |= Lexeme::kBigIntOverflow;
+        out.size = place_of(p_);
         break;
-      case TokenKind::Template: out.parts = out_.store->keep(t.template_parts()); break;
+      case TokenKind::Template:
+        out.parts = out_.store->keep(t.template_parts());
+        out.size = place_of(p_);
+        break;
       case TokenKind::Punctuator:
         out.aux = punct_;
         if (out.is_bracket()) out.partner = -1;
+        out.size = place_of(start);
         break;
       case TokenKind::Eof: break;
     }

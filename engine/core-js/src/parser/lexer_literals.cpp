@@ -448,6 +448,23 @@ std::string scan_substitution(const S& s, size_t& p) {
 
 }  // namespace
 
+namespace {
+
+// `text` with each CR LF and lone CR written as LF (a line continuation's
+// raw form in a template, ECMA-262 §13.2.8.6).
+void append_with_lf_line_ends(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+}
+
+}  // namespace
+
 template <class S>
 void read_template(const S& s, size_t& p, Token& out) {
   ++p;  // the opening backtick
@@ -473,7 +490,15 @@ void read_template(const S& s, size_t& p, Token& out) {
       size_t start = p;
       ++p;
       cook_escape(s, p, cooked);
-      raw += units_text(s, start, p - start);
+      append_with_lf_line_ends(raw, units_text(s, start, p - start));
+      continue;
+    }
+    // ECMA-262 §13.2.8.6: a CR LF or a lone CR in template text is an LF in
+    // both the cooked and the raw strings.
+    if (c == '\r') {
+      p += p + 1 < n && s[p + 1] == '\n' ? 2 : 1;
+      cooked += '\n';
+      raw += '\n';
       continue;
     }
     size_t from = cooked.size();

@@ -74,6 +74,10 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
 }
 
 Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
+  // A method's text runs from its first token ("async", "*", "get", its key)
+  // to its body's closing brace.
+  const std::optional<uint32_t> begin = token_start(p, p.pos);
+  auto mark_method = [&](Expr& fn) { set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1))); };
   bool is_async = false;
   if (p.current().is_keyword("async") && !is_one_of(p.at(p.pos + 1), {"(", ",", ":", "}"})) {
     is_async = true;
@@ -93,6 +97,7 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
     Res<Expr> value;
     if (p.current().is_punct("(")) {
       value = parse_method(p, is_async, is_generator);
+      if (value) mark_method(*value);
     } else {
       if (auto r = expect_punct(p, ":"); !r) return r;
       value = parse_binary_expr(p, 0);
@@ -106,11 +111,14 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   if (!key) return base::fail("expected property key, got " + token_debug_form(t));
   if ((*key == "get" || *key == "set") &&
       !is_one_of(p.current(), {"(", ":", ",", "}"})) {
-    return parse_accessor(p, *key, entries);
+    if (auto r = parse_accessor(p, *key, entries); !r) return r;
+    mark_method(entries.back().second);
+    return {};
   }
   if (p.current().is_punct("(")) {
     auto fn = parse_method(p, is_async, is_generator);
     if (!fn) return base::fail(fn.error());
+    mark_method(*fn);
     entries.emplace_back(static_key(*key), std::move(*fn));
   } else if (eat_punct(p, "=")) {
     auto def = parse_binary_expr(p, 2);

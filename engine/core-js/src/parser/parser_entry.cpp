@@ -146,8 +146,72 @@ Exprs exprs_of(Expr a, Expr b, Expr c) {
   return v;
 }
 
+namespace {
+
+// Where the text a record views lies in the source, if it lies there.
+std::optional<uint32_t> viewed_offset(const Parser& p, const Lexeme& t) {
+  const char* from = p.source.data();
+  if (!from || t.chars < from || t.chars > from + p.source.size()) return std::nullopt;
+  return static_cast<uint32_t>(t.chars - from);
+}
+
+std::optional<uint32_t> kept_place(uint32_t size) {
+  if (size == 0) return std::nullopt;
+  return size - 1;
+}
+
+}  // namespace
+
+std::optional<uint32_t> token_start(const Parser& p, size_t i) {
+  const Lexeme& t = p.at(i);
+  switch (t.kind) {
+    case TokenKind::Identifier: case TokenKind::Keyword: return viewed_offset(p, t);
+    // A string's text starts after its quote, a pattern's after its slash.
+    case TokenKind::String: case TokenKind::Regex: {
+      std::optional<uint32_t> at = viewed_offset(p, t);
+      if (!at || *at == 0) return std::nullopt;
+      return *at - 1;
+    }
+    case TokenKind::Punctuator: return kept_place(t.size);
+    default: return std::nullopt;
+  }
+}
+
+std::optional<uint32_t> token_end(const Parser& p, size_t i) {
+  const Lexeme& t = p.at(i);
+  std::optional<uint32_t> at;
+  switch (t.kind) {
+    case TokenKind::Identifier: case TokenKind::Keyword:
+      if ((at = viewed_offset(p, t))) return *at + t.size;
+      return std::nullopt;
+    case TokenKind::String:
+      if ((at = viewed_offset(p, t))) return *at + t.size + 1;
+      return std::nullopt;
+    case TokenKind::Regex:
+      if ((at = viewed_offset(p, t))) return *at + t.size + 1 + t.aux;
+      return std::nullopt;
+    case TokenKind::Punctuator:
+      if ((at = kept_place(t.size))) return *at + static_cast<uint32_t>(kPunctuators[t.aux].size());
+      return std::nullopt;
+    case TokenKind::Number: case TokenKind::BigInt: case TokenKind::Template: return kept_place(t.size);
+    default: return std::nullopt;
+  }
+}
+
+SourceSpan source_span(Parser& p, std::optional<uint32_t> begin, std::optional<uint32_t> end) {
+  if (!begin || !end || *begin >= *end || *end > p.source.size()) return {};
+  if (!p.shared_source) p.shared_source = std::make_shared<const std::string>(p.source);
+  return SourceSpan{p.shared_source, *begin, *end};
+}
+
+void set_source_span(Expr& fn, SourceSpan span) {
+  if (auto* f = fn.get_if<expr::Function>()) f->source = std::move(span);
+  else if (auto* g = fn.get_if<expr::Generator>()) g->source = std::move(span);
+}
+
 base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
   Parser p(lex_source(source));
+  p.source = source;
   ListBuilder<Stmt> out(p.stmt_stack);
   for (;;) {
     while (eat_punct(p, ";")) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ struct Parser {
   std::vector<Stmt> stmt_stack;
   std::vector<Expr> expr_stack;
 
+  // The text the tokens were lexed from, and the copy of it that the
+  // functions written in it share for their source text (made for the first).
+  std::string_view source;
+  std::shared_ptr<const std::string> shared_source;
+
   explicit Parser(LexedTokens lexed, int depth = 0);
   // Frees the tokens well behind the cursor that no pin holds: the parse never
   // goes back further than a few tokens, save to a pin.
@@ -59,6 +65,15 @@ struct Parser {
   // Line of token `i`, from 1.
   uint32_t line(size_t i) const;
 };
+
+// Byte offsets in `p.source` where token `i` starts and where it ends, when
+// its record knows them (see Lexeme::size).
+std::optional<uint32_t> token_start(const Parser& p, size_t i);
+std::optional<uint32_t> token_end(const Parser& p, size_t i);
+// The source text from offset `begin` to `end`, none when either is unknown.
+SourceSpan source_span(Parser& p, std::optional<uint32_t> begin, std::optional<uint32_t> end);
+// Gives the function `fn` (a Function or Generator expression) that text.
+void set_source_span(Expr& fn, SourceSpan span);
 
 // Keeps tokens from the cursor on readable for as long as it lives.
 class TokenPin {
@@ -185,6 +200,7 @@ struct ClassParts {
   std::vector<StaticEntry> statics;
   std::optional<std::string> name;
   std::optional<Expr> heritage;
+  SourceSpan source;  // the class as written, which its constructor shows
 };
 inline constexpr std::string_view kStaticBlock = "__static_block__";
 Res<ClassParts> parse_class(Parser& p);

@@ -39,6 +39,7 @@ bool detect_arrow(const Parser& p, bool& is_async) {
 }
 
 Res<Expr> parse_arrow(Parser& p, bool is_async) {
+  const std::optional<uint32_t> begin = token_start(p, p.pos);
   if (is_async) skip_token(p);
   Params params;
   if (p.current().kind == TokenKind::Identifier) {
@@ -64,7 +65,9 @@ Res<Expr> parse_arrow(Parser& p, bool is_async) {
     if (!e) return e;
     body.push_back(stmt::Return{std::move(*e)});
   }
-  return make_function(std::move(params), std::move(body), is_async, true, false);
+  Expr fn = make_function(std::move(params), std::move(body), is_async, true, false);
+  set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
+  return fn;
 }
 
 Res<Expr> parse_paren(Parser& p) {
@@ -120,6 +123,7 @@ Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_
 }
 
 Res<Expr> parse_function_expression(Parser& p) {
+  const std::optional<uint32_t> begin = token_start(p, p.pos - 1);  // "function"
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
   // "async" is a keyword token but a valid function name, as in declarations.
@@ -129,6 +133,7 @@ Res<Expr> parse_function_expression(Parser& p) {
   size_t start = 0;
   auto fn = parse_function_rest(p, false, generator, &start);
   if (!fn) return fn;
+  set_source_span(*fn, source_span(p, begin, token_end(p, p.pos - 1)));
   size_t end = p.pos;
   if (name && function_refers_to_name(*fn, *name, p, start, end)) {
     // The name is bound inside the function only: an immediately called wrapper declares it.
@@ -142,6 +147,7 @@ Res<Expr> parse_function_expression(Parser& p) {
 }
 
 Res<Expr> parse_async_function_expression(Parser& p) {
+  const std::optional<uint32_t> begin = token_start(p, p.pos - 1);  // "async"
   skip_token(p);  // "function"
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
@@ -156,6 +162,7 @@ Res<Expr> parse_async_function_expression(Parser& p) {
   if (!body) return base::fail(body.error());
   p.in_generator = saved;
   Expr fn = make_function(std::move(*params), std::move(*body), true, false, generator);
+  set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
   if (name) keep_own_name(fn, *name);
   return fn;
 }

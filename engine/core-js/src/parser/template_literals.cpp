@@ -7,6 +7,7 @@ namespace js {
 Res<Expr> parse_substitution(Parser& outer, const std::string& source) {
   // A substitution is its own source text; it inherits the nesting already used.
   Parser sub(lex_source(source), outer.depth);
+  sub.source = source;
   return parse_binary_expr(sub, 0);
 }
 

@@ -308,6 +308,12 @@ void Value::to_string(std::string& out) const {
     case ValueKind::Regex: out += "/" + regexp_source_text(regex()->source) + "/" + regex()->flags; return;
     case ValueKind::Function: {
       const FnDef* def = fn_def();
+      // The text it was written as (ECMA-262 §20.2.3.5); what the front end
+      // made shows its name and parameters.
+      if (def->written && *def->written) {
+        out += def->written->view();
+        return;
+      }
       out += "function ";
       if (def->name) out += def->name->text;
       out += "(";
