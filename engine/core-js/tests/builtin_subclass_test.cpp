@@ -93,4 +93,39 @@ TEST(BuiltinSubclass, ComputedSymbolAccessorNames) {
   });
 }
 
+// A subclass of Array makes real arrays: the length follows the elements,
+// Array.isArray holds, and the methods that make a new array through the
+// receiver's constructor make instances of the subclass.
+TEST(BuiltinSubclass, ArraySubclassesMakeArraysWithTheSubclassPrototype) {
+  js_test::on_engine_stack([] {
+    const std::vector<Case> cases = {
+        {"class X extends Array {} var x = new X(); x.push(1, 2, 3); x[5] = 6;"
+         "[Array.isArray(x), x.length, x instanceof X, x instanceof Array, Object.getPrototypeOf(x) === X.prototype,"
+         " x.constructor === X].join()",
+         "true,6,true,true,true,true"},
+        // The arguments reach Array(...): one number is a length, more are elements.
+        {"class X extends Array {} [new X(3).length, new X(4, 5).join(), new X('a').join()].join('|')", "3|4,5|a"},
+        {"class X extends Array {} var x = new X(); x.push(1, 2, 3); x.length = 1; [x.length, x.join()].join()", "1,1"},
+        {"class X extends Array {} var x = new X(1, 2, 3);"
+         "[x.map(v => v * 2) instanceof X, x.filter(v => v > 1) instanceof X, x.slice(1) instanceof X,"
+         " x.concat([4]) instanceof X, x.map(v => v * 2).join()].join()",
+         "true,true,true,true,2,4,6"},
+        // An explicit constructor, a getter, a method of the prototype, and two levels.
+        {"class Bytes extends Array { constructor() { super(); this.push(0, 97, 115, 109); } get n() { return this.length; } }"
+         "Bytes.prototype.first = function () { return this[0]; }; var b = new Bytes();"
+         "[b.n, b.first(), JSON.stringify(b), new Uint8Array(b).length, [...b].length].join()",
+         "4,0,[0,97,115,109],4,4"},
+        {"class X extends Array {} class Y extends X {} var y = new Y(7, 8);"
+         "[y.length, y instanceof X, y instanceof Y, Array.isArray(y), y.constructor === Y].join()",
+         "2,true,true,true,true"},
+        // A plain array is no subclass instance, and plain arrays keep their prototype.
+        {"class X extends Array {} [[] instanceof X, Object.getPrototypeOf([]) === Array.prototype].join()", "false,true"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      EXPECT_EQ(r.eval(c.script), c.want) << c.script;
+    }
+  });
+}
+
 }  // namespace builtin_subclass_test

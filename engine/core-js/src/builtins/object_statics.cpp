@@ -213,6 +213,8 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
   }
+  if (v.is_array())
+    if (auto p = get_prototype(v)) return static_result(*p);
   // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
   if (v.is_function())
     if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);

@@ -101,8 +101,7 @@ Completion construct_with_new_target(Vm& vm, const Value& target, const Value* a
   if (target.is_function() && !strict_equals(target, new_target)) {
     Value receiver;
     if (new_target.is_function()) {
-      function_prototype(new_target);
-      receiver = Value::object_from_pairs({{"__ctor__", new_target}});
+      receiver = object_for_constructor(new_target);
     } else {
       Completion proto = read_member(vm, new_target, "prototype");
       if (proto.thrown) return proto;
@@ -114,7 +113,7 @@ Completion construct_with_new_target(Vm& vm, const Value& target, const Value* a
       receiver = proto.value.is_object() ? Value::object_from_pairs({{"__proto_override__", proto.value}})
                                          : Value::new_object();
     }
-    Completion c = call_function(vm, target, receiver, args, argc);
+    Completion c = call_with_new_target(vm, target, receiver, args, argc, new_target);
     if (c.thrown) return c;
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }
