@@ -31,6 +31,11 @@ TEST(Construction, NewTargetIsTheConstructorNewWasAppliedTo) {
        "[o.t === N, Object.getPrototypeOf(o) === N.prototype, Reflect.construct(F, []).t === F].join()",
        "true,true,true"},
       {"function F() { this.t = new.target; } var B = F.bind(null); new B().t === F", "true"},
+      // A built-in target makes its own kind of object with newTarget's prototype.
+      {"function N() {} var m = Reflect.construct(Map, [], N), a = Reflect.construct(Array, [1, 2], N);"
+       "[Object.getPrototypeOf(m) === N.prototype, m instanceof N, Array.isArray(a), a.length,"
+       " Object.getPrototypeOf(a) === N.prototype, Object.getPrototypeOf(Reflect.construct(Map, [], Map)) === Map.prototype].join()",
+       "true,true,true,2,true,true"},
       {"class A { constructor() { this.t = new.target; } } class B extends A {}"
        "var o = Reflect.construct(B, [], Array); [o.t === Array, Object.getPrototypeOf(o) === Array.prototype].join()",
        "true,true"},
@@ -64,6 +69,10 @@ TEST(Construction, ObjectsKeepThePrototypeTheyWereMadeWith) {
        "[a.w, a instanceof P, Object.getPrototypeOf(a) === q].join()",
        "5,false,true"},
       {"function P() {} var a = new P(); a.__proto__ = {w: 6}; [a.w, a instanceof P].join()", "6,false"},
+      // An array given a prototype reads what it adds and still works as an array.
+      {"var x = [1, 2], q = {hi() { return 'hi'; }}; Object.setPrototypeOf(x, q);"
+       "[Object.getPrototypeOf(x) === q, q.isPrototypeOf(x), x.hi(), x.length, Array.isArray(x)].join()",
+       "true,true,hi,2,true"},
       // Two closures of one function have prototypes of their own.
       {"function mk() { return function G() {}; } var A = mk(), B = mk();"
        "[new A() instanceof A, new A() instanceof B].join()",

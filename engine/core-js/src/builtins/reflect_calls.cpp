@@ -117,7 +117,16 @@ Completion construct_with_new_target(Vm& vm, const Value& target, const Value* a
     if (c.thrown) return c;
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }
-  return construct(vm, target, args, argc, text);
+  Completion made = construct(vm, target, args, argc, text);
+  if (made.thrown || strict_equals(target, new_target)) return made;
+  // A built-in constructor's object takes newTarget's prototype (ECMA-262
+  // §10.1.14 GetPrototypeFromConstructor), read after it is made.
+  Completion proto = read_member(vm, new_target, "prototype");
+  if (proto.thrown) return proto;
+  if (!proto.value.is_object()) return made;
+  if (made.value.is_array()) array_extra_prop_set(made.value, "__proto_override__", proto.value);
+  else if (made.value.is_object() && !is_proxy(made.value)) set_property(made.value, "__proto_override__", proto.value);
+  return made;
 }
 
 }  // namespace js
