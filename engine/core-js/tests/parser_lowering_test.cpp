@@ -29,6 +29,7 @@ VarSeq
           Ident "this"
           Array
             Number 1
+          Ident "__newtarget__"
     ExprStmt
       AssignMember "__ctorchain__"
         Ident "this"
@@ -118,6 +119,7 @@ ExprStmt
                 Ident "A"
                 Ident "this"
                 Ident "arguments"
+                Ident "__newtarget__"
           ExprStmt
             AssignMember "__ctorchain__"
               Ident "this"
@@ -453,6 +455,7 @@ Export
             Ident "B"
             Ident "this"
             Ident "arguments"
+            Ident "__newtarget__"
       ExprStmt
         AssignMember "__ctorchain__"
           Ident "this"

@@ -81,9 +81,9 @@ TEST(InstanceOf, RuleLadder) {
        "true,false"},
       {"class T { static [Symbol.hasInstance]() { throw new Error('no'); } } var r; try { 1 instanceof T; } catch (e) { r = e.message; } r",
        "no"},
-      // Bytecode constructors: "__ctor__" by compiled function, "__ctorchain__".
+      // Bytecode constructors: the prototype the object was made with, "__ctorchain__".
       {"function F() {} [new F() instanceof F, ({}) instanceof F, [] instanceof F].join()", "true,false,false"},
-      {"function mk() { return function G() {}; } var A = mk(), B = mk(); new A() instanceof B", "true"},
+      {"function mk() { return function G() {}; } var A = mk(), B = mk(); new A() instanceof B", "false"},
       {"function F() {} function H() {} [new F() instanceof H, slotted('__ctorchain__', [H]) instanceof H].join()",
        "false,true"},
       {"class A {} class B extends A {} [new B() instanceof A, new B() instanceof B, new A() instanceof B].join()",

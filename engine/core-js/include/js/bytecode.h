@@ -49,7 +49,7 @@ struct CodeVec;
 // and shared by its closures: counted texts with their binding hashes.
 struct CallNames final : Record {
   std::vector<std::pair<Rc<StrData>, uint64_t>> params;
-  Rc<StrData> this_name, arguments_name;
+  Rc<StrData> this_name, arguments_name, new_target_name;
   // Distinct plain names (no rest parameter, none named this or arguments):
   // a call binds each without a search.
   bool plain = false;
@@ -92,6 +92,8 @@ struct FnDef final : Record {
   // appears nowhere in it, nested functions included, and it holds no direct
   // eval): the call entry then binds no "this", or makes no "arguments" Array.
   bool reads_this = true, reads_arguments = true;
+  // The same for `new.target`.
+  bool reads_new_target = true;
   // A generator whose parameters have work of their own: a call runs the body
   // to its first (engine-made) yield before handing out the generator.
   bool params_at_call = false;

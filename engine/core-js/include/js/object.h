@@ -64,11 +64,15 @@ std::string script_property_key(const Value& key);
 // A stored key as script wrote it.
 std::string_view shown_key(std::string_view stored);
 // The prototype of a value: its own "__proto_override__" Object, else the
-// "prototype" of its "__ctor__" function; none for every other value.
+// "__protolink__" Object its constructor gave it when `new` made it; none
+// for every other value.
 std::optional<Value> get_prototype(const Value& v);
 // The same prototype where it is stored (in `v`'s list or its constructor's),
 // found in one pass over `v`'s entries; valid until either list changes.
 const Value* prototype_slot(const Value& v);
+// The object `new` of `ctor` starts from: linked to the constructor's
+// "prototype" Object as it is now, else a plain object.
+Value object_for_constructor(const Value& ctor);
 // The "prototype" Object of a function, where its own list stores it (what
 // `new` of it gives its objects); null when `ctor` is no function or holds
 // no such Object.

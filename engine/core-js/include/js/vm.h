@@ -230,8 +230,14 @@ struct ScriptCaller {
 // eval called as a value: the text runs in a fresh root scope.
 Completion indirect_eval(Vm& vm, const Value* args, size_t argc);
 // The activation scope of a call of a bytecode function: "this",
-// "arguments" and the parameters.
-Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
+// "arguments" and the parameters, and `new.target` for a body that reads it
+// (the constructor `new` was applied to, or undefined for a plain call).
+Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
+                          const Value* new_target = nullptr);
+// A bytecode constructor's body run on `receiver` with `new_target` as its
+// `new.target` (Reflect.construct, a derived class's `super(...)`).
+Completion call_with_new_target(Vm& vm, const Value& callee, const Value& receiver, const Value* args, size_t argc,
+                                const Value& new_target);
 // Construction: `new callee(...args)`.
 Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text);
 // A generator object for a call of a generator function (the body does not

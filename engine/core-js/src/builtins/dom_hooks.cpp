@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "js/object.h"
+
 namespace js {
 
 namespace {
@@ -30,7 +32,7 @@ Completion constructor_receiver(Vm& vm, const Value& callee) {
   if (DOM_ELEMENTS_DEFINED) [[unlikely]]
     if (const DomHooks* hooks = dom_hooks(); hooks && hooks->construct_element)
       if (std::optional<Completion> element = hooks->construct_element(vm, callee)) return std::move(*element);
-  return Completion::normal(Value::object_from_pairs({{"__ctor__", callee}}));
+  return Completion::normal(object_for_constructor(callee));
 }
 
 void run_pending_dom_reactions(Vm& vm) {

@@ -213,6 +213,8 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
   }
+  if (v.is_array())
+    if (auto p = get_prototype(v)) return static_result(*p);
   // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
   if (v.is_function())
     if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);
@@ -254,6 +256,12 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
   if (o.is_nullish()) return throw_error("TypeError: Object.setPrototypeOf called on null or undefined");
   if (!prototype_ok(proto))
     return throw_error("TypeError: Object prototype may only be an Object or null: " + proto.to_string());
+  if (o.is_array() && proto.is_object()) {
+    // An array keeps a prototype given to it among its named properties.
+    if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
+    array_extra_prop_set(o, "__proto_override__", proto);
+    return static_result(o);
+  }
   if (!o.is_object()) return static_result(o);
   if (is_proxy(o)) {
     Value cur = o;

@@ -101,8 +101,7 @@ Completion construct_with_new_target(Vm& vm, const Value& target, const Value* a
   if (target.is_function() && !strict_equals(target, new_target)) {
     Value receiver;
     if (new_target.is_function()) {
-      function_prototype(new_target);
-      receiver = Value::object_from_pairs({{"__ctor__", new_target}});
+      receiver = object_for_constructor(new_target);
     } else {
       Completion proto = read_member(vm, new_target, "prototype");
       if (proto.thrown) return proto;
@@ -114,11 +113,20 @@ Completion construct_with_new_target(Vm& vm, const Value& target, const Value* a
       receiver = proto.value.is_object() ? Value::object_from_pairs({{"__proto_override__", proto.value}})
                                          : Value::new_object();
     }
-    Completion c = call_function(vm, target, receiver, args, argc);
+    Completion c = call_with_new_target(vm, target, receiver, args, argc, new_target);
     if (c.thrown) return c;
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }
-  return construct(vm, target, args, argc, text);
+  Completion made = construct(vm, target, args, argc, text);
+  if (made.thrown || strict_equals(target, new_target)) return made;
+  // A built-in constructor's object takes newTarget's prototype (ECMA-262
+  // §10.1.14 GetPrototypeFromConstructor), read after it is made.
+  Completion proto = read_member(vm, new_target, "prototype");
+  if (proto.thrown) return proto;
+  if (!proto.value.is_object()) return made;
+  if (made.value.is_array()) array_extra_prop_set(made.value, "__proto_override__", proto.value);
+  else if (made.value.is_object() && !is_proxy(made.value)) set_property(made.value, "__proto_override__", proto.value);
+  return made;
 }
 
 }  // namespace js

@@ -136,6 +136,7 @@ Rc<CallNames> make_call_names(const std::vector<std::string>& params, Compiler* 
   auto out = make_rc<CallNames>();
   out->this_name = text("this");
   out->arguments_name = text("arguments");
+  out->new_target_name = text("__newtarget__");
   out->plain = plain_parameter_list(params);
   if (out->plain) {
     out->params.reserve(params.size());
@@ -271,8 +272,8 @@ namespace {
 // eval, which can read both. An explicit work list: no recursion sized by
 // the input.
 struct BodyReads {
-  bool this_value = false, arguments = false;
-  bool all() const { return this_value && arguments; }
+  bool this_value = false, arguments = false, new_target = false;
+  bool all() const { return this_value && arguments && new_target; }
 };
 
 BodyReads scan_body_reads(const std::vector<Stmt>& body) {
@@ -285,6 +286,7 @@ BodyReads scan_body_reads(const std::vector<Stmt>& body) {
   auto note_name = [&](const std::string& name) {
     if (name == "arguments") reads.arguments = true;
     else if (name == "this") reads.this_value = true;
+    else if (name == "__newtarget__") reads.new_target = true;
   };
   while ((!stmts.empty() || !exprs.empty()) && !reads.all()) {
     if (!exprs.empty()) {
@@ -294,7 +296,7 @@ BodyReads scan_body_reads(const std::vector<Stmt>& body) {
       else if (e->is<expr::Assign>()) note_name(e->as<expr::Assign>().name);
       else if (e->is<expr::Call>()) {
         const Expr& callee = *e->as<expr::Call>().callee;
-        if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval") reads = {true, true};
+        if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval") reads = {true, true, true};
       }
       each_child_of_expr(*e, on_expr, on_stmt);
       continue;
@@ -375,8 +377,9 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
     BodyReads reads = scan_body_reads(body);
     def->reads_this = reads.this_value;
     def->reads_arguments = reads.arguments;
+    def->reads_new_target = reads.new_target;
   } else {
-    def->reads_this = def->reads_arguments = false;
+    def->reads_this = def->reads_arguments = def->reads_new_target = false;
   }
   def->name = make_str(name);
   Op make = op_of(OpCode::MakeFunction);

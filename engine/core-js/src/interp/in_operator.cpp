@@ -73,10 +73,6 @@ Completion in_object(Vm& vm, const Value& o, std::string_view key) {
     if (proto->is_object() && owns_key(*proto, key)) return found(true);
     proto = get_prototype(*proto);
   }
-  if (std::optional<Value> ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
-    if (std::optional<Value> proto = get_own(*ctor, "prototype"); proto && proto->is_object() && has_own(*proto, key))
-      return found(true);
-  }
   if (inherits_key(o, key)) return found(true);
   return found(!get_member(o, key).is_undefined());
 }

@@ -1,5 +1,5 @@
-// `value instanceof ctor`. Constructed objects record their constructor in
-// "__ctor__" (or a class chain in "__ctorchain__") and built-in constructors
+// `value instanceof ctor`. Constructed objects hold the prototype they were
+// made with (and a class chain in "__ctorchain__") and built-in constructors
 // carry brand slots, so the answer is a fixed order of slot tests.
 #include <array>
 
@@ -75,13 +75,9 @@ bool has_prototype_of(const Value& v, const Value& ctor) {
 }
 
 bool constructed_by(const Value& v, const Value& ctor) {
+  if (v.is_array()) return has_prototype_of(v, ctor);
   if (!v.is_object()) return false;
   const FnDef* def = ctor.fn_def();
-  const PropList& p = *v.props();
-  if (auto at = find_own_property(p, "__ctor__")) {
-    ReadBorrow reading(p.borrow);
-    if (is_function_of(p.entries[*at].second, def)) return true;
-  }
   if (chain_lists(v, def)) return true;
   return has_prototype_of(v, ctor);
 }

@@ -83,8 +83,9 @@ namespace {
 bool is_engine_slot_name(std::string_view name) { return name.size() >= 2 && name[0] == '_' && name[1] == '_'; }
 
 // One pass over a list: the position of the name, else the value the list's
-// prototype is taken from (its "__proto_override__" Object, else its
-// "__ctor__" function's "prototype" Object), as `prototype_slot` finds it.
+// prototype is taken from (its "__proto_override__" Object, else the
+// "__protolink__" Object fixed when `new` made it), as `prototype_slot`
+// finds it.
 struct PlainLevel {
   std::optional<size_t> at;
   const Value* next = nullptr;
@@ -94,18 +95,18 @@ struct PlainLevel {
 // chain walk).
 [[gnu::noinline]] PlainLevel scan_plain_level_fully(const PropList& p, std::string_view name) {
   const Value* override_slot = nullptr;
-  const Value* ctor = nullptr;
+  const Value* link = nullptr;
   {
     ReadBorrow reading(p.borrow);
     for (size_t i = 0; i < p.entries.size(); ++i) {
       const std::string& k = p.entries[i].first;
       if (same_key(k, name)) return {i, nullptr};
       if (!override_slot && same_key(k, "__proto_override__")) override_slot = &p.entries[i].second;
-      else if (!ctor && same_key(k, "__ctor__")) ctor = &p.entries[i].second;
+      else if (!link && same_key(k, "__protolink__")) link = &p.entries[i].second;
     }
   }
   if (override_slot && override_slot->is_object()) return {std::nullopt, override_slot};
-  return {std::nullopt, ctor ? constructed_prototype_slot(*ctor) : nullptr};
+  return {std::nullopt, link && link->is_object() ? link : nullptr};
 }
 
 [[gnu::always_inline]] inline PlainLevel scan_plain_level(const PropList& p, std::string_view name,
@@ -116,13 +117,13 @@ struct PlainLevel {
     ReadBorrow reading(p.borrow);
     if (same_key(p.entries[hint].first, name)) return {hint, nullptr};
   }
-  // The key summary rules out the name and an override: the prototype comes
-  // from the constructor link, which objects made by `new` hold first.
+  // The key summary rules out the name and an override: the prototype is
+  // the link fixed at construction, which objects made by `new` hold first.
   if (!may_hold && !p.entries.may_hold("__proto_override__")) {
-    if (!p.entries.may_hold("__ctor__")) return {};
+    if (!p.entries.may_hold("__protolink__")) return {};
     ReadBorrow reading(p.borrow);
-    if (!p.entries.empty() && same_key(p.entries[0].first, "__ctor__"))
-      return {std::nullopt, constructed_prototype_slot(p.entries[0].second)};
+    if (!p.entries.empty() && same_key(p.entries[0].first, "__protolink__"))
+      return {std::nullopt, p.entries[0].second.is_object() ? &p.entries[0].second : nullptr};
   }
   return scan_plain_level_fully(p, name);
 }
@@ -236,20 +237,16 @@ std::optional<Value> global_binding(Vm& vm, std::string_view name) {
 
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name);
 
-// An instance a script constructor made, its prototype still that
-// constructor's: the constructor its prototype names. The engine makes a
-// function's prototype object on demand and leaves "constructor" off it, so
-// the name would otherwise reach a built-in prototype further up the chain
-// (a class extending Error or Promise would read Error or Promise).
+// An instance a script constructor made, its prototype still the one fixed
+// then: the constructor that prototype names, so the name never reaches a
+// built-in prototype further up the chain (a class extending Error or
+// Promise would read Error or Promise).
 std::optional<Value> constructor_of_instance(const Value& o) {
-  std::optional<Value> ctor = get_own(o, "__ctor__");
-  if (!ctor || !ctor->is_function() || has_own(o, "constructor")) return std::nullopt;
-  std::optional<Value> proto = get_own(*ctor, "prototype");
-  if (std::optional<Value> link = get_own(o, "__proto_override__"))
-    if (!proto || !link->is_object() || !proto->is_object() || link->props() != proto->props()) return std::nullopt;
-  if (proto && proto->is_object())
-    if (std::optional<Value> named = get_own(*proto, "constructor")) return named;
-  return ctor;
+  std::optional<Value> link = get_own(o, "__protolink__");
+  if (!link || !link->is_object() || has_own(o, "constructor")) return std::nullopt;
+  if (std::optional<Value> over = get_own(o, "__proto_override__"))
+    if (!over->is_object() || over->props() != link->props()) return std::nullopt;
+  return get_own(*link, "constructor");
 }
 
 // The value `constructor` reads when nothing else answers, by kind.
@@ -271,12 +268,8 @@ Value constructor_fallback(Vm& vm, const Value& o) {
       break;
     case ValueKind::Native: case ValueKind::Intrinsic: binding = "Function"; break;
     case ValueKind::Object: {
-      if (auto ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
-        if (auto proto = get_own(*ctor, "prototype"); proto && proto->is_object()) {
-          if (auto c = get_own(*proto, "constructor"); c && !c->is_undefined()) return *c;
-        }
-        return *ctor;
-      }
+      if (auto link = get_own(o, "__protolink__"); link && link->is_object())
+        if (auto c = get_own(*link, "constructor"); c && !c->is_undefined()) return *c;
       if (auto name = get_own(o, "__errname__"); name && name->is_str()) {
         return global_binding(vm, name->str()).value_or(Value());
       }
@@ -373,6 +366,27 @@ std::optional<Value> builtin_prototype_own(const Vm& vm, std::string_view ctor, 
   return v;
 }
 
+// An array with a prototype of its own (an instance of a subclass of Array)
+// reads what the levels between it and Array.prototype hold, getters run
+// on the array; Array.prototype and beyond answer as for any array.
+static std::optional<Completion> array_subclass_read(Vm& vm, const Value& array, std::string_view name) {
+  const Value* link = prototype_slot(array);
+  if (!link || name == "length" || array_extra_prop_get(array, name)) return std::nullopt;
+  Value level = *link;
+  for (int depth = 0; depth < 64 && level.is_object(); ++depth) {
+    if (has_own(level, "__proto_kind__")) break;
+    if (const Value* g = find_prefixed(level, "__get_", name); g && is_callable(*g)) {
+      Value getter = *g;
+      return call_function(vm, getter, array, nullptr, 0);
+    }
+    if (std::optional<Value> own = get_own(level, name); own && !own->is_undefined()) return Completion::normal(*own);
+    std::optional<Value> next = get_prototype(level);
+    if (!next) break;
+    level = std::move(*next);
+  }
+  return std::nullopt;
+}
+
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
@@ -415,6 +429,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       Value getter = *g;
       return call_function(vm, getter, object, nullptr, 0);
     }
+    if (std::optional<Completion> inherited = array_subclass_read(vm, object, name)) return std::move(*inherited);
   }
   // The general read: the built-in tables, then the fallbacks.
   if (name == "@@species" && species_is_this(object)) return Completion::normal(object);

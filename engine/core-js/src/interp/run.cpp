@@ -190,8 +190,9 @@ CallOutcome outcome_of(Completion c) {
   return {c.thrown ? CallOutcome::Thrown : CallOutcome::Value_, std::move(c.value)};
 }
 
-Rc<Env> function_env(Run& r, const Value& callee, const Value& self, const std::vector<Value>& args) {
-  return make_function_env(r.vm, callee, self, args.data(), args.size());
+Rc<Env> function_env(Run& r, const Value& callee, const Value& self, const std::vector<Value>& args,
+                     const Value* new_target) {
+  return make_function_env(r.vm, callee, self, args.data(), args.size(), new_target);
 }
 
 CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
@@ -208,7 +209,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
     FunctionOffer offer = jit_call_native_entry(r.vm, *body_code, *def, callee.fn_env(), args.data(), args.size());
     if (offer.handled) return {CallOutcome::Value_, std::move(offer.value)};
   }
-  Rc<Env> env = function_env(r, callee, receiver ? *receiver : self, args);
+  Rc<Env> env = function_env(r, callee, receiver ? *receiver : self, args, receiver ? &callee : nullptr);
   CallFrame frame;
   frame.construct_receiver = std::move(receiver);
   if (def->is_async) {
@@ -281,7 +282,6 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
       !callee.fn_def()->is_generator) {
     Completion made = constructor_receiver(r.vm, callee);
     if (made.thrown) return outcome_of(std::move(made));
-    function_prototype(callee);
     return enter_function(r, callee, Value(), args, made.value);
   }
   if (callee.is_object() && has_own(callee, "__errctor__")) {
@@ -595,7 +595,8 @@ void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_miss
 // callee given undefined or null; primitives stay unboxed) and "arguments"
 // unless the callee is an arrow or its body never reads them, then the
 // parameters, which hide same-named bindings.
-Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
+                          const Value* new_target) {
   static constexpr BindingName kGlobalThis("globalThis");
   static constexpr uint64_t kThisHash = binding_name_hash("this"), kArgumentsHash = binding_name_hash("arguments");
   FnDef* def = callee.fn_def();
@@ -621,6 +622,12 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   }
   if (def->reads_arguments)
     env->map.add(names.arguments_name.get(), kArgumentsHash, Value::new_array(std::vector<Value>(args, args + argc)));
+  if (def->reads_new_target) [[unlikely]] {
+    // Bound even for a plain call (as undefined), so that a nested body
+    // never sees an enclosing constructor's.
+    static constexpr uint64_t kNewTargetHash = binding_name_hash("__newtarget__");
+    env->map.add(names.new_target_name.get(), kNewTargetHash, new_target ? *new_target : Value());
+  }
   if (names.plain) {
     // Distinct names not bound yet: each is added without a search.
     for (size_t i = 0; i < names.params.size(); ++i)
@@ -1094,6 +1101,7 @@ L_MakeFunction: {
   def->sloppy = tmpl->sloppy;
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;
+  def->reads_new_target = tmpl->reads_new_target;
   def->params_at_call = tmpl->params_at_call;
   def->written = tmpl->written;
   jit_share_function_cells(*ops[pc].fn(), *def);

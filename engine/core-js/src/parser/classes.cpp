@@ -152,10 +152,16 @@ bool is_super_call(const Expr& e) {
          e.as<expr::Call>().callee->as<expr::Ident>().name == "super";
 }
 
-// `super(args)`: the parent constructor runs on this object; a built-in
-// parent gives it its own internal state ("__super_construct").
+// `super(args)`: the parent constructor runs on this object, with this
+// construction's `new.target`; a built-in parent gives it its own internal
+// state ("__super_construct").
 Stmt super_construct_call(const Expr& heritage, Expr args) {
-  return expr_stmt(call(ident("__super_construct"), exprs_of(heritage, ident("this"), std::move(args))));
+  return expr_stmt(
+      call(ident("__super_construct"), [&] {
+        Exprs list = exprs_of(heritage, ident("this"), std::move(args));
+        list.push_back(ident("__newtarget__"));
+        return list;
+      }()));
 }
 
 // The constructor body of a derived class: the parent constructor call, the

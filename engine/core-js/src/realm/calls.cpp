@@ -99,7 +99,8 @@ namespace {
 
 // A bytecode function: the hot-function tier first, else a nested run of
 // its body on the thread's spare frame list.
-Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
+                                  const Value* new_target = nullptr) {
   FnDef* def = callee.fn_def();
   if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
   if (def->is_generator) return call_generator(vm, callee, self, args, argc);
@@ -107,11 +108,13 @@ Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self
   // that runs script.
   const Rc<CodeVec>& code = def->code ? def->code : vm.main_code;
   if (!code) return throw_error("function called outside a run");
-  if (!def->is_async && !def->is_arrow && !debugger_hook_armed()) {
+  // A body that reads `new.target` under `new` runs in the interpreter,
+  // which binds it.
+  if (!def->is_async && !def->is_arrow && !debugger_hook_armed() && !(new_target && def->reads_new_target)) {
     FunctionOffer offer = jit_call_native_entry(vm, *code, *def, callee.fn_env(), args, argc);
     if (offer.handled) return Completion::normal(std::move(offer.value));
   }
-  Rc<Env> env = make_function_env(vm, callee, self, args, argc);
+  Rc<Env> env = make_function_env(vm, callee, self, args, argc, new_target);
   CallFrame frame;
   frame.function_name = def->name;
   // The run's only frame returns out of the run, never into a caller's
@@ -158,13 +161,18 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
   return Completion::thrown_value(error_from_string(callee.to_string() + " is not a function"));
 }
 
+Completion call_with_new_target(Vm& vm, const Value& callee, const Value& receiver, const Value* args, size_t argc,
+                                const Value& new_target) {
+  if (!callee.is_function()) return call_function(vm, callee, receiver, args, argc);
+  return call_bytecode_function(vm, callee, receiver, args, argc, &new_target);
+}
+
 Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text) {
   if (callee.is_function()) {
     Completion made = constructor_receiver(vm, callee);
     if (made.thrown) return made;
     Value receiver = std::move(made.value);
-    function_prototype(callee);
-    Completion c = call_function(vm, callee, receiver, args, argc);
+    Completion c = call_with_new_target(vm, callee, receiver, args, argc, callee);
     if (c.thrown) return c;
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }

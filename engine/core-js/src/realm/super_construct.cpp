@@ -24,7 +24,7 @@ bool is_builtin_constructor(const Value& parent) {
 // Keys the object made by `new` keeps as its own: its constructor link (the
 // derived prototype) and whatever it holds already.
 bool kept_by_receiver(const Value& receiver, const Value& made, const std::string& key) {
-  if (key == "__ctor__" || key == "__proto_override__") return true;
+  if (key == "__protolink__" || key == "__proto_override__") return true;
   // An error's own "name" is its class's name; the derived class names
   // itself through its prototype (§20.5.3.3: "name" lives on prototypes).
   if (key == "name" && has_own(made, "__errname__")) return true;
@@ -39,7 +39,7 @@ void take_over_slots(const Value& receiver, const Value& made) {
 
 }  // namespace
 
-// (parent, this, arguments as an array or array-like).
+// (parent, this, arguments as an array or array-like, new.target).
 Completion super_construct_native(const Value&, const Value* args, size_t argc) {
   Vm* vm = current_vm();
   const Value& parent = arg_at(args, argc, 0);
@@ -51,8 +51,18 @@ Completion super_construct_native(const Value&, const Value* args, size_t argc) 
     if (Completion c = create_list_from_array_like(*vm, given, list); c.thrown) return c;
   }
   if (!vm) return Completion::normal(Value());
-  if (!is_builtin_constructor(parent) || !receiver.is_object())
+  if (receiver.is_array() && is_builtin_constructor(parent)) {
+    // The Array a subclass's `new` made takes the elements Array(...) gives.
+    Completion made = construct(*vm, parent, list.data(), list.size(), "");
+    if (made.thrown) return made;
+    if (made.value.is_array()) receiver.array_data()->items = std::move(made.value.array_data()->items);
+    return Completion::normal(Value());
+  }
+  if (!is_builtin_constructor(parent) || !receiver.is_object()) {
+    if (const Value& new_target = arg_at(args, argc, 3); !new_target.is_undefined())
+      return call_with_new_target(*vm, parent, receiver, list.data(), list.size(), new_target);
     return call_function(*vm, parent, receiver, list.data(), list.size());
+  }
   if (auto into = get_own(parent, "__construct_into__"); into && into->is_heap_kind(HeapKind::Native))
     return into->native_fn()(receiver, list.data(), list.size());
   Completion made = construct(*vm, parent, list.data(), list.size(), "");

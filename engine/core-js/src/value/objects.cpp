@@ -211,6 +211,12 @@ std::string_view shown_key(std::string_view stored) {
 Value function_prototype(const Value& fn) {
   if (auto p = get_own(fn, "prototype")) return *p;
   Value proto = Value::new_object();
+  // A constructor's fresh prototype names it back, non-enumerable
+  // (ECMA-262 §10.2.5 MakeConstructor); a generator's prototype does not.
+  if (fn.is_function() && !fn.fn_def()->is_generator) {
+    set_property(proto, "constructor", fn);
+    set_property(proto, "__nonenum_constructor", Value::boolean(true));
+  }
   set_property(fn, "prototype", proto);
   // Writable, neither enumerable nor configurable (ECMA-262 §10.2.5 MakeConstructor).
   set_property(fn, "__nonenum_prototype", Value::boolean(true));
@@ -218,27 +224,75 @@ Value function_prototype(const Value& fn) {
   return proto;
 }
 
+namespace {
+
+// Whether a class's chain of heritage ("__staticbase__", at most 64 links)
+// ends at the Array constructor.
+bool extends_array(const Value& ctor) {
+  Value level = ctor;
+  for (int depth = 0; depth < 64 && level.is_function(); ++depth) {
+    if (!level.fn_def()->props.is_object()) return false;
+    std::optional<Value> base = get_own(level, "__staticbase__");
+    if (!base) return false;
+    if (base->is_object()) return has_own(*base, "__intrinsic_array__");
+    level = std::move(*base);
+  }
+  return false;
+}
+
+}  // namespace
+
+Value object_for_constructor(const Value& ctor) {
+  if (ctor.is_function()) {
+    // ECMA-262 §10.1.13 OrdinaryCreateFromConstructor: the prototype is
+    // read once, now; a later write to the constructor's "prototype" does
+    // not move objects made before it.
+    function_prototype(ctor);
+    const Value* proto = constructed_prototype_slot(ctor);
+    // A subclass of Array makes an Array exotic object (ECMA-262 §10.4.2.2
+    // ArrayCreate with the subclass's prototype); `super(...)` fills it.
+    if (extends_array(ctor)) [[unlikely]] {
+      Value array = Value::new_array({});
+      if (proto) array_extra_prop_set(array, "__proto_override__", *proto);
+      return array;
+    }
+    if (proto) return Value::object_from_pairs({{"__protolink__", *proto}});
+  }
+  return Value::new_object();
+}
+
 const Value* prototype_slot(const Value& v) {
-  if (!v.is_object()) return nullptr;
+  if (!v.is_object()) [[unlikely]] {
+    // An array given a prototype of its own (an instance of a subclass of
+    // Array) keeps it among its named properties.
+    if (!v.is_array() || !v.array_data()->named.is_object()) return nullptr;
+    const PropList& named = *v.array_data()->named.props();
+    if (!named.entries.may_hold("__proto_override__")) return nullptr;
+    ReadBorrow reading(named.borrow);
+    auto at = find_own_property(named, "__proto_override__");
+    if (!at || !named.entries[*at].second.is_object()) return nullptr;
+    return &named.entries[*at].second;
+  }
   // One pass finds both slots: the first entry of each key counts.
   const Value* override_slot = nullptr;
-  const Value* ctor = nullptr;
+  const Value* link = nullptr;
   {
     const PropList& p = *v.props();
     ReadBorrow reading(p.borrow);
-    // Without an override the link is the constructor's, which objects made
-    // by `new` hold first.
+    // Without an override the link is the one fixed at construction, which
+    // objects made by `new` hold first.
     if (!p.entries.may_hold("__proto_override__")) {
-      if (!p.entries.may_hold("__ctor__")) return nullptr;
-      if (!p.entries.empty() && same_key(p.entries[0].first, "__ctor__")) return constructed_prototype_slot(p.entries[0].second);
+      if (!p.entries.may_hold("__protolink__")) return nullptr;
+      if (!p.entries.empty() && same_key(p.entries[0].first, "__protolink__"))
+        return p.entries[0].second.is_object() ? &p.entries[0].second : nullptr;
     }
     for (const auto& [k, value] : p.entries) {
       if (!override_slot && same_key(k, "__proto_override__")) override_slot = &value;
-      else if (!ctor && same_key(k, "__ctor__")) ctor = &value;
+      else if (!link && same_key(k, "__protolink__")) link = &value;
     }
   }
   if (override_slot && override_slot->is_object()) return override_slot;
-  return ctor ? constructed_prototype_slot(*ctor) : nullptr;
+  return link && link->is_object() ? link : nullptr;
 }
 
 const Value* constructed_prototype_slot(const Value& ctor) {

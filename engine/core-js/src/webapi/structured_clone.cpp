@@ -81,7 +81,7 @@ bool script_made(const Value& prototype) {
 // kept as the same value, so the clone is still an instance of it.
 LinkRule link_rule(std::string_view key, const Value& value) {
   if (key == "__proto_override__") return script_made(value) ? LinkRule::Drop : LinkRule::Share;
-  if (key == "__ctor__") return value.is_function() ? LinkRule::Drop : LinkRule::Share;
+  if (key == "__protolink__") return LinkRule::Drop;
   if (key == "__ctorchain__") {
     if (!value.is_array()) return LinkRule::Share;
     for (const Value& link : value.array_data()->items)
@@ -97,8 +97,7 @@ LinkRule link_rule(std::string_view key, const Value& value) {
 // own function field of such an instance is left behind the same way.)
 bool inherited_method(const Value& object, std::string_view, const Value& value) {
   if (!value.is_function()) return false;
-  std::optional<Value> ctor = get_own(object, "__ctor__");
-  return ctor && ctor->is_function();
+  return has_own(object, "__protolink__");
 }
 
 class Cloner {

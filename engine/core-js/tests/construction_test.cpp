@@ -1,0 +1,83 @@
+// What `new` makes: `new.target` in the body it runs, and the prototype
+// the new object keeps from the moment it was made.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script_outcome.h"
+
+namespace {
+
+using js_test::expect_outcomes;
+
+TEST(Construction, NewTargetIsTheConstructorNewWasAppliedTo) {
+  expect_outcomes({
+      // Under `new` the constructor itself; in a plain call undefined.
+      {"function F() { return typeof new.target; } var r = []; new F(); r.push(F());"
+       "function G() { this.t = new.target; } r.push(new G().t === G); r.join()",
+       "undefined,true"},
+      // An arrow sees its enclosing function's; a nested plain call does not.
+      {"function F() { var f = () => new.target; function g() { return new.target; } this.a = f(); this.b = g(); }"
+       "var o = new F(); [o.a === F, o.b].join()",
+       "true,"},
+      // A derived class passes its own on through `super(...)`, implicit or written.
+      {"var seen = []; class A { constructor() { seen.push(new.target.name); } }"
+       "class B extends A {} class C extends A { constructor() { super(); seen.push(new.target.name); } }"
+       "new A(); new B(); new C(); seen.join()",
+       "A,B,C,C"},
+      // Reflect.construct's third argument, and a bound function's target.
+      {"function F() { this.t = new.target; } function N() {} var o = Reflect.construct(F, [], N);"
+       "[o.t === N, Object.getPrototypeOf(o) === N.prototype, Reflect.construct(F, []).t === F].join()",
+       "true,true,true"},
+      {"function F() { this.t = new.target; } var B = F.bind(null); new B().t === F", "true"},
+      // A built-in target makes its own kind of object with newTarget's prototype.
+      {"function N() {} var m = Reflect.construct(Map, [], N), a = Reflect.construct(Array, [1, 2], N);"
+       "[Object.getPrototypeOf(m) === N.prototype, m instanceof N, Array.isArray(a), a.length,"
+       " Object.getPrototypeOf(a) === N.prototype, Object.getPrototypeOf(Reflect.construct(Map, [], Map)) === Map.prototype].join()",
+       "true,true,true,2,true,true"},
+      {"class A { constructor() { this.t = new.target; } } class B extends A {}"
+       "var o = Reflect.construct(B, [], Array); [o.t === Array, Object.getPrototypeOf(o) === Array.prototype].join()",
+       "true,true"},
+      // Outside any function it reads undefined through eval.
+      {"typeof (() => eval('new.target'))()", "undefined"},
+  });
+}
+
+TEST(Construction, ObjectsKeepThePrototypeTheyWereMadeWith) {
+  expect_outcomes({
+      // A later prototype replacement reaches only objects made after it.
+      {"function P() {} P.prototype.v = 1; var a = new P(); P.prototype = {v: 2}; var b = new P();"
+       "[a.v, b.v, a instanceof P, b instanceof P, Object.getPrototypeOf(a) === P.prototype,"
+       " Object.getPrototypeOf(b) === P.prototype].join()",
+       "1,2,false,true,false,true"},
+      {"function P() {} var a = new P(), old = P.prototype; P.prototype = {};"
+       "[old.isPrototypeOf(a), P.prototype.isPrototypeOf(a), a.__proto__ === old, 'v' in a].join()",
+       "true,false,true,false"},
+      // The prototype a constructor is given names it back, out of listings.
+      {"function P() {} var a = new P(); [a.constructor === P, P.prototype.constructor === P,"
+       " Object.keys(P.prototype).length, JSON.stringify(a), a.hasOwnProperty('constructor')].join()",
+       "true,true,0,{},false"},
+      {"function P() {} var a = new P(); P.prototype = {}; [a.constructor === P, new P().constructor === Object].join()",
+       "true,true"},
+      // A prototype that is no object gives a plain object.
+      {"function P() {} P.prototype = 3; var a = new P(); [Object.getPrototypeOf(a) === Object.prototype,"
+       " a instanceof P === false].join()",
+       "true,true"},
+      // Set afterwards, the prototype is the object's own link.
+      {"function P() {} var a = new P(), q = {w: 5}; Object.setPrototypeOf(a, q);"
+       "[a.w, a instanceof P, Object.getPrototypeOf(a) === q].join()",
+       "5,false,true"},
+      {"function P() {} var a = new P(); a.__proto__ = {w: 6}; [a.w, a instanceof P].join()", "6,false"},
+      // An array given a prototype reads what it adds and still works as an array.
+      {"var x = [1, 2], q = {hi() { return 'hi'; }}; Object.setPrototypeOf(x, q);"
+       "[Object.getPrototypeOf(x) === q, q.isPrototypeOf(x), x.hi(), x.length, Array.isArray(x)].join()",
+       "true,true,hi,2,true"},
+      // Two closures of one function have prototypes of their own.
+      {"function mk() { return function G() {}; } var A = mk(), B = mk();"
+       "[new A() instanceof A, new A() instanceof B].join()",
+       "true,false"},
+  });
+}
+
+}  // namespace
