@@ -198,6 +198,7 @@ struct WasmRef {
 struct WasmTable {
   uint8_t elem_type = kWasmFuncRef;
   uint32_t limit = 0;  // what table.grow may reach
+  std::optional<uint32_t> declared_max;  // the maximum its definition gives, if any
   std::vector<WasmRef> slots;
 };
 

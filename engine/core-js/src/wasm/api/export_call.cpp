@@ -25,8 +25,7 @@ WasmRefusingHost& unbound_import_host() {
 thread_local WasmRunLimits* t_active_limits = nullptr;
 
 Completion runtime_error(std::string message) {
-  Value m = Value::from_string(std::move(message));
-  return Completion::thrown_value(new_error_object("RuntimeError", &m, 1));
+  return Completion::thrown_value(wasm_error_object(WasmErrorKind::Runtime, std::move(message)));
 }
 
 struct ActiveLimits {
@@ -224,7 +223,7 @@ Value wasm_export_function(uint64_t id, std::string_view name) {
   const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
   if (!e || !is_callable_export(*instance, e->index)) return Value();
   const uint64_t nparams = instance->module.types[instance->callees[e->index].type_index].params.size();
-  return Value::new_intrinsic_with_words(IntrinsicId::WasmExport, id, e->index | nparams << 32);
+  return wasm_instance_function(id, e->index, nparams);
 }
 
 Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller) {

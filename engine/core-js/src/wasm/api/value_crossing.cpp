@@ -39,6 +39,8 @@ Value wasm_value_to_script(const WasmValue& value) {
       return Value::number(std::isnan(d) ? std::bit_cast<double>(kCanonicalNaN) : d);
     }
     case kWasmFuncRef:
+      // The index in the narrow payload, its instance in the wide one.
+      return wasm_ref_to_script({value.narrow, reinterpret_cast<WasmInstance*>(static_cast<uintptr_t>(value.wide))});
     case kWasmExternRef:
       if (value.narrow == kWasmNullRef) return Value::null();
       return Value::number(static_cast<double>(value.narrow));
@@ -56,8 +58,15 @@ Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out) {
     out = WasmValue::i64(static_cast<uint64_t>(v.bigint()));
     return Completion::normal(Value());
   }
-  if (type == kWasmFuncRef || type == kWasmExternRef) {
-    // Only the null reference crosses: script has no handles into tables.
+  if (type == kWasmFuncRef) {
+    WasmRef ref;
+    if (!script_to_wasm_ref(v, ref))
+      return throw_error("TypeError: wasm: a function reference must be null or an exported function");
+    out = {kWasmFuncRef, ref.index, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ref.owner))};
+    return Completion::normal(Value());
+  }
+  if (type == kWasmExternRef) {
+    // Only the null reference crosses: script values have no handles here.
     if (!v.is_nullish()) return throw_error("TypeError: wasm: only null crosses as a reference");
     out = WasmValue::zero(type);
     return Completion::normal(Value());
