@@ -4,6 +4,7 @@
 // script and WebAssembly, the export call with its import host, the
 // "__wasm_*" natives and the script prelude that builds `WebAssembly` on
 // them. Instances are named from script by a numeric id only.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/numeric.h"
 #include "base/result.h"
 #include "js/value.h"
 #include "js/wasm.h"
@@ -127,6 +129,16 @@ Value wasm_value_to_script(const WasmValue& value);
 // reference from null or an exported function. A thrown completion when the
 // conversion throws or the type cannot take the value.
 Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
+// A number as an i32 (ToInt32), f32 or f64 value of `type`; any other type
+// gives its zero. Inline: every numeric argument and result crosses here.
+inline WasmValue wasm_value_of_number(double d, uint8_t type) {
+  switch (type) {
+    case kWasmF32: return WasmValue::f32_bits(std::bit_cast<uint32_t>(static_cast<float>(d)));
+    case kWasmF64: return WasmValue::f64_bits(std::bit_cast<uint64_t>(d));
+    case kWasmI32: return WasmValue::i32(base::to_uint32(d));
+    default: return WasmValue::zero(type);
+  }
+}
 // A table entry as a script value (null for the null entry or an entry
 // whose instance is gone) and back; the second is false when `v` is
 // neither null nor an exported function of a live instance.
@@ -176,6 +188,11 @@ class WasmScriptImports final : public WasmHostHandler {
     return functions_.get();
   }
   const ScriptCaller& caller() const { return caller_; }
+  // The bound function of import `index` and the import's result types;
+  // false when it is not callable. The last import asked for is kept (the
+  // bound list does not change during the call), so a loop calling one
+  // import checks it once.
+  bool import_target(uint32_t index, const Value*& callee, std::span<const uint8_t>& result_types);
   // Kept until the export call rethrows it.
   std::optional<Value> pending_exception;
 
@@ -185,6 +202,9 @@ class WasmScriptImports final : public WasmHostHandler {
   bool fetched_ = false;
   WasmBoundImports functions_;
   const ScriptCaller& caller_;
+  uint32_t target_index_ = UINT32_MAX;
+  const Value* target_callee_ = nullptr;
+  std::span<const uint8_t> target_types_;
 };
 
 // Calls the script function bound to import `index` with the converted

@@ -13,17 +13,6 @@ namespace {
 
 constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
 
-// ECMA-262 §7.1.6 ToInt32 of a number already converted: NaN and the
-// infinities give 0, otherwise the value truncated modulo 2^32.
-uint32_t number_to_int32_bits(double d) {
-  if (d > -2147483649.0 && d < 2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(d));
-  if (!std::isfinite(d)) return 0;
-  double t = std::trunc(d);
-  double m = std::fmod(t, 4294967296.0);
-  if (m < 0) m += 4294967296.0;
-  return static_cast<uint32_t>(m);
-}
-
 }  // namespace
 
 Value wasm_value_to_script(const WasmValue& value) {
@@ -79,11 +68,7 @@ Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out) {
     if (n.thrown) return n;
     d = n.value.as_number();
   }
-  switch (type) {
-    case kWasmF32: out = WasmValue::f32_bits(std::bit_cast<uint32_t>(static_cast<float>(d))); break;
-    case kWasmF64: out = WasmValue::f64_bits(std::bit_cast<uint64_t>(d)); break;
-    default: out = WasmValue::i32(number_to_int32_bits(d)); break;
-  }
+  out = wasm_value_of_number(d, type);
   return Completion::normal(Value());
 }
 
