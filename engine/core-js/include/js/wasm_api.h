@@ -242,6 +242,9 @@ Completion wasm_table_set_native(const Value& self, const Value* args, size_t ar
 Completion wasm_table_grow_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_export_tables_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_table_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_module_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_module_exports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_custom_sections_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_error_prototypes_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the prelude ----

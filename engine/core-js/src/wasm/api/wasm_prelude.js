@@ -285,6 +285,30 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     this.__fresh = id >= 0 && this.__tableImports.length === 0;
   }
 
+  // The statics describe what a Module's bytes declare, each call a new
+  // array of new descriptors.
+  function moduleBytes(m, what) {
+    if (!(m instanceof Module) || !own(m, "__bytes"))
+      throw new TypeError("WebAssembly.Module." + what + "(): Argument 0 must be a WebAssembly.Module");
+    return m.__bytes;
+  }
+  Module.exports = function exports(m) {
+    return __wasm_module_exports(moduleBytes(m, "exports")).map(function (e) {
+      return { name: e[0], kind: e[1] };
+    });
+  };
+  Module.imports = function imports(m) {
+    return __wasm_module_imports(moduleBytes(m, "imports")).map(function (e) {
+      return { module: e[0], name: e[1], kind: e[2] };
+    });
+  };
+  Module.customSections = function customSections(m, name) {
+    var bytes = moduleBytes(m, "customSections");
+    if (arguments.length < 2) throw new TypeError("WebAssembly.Module.customSections(): Argument 1 is required");
+    if (typeof name === "symbol") throw new TypeError("WebAssembly.Module.customSections(): Argument 1 must be a string");
+    return __wasm_custom_sections(bytes, String(name));
+  };
+
   function instanceOf(m, tableIds) {
     if (m.__fresh) {
       m.__fresh = false;
@@ -303,8 +327,13 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     var tableIds = m.__tableImports.length ? importedTables(m, imp) : [];
     var id = instanceOf(m, tableIds);
     bindImports(id, imp);
-    this.exports = makeExports(id);
+    hide(this, "__exports", makeExports(id));
   }
+  // The exports object made at instantiation, the same at every read.
+  defineGetter(Instance.prototype, "exports", function () {
+    if (!own(this, "__exports")) throw new TypeError("WebAssembly.Instance.exports: Receiver is not a WebAssembly.Instance");
+    return this.__exports;
+  });
 
   // An interface object's prototype is fixed and its constructor link is
   // not enumerable (Web IDL §3.7.3); the namespace holds the interfaces as
