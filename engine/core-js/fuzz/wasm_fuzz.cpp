@@ -32,8 +32,10 @@ struct WasmFuzzHost final : js::WasmHostHandler {
 };
 
 // Every import of the module answers: odd ones throw, even ones call every
-// export again (three levels at most) and return 0; imported globals are 1
-// and an imported memory is a page made by script.
+// export again (three levels at most) and return 0; imported globals are 1,
+// an imported memory is a page made by script and an imported table one
+// table made by script; the exported tables are read, written with the
+// exports, and grown.
 constexpr std::string_view kThroughScript = R"(
 var m = null;
 try { m = new WebAssembly.Module(bytes); } catch (e) {}
@@ -54,10 +56,20 @@ if (m) {
   __wasm_global_imports(id).forEach(function (p) { holder(p[0])[p[1]] = 1; });
   var mi = __wasm_memory_import(id);
   if (mi.length) holder(mi[0])[mi[1]] = new WebAssembly.Memory({initial: 1});
+  var table = new WebAssembly.Table({element: "anyfunc", initial: 4, maximum: 64});
+  __wasm_table_imports(bytes).forEach(function (p) { holder(p[0])[p[1]] = table; });
   try {
     ex = new WebAssembly.Instance(m, imp).exports;
     callAll();
     if (ex.memory) { new Uint8Array(ex.memory.buffer)[0] = 1; ex.memory.grow(1); }
+    var fns = [];
+    for (var n in ex) if (typeof ex[n] === "function") fns.push(ex[n]);
+    for (var n in ex) if (ex[n] instanceof WebAssembly.Table) {
+      var t = ex[n];
+      try { t.grow(2, fns[0] || null); } catch (e) {}
+      for (var i = 0; i < t.length && i < 16; i++) { t.set(i, fns[i % (fns.length || 1)] || null); t.get(i); }
+    }
+    callAll();
   } catch (e) {}
 }
 )";

@@ -49,6 +49,11 @@ constexpr const char* kResults =
     "[0,97,115,109,1,0,0,0,1,16,3,96,1,127,1,127,96,0,2,127,127,96,0,2,127,126,2,22,2,3,101,110,118,4,116,105,99,"
     "107,0,0,3,101,110,118,3,116,119,111,0,1,3,3,2,2,0,7,19,3,1,116,0,0,4,112,97,105,114,0,2,4,115,117,109,50,0,3,"
     "10,17,2,6,0,65,7,66,8,11,8,0,32,0,16,1,106,106,11]";
+// (import "e" "t" (table 1 2 funcref)) re-exported as "t", with an empty
+// function written to slot 0 by an element segment.
+constexpr const char* kTableImport =
+    "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,2,10,1,1,101,1,116,1,112,1,1,2,3,2,1,0,7,5,1,1,116,1,0,9,7,1,0,65,0,11,1,0,"
+    "10,4,1,2,0,11]";
 // A start function that traps.
 constexpr const char* kStartTrap = "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,8,1,0,10,5,1,3,0,0,11]";
 
@@ -75,7 +80,7 @@ TEST(WasmApiNatives, AnswerForGoodBadAndAbsent) {
                 " __wasm_validate(42), __wasm_validate()].join()",
        "true,false,false,false"},
       {nullptr, "[__wasm_instantiate([0,97,115,109,2,0,0,0]), __wasm_instantiate(42)].join()", "-1,-1"},
-      {kStartTrap, "__wasm_instantiate(bytes)", "-1"},
+      {kStartTrap, "__wasm_instantiate(bytes)", "-3"},
       // Only function exports are listed; a memory of 0 pages without data
       // is no memory to script.
       {kNoMemory, "var id = __wasm_instantiate(bytes); __wasm_export_names(id).join() + ' ' + __wasm_has_memory(id)",
@@ -98,6 +103,36 @@ TEST(WasmApiNatives, AnswerForGoodBadAndAbsent) {
       {kRecurse, "var next = __wasm_instantiate(bytes) + 1; __wasm_bind_imports(next, [function () { return 5 }]);"
                  "var id = __wasm_instantiate(bytes); try { id - next + __wasm_call(id, 'go', [1]) } catch (e) { id - next + e.message }",
        "0wasm: JS-imported function is not callable"},
+  });
+}
+
+// Tables by id: absent ids, counts past the slot bound and values that are
+// no function entry are refused without allocating; an instance's element
+// segment writes into the table it imports, and re-exporting gives the
+// same id; tables that do not link are refused.
+TEST(WasmApiNatives, TablesLinkAndRefuseBadIds) {
+  expect_module_outcomes({
+      {nullptr, "var id = 1e9; [__wasm_table_length(id), __wasm_table_get(id, 0), __wasm_table_set(id, 0, null),"
+                " __wasm_table_grow(id, 1, null), __wasm_export_tables(id).length, __wasm_table_imports(42).length].join()",
+       "0,,1,-1,0,0"},
+      {nullptr, "[__wasm_table_new(4, 1e12), __wasm_table_new(4, 10000001), __wasm_table_new(4, 1, undefined, {})].join()",
+       "-1,-1,-2"},
+      {nullptr, "var t = __wasm_table_new(4, 1); [__wasm_table_grow(t, 4294967295, null), __wasm_table_get(t, NaN),"
+                " __wasm_table_get(t, -1), __wasm_table_get(t, 1), __wasm_table_set(t, 0, function () {}),"
+                " __wasm_table_set(t, 0, 1), __wasm_table_length(t)].join()",
+       "-1,,,,2,2,1"},
+      {kTableImport, "var t = __wasm_table_new(4, 1, 2); var id = __wasm_instantiate(bytes, [t]);"
+                     "var e = __wasm_export_tables(id); [e[0][0], e[0][1] === t, typeof __wasm_table_get(t, 0),"
+                     " __wasm_table_imports(bytes).map(p => p.join(':'))].join()",
+       "t,true,function,e:t"},
+      // Too short, no maximum, a maximum above 2, another element type,
+      // an absent id, no id at all.
+      {kTableImport, "[__wasm_table_new(4, 0, 2), __wasm_table_new(4, 1), __wasm_table_new(4, 1, 3),"
+                     " __wasm_table_new(5, 1, 2), 1e9].map(t => __wasm_instantiate(bytes, [t])).join() + ' ' +"
+                     " __wasm_instantiate(bytes, [])",
+       "-2,-2,-2,-2,-2 -2"},
+      // Checked without ids, the module gets a table of its own.
+      {kTableImport, "__wasm_instantiate(bytes) >= 0", "true"},
   });
 }
 

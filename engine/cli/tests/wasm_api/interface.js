@@ -2,13 +2,14 @@ var bytes = new Uint8Array([0,97,115,109,1,0,0,0,5,3,1,0,1,7,10,1,6,109,101,109,
 // The shape of the WebAssembly namespace and its interfaces as Web IDL gives
 // it: interfaces are non-enumerable members with a fixed prototype whose
 // constructor link does not enumerate; operations are enumerable, named and
-// of their declared length; memory.buffer is an enumerable accessor.
+// of their declared length; memory.buffer, instance.exports and
+// table.length are enumerable accessors.
 function shape(d) {
   if (!d) return "absent";
   var s = (d.writable ? "w" : "-") + (d.enumerable ? "e" : "-") + (d.configurable ? "c" : "-");
   return d.get ? s + " getter " + d.get.name + "/" + d.get.length : s;
 }
-var names = ["Module", "Instance", "Memory", "Global"];
+var names = ["Module", "Instance", "Memory", "Table", "Global", "CompileError", "LinkError", "RuntimeError"];
 for (var i = 0; i < names.length; i++) {
   var ctor = WebAssembly[names[i]];
   console.log(names[i], shape(Object.getOwnPropertyDescriptor(WebAssembly, names[i])),
@@ -24,7 +25,11 @@ for (var j = 0; j < ops.length; j++) {
 var grow = WebAssembly.Memory.prototype.grow;
 console.log("grow", shape(Object.getOwnPropertyDescriptor(WebAssembly.Memory.prototype, "grow")), grow.name, grow.length);
 console.log("buffer", shape(Object.getOwnPropertyDescriptor(WebAssembly.Memory.prototype, "buffer")));
-var exports = new WebAssembly.Instance(new WebAssembly.Module(bytes)).exports;
+console.log("exports", shape(Object.getOwnPropertyDescriptor(WebAssembly.Instance.prototype, "exports")));
+console.log("length", shape(Object.getOwnPropertyDescriptor(WebAssembly.Table.prototype, "length")));
+var instance = new WebAssembly.Instance(new WebAssembly.Module(bytes));
+var exports = instance.exports;
+console.log("same exports", exports === instance.exports, Object.keys(instance).length);
 console.log(exports.memory instanceof WebAssembly.Memory, exports.memory.buffer.byteLength);
 // A prototype that cannot be replaced stays the one instances inherit.
 WebAssembly.Memory.prototype = null;

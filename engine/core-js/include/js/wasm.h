@@ -144,6 +144,15 @@ struct WasmModule {
   std::vector<WasmDataSegment> data_segments;
   bool has_memory = false;
   WasmLimits memory_limits;
+  std::vector<uint8_t> import_kinds;  // each import's kind, in import order
+  // The custom sections in order: each name, and where its content (the
+  // bytes after the name) lies in the module's bytes.
+  struct CustomSection {
+    std::string name;
+    size_t offset = 0;
+    size_t size = 0;
+  };
+  std::vector<CustomSection> custom_sections;
 };
 
 // A linear memory: a reservation that never moves, so growth keeps every
@@ -198,6 +207,7 @@ struct WasmRef {
 struct WasmTable {
   uint8_t elem_type = kWasmFuncRef;
   uint32_t limit = 0;  // what table.grow may reach
+  std::optional<uint32_t> declared_max;  // the maximum its definition gives, if any
   std::vector<WasmRef> slots;
 };
 

@@ -4,6 +4,7 @@
 // script and WebAssembly, the export call with its import host, the
 // "__wasm_*" natives and the script prelude that builds `WebAssembly` on
 // them. Instances are named from script by a numeric id only.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/numeric.h"
 #include "base/result.h"
 #include "js/value.h"
 #include "js/wasm.h"
@@ -37,6 +39,13 @@ class WasmInstanceTable {
   // The ArrayBuffer over an instance's memory, made again when the memory
   // has changed length since the last one (undefined for an absent id).
   Value memory_buffer(uint64_t id);
+  // The id of the slot holding `instance`, or none.
+  std::optional<uint64_t> id_of(const WasmInstance* instance) const;
+  // The script function for function `index` of instance `id`: one value
+  // per function for the instance's life, so every reach for it (an
+  // export, a table slot, a reference result) gives the same function.
+  // Undefined for an absent id.
+  Value function_value(uint64_t id, uint32_t index, uint64_t nparams);
   void clear();
   uint64_t next_id() const { return first_id_ + slots_.size(); }
 
@@ -45,6 +54,7 @@ class WasmInstanceTable {
     std::shared_ptr<WasmInstance> instance;
     Value buffer;  // the last ArrayBuffer over the memory
     uint64_t buffer_bytes = 0;
+    std::vector<std::pair<uint32_t, Value>> functions;  // made so far, by function index
   };
   Slot* slot(uint64_t id);
   uint64_t first_id_ = 0;
@@ -61,8 +71,14 @@ void wasm_bind_import_functions(uint64_t id, std::vector<Value> functions);
 WasmBoundImports wasm_bound_imports(uint64_t id);
 // The ArrayBuffer over the id's memory (WasmInstanceTable::memory_buffer).
 Value wasm_memory_buffer(uint64_t id);
-// Empties both tables (the page runner, before a page's scripts).
+// Empties both tables and the script tables' list (the page runner, before
+// a page's scripts).
 void wasm_tables_reset();
+void wasm_script_tables_reset();
+// WasmInstanceTable::function_value of this thread's table.
+Value wasm_instance_function(uint64_t id, uint32_t index, uint64_t nparams);
+// The id of a live instance, or none.
+std::optional<uint64_t> wasm_instance_id(const WasmInstance* instance);
 
 using WasmNamePair = std::pair<std::string, std::string>;
 // Function export names in export order; (module, field) of the function
@@ -85,16 +101,55 @@ std::optional<uint32_t> wasm_grow_memory(uint64_t id, uint32_t delta);
 // A copy of the whole memory (empty for an absent id).
 std::vector<uint8_t> wasm_memory_snapshot(uint64_t id);
 
+// ---- tables ----
+
+// The tables script names by id: those instances export and those script
+// makes. A table has one id for as long as the ids count on (the list is
+// emptied with the instance tables, its ids keep counting).
+uint64_t wasm_table_id(const std::shared_ptr<WasmTable>& table);
+std::shared_ptr<WasmTable> wasm_table_by_id(uint64_t id);
+// (export name, table id) of each exported table of instance `id`.
+std::vector<std::pair<std::string, uint64_t>> wasm_export_table_ids(uint64_t id);
+// The table imports of a decoded module taken from `ids` (one table id per
+// table import, in order): a link failure text when one is missing, of
+// another element type, shorter than the import's minimum, or without a
+// maximum at or below the import's declared one.
+base::Result<std::vector<std::shared_ptr<WasmTable>>> wasm_link_tables(const WasmModule& module,
+                                                                        std::span<const uint64_t> ids);
+
 // ---- crossings ----
 
 // WebAssembly values as script values: i32 and f32/f64 as Numbers (NaN
-// canonical), i64 as a BigInt, a null reference as null; appended to `out`.
+// canonical), i64 as a BigInt, a null reference as null, a function
+// reference as its exported function; appended to `out`.
 void wasm_values_to_script(std::span<const WasmValue> values, std::vector<Value>& out);
 Value wasm_value_to_script(const WasmValue& value);
 // A script value as a WebAssembly value of `type`: i32 by ToInt32, i64 from
-// a BigInt's low 64 bits only, f32 and f64 by ToNumber. A thrown completion
-// when the conversion throws or the type cannot take the value.
+// a BigInt's low 64 bits only, f32 and f64 by ToNumber, a function
+// reference from null or an exported function. A thrown completion when the
+// conversion throws or the type cannot take the value.
 Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
+// A number as an i32 (ToInt32), f32 or f64 value of `type`; any other type
+// gives its zero. Inline: every numeric argument and result crosses here.
+inline WasmValue wasm_value_of_number(double d, uint8_t type) {
+  switch (type) {
+    case kWasmF32: return WasmValue::f32_bits(std::bit_cast<uint32_t>(static_cast<float>(d)));
+    case kWasmF64: return WasmValue::f64_bits(std::bit_cast<uint64_t>(d));
+    case kWasmI32: return WasmValue::i32(base::to_uint32(d));
+    default: return WasmValue::zero(type);
+  }
+}
+// A table entry as a script value (null for the null entry or an entry
+// whose instance is gone) and back; the second is false when `v` is
+// neither null nor an exported function of a live instance.
+Value wasm_ref_to_script(const WasmRef& ref);
+bool script_to_wasm_ref(const Value& v, WasmRef& out);
+
+// The three WebAssembly error classes. An error of one is made with the
+// prototype the prelude registers for it (`__wasm_error_prototypes`), so
+// script catches it by class; before that it is an Error named after it.
+enum class WasmErrorKind : uint8_t { Compile, Link, Runtime };
+Value wasm_error_object(WasmErrorKind kind, std::string message);
 
 // The `__wasm_call` intrinsic: (id, export name, argument array), or
 // (id, export name, null, arguments...). Runs the export with the id's
@@ -133,6 +188,11 @@ class WasmScriptImports final : public WasmHostHandler {
     return functions_.get();
   }
   const ScriptCaller& caller() const { return caller_; }
+  // The bound function of import `index` and the import's result types;
+  // false when it is not callable. The last import asked for is kept (the
+  // bound list does not change during the call), so a loop calling one
+  // import checks it once.
+  bool import_target(uint32_t index, const Value*& callee, std::span<const uint8_t>& result_types);
   // Kept until the export call rethrows it.
   std::optional<Value> pending_exception;
 
@@ -142,6 +202,9 @@ class WasmScriptImports final : public WasmHostHandler {
   bool fetched_ = false;
   WasmBoundImports functions_;
   const ScriptCaller& caller_;
+  uint32_t target_index_ = UINT32_MAX;
+  const Value* target_callee_ = nullptr;
+  std::span<const uint8_t> target_types_;
 };
 
 // Calls the script function bound to import `index` with the converted
@@ -172,6 +235,17 @@ Completion wasm_memory_import_native(const Value& self, const Value* args, size_
 Completion wasm_seed_memory_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_grow_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_export_function_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_table_new_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_table_length_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_table_get_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_table_set_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_table_grow_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_export_tables_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_table_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_module_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_module_exports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_custom_sections_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_error_prototypes_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the prelude ----
 

@@ -66,6 +66,7 @@ const JitFunction* translated_body(const CodeVec& code, FnDef& def) {
   }
   ++stats.translated;
   fn->this_props.clear();
+  fn->calls_itself = has_self_call(*fn);
   cell.product = std::make_shared<const JitFunction>(std::move(*fn));
   cell.state = State::Present;
   return cell.product.get();
@@ -156,8 +157,24 @@ FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, con
   // 3. The translation, once per literal.
   const JitFunction* fn = translated_body(code, def);
   if (!fn) return {};
+  // The usual callee reads no free name and does not call itself: what
+  // the translation kept is all it needs, and nothing is looked up.
+  const size_t params = def.params ? def.params->size() : 0;
+  if (!fn->calls_itself && fn->free.empty()) [[likely]] {
+    static const std::vector<Value> kNoFreeValues;
+    StepMeter meter{&vm.steps, vm.step_limit ? vm.step_limit : ~uint64_t{0}};
+    std::optional<Value> result =
+        jit_run_function_ir(*fn, args, std::min(argc, params), kNoFreeValues, nullptr, meter, &def);
+    FunctionJitStats& stats = function_jit_stats();
+    if (!result) {
+      ++stats.unhandled;
+      return {};
+    }
+    ++stats.handled;
+    return {true, std::move(*result)};
+  }
   FunctionJitStats& stats = function_jit_stats();
-  const bool self_call = has_self_call(*fn);
+  const bool self_call = fn->calls_itself;
   // 4. A self call stands for the function only while its name is bound to it.
   if (self_call) {
     std::string_view name = def.name ? std::string_view(def.name->text) : std::string_view();
@@ -178,9 +195,8 @@ FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, con
     }
     free_values.push_back(std::move(*v));
   }
-  // 6. The declared parameters: the body reads them by position, so missing
-  // ones read undefined and extra ones are dropped.
-  const size_t params = def.params ? def.params->size() : 0;
+  // 6. The declared parameters (`params`): the body reads them by
+  // position, so missing ones read undefined and extra ones are dropped.
   // 7-10. Machine code, when the tier is on and the body compiles.
   if (self_call && native_jit_allowed() && !jit_native_disabled()) {
     if (std::shared_ptr<const NativeEntry> entry = compiled_entry(def, *fn)) {

@@ -78,6 +78,9 @@ struct JitFunction {
   std::vector<std::string> free;
   uint16_t locals = 0;
   std::vector<std::string> this_props;
+  // Whether a SelfCall op is among the ops (set by the hot-function tier
+  // when it keeps the translation, so a call need not look again).
+  bool calls_itself = false;
 };
 
 // One resolved call target of a loop, for the call name of the same index:

@@ -438,7 +438,11 @@ bool strict_equals(const Value& a, const Value& b) {
     case ValueKind::Object:
     case ValueKind::Native: return a.cell()->a == b.cell()->a;
     case ValueKind::Function: return a.fn_def() == b.fn_def() && a.fn_env() == b.fn_env();
-    case ValueKind::Intrinsic: return a.intrinsic_id() == b.intrinsic_id();
+    // One built-in per id, except those made with words (an exported
+    // WebAssembly function names its instance and function in them).
+    case ValueKind::Intrinsic:
+      return a.intrinsic_id() == b.intrinsic_id() && a.intrinsic_first_word() == b.intrinsic_first_word() &&
+             a.intrinsic_second_word() == b.intrinsic_second_word();
     // Node id, document, and whether it is the window.
     default:
       return a.cell()->a == b.cell()->a && a.cell()->c == b.cell()->c && a.cell()->intrinsic == b.cell()->intrinsic;

@@ -471,6 +471,7 @@ struct WasmModuleDecoder {
         }
         default: return wasm_decode_fail("wasm: bad import kind " + wasm_hex(*kind));
       }
+      m.import_kinds.push_back(*kind);
     }
     return true;
   }
@@ -660,7 +661,14 @@ struct WasmModuleDecoder {
       case 9: return read_elements(end);
       case 10: return read_code(end);
       case 11: return read_data(end);
-      default: return true;  // custom sections, the data count and later ids
+      case 0: {
+        // A custom section's content is kept by position; one whose name
+        // does not read is passed over as before.
+        auto name = wasm_read_name(r);
+        if (name) m.custom_sections.push_back({std::move(*name), r.pos, end - r.pos});
+        return true;
+      }
+      default: return true;  // the data count and later ids
     }
   }
 };

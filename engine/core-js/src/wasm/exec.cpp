@@ -341,7 +341,8 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
         if (target.arity == 1) *height = sp[-1];
         else if (target.arity) std::memmove(height, sp - target.arity, target.arity * sizeof(WasmValue));
         sp = height + target.arity;
-        labels.resize(labels.size() - depth - (target.is_loop ? 0 : 1));
+        // A loop's own back edge leaves the labels as they are.
+        if (const size_t drop = depth + (target.is_loop ? 0 : 1)) labels.resize(labels.size() - drop);
         pc = target.cont;
         break;
       }
@@ -777,7 +778,8 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
     WasmValue* from = sp - result_count;
     for (uint32_t i = 0; i < result_count; ++i) locals[i] = from[i];
     sp = locals + result_count;
-    labels.resize(label_base);
+    // A body that ends at its last `end` has closed every block already.
+    if (labels.size() != label_base) labels.resize(label_base);
     frames.pop_back();
     if (frames.empty()) break;
     const WasmFrame& f = frames.back();

@@ -79,6 +79,7 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
     auto table = std::make_shared<WasmTable>();
     table->elem_type = t.elem_type;
     table->limit = std::min(t.limits.max.value_or(UINT32_MAX), options.max_table_size);
+    table->declared_max = t.limits.max;
     table->slots.resize(t.limits.min);
     inst->tables.push_back(std::move(table));
   }

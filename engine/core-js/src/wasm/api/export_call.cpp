@@ -25,8 +25,7 @@ WasmRefusingHost& unbound_import_host() {
 thread_local WasmRunLimits* t_active_limits = nullptr;
 
 Completion runtime_error(std::string message) {
-  Value m = Value::from_string(std::move(message));
-  return Completion::thrown_value(new_error_object("RuntimeError", &m, 1));
+  return Completion::thrown_value(wasm_error_object(WasmErrorKind::Runtime, std::move(message)));
 }
 
 struct ActiveLimits {
@@ -91,15 +90,29 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
   return answer;
 }
 
+bool WasmScriptImports::import_target(uint32_t index, const Value*& callee, std::span<const uint8_t>& result_types) {
+  if (index != target_index_) {
+    const std::vector<Value>* list = functions();
+    if (!list || index >= list->size() || !is_callable((*list)[index])) return false;
+    target_index_ = index;
+    target_callee_ = &(*list)[index];
+    target_types_ = import_result_types(instance_.module, index);
+  }
+  callee = target_callee_;
+  result_types = target_types_;
+  return true;
+}
+
 base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32_t index,
                                               std::span<const WasmValue> args, std::span<WasmValue> results) {
-  const std::vector<Value>* functions = context.functions();
-  if (!functions || index >= functions->size() || !is_callable((*functions)[index]))
-    return base::fail("wasm: JS-imported function is not callable");
-  const Value callee = (*functions)[index];  // the list may be rebound while it runs
-  // The caller holds the instance while the import runs, so its module's
-  // types stay where they are.
-  const std::span<const uint8_t> types = import_result_types(context.instance().module, index);
+  // Borrowed: the context holds the bound list for the whole export call,
+  // so a rebinding while the import runs replaces the list but frees
+  // nothing; the caller holds the instance, so its module's types stay
+  // where they are.
+  const Value* target = nullptr;
+  std::span<const uint8_t> types;
+  if (!context.import_target(index, target, types)) return base::fail("wasm: JS-imported function is not callable");
+  const Value& callee = *target;
   Completion c = [&] {
     if (args.size() <= ScriptArgs::kInline) {
       ScriptArgs script_args(args);
@@ -120,12 +133,17 @@ base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32
   // zero.
   const uint8_t type = types[0];
   WasmValue out = WasmValue::zero(type);
-  if (type == kWasmI64 && !c.value.is_heap_kind(HeapKind::BigInt))
-    return base::fail("wasm: JS import must return a BigInt for an i64 result");
-  Completion converted = script_to_wasm_value(c.value, type, out);
-  if (converted.thrown) {
-    context.pending_exception = std::move(converted.value);
-    return base::fail("wasm: JS import threw");
+  if (c.value.is_number() && type < kWasmFuncRef && type != kWasmI64) [[likely]] {
+    // A number converts without running script.
+    out = wasm_value_of_number(c.value.as_number(), type);
+  } else {
+    if (type == kWasmI64 && !c.value.is_heap_kind(HeapKind::BigInt))
+      return base::fail("wasm: JS import must return a BigInt for an i64 result");
+    Completion converted = script_to_wasm_value(c.value, type, out);
+    if (converted.thrown) {
+      context.pending_exception = std::move(converted.value);
+      return base::fail("wasm: JS import threw");
+    }
   }
   const size_t written = std::min(results.size(), types.size());
   for (size_t i = 0; i < written; ++i) results[i] = WasmValue::zero(types[i]);
@@ -152,7 +170,13 @@ Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_ind
     wasm_args = many_args;
   }
   for (size_t i = 0; i < nparams; ++i) {
-    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), type.params[i], wasm_args[i]);
+    const uint8_t param = type.params[i];
+    // A number converts without running script.
+    if (i < given_count && given[i].is_number() && param < kWasmFuncRef && param != kWasmI64) [[likely]] {
+      wasm_args[i] = wasm_value_of_number(given[i].as_number(), param);
+      continue;
+    }
+    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), param, wasm_args[i]);
     if (c.thrown) return c;
   }
 
@@ -224,7 +248,7 @@ Value wasm_export_function(uint64_t id, std::string_view name) {
   const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
   if (!e || !is_callable_export(*instance, e->index)) return Value();
   const uint64_t nparams = instance->module.types[instance->callees[e->index].type_index].params.size();
-  return Value::new_intrinsic_with_words(IntrinsicId::WasmExport, id, e->index | nparams << 32);
+  return wasm_instance_function(id, e->index, nparams);
 }
 
 Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller) {

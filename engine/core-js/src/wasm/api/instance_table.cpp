@@ -2,7 +2,6 @@
 // bound to their imports, with the operations the natives perform on them.
 #include <algorithm>
 #include <bit>
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +54,24 @@ Value WasmInstanceTable::memory_buffer(uint64_t id) {
   return s->buffer;
 }
 
+std::optional<uint64_t> WasmInstanceTable::id_of(const WasmInstance* instance) const {
+  if (!instance) return std::nullopt;
+  for (size_t i = slots_.size(); i-- > 0;)
+    if (slots_[i].instance.get() == instance) return first_id_ + i;
+  return std::nullopt;
+}
+
+Value WasmInstanceTable::function_value(uint64_t id, uint32_t index, uint64_t nparams) {
+  Slot* s = slot(id);
+  if (!s || !s->instance) return Value();
+  for (const auto& [known, function] : s->functions)
+    if (known == index) return function;
+  // The second word: the function index, with the parameter count above it.
+  Value function = Value::new_intrinsic_with_words(IntrinsicId::WasmExport, id, index | nparams << 32);
+  s->functions.emplace_back(index, function);
+  return function;
+}
+
 void WasmInstanceTable::clear() {
   first_id_ += slots_.size();
   slots_.clear();
@@ -89,6 +106,12 @@ WasmBoundImports wasm_bound_imports(uint64_t id) {
 
 Value wasm_memory_buffer(uint64_t id) { return t_instances.borrow_mut()->memory_buffer(id); }
 
+Value wasm_instance_function(uint64_t id, uint32_t index, uint64_t nparams) {
+  return t_instances.borrow_mut()->function_value(id, index, nparams);
+}
+
+std::optional<uint64_t> wasm_instance_id(const WasmInstance* instance) { return t_instances.borrow()->id_of(instance); }
+
 void wasm_tables_reset() {
   std::vector<WasmBoundImports> gone;  // released outside the borrows
   auto instances = t_instances.borrow_mut();
@@ -97,6 +120,7 @@ void wasm_tables_reset() {
   gone = std::move(imports->entries);
   imports->entries.clear();
   imports->first_id = instances->next_id();
+  wasm_script_tables_reset();
 }
 
 std::vector<std::string> wasm_export_function_names(uint64_t id) {

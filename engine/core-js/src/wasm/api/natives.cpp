@@ -40,9 +40,12 @@ std::vector<Value> array_items(const Value& v) {
 Completion done(Value v = Value()) { return Completion::normal(std::move(v)); }
 
 // Script binds imports after instantiation, so what the module imports is
-// made here in its place: zero globals (set later from script), a memory of
-// the declared limits (seeded later from a script memory) and empty tables.
-base::Result<WasmImports> placeholder_imports(const WasmModule& module, const WasmInstantiateOptions& options) {
+// made here in its place: zero globals (set later from script) and a memory
+// of the declared limits (seeded later from a script memory). Its tables
+// are those `table_ids` name, linked by their limits; with no ids given
+// (a module checked, not yet instantiated for script) they are empty ones.
+base::Result<WasmImports> placeholder_imports(const WasmModule& module, const WasmInstantiateOptions& options,
+                                              const std::optional<std::vector<uint64_t>>& table_ids) {
   WasmImports imports;
   // The imported globals come first among the module's globals.
   for (size_t j = 0; j < module.global_imports.size(); ++j)
@@ -54,12 +57,19 @@ base::Result<WasmImports> placeholder_imports(const WasmModule& module, const Wa
     if (!memory) return std::unexpected(memory.error());
     imports.memory = std::move(*memory);
   }
+  if (table_ids) {
+    auto linked = wasm_link_tables(module, *table_ids);
+    if (!linked) return std::unexpected(std::move(linked.error()));
+    imports.tables = std::move(*linked);
+    return imports;
+  }
   for (const WasmTableDef& t : module.tables) {
     if (!t.import) continue;
     if (t.limits.min > options.max_table_size) return base::fail("wasm: table too large");
     auto table = std::make_shared<WasmTable>();
     table->elem_type = t.elem_type;
     table->limit = std::min(t.limits.max.value_or(UINT32_MAX), options.max_table_size);
+    table->declared_max = t.limits.max;
     table->slots.resize(t.limits.min);
     imports.tables.push_back(std::move(table));
   }
@@ -73,17 +83,25 @@ Completion wasm_validate_native(const Value&, const Value* args, size_t argc) {
   return done(Value::boolean(wasm_decode_module(bytes).has_value()));
 }
 
+// (bytes, table ids?): the new instance's id; -1 for bytes that are no
+// module, -2 when the tables do not link, -3 when instantiation fails (a
+// segment out of bounds, a trap in the start function).
 Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc) {
   std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(arg_at(args, argc, 0));
   if (!bytes) return done(Value::number(-1));
   auto module = wasm_decode_module(*bytes);
   if (!module) return done(Value::number(-1));
   const WasmInstantiateOptions options;
-  auto imports = placeholder_imports(*module, options);
-  if (!imports) return done(Value::number(-1));
+  std::optional<std::vector<uint64_t>> table_ids;
+  if (const Value& ids = arg_at(args, argc, 1); ids.is_array()) {
+    table_ids.emplace();
+    for (const Value& v : ids.array_data()->items) table_ids->push_back(value_to_size(v));
+  }
+  auto imports = placeholder_imports(*module, options, table_ids);
+  if (!imports) return done(Value::number(-2));
   WasmRunLimits limits;
   auto instance = wasm_instantiate(std::move(*module), *imports, wasm_unbound_import_host(), limits, options);
-  if (!instance) return done(Value::number(-1));
+  if (!instance) return done(Value::number(-3));
   uint64_t id = wasm_store_instance(std::shared_ptr<WasmInstance>(std::move(*instance)));
   return done(Value::number(static_cast<double>(id)));
 }
@@ -139,6 +157,16 @@ Completion wasm_grow_native(const Value&, const Value* args, size_t argc) {
   uint32_t delta = !(d > 0) ? 0 : d >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(d);
   std::optional<uint32_t> old = wasm_grow_memory(id_arg(args, argc), delta);
   return done(Value::number(old ? static_cast<double>(*old) : -1.0));
+}
+
+// (module, field) of each table import of the module the bytes hold (none
+// for bytes that are no module).
+Completion wasm_table_imports_native(const Value&, const Value* args, size_t argc) {
+  std::vector<WasmNamePair> pairs;
+  if (auto module = wasm_decode_module(bytes_arg(args, argc, 0)))
+    for (const WasmTableDef& t : module->tables)
+      if (t.import) pairs.push_back(*t.import);
+  return done(name_pairs(pairs));
 }
 
 Completion wasm_export_function_native(const Value&, const Value* args, size_t argc) {

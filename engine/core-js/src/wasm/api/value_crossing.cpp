@@ -13,17 +13,6 @@ namespace {
 
 constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
 
-// ECMA-262 §7.1.6 ToInt32 of a number already converted: NaN and the
-// infinities give 0, otherwise the value truncated modulo 2^32.
-uint32_t number_to_int32_bits(double d) {
-  if (d > -2147483649.0 && d < 2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(d));
-  if (!std::isfinite(d)) return 0;
-  double t = std::trunc(d);
-  double m = std::fmod(t, 4294967296.0);
-  if (m < 0) m += 4294967296.0;
-  return static_cast<uint32_t>(m);
-}
-
 }  // namespace
 
 Value wasm_value_to_script(const WasmValue& value) {
@@ -39,6 +28,8 @@ Value wasm_value_to_script(const WasmValue& value) {
       return Value::number(std::isnan(d) ? std::bit_cast<double>(kCanonicalNaN) : d);
     }
     case kWasmFuncRef:
+      // The index in the narrow payload, its instance in the wide one.
+      return wasm_ref_to_script({value.narrow, reinterpret_cast<WasmInstance*>(static_cast<uintptr_t>(value.wide))});
     case kWasmExternRef:
       if (value.narrow == kWasmNullRef) return Value::null();
       return Value::number(static_cast<double>(value.narrow));
@@ -56,8 +47,15 @@ Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out) {
     out = WasmValue::i64(static_cast<uint64_t>(v.bigint()));
     return Completion::normal(Value());
   }
-  if (type == kWasmFuncRef || type == kWasmExternRef) {
-    // Only the null reference crosses: script has no handles into tables.
+  if (type == kWasmFuncRef) {
+    WasmRef ref;
+    if (!script_to_wasm_ref(v, ref))
+      return throw_error("TypeError: wasm: a function reference must be null or an exported function");
+    out = {kWasmFuncRef, ref.index, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ref.owner))};
+    return Completion::normal(Value());
+  }
+  if (type == kWasmExternRef) {
+    // Only the null reference crosses: script values have no handles here.
     if (!v.is_nullish()) return throw_error("TypeError: wasm: only null crosses as a reference");
     out = WasmValue::zero(type);
     return Completion::normal(Value());
@@ -70,11 +68,7 @@ Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out) {
     if (n.thrown) return n;
     d = n.value.as_number();
   }
-  switch (type) {
-    case kWasmF32: out = WasmValue::f32_bits(std::bit_cast<uint32_t>(static_cast<float>(d))); break;
-    case kWasmF64: out = WasmValue::f64_bits(std::bit_cast<uint64_t>(d)); break;
-    default: out = WasmValue::i32(number_to_int32_bits(d)); break;
-  }
+  out = wasm_value_of_number(d, type);
   return Completion::normal(Value());
 }
 

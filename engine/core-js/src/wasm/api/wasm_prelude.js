@@ -7,6 +7,44 @@
 if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function") WebAssembly = (function () {
   var PAGE = 65536;
   var MAX_PAGES = 65536;
+  var FUNCREF = 4;
+  var EXTERNREF = 5;
+
+  // CompileError, LinkError and RuntimeError are made like the language's
+  // own NativeErrors (ECMA-262 §20.5.6): callable with or without new,
+  // subclasses of Error whose prototypes carry the name and an empty
+  // message. Errors the engine throws take the same prototypes.
+  function errorClass(name) {
+    var E = function (message) {
+      var error = arguments.length > 1 ? new Error(message, arguments[1]) : new Error(message);
+      delete error.name;
+      if (message === undefined) delete error.message;
+      Object.setPrototypeOf(error, new.target ? new.target.prototype : E.prototype);
+      return error;
+    };
+    Object.defineProperty(E, "name", { value: name, configurable: true });
+    Object.setPrototypeOf(E, Error);
+    E.prototype = Object.create(Error.prototype, {
+      name: { value: name, writable: true, configurable: true },
+      message: { value: "", writable: true, configurable: true }
+    });
+    return E;
+  }
+  var CompileError = errorClass("CompileError");
+  var LinkError = errorClass("LinkError");
+  var RuntimeError = errorClass("RuntimeError");
+  __wasm_error_prototypes(CompileError.prototype, LinkError.prototype, RuntimeError.prototype);
+
+  function isObject(v) {
+    return v !== null && (typeof v === "object" || typeof v === "function");
+  }
+  // A hidden member that marks an object as made by an interface here.
+  function hide(object, key, value) {
+    Object.defineProperty(object, key, { value: value, writable: true, enumerable: false, configurable: false });
+  }
+  function own(v, key) {
+    return isObject(v) && Object.prototype.hasOwnProperty.call(v, key);
+  }
 
   // The bytes a Module was made from, kept apart from the caller's buffer
   // so that every Instance of it instantiates the same module.
@@ -30,11 +68,26 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return memory;
   }
 
+  // One Table object per table, so a table exported twice, or imported
+  // and exported again, is the same object.
+  var tables = {};
+  function tableObject(tid) {
+    var table = tables[tid];
+    if (!table) {
+      table = Object.create(Table.prototype);
+      hide(table, "__tid", tid);
+      tables[tid] = table;
+    }
+    return table;
+  }
+
   function makeExports(id) {
     var exports = {};
     var names = __wasm_export_names(id);
     for (var i = 0; i < names.length; i++) exports[names[i]] = exportFunction(id, names[i]);
     if (__wasm_has_memory(id)) exports.memory = instanceMemory(id);
+    var exported = __wasm_export_tables(id);
+    for (var t = 0; t < exported.length; t++) exports[exported[t][0]] = tableObject(exported[t][1]);
     return exports;
   }
 
@@ -42,6 +95,25 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return imp && imp[m];
   }
 
+  // The table ids of a module's table imports, in order: each import must
+  // be a Table (LinkError); the limits are checked as the tables link.
+  function importedTables(m, imp) {
+    var pairs = m.__tableImports;
+    var ids = [];
+    for (var i = 0; i < pairs.length; i++) {
+      var from = importObject(imp, pairs[i][0]);
+      var v = from ? from[pairs[i][1]] : undefined;
+      if (!own(v, "__tid"))
+        throw new LinkError("WebAssembly.Instance(): Import \"" + pairs[i][0] + "\" \"" + pairs[i][1] +
+                            "\": table import requires a WebAssembly.Table");
+      ids.push(v.__tid);
+    }
+    return ids;
+  }
+
+  // Functions, globals and a memory are bound as they are given: a missing
+  // or uncallable function fails when the module calls it, a missing global
+  // reads 0, a missing memory leaves the instance's own.
   function bindImports(id, imp) {
     var pairs = __wasm_import_names(id);
     if (pairs.length) {
@@ -73,14 +145,17 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     }
   }
 
-  // A descriptor's page count as Web IDL's [EnforceRange] unsigned long:
-  // a number that is not finite or lies outside 0..2^32-1 is a TypeError.
-  function pageCount(v, what) {
+  // A count or index as Web IDL's [EnforceRange] unsigned long: a number
+  // that is not finite or lies outside 0..2^32-1 is a TypeError.
+  function enforcedCount(v, what, where) {
     var n = Number(v);
-    if (n !== n || n === Infinity || n === -Infinity) throw new TypeError("WebAssembly.Memory(): " + what + " must be a finite number");
+    if (n !== n || n === Infinity || n === -Infinity) throw new TypeError(where + ": " + what + " must be a finite number");
     n = n < 0 ? Math.ceil(n) : Math.floor(n);
-    if (n < 0 || n > 4294967295) throw new TypeError("WebAssembly.Memory(): " + what + " is out of range");
-    return n;
+    if (n < 0 || n > 4294967295) throw new TypeError(where + ": " + what + " is out of range");
+    return n === 0 ? 0 : n;
+  }
+  function pageCount(v, what) {
+    return enforcedCount(v, what, "WebAssembly.Memory()");
   }
 
   // Each descriptor member is read once and converted before the next one
@@ -104,16 +179,14 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     this.__buf = new ArrayBuffer(initial * PAGE);
     this.__wid = undefined;
   }
-  // Attributes are enumerable, configurable accessors (Web IDL §3.7.6).
-  Object.defineProperty(Memory.prototype, "buffer", {
-    get: function () {
-      return this.__wid === undefined ? this.__buf : __wasm_memory(this.__wid);
-    },
-    enumerable: true,
-    configurable: true
-  });
-  Object.defineProperty(Object.getOwnPropertyDescriptor(Memory.prototype, "buffer").get, "name", {
-    value: "get buffer"
+  // Attributes are enumerable, configurable accessors (Web IDL §3.7.6)
+  // whose getters are named "get " and the attribute's name.
+  function defineGetter(proto, name, get) {
+    Object.defineProperty(get, "name", { value: "get " + name, writable: false, enumerable: false, configurable: true });
+    Object.defineProperty(proto, name, { get: get, enumerable: true, configurable: true });
+  }
+  defineGetter(Memory.prototype, "buffer", function () {
+    return this.__wid === undefined ? this.__buf : __wasm_memory(this.__wid);
   });
   // The old size in pages, or -1 when the memory cannot grow that far.
   Memory.prototype.grow = function grow(delta) {
@@ -131,32 +204,136 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     this.value = v === undefined ? 0 : v;
   }
 
-  // Compiling checks the bytes by instantiating them once; the first
-  // Instance takes that instance, every later one instantiates afresh.
-  function Module(b) {
-    var id = __wasm_instantiate(b);
-    if (id < 0) throw new Error("WebAssembly.Module(): invalid module");
-    this.__wid = id;
-    this.__fresh = true;
-    this.__bytes = keepBytes(b);
+  // A table of function references (or of null external ones) shared by
+  // every instance that imports or exports it.
+  function elementType(v) {
+    if (typeof v === "symbol") throw new TypeError("WebAssembly.Table(): element must be a string");
+    var text = String(v);
+    if (text === "anyfunc" || text === "funcref") return FUNCREF;
+    if (text === "externref") return EXTERNREF;
+    throw new TypeError("WebAssembly.Table(): Descriptor property 'element' must be a WebAssembly reference type");
   }
 
-  function instanceOf(m) {
-    if (!(m instanceof Module)) throw new TypeError("WebAssembly.Instance(): Argument 0 must be a WebAssembly.Module");
+  // Each descriptor member is read once and converted before the next one
+  // is read: element, initial, maximum.
+  function Table(desc) {
+    if (!(this instanceof Table) || own(this, "__tid")) throw new TypeError("WebAssembly.Table must be called with new");
+    if (!isObject(desc)) throw new TypeError("WebAssembly.Table(): Argument 0 must be a table descriptor");
+    var element = desc.element;
+    if (element === undefined) throw new TypeError("WebAssembly.Table(): Descriptor property 'element' is required");
+    element = elementType(element);
+    var initial = desc.initial;
+    if (initial === undefined) throw new TypeError("WebAssembly.Table(): Property 'initial' is required");
+    initial = enforcedCount(initial, "initial", "WebAssembly.Table()");
+    var maximum = desc.maximum;
+    if (maximum !== undefined) maximum = enforcedCount(maximum, "maximum", "WebAssembly.Table()");
+    if (maximum !== undefined && initial > maximum)
+      throw new RangeError("WebAssembly.Table(): initial is above maximum");
+    var tid = __wasm_table_new(element, initial, maximum, arguments.length > 1 ? refValue(arguments[1]) : null);
+    if (tid === -1) throw new RangeError("WebAssembly.Table(): initial is above the table size bound");
+    if (tid === -2) throw new TypeError("WebAssembly.Table(): Argument 1 must be null or a WebAssembly function");
+    hide(this, "__tid", tid);
+    tables[tid] = this;
+  }
+  // An absent entry value is the element type's default, null here.
+  function refValue(v) {
+    return v === undefined ? null : v;
+  }
+  function tableId(table, what) {
+    if (!own(table, "__tid")) throw new TypeError("WebAssembly.Table.prototype." + what + ": Receiver is not a WebAssembly.Table");
+    return table.__tid;
+  }
+  defineGetter(Table.prototype, "length", function () {
+    return __wasm_table_length(tableId(this, "length"));
+  });
+  Table.prototype.get = function get(index) {
+    var tid = tableId(this, "get");
+    index = enforcedCount(index, "index", "WebAssembly.Table.get()");
+    var v = __wasm_table_get(tid, index);
+    if (v === undefined) throw new RangeError("WebAssembly.Table.get(): invalid address " + index);
+    return v;
+  };
+  Table.prototype.set = function set(index) {
+    var tid = tableId(this, "set");
+    index = enforcedCount(index, "index", "WebAssembly.Table.set()");
+    var r = __wasm_table_set(tid, index, arguments.length > 1 ? refValue(arguments[1]) : null);
+    if (r === 1) throw new RangeError("WebAssembly.Table.set(): invalid address " + index);
+    if (r === 2) throw new TypeError("WebAssembly.Table.set(): Argument 1 must be null or a WebAssembly function");
+  };
+  // The old length; RangeError past the table's maximum.
+  Table.prototype.grow = function grow(delta) {
+    var tid = tableId(this, "grow");
+    delta = enforcedCount(delta, "delta", "WebAssembly.Table.grow()");
+    var r = __wasm_table_grow(tid, delta, arguments.length > 1 ? refValue(arguments[1]) : null);
+    if (r === -2) throw new TypeError("WebAssembly.Table.grow(): Argument 1 must be null or a WebAssembly function");
+    if (r === -1) throw new RangeError("WebAssembly.Table.grow(): failed to grow table by " + delta);
+    return r;
+  };
+
+  // Compiling checks the bytes (CompileError) and instantiates them once;
+  // the first Instance takes that instance when it imports no table, every
+  // later one instantiates afresh.
+  function Module(b) {
+    if (!(this instanceof Module)) throw new TypeError("WebAssembly.Module must be called with new");
+    if (!(b instanceof ArrayBuffer) && !ArrayBuffer.isView(b) && !Array.isArray(b))
+      throw new TypeError("WebAssembly.Module(): Argument 0 must be a buffer source");
+    if (!__wasm_validate(b)) throw new CompileError("WebAssembly.Module(): invalid module");
+    this.__bytes = keepBytes(b);
+    this.__tableImports = __wasm_table_imports(this.__bytes);
+    var id = this.__tableImports.length ? -1 : __wasm_instantiate(b);
+    this.__wid = id;
+    this.__fresh = id >= 0 && this.__tableImports.length === 0;
+  }
+
+  // The statics describe what a Module's bytes declare, each call a new
+  // array of new descriptors.
+  function moduleBytes(m, what) {
+    if (!(m instanceof Module) || !own(m, "__bytes"))
+      throw new TypeError("WebAssembly.Module." + what + "(): Argument 0 must be a WebAssembly.Module");
+    return m.__bytes;
+  }
+  Module.exports = function exports(m) {
+    return __wasm_module_exports(moduleBytes(m, "exports")).map(function (e) {
+      return { name: e[0], kind: e[1] };
+    });
+  };
+  Module.imports = function imports(m) {
+    return __wasm_module_imports(moduleBytes(m, "imports")).map(function (e) {
+      return { module: e[0], name: e[1], kind: e[2] };
+    });
+  };
+  Module.customSections = function customSections(m, name) {
+    var bytes = moduleBytes(m, "customSections");
+    if (arguments.length < 2) throw new TypeError("WebAssembly.Module.customSections(): Argument 1 is required");
+    if (typeof name === "symbol") throw new TypeError("WebAssembly.Module.customSections(): Argument 1 must be a string");
+    return __wasm_custom_sections(bytes, String(name));
+  };
+
+  function instanceOf(m, tableIds) {
     if (m.__fresh) {
       m.__fresh = false;
       return m.__wid;
     }
-    var id = __wasm_instantiate(m.__bytes);
-    if (id < 0) throw new Error("WebAssembly.Instance(): invalid module");
+    var id = __wasm_instantiate(m.__bytes, tableIds);
+    if (id === -1) throw new CompileError("WebAssembly.Instance(): invalid module");
+    if (id === -2) throw new LinkError("WebAssembly.Instance(): a table import does not match");
+    if (id < 0) throw new RuntimeError("WebAssembly.Instance(): instantiation failed");
     return id;
   }
 
   function Instance(m, imp) {
-    var id = instanceOf(m);
+    if (!(this instanceof Instance)) throw new TypeError("WebAssembly.Instance must be called with new");
+    if (!(m instanceof Module)) throw new TypeError("WebAssembly.Instance(): Argument 0 must be a WebAssembly.Module");
+    var tableIds = m.__tableImports.length ? importedTables(m, imp) : [];
+    var id = instanceOf(m, tableIds);
     bindImports(id, imp);
-    this.exports = makeExports(id);
+    hide(this, "__exports", makeExports(id));
   }
+  // The exports object made at instantiation, the same at every read.
+  defineGetter(Instance.prototype, "exports", function () {
+    if (!own(this, "__exports")) throw new TypeError("WebAssembly.Instance.exports: Receiver is not a WebAssembly.Instance");
+    return this.__exports;
+  });
 
   // An interface object's prototype is fixed and its constructor link is
   // not enumerable (Web IDL §3.7.3); the namespace holds the interfaces as
@@ -177,7 +354,7 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         try {
           m = new Module(b);
         } catch (e) {
-          reject(new Error("invalid module"));
+          reject(e);
           return;
         }
         resolve(m);
@@ -195,17 +372,25 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         try {
           m = new Module(b);
         } catch (e) {
-          reject(new Error("invalid module"));
+          reject(e);
           return;
         }
         resolve({ module: m, instance: new Instance(m, imp) });
       });
     }
   };
-  var interfaces = { Module: Module, Instance: Instance, Memory: Memory, Global: Global };
+  var interfaces = {
+    Module: Module, Instance: Instance, Memory: Memory, Table: Table, Global: Global,
+    CompileError: CompileError, LinkError: LinkError, RuntimeError: RuntimeError
+  };
   for (var key in interfaces) {
     fixInterface(interfaces[key]);
+    // Object.prototype.toString names an interface's objects (Web IDL §3.7.3);
+    // the error classes' objects are Errors.
+    if (key.indexOf("Error") < 0)
+      Object.defineProperty(interfaces[key].prototype, Symbol.toStringTag, { value: "WebAssembly." + key, configurable: true });
     Object.defineProperty(ns, key, { value: interfaces[key], writable: true, enumerable: false, configurable: true });
   }
+  Object.defineProperty(ns, Symbol.toStringTag, { value: "WebAssembly", configurable: true });
   return ns;
 })();

@@ -1,0 +1,12 @@
+(module
+  (import "env" "f" (func $f (param i32)))
+  (import "env" "g" (global $g i32))
+  (import "js" "mem" (memory 1))
+  (import "js" "tbl" (table 1 funcref))
+  (import "env" "h" (func $h))
+  (global $own (mut i32) (i32.const 0))
+  (func (export "run") call $h)
+  (export "g2" (global $own))
+  (export "mem" (memory 0))
+  (export "tbl" (table 0))
+)
