@@ -186,6 +186,35 @@ TEST(PropertyMap, DeclarationTextsAreSharedUntilAMapWritesOne) {
   }
 }
 
+// Whether a text holds var() is found once and follows every kind of write,
+// in the map that wrote it; the other holders keep the old text and answer.
+TEST(PropertyMap, VarReadingFollowsWrites) {
+  using Write = void (*)(css::PropertyMap&, const char*);
+  const std::pair<const char*, Write> writes[] = {
+      {"set", [](css::PropertyMap& m, const char* v) { m.set(css::PropertyId::kWidth, std::string_view(v)); }},
+      {"index", [](css::PropertyMap& m, const char* v) { m["width"] = v; }},
+      {"by position", [](css::PropertyMap& m, const char* v) { m.writable_text_at(0) = v; }},
+      {"iteration", [](css::PropertyMap& m, const char* v) { m.begin()->second.assign(v); }},
+  };
+  for (const auto& [label, write] : writes) {
+    css::PropertyMap first;
+    first.set(css::PropertyId::kWidth, std::string_view("var(--w)"));
+    css::PropertyMap second = first;
+    ASSERT_TRUE(first.shared_text_at(0).has_var()) << label;
+    write(first, "1px");
+    EXPECT_FALSE(first.shared_text_at(0).has_var()) << label;
+    EXPECT_TRUE(second.shared_text_at(0).has_var()) << label;
+    write(first, "calc(var(--w) + 1px)");
+    EXPECT_TRUE(first.shared_text_at(0).has_var()) << label;
+    // Shared by position: both maps hold the one text.
+    second.set_shared_at(0, first.shared_text_at(0));
+    EXPECT_EQ(second.value(css::PropertyId::kWidth), first.value(css::PropertyId::kWidth)) << label;
+    write(second, "2px");
+    EXPECT_EQ(*first.value(css::PropertyId::kWidth), "calc(var(--w) + 1px)") << label;
+    EXPECT_FALSE(second.shared_text_at(0).has_var()) << label;
+  }
+}
+
 // A map moved from is empty and usable; one moved over gives back its own
 // texts and holds the other's, still shared with their other holders.
 TEST(PropertyMap, MovesLeaveTheSourceEmptyAndUsable) {

@@ -219,6 +219,15 @@ class PropertyMap {
   }
   const std::string& text_at(std::size_t pos) const { return *slot_at(pos).value.get(); }
   std::string& writable_text_at(std::size_t pos) { return slot_at(pos).value.unshared(); }
+  const SharedText& shared_text_at(std::size_t pos) const { return slot_at(pos).value; }
+  // Sets the entry at `pos` to `text`, shared, not copied.
+  void set_shared_at(std::size_t pos, const SharedText& text) {
+    Slot& slot = slot_at(pos);
+    if (slot.value.identity() == text.identity()) return;
+    text.retain();
+    slot.value.release();
+    slot.value = text;
+  }
 
   // Bytes the map holds beyond its own object (slots, texts, names); a text
   // held by several maps counts its share here.
