@@ -101,6 +101,32 @@ TEST(Cascade, AttributeAndParentClassBuckets) {
     for (const char* name : {"left", "right", "bottom"}) EXPECT_EQ(prop(t, n, name), "<none>") << n << name;
 }
 
+// A rule found through its bucket's id, class or tag still needs every other
+// test of its subject: each row is a rule and whether it reaches the element.
+TEST(Cascade, BucketKeysLeaveTheSubjectsOtherTests) {
+  struct Row {
+    const char* selector;
+    bool applies;
+  };
+  const Row rows[] = {
+      {".a", true},           {".a.b", false},         {".b.a", false},      {".a.a", true},
+      {"p.a", true},          {"div.a", false},        {"P.a", true},        {"P", true},
+      {"#i", true},           {"#i.a", true},          {"#i.b", false},      {"#i#j", false},
+      {"p#i", true},          {"span#i", false},       {".a:first-child", true}, {".a:last-child", false},
+      {".a[title]", false},   {".a[lang]", true},      {"body > .a", false}, {"div > .a", true},
+      {".a.c", true},         {".c.a.c", true},        {".A", false},        {"p.c:not(.a)", false},
+  };
+  for (const Row& row : rows) {
+    Page p;
+    p.style(std::string(row.selector) + " { width: 9px }");
+    NodeId wrap = p.add(p.body, "div");
+    NodeId el = p.add(wrap, "p", {{"class", "a c"}, {"id", "i"}, {"lang", "en"}});
+    p.add(wrap, "p");
+    css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, el, "width") == "9px", row.applies) << row.selector;
+  }
+}
+
 // :first-child, :last-child, :only-child and the nth forms count element
 // siblings only, from the end they name.
 TEST(Cascade, ChildPositionsAmongElementSiblings) {
