@@ -35,6 +35,11 @@ TEST(PropertyTable, NamesFindTheirNumbers) {
   for (std::uint16_t n = 0; n < css::kPropertyCount; ++n) inherited += css::kProperties[n].inherited ? 1 : 0;
   EXPECT_EQ(inherited, css::INHERITED_PROPERTIES.size());
   for (std::string_view name : css::INHERITED_PROPERTIES) EXPECT_TRUE(css::is_inherited_property(name)) << name;
+  // The list of inherited numbers holds exactly the flagged rows, in order.
+  std::vector<css::PropertyId> flagged;
+  for (std::uint16_t n = 0; n < css::kPropertyCount; ++n)
+    if (css::kProperties[n].inherited) flagged.push_back(static_cast<css::PropertyId>(n));
+  EXPECT_EQ(std::vector<css::PropertyId>(std::begin(css::kInheritedProperties), std::end(css::kInheritedProperties)), flagged);
   for (std::string_view unknown : {"", "Display", "--x", "__note", "-webkit-appearance", "displayx", "displa"})
     EXPECT_EQ(css::find_property_id(unknown), std::nullopt) << unknown;
 }

@@ -149,6 +149,11 @@ class PropertyMap {
     if (!has_bit(n)) return nullptr;
     return known_[rank(n)].value.get();
   }
+  // The shared text behind a known property, or null.
+  const SharedText* shared_text(PropertyId id) const {
+    const std::size_t n = static_cast<std::size_t>(id);
+    return has_bit(n) ? &known_[rank(n)].value : nullptr;
+  }
   // The same known property's text read as a dimension (parsed once per text).
   std::optional<Dimension> dimension(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);

@@ -140,11 +140,8 @@ std::optional<float> px_value(std::string_view value) {
 void apply_inheritance(const ComputedStyle& parent, PropertyMap& props) {
   // By number: the parent's entries are read without a name lookup, their
   // texts are shared, not copied, and the new ones arrive in the map's order.
-  for (std::uint16_t n = 0; n < kPropertyCount; ++n) {
-    const auto id = static_cast<PropertyId>(n);
-    if (!property_info(id).inherited) continue;
+  for (PropertyId id : kInheritedProperties)
     if (!props.value(id)) props.share_entry(id, parent.props);
-  }
 }
 
 namespace {
@@ -229,8 +226,14 @@ void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std
 }
 
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size) {
-  const std::string* text = props.value(PropertyId::kFontSize);
-  if (text == nullptr) return;
+  const SharedText* own = props.shared_text(PropertyId::kFontSize);
+  if (own == nullptr) return;
+  // The parent's own text (an inherited size) was resolved already, to a px
+  // text or to nothing, and reads back the same whatever the parent's size.
+  if (const SharedText* theirs = parent.props.shared_text(PropertyId::kFontSize);
+      theirs != nullptr && theirs->identity() == own->identity())
+    return;
+  const std::string* text = own->get();
   float parent_size = 16;
   if (auto p = parent.get(PropertyId::kFontSize))
     if (auto v = px_value(*p)) parent_size = *v;
