@@ -120,8 +120,12 @@ class IndexBuilder {
     };
     auto it = std::find_if(subject.begin(), subject.end(), is_key);
     if (it == subject.end()) return;
-    auto own = std::make_shared<CompiledSelector>(*compiled);
-    own->tests.back().erase(own->tests.back().begin() + (it - subject.begin()));
+    const auto at = it - subject.begin();
+    // Compiled just now for this entry alone (and made writable, by
+    // compile_selector): changed in place; otherwise a copy of its own.
+    std::shared_ptr<CompiledSelector> own = compiled.use_count() == 1 ? std::const_pointer_cast<CompiledSelector>(compiled)
+                                                                      : std::make_shared<CompiledSelector>(*compiled);
+    own->tests.back().erase(own->tests.back().begin() + at);
     compiled = std::move(own);
   }
 
