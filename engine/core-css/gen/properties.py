@@ -147,6 +147,8 @@ def header(rows):
         "};",
         "",
         f"inline constexpr std::uint16_t kPropertyCount = {len(rows)};",
+        "// How many of them the cascade inherits.",
+        f"inline constexpr std::uint16_t kInheritedPropertyCount = {sum(1 for name, _ in rows if name in INHERITED)};",
         "// The number every name outside the table shares (it sorts after all of them).",
         "inline constexpr std::uint16_t kUnknownPropertyNumber = 0xffff;",
         "",
@@ -193,6 +195,10 @@ def source(rows):
     for name, (initial, shorthand) in rows:
         inherited = "true" if name in INHERITED else "false"
         lines.append(f'    {{"{name}", "{initial}", {inherited}, {"true" if shorthand else "false"}}},')
+    lines += ["};", "", "const PropertyId kInheritedProperties[kInheritedPropertyCount] = {"]
+    for name, _ in rows:
+        if name in INHERITED:
+            lines.append(f"    PropertyId::{enum_name(name)},")
     lines += ["};", "", "namespace {", "",
               "// Open addressing over the FNV-1a hash of the name, linear probing;",
               "// 0xffff marks an empty slot.",

@@ -101,6 +101,32 @@ TEST(Cascade, AttributeAndParentClassBuckets) {
     for (const char* name : {"left", "right", "bottom"}) EXPECT_EQ(prop(t, n, name), "<none>") << n << name;
 }
 
+// A rule found through its bucket's id, class or tag still needs every other
+// test of its subject: each row is a rule and whether it reaches the element.
+TEST(Cascade, BucketKeysLeaveTheSubjectsOtherTests) {
+  struct Row {
+    const char* selector;
+    bool applies;
+  };
+  const Row rows[] = {
+      {".a", true},           {".a.b", false},         {".b.a", false},      {".a.a", true},
+      {"p.a", true},          {"div.a", false},        {"P.a", true},        {"P", true},
+      {"#i", true},           {"#i.a", true},          {"#i.b", false},      {"#i#j", false},
+      {"p#i", true},          {"span#i", false},       {".a:first-child", true}, {".a:last-child", false},
+      {".a[title]", false},   {".a[lang]", true},      {"body > .a", false}, {"div > .a", true},
+      {".a.c", true},         {".c.a.c", true},        {".A", false},        {"p.c:not(.a)", false},
+  };
+  for (const Row& row : rows) {
+    Page p;
+    p.style(std::string(row.selector) + " { width: 9px }");
+    NodeId wrap = p.add(p.body, "div");
+    NodeId el = p.add(wrap, "p", {{"class", "a c"}, {"id", "i"}, {"lang", "en"}});
+    p.add(wrap, "p");
+    css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, el, "width") == "9px", row.applies) << row.selector;
+  }
+}
+
 // :first-child, :last-child, :only-child and the nth forms count element
 // siblings only, from the end they name.
 TEST(Cascade, ChildPositionsAmongElementSiblings) {
@@ -317,6 +343,43 @@ TEST(Cascade, FixupsAndContainers) {
   EXPECT_EQ(prop(t, inside, "color"), "red");
   t = p.run();
   EXPECT_EQ(prop(t, inside, "color"), "#000000");  // no measured container: the rule never applies
+}
+
+// A flex or grid container's in-flow children are blockified: the inline
+// displays take their block forms, absent ones become block, positioned
+// children and other parents leave them alone; an unchanged text stays the
+// declaration's own, shared by the siblings that hold it.
+TEST(Cascade, FlexAndGridItemsAreBlockified) {
+  struct Row {
+    const char* parent;
+    const char* child;  // the child's declarations
+    const char* display;
+  };
+  const Row rows[] = {
+      {"flex", "display: inline", "block"},          {"inline-flex", "display: inline-block", "block"},
+      {"grid", "display: inline-table", "table"},     {"inline-grid", "display: inline-flex", "flex"},
+      {"flex", "display: inline-grid", "grid"},       {"flex", "display: list-item", "list-item"},
+      {"flex", "", "block"},                          {"flex", "position: absolute", "<none>"},
+      {"grid", "position: fixed; display: inline", "inline"}, {"block", "display: inline", "inline"},
+      {"flex", "position: relative; display: inline", "block"},
+  };
+  for (const Row& row : rows) {
+    Page p;
+    p.style(std::string(".p { display: ") + row.parent + " } .c { " + row.child + " }");
+    NodeId parent = p.add(p.body, "div", {{"class", "p"}});
+    NodeId first = p.add(parent, "b", {{"class", "c"}});
+    NodeId second = p.add(parent, "b", {{"class", "c"}});
+    css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, first, "display"), row.display) << row.parent << " / " << row.child;
+    EXPECT_EQ(prop(t, second, "display"), row.display) << row.parent << " / " << row.child;
+  }
+  Page p;
+  p.style(".p { display: flex } .c { display: table }");
+  NodeId parent = p.add(p.body, "div", {{"class", "p"}});
+  NodeId first = p.add(parent, "b", {{"class", "c"}});
+  NodeId second = p.add(parent, "b", {{"class", "c"}});
+  css::StyleTable t = p.run();
+  EXPECT_EQ(t.at(first).props.value(css::PropertyId::kDisplay), t.at(second).props.value(css::PropertyId::kDisplay));
 }
 
 // The generic monospace family's default size is 13px where the others have

@@ -103,6 +103,36 @@ TEST(CustomProperties, OrdinaryPropertiesAndShorthands) {
   EXPECT_EQ(p.get(d, "width"), "<none>");
 }
 
+// One declaration's var() text is substituted per scope: elements under the
+// same scope share the one result text, other scopes get their own, and a
+// text that refers again after substitution is substituted again.
+TEST(CustomProperties, SharedValuesSubstitutePerScope) {
+  VarPage p;
+  NodeId a = p.add(p.body, "div", {{"class", "a"}});
+  NodeId b = p.add(p.body, "div", {{"class", "b"}});
+  NodeId a1 = p.add(a, "p", {{"class", "t"}});
+  NodeId a2 = p.add(a, "p", {{"class", "t"}});
+  NodeId b1 = p.add(b, "p", {{"class", "t"}});
+  NodeId b2 = p.add(b, "p", {{"class", "t"}, {"style", "--w: 7px"}});
+  NodeId bad = p.add(p.body, "p", {{"class", "t"}});
+  p.run(".a { --w: 1px; --h: var(--w) } .b { --w: 2px; --h: 3px }"
+        ".t { width: var(--w); height: var(--h); max-width: var(--w, 9px) }");
+  EXPECT_EQ(p.get(a1, "width"), "1px");
+  EXPECT_EQ(p.get(a1, "height"), "1px");
+  EXPECT_EQ(p.get(b1, "width"), "2px");
+  EXPECT_EQ(p.get(b1, "height"), "3px");
+  EXPECT_EQ(p.get(b2, "width"), "7px");
+  EXPECT_EQ(p.get(bad, "width"), "<none>");
+  EXPECT_EQ(p.get(bad, "max-width"), "9px");
+  const auto text = [&](NodeId n) { return p.table.at(n).props.value(css::PropertyId::kWidth); };
+  EXPECT_EQ(text(a1), text(a2));
+  EXPECT_NE(text(a1), text(b1));
+  // Once more over the same table of results: the same values.
+  p.run(".a { --w: 4px } .t { width: var(--w) }");
+  EXPECT_EQ(p.get(a1, "width"), "4px");
+  EXPECT_EQ(p.get(b1, "width"), "<none>");
+}
+
 // A failed var() leaves each property its inherited or initial value: the
 // font shorthand and font-size failing together give the parent's size and
 // family whichever is met first, and a shorthand's inherited longhands keep

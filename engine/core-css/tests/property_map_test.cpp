@@ -35,6 +35,11 @@ TEST(PropertyTable, NamesFindTheirNumbers) {
   for (std::uint16_t n = 0; n < css::kPropertyCount; ++n) inherited += css::kProperties[n].inherited ? 1 : 0;
   EXPECT_EQ(inherited, css::INHERITED_PROPERTIES.size());
   for (std::string_view name : css::INHERITED_PROPERTIES) EXPECT_TRUE(css::is_inherited_property(name)) << name;
+  // The list of inherited numbers holds exactly the flagged rows, in order.
+  std::vector<css::PropertyId> flagged;
+  for (std::uint16_t n = 0; n < css::kPropertyCount; ++n)
+    if (css::kProperties[n].inherited) flagged.push_back(static_cast<css::PropertyId>(n));
+  EXPECT_EQ(std::vector<css::PropertyId>(std::begin(css::kInheritedProperties), std::end(css::kInheritedProperties)), flagged);
   for (std::string_view unknown : {"", "Display", "--x", "__note", "-webkit-appearance", "displayx", "displa"})
     EXPECT_EQ(css::find_property_id(unknown), std::nullopt) << unknown;
 }
@@ -183,6 +188,35 @@ TEST(PropertyMap, DeclarationTextsAreSharedUntilAMapWritesOne) {
     css::hold_declaration_text(other);
     EXPECT_EQ(other.stored.text.get(), nullptr) << text;
     EXPECT_EQ(other.stored.longhands != nullptr, other.property != "--x") << text;
+  }
+}
+
+// Whether a text holds var() is found once and follows every kind of write,
+// in the map that wrote it; the other holders keep the old text and answer.
+TEST(PropertyMap, VarReadingFollowsWrites) {
+  using Write = void (*)(css::PropertyMap&, const char*);
+  const std::pair<const char*, Write> writes[] = {
+      {"set", [](css::PropertyMap& m, const char* v) { m.set(css::PropertyId::kWidth, std::string_view(v)); }},
+      {"index", [](css::PropertyMap& m, const char* v) { m["width"] = v; }},
+      {"by position", [](css::PropertyMap& m, const char* v) { m.writable_text_at(0) = v; }},
+      {"iteration", [](css::PropertyMap& m, const char* v) { m.begin()->second.assign(v); }},
+  };
+  for (const auto& [label, write] : writes) {
+    css::PropertyMap first;
+    first.set(css::PropertyId::kWidth, std::string_view("var(--w)"));
+    css::PropertyMap second = first;
+    ASSERT_TRUE(first.shared_text_at(0).has_var()) << label;
+    write(first, "1px");
+    EXPECT_FALSE(first.shared_text_at(0).has_var()) << label;
+    EXPECT_TRUE(second.shared_text_at(0).has_var()) << label;
+    write(first, "calc(var(--w) + 1px)");
+    EXPECT_TRUE(first.shared_text_at(0).has_var()) << label;
+    // Shared by position: both maps hold the one text.
+    second.set_shared_at(0, first.shared_text_at(0));
+    EXPECT_EQ(second.value(css::PropertyId::kWidth), first.value(css::PropertyId::kWidth)) << label;
+    write(second, "2px");
+    EXPECT_EQ(*first.value(css::PropertyId::kWidth), "calc(var(--w) + 1px)") << label;
+    EXPECT_FALSE(second.shared_text_at(0).has_var()) << label;
   }
 }
 

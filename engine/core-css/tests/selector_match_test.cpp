@@ -115,6 +115,18 @@ TEST_F(SelectorMatch, LogicalAndStructural) {
   EXPECT_FALSE(m(input, ":nth-child(1 of button)"));
 }
 
+// A selector-list argument compiled with its selector matches as the same
+// argument read from its text does, on every element of the fixture.
+TEST_F(SelectorMatch, CompiledArgumentsMatchTheirText) {
+  const char* parts[] = {":not(.foo)", ":not(p, div)", ":is(em, div > p)", ":where(.Bar)", ":not(:is(.a))",
+                         ":not(.x, )", ":is()", ":not()", ":host(.foo)", ":host", ":matches(p)", ":any(div)",
+                         ":-webkit-any(p, div)", ":not(:not(:first-child))", ":is(body > div, :nth-child(2))",
+                         ":NOT(SPAN)", ":is(:not(em), [title])", ":not(:has(span))", ":where(#main span)"};
+  for (const char* part : parts)
+    for (NodeId n : {html, body, div, p, span, em, form, input, button, fieldset, legend, legend_input, other_input})
+      EXPECT_EQ(m(n, part), css::match_pseudo_class(t.doc, n, part)) << part << " on node " << n;
+}
+
 TEST(SelectorMatchTree, EmptyTextChildAndNthOf) {
   css_test::TreeBuilder t;
   NodeId ul = t.add(0, "ul");

@@ -32,6 +32,22 @@ inline constexpr size_t kSubstitutionMemoLimit = 20000;
 std::optional<std::pair<std::string, bool>> substitution_memo_get(uint32_t scope_id, std::string_view value);
 void substitution_memo_put(uint32_t scope_id, std::string_view value, std::string substituted, bool all_resolved);
 
+// The same results by the identity of the value's shared text, the result a
+// text of its own that every map substituting that value under that scope
+// shares. The store holds both texts while it keeps them, so a text's
+// address names it alone; it takes at most 65,536 entries.
+inline constexpr size_t kSharedSubstitutionLimit = 65536;
+struct SharedSubstitution {
+  HeldText result;
+  bool all_resolved = false;
+  bool changed = false;  // the result differs from the value
+};
+std::optional<SharedSubstitution> shared_substitution_get(uint32_t scope_id, const SharedText& value);
+// Keeps `substituted` as the result for `value`; the kept entry (or, past the
+// limit, one held by the caller alone).
+SharedSubstitution shared_substitution_put(uint32_t scope_id, const SharedText& value, std::string substituted,
+                                           bool all_resolved);
+
 // Empties the stores that live for one cascade (class tokens, scopes, var() memo).
 void reset_cascade_memos();
 void reset_substitution_memo();

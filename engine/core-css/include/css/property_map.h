@@ -149,6 +149,11 @@ class PropertyMap {
     if (!has_bit(n)) return nullptr;
     return known_[rank(n)].value.get();
   }
+  // The shared text behind a known property, or null.
+  const SharedText* shared_text(PropertyId id) const {
+    const std::size_t n = static_cast<std::size_t>(id);
+    return has_bit(n) ? &known_[rank(n)].value : nullptr;
+  }
   // The same known property's text read as a dimension (parsed once per text).
   std::optional<Dimension> dimension(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);
@@ -219,6 +224,15 @@ class PropertyMap {
   }
   const std::string& text_at(std::size_t pos) const { return *slot_at(pos).value.get(); }
   std::string& writable_text_at(std::size_t pos) { return slot_at(pos).value.unshared(); }
+  const SharedText& shared_text_at(std::size_t pos) const { return slot_at(pos).value; }
+  // Sets the entry at `pos` to `text`, shared, not copied.
+  void set_shared_at(std::size_t pos, const SharedText& text) {
+    Slot& slot = slot_at(pos);
+    if (slot.value.identity() == text.identity()) return;
+    text.retain();
+    slot.value.release();
+    slot.value = text;
+  }
 
   // Bytes the map holds beyond its own object (slots, texts, names); a text
   // held by several maps counts its share here.

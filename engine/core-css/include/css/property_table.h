@@ -19,6 +19,8 @@ struct PropertyInfo {
 
 // Indexed by number; sorted by name.
 extern const PropertyInfo kProperties[kPropertyCount];
+// The numbers of the inherited ones, in number order.
+extern const PropertyId kInheritedProperties[kInheritedPropertyCount];
 
 // The number of a lower-case property name, if the table knows it.
 std::optional<PropertyId> find_property_id(std::string_view name);

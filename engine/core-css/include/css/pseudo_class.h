@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "css/selector.h"
 #include "dom/document.h"
 
 namespace css {
@@ -28,6 +29,13 @@ struct PseudoClassParts {
 std::optional<PseudoClassParts> pseudo_class_parts(std::string_view part);
 bool match_pseudo_class_named(const dom::Document& doc, dom::NodeId node, std::string_view lower_name,
                               std::string_view argument);
+PseudoClassKind pseudo_class_kind(std::string_view lower_name);
+// The same for a name read as `kind`, with the argument's items when they
+// were compiled (null: read from the argument text).
+bool match_pseudo_class_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind,
+                             std::string_view lower_name, std::string_view argument, const SelectorItems* items);
+// The items of a selector-list argument as the matcher splits them.
+std::vector<std::string_view> selector_list_items(std::string_view argument);
 
 // An+B (Selectors 4 §14.1) against a 1-based position.
 bool nth_matches(std::string_view formula, int64_t position);

@@ -17,6 +17,20 @@ namespace css {
 using CompoundParts = std::shared_ptr<const std::vector<std::string>>;
 using SelectorTokens = std::shared_ptr<const std::vector<std::string>>;
 
+struct CompiledSelector;
+
+// A pseudo-class name read as a number; Is stands for :is() and its aliases
+// :where(), :matches(), :any() and :-webkit-any(); Unknown never matches.
+enum class PseudoClassKind : uint8_t {
+  Unknown, Is, Not, Has, Host, Root, Scope, Empty, FirstChild, LastChild, OnlyChild, FirstOfType, LastOfType,
+  OnlyOfType, NthChild, NthLastChild, NthOfType, NthLastOfType, Link, AnyLink, Hover, Focus, FocusWithin,
+  FocusVisible, Lang, Dir, Enabled, Disabled, Checked, Default, Required, Optional, Valid, Invalid, ReadWrite,
+  ReadOnly, PlaceholderShown, Defined
+};
+
+// The items of a selector-list argument, compiled; null for an empty item.
+using SelectorItems = std::vector<std::shared_ptr<const CompiledSelector>>;
+
 // One simple selector sorted by what it tests, read once at compilation.
 struct SimpleTest {
   // Never: a pseudo-element part ("::x") or an unknown vendor pseudo-class,
@@ -32,6 +46,10 @@ struct SimpleTest {
   enum class Op : uint8_t { Exists, Equals, DashMatch, Includes, Prefix, Suffix, Substring };
   Op op = Op::Exists;
   bool fold_case = false;
+  PseudoClassKind pseudo = PseudoClassKind::Unknown;
+  // For :is(), :not() and :host(): the argument's items, compiled with the
+  // selector; null past the nesting depth that never matches.
+  std::shared_ptr<const SelectorItems> items;
 };
 
 struct CompiledSelector {

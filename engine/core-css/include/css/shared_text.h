@@ -19,6 +19,9 @@ namespace css {
 class SharedText {
   struct Block {
     std::atomic<std::uint32_t> holders;
+    // Whether the text holds "var(": 0 before the first ask, then 1 (no) or
+    // 2 (yes); a write to the text clears it, as it clears `parsed`.
+    mutable std::atomic<std::uint8_t> var_state{0};
     std::string text;
     // The text read as a dimension (kParsedBit set), or 0 before the first
     // read. Every thread that reads it computes the same bits, so a relaxed
@@ -31,7 +34,7 @@ class SharedText {
   template <class V = std::string>
   static SharedText make(V&& v = {}) {
     SharedText t;
-    t.block_ = new Block{{1}, std::string(std::forward<V>(v))};
+    t.block_ = new Block{{1}, {0}, std::string(std::forward<V>(v))};
     return t;
   }
   void retain() const { block_->holders.fetch_add(1, std::memory_order_relaxed); }
@@ -46,7 +49,7 @@ class SharedText {
   // other holders keep what they read.
   std::string& unshared() {
     if (holders() > 1) replace(make(block_->text));
-    block_->parsed.store(0, std::memory_order_relaxed);
+    forget_readings();
     return block_->text;
   }
   template <class V>
@@ -55,13 +58,30 @@ class SharedText {
       replace(make(std::forward<V>(v)));
     } else {
       block_->text = std::forward<V>(v);
-      block_->parsed.store(0, std::memory_order_relaxed);
+      forget_readings();
     }
   }
+  // Whether the text holds a var() reference, found once per text.
+  bool has_var() const {
+    std::uint8_t state = block_->var_state.load(std::memory_order_relaxed);
+    if (state == 0) {
+      state = block_->text.find("var(") != std::string::npos ? 2 : 1;
+      block_->var_state.store(state, std::memory_order_relaxed);
+    }
+    return state == 2;
+  }
+  // The text's block, as a key for stores that hold the text while they
+  // keep the key (an address is reused only once nothing holds it).
+  const void* identity() const { return block_; }
   // The text as a dimension, parsed on the first read and kept beside it.
   Dimension dimension() const;
 
  private:
+  // The text is about to change: what was read from it is stale.
+  void forget_readings() {
+    block_->parsed.store(0, std::memory_order_relaxed);
+    block_->var_state.store(0, std::memory_order_relaxed);
+  }
   // Gives up this hold for `fresh`, which has one already.
   void replace(SharedText fresh) {
     release();
@@ -78,6 +98,14 @@ class HeldText {
   HeldText() = default;
   template <class V>
   explicit HeldText(V&& v) : text_(SharedText::make(std::forward<V>(v))), held_(true) {}
+  // Another hold on an existing text.
+  static HeldText sharing(const SharedText& text) {
+    HeldText held;
+    text.retain();
+    held.text_ = text;
+    held.held_ = true;
+    return held;
+  }
   HeldText(const HeldText& other) : text_(other.text_), held_(other.held_) {
     if (held_) text_.retain();
   }

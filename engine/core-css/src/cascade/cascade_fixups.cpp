@@ -111,22 +111,27 @@ void input_fixups(const dom::Document& doc, dom::NodeId node, PropertyMap& props
 }
 
 void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& props) {
-  auto parent_display = parent.get("display");
-  if (!parent_display) return;
+  const std::string* parent_display = parent.props.value(PropertyId::kDisplay);
+  if (parent_display == nullptr) return;
   std::string_view pd = trim(*parent_display);
   if (pd != "flex" && pd != "grid" && pd != "inline-flex" && pd != "inline-grid") return;
-  auto position = value_of(props, "position");
-  if (position && (*position == "fixed" || *position == "absolute")) return;
-  auto display = props.find(std::string_view("display"));
-  if (display == props.end()) {
+  if (const std::string* position = props.value(PropertyId::kPosition)) {
+    std::string_view p = trim(*position);
+    if (p == "fixed" || p == "absolute") return;
+  }
+  const std::string* display = props.value(PropertyId::kDisplay);
+  if (display == nullptr) {
     set_property(props, "display", "block");
     return;
   }
-  std::string& d = display->second;
-  if (d == "inline" || d == "inline-block") d = "block";
-  else if (d == "inline-table") d = "table";
-  else if (d == "inline-flex") d = "flex";
-  else if (d == "inline-grid") d = "grid";
+  // Read first, written only on a change: a shared text stays shared.
+  std::string_view to;
+  const std::string& d = *display;
+  if (d == "inline" || d == "inline-block") to = "block";
+  else if (d == "inline-table") to = "table";
+  else if (d == "inline-flex") to = "flex";
+  else if (d == "inline-grid") to = "grid";
+  if (!to.empty()) props.set(PropertyId::kDisplay, to);
 }
 
 }  // namespace
@@ -140,11 +145,8 @@ std::optional<float> px_value(std::string_view value) {
 void apply_inheritance(const ComputedStyle& parent, PropertyMap& props) {
   // By number: the parent's entries are read without a name lookup, their
   // texts are shared, not copied, and the new ones arrive in the map's order.
-  for (std::uint16_t n = 0; n < kPropertyCount; ++n) {
-    const auto id = static_cast<PropertyId>(n);
-    if (!property_info(id).inherited) continue;
+  for (PropertyId id : kInheritedProperties)
     if (!props.value(id)) props.share_entry(id, parent.props);
-  }
 }
 
 namespace {
@@ -229,8 +231,14 @@ void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std
 }
 
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size) {
-  const std::string* text = props.value(PropertyId::kFontSize);
-  if (text == nullptr) return;
+  const SharedText* own = props.shared_text(PropertyId::kFontSize);
+  if (own == nullptr) return;
+  // The parent's own text (an inherited size) was resolved already, to a px
+  // text or to nothing, and reads back the same whatever the parent's size.
+  if (const SharedText* theirs = parent.props.shared_text(PropertyId::kFontSize);
+      theirs != nullptr && theirs->identity() == own->identity())
+    return;
+  const std::string* text = own->get();
   float parent_size = 16;
   if (auto p = parent.get(PropertyId::kFontSize))
     if (auto v = px_value(*p)) parent_size = *v;
@@ -308,12 +316,13 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
     if (left != props.end() && left->second == "4px" && right != props.end() && trim(right->second) == "16px")
       for (std::string_view side : {"padding-left", "padding-right", "padding-top", "padding-bottom"}) set_property(props, side, "0");
   }
-  // The keywords are rare: find them in one pass over the map (read through
-  // the const map, which leaves shared texts shared), then settle the
+  // The keywords are rare: find them in one pass over the map (read by
+  // position, which leaves shared texts shared), then settle the
   // inherited properties among them (each independently). An inherited
   // value shares the parent's text.
   std::vector<PropertyId> keyworded;
-  for (const auto& [name, value] : std::as_const(props)) {
+  for (std::size_t pos = 0; pos < props.size(); ++pos) {
+    const std::string& value = props.text_at(pos);
     // Only a text starting with one of the keywords' first letters or with
     // white space (ASCII or not) can trim to one.
     if (value.empty()) continue;
@@ -321,7 +330,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
       continue;
     std::string_view v = trim(value);
     if (v == "inherit" || v == "unset" || v == "initial")
-      if (auto id = find_property_id(name); id && property_info(*id).inherited) keyworded.push_back(*id);
+      if (auto id = find_property_id(props.name_at(pos)); id && property_info(*id).inherited) keyworded.push_back(*id);
   }
   for (PropertyId id : keyworded) {
     std::string_view v = trim(*props.value(id));

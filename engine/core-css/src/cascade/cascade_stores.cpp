@@ -29,7 +29,24 @@ using MemoEntry = std::pair<std::string, bool>;
 using InnerMemo = std::unordered_map<std::string, MemoEntry, base::RandomHash, base::StringEq>;
 using SubstitutionMemo = std::unordered_map<uint32_t, InnerMemo, base::RandomHash>;
 
+struct SharedKey {
+  uint32_t scope_id;
+  const void* text;
+  bool operator==(const SharedKey&) const = default;
+};
+struct SharedKeyHash {
+  size_t operator()(const SharedKey& k) const {
+    return base::fx_add(base::fx_add(0, k.scope_id), reinterpret_cast<uintptr_t>(k.text));
+  }
+};
+struct SharedMemoEntry {
+  HeldText value;  // keeps the key's address from being reused
+  SharedSubstitution substitution;
+};
+using SharedMemo = std::unordered_map<SharedKey, SharedMemoEntry, SharedKeyHash>;
+
 thread_local base::ThreadCell<RegisteredValues> registry;
+thread_local base::ThreadCell<SharedMemo> shared_memo;
 thread_local base::ThreadCell<ScopeInterner> interner;
 thread_local base::ThreadCell<SubstitutionMemo> memo;
 thread_local base::ThreadCell<std::array<unsigned __int128, 8>> profile;
@@ -82,7 +99,29 @@ void substitution_memo_put(uint32_t scope_id, std::string_view value, std::strin
   inner.insert_or_assign(std::string(value), MemoEntry{std::move(substituted), all_resolved});
 }
 
-void reset_substitution_memo() { memo.borrow_mut()->clear(); }
+std::optional<SharedSubstitution> shared_substitution_get(uint32_t scope_id, const SharedText& value) {
+  auto m = shared_memo.borrow();
+  auto it = m->find(SharedKey{scope_id, value.identity()});
+  if (it == m->end()) return std::nullopt;
+  return it->second.substitution;
+}
+
+SharedSubstitution shared_substitution_put(uint32_t scope_id, const SharedText& value, std::string substituted,
+                                           bool all_resolved) {
+  SharedSubstitution s;
+  s.changed = substituted != *value.get();
+  s.result = HeldText(std::move(substituted));
+  s.all_resolved = all_resolved;
+  auto m = shared_memo.borrow_mut();
+  if (m->size() < kSharedSubstitutionLimit)
+    m->insert_or_assign(SharedKey{scope_id, value.identity()}, SharedMemoEntry{HeldText::sharing(value), s});
+  return s;
+}
+
+void reset_substitution_memo() {
+  memo.borrow_mut()->clear();
+  shared_memo.borrow_mut()->clear();
+}
 
 void reset_cascade_memos() {
   reset_class_token_cache();

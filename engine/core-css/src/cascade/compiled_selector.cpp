@@ -99,6 +99,23 @@ bool match_class(const dom::Document& doc, dom::NodeId node, std::string_view na
   return for_each_word(*classes, [&](std::string_view word) { return word == name; });
 }
 
+// How deep argument items are being compiled on this thread: items below the
+// depth at which matching stops are left to the text path, so a hostile
+// nesting never deepens the stack here.
+thread_local int items_depth = 0;
+
+void compile_items(SimpleTest& test) {
+  using K = PseudoClassKind;
+  if (test.pseudo != K::Is && test.pseudo != K::Not && test.pseudo != K::Host) return;
+  if (items_depth > kMaxSelectorNesting) return;
+  ++items_depth;
+  auto items = std::make_shared<SelectorItems>();
+  for (std::string_view item : selector_list_items(test.argument))
+    items->push_back(item.empty() ? nullptr : compile_selector(item));
+  --items_depth;
+  test.items = std::move(items);
+}
+
 SimpleTest simple_test(std::string_view part) {
   using Kind = SimpleTest::Kind;
   SimpleTest test;
@@ -117,6 +134,7 @@ SimpleTest simple_test(std::string_view part) {
         test.kind = Kind::PseudoClass;
         test.wanted = std::move(parts->name);
         test.argument = parts->argument;
+        test.pseudo = pseudo_class_kind(test.wanted);
       } else {
         test.kind = Kind::Never;
       }
@@ -141,7 +159,7 @@ bool match_test(const dom::Document& doc, dom::NodeId node, const dom::ElementDa
     }
     case SimpleTest::Kind::Class: return match_class(doc, node, test.text);
     case SimpleTest::Kind::PseudoClass:
-      return match_pseudo_class_named(doc, node, test.wanted, test.argument);
+      return match_pseudo_class_kind(doc, node, test.pseudo, test.wanted, test.argument, test.items.get());
     case SimpleTest::Kind::Attribute: return match_attribute(doc, node, test);
     case SimpleTest::Kind::Never: return false;
     case SimpleTest::Kind::Tag: break;
@@ -181,7 +199,10 @@ std::shared_ptr<const CompiledSelector> compile_selector(std::string_view select
     bool combinator = is_combinator(token);
     compiled->combinators.push_back(combinator ? token[0] : '\0');
     compiled->compounds.push_back(combinator ? empty_parts() : cached_compound_parts(token));
-    for (const std::string& part : *compiled->compounds.back()) compiled->tests[i].push_back(simple_test(part));
+    for (const std::string& part : *compiled->compounds.back()) {
+      compiled->tests[i].push_back(simple_test(part));
+      compile_items(compiled->tests[i].back());
+    }
   }
   return compiled;
 }

@@ -254,21 +254,29 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
     bool referring = false, changed = false, again = false;
     std::vector<std::string> failed;
     for (size_t pos = 0; pos < props.size(); ++pos) {
-      const std::string& value = props.text_at(pos);
-      if (!has_var(value)) continue;
+      const SharedText& text = props.shared_text_at(pos);
+      if (!text.has_var()) continue;
       referring = true;
-      std::pair<std::string, bool> result;
-      if (auto memo = substitution_memo_get(style.scope_id, value)) {
-        result = std::move(*memo);
-      } else {
-        result = substitute_vars(value, *style.scope);
-        substitution_memo_put(style.scope_id, value, result.first, result.second);
+      // A value shared by many maps (a declaration's, or the parent's) is
+      // substituted once per scope, and its result shared in turn.
+      std::optional<SharedSubstitution> shared = shared_substitution_get(style.scope_id, text);
+      if (!shared) {
+        const std::string& value = *text.get();
+        std::pair<std::string, bool> result;
+        if (auto memo = substitution_memo_get(style.scope_id, value)) {
+          result = std::move(*memo);
+        } else {
+          result = substitute_vars(value, *style.scope);
+          substitution_memo_put(style.scope_id, value, result.first, result.second);
+        }
+        shared = shared_substitution_put(style.scope_id, text, std::move(result.first), result.second);
       }
-      if (!result.second) {
+      if (!shared->all_resolved) {
         failed.emplace_back(props.name_at(pos));
-      } else if (result.first != value) {
-        again = again || has_var(result.first);
-        props.writable_text_at(pos) = std::move(result.first);
+      } else if (shared->changed) {
+        const SharedText& result = *shared->result.get();
+        again = again || result.has_var();
+        props.set_shared_at(pos, result);
         changed = true;
       }
     }

@@ -51,9 +51,7 @@ bool item_matches(const dom::Document& doc, dom::NodeId node, std::string_view i
 }
 
 bool any_item_matches(const dom::Document& doc, dom::NodeId node, std::string_view argument) {
-  // One item (the common ":not(.x)") needs no list.
-  if (argument.find(',') == std::string_view::npos) return item_matches(doc, node, trim(argument));
-  for (std::string_view item : items_of(argument))
+  for (std::string_view item : selector_list_items(argument))
     if (item_matches(doc, node, item)) return true;
   return false;
 }
@@ -178,74 +176,151 @@ bool read_write(const dom::Document& doc, dom::NodeId node, std::string_view low
   return is_text_entry_control(doc, node, lower_tag) && !has_attr(doc, node, "readonly") && !is_disabled(doc, node);
 }
 
-bool match_named(const dom::Document& doc, dom::NodeId node, std::string_view name, std::string_view argument) {
-  if (name == "is" || name == "where" || name == "matches" || name == "any" || name == "-webkit-any" ||
-      name == "not" || name == "has" || name == "host") {
-    NestingGuard guard;
-    if (guard.too_deep()) return false;
-    if (name == "not") return !any_item_matches(doc, node, argument);
-    if (name == "has") {
-      for (std::string_view item : items_of(argument))
-        if (relative_item_matches(doc, node, item)) return true;
+bool any_compiled_item_matches(const dom::Document& doc, dom::NodeId node, const SelectorItems& items) {
+  for (const auto& item : items)
+    if (item && match_compiled(doc, node, *item)) return true;
+  return false;
+}
+
+// One selector-list argument, from its compiled items when there are some.
+bool any_of_argument(const dom::Document& doc, dom::NodeId node, std::string_view argument, const SelectorItems* items) {
+  return items != nullptr ? any_compiled_item_matches(doc, node, *items) : any_item_matches(doc, node, argument);
+}
+
+struct NamedKind {
+  std::string_view name;
+  PseudoClassKind kind;
+};
+
+constexpr NamedKind kPseudoClassNames[] = {
+    {"is", PseudoClassKind::Is},
+    {"where", PseudoClassKind::Is},
+    {"matches", PseudoClassKind::Is},
+    {"any", PseudoClassKind::Is},
+    {"-webkit-any", PseudoClassKind::Is},
+    {"not", PseudoClassKind::Not},
+    {"has", PseudoClassKind::Has},
+    {"host", PseudoClassKind::Host},
+    {"root", PseudoClassKind::Root},
+    {"scope", PseudoClassKind::Scope},
+    {"empty", PseudoClassKind::Empty},
+    {"first-child", PseudoClassKind::FirstChild},
+    {"last-child", PseudoClassKind::LastChild},
+    {"only-child", PseudoClassKind::OnlyChild},
+    {"first-of-type", PseudoClassKind::FirstOfType},
+    {"last-of-type", PseudoClassKind::LastOfType},
+    {"only-of-type", PseudoClassKind::OnlyOfType},
+    {"nth-child", PseudoClassKind::NthChild},
+    {"nth-last-child", PseudoClassKind::NthLastChild},
+    {"nth-of-type", PseudoClassKind::NthOfType},
+    {"nth-last-of-type", PseudoClassKind::NthLastOfType},
+    {"link", PseudoClassKind::Link},
+    {"any-link", PseudoClassKind::AnyLink},
+    {"hover", PseudoClassKind::Hover},
+    {"focus", PseudoClassKind::Focus},
+    {"focus-within", PseudoClassKind::FocusWithin},
+    {"focus-visible", PseudoClassKind::FocusVisible},
+    {"lang", PseudoClassKind::Lang},
+    {"dir", PseudoClassKind::Dir},
+    {"enabled", PseudoClassKind::Enabled},
+    {"disabled", PseudoClassKind::Disabled},
+    {"checked", PseudoClassKind::Checked},
+    {"default", PseudoClassKind::Default},
+    {"required", PseudoClassKind::Required},
+    {"optional", PseudoClassKind::Optional},
+    {"valid", PseudoClassKind::Valid},
+    {"invalid", PseudoClassKind::Invalid},
+    {"read-write", PseudoClassKind::ReadWrite},
+    {"read-only", PseudoClassKind::ReadOnly},
+    {"placeholder-shown", PseudoClassKind::PlaceholderShown},
+    {"defined", PseudoClassKind::Defined},
+};
+
+bool match_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind, std::string_view name,
+                std::string_view argument, const SelectorItems* items) {
+  using K = PseudoClassKind;
+  switch (kind) {
+    case K::Is:
+    case K::Not:
+    case K::Has:
+    case K::Host: {
+      NestingGuard guard;
+      if (guard.too_deep()) return false;
+      if (kind == K::Not) return !any_of_argument(doc, node, argument, items);
+      if (kind == K::Has) {
+        for (std::string_view item : items_of(argument))
+          if (relative_item_matches(doc, node, item)) return true;
+        return false;
+      }
+      if (kind == K::Host)
+        return doc.shadow_root_of(node).has_value() && (argument.empty() || any_of_argument(doc, node, argument, items));
+      return any_of_argument(doc, node, argument, items);
+    }
+    case K::Root:
+    case K::Scope: return base::equals_ignore_ascii_case(doc.tag(node), "html");
+    case K::Empty: return is_empty_element(doc, node);
+    case K::FirstChild: return sibling_position(doc, node, false, false) == 1;
+    case K::FirstOfType: return sibling_position(doc, node, true, false) == 1;
+    case K::LastChild: return sibling_position(doc, node, false, true) == 1;
+    case K::LastOfType: return sibling_position(doc, node, true, true) == 1;
+    case K::OnlyChild: return is_only_sibling(doc, node, false);
+    case K::OnlyOfType: return is_only_sibling(doc, node, true);
+    case K::NthChild:
+    case K::NthLastChild:
+    case K::NthOfType:
+    case K::NthLastOfType: return positional(doc, node, name, argument);
+    case K::Hover: return is_hovered(node);
+    case K::Focus: return doc.focused() == node;
+    case K::FocusWithin: {
+      auto focused = doc.focused();
+      if (!focused) return false;
+      for (std::optional<dom::NodeId> at = *focused; at; at = doc.parent(*at))
+        if (*at == node) return true;
       return false;
     }
-    if (name == "host") return doc.shadow_root_of(node).has_value() && (argument.empty() || any_item_matches(doc, node, argument));
-    return any_item_matches(doc, node, argument);
+    case K::Lang: return lang_list_matches(argument, element_language(doc, node));
+    case K::Dir: return base::to_ascii_lower(trim(argument)) == direction(doc, node);
+    case K::Disabled: return is_disabled(doc, node);
+    case K::Defined: return true;
+    case K::Unknown: return false;  // visited, the pseudo-elements, and every unknown name
+    default: break;
   }
+  // The rest read the element's tag.
   const std::string lower_tag = base::to_ascii_lower(doc.tag(node));
-  if (name == "root" || name == "scope") return lower_tag == "html";
-  if (name == "empty") return is_empty_element(doc, node);
-  if (name == "first-child" || name == "last-child" || name == "only-child" || name == "first-of-type" ||
-      name == "last-of-type" || name == "only-of-type") {
-    const bool of_type = name.ends_with("of-type");
-    if (name.starts_with("first")) return sibling_position(doc, node, of_type, false) == 1;
-    if (name.starts_with("last")) return sibling_position(doc, node, of_type, true) == 1;
-    return is_only_sibling(doc, node, of_type);
-  }
-  if (name == "nth-child" || name == "nth-last-child" || name == "nth-of-type" || name == "nth-last-of-type")
-    return positional(doc, node, name, argument);
-  if (name == "link" || name == "any-link") return is_link(doc, node, lower_tag);
-  if (name == "hover") return is_hovered(node);
-  if (name == "focus") return doc.focused() == node;
-  if (name == "focus-within") {
-    auto focused = doc.focused();
-    if (!focused) return false;
-    for (std::optional<dom::NodeId> at = *focused; at; at = doc.parent(*at))
-      if (*at == node) return true;
-    return false;
-  }
-  if (name == "focus-visible") return focus_visible(doc, node, lower_tag);
-  if (name == "lang") return lang_list_matches(argument, element_language(doc, node));
-  if (name == "dir") return base::to_ascii_lower(trim(argument)) == direction(doc, node);
   static constexpr std::string_view kEnabledTags[] = {"button", "input", "select", "option", "textarea", "optgroup", "fieldset"};
-  if (name == "enabled") return (is_link(doc, node, lower_tag) || one_of(lower_tag, kEnabledTags)) && !is_disabled(doc, node);
-  if (name == "disabled") return is_disabled(doc, node);
-  if (name == "checked" || name == "default") {
-    if (lower_tag == "option") return has_attr(doc, node, "selected");
-    if (lower_tag == "input") {
-      std::string type = lower_attr(doc, node, "type");
-      if (type == "radio" || type == "checkbox") return has_attr(doc, node, "checked");
-      return name == "default" && (type == "submit" || type == "image") && is_form_default_button(doc, node);
-    }
-    if (name == "default" && lower_tag == "button") {
-      auto type = attr(doc, node, "type");
-      return (!type || is_submit_type(*type)) && is_form_default_button(doc, node);
-    }
-    return false;
-  }
   static constexpr std::string_view kRequirableTags[] = {"input", "select", "textarea"};
-  if (name == "required") return one_of(lower_tag, kRequirableTags) && has_attr(doc, node, "required");
-  if (name == "optional") return one_of(lower_tag, kRequirableTags) && !has_attr(doc, node, "required");
-  if (name == "valid") return is_validated(lower_tag) && !is_invalid(doc, node);
-  if (name == "invalid") return is_validated(lower_tag) && is_invalid(doc, node);
-  if (name == "read-write") return read_write(doc, node, lower_tag);
   static constexpr std::string_view kReadOnlyTags[] = {"input", "textarea", "select", "button"};
-  if (name == "read-only") return one_of(lower_tag, kReadOnlyTags) && !read_write(doc, node, lower_tag);
-  if (name == "placeholder-shown")
-    return is_text_entry_control(doc, node, lower_tag) && has_attr(doc, node, "placeholder") &&
-           attr(doc, node, "value").value_or("").empty();
-  if (name == "defined") return true;
-  return false;  // visited, the pseudo-elements, and every unknown name
+  switch (kind) {
+    case K::Link:
+    case K::AnyLink: return is_link(doc, node, lower_tag);
+    case K::FocusVisible: return focus_visible(doc, node, lower_tag);
+    case K::Enabled: return (is_link(doc, node, lower_tag) || one_of(lower_tag, kEnabledTags)) && !is_disabled(doc, node);
+    case K::Checked:
+    case K::Default: {
+      const bool is_default = kind == K::Default;
+      if (lower_tag == "option") return has_attr(doc, node, "selected");
+      if (lower_tag == "input") {
+        std::string type = lower_attr(doc, node, "type");
+        if (type == "radio" || type == "checkbox") return has_attr(doc, node, "checked");
+        return is_default && (type == "submit" || type == "image") && is_form_default_button(doc, node);
+      }
+      if (is_default && lower_tag == "button") {
+        auto type = attr(doc, node, "type");
+        return (!type || is_submit_type(*type)) && is_form_default_button(doc, node);
+      }
+      return false;
+    }
+    case K::Required: return one_of(lower_tag, kRequirableTags) && has_attr(doc, node, "required");
+    case K::Optional: return one_of(lower_tag, kRequirableTags) && !has_attr(doc, node, "required");
+    case K::Valid: return is_validated(lower_tag) && !is_invalid(doc, node);
+    case K::Invalid: return is_validated(lower_tag) && is_invalid(doc, node);
+    case K::ReadWrite: return read_write(doc, node, lower_tag);
+    case K::ReadOnly: return one_of(lower_tag, kReadOnlyTags) && !read_write(doc, node, lower_tag);
+    case K::PlaceholderShown:
+      return is_text_entry_control(doc, node, lower_tag) && has_attr(doc, node, "placeholder") &&
+             attr(doc, node, "value").value_or("").empty();
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -265,14 +340,31 @@ std::optional<PseudoClassParts> pseudo_class_parts(std::string_view part) {
   return parts;
 }
 
+PseudoClassKind pseudo_class_kind(std::string_view lower_name) {
+  for (const NamedKind& named : kPseudoClassNames)
+    if (named.name == lower_name) return named.kind;
+  return PseudoClassKind::Unknown;
+}
+
+std::vector<std::string_view> selector_list_items(std::string_view argument) {
+  // One item (the common ":not(.x)") needs no list.
+  if (argument.find(',') == std::string_view::npos) return {trim(argument)};
+  return items_of(argument);
+}
+
+bool match_pseudo_class_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind,
+                             std::string_view lower_name, std::string_view argument, const SelectorItems* items) {
+  return match_kind(doc, node, kind, lower_name, argument, items);
+}
+
 bool match_pseudo_class_named(const dom::Document& doc, dom::NodeId node, std::string_view lower_name,
                               std::string_view argument) {
-  return match_named(doc, node, lower_name, argument);
+  return match_kind(doc, node, pseudo_class_kind(lower_name), lower_name, argument, nullptr);
 }
 
 bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part) {
   auto parts = pseudo_class_parts(part);
-  return parts && match_named(doc, node, parts->name, parts->argument);
+  return parts && match_pseudo_class_named(doc, node, parts->name, parts->argument);
 }
 
 bool nth_matches(std::string_view formula_text, int64_t b) {

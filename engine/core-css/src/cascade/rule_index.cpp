@@ -45,9 +45,18 @@ class IndexBuilder {
                     [](const SimpleTest& t) { return t.kind == SimpleTest::Kind::Never; }))
       return;
     switch (key.kind) {
-      case RuleBucketKey::Kind::Id: index_.ids[key.key].push_back(entry); break;
-      case RuleBucketKey::Kind::Class: index_.classes[key.key].push_back(entry); break;
-      case RuleBucketKey::Kind::Tag: index_.tags[key.key].push_back(entry); break;
+      case RuleBucketKey::Kind::Id:
+        drop_key_test(key);
+        index_.ids[key.key].push_back(entry);
+        break;
+      case RuleBucketKey::Kind::Class:
+        drop_key_test(key);
+        index_.classes[key.key].push_back(entry);
+        break;
+      case RuleBucketKey::Kind::Tag:
+        drop_key_test(key);
+        index_.tags[key.key].push_back(entry);
+        break;
       default:
         if (const SimpleTest* attribute = required_attribute(subject)) {
           index_.attributes[base::to_ascii_lower(attribute->text)].push_back(entry);
@@ -90,6 +99,34 @@ class IndexBuilder {
       case RuleBucketKey::Kind::Tag: index_.pseudo_tags[key.key].push_back(position); break;
       default: index_.pseudo_universal.push_back(position); break;
     }
+  }
+
+  // A bucketed entry is tried only on elements that have its bucket's key
+  // (an id or class word equal to it, a tag equal to it lower-cased), so the
+  // subject's test of that key would pass every time: the entry's compiled
+  // form leaves it out.
+  void drop_key_test(const RuleBucketKey& key) {
+    std::shared_ptr<const CompiledSelector>& compiled = index_.compiled.back();
+    if (compiled->tests.empty()) return;
+    const std::vector<SimpleTest>& subject = compiled->tests.back();
+    auto is_key = [&](const SimpleTest& t) {
+      using Kind = SimpleTest::Kind;
+      switch (key.kind) {
+        case RuleBucketKey::Kind::Id: return t.kind == Kind::Id && t.text == key.key;
+        case RuleBucketKey::Kind::Class: return t.kind == Kind::Class && t.text == key.key;
+        case RuleBucketKey::Kind::Tag: return t.kind == Kind::Tag && base::to_ascii_lower(t.text) == key.key;
+        default: return false;
+      }
+    };
+    auto it = std::find_if(subject.begin(), subject.end(), is_key);
+    if (it == subject.end()) return;
+    const auto at = it - subject.begin();
+    // Compiled just now for this entry alone (and made writable, by
+    // compile_selector): changed in place; otherwise a copy of its own.
+    std::shared_ptr<CompiledSelector> own = compiled.use_count() == 1 ? std::const_pointer_cast<CompiledSelector>(compiled)
+                                                                      : std::make_shared<CompiledSelector>(*compiled);
+    own->tests.back().erase(own->tests.back().begin() + at);
+    compiled = std::move(own);
   }
 
   static const std::vector<SimpleTest>* subject_tests(const CompiledSelector& compiled) {

@@ -227,14 +227,14 @@ class Cascade {
   }
 
   void register_container(dom::NodeId node, const PropertyMap& props, Frame& frame) {
-    auto get = [&](std::string_view name) -> std::optional<std::string_view> {
-      auto it = props.find(name);
-      if (it == props.end()) return std::nullopt;
-      return std::string_view(it->second);
+    auto get = [&](PropertyId id) -> std::optional<std::string_view> {
+      const std::string* v = props.value(id);
+      if (v == nullptr) return std::nullopt;
+      return std::string_view(*v);
     };
     std::string type;
-    auto shorthand = get("container");
-    if (auto t = get("container-type")) {
+    auto shorthand = get(PropertyId::kContainer);
+    if (auto t = get(PropertyId::kContainerType)) {
       type = base::to_ascii_lower(trim(*t));
     } else if (shorthand) {
       size_t slash = shorthand->find('/');
@@ -247,14 +247,14 @@ class Cascade {
     auto size = container_size(node);
     if (!size) return;
     std::string name;
-    if (auto n = get("container-name")) {
+    if (auto n = get(PropertyId::kContainerName)) {
       name = base::to_ascii_lower(*n);
     } else if (shorthand) {
       name = base::to_ascii_lower(trim(shorthand->substr(0, shorthand->find('/'))));
     }
     if (name == "none") name.clear();
     float font_size = 16;
-    if (auto fs = get("font-size"))
+    if (auto fs = get(PropertyId::kFontSize))
       if (auto v = px_value(*fs)) font_size = *v;
     frame.own_container = std::make_unique<ContainerContext>(ContainerContext{
         std::move(name), frame.container, size->inline_size, type == "size" ? size->block_size : NAN, font_size});
@@ -342,7 +342,7 @@ class Cascade {
       rule_custom.insert(rule_custom.end(), author_custom.begin(), author_custom.end());
     }
     apply_style_attribute(node, style);
-    const bool font_size_declared = style.props.contains(std::string_view("font-size"));
+    const bool font_size_declared = style.props.value(PropertyId::kFontSize) != nullptr;
     if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited_font_size);
     collapse_table_cell_borders(doc_, node, tag, table_, style.props);
     {
