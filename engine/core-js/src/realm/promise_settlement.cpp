@@ -252,8 +252,14 @@ double promise_state(const Value& promise) {
 void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   // A promise settles once: a settled one, or one that follows another
   // promise, ignores every later settlement.
-  const PromiseRecord* r = promise_record(promise);
+  PromiseRecord* r = promise_record(promise);
   if (!r || r->state != PromiseRecord::Pending || r->adopting) return;
+  // Nothing waits on it and nothing is to adopt: the state is all there is.
+  if (!r->has_first && (!fulfilled || !v.is_object())) {
+    r->state = fulfilled ? PromiseRecord::Fulfilled : PromiseRecord::Rejected;
+    r->result = v;
+    return;
+  }
   Settler().settle(promise, fulfilled, v);
 }
 
