@@ -229,10 +229,6 @@ Value new_promise(int state, Value v) {
   return promise;
 }
 
-bool has_fresh_promise_layout(const Value& promise) {
-  return promise_record(promise) && promise.props()->entries.empty();
-}
-
 void make_promise_in(const Value& object) {
   if (object.is_object() && !object.props()->promise) object.props()->promise = new PromiseRecord;
 }

@@ -2,6 +2,7 @@
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/object.h"
+#include "js/promise_record.h"
 #include "js/vm.h"
 #include "realm/global_natives.h"
 #include "realm/promise_keys.h"

@@ -362,10 +362,15 @@ bool refers_to_no_container(const HeapCell* cell) {
   if (cell->kind != HeapKind::Object || !cell->a) return false;
   const auto* list = static_cast<const PropList*>(cell->a);
   if (!list->entries.empty() || list->generator_linked) return false;
-  if (!list->promise) return true;
-  bool none = true;
-  for_each_promise_value(*list->promise, [&](const Value& v) { none = none && !(v.is_heap() && is_container_cell(v.cell())); });
-  return none;
+  const PromiseRecord* r = list->promise;
+  if (!r) return true;
+  auto container = [](const Value& v) { return v.is_heap() && is_container_cell(v.cell()); };
+  if (container(r->result)) return false;
+  if (r->has_first && (container(r->first.on_fulfilled) || container(r->first.on_rejected) || container(r->first.result)))
+    return false;
+  for (const PromiseReaction& reaction : r->more)
+    if (container(reaction.on_fulfilled) || container(reaction.on_rejected) || container(reaction.result)) return false;
+  return true;
 }
 
 }  // namespace
