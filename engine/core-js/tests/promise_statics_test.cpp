@@ -168,6 +168,41 @@ TEST(PromiseStatics, SpeciesTryAndFinally) {
   });
 }
 
+// then remembers what it found of Promise and its prototype between calls:
+// every change a script makes after earlier thens must still be seen (the
+// answers are node's).
+TEST(PromiseStatics, ThenSeesChangesMadeAfterEarlierThens) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("class P extends Promise {} const seen = [], t = () => Promise.resolve(1).then();"
+                     "seen.push(t() instanceof P);"
+                     "Promise.prototype.constructor = P; seen.push(t() instanceof P);"
+                     "Promise.prototype.constructor = Promise; seen.push(t() instanceof P);"
+                     "let gets = 0;"
+                     "Object.defineProperty(Promise.prototype, 'constructor',"
+                     " { get() { gets++; return P; }, configurable: true });"
+                     "seen.push(t() instanceof P, gets);"
+                     "Object.defineProperty(Promise.prototype, 'constructor',"
+                     " { value: Promise, writable: true, configurable: true });"
+                     "seen.push(t() instanceof P, gets);"
+                     "const then = Promise.prototype.then;"
+                     "Promise.prototype.then = function () { return 'mine'; }; seen.push(Promise.resolve(1).then());"
+                     "Promise.prototype.then = then; seen.push(t() instanceof Promise);"
+                     "Promise.prototype.extra = 5; seen.push(Promise.resolve(1).extra, t() instanceof P);"
+                     "Object.defineProperty(Promise, Symbol.species, { value: P, configurable: true });"
+                     "seen.push(t() instanceof P);"
+                     "Object.defineProperty(Promise, Symbol.species, { value: undefined, configurable: true });"
+                     "seen.push(t() instanceof P, t() instanceof Promise); seen.join()"),
+              "false,true,false,true,1,false,1,mine,true,5,false,true,false,true");
+    // The global replaced and put back: a promise made before keeps its own
+    // constructor's species.
+    EXPECT_EQ(r.eval("const Saved = Promise, early = Saved.resolve(1), kept = [early.then() instanceof P];"
+                     "globalThis.Promise = P; kept.push(early.then() instanceof P, early.then() instanceof Saved);"
+                     "globalThis.Promise = Saved; kept.push(early.then() instanceof P); kept.join()"),
+              "false,false,true,false");
+  });
+}
+
 TEST(PromiseStatics, ALongChainSettlesWithoutNativeRecursion) {
   js_test::on_engine_stack([] {
     Realm r;

@@ -91,6 +91,32 @@ TEST(Cycles, NativeCyclesAreFreedAndHeldOnesKept) {
   EXPECT_EQ(js::live_heap_cells(), before);
 }
 
+// A release that leaves an object holding nothing buffers nothing; the
+// cycle it joins later is still found from the release that ends it, through
+// properties and through a promise's reactions alike.
+TEST(Cycles, ObjectsReleasedWhileEmptyAreCollectedOnceInACycle) {
+  js::collect_cycles(js::Collection::Full);
+  size_t before = js::live_heap_cells();
+  size_t roots = js::possible_root_count();
+  {
+    js::Value o = js::Value::new_object();
+    js::Value p = js::new_promise(0, js::Value());
+    { js::Value copy = o, other = p; }
+    EXPECT_EQ(js::possible_root_count(), roots);
+    js::set_property(o, "self", o);
+    // The holder goes first and a collection keeps it (the promise is still
+    // held here): only the promise's own release can find the cycle then.
+    js::Value holder = js::Value::new_object();
+    js::set_property(holder, "p", p);
+    js::add_promise_reaction(p, holder);
+    holder = {};
+    js::collect_cycles(js::Collection::Full);
+    EXPECT_GT(js::live_heap_cells(), before);
+  }
+  js::collect_cycles(js::Collection::Full);
+  EXPECT_EQ(js::live_heap_cells(), before);
+}
+
 // An object holding itself, buffered as a possible root.
 js::Value self_cycle() {
   js::Value o = js::Value::new_object();

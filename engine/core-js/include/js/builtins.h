@@ -124,8 +124,6 @@ Value new_promise(int state, Value v);
 // Makes `object` (a derived class's new instance) a pending promise: it gets
 // a record; its methods come from its prototype.
 void make_promise_in(const Value& object);
-// Whether a promise is one new_promise made and still has no property of its own.
-bool has_fresh_promise_layout(const Value& promise);
 // Settles a pending promise once (fulfilling with a promise adopts it) and
 // turns its reactions into jobs; any later settlement is ignored.
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);

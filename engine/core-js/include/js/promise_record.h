@@ -47,6 +47,12 @@ struct PromiseRecord {
   return v.is_object() ? v.props()->promise : nullptr;
 }
 
+// Whether a promise is one new_promise made and still has no property of
+// its own (asked on every then, so inline).
+[[gnu::always_inline]] inline bool has_fresh_promise_layout(const Value& v) {
+  return promise_record(v) && v.props()->entries.empty();
+}
+
 // Every value a record holds, for the cycle collector.
 template <class Visit>
 void for_each_promise_value(const PromiseRecord& r, Visit&& visit) {

@@ -454,11 +454,32 @@ class PropEntries {
 
   PropEntries() = default;
   PropEntries(List list) : list_(std::move(list)) { rebuild_mask(); }
+  PropEntries(const PropEntries&) = default;
+  PropEntries(PropEntries&&) noexcept = default;
+  // A list given other entries counts that as a change of its own keys.
+  PropEntries& operator=(const PropEntries& o) {
+    list_ = o.list_;
+    mask_ = o.mask_;
+    ++key_changes_;
+    return *this;
+  }
+  PropEntries& operator=(PropEntries&& o) noexcept {
+    list_ = std::move(o.list_);
+    mask_ = std::exchange(o.mask_, 0);
+    ++key_changes_;
+    ++o.key_changes_;
+    return *this;
+  }
   PropEntries& operator=(List list) {
     list_ = std::move(list);
     rebuild_mask();
+    ++key_changes_;
     return *this;
   }
+  // Moves on whenever a key is added, removed or replaced (never for a
+  // value written in place), so a cache of positions in the list, or of the
+  // absence of a key, stays right while it is unchanged.
+  uint32_t key_changes() const { return key_changes_; }
 
   size_t size() const { return list_.size(); }
   bool empty() const { return list_.empty(); }
@@ -485,37 +506,53 @@ class PropEntries {
     if (list_.size() == list_.capacity() && list_.capacity() < kFirstGrowth) list_.reserve(kFirstGrowth);
     Entry& e = list_.emplace_back(std::forward<A>(a)...);
     mask_ |= key_bit(e.first);
+    ++key_changes_;
     return e;
   }
   void push_back(const Entry& e) { emplace_back(e); }
   void push_back(Entry&& e) { emplace_back(std::move(e)); }
   iterator insert(const_iterator at, Entry e) {
     mask_ |= key_bit(e.first);
+    ++key_changes_;
     return list_.insert(at, std::move(e));
   }
   // Puts another entry, possibly of another key, at a position.
   void replace(size_t at, Entry e) {
     mask_ |= key_bit(e.first);
+    ++key_changes_;
     list_[at] = std::move(e);
   }
-  iterator erase(const_iterator at) { return list_.erase(at); }
-  iterator erase(const_iterator first, const_iterator last) { return list_.erase(first, last); }
+  iterator erase(const_iterator at) {
+    ++key_changes_;
+    return list_.erase(at);
+  }
+  iterator erase(const_iterator first, const_iterator last) {
+    ++key_changes_;
+    return list_.erase(first, last);
+  }
   template <class Pred>
   size_t erase_if(Pred pred) {
+    ++key_changes_;
     return std::erase_if(list_, pred);
   }
-  void pop_back() { list_.pop_back(); }
+  void pop_back() {
+    ++key_changes_;
+    list_.pop_back();
+  }
   // Shrinks only (growing would add entries with empty keys).
   void truncate(size_t n) {
+    ++key_changes_;
     if (n < list_.size()) list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(n), list_.end());
   }
   void reserve(size_t n) { list_.reserve(n); }
   void clear() {
+    ++key_changes_;
     list_.clear();
     mask_ = 0;
   }
   // Hands the entries over, leaving the list empty.
   List take() {
+    ++key_changes_;
     mask_ = 0;
     return std::exchange(list_, {});
   }
@@ -528,6 +565,7 @@ class PropEntries {
   }
   List list_;
   uint64_t mask_ = 0;
+  uint32_t key_changes_ = 0;
 };
 
 // An object's own properties in insertion order; engine-internal state lives

@@ -156,6 +156,38 @@ struct Vm {
     Rc<StrData> name;
   };
   std::vector<GlobalSlotCache> global_ic;
+  // What the promise methods last found of the global Promise and its
+  // prototype (realm/promises.cpp): where its methods and "constructor" sit
+  // and whether a then's species is the engine's own. Trusted while the
+  // global map's generation, the global's value, the prototype it holds and
+  // both lists' key changes are as they were; the two cells are pinned, so
+  // an address seen here never names a later object.
+  struct PromiseShape {
+    uint64_t generation = 0;  // 0: nothing seen
+    const Value* global = nullptr;
+    HeapCell* ctor = nullptr;
+    HeapCell* proto = nullptr;
+    uint64_t ctor_bits = 0, proto_bits = 0;
+    uint32_t ctor_keys = 0, proto_keys = 0;
+    // Positions in the prototype's list; kAbsent where a key is not there.
+    static constexpr uint32_t kAbsent = ~uint32_t{0};
+    uint32_t then_at = kAbsent, catch_at = kAbsent, finally_at = kAbsent, constructor_at = kAbsent;
+    // No species of a script's own on the constructor and no accessor on
+    // the prototype: the species is the engine's while "constructor" is the
+    // global Promise.
+    bool plain = false;
+    PromiseShape() = default;
+    PromiseShape(const PromiseShape&) = delete;
+    PromiseShape& operator=(const PromiseShape&) = delete;
+    ~PromiseShape() { forget(); }
+    void forget() {
+      if (ctor) unpin_heap_cell(ctor);
+      if (proto) unpin_heap_cell(proto);
+      ctor = proto = nullptr;
+      generation = 0;
+    }
+  };
+  PromiseShape promise_shape;
   std::deque<Job> jobs;
   // The realm's timers: a realm made beside another keeps its own, so
   // neither runs or drops the other's.

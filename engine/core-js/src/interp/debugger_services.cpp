@@ -71,10 +71,16 @@ void refresh_position_flags(DebuggerThreadState& s) {
 void debugger_refresh_position_flags() { refresh_position_flags(debugger_thread_state()); }
 
 DebuggerThreadState& debugger_thread_state() {
+  // Asked on every call of a script function: after the first time it is
+  // one thread-local load, with no guard of a constructed value.
+  thread_local DebuggerThreadState* made = nullptr;
+  if (made) [[likely]]
+    return *made;
   // The collector's thread tables are touched first so that they outlive
   // this one when the thread ends (thread values go in reverse order).
   (void)possible_root_count();
   thread_local DebuggerThreadState state;
+  made = &state;
   return state;
 }
 

@@ -61,16 +61,19 @@ bool run_one_job(Vm& vm) {
     resume_suspended_frame(vm, job.resume_id, std::move(job.argument), job.resume_reject);
     return true;
   }
-  if (job.callee.is_object()) {
-    if (auto id = get_own(job.callee, "__resume_id__"); id && id->is_number()) {
-      bool reject = get_own(job.callee, "__resume_reject__").value_or(Value()).to_boolean();
-      resume_suspended_frame(vm, frame_id_of(id->as_number()), std::move(job.argument), reject);
+  // A script handler, the common reaction, needs none of these checks.
+  if (!job.callee.is_function()) {
+    if (job.callee.is_object()) {
+      if (auto id = get_own(job.callee, "__resume_id__"); id && id->is_number()) {
+        bool reject = get_own(job.callee, "__resume_reject__").value_or(Value()).to_boolean();
+        resume_suspended_frame(vm, frame_id_of(id->as_number()), std::move(job.argument), reject);
+        return true;
+      }
+    }
+    if (!is_callable(job.callee)) {
+      settle_reaction_result(vm, job.result, true, job.argument);
       return true;
     }
-  }
-  if (!is_callable(job.callee)) {
-    settle_reaction_result(vm, job.result, true, job.argument);
-    return true;
   }
   Completion c = call_function(vm, job.callee, Value(), &job.argument, 1);
   settle_reaction_result(vm, job.result, !c.thrown, c.value);

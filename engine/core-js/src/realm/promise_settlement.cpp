@@ -229,10 +229,6 @@ Value new_promise(int state, Value v) {
   return promise;
 }
 
-bool has_fresh_promise_layout(const Value& promise) {
-  return promise_record(promise) && promise.props()->entries.empty();
-}
-
 void make_promise_in(const Value& object) {
   if (object.is_object() && !object.props()->promise) object.props()->promise = new PromiseRecord;
 }
@@ -252,8 +248,14 @@ double promise_state(const Value& promise) {
 void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   // A promise settles once: a settled one, or one that follows another
   // promise, ignores every later settlement.
-  const PromiseRecord* r = promise_record(promise);
+  PromiseRecord* r = promise_record(promise);
   if (!r || r->state != PromiseRecord::Pending || r->adopting) return;
+  // Nothing waits on it and nothing is to adopt: the state is all there is.
+  if (!r->has_first && (!fulfilled || !v.is_object())) {
+    r->state = fulfilled ? PromiseRecord::Fulfilled : PromiseRecord::Rejected;
+    r->result = v;
+    return;
+  }
   Settler().settle(promise, fulfilled, v);
 }
 

@@ -2,6 +2,7 @@
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/object.h"
+#include "js/promise_record.h"
 #include "js/vm.h"
 #include "realm/global_natives.h"
 #include "realm/promise_keys.h"
@@ -186,43 +187,109 @@ const PropList* engine_promise_constructor(Vm& vm, const Value** global) {
   return &ctor;
 }
 
-// Whether a promise of the engine's own making (no property of its own)
-// under the realm's Promise, whose prototype names it back as a plain data
-// "constructor": then's SpeciesConstructor is Promise itself. Checked on
-// every then, so by position and short scans that test lengths first;
-// anything a script changed there only takes the full path.
-bool species_is_engine_promise(Vm& vm, const Value& promise) {
-  if (!has_fresh_promise_layout(promise)) return false;
+using PromiseShape = Vm::PromiseShape;
+
+// Learns the realm's Promise and its prototype afresh: where the methods and
+// "constructor" sit in the prototype, and whether a script gave the
+// constructor a species (data or getter) or the prototype's "constructor" an
+// accessor. False, with nothing kept, when the global is not the engine's
+// Promise.
+bool learn_promise_shape(Vm& vm) {
+  PromiseShape& s = vm.promise_shape;
+  s.forget();
   const Value* global = nullptr;
   const PropList* ctor = engine_promise_constructor(vm, &global);
   if (!ctor) return false;
-  const auto& e = ctor->entries;
+  const Value& proto_value = ctor->entries[kPrototypeAt].second;
+  const PropList& proto = *proto_value.props();
+  bool plain = true;
   // A species of a script's own (data or getter) comes after the mark.
-  for (size_t i = kPrototypeAt + 1; i < e.size(); ++i) {
-    const std::string& k = e[i].first;
-    if ((k.size() == 9 || k.size() == 15) && k.ends_with("@@species")) return false;
+  for (size_t i = kPrototypeAt + 1; i < ctor->entries.size(); ++i) {
+    const std::string& k = ctor->entries[i].first;
+    if ((k.size() == 9 || k.size() == 15) && k.ends_with("@@species")) plain = false;
   }
-  bool names_promise = false;
-  for (const auto& [k, v] : e[kPrototypeAt].second.props()->entries) {
-    if (k.size() == 11 && key_is(k, "constructor")) names_promise = strict_equals(v, *global);
-    else if (k.size() == 17 && (key_is(k, "__get_constructor") || key_is(k, "__set_constructor"))) return false;
+  s.then_at = s.catch_at = s.finally_at = s.constructor_at = PromiseShape::kAbsent;
+  for (size_t i = 0; i < proto.entries.size(); ++i) {
+    const std::string& k = proto.entries[i].first;
+    auto at = static_cast<uint32_t>(i);
+    if (key_is(k, "then")) s.then_at = at;
+    else if (key_is(k, "catch")) s.catch_at = at;
+    else if (key_is(k, "finally")) s.finally_at = at;
+    else if (key_is(k, "constructor")) s.constructor_at = at;
+    else if (key_is(k, "__get_constructor") || key_is(k, "__set_constructor")) plain = false;
   }
-  return names_promise;
+  s.plain = plain;
+  s.global = global;
+  s.ctor_bits = global->bits();
+  s.proto_bits = proto_value.bits();
+  s.ctor_keys = ctor->entries.key_changes();
+  s.proto_keys = proto.entries.key_changes();
+  s.ctor = global->cell();
+  s.proto = proto_value.cell();
+  pin_heap_cell(s.ctor);
+  pin_heap_cell(s.proto);
+  s.generation = vm.globals.generation();
+  return true;
+}
+
+// The shape of the realm's Promise, learnt again when anything it rests on
+// moved; null when the global is not the engine's Promise. The common case
+// is a handful of compares.
+[[gnu::always_inline]] inline const PromiseShape* promise_shape(Vm& vm) {
+  PromiseShape& s = vm.promise_shape;
+  if (s.generation == vm.globals.generation() && s.global->bits() == s.ctor_bits) {
+    const PropEntries& ctor = s.global->props()->entries;
+    if (ctor.key_changes() == s.ctor_keys) {
+      const Value& proto = ctor[kPrototypeAt].second;
+      if (proto.bits() == s.proto_bits && proto.props()->entries.key_changes() == s.proto_keys) return &s;
+    }
+  }
+  return learn_promise_shape(vm) ? &s : nullptr;
+}
+
+const PropEntries& prototype_entries(const PromiseShape& s) {
+  return s.global->props()->entries[kPrototypeAt].second.props()->entries;
+}
+
+// Whether a promise of the engine's own making (no property of its own)
+// under the realm's Promise, whose prototype names it back as a plain data
+// "constructor": then's SpeciesConstructor is Promise itself. Anything a
+// script changed there takes the full path.
+bool species_is_engine_promise(Vm& vm, const Value& promise) {
+  if (!has_fresh_promise_layout(promise)) return false;
+  const PromiseShape* s = promise_shape(vm);
+  if (!s || !s->plain || s->constructor_at == PromiseShape::kAbsent) return false;
+  return prototype_entries(*s)[s->constructor_at].second.bits() == s->ctor_bits;
+}
+
+// The position of a prototype key the shape keeps, or kAbsent.
+uint32_t shape_position(const PromiseShape& s, std::string_view name) {
+  switch (name.size()) {
+    case 4: return name == "then" ? s.then_at : PromiseShape::kAbsent;
+    case 5: return name == "catch" ? s.catch_at : PromiseShape::kAbsent;
+    case 7: return name == "finally" ? s.finally_at : PromiseShape::kAbsent;
+    case 11: return name == "constructor" ? s.constructor_at : PromiseShape::kAbsent;
+    default: return PromiseShape::kAbsent;
+  }
 }
 
 }  // namespace
 
 std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name) {
   if (!has_fresh_promise_layout(promise)) return std::nullopt;
-  const PropList* ctor = engine_promise_constructor(vm, nullptr);
-  if (!ctor) return std::nullopt;
-  const PropList& proto = *ctor->entries[kPrototypeAt].second.props();
-  for (const auto& [k, v] : proto.entries)
+  const PromiseShape* s = promise_shape(vm);
+  if (!s) return std::nullopt;
+  const PropEntries& proto = prototype_entries(*s);
+  if (uint32_t at = shape_position(*s, name); at != PromiseShape::kAbsent) {
+    const Value& v = proto[at].second;
+    return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
+  }
+  for (const auto& [k, v] : proto)
     if (k.size() == name.size() && key_is(k, name))
       return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
   // A getter runs with the promise as its this (ECMA-262 §10.1.8.1).
-  if (proto.accessor_listed)
-    for (const auto& [k, v] : proto.entries)
+  if (s->global->props()->entries[kPrototypeAt].second.props()->accessor_listed)
+    for (const auto& [k, v] : proto)
       if (k.size() == name.size() + 6 && k.starts_with("__get_") && std::string_view(k).substr(6) == name) {
         if (!is_callable(v)) return std::nullopt;
         Value getter = v;

@@ -350,8 +350,34 @@ void free_white(const std::vector<GcNode>& white) {
 
 }  // namespace
 
+namespace {
+
+// Whether a container cell refers to no other container now. Such a cell is
+// on no cycle, so a release that leaves it referenced need not buffer it: a
+// cycle it joins later has an edge out of it, and the release that leaves
+// that cycle unreachable buffers whichever member it hits, which then has
+// one. Fresh empty objects and promises without reactions are the common
+// case (a then's result, dropped by a statement).
+bool refers_to_no_container(const HeapCell* cell) {
+  if (cell->kind != HeapKind::Object || !cell->a) return false;
+  const auto* list = static_cast<const PropList*>(cell->a);
+  if (!list->entries.empty() || list->generator_linked) return false;
+  const PromiseRecord* r = list->promise;
+  if (!r) return true;
+  auto container = [](const Value& v) { return v.is_heap() && is_container_cell(v.cell()); };
+  if (container(r->result)) return false;
+  if (r->has_first && (container(r->first.on_fulfilled) || container(r->first.on_rejected) || container(r->first.result)))
+    return false;
+  for (const PromiseReaction& reaction : r->more)
+    if (container(reaction.on_fulfilled) || container(reaction.on_rejected) || container(reaction.result)) return false;
+  return true;
+}
+
+}  // namespace
+
 void note_possible_root(HeapCell* cell) {
-  if (cell->root_slot == 0 && is_container_cell(cell) && !t_roots_gone) buffer_node(node_of(cell));
+  if (cell->root_slot == 0 && is_container_cell(cell) && !t_roots_gone && !refers_to_no_container(cell))
+    buffer_node(node_of(cell));
 }
 
 void note_possible_root(Record* record) {

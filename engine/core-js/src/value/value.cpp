@@ -369,7 +369,13 @@ const dom::SharedDocument& Value::dom_document() const {
   return *reinterpret_cast<const dom::SharedDocument*>(cell()->b);
 }
 
-Value Value::new_object() { return object_from_pairs({}); }
+Value Value::new_object() {
+  // No entries: nothing to scan for accessors or marks.
+  auto list = make_rc<PropList>();
+  HeapCell* c = allocate_cell(HeapKind::Object);
+  c->a = list.leak();
+  return box_cell(c);
+}
 
 namespace {
 
