@@ -21,8 +21,6 @@ namespace layout {
 
 namespace {
 
-// Every length of the flex layout uses this em, whatever the font size.
-constexpr float kFlexEm = 16.0f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 std::optional<std::string_view> trimmed_prop(const css::ComputedStyle& s, std::string_view name) {
@@ -31,10 +29,11 @@ std::optional<std::string_view> trimmed_prop(const css::ComputedStyle& s, std::s
   return base::trim_white_space(*v);
 }
 
-std::optional<float> flex_prop_length(const css::ComputedStyle& s, std::string_view name, float base_size) {
+// `em` is the font size of the box the style belongs to.
+std::optional<float> flex_prop_length(const css::ComputedStyle& s, std::string_view name, float em, float base_size) {
   auto v = s.get(name);
   if (!v) return std::nullopt;
-  return flex_length(*v, kFlexEm, base_size);
+  return flex_length(*v, em, base_size);
 }
 
 float list_entry(std::span<const float> list, std::size_t i, float missing) {
@@ -45,6 +44,7 @@ float non_negative(float v) { return v < 0 ? 0.0f : v; }
 
 FlexContainerValues read_container_values(const LayoutBox& box, const css::ComputedStyle* style) {
   FlexContainerValues c;
+  c.em = box.used_font_size();
   if (style) {
     if (auto dir = style->get(css::PropertyId::kFlexDirection)) {
       c.row = !(dir->size() >= 6 && dir->substr(0, 6) == "column");
@@ -56,7 +56,7 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
     if (auto j = style->get(css::PropertyId::kJustifyContent)) c.justify = std::string(*j);
     if (auto a = style->get(css::PropertyId::kAlignItems)) c.align_items = std::string(*a);
   }
-  auto [main_gap, cross_gap] = resolve_gaps(style, kFlexEm, c.row, box.width, box.height);
+  auto [main_gap, cross_gap] = resolve_gaps(style, c.em, c.row, box.width, box.height);
   c.main_gap = main_gap;
   c.cross_gap = cross_gap;
   c.main_start = c.row ? box.x : box.y;
@@ -68,7 +68,7 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
   }
   const float box_cross = c.row ? box.height : box.width;
   std::optional<float> cross_prop;
-  if (style) cross_prop = flex_prop_length(*style, c.row ? "height" : "width", box_cross);
+  if (style) cross_prop = flex_prop_length(*style, c.row ? "height" : "width", c.em, box_cross);
   std::optional<float> forced = take_forced_height();
   // Under border-box the property sizes the border box; the items share the
   // content box (CSS Box Sizing 3 §3.1).
@@ -76,9 +76,9 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
     const char* start = c.row ? "top" : "left";
     const char* end = c.row ? "bottom" : "right";
     const float edges =
-        non_negative(flex_prop_length(*style, c.row ? "padding-top" : "padding-left", 0).value_or(0.0f)) +
-        non_negative(flex_prop_length(*style, c.row ? "padding-bottom" : "padding-right", 0).value_or(0.0f)) +
-        border_side_width(style, start, kFlexEm) + border_side_width(style, end, kFlexEm);
+        non_negative(flex_prop_length(*style, c.row ? "padding-top" : "padding-left", c.em, 0).value_or(0.0f)) +
+        non_negative(flex_prop_length(*style, c.row ? "padding-bottom" : "padding-right", c.em, 0).value_or(0.0f)) +
+        border_side_width(style, start, c.em) + border_side_width(style, end, c.em);
     cross_prop = std::fmax(*cross_prop - edges, 0.0f);
   }
   c.cross_definite = cross_prop.has_value() || (c.row && forced.has_value());
@@ -90,22 +90,20 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
 // A margin under border-box: the per-side longhand, else the shorthand, else 0.
 // Percentages are of the container's inline size, in both axes (CSS
 // Flexbox 1 §4.2, CSS 2.2 §8.3).
-float flex_margin(const css::ComputedStyle& s, float percent_base, std::string_view side) {
+float flex_margin(const css::ComputedStyle& s, float em, float percent_base, std::string_view side) {
   if (auto v = side_value(s, "margin", side)) {
-    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
+    if (auto m = eval_length(*v, em, percent_base)) return *m;
   }
   if (auto v = s.get(css::PropertyId::kMargin)) {
-    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
+    if (auto m = eval_length(*v, em, percent_base)) return *m;
   }
   return 0;
 }
 
-// Border widths count the scrollbar room, as layout does everywhere.
-float flex_side_length(const css::ComputedStyle& s, std::string_view property, std::string_view side) {
-  const float bar = property == "border-width" ? scrollbar_gutter(&s, side) : 0.0f;
-  auto v = side_value(s, property, side);
-  if (!v) return bar;
-  return flex_length(*v, kFlexEm, 0).value_or(0.0f) + bar;
+float flex_padding(const css::ComputedStyle& s, float em, std::string_view side) {
+  auto v = side_value(s, "padding", side);
+  if (!v) return 0;
+  return flex_length(*v, em, 0).value_or(0.0f);
 }
 
 struct FlexFactors {
@@ -115,7 +113,7 @@ struct FlexFactors {
 };
 
 // The "flex" shorthand: keywords, or numbers and a basis in any order.
-FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
+FlexFactors read_flex_shorthand(std::string_view value, float em, float main_size) {
   FlexFactors f;
   std::string_view t = base::trim_white_space(value);
   if (t.empty() || t == "initial") return f;
@@ -125,7 +123,7 @@ FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
   for (std::string_view word : words::split_white_space(t)) {
     if (auto n = css::parse_number(word)) {
       numbers.push_back(*n);
-    } else if (auto len = flex_length(word, kFlexEm, main_size)) {
+    } else if (auto len = flex_length(word, em, main_size)) {
       f.basis = *len;
     } else if (word == "content" || word == "auto") {
       f.basis.reset();
@@ -147,19 +145,20 @@ bool overflow_clips(const css::ComputedStyle& s) {
 
 // A column of auto height is as tall as its items, within its own min- and
 // max-height (CSS Flexbox 1 §9.2 step 4, §9.3 step 5); lines break and
-// justify within that size. Lengths only: a percentage of a height not
-// known here is left alone.
-float within_column_height_limits(const css::ComputedStyle& s, float content) {
+// justify within that size. The one line of a row of auto height is as
+// tall as the container that holds it, within the same limits (§9.4 step
+// 8). Lengths only: a percentage of a height not known here is left alone.
+float within_height_limits(const css::ComputedStyle& s, float em, float content) {
   const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
-  const float edges = border_box ? non_negative(flex_side_length(s, "padding", "top")) +
-                                       non_negative(flex_side_length(s, "padding", "bottom")) +
-                                       non_negative(border_side_width(&s, "top", kFlexEm)) +
-                                       non_negative(border_side_width(&s, "bottom", kFlexEm))
+  const float edges = border_box ? non_negative(flex_padding(s, em, "top")) +
+                                       non_negative(flex_padding(s, em, "bottom")) +
+                                       non_negative(border_side_width(&s, "top", em)) +
+                                       non_negative(border_side_width(&s, "bottom", em))
                                  : 0.0f;
   auto limit = [&](std::string_view name) -> std::optional<float> {
     auto v = trimmed_prop(s, name);
     if (!v || v->empty() || *v == "auto" || *v == "none" || v->find('%') != std::string_view::npos) return std::nullopt;
-    auto len = flex_length(*v, kFlexEm, 0);
+    auto len = flex_length(*v, em, 0);
     if (!len || !std::isfinite(*len)) return std::nullopt;
     return non_negative(*len - edges);
   };
@@ -172,10 +171,11 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                      std::size_t i, std::span<const float> preferred, std::span<const float> extras,
                      std::span<const float> measured, float fallback, FlexItemTable& t) {
   float extra = list_entry(extras, i, 0);
+  const float em = length_px(s.get(css::PropertyId::kFontSize), c.em);
   const bool row = c.row;
   const float inline_size = row ? c.main_size : c.cross_size;
   const float percent_base = inline_size > 0 && std::isfinite(inline_size) ? inline_size : 0.0f;
-  FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), c.main_size);
+  FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), em, c.main_size);
   if (auto g = trimmed_prop(s, "flex-grow")) {
     if (auto n = css::parse_number(*g)) f.grow = *n;
   }
@@ -185,11 +185,11 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   if (auto b = trimmed_prop(s, "flex-basis")) {
     if (*b == "content" || *b == "auto")
       f.basis.reset();
-    else if (auto len = flex_length(*b, kFlexEm, c.main_size))
+    else if (auto len = flex_length(*b, em, c.main_size))
       f.basis = *len;
   }
   const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
-  if (border_box) extra = flex_margin(s, percent_base, row ? "left" : "top") + flex_margin(s, percent_base, row ? "right" : "bottom");
+  if (border_box) extra = flex_margin(s, em, percent_base, row ? "left" : "top") + flex_margin(s, em, percent_base, row ? "right" : "bottom");
   if (f.basis) *f.basis += extra;
 
   // A content-box size holds the scrollbars (CSS Overflow 3 §3).
@@ -197,11 +197,11 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   const float cross_bars = border_box ? 0.0f : scrollbar_room(&s, !row);
   auto less_main_bars = [&](float v) { return main_bars > 0 ? non_negative(v - main_bars) : v; };
   std::optional<float> specified_main;
-  if (auto m = flex_prop_length(s, row ? "width" : "height", c.main_size)) {
+  if (auto m = flex_prop_length(s, row ? "width" : "height", em, c.main_size)) {
     specified_main = less_main_bars(*m) + extra;
   } else if (auto ratio_text = s.get(css::PropertyId::kAspectRatio)) {
     auto ratio = parse_aspect_ratio(*ratio_text);
-    auto cross = flex_prop_length(s, row ? "height" : "width", c.cross_size);
+    auto cross = flex_prop_length(s, row ? "height" : "width", em, c.cross_size);
     if (ratio && cross) specified_main = (row ? *cross * *ratio : *cross / *ratio) + extra;
   }
   // Sizes here are outer: negative margins let the outer size go below zero
@@ -225,14 +225,14 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
     base_size = list_entry(preferred, i, fallback);
 
   auto padding = [&](std::string_view name) {
-    return non_negative(flex_prop_length(s, name, percent_base).value_or(0.0f));
+    return non_negative(flex_prop_length(s, name, em, percent_base).value_or(0.0f));
   };
   const float cross_paddings =
       row ? padding("padding-top") + padding("padding-bottom") : padding("padding-left") + padding("padding-right");
 
   float cross;
   bool definite = true;
-  if (auto own = flex_prop_length(s, row ? "height" : "width", c.cross_size)) {
+  if (auto own = flex_prop_length(s, row ? "height" : "width", em, c.cross_size)) {
     cross = cross_bars > 0 ? non_negative(*own - cross_bars) : *own;
   } else if (child.intrinsic_size) {
     cross = row ? child.intrinsic_size->second : child.intrinsic_size->first;
@@ -244,7 +244,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   float min_main = outer_floor;
   if (auto v = trimmed_prop(s, row ? "min-width" : "min-height");
       v && !v->empty() && *v != "auto" && *v != "none") {
-    auto len = flex_length(*v, kFlexEm, c.main_size);
+    auto len = flex_length(*v, em, c.main_size);
     min_main = len ? less_main_bars(*len) + extra : 0.0f;
   } else if (content_floor && !overflow_clips(s)) {
     const float content = list_entry(preferred, i, fallback);
@@ -253,23 +253,23 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   float max_main = kInfinity;
   if (auto v = trimmed_prop(s, row ? "max-width" : "max-height");
       v && !v->empty() && *v != "auto" && *v != "none") {
-    if (auto len = flex_length(*v, kFlexEm, c.main_size)) max_main = less_main_bars(*len) + extra;
+    if (auto len = flex_length(*v, em, c.main_size)) max_main = less_main_bars(*len) + extra;
   }
 
   float cross_inset = 0;
   if (!definite) {
     cross_inset = cross_paddings;
   } else if (border_box) {
-    float edges = flex_side_length(s, "border-width", row ? "top" : "left") + cross_paddings +
-                  flex_side_length(s, "border-width", row ? "bottom" : "right");
+    float edges = border_side_width(&s, row ? "top" : "left", em) + cross_paddings +
+                  border_side_width(&s, row ? "bottom" : "right", em);
     cross_inset = cross < edges ? cross : edges;
   }
   // The margins, and the borders and paddings the cross size leaves out, make
   // the margin-box cross size that lines are sized by and stretched to
   // (CSS Flexbox §9.4 steps 8 and 11).
-  const float cross_margins = flex_margin(s, percent_base, row ? "top" : "left") + flex_margin(s, percent_base, row ? "bottom" : "right");
-  const float cross_borders = border_side_width(&s, row ? "top" : "left", kFlexEm) +
-                              border_side_width(&s, row ? "bottom" : "right", kFlexEm);
+  const float cross_margins = flex_margin(s, em, percent_base, row ? "top" : "left") + flex_margin(s, em, percent_base, row ? "bottom" : "right");
+  const float cross_borders = border_side_width(&s, row ? "top" : "left", em) +
+                              border_side_width(&s, row ? "bottom" : "right", em);
   float cross_outer = cross_margins;
   if (!definite)
     cross_outer += cross_borders;
@@ -277,15 +277,16 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
     cross_outer += cross_borders + cross_paddings;
   const float main_inset =
       row ? padding("padding-left") + padding("padding-right") +
-                non_negative(flex_side_length(s, "border-width", "left")) +
-                non_negative(flex_side_length(s, "border-width", "right"))
+                non_negative(border_side_width(&s, "left", em)) +
+                non_negative(border_side_width(&s, "right", em))
           : padding("padding-top") + padding("padding-bottom") +
-                non_negative(flex_side_length(s, "border-width", "top")) +
-                non_negative(flex_side_length(s, "border-width", "bottom")) +
+                non_negative(border_side_width(&s, "top", em)) +
+                non_negative(border_side_width(&s, "bottom", em)) +
                 // A column item's margins lie outside the height it is given
                 // (its outer size holds them, CSS Flexbox §9.7).
-                flex_margin(s, percent_base, "top") + flex_margin(s, percent_base, "bottom");
+                flex_margin(s, em, percent_base, "top") + flex_margin(s, em, percent_base, "bottom");
 
+  t.em.push_back(em);
   t.base_size.push_back(std::fmax(base_size, outer_floor));
   t.grow.push_back(f.grow);
   t.shrink.push_back(f.shrink);
@@ -301,6 +302,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
 void add_unstyled_item(const LayoutBox& child, const FlexContainerValues& c, std::size_t i,
                        std::span<const float> preferred, std::span<const float> measured, float fallback,
                        FlexItemTable& t) {
+  t.em.push_back(c.em);
   t.base_size.push_back(non_negative(list_entry(preferred, i, fallback)));
   t.grow.push_back(0);
   t.shrink.push_back(1);
@@ -353,7 +355,8 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
   // Without a definite cross size the lines are the container's size: there
   // is no free space to share (CSS Flexbox 1 §9.4 step 15).
   const bool definite_cross = !c.row || c.cross_definite;
-  if (count >= 2 && !(c.cross_size <= 0) && definite_cross) {
+  // A wrapping container shares the space even with one line (§9.4 step 15).
+  if ((count >= 2 || (count == 1 && !c.no_wrap)) && !(c.cross_size <= 0) && definite_cross) {
     float used = 0;
     for (const auto& line : lines) used += largest_cross(line, t);
     used += static_cast<float>(count - 1) * c.cross_gap;
@@ -369,8 +372,18 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
     share.first_line_cross = c.cross_start + spread.offset;
     share.spacing = spread.gap;
   }
-  share.single_line_fills = count == 1 && ((!c.row && c.cross_size > 0) ||
-                                           (c.row && c.cross_definite && c.specified_cross > 0));
+  if (count != 1 || !c.no_wrap) return share;
+  share.single_line_fills =
+      (!c.row && c.cross_size > 0) || (c.row && c.cross_definite && c.specified_cross > 0);
+  share.single_line_size = c.cross_size;
+  if (!share.single_line_fills && c.row && !c.cross_definite && style) {
+    const float content = largest_cross(lines.front(), t);
+    const float held = within_height_limits(*style, c.em, content);
+    if (held != content) {
+      share.single_line_fills = true;
+      share.single_line_size = held;
+    }
+  }
   return share;
 }
 
@@ -414,7 +427,7 @@ void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<
     for (std::size_t i = 0; i < table.base_size.size(); ++i)
       sum += std::fmax(std::fmin(table.base_size[i], table.max_main[i]), table.min_main[i]);
     c.main_size = n == 0 ? sum : sum + static_cast<float>(n - 1) * c.main_gap;
-    if (style && !c.row) c.main_size = within_column_height_limits(*style, c.main_size);
+    if (style && !c.row) c.main_size = within_height_limits(*style, c.em, c.main_size);
   }
 
   std::vector<std::size_t> order(n);

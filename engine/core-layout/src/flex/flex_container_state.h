@@ -13,6 +13,7 @@ namespace layout {
 struct LayoutBox;
 
 struct FlexContainerValues {
+  float em = 16;  // the container's font size
   bool row = true;
   bool reversed = false;
   bool no_wrap = true;
@@ -31,6 +32,7 @@ struct FlexContainerValues {
 };
 
 struct FlexItemTable {
+  std::vector<float> em;  // each item's font size
   std::vector<float> base_size;
   std::vector<float> grow;
   std::vector<float> shrink;
@@ -49,7 +51,8 @@ struct FlexCrossShare {
   float per_line_extra = 0;
   float first_line_cross = 0;  // cross position of the first line
   float spacing = 0;
-  bool single_line_fills = false;  // the one line takes the container's cross size
+  bool single_line_fills = false;  // the one line takes the container's cross size,
+  float single_line_size = 0;      // this one
 };
 
 // Places the items of each line along both axes and writes their boxes.

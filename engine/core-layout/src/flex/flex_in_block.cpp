@@ -49,13 +49,6 @@ float side_or_shorthand_px(const css::ComputedStyle& s, std::string_view propert
   return eval_length(*v, em, base).value_or(0.0f);
 }
 
-float border_width_px(const css::ComputedStyle& s, std::string_view side, float em) {
-  auto v = side_value(s, "border-width", side);
-  const float bar = scrollbar_gutter(&s, side);
-  if (!v) return bar;
-  return eval_length(*v, em, 0).value_or(0.0f) + bar;
-}
-
 FontFamily face_of(const css::ComputedStyle* style) {
   std::string_view families;
   if (style)
@@ -316,7 +309,7 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
         side_or_shorthand_px(*s, "margin", start, fs, base) + side_or_shorthand_px(*s, "margin", end, fs, base);
     paddings = std::fmax(side_or_shorthand_px(*s, "padding", start, fs, base), 0.0f) +
                std::fmax(side_or_shorthand_px(*s, "padding", end, fs, base), 0.0f);
-    borders = border_width_px(*s, start, fs) + border_width_px(*s, end, fs);
+    borders = border_side_width(s, start, fs) + border_side_width(s, end, fs);
     m.extras = margins + paddings + borders;
   }
 

@@ -212,7 +212,7 @@ std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable&
 
 float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, const std::vector<std::size_t>& line,
                       const FlexCrossShare& share) {
-  if (share.single_line_fills) return c.cross_size;
+  if (share.single_line_fills) return share.single_line_size;
   float m = 0;
   for (std::size_t idx : line)
     if (t.cross_size[idx] + t.cross_outer[idx] > m) m = t.cross_size[idx] + t.cross_outer[idx];
@@ -222,7 +222,7 @@ float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, cons
 // A stretched cross size within the item's min and max cross sizes (CSS
 // Flexbox 1 §9.4 step 11), `size` and the result as border-box sizes.
 float clamp_cross_size(const css::StyleTable& styles, const LayoutBox& item, const FlexContainerValues& c, float size,
-                       float inset) {
+                       float inset, float em) {
   const css::ComputedStyle* s = style_of(styles, item);
   if (!s) return size;
   const auto max_value = s->get(c.row ? css::PropertyId::kMaxHeight : css::PropertyId::kMaxWidth);
@@ -237,7 +237,7 @@ float clamp_cross_size(const css::StyleTable& styles, const LayoutBox& item, con
     const std::string_view v = base::trim_white_space(*value);
     if (v.empty() || v == "auto" || v == "none") return std::nullopt;
     if (v.find('%') != std::string_view::npos && !(c.cross_size > 0)) return std::nullopt;
-    auto px = eval_length(v, item.used_font_size(), c.cross_size);
+    auto px = eval_length(v, em, c.cross_size);
     if (!px || !std::isfinite(*px)) return std::nullopt;
     return border_box ? *px : *px + inset;
   };
@@ -276,7 +276,7 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
       if (t.definite_cross[idx])
         item_cross = t.cross_size[idx];
       else if (align == "stretch" && !auto_cross)
-        item_cross = clamp_cross_size(styles, item, c, line_cross - outer, t.cross_inset[idx]);
+        item_cross = clamp_cross_size(styles, item, c, line_cross - outer, t.cross_inset[idx], t.em[idx]);
       else
         item_cross = line_cross - outer < t.cross_size[idx] ? line_cross - outer : t.cross_size[idx];
       const float room = line_cross - (item_cross + outer);
