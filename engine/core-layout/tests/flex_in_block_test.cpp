@@ -360,7 +360,42 @@ TEST(FlexContainerTest, AWrappedItemGrownPastItsHintReflowsTheLines) {
     return b ? b->y : -1.0f;
   };
   EXPECT_FLOAT_EQ(second_line_top(30), 40);
-  EXPECT_FLOAT_EQ(second_line_top(1), 10);
+  // A line is as tall as its tallest item, even one pixel past the guess.
+  EXPECT_FLOAT_EQ(second_line_top(1), 11);
+}
+
+// A row item's height comes from its content laid out at its flexed width,
+// not from a one-line guess: centring and the line's height see it.
+TEST(FlexContainerTest, RowItemsAreMeasuredAcrossByTheirContent) {
+  FlexPage page = lay_out_page(
+      "<div id=c style='height:100px;align-items:center'><div id=i><div style='width:20px;height:30px'></div></div>"
+      "<div id=j style='align-self:stretch'><p style='margin:0;display:block'>A</p></div></div>"
+      "<div id=w style='flex-wrap:wrap;width:40px'><div id=k style='width:40px'><div style='height:25px'></div></div>"
+      "<div id=m style='width:40px;height:5px'></div></div>",
+      kFlexSheet);
+  const LayoutBox *i = page.by_id("i"), *j = page.by_id("j"), *m = page.by_id("m");
+  ASSERT_TRUE(i && j && m);
+  EXPECT_FLOAT_EQ(i->y, 35);
+  EXPECT_FLOAT_EQ(i->height, 30);
+  EXPECT_FLOAT_EQ(j->height, 100);  // stretched past its content
+  EXPECT_FLOAT_EQ(m->y, 125);       // the first line is as tall as its item's content
+}
+
+// Measuring a row's items across goes through the probe memo: forty rows
+// nested in one another, stretched or not, take a bounded number of fresh
+// probes, not one per path through the passes (which would never finish).
+TEST(FlexContainerTest, NestedRowsProbeABoundedNumberOfTimes) {
+  constexpr int kDepth = 40;
+  for (const char* outer : {"", "height:400px"}) {
+    std::string html = std::string("<div style='") + outer + "'>";
+    for (int d = 1; d < kDepth; ++d) html += "<div style='padding:1px'>";
+    html += "<span>A</span>";
+    for (int d = 0; d < kDepth; ++d) html += "</div>";
+    FlexPage page = lay_out_page(html, kFlexSheet);
+    const auto [hits, misses] = flex_probe_memo_counts();
+    EXPECT_GT(hits + misses, 0u) << outer;
+    EXPECT_LE(misses, std::uint64_t{4} * kDepth) << outer;
+  }
 }
 
 TEST(FlexContainerTest, ImageItemsKeepTheirFlexSize) {

@@ -129,6 +129,44 @@ bool probed_copy_fits(const LayoutBox& item, const LayoutBox& copy, const StyleT
   return !has_out_of_flow_box(copy, styles);
 }
 
+// Whether the copy a row probe laid out at the item's place and width, with
+// its own height, is the item as the flex layout sized it: the same outer
+// width and start, and the height it was given is the one it took.
+bool probed_row_copy_fits(const LayoutBox& item, const LayoutBox& copy, const StyleTable& styles) {
+  const float left = copy.x - copy.padding[kLeft] - copy.border[kLeft] - copy.margin[kLeft];
+  const float outer = copy.width + copy.padding[kLeft] + copy.padding[kRight] + copy.border[kLeft] +
+                      copy.border[kRight] + copy.margin[kLeft] + copy.margin[kRight];
+  if (rtl_context() || left != item.x || std::fabs(outer - item.width) > 0.01f) return false;
+  if (std::fabs(copy.height - item.height) > 0.01f) return false;
+  return !has_out_of_flow_box(copy, styles);
+}
+
+// A row's items are measured across at the widths the flex layout gave
+// them: each laid out once with its own height (CSS Flexbox 1 §9.4 step 7),
+// through the probe memo, so nested rows lay each box out a bounded number
+// of times. Returns whether any measured height differs from the guess.
+bool measure_row_items_across(LayoutBox& box, std::span<const float> extras, std::span<float> hints,
+                              float font_size, const StyleTable& styles, const TextMeasure& measure,
+                              std::optional<float> containing_height, std::span<std::optional<LayoutBox>> probed) {
+  bool changed = false;
+  const std::size_t n = std::min({box.children.size(), extras.size(), hints.size(), probed.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayoutBox& item = box.children[i];
+    if (item.intrinsic_size || item.children.empty() || !item.node) continue;
+    // An item with its own height is that tall whatever it holds.
+    if (auto h = trimmed_flex_value(style_of(styles, item), "height"); h && !h->empty() && *h != "auto") continue;
+    set_forced_width(std::fmax(item.width - extras[i], 0.0f));
+    set_forced_percent_base(box.width);
+    const float h = flex_probe(item, item.width, font_size, styles, measure, containing_height, item.x, &probed[i]);
+    set_forced_width(std::nullopt);
+    set_forced_percent_base(std::nullopt);
+    if (!std::isfinite(h)) continue;
+    if (std::fabs(h - hints[i]) > 0.01f) changed = true;
+    hints[i] = h;
+  }
+  return changed;
+}
+
 bool inset_is_auto(const css::ComputedStyle* s, std::string_view side) {
   if (!s) return true;
   auto v = s->get(side);
@@ -418,6 +456,16 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       // laid out again at that height.
       const bool flexed_column =
           column && i < probed.size() && probed[i] && assigned > probed[i]->height + 0.01f;
+      if (!column && i < probed.size() && probed[i] && probed_row_copy_fits(item, *probed[i], styles)) {
+        const float dy = item.y - probed[i]->y + probed[i]->padding[kTop] + probed[i]->border[kTop] +
+                         probed[i]->margin[kTop];
+        item = std::move(*probed[i]);
+        probed[i].reset();
+        shift_box(item, 0, dy);
+        heights.push_back(item.height);
+        bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
+        continue;
+      }
       if (column && !flexed_column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
         const float dy = item.y;
         item = std::move(*probed[i]);
@@ -480,7 +528,7 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   hints.reserve(n);
   // Column probes hand over their laid-out copies: an item whose copy already
   // sits where the flex layout puts it is not laid out a second time.
-  std::vector<std::optional<LayoutBox>> probed(column ? n : 0);
+  std::vector<std::optional<LayoutBox>> probed(n);
   for (std::size_t i = 0; i < n; ++i) {
     const LayoutBox& item = box.children[i];
     FlexItemMeasure m = measure_flex_item(item, in, column ? &probed[i] : nullptr);
@@ -494,6 +542,11 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   const float line = line_height(ctx.style, ctx.font_size, ctx.measure, family, false);
   set_forced_height(forced_cross);
   layout_flex(box, ctx.styles, hypothetical, minimum, extras, hints, line);
+  if (!column && measure_row_items_across(box, extras, hints, ctx.font_size, ctx.styles, ctx.measure,
+                                          ctx.containing_height, probed)) {
+    set_forced_height(forced_cross);
+    layout_flex(box, ctx.styles, hypothetical, minimum, extras, hints, line);
+  }
   auto [bottom, heights] =
       layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed);
 
