@@ -286,6 +286,67 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                 // (its outer size holds them, CSS Flexbox §9.7).
                 flex_margin(s, em, percent_base, "top") + flex_margin(s, em, percent_base, "bottom");
 
+  // An item with an aspect ratio and an automatic cross size takes its cross
+  // size from its main size through the ratio, and each axis's min and max
+  // sizes pass through it to the other (CSS Sizing 4 §5.1, CSS Flexbox 1
+  // §9.2). Stretched, the cross size comes first and sets the base size.
+  AspectItem aspect;
+  const auto ratio = [&]() -> std::optional<float> {
+    if (definite || child.intrinsic_size) return std::nullopt;
+    auto text = s.get(css::PropertyId::kAspectRatio);
+    if (!text) return std::nullopt;
+    auto r = parse_aspect_ratio(*text);
+    if (!r || !(*r > 0) || !std::isfinite(*r)) return std::nullopt;
+    return r;
+  }();
+  const bool sized_main = specified_main.has_value() || (c.main_definite && f.basis);
+  const bool stretches = [&] {
+    const std::string_view self = trimmed_prop(s, "align-self").value_or("auto");
+    const std::string_view align = self.empty() || self == "auto" ? std::string_view(c.align_items) : self;
+    return (align == "stretch" || align == "normal") && c.no_wrap && (!row || c.cross_definite) &&
+           c.cross_size > 0;
+  }();
+  // A given main size with a stretch keeps both: the ratio has no say.
+  if (ratio && !(sized_main && stretches)) {
+    const float main_margins = flex_margin(s, em, percent_base, row ? "left" : "top") +
+                               flex_margin(s, em, percent_base, row ? "right" : "bottom");
+    const float main_pb = row ? main_inset : main_inset - main_margins;
+    const float k = row ? 1.0f / *ratio : *ratio;
+    aspect.cross_per_main = k;
+    aspect.main_off = main_margins + (border_box ? 0.0f : main_pb);
+    aspect.cross_off = border_box ? -cross_borders : cross_paddings;
+    auto limit = [&](std::string_view name, float base) -> std::optional<float> {
+      auto v = trimmed_prop(s, name);
+      if (!v || v->empty() || *v == "auto" || *v == "none") return std::nullopt;
+      auto len = flex_length(*v, em, base);
+      if (!len || !std::isfinite(*len)) return std::nullopt;
+      return non_negative(*len);
+    };
+    const auto main_min = limit(row ? "min-width" : "min-height", c.main_size);
+    const auto main_max = limit(row ? "max-width" : "max-height", c.main_size);
+    const auto cross_min = limit(row ? "min-height" : "min-width", c.cross_size);
+    const auto cross_max = limit(row ? "max-height" : "max-width", c.cross_size);
+    aspect.cross_min = std::fmax(cross_min.value_or(0.0f), main_min.value_or(0.0f) * k);
+    aspect.cross_max = std::fmin(cross_max.value_or(kInfinity), main_max.value_or(kInfinity) * k);
+    if (aspect.cross_max < aspect.cross_min) aspect.cross_max = aspect.cross_min;
+    if (cross_min) min_main = std::fmax(min_main, *cross_min / k + aspect.main_off);
+    if (cross_max) max_main = std::fmin(max_main, *cross_max / k + aspect.main_off);
+    if (max_main < min_main) max_main = min_main;
+    const float cross_pb = cross_paddings + cross_borders;
+    float box_cross = -1;
+    if (!sized_main && stretches)
+      box_cross = c.cross_size - cross_margins - (border_box ? 0.0f : cross_pb);
+    else if (!sized_main && !row)
+      box_cross = list_entry(measured, i, fallback) + (border_box ? cross_pb : 0.0f);
+    if (box_cross >= 0) {
+      box_cross = std::fmax(std::fmin(box_cross, aspect.cross_max), aspect.cross_min);
+      base_size = box_cross / k + aspect.main_off;
+      if (stretches) aspect.stretched_cross = box_cross + aspect.cross_off;
+    }
+    cross = aspect.cross_for(std::fmax(std::fmin(base_size, max_main), min_main));
+  }
+
+  t.aspect.push_back(aspect);
   t.em.push_back(em);
   t.base_size.push_back(std::fmax(base_size, outer_floor));
   t.grow.push_back(f.grow);
@@ -302,6 +363,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
 void add_unstyled_item(const LayoutBox& child, const FlexContainerValues& c, std::size_t i,
                        std::span<const float> preferred, std::span<const float> measured, float fallback,
                        FlexItemTable& t) {
+  t.aspect.emplace_back();
   t.em.push_back(c.em);
   t.base_size.push_back(non_negative(list_entry(preferred, i, fallback)));
   t.grow.push_back(0);

@@ -31,7 +31,27 @@ struct FlexContainerValues {
   float specified_cross = 0;
 };
 
+// An item whose cross size follows its main size through its aspect ratio.
+struct AspectItem {
+  float cross_per_main = 0;  // 0: no ratio applies
+  float main_off = 0;        // outer main size minus the ratio's box
+  float cross_off = 0;       // the table's cross size minus the ratio's box
+  float cross_min = 0;       // the ratio box's cross limits, its own and passed over
+  float cross_max = 0;
+  float stretched_cross = -1;  // the table's cross size when stretched, else -1
+
+  // The table's cross size for an outer main size.
+  float cross_for(float main) const {
+    if (stretched_cross >= 0) return stretched_cross;
+    float box = (main - main_off) * cross_per_main;
+    box = box > cross_max ? cross_max : box;
+    box = box < cross_min ? cross_min : box;
+    return box + cross_off;
+  }
+};
+
 struct FlexItemTable {
+  std::vector<AspectItem> aspect;
   std::vector<float> em;  // each item's font size
   std::vector<float> base_size;
   std::vector<float> grow;

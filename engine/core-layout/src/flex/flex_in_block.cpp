@@ -167,6 +167,18 @@ bool measure_row_items_across(LayoutBox& box, std::span<const float> extras, std
   return changed;
 }
 
+// The height an item keeps once laid out at its flex-assigned height: its
+// content's when that is taller, except that an item sized through its
+// aspect ratio keeps the assigned height and lets the content overflow.
+float held_height(const LayoutBox& item, const StyleTable& styles, float assigned) {
+  const css::ComputedStyle* s = style_of(styles, item);
+  if (auto r = trimmed_flex_value(s, "aspect-ratio"); r && parse_aspect_ratio(*r)) {
+    auto h = trimmed_flex_value(s, "height");
+    if (!h || h->empty() || *h == "auto") return assigned;
+  }
+  return max_ignoring_nan(assigned, item.height);
+}
+
 bool inset_is_auto(const css::ComputedStyle* s, std::string_view side) {
   if (!s) return true;
   auto v = s->get(side);
@@ -471,7 +483,7 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
         item = std::move(*probed[i]);
         shift_box(item, 0, dy);
         heights.push_back(item.height);
-        item.height = max_ignoring_nan(assigned, item.height);
+        item.height = held_height(item, styles, assigned);
         bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
         continue;
       }
@@ -483,7 +495,7 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       set_forced_height(std::nullopt);
       set_definite_height(std::nullopt);
       heights.push_back(item.height);
-      item.height = max_ignoring_nan(assigned, item.height);
+      item.height = held_height(item, styles, assigned);
     }
     bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
   }

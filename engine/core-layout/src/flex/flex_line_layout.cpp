@@ -210,12 +210,24 @@ std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable&
   return pos;
 }
 
-float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, const std::vector<std::size_t>& line,
+// Each item's cross size before stretching: an item with an aspect ratio
+// takes it from its flexed main size.
+std::vector<float> item_cross_sizes(const FlexItemTable& t, const std::vector<std::size_t>& line,
+                                    const FlexLineSizes& s) {
+  std::vector<float> cross(line.size());
+  for (std::size_t j = 0; j < line.size(); ++j) {
+    const AspectItem& a = t.aspect[line[j]];
+    cross[j] = a.cross_per_main > 0 ? a.cross_for(s.size[j]) : t.cross_size[line[j]];
+  }
+  return cross;
+}
+
+float line_cross_size(const FlexItemTable& t, const std::vector<std::size_t>& line, std::span<const float> cross,
                       const FlexCrossShare& share) {
   if (share.single_line_fills) return share.single_line_size;
   float m = 0;
-  for (std::size_t idx : line)
-    if (t.cross_size[idx] + t.cross_outer[idx] > m) m = t.cross_size[idx] + t.cross_outer[idx];
+  for (std::size_t j = 0; j < line.size(); ++j)
+    if (cross[j] + t.cross_outer[line[j]] > m) m = cross[j] + t.cross_outer[line[j]];
   return m + share.per_line_extra;
 }
 
@@ -255,7 +267,8 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
   const float main_end = c.main_start + c.main_size;
   for (const auto& line : lines) {
     FlexLineSizes s = resolve_flexible_lengths(c, t, line, min_content_main);
-    const float line_cross = line_cross_size(c, t, line, share);
+    const std::vector<float> crosses = item_cross_sizes(t, line, s);
+    const float line_cross = line_cross_size(t, line, crosses, share);
     bool auto_margins = false;
     std::vector<float> pos = place_along_main(container, styles, c, line, s, auto_margins);
 
@@ -273,8 +286,8 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
       const bool auto_cross_end = margin_is_auto(item, styles, c.row ? "bottom" : "right");
       const bool auto_cross = auto_cross_start || auto_cross_end;
       float item_cross;
-      if (t.definite_cross[idx])
-        item_cross = t.cross_size[idx];
+      if (t.definite_cross[idx] || t.aspect[idx].cross_per_main > 0)
+        item_cross = crosses[j];
       else if (align == "stretch" && !auto_cross)
         item_cross = clamp_cross_size(styles, item, c, line_cross - outer, t.cross_inset[idx], t.em[idx]);
       else
