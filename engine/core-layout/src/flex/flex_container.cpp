@@ -382,6 +382,8 @@ void add_unstyled_item(const LayoutBox& child, const FlexContainerValues& c, std
   t.main_inset.push_back(0);
 }
 
+// Lines break by the items' hypothetical main sizes: each base size within
+// its min and max, the min winning (CSS Flexbox 1 §9.3 step 5).
 std::vector<std::vector<std::size_t>> break_flex_lines(const FlexContainerValues& c, const FlexItemTable& t,
                                                        const std::vector<std::size_t>& order) {
   std::vector<std::vector<std::size_t>> lines;
@@ -389,7 +391,7 @@ std::vector<std::vector<std::size_t>> break_flex_lines(const FlexContainerValues
   lines.emplace_back();
   float total = 0;
   for (std::size_t idx : order) {
-    const float base_size = t.base_size[idx];
+    const float base_size = std::fmax(std::fmin(t.base_size[idx], t.max_main[idx]), t.min_main[idx]);
     if (!c.no_wrap && !lines.back().empty() && c.main_gap + base_size + total > c.main_size) {
       lines.emplace_back();
       total = 0;
@@ -414,15 +416,24 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
   FlexCrossShare share;
   share.first_line_cross = c.cross_start;
   const std::size_t count = lines.size();
+  float used = 0;
+  for (const auto& line : lines) used += largest_cross(line, t);
+  if (count > 0) used += static_cast<float>(count - 1) * c.cross_gap;
   // Without a definite cross size the lines are the container's size: there
-  // is no free space to share (CSS Flexbox 1 §9.4 step 15).
-  const bool definite_cross = !c.row || c.cross_definite;
+  // is no free space to share (CSS Flexbox 1 §9.4 step 15), unless the
+  // container's min- or max-height changes that size.
+  bool definite_cross = !c.row || c.cross_definite;
+  float cross_size = c.cross_size;
+  if (!definite_cross && style && count > 0) {
+    const float held = within_height_limits(*style, c.em, used);
+    if (held != used) {
+      definite_cross = true;
+      cross_size = held;
+    }
+  }
   // A wrapping container shares the space even with one line (§9.4 step 15).
-  if ((count >= 2 || (count == 1 && !c.no_wrap)) && !(c.cross_size <= 0) && definite_cross) {
-    float used = 0;
-    for (const auto& line : lines) used += largest_cross(line, t);
-    used += static_cast<float>(count - 1) * c.cross_gap;
-    const float free = c.cross_size - used;
+  if ((count >= 2 || (count == 1 && !c.no_wrap)) && !(cross_size <= 0) && definite_cross) {
+    const float free = cross_size - used;
     std::string_view align = "normal";
     if (style) {
       if (auto v = style->get(css::PropertyId::kAlignContent)) align = base::trim_white_space(*v);
@@ -438,13 +449,9 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
   share.single_line_fills =
       (!c.row && c.cross_size > 0) || (c.row && c.cross_definite && c.specified_cross > 0);
   share.single_line_size = c.cross_size;
-  if (!share.single_line_fills && c.row && !c.cross_definite && style) {
-    const float content = largest_cross(lines.front(), t);
-    const float held = within_height_limits(*style, c.em, content);
-    if (held != content) {
-      share.single_line_fills = true;
-      share.single_line_size = held;
-    }
+  if (!share.single_line_fills && c.row && !c.cross_definite && definite_cross) {
+    share.single_line_fills = true;
+    share.single_line_size = cross_size;
   }
   return share;
 }

@@ -277,7 +277,16 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
       const float size = s.size[j];
       const float main_pos = c.reversed ? main_end - (pos[j] - c.main_start) - size : pos[j];
 
-      const std::string& align = t.alignment[idx];
+      // "safe" keeps an overflowing item at the start; "unsafe" is the
+      // default (CSS Box Alignment 3 §4.4).
+      std::string_view align = t.alignment[idx];
+      bool safe = false;
+      if (align.starts_with("unsafe ")) {
+        align = base::trim_white_space(align.substr(7));
+      } else if (align.starts_with("safe ")) {
+        align = base::trim_white_space(align.substr(5));
+        safe = true;
+      }
       const float outer = t.cross_outer[idx];
       const LayoutBox& item = container.children[idx];
       // Auto margins on the cross axis take the free space first, and an
@@ -294,8 +303,13 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
         item_cross = line_cross - outer < t.cross_size[idx] ? line_cross - outer : t.cross_size[idx];
       const float room = line_cross - (item_cross + outer);
       float offset;
-      if (auto_cross && room > 0)
+      if (safe && room < 0)
+        offset = c.wrap_reversed ? room : 0.0f;
+      else if (auto_cross && room > 0)
         offset = auto_cross_start && auto_cross_end ? room * 0.5f : auto_cross_start ? room : 0.0f;
+      else if (align == "self-end" || align == "self-start")
+        // These follow the item's own writing mode, not wrap-reverse.
+        offset = align == "self-end" ? room : 0.0f;
       else if (align == "end" || align == "flex-end")
         offset = c.wrap_reversed ? 0.0f : room;
       else if (align == "center")
