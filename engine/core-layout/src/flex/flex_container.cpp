@@ -149,6 +149,7 @@ bool overflow_clips(const css::ComputedStyle& s) {
 // tall as the container that holds it, within the same limits (§9.4 step
 // 8). Lengths only: a percentage of a height not known here is left alone.
 float within_height_limits(const css::ComputedStyle& s, float em, float content) {
+  if (!s.get(css::PropertyId::kMinHeight) && !s.get(css::PropertyId::kMaxHeight)) return content;
   const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
   const float edges = border_box ? non_negative(flex_padding(s, em, "top")) +
                                        non_negative(flex_padding(s, em, "bottom")) +
@@ -300,8 +301,8 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
     return r;
   }();
   const bool sized_main = specified_main.has_value() || (c.main_definite && f.basis);
-  const bool stretches = [&] {
-    const std::string_view self = trimmed_prop(s, "align-self").value_or("auto");
+  const bool stretches = ratio && [&] {
+    const std::string_view self = base::trim_white_space(s.get(css::PropertyId::kAlignSelf).value_or("auto"));
     const std::string_view align = self.empty() || self == "auto" ? std::string_view(c.align_items) : self;
     return (align == "stretch" || align == "normal") && c.no_wrap && (!row || c.cross_definite) &&
            c.cross_size > 0;
