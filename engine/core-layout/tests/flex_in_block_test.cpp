@@ -381,6 +381,23 @@ TEST(FlexContainerTest, RowItemsAreMeasuredAcrossByTheirContent) {
   EXPECT_FLOAT_EQ(m->y, 125);       // the first line is as tall as its item's content
 }
 
+// A stretched item measured at its own height is laid out again when
+// something inside depends on its height, and keeps its measured layout
+// when nothing does.
+TEST(FlexContainerTest, StretchedRowItemsSeeTheirNewHeight) {
+  FlexPage page = lay_out_page(
+      "<div style='height:100px'><div id=s><div id=h style='height:50%;width:5px'></div></div>"
+      "<section id=t style='display:block'><p id=p style='margin:0;display:block'>A</p></section></div>",
+      kFlexSheet);
+  const LayoutBox *s = page.by_id("s"), *h = page.by_id("h"), *t = page.by_id("t"), *p = page.by_id("p");
+  ASSERT_TRUE(s && h && t && p);
+  EXPECT_FLOAT_EQ(s->height, 100);
+  EXPECT_FLOAT_EQ(h->height, 50);
+  EXPECT_FLOAT_EQ(t->height, 100);
+  EXPECT_FLOAT_EQ(p->y, t->y);
+  EXPECT_FLOAT_EQ(p->height, 10);
+}
+
 // Measuring a row's items across goes through the probe memo: forty rows
 // nested in one another, stretched or not, take a bounded number of fresh
 // probes, not one per path through the passes (which would never finish).
