@@ -23,15 +23,15 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-std::optional<std::string_view> trimmed_prop(const css::ComputedStyle& s, std::string_view name) {
-  auto v = s.get(name);
+std::optional<std::string_view> trimmed_prop(const css::ComputedStyle& s, css::PropertyId id) {
+  auto v = s.get(id);
   if (!v) return std::nullopt;
   return base::trim_white_space(*v);
 }
 
 // `em` is the font size of the box the style belongs to.
-std::optional<float> flex_prop_length(const css::ComputedStyle& s, std::string_view name, float em, float base_size) {
-  auto v = s.get(name);
+std::optional<float> flex_prop_length(const css::ComputedStyle& s, css::PropertyId id, float em, float base_size) {
+  auto v = s.get(id);
   if (!v) return std::nullopt;
   return flex_length(*v, em, base_size);
 }
@@ -63,21 +63,21 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
   c.cross_start = c.row ? box.y : box.x;
   c.main_size = c.row ? box.width : box.height;
   if (!c.row) {
-    auto h = style ? trimmed_prop(*style, "height") : std::nullopt;
+    auto h = style ? trimmed_prop(*style, css::PropertyId::kHeight) : std::nullopt;
     c.main_definite = h && !h->empty() && *h != "auto";
   }
   const float box_cross = c.row ? box.height : box.width;
   std::optional<float> cross_prop;
-  if (style) cross_prop = flex_prop_length(*style, c.row ? "height" : "width", c.em, box_cross);
+  if (style) cross_prop = flex_prop_length(*style, c.row ? css::PropertyId::kHeight : css::PropertyId::kWidth, c.em, box_cross);
   std::optional<float> forced = take_forced_height();
   // Under border-box the property sizes the border box; the items share the
   // content box (CSS Box Sizing 3 §3.1).
-  if (cross_prop && style && trimmed_prop(*style, "box-sizing") == std::optional<std::string_view>("border-box")) {
+  if (cross_prop && style && trimmed_prop(*style, css::PropertyId::kBoxSizing) == std::optional<std::string_view>("border-box")) {
     const char* start = c.row ? "top" : "left";
     const char* end = c.row ? "bottom" : "right";
     const float edges =
-        non_negative(flex_prop_length(*style, c.row ? "padding-top" : "padding-left", c.em, 0).value_or(0.0f)) +
-        non_negative(flex_prop_length(*style, c.row ? "padding-bottom" : "padding-right", c.em, 0).value_or(0.0f)) +
+        non_negative(flex_prop_length(*style, c.row ? css::PropertyId::kPaddingTop : css::PropertyId::kPaddingLeft, c.em, 0).value_or(0.0f)) +
+        non_negative(flex_prop_length(*style, c.row ? css::PropertyId::kPaddingBottom : css::PropertyId::kPaddingRight, c.em, 0).value_or(0.0f)) +
         border_side_width(style, start, c.em) + border_side_width(style, end, c.em);
     cross_prop = std::fmax(*cross_prop - edges, 0.0f);
   }
@@ -150,21 +150,21 @@ bool overflow_clips(const css::ComputedStyle& s) {
 // 8). Lengths only: a percentage of a height not known here is left alone.
 float within_height_limits(const css::ComputedStyle& s, float em, float content) {
   if (!s.get(css::PropertyId::kMinHeight) && !s.get(css::PropertyId::kMaxHeight)) return content;
-  const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
+  const bool border_box = trimmed_prop(s, css::PropertyId::kBoxSizing) == std::optional<std::string_view>("border-box");
   const float edges = border_box ? non_negative(flex_padding(s, em, "top")) +
                                        non_negative(flex_padding(s, em, "bottom")) +
                                        non_negative(border_side_width(&s, "top", em)) +
                                        non_negative(border_side_width(&s, "bottom", em))
                                  : 0.0f;
-  auto limit = [&](std::string_view name) -> std::optional<float> {
+  auto limit = [&](css::PropertyId name) -> std::optional<float> {
     auto v = trimmed_prop(s, name);
     if (!v || v->empty() || *v == "auto" || *v == "none" || v->find('%') != std::string_view::npos) return std::nullopt;
     auto len = flex_length(*v, em, 0);
     if (!len || !std::isfinite(*len)) return std::nullopt;
     return non_negative(*len - edges);
   };
-  if (auto m = limit("max-height")) content = std::fmin(content, *m);
-  if (auto m = limit("min-height")) content = std::fmax(content, *m);
+  if (auto m = limit(css::PropertyId::kMaxHeight)) content = std::fmin(content, *m);
+  if (auto m = limit(css::PropertyId::kMinHeight)) content = std::fmax(content, *m);
   return content;
 }
 
@@ -177,19 +177,19 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   const float inline_size = row ? c.main_size : c.cross_size;
   const float percent_base = inline_size > 0 && std::isfinite(inline_size) ? inline_size : 0.0f;
   FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), em, c.main_size);
-  if (auto g = trimmed_prop(s, "flex-grow")) {
+  if (auto g = trimmed_prop(s, css::PropertyId::kFlexGrow)) {
     if (auto n = css::parse_number(*g)) f.grow = *n;
   }
-  if (auto sh = trimmed_prop(s, "flex-shrink")) {
+  if (auto sh = trimmed_prop(s, css::PropertyId::kFlexShrink)) {
     if (auto n = css::parse_number(*sh)) f.shrink = *n;
   }
-  if (auto b = trimmed_prop(s, "flex-basis")) {
+  if (auto b = trimmed_prop(s, css::PropertyId::kFlexBasis)) {
     if (*b == "content" || *b == "auto")
       f.basis.reset();
     else if (auto len = flex_length(*b, em, c.main_size))
       f.basis = *len;
   }
-  const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
+  const bool border_box = trimmed_prop(s, css::PropertyId::kBoxSizing) == std::optional<std::string_view>("border-box");
   if (border_box) extra = flex_margin(s, em, percent_base, row ? "left" : "top") + flex_margin(s, em, percent_base, row ? "right" : "bottom");
   if (f.basis) *f.basis += extra;
 
@@ -198,11 +198,11 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   const float cross_bars = border_box ? 0.0f : scrollbar_room(&s, !row);
   auto less_main_bars = [&](float v) { return main_bars > 0 ? non_negative(v - main_bars) : v; };
   std::optional<float> specified_main;
-  if (auto m = flex_prop_length(s, row ? "width" : "height", em, c.main_size)) {
+  if (auto m = flex_prop_length(s, row ? css::PropertyId::kWidth : css::PropertyId::kHeight, em, c.main_size)) {
     specified_main = less_main_bars(*m) + extra;
   } else if (auto ratio_text = s.get(css::PropertyId::kAspectRatio)) {
     auto ratio = parse_aspect_ratio(*ratio_text);
-    auto cross = flex_prop_length(s, row ? "height" : "width", em, c.cross_size);
+    auto cross = flex_prop_length(s, row ? css::PropertyId::kHeight : css::PropertyId::kWidth, em, c.cross_size);
     if (ratio && cross) specified_main = (row ? *cross * *ratio : *cross / *ratio) + extra;
   }
   // Sizes here are outer: negative margins let the outer size go below zero
@@ -225,15 +225,15 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   else
     base_size = list_entry(preferred, i, fallback);
 
-  auto padding = [&](std::string_view name) {
+  auto padding = [&](css::PropertyId name) {
     return non_negative(flex_prop_length(s, name, em, percent_base).value_or(0.0f));
   };
   const float cross_paddings =
-      row ? padding("padding-top") + padding("padding-bottom") : padding("padding-left") + padding("padding-right");
+      row ? padding(css::PropertyId::kPaddingTop) + padding(css::PropertyId::kPaddingBottom) : padding(css::PropertyId::kPaddingLeft) + padding(css::PropertyId::kPaddingRight);
 
   float cross;
   bool definite = true;
-  if (auto own = flex_prop_length(s, row ? "height" : "width", em, c.cross_size)) {
+  if (auto own = flex_prop_length(s, row ? css::PropertyId::kHeight : css::PropertyId::kWidth, em, c.cross_size)) {
     cross = cross_bars > 0 ? non_negative(*own - cross_bars) : *own;
   } else if (child.intrinsic_size) {
     cross = row ? child.intrinsic_size->second : child.intrinsic_size->first;
@@ -243,7 +243,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   }
 
   float min_main = outer_floor;
-  if (auto v = trimmed_prop(s, row ? "min-width" : "min-height");
+  if (auto v = trimmed_prop(s, row ? css::PropertyId::kMinWidth : css::PropertyId::kMinHeight);
       v && !v->empty() && *v != "auto" && *v != "none") {
     auto len = flex_length(*v, em, c.main_size);
     min_main = len ? less_main_bars(*len) + extra : 0.0f;
@@ -252,7 +252,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
     min_main = std::fmax(min_main, specified_main ? std::fmin(*specified_main, content) : content);
   }
   float max_main = kInfinity;
-  if (auto v = trimmed_prop(s, row ? "max-width" : "max-height");
+  if (auto v = trimmed_prop(s, row ? css::PropertyId::kMaxWidth : css::PropertyId::kMaxHeight);
       v && !v->empty() && *v != "auto" && *v != "none") {
     if (auto len = flex_length(*v, em, c.main_size)) max_main = less_main_bars(*len) + extra;
   }
@@ -277,10 +277,10 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   else if (!border_box)
     cross_outer += cross_borders + cross_paddings;
   const float main_inset =
-      row ? padding("padding-left") + padding("padding-right") +
+      row ? padding(css::PropertyId::kPaddingLeft) + padding(css::PropertyId::kPaddingRight) +
                 non_negative(border_side_width(&s, "left", em)) +
                 non_negative(border_side_width(&s, "right", em))
-          : padding("padding-top") + padding("padding-bottom") +
+          : padding(css::PropertyId::kPaddingTop) + padding(css::PropertyId::kPaddingBottom) +
                 non_negative(border_side_width(&s, "top", em)) +
                 non_negative(border_side_width(&s, "bottom", em)) +
                 // A column item's margins lie outside the height it is given
@@ -316,17 +316,17 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
     aspect.cross_per_main = k;
     aspect.main_off = main_margins + (border_box ? 0.0f : main_pb);
     aspect.cross_off = border_box ? -cross_borders : cross_paddings;
-    auto limit = [&](std::string_view name, float base) -> std::optional<float> {
+    auto limit = [&](css::PropertyId name, float base) -> std::optional<float> {
       auto v = trimmed_prop(s, name);
       if (!v || v->empty() || *v == "auto" || *v == "none") return std::nullopt;
       auto len = flex_length(*v, em, base);
       if (!len || !std::isfinite(*len)) return std::nullopt;
       return non_negative(*len);
     };
-    const auto main_min = limit(row ? "min-width" : "min-height", c.main_size);
-    const auto main_max = limit(row ? "max-width" : "max-height", c.main_size);
-    const auto cross_min = limit(row ? "min-height" : "min-width", c.cross_size);
-    const auto cross_max = limit(row ? "max-height" : "max-width", c.cross_size);
+    const auto main_min = limit(row ? css::PropertyId::kMinWidth : css::PropertyId::kMinHeight, c.main_size);
+    const auto main_max = limit(row ? css::PropertyId::kMaxWidth : css::PropertyId::kMaxHeight, c.main_size);
+    const auto cross_min = limit(row ? css::PropertyId::kMinHeight : css::PropertyId::kMinWidth, c.cross_size);
+    const auto cross_max = limit(row ? css::PropertyId::kMaxHeight : css::PropertyId::kMaxWidth, c.cross_size);
     aspect.cross_min = std::fmax(cross_min.value_or(0.0f), main_min.value_or(0.0f) * k);
     aspect.cross_max = std::fmin(cross_max.value_or(kInfinity), main_max.value_or(kInfinity) * k);
     if (aspect.cross_max < aspect.cross_min) aspect.cross_max = aspect.cross_min;
@@ -461,7 +461,7 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
 
 std::string item_alignment(const LayoutBox& child, const css::StyleTable& styles, std::string_view align_items) {
   if (const css::ComputedStyle* s = style_of(styles, child)) {
-    if (auto v = trimmed_prop(*s, "align-self"); v && !v->empty() && *v != "auto") return std::string(*v);
+    if (auto v = trimmed_prop(*s, css::PropertyId::kAlignSelf); v && !v->empty() && *v != "auto") return std::string(*v);
   }
   return std::string(align_items);
 }

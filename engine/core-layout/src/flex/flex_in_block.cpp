@@ -151,13 +151,17 @@ bool layout_ignores_height(const LayoutBox& root, const StyleTable& styles) {
     const LayoutBox* b = stack.back();
     stack.pop_back();
     if (const css::ComputedStyle* s = style_of(styles, *b)) {
+      if (auto p = s->get(css::PropertyId::kPosition)) {
+        const std::string_view t = base::trim_white_space(*p);
+        if (t == "absolute" || t == "fixed") return false;
+      }
       for (css::PropertyId id : {css::PropertyId::kHeight, css::PropertyId::kMinHeight, css::PropertyId::kMaxHeight,
                                  css::PropertyId::kTop, css::PropertyId::kBottom})
         if (auto v = s->get(id); v && v->find('%') != std::string_view::npos) return false;
     }
     for (const LayoutBox& c : b->children) stack.push_back(&c);
   }
-  return !has_out_of_flow_box(root, styles);
+  return true;
 }
 
 // How an item measured in place stands to the item as the flex layout then
