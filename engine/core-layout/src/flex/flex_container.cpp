@@ -474,14 +474,16 @@ bool margin_is_auto(const LayoutBox& child, const css::StyleTable& styles, std::
   return v && base::trim_white_space(*v) == "auto";
 }
 
-void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
-                 std::span<const float> min_content_main, std::span<const float> main_extra,
-                 std::span<const float> measured_cross, float fallback) {
-  const css::ComputedStyle* style = style_of(styles, container);
-  FlexContainerValues c = read_container_values(container, style);
+FlexPlan plan_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
+                   std::span<const float> main_extra, std::span<const float> measured_cross, float fallback) {
+  FlexPlan plan;
+  plan.style = style_of(styles, container);
+  const css::ComputedStyle* style = plan.style;
+  FlexContainerValues& c = plan.values;
+  c = read_container_values(container, style);
   const std::size_t n = container.children.size();
 
-  FlexItemTable table;
+  FlexItemTable& table = plan.table;
   for (std::size_t i = 0; i < n; ++i) {
     const LayoutBox& child = container.children[i];
     if (const css::ComputedStyle* s = style_of(styles, child))
@@ -504,13 +506,31 @@ void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   if (n >= 2) sort_flex_items(order, container.children, styles);
 
-  auto lines = break_flex_lines(c, table, order);
+  plan.lines = break_flex_lines(c, table, order);
   table.alignment.reserve(n);
   for (std::size_t i = 0; i < n; ++i) table.alignment.push_back(item_alignment(container.children[i], styles, c.align_items));
-  if (c.wrap_reversed) std::reverse(lines.begin(), lines.end());
+  if (c.wrap_reversed) std::reverse(plan.lines.begin(), plan.lines.end());
+  return plan;
+}
 
-  FlexCrossShare share = share_cross_space(style, c, table, lines);
-  place_flex_lines(container, styles, c, table, lines, share, min_content_main);
+void place_flex_plan(LayoutBox& container, const css::StyleTable& styles, const FlexPlan& plan,
+                     std::span<const float> min_content_main) {
+  FlexCrossShare share = share_cross_space(plan.style, plan.values, plan.table, plan.lines);
+  place_flex_lines(container, styles, plan.values, plan.table, plan.lines, share, min_content_main);
+}
+
+void remeasure_flex_plan(FlexPlan& plan, std::span<const float> measured_cross) {
+  FlexItemTable& t = plan.table;
+  const std::size_t n = std::min(measured_cross.size(), t.cross_size.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (!t.definite_cross[i] && !(t.aspect[i].cross_per_main > 0)) t.cross_size[i] = measured_cross[i] + t.cross_inset[i];
+}
+
+void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
+                 std::span<const float> min_content_main, std::span<const float> main_extra,
+                 std::span<const float> measured_cross, float fallback) {
+  const FlexPlan plan = plan_flex(container, styles, preferred_main, main_extra, measured_cross, fallback);
+  place_flex_plan(container, styles, plan, min_content_main);
 }
 
 }  // namespace layout

@@ -75,6 +75,26 @@ struct FlexCrossShare {
   float single_line_size = 0;      // this one
 };
 
+// Everything the flex layout settles before it shares out the cross space:
+// the container's values, the item table and the lines.
+struct FlexPlan {
+  const css::ComputedStyle* style = nullptr;  // the container's
+  FlexContainerValues values;
+  FlexItemTable table;
+  std::vector<std::vector<std::size_t>> lines;
+};
+
+// The plan of `container`, with the lists of layout_flex; reads and clears
+// the thread's forced cross size.
+FlexPlan plan_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
+                   std::span<const float> main_extra, std::span<const float> measured_cross, float fallback);
+// Shares out the cross space of a plan and writes the item boxes.
+void place_flex_plan(LayoutBox& container, const css::StyleTable& styles, const FlexPlan& plan,
+                     std::span<const float> min_content_main);
+// Takes new measured cross sizes for the items whose cross size comes from
+// their content (the others keep theirs).
+void remeasure_flex_plan(FlexPlan& plan, std::span<const float> measured_cross);
+
 // Places the items of each line along both axes and writes their boxes.
 void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const FlexContainerValues& c,
                       const FlexItemTable& items, const std::vector<std::vector<std::size_t>>& lines,

@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "css/computed_style.h"
 #include "css/length.h"
+#include "flex/flex_container_state.h"
 #include "flex/flex_min_content_memo.h"
 #include "inline/inline_layout.h"
 #include "layout/flex.h"
@@ -617,11 +618,13 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   const FontFamily family = face_of(ctx.style);
   const float line = line_height(ctx.style, ctx.font_size, ctx.measure, family, false);
   set_forced_height(forced_cross);
-  layout_flex(box, ctx.styles, hypothetical, minimum, extras, hints, line);
+  FlexPlan plan = plan_flex(box, ctx.styles, hypothetical, extras, hints, line);
+  place_flex_plan(box, ctx.styles, plan, minimum);
+  // The main sizes and lines stand; only the cross axis is placed again.
   if (!column && measure_row_items_across(box, extras, hints, ctx.font_size, ctx.styles, ctx.measure,
                                           ctx.containing_height, rows)) {
-    set_forced_height(forced_cross);
-    layout_flex(box, ctx.styles, hypothetical, minimum, extras, hints, line);
+    remeasure_flex_plan(plan, hints);
+    place_flex_plan(box, ctx.styles, plan, minimum);
   }
   auto [bottom, heights] =
       layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed, rows);
