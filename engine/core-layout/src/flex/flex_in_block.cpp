@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "base/unicode.h"
+#include "block/position_values.h"
 #include "css/computed_style.h"
 #include "css/length.h"
 #include "flex/flex_container_state.h"
@@ -108,12 +109,7 @@ bool has_out_of_flow_box(const LayoutBox& root, const StyleTable& styles) {
   while (!stack.empty()) {
     const LayoutBox* b = stack.back();
     stack.pop_back();
-    if (const css::ComputedStyle* s = style_of(styles, *b)) {
-      if (auto p = s->get(css::PropertyId::kPosition)) {
-        const std::string_view t = base::trim_white_space(*p);
-        if (t == "absolute" || t == "fixed") return true;
-      }
-    }
+    if (is_out_of_flow_position(style_of(styles, *b))) return true;
     for (const LayoutBox& c : b->children) stack.push_back(&c);
   }
   return false;
@@ -152,10 +148,7 @@ bool layout_ignores_height(const LayoutBox& root, const StyleTable& styles) {
     const LayoutBox* b = stack.back();
     stack.pop_back();
     if (const css::ComputedStyle* s = style_of(styles, *b)) {
-      if (auto p = s->get(css::PropertyId::kPosition)) {
-        const std::string_view t = base::trim_white_space(*p);
-        if (t == "absolute" || t == "fixed") return false;
-      }
+      if (is_out_of_flow_position(s)) return false;
       for (css::PropertyId id : {css::PropertyId::kHeight, css::PropertyId::kMinHeight, css::PropertyId::kMaxHeight,
                                  css::PropertyId::kTop, css::PropertyId::kBottom})
         if (auto v = s->get(id); v && v->find('%') != std::string_view::npos) return false;
