@@ -167,8 +167,11 @@ RowFit measured_row_fits(const LayoutBox& item, const RowMeasure& m, const Style
   const float outer = m.width + item.padding[kLeft] + item.padding[kRight] + item.border[kLeft] +
                       item.border[kRight] + item.margin[kLeft] + item.margin[kRight];
   if (rtl_context() || left != item.x || std::fabs(outer - item.width) > 0.01f) return RowFit::kUnfit;
+  // Where the item does not move, what is placed against the page inside it
+  // stays right too.
+  const float top = m.y - item.padding[kTop] - item.border[kTop] - item.margin[kTop];
   if (std::fabs(m.height - item.height) <= 0.01f)
-    return has_out_of_flow_box(item, styles) ? RowFit::kUnfit : RowFit::kExact;
+    return top == item.y || !has_out_of_flow_box(item, styles) ? RowFit::kExact : RowFit::kUnfit;
   return item.height > 0 && layout_ignores_height(item, styles) ? RowFit::kHeightOnly : RowFit::kUnfit;
 }
 
