@@ -67,16 +67,19 @@ TEST(FlexItemMeasureTest, HypotheticalSizesAndMainAxisExtras) {
       {"width with margin and padding", {{"width", "100px"}, {"margin", "10px"}, {"padding", "5px"}}, 130, 30},
       {"border-box takes its edges back",
        {{"width", "100px"}, {"padding", "10px"}, {"border-left-width", "2px"}, {"border-right-width", "2px"},
+        {"border-left-style", "solid"}, {"border-right-style", "solid"},
         {"box-sizing", "border-box"}},
        100,
        24},
       {"border-box narrower than its edges",
        {{"width", "20px"}, {"padding", "10px"}, {"border-left-width", "2px"}, {"border-right-width", "2px"},
+        {"border-left-style", "solid"}, {"border-right-style", "solid"},
         {"box-sizing", "border-box"}},
        24,
        24},
       {"box-sizing compared case-sensitively",
        {{"width", "100px"}, {"padding", "10px"}, {"border-left-width", "2px"}, {"border-right-width", "2px"},
+        {"border-left-style", "solid"}, {"border-right-style", "solid"},
         {"box-sizing", "Border-Box"}},
        124,
        24},
@@ -91,6 +94,16 @@ TEST(FlexItemMeasureTest, HypotheticalSizesAndMainAxisExtras) {
       {"a border-box one holds it as border", {{"display", "block"}, {"width", "100px"}, {"overflow", "scroll"}, {"box-sizing", "border-box"}},
        100,
        15},
+      {"a border without a style is no border", {{"width", "10px"}, {"border-left-width", "4px"}}, 10, 0},
+      {"nor one of style none or hidden",
+       {{"width", "10px"}, {"border-left-width", "4px"}, {"border-right-width", "4px"}, {"border-left-style", "none"},
+        {"border-right-style", "hidden"}},
+       10,
+       0},
+      {"em lengths use the item's font size",
+       {{"width", "2em"}, {"font-size", "20px"}, {"margin-left", "1em"}, {"padding-right", "0.5em"}},
+       40 + 20 + 10,
+       30},
       {"per-side values win over the shorthand",
        {{"width", "10px"}, {"margin", "10px"}, {"margin-right", "1px"}, {"padding-left", "25%"}},
        10 + 10 + 1 + 100,
@@ -347,7 +360,59 @@ TEST(FlexContainerTest, AWrappedItemGrownPastItsHintReflowsTheLines) {
     return b ? b->y : -1.0f;
   };
   EXPECT_FLOAT_EQ(second_line_top(30), 40);
-  EXPECT_FLOAT_EQ(second_line_top(1), 10);
+  // A line is as tall as its tallest item, even one pixel past the guess.
+  EXPECT_FLOAT_EQ(second_line_top(1), 11);
+}
+
+// A row item's height comes from its content laid out at its flexed width,
+// not from a one-line guess: centring and the line's height see it.
+TEST(FlexContainerTest, RowItemsAreMeasuredAcrossByTheirContent) {
+  FlexPage page = lay_out_page(
+      "<div id=c style='height:100px;align-items:center'><div id=i><div style='width:20px;height:30px'></div></div>"
+      "<div id=j style='align-self:stretch'><p style='margin:0;display:block'>A</p></div></div>"
+      "<div id=w style='flex-wrap:wrap;width:40px'><div id=k style='width:40px'><div style='height:25px'></div></div>"
+      "<div id=m style='width:40px;height:5px'></div></div>",
+      kFlexSheet);
+  const LayoutBox *i = page.by_id("i"), *j = page.by_id("j"), *m = page.by_id("m");
+  ASSERT_TRUE(i && j && m);
+  EXPECT_FLOAT_EQ(i->y, 35);
+  EXPECT_FLOAT_EQ(i->height, 30);
+  EXPECT_FLOAT_EQ(j->height, 100);  // stretched past its content
+  EXPECT_FLOAT_EQ(m->y, 125);       // the first line is as tall as its item's content
+}
+
+// A stretched item measured at its own height is laid out again when
+// something inside depends on its height, and keeps its measured layout
+// when nothing does.
+TEST(FlexContainerTest, StretchedRowItemsSeeTheirNewHeight) {
+  FlexPage page = lay_out_page(
+      "<div style='height:100px'><div id=s><div id=h style='height:50%;width:5px'></div></div>"
+      "<section id=t style='display:block'><p id=p style='margin:0;display:block'>A</p></section></div>",
+      kFlexSheet);
+  const LayoutBox *s = page.by_id("s"), *h = page.by_id("h"), *t = page.by_id("t"), *p = page.by_id("p");
+  ASSERT_TRUE(s && h && t && p);
+  EXPECT_FLOAT_EQ(s->height, 100);
+  EXPECT_FLOAT_EQ(h->height, 50);
+  EXPECT_FLOAT_EQ(t->height, 100);
+  EXPECT_FLOAT_EQ(p->y, t->y);
+  EXPECT_FLOAT_EQ(p->height, 10);
+}
+
+// Measuring a row's items across goes through the probe memo: forty rows
+// nested in one another, stretched or not, take a bounded number of fresh
+// probes, not one per path through the passes (which would never finish).
+TEST(FlexContainerTest, NestedRowsProbeABoundedNumberOfTimes) {
+  constexpr int kDepth = 40;
+  for (const char* outer : {"", "height:400px"}) {
+    std::string html = std::string("<div style='") + outer + "'>";
+    for (int d = 1; d < kDepth; ++d) html += "<div style='padding:1px'>";
+    html += "<span>A</span>";
+    for (int d = 0; d < kDepth; ++d) html += "</div>";
+    FlexPage page = lay_out_page(html, kFlexSheet);
+    const auto [hits, misses] = flex_probe_memo_counts();
+    EXPECT_GT(hits + misses, 0u) << outer;
+    EXPECT_LE(misses, std::uint64_t{4} * kDepth) << outer;
+  }
 }
 
 TEST(FlexContainerTest, ImageItemsKeepTheirFlexSize) {

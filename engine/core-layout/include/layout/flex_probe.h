@@ -20,6 +20,11 @@ float flex_probe(const LayoutBox& box, float width, float parent_font_size, cons
                  const TextMeasure& measure, std::optional<float> containing_height, float x = 0,
                  std::optional<LayoutBox>* laid_out = nullptr);
 
+// The memo's answer for `box` at `width` and `containing_height`, if it has
+// one, and the way to give it one after measuring the box some other way.
+std::optional<float> remembered_flex_probe(const LayoutBox& box, float width, std::optional<float> containing_height);
+void remember_flex_probe(const LayoutBox& box, float width, std::optional<float> containing_height, float height);
+
 // Empties the probe memo and sizes it for box ids below `entries`.
 void reset_flex_probe_memo(std::uint32_t entries);
 // Memo hits and misses on this thread since the last reset of the memo.

@@ -21,20 +21,19 @@ namespace layout {
 
 namespace {
 
-// Every length of the flex layout uses this em, whatever the font size.
-constexpr float kFlexEm = 16.0f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-std::optional<std::string_view> trimmed_prop(const css::ComputedStyle& s, std::string_view name) {
-  auto v = s.get(name);
+std::optional<std::string_view> trimmed_prop(const css::ComputedStyle& s, css::PropertyId id) {
+  auto v = s.get(id);
   if (!v) return std::nullopt;
   return base::trim_white_space(*v);
 }
 
-std::optional<float> flex_prop_length(const css::ComputedStyle& s, std::string_view name, float base_size) {
-  auto v = s.get(name);
+// `em` is the font size of the box the style belongs to.
+std::optional<float> flex_prop_length(const css::ComputedStyle& s, css::PropertyId id, float em, float base_size) {
+  auto v = s.get(id);
   if (!v) return std::nullopt;
-  return flex_length(*v, kFlexEm, base_size);
+  return flex_length(*v, em, base_size);
 }
 
 float list_entry(std::span<const float> list, std::size_t i, float missing) {
@@ -45,6 +44,7 @@ float non_negative(float v) { return v < 0 ? 0.0f : v; }
 
 FlexContainerValues read_container_values(const LayoutBox& box, const css::ComputedStyle* style) {
   FlexContainerValues c;
+  c.em = box.used_font_size();
   if (style) {
     if (auto dir = style->get(css::PropertyId::kFlexDirection)) {
       c.row = !(dir->size() >= 6 && dir->substr(0, 6) == "column");
@@ -56,29 +56,29 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
     if (auto j = style->get(css::PropertyId::kJustifyContent)) c.justify = std::string(*j);
     if (auto a = style->get(css::PropertyId::kAlignItems)) c.align_items = std::string(*a);
   }
-  auto [main_gap, cross_gap] = resolve_gaps(style, kFlexEm, c.row, box.width, box.height);
+  auto [main_gap, cross_gap] = resolve_gaps(style, c.em, c.row, box.width, box.height);
   c.main_gap = main_gap;
   c.cross_gap = cross_gap;
   c.main_start = c.row ? box.x : box.y;
   c.cross_start = c.row ? box.y : box.x;
   c.main_size = c.row ? box.width : box.height;
   if (!c.row) {
-    auto h = style ? trimmed_prop(*style, "height") : std::nullopt;
+    auto h = style ? trimmed_prop(*style, css::PropertyId::kHeight) : std::nullopt;
     c.main_definite = h && !h->empty() && *h != "auto";
   }
   const float box_cross = c.row ? box.height : box.width;
   std::optional<float> cross_prop;
-  if (style) cross_prop = flex_prop_length(*style, c.row ? "height" : "width", box_cross);
+  if (style) cross_prop = flex_prop_length(*style, c.row ? css::PropertyId::kHeight : css::PropertyId::kWidth, c.em, box_cross);
   std::optional<float> forced = take_forced_height();
   // Under border-box the property sizes the border box; the items share the
   // content box (CSS Box Sizing 3 §3.1).
-  if (cross_prop && style && trimmed_prop(*style, "box-sizing") == std::optional<std::string_view>("border-box")) {
+  if (cross_prop && style && trimmed_prop(*style, css::PropertyId::kBoxSizing) == std::optional<std::string_view>("border-box")) {
     const char* start = c.row ? "top" : "left";
     const char* end = c.row ? "bottom" : "right";
     const float edges =
-        non_negative(flex_prop_length(*style, c.row ? "padding-top" : "padding-left", 0).value_or(0.0f)) +
-        non_negative(flex_prop_length(*style, c.row ? "padding-bottom" : "padding-right", 0).value_or(0.0f)) +
-        border_side_width(style, start, kFlexEm) + border_side_width(style, end, kFlexEm);
+        non_negative(flex_prop_length(*style, c.row ? css::PropertyId::kPaddingTop : css::PropertyId::kPaddingLeft, c.em, 0).value_or(0.0f)) +
+        non_negative(flex_prop_length(*style, c.row ? css::PropertyId::kPaddingBottom : css::PropertyId::kPaddingRight, c.em, 0).value_or(0.0f)) +
+        border_side_width(style, start, c.em) + border_side_width(style, end, c.em);
     cross_prop = std::fmax(*cross_prop - edges, 0.0f);
   }
   c.cross_definite = cross_prop.has_value() || (c.row && forced.has_value());
@@ -90,22 +90,20 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
 // A margin under border-box: the per-side longhand, else the shorthand, else 0.
 // Percentages are of the container's inline size, in both axes (CSS
 // Flexbox 1 §4.2, CSS 2.2 §8.3).
-float flex_margin(const css::ComputedStyle& s, float percent_base, std::string_view side) {
+float flex_margin(const css::ComputedStyle& s, float em, float percent_base, std::string_view side) {
   if (auto v = side_value(s, "margin", side)) {
-    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
+    if (auto m = eval_length(*v, em, percent_base)) return *m;
   }
   if (auto v = s.get(css::PropertyId::kMargin)) {
-    if (auto m = eval_length(*v, kFlexEm, percent_base)) return *m;
+    if (auto m = eval_length(*v, em, percent_base)) return *m;
   }
   return 0;
 }
 
-// Border widths count the scrollbar room, as layout does everywhere.
-float flex_side_length(const css::ComputedStyle& s, std::string_view property, std::string_view side) {
-  const float bar = property == "border-width" ? scrollbar_gutter(&s, side) : 0.0f;
-  auto v = side_value(s, property, side);
-  if (!v) return bar;
-  return flex_length(*v, kFlexEm, 0).value_or(0.0f) + bar;
+float flex_padding(const css::ComputedStyle& s, float em, std::string_view side) {
+  auto v = side_value(s, "padding", side);
+  if (!v) return 0;
+  return flex_length(*v, em, 0).value_or(0.0f);
 }
 
 struct FlexFactors {
@@ -115,7 +113,7 @@ struct FlexFactors {
 };
 
 // The "flex" shorthand: keywords, or numbers and a basis in any order.
-FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
+FlexFactors read_flex_shorthand(std::string_view value, float em, float main_size) {
   FlexFactors f;
   std::string_view t = base::trim_white_space(value);
   if (t.empty() || t == "initial") return f;
@@ -125,7 +123,7 @@ FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
   for (std::string_view word : words::split_white_space(t)) {
     if (auto n = css::parse_number(word)) {
       numbers.push_back(*n);
-    } else if (auto len = flex_length(word, kFlexEm, main_size)) {
+    } else if (auto len = flex_length(word, em, main_size)) {
       f.basis = *len;
     } else if (word == "content" || word == "auto") {
       f.basis.reset();
@@ -147,24 +145,26 @@ bool overflow_clips(const css::ComputedStyle& s) {
 
 // A column of auto height is as tall as its items, within its own min- and
 // max-height (CSS Flexbox 1 §9.2 step 4, §9.3 step 5); lines break and
-// justify within that size. Lengths only: a percentage of a height not
-// known here is left alone.
-float within_column_height_limits(const css::ComputedStyle& s, float content) {
-  const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
-  const float edges = border_box ? non_negative(flex_side_length(s, "padding", "top")) +
-                                       non_negative(flex_side_length(s, "padding", "bottom")) +
-                                       non_negative(border_side_width(&s, "top", kFlexEm)) +
-                                       non_negative(border_side_width(&s, "bottom", kFlexEm))
+// justify within that size. The one line of a row of auto height is as
+// tall as the container that holds it, within the same limits (§9.4 step
+// 8). Lengths only: a percentage of a height not known here is left alone.
+float within_height_limits(const css::ComputedStyle& s, float em, float content) {
+  if (!s.get(css::PropertyId::kMinHeight) && !s.get(css::PropertyId::kMaxHeight)) return content;
+  const bool border_box = trimmed_prop(s, css::PropertyId::kBoxSizing) == std::optional<std::string_view>("border-box");
+  const float edges = border_box ? non_negative(flex_padding(s, em, "top")) +
+                                       non_negative(flex_padding(s, em, "bottom")) +
+                                       non_negative(border_side_width(&s, "top", em)) +
+                                       non_negative(border_side_width(&s, "bottom", em))
                                  : 0.0f;
-  auto limit = [&](std::string_view name) -> std::optional<float> {
+  auto limit = [&](css::PropertyId name) -> std::optional<float> {
     auto v = trimmed_prop(s, name);
     if (!v || v->empty() || *v == "auto" || *v == "none" || v->find('%') != std::string_view::npos) return std::nullopt;
-    auto len = flex_length(*v, kFlexEm, 0);
+    auto len = flex_length(*v, em, 0);
     if (!len || !std::isfinite(*len)) return std::nullopt;
     return non_negative(*len - edges);
   };
-  if (auto m = limit("max-height")) content = std::fmin(content, *m);
-  if (auto m = limit("min-height")) content = std::fmax(content, *m);
+  if (auto m = limit(css::PropertyId::kMaxHeight)) content = std::fmin(content, *m);
+  if (auto m = limit(css::PropertyId::kMinHeight)) content = std::fmax(content, *m);
   return content;
 }
 
@@ -172,24 +172,25 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                      std::size_t i, std::span<const float> preferred, std::span<const float> extras,
                      std::span<const float> measured, float fallback, FlexItemTable& t) {
   float extra = list_entry(extras, i, 0);
+  const float em = length_px(s.get(css::PropertyId::kFontSize), c.em);
   const bool row = c.row;
   const float inline_size = row ? c.main_size : c.cross_size;
   const float percent_base = inline_size > 0 && std::isfinite(inline_size) ? inline_size : 0.0f;
-  FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), c.main_size);
-  if (auto g = trimmed_prop(s, "flex-grow")) {
+  FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), em, c.main_size);
+  if (auto g = trimmed_prop(s, css::PropertyId::kFlexGrow)) {
     if (auto n = css::parse_number(*g)) f.grow = *n;
   }
-  if (auto sh = trimmed_prop(s, "flex-shrink")) {
+  if (auto sh = trimmed_prop(s, css::PropertyId::kFlexShrink)) {
     if (auto n = css::parse_number(*sh)) f.shrink = *n;
   }
-  if (auto b = trimmed_prop(s, "flex-basis")) {
+  if (auto b = trimmed_prop(s, css::PropertyId::kFlexBasis)) {
     if (*b == "content" || *b == "auto")
       f.basis.reset();
-    else if (auto len = flex_length(*b, kFlexEm, c.main_size))
+    else if (auto len = flex_length(*b, em, c.main_size))
       f.basis = *len;
   }
-  const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
-  if (border_box) extra = flex_margin(s, percent_base, row ? "left" : "top") + flex_margin(s, percent_base, row ? "right" : "bottom");
+  const bool border_box = trimmed_prop(s, css::PropertyId::kBoxSizing) == std::optional<std::string_view>("border-box");
+  if (border_box) extra = flex_margin(s, em, percent_base, row ? "left" : "top") + flex_margin(s, em, percent_base, row ? "right" : "bottom");
   if (f.basis) *f.basis += extra;
 
   // A content-box size holds the scrollbars (CSS Overflow 3 §3).
@@ -197,11 +198,11 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   const float cross_bars = border_box ? 0.0f : scrollbar_room(&s, !row);
   auto less_main_bars = [&](float v) { return main_bars > 0 ? non_negative(v - main_bars) : v; };
   std::optional<float> specified_main;
-  if (auto m = flex_prop_length(s, row ? "width" : "height", c.main_size)) {
+  if (auto m = flex_prop_length(s, row ? css::PropertyId::kWidth : css::PropertyId::kHeight, em, c.main_size)) {
     specified_main = less_main_bars(*m) + extra;
   } else if (auto ratio_text = s.get(css::PropertyId::kAspectRatio)) {
     auto ratio = parse_aspect_ratio(*ratio_text);
-    auto cross = flex_prop_length(s, row ? "height" : "width", c.cross_size);
+    auto cross = flex_prop_length(s, row ? css::PropertyId::kHeight : css::PropertyId::kWidth, em, c.cross_size);
     if (ratio && cross) specified_main = (row ? *cross * *ratio : *cross / *ratio) + extra;
   }
   // Sizes here are outer: negative margins let the outer size go below zero
@@ -224,15 +225,15 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   else
     base_size = list_entry(preferred, i, fallback);
 
-  auto padding = [&](std::string_view name) {
-    return non_negative(flex_prop_length(s, name, percent_base).value_or(0.0f));
+  auto padding = [&](css::PropertyId name) {
+    return non_negative(flex_prop_length(s, name, em, percent_base).value_or(0.0f));
   };
   const float cross_paddings =
-      row ? padding("padding-top") + padding("padding-bottom") : padding("padding-left") + padding("padding-right");
+      row ? padding(css::PropertyId::kPaddingTop) + padding(css::PropertyId::kPaddingBottom) : padding(css::PropertyId::kPaddingLeft) + padding(css::PropertyId::kPaddingRight);
 
   float cross;
   bool definite = true;
-  if (auto own = flex_prop_length(s, row ? "height" : "width", c.cross_size)) {
+  if (auto own = flex_prop_length(s, row ? css::PropertyId::kHeight : css::PropertyId::kWidth, em, c.cross_size)) {
     cross = cross_bars > 0 ? non_negative(*own - cross_bars) : *own;
   } else if (child.intrinsic_size) {
     cross = row ? child.intrinsic_size->second : child.intrinsic_size->first;
@@ -242,50 +243,112 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   }
 
   float min_main = outer_floor;
-  if (auto v = trimmed_prop(s, row ? "min-width" : "min-height");
+  if (auto v = trimmed_prop(s, row ? css::PropertyId::kMinWidth : css::PropertyId::kMinHeight);
       v && !v->empty() && *v != "auto" && *v != "none") {
-    auto len = flex_length(*v, kFlexEm, c.main_size);
+    auto len = flex_length(*v, em, c.main_size);
     min_main = len ? less_main_bars(*len) + extra : 0.0f;
   } else if (content_floor && !overflow_clips(s)) {
     const float content = list_entry(preferred, i, fallback);
     min_main = std::fmax(min_main, specified_main ? std::fmin(*specified_main, content) : content);
   }
   float max_main = kInfinity;
-  if (auto v = trimmed_prop(s, row ? "max-width" : "max-height");
+  if (auto v = trimmed_prop(s, row ? css::PropertyId::kMaxWidth : css::PropertyId::kMaxHeight);
       v && !v->empty() && *v != "auto" && *v != "none") {
-    if (auto len = flex_length(*v, kFlexEm, c.main_size)) max_main = less_main_bars(*len) + extra;
+    if (auto len = flex_length(*v, em, c.main_size)) max_main = less_main_bars(*len) + extra;
   }
 
   float cross_inset = 0;
   if (!definite) {
     cross_inset = cross_paddings;
   } else if (border_box) {
-    float edges = flex_side_length(s, "border-width", row ? "top" : "left") + cross_paddings +
-                  flex_side_length(s, "border-width", row ? "bottom" : "right");
+    float edges = border_side_width(&s, row ? "top" : "left", em) + cross_paddings +
+                  border_side_width(&s, row ? "bottom" : "right", em);
     cross_inset = cross < edges ? cross : edges;
   }
   // The margins, and the borders and paddings the cross size leaves out, make
   // the margin-box cross size that lines are sized by and stretched to
   // (CSS Flexbox §9.4 steps 8 and 11).
-  const float cross_margins = flex_margin(s, percent_base, row ? "top" : "left") + flex_margin(s, percent_base, row ? "bottom" : "right");
-  const float cross_borders = border_side_width(&s, row ? "top" : "left", kFlexEm) +
-                              border_side_width(&s, row ? "bottom" : "right", kFlexEm);
+  const float cross_margins = flex_margin(s, em, percent_base, row ? "top" : "left") + flex_margin(s, em, percent_base, row ? "bottom" : "right");
+  const float cross_borders = border_side_width(&s, row ? "top" : "left", em) +
+                              border_side_width(&s, row ? "bottom" : "right", em);
   float cross_outer = cross_margins;
   if (!definite)
     cross_outer += cross_borders;
   else if (!border_box)
     cross_outer += cross_borders + cross_paddings;
   const float main_inset =
-      row ? padding("padding-left") + padding("padding-right") +
-                non_negative(flex_side_length(s, "border-width", "left")) +
-                non_negative(flex_side_length(s, "border-width", "right"))
-          : padding("padding-top") + padding("padding-bottom") +
-                non_negative(flex_side_length(s, "border-width", "top")) +
-                non_negative(flex_side_length(s, "border-width", "bottom")) +
+      row ? padding(css::PropertyId::kPaddingLeft) + padding(css::PropertyId::kPaddingRight) +
+                non_negative(border_side_width(&s, "left", em)) +
+                non_negative(border_side_width(&s, "right", em))
+          : padding(css::PropertyId::kPaddingTop) + padding(css::PropertyId::kPaddingBottom) +
+                non_negative(border_side_width(&s, "top", em)) +
+                non_negative(border_side_width(&s, "bottom", em)) +
                 // A column item's margins lie outside the height it is given
                 // (its outer size holds them, CSS Flexbox §9.7).
-                flex_margin(s, percent_base, "top") + flex_margin(s, percent_base, "bottom");
+                flex_margin(s, em, percent_base, "top") + flex_margin(s, em, percent_base, "bottom");
 
+  // An item with an aspect ratio and an automatic cross size takes its cross
+  // size from its main size through the ratio, and each axis's min and max
+  // sizes pass through it to the other (CSS Sizing 4 §5.1, CSS Flexbox 1
+  // §9.2). Stretched, the cross size comes first and sets the base size.
+  AspectItem aspect;
+  const auto ratio = [&]() -> std::optional<float> {
+    if (definite || child.intrinsic_size) return std::nullopt;
+    auto text = s.get(css::PropertyId::kAspectRatio);
+    if (!text) return std::nullopt;
+    auto r = parse_aspect_ratio(*text);
+    if (!r || !(*r > 0) || !std::isfinite(*r)) return std::nullopt;
+    return r;
+  }();
+  const bool sized_main = specified_main.has_value() || (c.main_definite && f.basis);
+  const bool stretches = ratio && [&] {
+    const std::string_view self = base::trim_white_space(s.get(css::PropertyId::kAlignSelf).value_or("auto"));
+    const std::string_view align = self.empty() || self == "auto" ? std::string_view(c.align_items) : self;
+    return (align == "stretch" || align == "normal") && c.no_wrap && (!row || c.cross_definite) &&
+           c.cross_size > 0;
+  }();
+  // A given main size with a stretch keeps both: the ratio has no say.
+  if (ratio && !(sized_main && stretches)) {
+    const float main_margins = flex_margin(s, em, percent_base, row ? "left" : "top") +
+                               flex_margin(s, em, percent_base, row ? "right" : "bottom");
+    const float main_pb = row ? main_inset : main_inset - main_margins;
+    const float k = row ? 1.0f / *ratio : *ratio;
+    aspect.cross_per_main = k;
+    aspect.main_off = main_margins + (border_box ? 0.0f : main_pb);
+    aspect.cross_off = border_box ? -cross_borders : cross_paddings;
+    auto limit = [&](css::PropertyId name, float base) -> std::optional<float> {
+      auto v = trimmed_prop(s, name);
+      if (!v || v->empty() || *v == "auto" || *v == "none") return std::nullopt;
+      auto len = flex_length(*v, em, base);
+      if (!len || !std::isfinite(*len)) return std::nullopt;
+      return non_negative(*len);
+    };
+    const auto main_min = limit(row ? css::PropertyId::kMinWidth : css::PropertyId::kMinHeight, c.main_size);
+    const auto main_max = limit(row ? css::PropertyId::kMaxWidth : css::PropertyId::kMaxHeight, c.main_size);
+    const auto cross_min = limit(row ? css::PropertyId::kMinHeight : css::PropertyId::kMinWidth, c.cross_size);
+    const auto cross_max = limit(row ? css::PropertyId::kMaxHeight : css::PropertyId::kMaxWidth, c.cross_size);
+    aspect.cross_min = std::fmax(cross_min.value_or(0.0f), main_min.value_or(0.0f) * k);
+    aspect.cross_max = std::fmin(cross_max.value_or(kInfinity), main_max.value_or(kInfinity) * k);
+    if (aspect.cross_max < aspect.cross_min) aspect.cross_max = aspect.cross_min;
+    if (cross_min) min_main = std::fmax(min_main, *cross_min / k + aspect.main_off);
+    if (cross_max) max_main = std::fmin(max_main, *cross_max / k + aspect.main_off);
+    if (max_main < min_main) max_main = min_main;
+    const float cross_pb = cross_paddings + cross_borders;
+    float box_cross = -1;
+    if (!sized_main && stretches)
+      box_cross = c.cross_size - cross_margins - (border_box ? 0.0f : cross_pb);
+    else if (!sized_main && !row)
+      box_cross = list_entry(measured, i, fallback) + (border_box ? cross_pb : 0.0f);
+    if (box_cross >= 0) {
+      box_cross = std::fmax(std::fmin(box_cross, aspect.cross_max), aspect.cross_min);
+      base_size = box_cross / k + aspect.main_off;
+      if (stretches) aspect.stretched_cross = box_cross + aspect.cross_off;
+    }
+    cross = aspect.cross_for(std::fmax(std::fmin(base_size, max_main), min_main));
+  }
+
+  t.aspect.push_back(aspect);
+  t.em.push_back(em);
   t.base_size.push_back(std::fmax(base_size, outer_floor));
   t.grow.push_back(f.grow);
   t.shrink.push_back(f.shrink);
@@ -301,6 +364,8 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
 void add_unstyled_item(const LayoutBox& child, const FlexContainerValues& c, std::size_t i,
                        std::span<const float> preferred, std::span<const float> measured, float fallback,
                        FlexItemTable& t) {
+  t.aspect.emplace_back();
+  t.em.push_back(c.em);
   t.base_size.push_back(non_negative(list_entry(preferred, i, fallback)));
   t.grow.push_back(0);
   t.shrink.push_back(1);
@@ -318,6 +383,8 @@ void add_unstyled_item(const LayoutBox& child, const FlexContainerValues& c, std
   t.main_inset.push_back(0);
 }
 
+// Lines break by the items' hypothetical main sizes: each base size within
+// its min and max, the min winning (CSS Flexbox 1 §9.3 step 5).
 std::vector<std::vector<std::size_t>> break_flex_lines(const FlexContainerValues& c, const FlexItemTable& t,
                                                        const std::vector<std::size_t>& order) {
   std::vector<std::vector<std::size_t>> lines;
@@ -325,7 +392,7 @@ std::vector<std::vector<std::size_t>> break_flex_lines(const FlexContainerValues
   lines.emplace_back();
   float total = 0;
   for (std::size_t idx : order) {
-    const float base_size = t.base_size[idx];
+    const float base_size = std::fmax(std::fmin(t.base_size[idx], t.max_main[idx]), t.min_main[idx]);
     if (!c.no_wrap && !lines.back().empty() && c.main_gap + base_size + total > c.main_size) {
       lines.emplace_back();
       total = 0;
@@ -350,14 +417,24 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
   FlexCrossShare share;
   share.first_line_cross = c.cross_start;
   const std::size_t count = lines.size();
+  float used = 0;
+  for (const auto& line : lines) used += largest_cross(line, t);
+  if (count > 0) used += static_cast<float>(count - 1) * c.cross_gap;
   // Without a definite cross size the lines are the container's size: there
-  // is no free space to share (CSS Flexbox 1 §9.4 step 15).
-  const bool definite_cross = !c.row || c.cross_definite;
-  if (count >= 2 && !(c.cross_size <= 0) && definite_cross) {
-    float used = 0;
-    for (const auto& line : lines) used += largest_cross(line, t);
-    used += static_cast<float>(count - 1) * c.cross_gap;
-    const float free = c.cross_size - used;
+  // is no free space to share (CSS Flexbox 1 §9.4 step 15), unless the
+  // container's min- or max-height changes that size.
+  bool definite_cross = !c.row || c.cross_definite;
+  float cross_size = c.cross_size;
+  if (!definite_cross && style && count > 0) {
+    const float held = within_height_limits(*style, c.em, used);
+    if (held != used) {
+      definite_cross = true;
+      cross_size = held;
+    }
+  }
+  // A wrapping container shares the space even with one line (§9.4 step 15).
+  if ((count >= 2 || (count == 1 && !c.no_wrap)) && !(cross_size <= 0) && definite_cross) {
+    const float free = cross_size - used;
     std::string_view align = "normal";
     if (style) {
       if (auto v = style->get(css::PropertyId::kAlignContent)) align = base::trim_white_space(*v);
@@ -369,8 +446,14 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
     share.first_line_cross = c.cross_start + spread.offset;
     share.spacing = spread.gap;
   }
-  share.single_line_fills = count == 1 && ((!c.row && c.cross_size > 0) ||
-                                           (c.row && c.cross_definite && c.specified_cross > 0));
+  if (count != 1 || !c.no_wrap) return share;
+  share.single_line_fills =
+      (!c.row && c.cross_size > 0) || (c.row && c.cross_definite && c.specified_cross > 0);
+  share.single_line_size = c.cross_size;
+  if (!share.single_line_fills && c.row && !c.cross_definite && definite_cross) {
+    share.single_line_fills = true;
+    share.single_line_size = cross_size;
+  }
   return share;
 }
 
@@ -378,7 +461,7 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
 
 std::string item_alignment(const LayoutBox& child, const css::StyleTable& styles, std::string_view align_items) {
   if (const css::ComputedStyle* s = style_of(styles, child)) {
-    if (auto v = trimmed_prop(*s, "align-self"); v && !v->empty() && *v != "auto") return std::string(*v);
+    if (auto v = trimmed_prop(*s, css::PropertyId::kAlignSelf); v && !v->empty() && *v != "auto") return std::string(*v);
   }
   return std::string(align_items);
 }
@@ -391,14 +474,16 @@ bool margin_is_auto(const LayoutBox& child, const css::StyleTable& styles, std::
   return v && base::trim_white_space(*v) == "auto";
 }
 
-void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
-                 std::span<const float> min_content_main, std::span<const float> main_extra,
-                 std::span<const float> measured_cross, float fallback) {
-  const css::ComputedStyle* style = style_of(styles, container);
-  FlexContainerValues c = read_container_values(container, style);
+FlexPlan plan_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
+                   std::span<const float> main_extra, std::span<const float> measured_cross, float fallback) {
+  FlexPlan plan;
+  plan.style = style_of(styles, container);
+  const css::ComputedStyle* style = plan.style;
+  FlexContainerValues& c = plan.values;
+  c = read_container_values(container, style);
   const std::size_t n = container.children.size();
 
-  FlexItemTable table;
+  FlexItemTable& table = plan.table;
   for (std::size_t i = 0; i < n; ++i) {
     const LayoutBox& child = container.children[i];
     if (const css::ComputedStyle* s = style_of(styles, child))
@@ -414,20 +499,38 @@ void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<
     for (std::size_t i = 0; i < table.base_size.size(); ++i)
       sum += std::fmax(std::fmin(table.base_size[i], table.max_main[i]), table.min_main[i]);
     c.main_size = n == 0 ? sum : sum + static_cast<float>(n - 1) * c.main_gap;
-    if (style && !c.row) c.main_size = within_column_height_limits(*style, c.main_size);
+    if (style && !c.row) c.main_size = within_height_limits(*style, c.em, c.main_size);
   }
 
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   if (n >= 2) sort_flex_items(order, container.children, styles);
 
-  auto lines = break_flex_lines(c, table, order);
+  plan.lines = break_flex_lines(c, table, order);
   table.alignment.reserve(n);
   for (std::size_t i = 0; i < n; ++i) table.alignment.push_back(item_alignment(container.children[i], styles, c.align_items));
-  if (c.wrap_reversed) std::reverse(lines.begin(), lines.end());
+  if (c.wrap_reversed) std::reverse(plan.lines.begin(), plan.lines.end());
+  return plan;
+}
 
-  FlexCrossShare share = share_cross_space(style, c, table, lines);
-  place_flex_lines(container, styles, c, table, lines, share, min_content_main);
+void place_flex_plan(LayoutBox& container, const css::StyleTable& styles, const FlexPlan& plan,
+                     std::span<const float> min_content_main) {
+  FlexCrossShare share = share_cross_space(plan.style, plan.values, plan.table, plan.lines);
+  place_flex_lines(container, styles, plan.values, plan.table, plan.lines, share, min_content_main);
+}
+
+void remeasure_flex_plan(FlexPlan& plan, std::span<const float> measured_cross) {
+  FlexItemTable& t = plan.table;
+  const std::size_t n = std::min(measured_cross.size(), t.cross_size.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (!t.definite_cross[i] && !(t.aspect[i].cross_per_main > 0)) t.cross_size[i] = measured_cross[i] + t.cross_inset[i];
+}
+
+void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
+                 std::span<const float> min_content_main, std::span<const float> main_extra,
+                 std::span<const float> measured_cross, float fallback) {
+  const FlexPlan plan = plan_flex(container, styles, preferred_main, main_extra, measured_cross, fallback);
+  place_flex_plan(container, styles, plan, min_content_main);
 }
 
 }  // namespace layout

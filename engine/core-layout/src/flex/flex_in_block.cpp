@@ -9,8 +9,10 @@
 #include <cmath>
 
 #include "base/unicode.h"
+#include "block/position_values.h"
 #include "css/computed_style.h"
 #include "css/length.h"
+#include "flex/flex_container_state.h"
 #include "flex/flex_min_content_memo.h"
 #include "inline/inline_layout.h"
 #include "layout/flex.h"
@@ -47,13 +49,6 @@ float side_or_shorthand_px(const css::ComputedStyle& s, std::string_view propert
   if (!v) v = s.get(property);
   if (!v) return 0;
   return eval_length(*v, em, base).value_or(0.0f);
-}
-
-float border_width_px(const css::ComputedStyle& s, std::string_view side, float em) {
-  auto v = side_value(s, "border-width", side);
-  const float bar = scrollbar_gutter(&s, side);
-  if (!v) return bar;
-  return eval_length(*v, em, 0).value_or(0.0f) + bar;
 }
 
 FontFamily face_of(const css::ComputedStyle* style) {
@@ -114,8 +109,7 @@ bool has_out_of_flow_box(const LayoutBox& root, const StyleTable& styles) {
   while (!stack.empty()) {
     const LayoutBox* b = stack.back();
     stack.pop_back();
-    if (auto p = trimmed_flex_value(style_of(styles, *b), "position"); p && (*p == "absolute" || *p == "fixed"))
-      return true;
+    if (is_out_of_flow_position(style_of(styles, *b))) return true;
     for (const LayoutBox& c : b->children) stack.push_back(&c);
   }
   return false;
@@ -134,6 +128,110 @@ bool probed_copy_fits(const LayoutBox& item, const LayoutBox& copy, const StyleT
     }
   }
   return !has_out_of_flow_box(copy, styles);
+}
+
+// Whether a box's layout holds whatever height it is given: a block (not a
+// flex, grid or table container) without align-content, and nothing inside
+// whose size or place depends on a height (percentage heights and vertical
+// insets, positioned boxes).
+bool layout_ignores_height(const LayoutBox& root, const StyleTable& styles) {
+  const css::ComputedStyle* rs = style_of(styles, root);
+  if (!rs) return false;
+  const std::string_view display = rs->display();
+  if (display != "block" && display != "inline-block" && display != "flow-root") return false;
+  if (auto a = rs->get(css::PropertyId::kAlignContent)) {
+    const std::string_view t = base::trim_white_space(*a);
+    if (!t.empty() && t != "normal") return false;
+  }
+  std::vector<const LayoutBox*> stack{&root};
+  while (!stack.empty()) {
+    const LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (const css::ComputedStyle* s = style_of(styles, *b)) {
+      if (is_out_of_flow_position(s)) return false;
+      for (css::PropertyId id : {css::PropertyId::kHeight, css::PropertyId::kMinHeight, css::PropertyId::kMaxHeight,
+                                 css::PropertyId::kTop, css::PropertyId::kBottom})
+        if (auto v = s->get(id); v && v->find('%') != std::string_view::npos) return false;
+    }
+    for (const LayoutBox& c : b->children) stack.push_back(&c);
+  }
+  return true;
+}
+
+// How an item measured in place stands to the item as the flex layout then
+// sized it: the same outer width and start, and either the height it was
+// given or a layout that any height leaves alone.
+enum class RowFit { kUnfit, kExact, kHeightOnly };
+RowFit measured_row_fits(const LayoutBox& item, const RowMeasure& m, const StyleTable& styles) {
+  const float left = m.x - item.padding[kLeft] - item.border[kLeft] - item.margin[kLeft];
+  const float outer = m.width + item.padding[kLeft] + item.padding[kRight] + item.border[kLeft] +
+                      item.border[kRight] + item.margin[kLeft] + item.margin[kRight];
+  if (rtl_context() || left != item.x || std::fabs(outer - item.width) > 0.01f) return RowFit::kUnfit;
+  // Where the item does not move, what is placed against the page inside it
+  // stays right too.
+  const float top = m.y - item.padding[kTop] - item.border[kTop] - item.margin[kTop];
+  if (std::fabs(m.height - item.height) <= 0.01f)
+    return top == item.y || !has_out_of_flow_box(item, styles) ? RowFit::kExact : RowFit::kUnfit;
+  return item.height > 0 && layout_ignores_height(item, styles) ? RowFit::kHeightOnly : RowFit::kUnfit;
+}
+
+// A row's items are measured across at the widths the flex layout gave
+// them (CSS Flexbox 1 §9.4 step 7): each laid out where it stands with its
+// own height, unless the probe memo already knows that height, which it is
+// then told. Nested rows so lay each box out a bounded number of times.
+// Returns whether any measured height differs from the guess.
+bool measure_row_items_across(LayoutBox& box, std::span<const float> extras, std::span<float> hints,
+                              float font_size, const StyleTable& styles, const TextMeasure& measure,
+                              std::optional<float> containing_height, std::span<RowMeasure> rows) {
+  bool changed = false;
+  const std::size_t n = std::min({box.children.size(), extras.size(), hints.size(), rows.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutBox& item = box.children[i];
+    if (item.intrinsic_size || item.children.empty() || !item.node) continue;
+    // An item with its own height is that tall whatever it holds.
+    if (const css::ComputedStyle* is = style_of(styles, item)) {
+      if (auto h = is->get(css::PropertyId::kHeight)) {
+        const std::string_view t = base::trim_white_space(*h);
+        if (!t.empty() && t != "auto") continue;
+      }
+    }
+    const float fx = item.x, fy = item.y, fw = item.width, fh = item.height;
+    float h;
+    if (auto known = remembered_flex_probe(item, fw, containing_height)) {
+      h = *known;
+    } else {
+      set_forced_width(std::fmax(fw - extras[i], 0.0f));
+      set_forced_percent_base(box.width);
+      item.flex_sized = 1;
+      layout_block(item, fx, fy, fw, font_size, styles, measure, containing_height, {});
+      set_forced_width(std::nullopt);
+      set_forced_percent_base(std::nullopt);
+      h = item.height;
+      rows[i] = RowMeasure{true, item.x, item.y, item.width, item.height};
+      remember_flex_probe(item, fw, containing_height, h);
+      item.x = fx;
+      item.y = fy;
+      item.width = fw;
+      item.height = fh;
+    }
+    if (!std::isfinite(h)) continue;
+    if (std::fabs(h - hints[i]) > 0.01f) changed = true;
+    hints[i] = h;
+  }
+  return changed;
+}
+
+// The height an item keeps once laid out at its flex-assigned height: its
+// content's when that is taller, except that an item sized through its
+// aspect ratio keeps the assigned height and lets the content overflow.
+float held_height(const LayoutBox& item, const StyleTable& styles, float assigned) {
+  if (const css::ComputedStyle* s = style_of(styles, item)) {
+    if (auto r = s->get(css::PropertyId::kAspectRatio); r && parse_aspect_ratio(*r)) {
+      auto h = trimmed_flex_value(s, "height");
+      if (!h || h->empty() || *h == "auto") return assigned;
+    }
+  }
+  return max_ignoring_nan(assigned, item.height);
 }
 
 bool inset_is_auto(const css::ComputedStyle* s, std::string_view side) {
@@ -316,7 +414,7 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
         side_or_shorthand_px(*s, "margin", start, fs, base) + side_or_shorthand_px(*s, "margin", end, fs, base);
     paddings = std::fmax(side_or_shorthand_px(*s, "padding", start, fs, base), 0.0f) +
                std::fmax(side_or_shorthand_px(*s, "padding", end, fs, base), 0.0f);
-    borders = border_width_px(*s, start, fs) + border_width_px(*s, end, fs);
+    borders = border_side_width(s, start, fs) + border_side_width(s, end, fs);
     m.extras = margins + paddings + borders;
   }
 
@@ -408,7 +506,8 @@ float provisional_flex_height(const BlockContext& ctx) {
 std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> extras, bool column, float font_size,
                                                        const StyleTable& styles, const TextMeasure& measure,
                                                        std::optional<float> containing_height, LayoutBox& container,
-                                                       std::span<std::optional<LayoutBox>> probed) {
+                                                       std::span<std::optional<LayoutBox>> probed,
+                                                       std::span<const RowMeasure> rows) {
   float bottom = container.y;
   std::vector<float> heights;
   const std::size_t n = std::min(extras.size(), container.children.size());
@@ -425,12 +524,26 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       // laid out again at that height.
       const bool flexed_column =
           column && i < probed.size() && probed[i] && assigned > probed[i]->height + 0.01f;
+      const RowFit fit = !column && i < rows.size() && rows[i].laid ? measured_row_fits(item, rows[i], styles)
+                                                                   : RowFit::kUnfit;
+      if (fit != RowFit::kUnfit) {
+        const float top = item.y;
+        item.x = rows[i].x;
+        item.y = rows[i].y;
+        item.width = rows[i].width;
+        item.height = rows[i].height;
+        shift_box(item, 0, top - (item.y - item.padding[kTop] - item.border[kTop] - item.margin[kTop]));
+        if (fit == RowFit::kHeightOnly) item.height = assigned;
+        heights.push_back(item.height);
+        bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
+        continue;
+      }
       if (column && !flexed_column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
         const float dy = item.y;
         item = std::move(*probed[i]);
         shift_box(item, 0, dy);
         heights.push_back(item.height);
-        item.height = max_ignoring_nan(assigned, item.height);
+        item.height = held_height(item, styles, assigned);
         bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
         continue;
       }
@@ -442,7 +555,7 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       set_forced_height(std::nullopt);
       set_definite_height(std::nullopt);
       heights.push_back(item.height);
-      item.height = max_ignoring_nan(assigned, item.height);
+      item.height = held_height(item, styles, assigned);
     }
     bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
   }
@@ -488,6 +601,7 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   // Column probes hand over their laid-out copies: an item whose copy already
   // sits where the flex layout puts it is not laid out a second time.
   std::vector<std::optional<LayoutBox>> probed(column ? n : 0);
+  std::vector<RowMeasure> rows(column ? 0 : n);
   for (std::size_t i = 0; i < n; ++i) {
     const LayoutBox& item = box.children[i];
     FlexItemMeasure m = measure_flex_item(item, in, column ? &probed[i] : nullptr);
@@ -500,9 +614,16 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   const FontFamily family = face_of(ctx.style);
   const float line = line_height(ctx.style, ctx.font_size, ctx.measure, family, false);
   set_forced_height(forced_cross);
-  layout_flex(box, ctx.styles, hypothetical, minimum, extras, hints, line);
+  FlexPlan plan = plan_flex(box, ctx.styles, hypothetical, extras, hints, line);
+  place_flex_plan(box, ctx.styles, plan, minimum);
+  // The main sizes and lines stand; only the cross axis is placed again.
+  if (!column && measure_row_items_across(box, extras, hints, ctx.font_size, ctx.styles, ctx.measure,
+                                          ctx.containing_height, rows)) {
+    remeasure_flex_plan(plan, hints);
+    place_flex_plan(box, ctx.styles, plan, minimum);
+  }
   auto [bottom, heights] =
-      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed);
+      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed, rows);
 
   if (!column && wraps(ctx.style) && grew_past_hint(heights, hints)) {
     set_forced_height(forced_cross);

@@ -46,12 +46,20 @@ float item_min_content(const LayoutBox& item, float item_font_size, const FlexMe
 // The height the container has while its items are measured and placed.
 float provisional_flex_height(const BlockContext& ctx);
 
+// A row item laid out where it stands, at its flexed width and its own
+// height, to measure that height: the content box that layout gave it.
+struct RowMeasure {
+  bool laid = false;
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
 // Lays out every item at its flex-assigned geometry: (the lowest margin-box
 // bottom, or the container's y; each item's laid-out height).
 std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> extras, bool column, float font_size,
                                                        const StyleTable& styles, const TextMeasure& measure,
                                                        std::optional<float> containing_height, LayoutBox& container,
-                                                       std::span<std::optional<LayoutBox>> probed = {});
+                                                       std::span<std::optional<LayoutBox>> probed = {},
+                                                       std::span<const RowMeasure> rows = {});
 
 // The min-content width of a row flex container laid out as an item: its
 // children's min-content widths side by side; none for other boxes.

@@ -210,19 +210,31 @@ std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable&
   return pos;
 }
 
-float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, const std::vector<std::size_t>& line,
+// Each item's cross size before stretching: an item with an aspect ratio
+// takes it from its flexed main size.
+std::vector<float> item_cross_sizes(const FlexItemTable& t, const std::vector<std::size_t>& line,
+                                    const FlexLineSizes& s) {
+  std::vector<float> cross(line.size());
+  for (std::size_t j = 0; j < line.size(); ++j) {
+    const AspectItem& a = t.aspect[line[j]];
+    cross[j] = a.cross_per_main > 0 ? a.cross_for(s.size[j]) : t.cross_size[line[j]];
+  }
+  return cross;
+}
+
+float line_cross_size(const FlexItemTable& t, const std::vector<std::size_t>& line, std::span<const float> cross,
                       const FlexCrossShare& share) {
-  if (share.single_line_fills) return c.cross_size;
+  if (share.single_line_fills) return share.single_line_size;
   float m = 0;
-  for (std::size_t idx : line)
-    if (t.cross_size[idx] + t.cross_outer[idx] > m) m = t.cross_size[idx] + t.cross_outer[idx];
+  for (std::size_t j = 0; j < line.size(); ++j)
+    if (cross[j] + t.cross_outer[line[j]] > m) m = cross[j] + t.cross_outer[line[j]];
   return m + share.per_line_extra;
 }
 
 // A stretched cross size within the item's min and max cross sizes (CSS
 // Flexbox 1 §9.4 step 11), `size` and the result as border-box sizes.
 float clamp_cross_size(const css::StyleTable& styles, const LayoutBox& item, const FlexContainerValues& c, float size,
-                       float inset) {
+                       float inset, float em) {
   const css::ComputedStyle* s = style_of(styles, item);
   if (!s) return size;
   const auto max_value = s->get(c.row ? css::PropertyId::kMaxHeight : css::PropertyId::kMaxWidth);
@@ -237,7 +249,7 @@ float clamp_cross_size(const css::StyleTable& styles, const LayoutBox& item, con
     const std::string_view v = base::trim_white_space(*value);
     if (v.empty() || v == "auto" || v == "none") return std::nullopt;
     if (v.find('%') != std::string_view::npos && !(c.cross_size > 0)) return std::nullopt;
-    auto px = eval_length(v, item.used_font_size(), c.cross_size);
+    auto px = eval_length(v, em, c.cross_size);
     if (!px || !std::isfinite(*px)) return std::nullopt;
     return border_box ? *px : *px + inset;
   };
@@ -255,7 +267,8 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
   const float main_end = c.main_start + c.main_size;
   for (const auto& line : lines) {
     FlexLineSizes s = resolve_flexible_lengths(c, t, line, min_content_main);
-    const float line_cross = line_cross_size(c, t, line, share);
+    const std::vector<float> crosses = item_cross_sizes(t, line, s);
+    const float line_cross = line_cross_size(t, line, crosses, share);
     bool auto_margins = false;
     std::vector<float> pos = place_along_main(container, styles, c, line, s, auto_margins);
 
@@ -264,7 +277,16 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
       const float size = s.size[j];
       const float main_pos = c.reversed ? main_end - (pos[j] - c.main_start) - size : pos[j];
 
-      const std::string& align = t.alignment[idx];
+      // "safe" keeps an overflowing item at the start; "unsafe" is the
+      // default (CSS Box Alignment 3 §4.4).
+      std::string_view align = t.alignment[idx];
+      bool safe = false;
+      if (align.starts_with("unsafe ")) {
+        align = base::trim_white_space(align.substr(7));
+      } else if (align.starts_with("safe ")) {
+        align = base::trim_white_space(align.substr(5));
+        safe = true;
+      }
       const float outer = t.cross_outer[idx];
       const LayoutBox& item = container.children[idx];
       // Auto margins on the cross axis take the free space first, and an
@@ -273,16 +295,21 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
       const bool auto_cross_end = margin_is_auto(item, styles, c.row ? "bottom" : "right");
       const bool auto_cross = auto_cross_start || auto_cross_end;
       float item_cross;
-      if (t.definite_cross[idx])
-        item_cross = t.cross_size[idx];
+      if (t.definite_cross[idx] || t.aspect[idx].cross_per_main > 0)
+        item_cross = crosses[j];
       else if (align == "stretch" && !auto_cross)
-        item_cross = clamp_cross_size(styles, item, c, line_cross - outer, t.cross_inset[idx]);
+        item_cross = clamp_cross_size(styles, item, c, line_cross - outer, t.cross_inset[idx], t.em[idx]);
       else
         item_cross = line_cross - outer < t.cross_size[idx] ? line_cross - outer : t.cross_size[idx];
       const float room = line_cross - (item_cross + outer);
       float offset;
-      if (auto_cross && room > 0)
+      if (safe && room < 0)
+        offset = c.wrap_reversed ? room : 0.0f;
+      else if (auto_cross && room > 0)
         offset = auto_cross_start && auto_cross_end ? room * 0.5f : auto_cross_start ? room : 0.0f;
+      else if (align == "self-end" || align == "self-start")
+        // These follow the item's own writing mode, not wrap-reverse.
+        offset = align == "self-end" ? room : 0.0f;
       else if (align == "end" || align == "flex-end")
         offset = c.wrap_reversed ? 0.0f : room;
       else if (align == "center")

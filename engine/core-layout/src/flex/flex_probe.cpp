@@ -117,6 +117,24 @@ float flex_probe(const LayoutBox& box, float width, float parent_font_size, cons
   return height;
 }
 
+std::optional<float> remembered_flex_probe(const LayoutBox& box, float width, std::optional<float> containing_height) {
+  if (probe_memo_disabled() || verify_probe_enabled() || box.box_id == 0 || box.no_probe_memo) return std::nullopt;
+  auto memo = flex_probe_memo.borrow_mut();
+  if (box.box_id >= memo->entries.size() || memo->entries[box.box_id].key != flex_probe_key(width, containing_height)) {
+    ++memo->misses;
+    return std::nullopt;
+  }
+  ++memo->hits;
+  return memo->entries[box.box_id].height;
+}
+
+void remember_flex_probe(const LayoutBox& box, float width, std::optional<float> containing_height, float height) {
+  if (probe_memo_disabled() || box.box_id == 0 || box.no_probe_memo) return;
+  auto memo = flex_probe_memo.borrow_mut();
+  if (box.box_id < memo->entries.size())
+    memo->entries[box.box_id] = ProbeEntry{flex_probe_key(width, containing_height), height};
+}
+
 void reset_flex_probe_memo(std::uint32_t entries) {
   auto memo = flex_probe_memo.borrow_mut();
   memo->entries.assign(entries, ProbeEntry{});
