@@ -487,6 +487,7 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (node == doc.root()) {
     if (name == "createComment") return shared_native(create_comment_native);
     if (name == "createAttribute") return shared_native(create_attribute_native);
+    if (name == "createAttributeNS") return shared_native(create_attribute_ns_native);
     if (name == "createElementNS") return shared_native(create_element_ns_native);
     if (name == "createDocumentFragment") return shared_native(create_fragment_native);
     if (name == "createEvent") return shared_native(create_event_native);
