@@ -130,6 +130,25 @@ void Document::set_attribute_key(NodeId id, std::string key, std::string_view va
   }
 }
 
+std::optional<std::string> Document::exchange_attribute_value(NodeId id, std::string_view name,
+                                                              std::string_view value) {
+  const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return base::is_ascii_upper(c); });
+  return lower ? exchange_attribute_value_exact(id, name, value)
+               : exchange_attribute_value_exact(id, base::to_ascii_lower(name), value);
+}
+
+std::optional<std::string> Document::exchange_attribute_value_exact(NodeId id, std::string_view key,
+                                                                    std::string_view value) {
+  ElementData* e = element_mut(id);
+  if (!e) return std::nullopt;
+  const size_t at = attribute_position(*e, key);
+  if (at == kNoAttribute) return std::nullopt;
+  std::string& stored = e->attrs[at].value;
+  std::optional<std::string> old(stored);
+  stored.assign(value);
+  return old;
+}
+
 void Document::set_attribute(NodeId id, std::string_view name, std::string_view value) {
   set_attribute_key(id, base::to_ascii_lower(name), value);
 }

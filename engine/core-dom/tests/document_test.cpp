@@ -66,6 +66,22 @@ TEST(Document, AttributeOrder) {
   EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"b", "c", "a"}));
 }
 
+// Exchanging a value hands back the old one and changes nothing for a
+// missing name (the caller adds it, after its own checks).
+TEST(Document, ExchangingAValueAnswersTheOldOne) {
+  Document d;
+  NodeId e = d.create_element("p");
+  d.set_attribute(e, "title", "a");
+  d.set_attribute_exact(e, "viewBox", "0");
+  EXPECT_EQ(d.exchange_attribute_value(e, "TITLE", "b"), "a");
+  EXPECT_EQ(d.get_attribute(e, "title"), "b");
+  EXPECT_FALSE(d.exchange_attribute_value(e, "missing", "x"));
+  EXPECT_FALSE(d.exchange_attribute_value(e, "viewBox", "1"));  // lower-cased: not the mixed-case key
+  EXPECT_EQ(d.exchange_attribute_value_exact(e, "viewBox", "1"), "0");
+  EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"title", "viewBox"}));
+  EXPECT_FALSE(d.exchange_attribute_value(d.create_text("t"), "title", "x"));
+}
+
 // Long lists are indexed: every name found, first-set order kept through
 // updates and removals, and a copied element's lookups still right. 65,536
 // names stay quick to set (the attribute benchmark shows it is linear).
