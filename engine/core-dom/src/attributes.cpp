@@ -59,6 +59,41 @@ void rebuild_attribute_index(ElementData& e) {
   for (size_t i = 0; i < e.attrs.size(); ++i) index_attribute(e, i);
 }
 
+// Takes the attribute at `position` out of the table and out of the list.
+// The slot is emptied with backward-shift deletion (each later entry of its
+// run moves up when its home slot allows), and the positions past the
+// removed one move down by one: no name is hashed again but the few in its
+// run, so removing many attributes costs one pass over small integers each
+// rather than a rebuild of the table.
+void unindex_and_erase_attribute(ElementData& e, size_t position) {
+  std::vector<uint32_t>& slots = e.attr_index.slots;
+  const size_t last = e.attrs.size() - 1;
+  if (!slots.empty()) {
+    const size_t mask = slots.size() - 1;
+    size_t hole = attribute_home_slot(e.attrs[position].name, slots.size());
+    while (slots[hole] != position + 1) hole = (hole + 1) & mask;
+    slots[hole] = 0;
+    for (size_t at = (hole + 1) & mask; slots[at] != 0; at = (at + 1) & mask) {
+      const size_t home = attribute_home_slot(e.attrs[slots[at] - 1].name, slots.size());
+      // The entry may fill the hole when its home is not after the hole
+      // (cyclically, within the run from its home to where it sits).
+      const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+      if (stays) continue;
+      slots[hole] = slots[at];
+      slots[at] = 0;
+      hole = at;
+    }
+    if (position != last) {
+      const auto removed = static_cast<uint32_t>(position + 1);
+      for (uint32_t& entry : slots) entry -= entry > removed ? 1u : 0u;
+    }
+  }
+  e.attrs.erase(e.attrs.begin() + static_cast<std::ptrdiff_t>(position));
+  // A list that shrank far below its table gets a smaller one (or none).
+  if (!slots.empty() && (e.attrs.size() <= kAttributeIndexFrom || slots.size() > e.attrs.size() * 8))
+    rebuild_attribute_index(e);
+}
+
 }  // namespace
 
 std::optional<std::string_view> Document::lookup_attribute(NodeId id, std::string_view key) const {
@@ -95,6 +130,25 @@ void Document::set_attribute_key(NodeId id, std::string key, std::string_view va
   }
 }
 
+std::optional<std::string> Document::exchange_attribute_value(NodeId id, std::string_view name,
+                                                              std::string_view value) {
+  const bool lower = std::none_of(name.begin(), name.end(), [](char c) { return base::is_ascii_upper(c); });
+  return lower ? exchange_attribute_value_exact(id, name, value)
+               : exchange_attribute_value_exact(id, base::to_ascii_lower(name), value);
+}
+
+std::optional<std::string> Document::exchange_attribute_value_exact(NodeId id, std::string_view key,
+                                                                    std::string_view value) {
+  ElementData* e = element_mut(id);
+  if (!e) return std::nullopt;
+  const size_t at = attribute_position(*e, key);
+  if (at == kNoAttribute) return std::nullopt;
+  std::string& stored = e->attrs[at].value;
+  std::optional<std::string> old(stored);
+  stored.assign(value);
+  return old;
+}
+
 void Document::set_attribute(NodeId id, std::string_view name, std::string_view value) {
   set_attribute_key(id, base::to_ascii_lower(name), value);
 }
@@ -108,9 +162,7 @@ void Document::remove_attribute_key(NodeId id, std::string_view key) {
   if (!e) return;
   const size_t at = attribute_position(*e, key);
   if (at == kNoAttribute) return;
-  e->attrs.erase(e->attrs.begin() + static_cast<std::ptrdiff_t>(at));
-  // The later attributes moved down one place.
-  if (!e->attr_index.slots.empty()) rebuild_attribute_index(*e);
+  unindex_and_erase_attribute(*e, at);
 }
 
 void Document::remove_attribute(NodeId id, std::string_view name) {

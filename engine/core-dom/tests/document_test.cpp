@@ -66,6 +66,22 @@ TEST(Document, AttributeOrder) {
   EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"b", "c", "a"}));
 }
 
+// Exchanging a value hands back the old one and changes nothing for a
+// missing name (the caller adds it, after its own checks).
+TEST(Document, ExchangingAValueAnswersTheOldOne) {
+  Document d;
+  NodeId e = d.create_element("p");
+  d.set_attribute(e, "title", "a");
+  d.set_attribute_exact(e, "viewBox", "0");
+  EXPECT_EQ(d.exchange_attribute_value(e, "TITLE", "b"), "a");
+  EXPECT_EQ(d.get_attribute(e, "title"), "b");
+  EXPECT_FALSE(d.exchange_attribute_value(e, "missing", "x"));
+  EXPECT_FALSE(d.exchange_attribute_value(e, "viewBox", "1"));  // lower-cased: not the mixed-case key
+  EXPECT_EQ(d.exchange_attribute_value_exact(e, "viewBox", "1"), "0");
+  EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"title", "viewBox"}));
+  EXPECT_FALSE(d.exchange_attribute_value(d.create_text("t"), "title", "x"));
+}
+
 // Long lists are indexed: every name found, first-set order kept through
 // updates and removals, and a copied element's lookups still right. 65,536
 // names stay quick to set (the attribute benchmark shows it is linear).
@@ -117,6 +133,39 @@ TEST(Document, ManyAttributesKeepOrderAndLookups) {
   EXPECT_FALSE(d.get_attribute(e, "data-a1"));
   EXPECT_EQ(copy.get_attribute(e, "data-a1"), "1");
   EXPECT_EQ(copy.get_attribute(e, "data-a65535"), "65535");
+}
+
+// Removing from an indexed list in any order keeps every other name
+// findable at its place: from the front, from the back and every third one
+// of what is left, checked against a plain model after each step. The
+// table shrinks on the way down and lookups stay right through it.
+TEST(Document, RemovingManyAttributesKeepsTheRestFindable) {
+  enum class Order { Front, Back, EveryThird };
+  for (Order order : {Order::Front, Order::Back, Order::EveryThird}) {
+    dom::Document d;
+    const dom::NodeId e = d.create_element("div");
+    constexpr size_t kCount = 3000;
+    std::vector<std::string> model;
+    for (size_t i = 0; i < kCount; ++i) {
+      model.push_back("n" + std::to_string(i * 7919 % kCount));
+      d.set_attribute(e, model.back(), model.back());
+    }
+    size_t step = 0;
+    while (!model.empty()) {
+      size_t at = order == Order::Front ? 0 : order == Order::Back ? model.size() - 1 : (step * 3) % model.size();
+      d.remove_attribute(e, model[at]);
+      ASSERT_FALSE(d.get_attribute(e, model[at])) << model[at];
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+      ++step;
+      if (step % 97 == 0 || model.size() < 12) {
+        ASSERT_EQ(d.attribute_names(e), model) << "after " << step << " removals";
+        for (const std::string& name : model) ASSERT_EQ(d.get_attribute(e, name), name) << name;
+      }
+    }
+    EXPECT_TRUE(d.attribute_names(e).empty());
+    d.set_attribute(e, "again", "1");
+    EXPECT_EQ(d.get_attribute(e, "again"), "1");
+  }
 }
 
 TEST(Document, AttributesOnNonElementsDoNothing) {

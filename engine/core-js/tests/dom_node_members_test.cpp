@@ -209,6 +209,42 @@ TEST(NodeMembers, OneMapAndOneAttrPerAttribute) {
                });
 }
 
+// document.createAttributeNS: the name split and checked as createElementNS
+// checks it (never lower-cased), and setAttributeNodeNS storing the Attr in
+// its namespace, replacing the one of the same namespace and local name
+// whatever its prefix, apart from a plain attribute of the same name.
+TEST(NodeMembers, NamespacedAttrsFromTheDocument) {
+  const std::string err = "function err(f) { try { f(); return 'none' } catch (e) { return e.name } }";
+  const std::string parts = "function parts(a) { return [a.prefix, a.localName, a.name, a.namespaceURI, a.ownerElement].join('|') }";
+  expect_cases("<body><div id=d foo=plain></div>",
+               {
+                   {(parts + "; console.log(parts(document.createAttributeNS('urn:x', 'p:Foo')),"
+                             " parts(document.createAttributeNS(null, 'Bar')), parts(document.createAttributeNS('', 'q')))").c_str(),
+                    "p|Foo|p:Foo|urn:x| |Bar|Bar|| |q|q||"},
+                   {(err + "; console.log(err(() => document.createAttributeNS(null, 'p:q')),"
+                           " err(() => document.createAttributeNS('urn:x', 'xml:q')),"
+                           " err(() => document.createAttributeNS('urn:x', 'xmlns')),"
+                           " err(() => document.createAttributeNS('http://www.w3.org/2000/xmlns/', 'q')),"
+                           " err(() => document.createAttributeNS('urn:x', '1q')),"
+                           " err(() => document.createAttributeNS('urn:x', 'a:b:c')),"
+                           " err(() => document.createAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns:q')),"
+                           " err(() => document.createAttributeNS('urn:x')))").c_str(),
+                    "NamespaceError NamespaceError NamespaceError NamespaceError InvalidCharacterError "
+                    "InvalidCharacterError none TypeError"},
+                   {"const d = document.getElementById('d'), a = document.createAttributeNS('urn:x', 'p:foo'); a.value = '1';"
+                    "const r = d.setAttributeNodeNS(a);"
+                    "console.log(r, d.getAttributeNS('urn:x', 'foo'), d.getAttribute('foo'), d.getAttribute('p:foo'),"
+                    "  d.attributes.length, a.ownerElement === d, d.getAttributeNodeNS('urn:x', 'foo') === a)",
+                    "null 1 plain 1 3 true true"},
+                   {"const d = document.getElementById('d'), a = document.createAttributeNS('urn:x', 'p:foo'); a.value = '1';"
+                    "d.setAttributeNodeNS(a); const b = document.createAttributeNS('urn:x', 'other:foo'); b.value = '2';"
+                    "const r = d.setAttributeNodeNS(b);"
+                    "console.log(r === a, a.ownerElement, a.value, d.getAttributeNS('urn:x', 'foo'), d.attributes.length,"
+                    "  d.getAttributeNodeNS('urn:x', 'foo') === b, d.removeAttributeNode(b) === b, d.attributes.length)",
+                    "true null 1 2 3 true true 2"},
+               });
+}
+
 // Refused tree changes throw DOMExceptions carrying their name and legacy code.
 // createElementNS and the attribute natives with namespaces: names split at
 // the first colon, the DOM exceptions of "validate and extract", attributes

@@ -64,16 +64,49 @@ TEST(WindowObject, KeepsWhatScriptSetOnItApartFromTheDocument) {
 
 TEST(WindowObject, DeleteAndListingsReachWhatScriptSetOnIt) {
   expect_each(kPage, "window.a = 1; window.b = 2; c = 3;\nfunction mine(keys) { return keys.filter(function (k) { return k.length === 1; }).join(); }\n",
-              {{"mine(Object.keys(window))", "a,b"},
+              // An assignment to an unbound name makes a property of the window too.
+              {{"mine(Object.keys(window))", "a,b,c"},
                {"delete window.a", "true"},
                {"typeof window.a + ' ' + typeof a + ' ' + window.hasOwnProperty('a') + ' ' + ('a' in window)",
                 "undefined undefined false false"},
-               {"mine(Object.keys(window)) + ' ' + mine(Object.getOwnPropertyNames(window))", "b b"},
+               {"mine(Object.keys(window)) + ' ' + mine(Object.getOwnPropertyNames(window))", "b,c b,c"},
                // A name set again comes after the others.
-               {"(window.a = 4, mine(Object.keys(window)))", "b,a"},
+               {"(window.a = 4, mine(Object.keys(window)))", "b,c,a"},
                {"delete window.never", "true"},
-               {"(delete self.b, mine(Object.keys(globalThis)))", "a"},
-               {"JSON.stringify(Object.entries(window).filter(function (e) { return e[0].length === 1; }))", "[[\"a\",4]]"}});
+               {"(delete self.b, mine(Object.keys(globalThis)))", "c,a"},
+               {"JSON.stringify(Object.entries(window).filter(function (e) { return e[0].length === 1; }))",
+                "[[\"c\",3],[\"a\",4]]"}});
+}
+
+// ECMA-262 §9.1.1.4: var and function declarations of page script are
+// enumerable properties of the window that `delete` refuses (strict code
+// hears a TypeError); names an assignment bound and the realm's built-ins
+// can be deleted; a top-level let or const binds no property. The key
+// lists hold the window's own members, the realm's built-ins only among
+// all names, and script's names in the order they were made.
+TEST(WindowObject, ScriptGlobalsAreItsPropertiesAsDeclaredOrAssigned) {
+  const std::string prelude =
+      "var v = 1; let l = 2; const k = 3; function f() {} made = 4; window.own = 5;\n"
+      "function shape(n) { var d = Object.getOwnPropertyDescriptor(window, n);"
+      " return d ? (d.writable ? 'W' : '-') + (d.enumerable ? 'E' : '-') + (d.configurable ? 'C' : '-') : 'none'; }\n"
+      "function mine(keys) { return keys.filter(function (k) { return ['v', 'l', 'k', 'f', 'made', 'own'].indexOf(k) >= 0; }).join(); }\n";
+  expect_each(kPage, prelude,
+              {{"['v', 'f', 'made', 'own', 'l', 'k', 'Object', 'setTimeout', 'NaN'].map(shape).join()",
+                "WE-,WE-,WEC,WEC,none,none,W-C,WEC,---"},
+               {"mine(Object.keys(window)) + ' ' + mine(Object.getOwnPropertyNames(window))",
+                "v,f,made,own v,f,made,own"},
+               {"['Object', 'JSON', 'HTMLElement'].map(function (n) { return Object.keys(window).indexOf(n) >= 0 ||"
+                " Object.getOwnPropertyNames(window).indexOf(n) < 0; }).join()",
+                "false,false,false"},
+               {"['document', 'setTimeout', 'onload'].map(function (n) { return Object.keys(window).indexOf(n) >= 0; }).join()",
+                "true,true,true"},
+               {"typeof window.l + ' ' + ('k' in window) + ' ' + window.hasOwnProperty('l') + ' ' + l + k",
+                "undefined false false 23"},
+               {"delete window.v + ' ' + delete window.f + ' ' + v + ' ' + typeof f", "false false 1 function"},
+               {"(function () { 'use strict'; try { delete window.v; return 'kept'; } catch (e) { return e.name + ': ' + e.message; } })()",
+                "TypeError: Cannot delete property 'v' of #<Window>"},
+               {"delete window.made + ' ' + typeof made + ' ' + delete window.escape + ' ' + typeof escape", "true undefined true undefined"},
+               {"delete window.NaN + ' ' + delete window.document + ' ' + typeof window.document", "false false object"}});
 }
 
 // HTML §8.1.8.2: the window and the document each have their own handler

@@ -92,6 +92,11 @@ class Document {
   void set_attribute(NodeId id, std::string_view name, std::string_view value);
   void set_attribute_exact(NodeId id, std::string_view name, std::string_view value);
   void remove_attribute(NodeId id, std::string_view name);
+  // When the attribute is there (name ASCII-lowercased), gives it `value`
+  // and hands back the value it had; none, and nothing changed, when not.
+  // One lookup for the common write of an attribute already set.
+  std::optional<std::string> exchange_attribute_value(NodeId id, std::string_view name, std::string_view value);
+  std::optional<std::string> exchange_attribute_value_exact(NodeId id, std::string_view key, std::string_view value);
   // The names in the order they were first set.
   std::vector<std::string> attribute_names(NodeId id) const;
 

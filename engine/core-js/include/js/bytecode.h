@@ -127,6 +127,7 @@ struct OpList final : Record {
 // JIT reads the same records, so these are part of the instruction set:
 //   Declare  0 assign the binding; 1 hoisting declaration: create the binding
 //            (with the popped undefined) only when the target map lacks it
+//   DeclareLet  kDeclareFunction: the binding is a function declaration's
 //   ToNum    0 unary plus (ToNumber); 1 ToNumeric (a BigInt stays a BigInt);
 //            2 ToNumeric, then add one; 3 ToNumeric, then subtract one;
 //            4 ToString (a template literal's substitution)
@@ -140,6 +141,9 @@ struct OpList final : Record {
 //            SetIndex bit kAccessorKeyWrite: the key is an
 //            accessor key the front end made (a class's computed getter)
 inline constexpr uint8_t kDeclareIfMissing = 1;
+// DeclareLet of a function declaration: at the top level of a script it
+// binds a var-like property of the global object.
+inline constexpr uint8_t kDeclareFunction = 2;
 inline constexpr uint8_t kAccessorKeyWrite = 1, kStrictWrite = 2;
 inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3, kToString = 4,
                          kToPropertyKey = 5;
@@ -274,6 +278,7 @@ class Compiler {
   void compile_expr(const Expr& e);
   void compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts);
   void emit_hoisted_var(const std::string& name);
+  void emit_function_declaration(bool as_var, const std::string& name);
   void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
   void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
                         bool is_arrow, bool is_generator, const std::string& name);

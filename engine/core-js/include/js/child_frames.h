@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dom/shared_document.h"
+#include "js/env.h"
 #include "js/value.h"
 
 namespace js {
@@ -59,6 +60,17 @@ Value read_frame_window_member(const dom::SharedDocument& doc, std::string_view 
 // document's realm (running or not; a frame's falls back to the page's),
 // or from the running realm for a document that has no window of its own.
 std::optional<Value> read_realm_binding(Vm& vm, const dom::SharedDocument& doc, std::string_view name);
+// The same with how script made it (none: the realm's own); a top-level
+// let, const or class is no member of the window.
+struct RealmBinding {
+  Value value;
+  const ScriptGlobalNote* note;
+};
+std::optional<RealmBinding> find_realm_binding(Vm& vm, const dom::SharedDocument& doc, std::string_view name);
+// The bindings of a document's own realm (the page's, or a frame's once
+// made; none for a frame without one), and the page's.
+GlobalBindings* realm_bindings_of(Vm& vm, const dom::SharedDocument& doc);
+GlobalBindings* page_realm_bindings(Vm& vm);
 
 // HTML §12.2.5: a storage area changed in the running realm; every other
 // window gets a "storage" event in a later task (key, oldValue, newValue,

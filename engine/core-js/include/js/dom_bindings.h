@@ -83,11 +83,21 @@ Completion set_window_property(const dom::SharedDocument& doc, std::string_view 
 // What script set on the window itself.
 std::optional<Value> window_own_property(const dom::SharedDocument& doc, std::string_view name);
 void set_window_own_property(const dom::SharedDocument& doc, std::string_view name, Value v);
-// `delete window[name]`: forgets what script set under the name (always
-// true: the window's other members are not its own configurable ones).
+// `delete window[name]`: forgets what script set under the name, a name
+// an assignment bound, or a built-in of the realm; false for a var or
+// function declaration's name and the window's fixed members.
 bool delete_window_own_property(const dom::SharedDocument& doc, std::string_view name);
-// The names script set on the window, in the order first set.
+// The window's enumerable own keys: the Window members it has, then what
+// script made on it (declarations, assigned names, what it set on the
+// window), in the order made.
 std::vector<std::string> window_own_keys(const dom::SharedDocument& doc);
+// All its own names: the realm's built-ins and interfaces first.
+std::vector<std::string> window_own_property_names(const dom::SharedDocument& doc);
+// A window's own property as a descriptor tells it; none when it has none.
+struct WindowPropertyShape {
+  bool writable, enumerable, configurable;
+};
+std::optional<WindowPropertyShape> window_property_shape(const dom::SharedDocument& doc, std::string_view name);
 
 // The most nodes a document holds; creating one more throws
 // "RangeError: too many nodes in the document".

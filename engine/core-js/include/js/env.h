@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -71,19 +72,40 @@ using BindingMap = std::unordered_map<BindingKey, Value, BindingHash, BindingEq>
   return true;
 }
 
+// One clock for the order in which properties of a global object were
+// made, shared by its bindings and what script set on a window.
+uint64_t next_global_property_serial();
+
+// How page script made a global binding (ECMA-262 §9.1.1.4): a var or
+// function declaration (a property of the global object that `delete`
+// refuses), an assignment to an unbound name in sloppy code (a property
+// `delete` takes away), or a top-level let, const or class (a binding only,
+// no property of the global object).
+enum class ScriptGlobal : uint8_t { Declared, Assigned, Lexical };
+struct ScriptGlobalNote {
+  ScriptGlobal made_by;
+  uint64_t serial;  // next_global_property_serial() when it was made
+};
+
 // The global binding map. Its entries stay where they are until erased, so a
 // name instruction may remember the entry it found; erasing or clearing
-// moves the generation on, which forgets every remembered entry.
+// moves the generation on, which forgets every remembered entry. While
+// `notes_script_names` is on (page script runs), the names script makes are
+// noted with how they were made; the realm's own (built-ins, interfaces)
+// carry no note.
 class GlobalBindings : public BindingMap {
  public:
   uint64_t generation() const { return generation_; }
   template <class K>
   auto erase(K&& k) {
     ++generation_;
+    if constexpr (std::is_convertible_v<const K&, std::string_view>)
+      if (!script_names_.empty()) script_names_.erase(std::string(std::string_view(k)));
     return BindingMap::erase(std::forward<K>(k));
   }
   void clear() noexcept {
     ++generation_;
+    script_names_.clear();
     BindingMap::clear();
   }
   // Trades contents with another map (a frame's realm entered or left). Both
@@ -91,11 +113,32 @@ class GlobalBindings : public BindingMap {
   // taken for the other's.
   void swap_contents(GlobalBindings& other) noexcept {
     BindingMap::swap(other);
+    script_names_.swap(other.script_names_);
+    std::swap(notes_script_names, other.notes_script_names);
     generation_ = other.generation_ = std::max(generation_, other.generation_) + 1;
   }
+  // Notes a name script bound just now; a declaration takes over the note
+  // of a name bound before (an assignment never does).
+  void note_script_name(std::string_view name, ScriptGlobal made_by) {
+    if (!notes_script_names || name.starts_with("__")) return;
+    auto [it, added] = script_names_.try_emplace(std::string(name), ScriptGlobalNote{made_by, 0});
+    if (added) it->second.serial = next_global_property_serial();
+    else if (made_by != ScriptGlobal::Assigned) it->second.made_by = made_by;
+  }
+  const ScriptGlobalNote* script_name(std::string_view name) const {
+    if (script_names_.empty()) return nullptr;
+    auto it = script_names_.find(name);
+    return it == script_names_.end() ? nullptr : &it->second;
+  }
+  template <class F>
+  void for_each_script_name(F&& f) const {
+    for (const auto& [name, note] : script_names_) f(std::string_view(name), note);
+  }
+  bool notes_script_names = false;
 
  private:
   uint64_t generation_ = 1;
+  std::unordered_map<std::string, ScriptGlobalNote, BindingHash, BindingEq> script_names_;
 };
 
 // The bindings of one scope, in the order they were bound: the first eight

@@ -4,6 +4,7 @@
 // kind, the performance clock).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "js/env.h"
@@ -33,6 +34,9 @@ void install_globals(Vm& vm, const RealmOptions& options);
 
 // The names a fresh realm binds, in install order.
 std::vector<std::string> global_install_order(const RealmOptions& options = {});
+// The same read off the realm's table alone (nothing is built), for the
+// global object's key lists.
+const std::vector<std::string_view>& realm_table_names();
 
 // The secure-context rule over a document URL text (Secure Contexts §3.1
 // "potentially trustworthy origin", narrowed to the loopback names): an unparsable URL and

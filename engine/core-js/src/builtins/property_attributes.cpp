@@ -281,8 +281,15 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     if (std::optional<Value> set = window_own_property(v.dom_document(), key))
       return data_descriptor(*set, true, true, true);
     if (Vm* vm = current_vm())
-      if (std::optional<Value> bound = read_realm_binding(*vm, v.dom_document(), shown_key(key)))
-        return data_descriptor(*bound, true, false, true);
+      if (std::optional<Value> bound = read_realm_binding(*vm, v.dom_document(), shown_key(key))) {
+        const WindowPropertyShape shape =
+            window_property_shape(v.dom_document(), shown_key(key)).value_or(WindowPropertyShape{true, false, true});
+        return data_descriptor(*bound, shape.writable, shape.enumerable, shape.configurable);
+      }
+    // A Window member the engine answers itself (innerWidth, onload).
+    if (std::optional<WindowPropertyShape> shape = window_property_shape(v.dom_document(), shown_key(key)))
+      return data_descriptor(get_window_property(v.dom_document(), shown_key(key)), shape->writable, shape->enumerable,
+                             shape->configurable);
   }
   // A RegExp's lastIndex is its own, writable, neither enumerable nor configurable (ECMA-262 §22.2.3.1).
   if (v.is_heap_kind(HeapKind::Regex) && key == "lastIndex")
@@ -855,7 +862,7 @@ void order_index_keys_first(std::vector<std::string>& keys) {
 std::vector<std::string> own_string_keys(const Value& v) {
   std::vector<std::string> out;
   // A window lists what script set on it.
-  if (v.is_window() && has_window(v.dom_document())) return window_own_keys(v.dom_document());
+  if (v.is_window() && has_window(v.dom_document())) return window_own_property_names(v.dom_document());
   if (v.is_array()) {
     size_t n = v.array_data()->items.size();
     for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i));

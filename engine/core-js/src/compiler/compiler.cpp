@@ -241,6 +241,12 @@ void Compiler::emit_hoisted_var(const std::string& name) {
   emit(std::move(declare));
 }
 
+void Compiler::emit_function_declaration(bool as_var, const std::string& name) {
+  Op declare = op_text(as_var ? OpCode::Declare : OpCode::DeclareLet, name);
+  if (!as_var) declare.small = kDeclareFunction;
+  emit(std::move(declare));
+}
+
 void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded) {
   bool as_vars = std::exchange(functions_as_vars, false);
   std::vector<std::string> names;
@@ -255,12 +261,12 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
       const auto& f = s.as<stmt::FunctionDecl>();
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
       keep_source_text(f.source);
-      emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
+      emit_function_declaration(as_vars, f.name);
     } else if (s.is<stmt::GeneratorDecl>()) {
       const auto& f = s.as<stmt::GeneratorDecl>();
       compile_function(f.params, f.body, f.is_async, false, true, f.name);
       keep_source_text(f.source);
-      emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
+      emit_function_declaration(as_vars, f.name);
     }
   }
 }

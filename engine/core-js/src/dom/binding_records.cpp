@@ -1,5 +1,7 @@
 // The bindings' per-thread records and the embedder seam that fills them.
 #include "dom/binding_records.h"
+
+#include "js/env.h"
 #include "dom/range.h"
 #include "dom/text_selection.h"
 #include "js/observers.h"
@@ -24,7 +26,7 @@ bool is_script_document(const ScriptDocumentStore& store, const dom::SharedDocum
 // borrow has ended.
 void store_property(NodeProperties& props, std::string_view name, Value v, Value& old) {
   auto it = props.find(name);
-  if (it == props.end()) props.emplace(std::string(name), NodeProperty{std::move(v), vm_thread_state().NODE_EXPANDO_SERIAL++});
+  if (it == props.end()) props.emplace(std::string(name), NodeProperty{std::move(v), next_global_property_serial()});
   else old = std::exchange(it->second.value, std::move(v));
 }
 
@@ -153,7 +155,7 @@ bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::strin
   });
 }
 
-std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size_t node) {
+std::vector<std::pair<uint64_t, std::string>> node_expando_entries(const dom::SharedDocument& doc, size_t node) {
   std::vector<std::pair<uint64_t, std::string>> made;
   with_store_of<false>(doc, [&](const NodePropertyStore& store) {
     auto props = store.find(node);
@@ -162,6 +164,11 @@ std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size
       if (!name.starts_with("__")) made.emplace_back(property.made, name);
   });
   std::sort(made.begin(), made.end());
+  return made;
+}
+
+std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size_t node) {
+  std::vector<std::pair<uint64_t, std::string>> made = node_expando_entries(doc, node);
   std::vector<std::string> names;
   names.reserve(made.size());
   for (auto& [_, name] : made) names.push_back(std::move(name));

@@ -123,7 +123,6 @@ struct VmThreadState {
   // Per-node state.
   base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
   base::ThreadCell<ScriptDocumentStore> SCRIPT_DOCUMENT_EXPANDOS;
-  uint64_t NODE_EXPANDO_SERIAL = 0;  // the next `NodeProperty::made`
   std::unordered_map<size_t, ScrollOffset> SCROLL_OFFSETS;
   std::unordered_map<size_t, TextSelection> TEXT_SELECTIONS;
   // The page's scroll offset, as script or the embedder left it.
@@ -174,6 +173,8 @@ bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::strin
 // The names of a node's properties (hidden "__..." entries left out), in
 // the order they were first stored.
 std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size_t node);
+// The same with the serial each was made at (next_global_property_serial).
+std::vector<std::pair<uint64_t, std::string>> node_expando_entries(const dom::SharedDocument& doc, size_t node);
 
 // The first counted steps of every change: both counters move and the
 // layout goes stale.

@@ -91,9 +91,11 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
     auto d = self.dom_document()->borrow_mut();
     const std::string name = attribute_name(*d, self.dom_node(), given);
     key = attribute_key(*d, self.dom_node(), name).value_or(name);
-    old = optional_text(d->get_attribute_exact(self.dom_node(), key));
-    if (!old && attribute_limit_reached(*d, self.dom_node())) return attribute_limit_error();
-    d->set_attribute_exact(self.dom_node(), key, value);
+    old = d->exchange_attribute_value_exact(self.dom_node(), key, value);
+    if (!old) {
+      if (attribute_limit_reached(*d, self.dom_node())) return attribute_limit_error();
+      d->set_attribute_exact(self.dom_node(), key, value);
+    }
   }
   note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
   if (key == "src") media_src_written(self.dom_document(), self.dom_node(), value);
@@ -487,6 +489,7 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (node == doc.root()) {
     if (name == "createComment") return shared_native(create_comment_native);
     if (name == "createAttribute") return shared_native(create_attribute_native);
+    if (name == "createAttributeNS") return shared_native(create_attribute_ns_native);
     if (name == "createElementNS") return shared_native(create_element_ns_native);
     if (name == "createDocumentFragment") return shared_native(create_fragment_native);
     if (name == "createEvent") return shared_native(create_event_native);

@@ -393,17 +393,42 @@ Completion attributes_set_named_item_native(const Value& self, const Value* args
       return Completion::normal(attr);
     return Completion::thrown_value(new_dom_exception("InUseAttributeError", "the attribute is in use"));
   }
-  const std::string key = get_own(attr, kAttrKeySlot)->to_string();
+  std::string key = get_own(attr, kAttrKeySlot)->to_string();
   const std::string value = get_own(attr, kAttrDetachedSlot).value_or(Value::from_str("")).to_string();
+  // DOM "set an attribute": the one of the same namespace and local name is
+  // replaced. An Attr in a namespace is stored as setAttributeNS stores it.
+  const Value uri = get_own(attr, "namespaceURI").value_or(Value::null());
+  std::optional<dom::Namespace> ns;
+  std::string local, prefix;
+  if (!uri.is_nullish()) {
+    local = get_own(attr, "localName").value_or(Value::from_str("")).to_string();
+    if (const Value p = get_own(attr, "prefix").value_or(Value::null()); !p.is_nullish()) prefix = p.to_string();
+    auto d = owner->dom_document()->borrow_mut();
+    ns = d->intern_namespace(uri.to_string());
+    if (!ns) return throw_error("RangeError: too many namespaces in the document");
+    if (std::optional<std::string> before = d->find_attribute_ns(owner->dom_node(), *ns, local)) key = *before;
+  }
   Value replaced = owner_attr_object(self, std::optional<std::string>(key));
   std::optional<std::string> old;
   {
     auto d = owner->dom_document()->borrow_mut();
     if (!d->contains(owner->dom_node())) return Completion::normal(Value::null());
-    if (std::optional<std::string_view> v = d->get_attribute_exact(owner->dom_node(), key)) old = std::string(*v);
+    if (!ns || d->find_attribute_ns(owner->dom_node(), *ns, local))
+      if (std::optional<std::string_view> v = d->get_attribute_exact(owner->dom_node(), key)) old = std::string(*v);
     if (!old && attribute_limit_reached(*d, owner->dom_node())) return attribute_limit_error();
-    d->set_attribute_exact(owner->dom_node(), key, value);
+    if (ns) {
+      d->set_attribute_ns(owner->dom_node(), *ns, prefix.empty() ? std::nullopt : std::optional<std::string_view>(prefix),
+                          local, value);
+      std::optional<std::string> stored = d->find_attribute_ns(owner->dom_node(), *ns, local);
+      // A prefix another namespace holds on this element: nothing was set.
+      if (!stored) return Completion::normal(Value::null());
+      key = std::move(*stored);
+      if (!old) replaced = Value::null();
+    } else {
+      d->set_attribute_exact(owner->dom_node(), key, value);
+    }
   }
+  set_property(attr, std::string(kAttrKeySlot), Value::from_string(key));
   // The replaced Attr lets go of the element and the given one stands for
   // the attribute from now on.
   if (replaced.is_object()) {
@@ -659,6 +684,20 @@ Value detached_attr_object(std::string name) {
   return attr_object({name, name, std::nullopt, std::nullopt, Value::null(), name, ""});
 }
 
+namespace {
+
+// An Attr of no element in a namespace: its key is made when an element
+// takes it (the stored form keeps the namespace apart from the prefix).
+Value detached_attr_object_ns(const ExtractedName& name, const std::optional<std::string>& uri) {
+  const std::string qualified = name.prefix ? *name.prefix + ':' + name.local : name.local;
+  std::optional<std::string_view> prefix, ns;
+  if (name.prefix) prefix = *name.prefix;
+  if (uri) ns = *uri;
+  return attr_object({qualified, name.local, prefix, ns, Value::null(), qualified, ""});
+}
+
+}  // namespace
+
 void let_go_of_removed_attr(const dom::SharedDocument& handle, size_t node, std::string_view key,
                             const std::optional<std::string>& old_value) {
   if (!ATTRS_HANDED_OUT || !old_value) return;
@@ -783,6 +822,24 @@ Completion create_attribute_native(const Value& self, const Value* args, size_t 
     return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the name is not a valid attribute name"));
   if (!self.dom_document()->borrow()->is_xml()) name = base::to_ascii_lower(name);
   return Completion::normal(detached_attr_object(std::move(name)));
+}
+
+// document.createAttributeNS(namespace, qualifiedName): DOM §4.5, the
+// name validated and split as for createElementNS (InvalidCharacterError,
+// NamespaceError), never lower-cased.
+Completion create_attribute_ns_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::null());
+  if (argc < 2)
+    return throw_error("TypeError: Failed to execute 'createAttributeNS' on 'Document': 2 arguments required, but only " +
+                       std::to_string(argc) + " present.");
+  const std::optional<std::string> ns = namespace_argument(args[0]);
+  const std::string qualified = args[1].to_string();
+  ExtractedName name;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    if (Completion c = validate_and_extract(*d, ns, qualified, name); c.thrown) return c;
+  }
+  return Completion::normal(detached_attr_object_ns(name, ns));
 }
 
 std::optional<size_t> parent_node_of(const dom::Document& doc, size_t node) {

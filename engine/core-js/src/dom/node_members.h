@@ -49,6 +49,7 @@ Value attribute_map_of(const dom::SharedDocument& handle, const dom::Document& d
 Completion set_attribute_node_native(const Value& self, const Value* args, size_t argc);
 Completion remove_attribute_node_native(const Value& self, const Value* args, size_t argc);
 Completion create_attribute_native(const Value& self, const Value* args, size_t argc);
+Completion create_attribute_ns_native(const Value& self, const Value* args, size_t argc);
 // The live reads of a NamedNodeMap: whether `v` is one, its length, the Attr
 // at an index (undefined past the end), all of them, its supported names and
 // the Attr a supported name names (undefined for any other name).

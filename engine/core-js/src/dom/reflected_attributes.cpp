@@ -415,10 +415,11 @@ Completion set_content_attribute(const dom::SharedDocument& doc, size_t node, st
   std::optional<std::string> old;
   {
     auto d = doc->borrow_mut();
-    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
-    else if (attribute_limit_reached(*d, node))
-      return attribute_limit_error();
-    d->set_attribute(node, attribute, text);
+    old = d->exchange_attribute_value(node, attribute, text);
+    if (!old) {
+      if (attribute_limit_reached(*d, node)) return attribute_limit_error();
+      d->set_attribute(node, attribute, text);
+    }
   }
   note_attribute_change(doc, node, attribute, std::move(old));
   return Completion::normal(Value());

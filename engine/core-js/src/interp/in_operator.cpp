@@ -120,8 +120,11 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   if (o.is_array()) return in_array(o, k, key);
   if (!get_member(o, key).is_undefined()) return found(true);
   if (o.is_window()) {
-    auto it = vm.globals.find(std::string_view(shown_key(key)));
-    return found(it != vm.globals.end());
+    // A top-level let or const is a binding, not a property of the window.
+    const std::string_view name = shown_key(key);
+    auto it = vm.globals.find(name);
+    const ScriptGlobalNote* note = vm.globals.script_name(name);
+    return found(it != vm.globals.end() && !(note && note->made_by == ScriptGlobal::Lexical));
   }
   return found(false);
 }

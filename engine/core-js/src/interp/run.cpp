@@ -574,19 +574,27 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
 
 // A global declaration, found by the instruction's name and hash: a binding
 // that exists takes the value (or keeps its own) with no key made.
-void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_missing) {
+// A var declaration makes a property of the global object only when the
+// name was not bound (ECMA-262 §9.1.1.4.16: a name the realm or an
+// assignment made stays as it was); a function declaration (§9.1.1.4.18)
+// and a lexical one are noted whatever was there.
+void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_missing, ScriptGlobal made_by) {
   auto it = globals.find(BindingName(op.name(), op.n));
   if (it != globals.end()) {
     if (!if_missing) it->second = std::move(v);
+    if (op.op == OpCode::DeclareLet) [[unlikely]]
+      globals.note_script_name(op.name(), made_by);
     return;
   }
   globals.emplace(BindingKey(op.name(), op.n), std::move(v));
+  globals.note_script_name(op.name(), made_by);
 }
 
 // The same while preludes wait: one that makes the name runs first.
-[[gnu::noinline]] void declare_global_after_preludes(Vm& vm, const Op& op, Value v, bool if_missing) {
+[[gnu::noinline]] void declare_global_after_preludes(Vm& vm, const Op& op, Value v, bool if_missing,
+                                                     ScriptGlobal made_by) {
   run_deferred_preludes_for(vm, op.name());
-  declare_global(vm.globals, op, std::move(v), if_missing);
+  declare_global(vm.globals, op, std::move(v), if_missing, made_by);
 }
 
 }  // namespace
@@ -946,10 +954,10 @@ L_Declare: {
     }
   } else {
     if (!deferred_preludes.empty()) [[unlikely]] {
-      declare_global_after_preludes(*this, op, std::move(v), if_missing);
+      declare_global_after_preludes(*this, op, std::move(v), if_missing, ScriptGlobal::Declared);
       RELOAD_NEXT();
     }
-    declare_global(globals, op, std::move(v), if_missing);
+    declare_global(globals, op, std::move(v), if_missing, ScriptGlobal::Declared);
   }
   NEXT();
 }
@@ -960,10 +968,12 @@ L_DeclareLet: {
     r.env->declare(op.text(), op.n, std::move(v));
   } else {
     if (!deferred_preludes.empty()) [[unlikely]] {
-      declare_global_after_preludes(*this, op, std::move(v), false);
+      declare_global_after_preludes(*this, op, std::move(v), false,
+                                    op.small == kDeclareFunction ? ScriptGlobal::Declared : ScriptGlobal::Lexical);
       RELOAD_NEXT();
     }
-    declare_global(globals, op, std::move(v), false);
+    declare_global(globals, op, std::move(v), false,
+                   op.small == kDeclareFunction ? ScriptGlobal::Declared : ScriptGlobal::Lexical);
   }
   NEXT();
 }
@@ -1312,7 +1322,8 @@ L_DeleteIndex: {
   if (c.value.to_boolean() && !drop_deleted_global(*this, o, key)) c.value = Value::boolean(false);
   // Strict code hears a refused delete (ECMA-262 §13.5.1.2 step 5.e).
   if (!c.value.to_boolean() && (ops[pc].small & kStrictWrite))
-    THROW(error_from_message("TypeError: Cannot delete property '" + std::string(shown_key(key)) + "' of #<Object>"));
+    THROW(error_from_message("TypeError: Cannot delete property '" + std::string(shown_key(key)) + "' of #<" +
+                             (o.is_window() ? "Window" : "Object") + ">"));
   r.push(std::move(c.value));
   RELOAD_NEXT();
 }

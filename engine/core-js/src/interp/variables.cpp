@@ -105,6 +105,11 @@ Completion write_through_scopes(Vm& vm, Env* env, std::string_view name, const V
 
 }  // namespace
 
+uint64_t next_global_property_serial() {
+  static thread_local uint64_t serial = 0;
+  return ++serial;
+}
+
 bool scope_caches_enabled() { return scope_cache_switch_on(); }
 
 bool member_caches_enabled() { return member_cache_switch_on(); }
@@ -156,7 +161,8 @@ bool create_global_binding(Vm& vm, const Op& op, const Value& operand) {
     // A property of the global object is a binding too.
     if (!lookup_global_property(vm, op.name())) return false;
   }
-  vm.globals.insert_or_assign(BindingKey(op.name()), v);
+  if (vm.globals.insert_or_assign(BindingKey(op.name()), v).second)
+    vm.globals.note_script_name(op.name(), ScriptGlobal::Assigned);
   return true;
 }
 

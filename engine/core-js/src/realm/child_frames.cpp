@@ -201,6 +201,7 @@ void make_frame_realm(ChildFrame& f) {
   const Value parent = Value::new_window(f.container_doc, 0);
   const Value top = Value::new_window(t.page, 0);
   bind_document_window_names(f.globals, f.doc, parent, top);
+  f.globals.notes_script_names = true;
   f.realm_made = true;
 }
 
@@ -479,24 +480,41 @@ Value read_frame_window_member(const dom::SharedDocument& doc, std::string_view 
   return children[index]->cross_origin ? Value::null() : Value::new_window(children[index]->doc, 0);
 }
 
-std::optional<Value> read_realm_binding(Vm& vm, const dom::SharedDocument& doc, std::string_view name) {
+GlobalBindings* realm_bindings_of(Vm& vm, const dom::SharedDocument& doc) {
   FrameTable& t = table();
-  auto in = [&](const GlobalBindings& map) -> std::optional<Value> {
-    auto it = map.find(name);
-    if (it == map.end()) return std::nullopt;
-    return it->second;
-  };
   // The page's bindings sit in a running frame's record while it runs.
-  const GlobalBindings& page = t.running ? t.running->globals : vm.globals;
-  if (doc.get() == t.page.get()) return in(page);
+  GlobalBindings& page = t.running ? t.running->globals : vm.globals;
+  if (doc.get() == t.page.get()) return &page;
   std::shared_ptr<ChildFrame> f = frame_of_document(doc);
-  if (!f) return in(vm.globals);
-  if (f == t.running) {
-    if (std::optional<Value> own = in(vm.globals)) return own;
-  } else if (f->realm_made) {
-    if (std::optional<Value> own = in(f->globals)) return own;
-  }
-  return in(page);
+  if (!f || f == t.running) return &vm.globals;
+  return f->realm_made ? &f->globals : nullptr;
+}
+
+GlobalBindings* page_realm_bindings(Vm& vm) {
+  FrameTable& t = table();
+  return t.running ? &t.running->globals : &vm.globals;
+}
+
+std::optional<RealmBinding> find_realm_binding(Vm& vm, const dom::SharedDocument& doc, std::string_view name) {
+  // A top-level let, const or class binds no property of the window.
+  auto in = [&](const GlobalBindings* map) -> std::optional<RealmBinding> {
+    if (!map) return std::nullopt;
+    auto it = map->find(name);
+    if (it == map->end()) return std::nullopt;
+    const ScriptGlobalNote* note = map->script_name(name);
+    if (note && note->made_by == ScriptGlobal::Lexical) return std::nullopt;
+    return RealmBinding{it->second, note};
+  };
+  if (std::optional<RealmBinding> own = in(realm_bindings_of(vm, doc))) return own;
+  // A frame's window shows the page's built-ins.
+  const FrameTable& t = table();
+  if (doc.get() != t.page.get() && frame_of_document(doc)) return in(page_realm_bindings(vm));
+  return std::nullopt;
+}
+
+std::optional<Value> read_realm_binding(Vm& vm, const dom::SharedDocument& doc, std::string_view name) {
+  if (std::optional<RealmBinding> b = find_realm_binding(vm, doc, name)) return std::move(b->value);
+  return std::nullopt;
 }
 
 bool storage_events_heard() {

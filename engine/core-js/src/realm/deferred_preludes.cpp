@@ -30,7 +30,10 @@ void run_deferred_preludes(Vm& vm) {
   // Taken out first: what a prelude reads does not start the preludes again.
   std::vector<Vm::DeferredPrelude> preludes = std::exchange(vm.deferred_preludes, {});
   const uint64_t steps = vm.steps, limit = std::exchange(vm.step_limit, 0);
+  // What a prelude binds is the realm's, not the page's.
+  const bool noting = std::exchange(vm.globals.notes_script_names, false);
   for (Vm::DeferredPrelude& p : preludes) p.run(vm);
+  vm.globals.notes_script_names = noting;
   vm.steps = steps;
   vm.step_limit = limit;
 }

@@ -102,6 +102,27 @@ bool installed_by_realm(std::string_view name) {
 
 }  // namespace
 
+const std::vector<std::string_view>& realm_table_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const GlobalRow& row : global_rows()) {
+      if (row.debugger_only) continue;
+      if (row.kind != GlobalKind::Installer) {
+        out.push_back(row.name);
+        continue;
+      }
+      std::string_view adds = row.adds;
+      while (!adds.empty()) {
+        const size_t space = adds.find(' ');
+        out.push_back(adds.substr(0, space));
+        adds = space == std::string_view::npos ? std::string_view() : adds.substr(space + 1);
+      }
+    }
+    return out;
+  }();
+  return names;
+}
+
 bool drop_deleted_global(Vm& vm, const Value& object, std::string_view name) {
   if (!object.is_object()) return true;
   auto global = vm.globals.find("globalThis");

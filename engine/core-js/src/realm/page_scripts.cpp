@@ -346,6 +346,9 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   if (Completion c = run_indexed_db_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
+  // From here on the globals script makes are the page's own (the window's
+  // key lists and `delete` tell them from the realm's).
+  vm->globals.notes_script_names = true;
   begin_page_frames(doc);
   attach_frames_in(doc);
   run_scripts_then_load(*vm, doc, scripts, options.load_failures, true);
