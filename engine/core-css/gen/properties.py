@@ -188,7 +188,7 @@ def source(rows):
         "",
         "namespace css {",
         "",
-        "const PropertyInfo kProperties[kPropertyCount] = {",
+        "constinit const PropertyInfo kProperties[kPropertyCount] = {",
     ]
     for name, (initial, shorthand) in rows:
         inherited = "true" if name in INHERITED else "false"
