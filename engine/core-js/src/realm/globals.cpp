@@ -43,8 +43,9 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
     case GlobalKind::Native: return named_native(row.native, row.name, row.length);
     case GlobalKind::Constructor: {
       std::vector<std::pair<std::string, Value>> pairs;
-      pairs.emplace_back("__construct__", Value::new_native(row.native));
-      if (row.call) pairs.emplace_back("__call__", Value::new_native(row.call));
+      // Scripts never read these: one cell of each function serves every realm of the thread.
+      pairs.emplace_back("__construct__", shared_native(row.native));
+      if (row.call) pairs.emplace_back("__call__", shared_native(row.call));
       // WebIDL §3.7.1: the number of the constructor's required arguments.
       if (row.length) pairs.emplace_back("length", Value::number(row.length));
       return Value::object_from_pairs(std::move(pairs));
