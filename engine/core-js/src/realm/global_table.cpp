@@ -494,28 +494,7 @@ constexpr auto kPackedRows = [] {
   return packed;
 }();
 
-// Each row unpacks to what it was written as.
-constexpr bool packed_rows_match() {
-  const auto rows = written_rows();
-  for (size_t i = 0; i < kRowCount; ++i) {
-    const GlobalRow& row = rows[i];
-    const PackedRow& p = kPackedRows[i];
-    const std::string_view name(kRowText.data() + p.name_at, p.name_length);
-    const std::string_view adds(kRowText.data() + p.adds_at, p.adds_length);
-    if (name != row.name || adds != row.adds || p.kind != row.kind) return false;
-    if ((p.native == kNone ? nullptr : kNatives[p.native]) != row.native) return false;
-    if ((p.call == kNone ? nullptr : kNatives[p.call]) != row.call) return false;
-  }
-  return true;
-}
-static_assert(packed_rows_match());
-
-}  // namespace
-
-size_t global_row_count() { return kPackedRows.size(); }
-
-GlobalRow global_row(size_t i) {
-  const PackedRow& p = kPackedRows[i];
+constexpr GlobalRow unpack(const PackedRow& p) {
   GlobalRow row{.name = std::string_view(kRowText.data() + p.name_at, p.name_length), .kind = p.kind};
   if (p.native != kNone) row.native = kNatives[p.native];
   if (p.call != kNone) row.call = kNatives[p.call];
@@ -529,6 +508,27 @@ GlobalRow global_row(size_t i) {
   row.length = p.length;
   return row;
 }
+
+// Each row unpacks to what it was written as.
+constexpr bool packed_rows_match() {
+  const auto rows = written_rows();
+  for (size_t i = 0; i < kRowCount; ++i) {
+    const GlobalRow& row = rows[i];
+    const GlobalRow back = unpack(kPackedRows[i]);
+    if (back.name != row.name || back.kind != row.kind || back.native != row.native || back.call != row.call ||
+        back.intrinsic != row.intrinsic || back.make != row.make || back.install != row.install ||
+        back.adds != row.adds || back.debugger_only != row.debugger_only || back.length != row.length)
+      return false;
+  }
+  return true;
+}
+static_assert(packed_rows_match());
+
+}  // namespace
+
+size_t global_row_count() { return kPackedRows.size(); }
+
+GlobalRow global_row(size_t i) { return unpack(kPackedRows[i]); }
 
 std::span<const ConstructorLength> constructor_lengths() { return kConstructorLengths; }
 
