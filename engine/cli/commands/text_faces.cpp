@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 
 #include "command.h"
 #include "shot/face_registry.h"
@@ -86,9 +85,15 @@ int run_measure(cli::Args args) {
   if (!parsed->positional.empty()) {
     for (const std::string& text : parsed->positional) measure_line(text);
   } else {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Each line of standard input; a last line without its newline counts.
+    auto input = cli::read_input(nullptr);
+    if (!input) return cli::fail(input.error());
+    std::string_view rest = *input;
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       measure_line(line);
     }
   }

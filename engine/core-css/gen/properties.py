@@ -190,11 +190,18 @@ def source(rows):
         "",
         "namespace css {",
         "",
-        "const PropertyInfo kProperties[kPropertyCount] = {",
     ]
+    # Names and initial values side by side in one text, the rows holding
+    # offsets into it: no pointer in the table for the loader to relocate.
+    text, at, entries = [], 0, []
     for name, (initial, shorthand) in rows:
         inherited = "true" if name in INHERITED else "false"
-        lines.append(f'    {{"{name}", "{initial}", {inherited}, {"true" if shorthand else "false"}}},')
+        assert len(name) < 256 and len(initial) < 256
+        entries.append(f'    {{{at}, {len(name)}, {len(initial)}, {inherited}, {"true" if shorthand else "false"}}},')
+        text.append(f'    "{name}{initial}"')
+        at += len(name) + len(initial)
+    lines += [f"constinit const char PROPERTY_TEXT[{at + 1}] =", *text, "    ;", "",
+              "constinit const PropertyInfo kProperties[kPropertyCount] = {", *entries]
     lines += ["};", "", "const PropertyId kInheritedProperties[kInheritedPropertyCount] = {"]
     for name, _ in rows:
         if name in INHERITED:
@@ -218,7 +225,7 @@ def source(rows):
         "  for (std::uint32_t i = h & kSlotMask;; i = (i + 1) & kSlotMask) {",
         "    const std::uint16_t number = kSlots[i];",
         "    if (number == 0xffff) return std::nullopt;",
-        "    if (kProperties[number].name == name) return static_cast<PropertyId>(number);",
+        "    if (kProperties[number].name() == name) return static_cast<PropertyId>(number);",
         "  }",
         "}",
         "",

@@ -29,7 +29,9 @@ TEST(PropertyTable, NamesFindTheirNumbers) {
   EXPECT_TRUE(css::property_info(css::PropertyId::kColor).inherited);
   EXPECT_FALSE(css::property_info(css::PropertyId::kMarginTop).inherited);
   EXPECT_TRUE(css::property_info(css::PropertyId::kMargin).shorthand);
-  EXPECT_EQ(css::property_info(css::PropertyId::kPosition).initial, "static");
+  EXPECT_EQ(css::property_info(css::PropertyId::kPosition).initial(), "static");
+  EXPECT_EQ(css::property_info(css::PropertyId::kPosition).name(), "position");
+  EXPECT_EQ(css::property_info(css::PropertyId::kMargin).initial(), "");
   // The table's inherited flags are the cascade's list of inherited names.
   size_t inherited = 0;
   for (std::uint16_t n = 0; n < css::kPropertyCount; ++n) inherited += css::kProperties[n].inherited ? 1 : 0;

@@ -149,9 +149,10 @@ TEST(Tokenizer, WindowEdgesDoNotChangeTokens) {
 }
 
 TEST(CharRefs, TableIsCompleteAndSorted) {
-  EXPECT_EQ(html::NAMED_CHAR_REFS[0].key, "AElig");
+  EXPECT_EQ(html::NAMED_CHAR_REFS[0].key(), "AElig");
+  EXPECT_EQ(html::NAMED_CHAR_REFS[0].replacement(), "\xC3\x86");
   for (size_t i = 1; i < html::kNamedCharRefCount; ++i)
-    ASSERT_LT(html::NAMED_CHAR_REFS[i - 1].key, html::NAMED_CHAR_REFS[i].key);
+    ASSERT_LT(html::NAMED_CHAR_REFS[i - 1].key(), html::NAMED_CHAR_REFS[i].key());
   EXPECT_EQ(html::named_char_ref("amp;"), "&");
   EXPECT_EQ(html::named_char_ref("CounterClockwiseContourIntegral;"), "\xE2\x88\xB3");
   EXPECT_FALSE(html::named_char_ref("amp;x"));

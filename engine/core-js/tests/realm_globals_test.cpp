@@ -143,6 +143,25 @@ TEST(RealmGlobals, SharedAndDistinctCells) {
             js::get_own(global(g, "Iterator"), "prototype")->bits());
 }
 
+// The name table keeps every name a native is bound under, each cell
+// carrying its own; a name deleted from one cell leaves the others.
+TEST(RealmGlobals, FunctionsSharingANativeKeepTheirOwnNames) {
+  js_test::expect_outcomes({
+      {"[clearTimeout.name, clearInterval.name, cancelAnimationFrame.name, cancelIdleCallback.name].join()",
+       "clearTimeout,clearInterval,cancelAnimationFrame,cancelIdleCallback"},
+      {"[close.name, print.name, stop.name, close.length].join()", "close,print,stop,0"},
+      {"delete clearInterval.name; [clearTimeout.name, Object.getOwnPropertyNames(clearInterval).join()].join('|')",
+       "clearTimeout|length"},
+      {"parseInt.name + parseInt.length + ' ' + decodeURIComponent.name + decodeURIComponent.length",
+       "parseInt2 decodeURIComponent1"},
+      // The interfaces share their hidden call and construct cells; each keeps its own name and prototype.
+      {"[HTMLDivElement.name, HTMLSpanElement.name, HTMLDivElement.prototype !== HTMLSpanElement.prototype].join()",
+       "HTMLDivElement,HTMLSpanElement,true"},
+      {"typeof new Document() + ' ' + (new Headers() instanceof Headers) + ' ' + (new Headers() instanceof Request)",
+       "object true false"},
+  });
+}
+
 TEST(RealmGlobals, IteratorsInheritWhatScriptsAddToIteratorPrototype) {
   EXPECT_EQ(js_test::script_outcome("Iterator.prototype.twice = function () { return 2; }; function* g() { yield 1; } g().twice()"), "2");
 }

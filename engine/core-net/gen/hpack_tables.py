@@ -51,7 +51,7 @@ def main():
     ]
     for symbol, (code, length) in enumerate(zip(REQUEST_CODES, REQUEST_CODES_LENGTH)):
         lines.append("    {0x%08x, %d},  // %d" % (code, length, symbol))
-    lines += ["};", "", "const StaticEntry kStaticTable[61] = {"]
+    lines += ["};", "", "constinit const StaticEntry kStaticTable[61] = {"]
     for name, value in static:
         lines.append("    {%s, %s}," % (c_string(name), c_string(value)))
     lines += ["};", "", "}  // namespace net::hpack", ""]

@@ -3,6 +3,7 @@
 // property's name, initial value, whether the cascade inherits it and
 // whether it is a shorthand the cascade keeps beside its longhands.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -10,11 +11,20 @@
 
 namespace css {
 
+// Every property's name followed by its initial value; the rows point into
+// it by offset.
+extern const char PROPERTY_TEXT[];
+
 struct PropertyInfo {
-  std::string_view name;
-  std::string_view initial;  // empty for a shorthand
+  std::uint32_t at;  // where the name starts in PROPERTY_TEXT
+  std::uint8_t name_length;
+  std::uint8_t initial_length;
   bool inherited;
   bool shorthand;
+
+  std::string_view name() const { return {PROPERTY_TEXT + at, name_length}; }
+  // Empty for a shorthand.
+  std::string_view initial() const { return {PROPERTY_TEXT + at + name_length, initial_length}; }
 };
 
 // Indexed by number; sorted by name.
@@ -26,6 +36,6 @@ extern const PropertyId kInheritedProperties[kInheritedPropertyCount];
 std::optional<PropertyId> find_property_id(std::string_view name);
 
 inline const PropertyInfo& property_info(PropertyId id) { return kProperties[static_cast<std::size_t>(id)]; }
-inline std::string_view property_name(PropertyId id) { return property_info(id).name; }
+inline std::string_view property_name(PropertyId id) { return property_info(id).name(); }
 
 }  // namespace css

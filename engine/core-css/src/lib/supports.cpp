@@ -54,7 +54,7 @@ struct KeywordProperty {
   std::span<const std::string_view> values;
 };
 
-const KeywordProperty kKeywordProperties[] = {
+constexpr KeywordProperty kKeywordProperties[] = {
     {"float", kFloatValues},
     {"clear", kFloatValues},
     {"display", kDisplayValues},

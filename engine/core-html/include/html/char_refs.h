@@ -7,9 +7,21 @@
 
 namespace html {
 
+// Every key followed by its replacement, the rows' offsets point into it.
+extern const char NAMED_CHAR_REF_TEXT[];
+
+// One reference: where its key starts in NAMED_CHAR_REF_TEXT and how long
+// the key and the replacement after it are. Offsets, not pointers, so the
+// table needs no relocation when the program is loaded.
 struct NamedCharRef {
-  std::string_view key;          // name without "&", with ";" where the name has one
-  std::string_view replacement;  // one or two characters of UTF-8
+  uint32_t at;
+  uint8_t key_length;
+  uint8_t replacement_length;
+
+  // The name without "&", with ";" where the name has one.
+  std::string_view key() const { return {NAMED_CHAR_REF_TEXT + at, key_length}; }
+  // One or two characters of UTF-8.
+  std::string_view replacement() const { return {NAMED_CHAR_REF_TEXT + at + key_length, replacement_length}; }
 };
 
 inline constexpr size_t kNamedCharRefCount = 2231;

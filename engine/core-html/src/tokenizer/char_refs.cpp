@@ -16,9 +16,9 @@ std::optional<std::string_view> named_char_ref(std::string_view key) {
   const NamedCharRef* begin = NAMED_CHAR_REFS;
   const NamedCharRef* end = NAMED_CHAR_REFS + kNamedCharRefCount;
   const NamedCharRef* it =
-      std::lower_bound(begin, end, key, [](const NamedCharRef& e, std::string_view k) { return e.key < k; });
-  if (it == end || it->key != key) return std::nullopt;
-  return it->replacement;
+      std::lower_bound(begin, end, key, [](const NamedCharRef& e, std::string_view k) { return e.key() < k; });
+  if (it == end || it->key() != key) return std::nullopt;
+  return it->replacement();
 }
 
 // Narrows the sorted range one character at a time: after k steps it holds the
@@ -31,13 +31,13 @@ std::optional<NamedCharRefMatch> longest_named_char_ref(std::string_view window)
   size_t limit = std::min(window.size(), kLongestNamedCharRef);
   for (size_t k = 0; k < limit && lo < hi; ++k) {
     char c = window[k];
-    auto char_at = [k](const NamedCharRef& e) { return e.key.size() > k ? e.key[k] : '\0'; };
+    auto char_at = [k](const NamedCharRef& e) { return e.key_length > k ? NAMED_CHAR_REF_TEXT[e.at + k] : '\0'; };
     // Keys shorter than k+1 sort first among those sharing the prefix.
     lo = std::partition_point(lo, hi, [&](const NamedCharRef& e) {
-      return e.key.size() <= k || static_cast<unsigned char>(char_at(e)) < static_cast<unsigned char>(c);
+      return e.key_length <= k || static_cast<unsigned char>(char_at(e)) < static_cast<unsigned char>(c);
     });
     hi = std::partition_point(lo, hi, [&](const NamedCharRef& e) { return char_at(e) == c; });
-    if (lo < hi && lo->key.size() == k + 1) best = NamedCharRefMatch{k + 1, lo->replacement};
+    if (lo < hi && lo->key_length == k + 1) best = NamedCharRefMatch{k + 1, lo->replacement()};
   }
   return best;
 }

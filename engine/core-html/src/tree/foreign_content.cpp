@@ -8,7 +8,7 @@
 
 namespace html {
 
-const std::string_view SVG_TAG_NAMES[37] = {
+constinit const std::string_view SVG_TAG_NAMES[37] = {
     "altGlyph",       "altGlyphDef",       "altGlyphItem",   "animateColor",     "animateMotion",
     "animateTransform", "clipPath",        "feBlend",        "feColorMatrix",    "feComponentTransfer",
     "feComposite",    "feConvolveMatrix",  "feDiffuseLighting", "feDisplacementMap", "feDistantLight",
@@ -18,7 +18,7 @@ const std::string_view SVG_TAG_NAMES[37] = {
     "feTile",         "feTurbulence",      "foreignObject",  "glyphRef",         "linearGradient",
     "radialGradient", "textPath"};
 
-const std::string_view SVG_ATTRIBUTE_NAMES[58] = {
+constinit const std::string_view SVG_ATTRIBUTE_NAMES[58] = {
     "attributeName",    "attributeType",    "baseFrequency",     "baseProfile",       "calcMode",
     "clipPathUnits",    "diffuseConstant",  "edgeMode",          "filterUnits",       "glyphRef",
     "gradientTransform", "gradientUnits",   "kernelMatrix",      "kernelUnitLength",  "keyPoints",
@@ -32,7 +32,7 @@ const std::string_view SVG_ATTRIBUTE_NAMES[58] = {
     "targetX",          "targetY",          "textLength",        "viewBox",           "viewTarget",
     "xChannelSelector", "yChannelSelector", "zoomAndPan"};
 
-const std::string_view BREAKOUT_TAGS[44] = {
+constinit const std::string_view BREAKOUT_TAGS[44] = {
     "b",  "big", "blockquote", "body", "br",  "center", "code",   "dd",  "div",   "dl",    "dt",
     "em", "embed", "h1",       "h2",   "h3",  "h4",     "h5",     "h6",  "head",  "hr",    "i",
     "img", "li",  "listing",   "menu", "meta", "nobr",  "ol",     "p",   "pre",   "ruby",  "s",

@@ -4,7 +4,9 @@
 // kept per function in a table shared by every thread.
 #include "builtins/native_names.h"
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -19,13 +21,49 @@ constexpr uint8_t kNameDeleted = 0x40;
 constexpr uint8_t kLengthDeleted = 0x80;
 
 struct Identity {
-  std::string name;
+  std::string_view name;  // in the table's texts, which never move
   uint8_t length = 0;
+};
+
+// A function's names: nearly every function has one, kept in place; the
+// rest follow in a list.
+struct Names {
+  Identity first;
+  std::vector<Identity> more;
+  size_t count = 0;
+
+  const Identity& at(size_t i) const { return i == 0 ? first : more[i - 1]; }
+  void add(Identity id) {
+    if (count == 0) first = id;
+    else more.push_back(id);
+    ++count;
+  }
 };
 
 struct NameTable {
   std::mutex lock;
-  std::unordered_map<NativeFn, std::vector<Identity>> by_fn;
+  std::unordered_map<NativeFn, Names> by_fn;
+  // The name texts, copied into blocks that are never freed or moved.
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* free_at = nullptr;
+  size_t free_left = 0;
+
+  NameTable() { by_fn.reserve(1024); }  // what one realm names, without a rehash on the way
+
+  std::string_view keep(std::string_view text) {
+    constexpr size_t kBlock = 16384;
+    if (text.size() > free_left) {
+      const size_t size = std::max(kBlock, text.size());
+      blocks.push_back(std::make_unique<char[]>(size));
+      free_at = blocks.back().get();
+      free_left = size;
+    }
+    std::copy(text.begin(), text.end(), free_at);
+    std::string_view kept(free_at, text.size());
+    free_at += text.size();
+    free_left -= text.size();
+    return kept;
+  }
 };
 
 NameTable& name_table() {
@@ -38,12 +76,12 @@ NameTable& name_table() {
 uint8_t variant_of(NativeFn fn, std::string_view name, uint8_t length) {
   NameTable& t = name_table();
   std::lock_guard<std::mutex> held(t.lock);
-  std::vector<Identity>& names = t.by_fn[fn];
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i].name == name && names[i].length == length) return static_cast<uint8_t>(i + 1);
-  if (names.size() >= kVariantMask) return 0;
-  names.push_back({std::string(name), length});
-  return static_cast<uint8_t>(names.size());
+  Names& names = t.by_fn[fn];
+  for (size_t i = 0; i < names.count; ++i)
+    if (names.at(i).name == name && names.at(i).length == length) return static_cast<uint8_t>(i + 1);
+  if (names.count >= kVariantMask) return 0;
+  names.add({t.keep(name), length});
+  return static_cast<uint8_t>(names.count);
 }
 
 uint8_t mark_of(std::string_view key) {
@@ -112,8 +150,8 @@ std::optional<Value> native_own_property(const Value& native, std::string_view k
   NameTable& t = name_table();
   std::lock_guard<std::mutex> held(t.lock);
   auto it = t.by_fn.find(native.native_fn());
-  if (it == t.by_fn.end() || variant > it->second.size()) return std::nullopt;
-  const Identity& id = it->second[variant - 1];
+  if (it == t.by_fn.end() || variant > it->second.count) return std::nullopt;
+  const Identity& id = it->second.at(variant - 1);
   if (mark == kNameDeleted) return Value::from_str(id.name);
   return Value::number(id.length);
 }

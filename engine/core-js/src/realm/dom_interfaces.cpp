@@ -49,8 +49,9 @@ Value make_interface_object(std::string_view name) {
   Value text = Value::from_str(name);
   pairs.emplace_back("__dom_iface__", text);
   pairs.emplace_back("name", std::move(text));
-  pairs.emplace_back("__call__", Value::new_native(return_this));
-  pairs.emplace_back("__construct__", Value::new_native(interface_constructor(name)));
+  // Scripts never read these two: one cell of each function serves every interface.
+  pairs.emplace_back("__call__", shared_native(return_this));
+  pairs.emplace_back("__construct__", shared_native(interface_constructor(name)));
   if (name == "Node")
     for (const auto& [key, value] : kNodeTypeConstants) pairs.emplace_back(std::string(key), Value::number(value));
   return Value::object_from_pairs(std::move(pairs));

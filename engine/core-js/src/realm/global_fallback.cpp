@@ -85,7 +85,8 @@ namespace {
 
 // Whether a row of the realm's table binds the name.
 bool installed_by_realm(std::string_view name) {
-  for (const GlobalRow& row : global_rows()) {
+  for (size_t i = 0; i < global_row_count(); ++i) {
+    const GlobalRow row = global_row(i);
     if (row.kind != GlobalKind::Installer) {
       if (row.name == name) return true;
       continue;

@@ -40,7 +40,10 @@ Value make_custom_event_global(const GlobalBindings&) {
   return make_event_constructor("CustomEvent", custom_event_construct);
 }
 
-constexpr auto kRows = std::to_array<GlobalRow>({
+// Read only while compiling (a function, so no copy of it is kept in the
+// program): the program carries the packed form below.
+constexpr auto written_rows() {
+  return std::to_array<GlobalRow>({
     intrinsic_row("eval", IntrinsicId::Eval),
     constructor_row("AbortController", abort_controller_construct),
     made_row("AbortSignal", make_abort_signal_object),
@@ -358,7 +361,10 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     installer_row("install_structured_clone", install_structured_clone, "structuredClone"),
     installer_row("install_intl", install_intl, "Intl"),
     installer_row("install_message_channel", install_message_channel, "MessageChannel"),
-});
+  });
+}
+
+constexpr size_t kRowCount = written_rows().size();
 
 constexpr auto kBranded = std::to_array<std::string_view>({
     "Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String", "Number", "Boolean",
@@ -385,9 +391,155 @@ constexpr auto kConstructorLengths = std::to_array<ConstructorLength>({
     {"URIError", 1},
 });
 
+// The rows packed at compile time: names and installer lists as offsets
+// into one text, functions as indices into tables that hold each function
+// once. A table of pointers would need a load-time relocation per pointer
+// in every process, on pages the loader must copy.
+constexpr size_t kRowTextSize = [] {
+  size_t n = 0;
+  for (const GlobalRow& row : written_rows()) n += row.name.size() + row.adds.size();
+  return n;
+}();
+
+constexpr auto kRowText = [] {
+  std::array<char, kRowTextSize> text{};
+  size_t at = 0;
+  for (const GlobalRow& row : written_rows()) {
+    for (char c : row.name) text[at++] = c;
+    for (char c : row.adds) text[at++] = c;
+  }
+  return text;
+}();
+
+// Each distinct non-null pointer of `field` over the rows, in first-use order.
+template <class Fn, size_t N>
+struct DistinctFns {
+  std::array<Fn, N> fns{};
+  size_t count = 0;
+  constexpr uint16_t index_of(Fn fn) const {
+    for (size_t i = 0; i < count; ++i)
+      if (fns[i] == fn) return static_cast<uint16_t>(i);
+    return 0xFFFF;
+  }
+  constexpr void add(Fn fn) {
+    if (fn != nullptr && index_of(fn) == 0xFFFF) fns[count++] = fn;
+  }
+};
+
+template <class Fn, class Pick>
+constexpr auto distinct_fns(Pick pick) {
+  DistinctFns<Fn, kRowCount * 2> all;
+  for (const GlobalRow& row : written_rows()) pick(row, all);
+  return all;
+}
+
+constexpr auto pick_natives = [](const GlobalRow& row, auto& out) {
+  out.add(row.native);
+  out.add(row.call);
+};
+constexpr auto pick_makers = [](const GlobalRow& row, auto& out) { out.add(row.make); };
+constexpr auto pick_installers = [](const GlobalRow& row, auto& out) { out.add(row.install); };
+
+template <class Fn, size_t Count, class Pick>
+constexpr std::array<Fn, Count> exact_fns(Pick pick) {
+  const auto all = distinct_fns<Fn>(pick);
+  std::array<Fn, Count> fns{};
+  for (size_t i = 0; i < Count; ++i) fns[i] = all.fns[i];
+  return fns;
+}
+
+constexpr size_t kNativeCount = distinct_fns<NativeFn>(pick_natives).count;
+constexpr size_t kMakerCount = distinct_fns<GlobalMaker>(pick_makers).count;
+constexpr size_t kInstallerCount = distinct_fns<GlobalInstaller>(pick_installers).count;
+
+constexpr auto kNatives = exact_fns<NativeFn, kNativeCount>(pick_natives);
+constexpr auto kMakers = exact_fns<GlobalMaker, kMakerCount>(pick_makers);
+constexpr auto kInstallers = exact_fns<GlobalInstaller, kInstallerCount>(pick_installers);
+
+constexpr uint16_t kNone = 0xFFFF;
+
+struct PackedRow {
+  uint16_t name_at;
+  uint16_t adds_at;
+  uint16_t adds_length;
+  uint16_t native;  // kNatives, or kNone
+  uint16_t call;    // kNatives, or kNone
+  uint16_t fn;      // kMakers for made rows, kInstallers for installer rows, else kNone
+  uint8_t name_length;
+  GlobalKind kind;
+  IntrinsicId intrinsic;
+  uint8_t length;
+  bool debugger_only;
+};
+
+template <class Fn, size_t N>
+constexpr uint16_t index_in(const std::array<Fn, N>& fns, Fn fn) {
+  if (fn == nullptr) return kNone;
+  for (size_t i = 0; i < N; ++i)
+    if (fns[i] == fn) return static_cast<uint16_t>(i);
+  return kNone;
+}
+
+constexpr auto kPackedRows = [] {
+  static_assert(kRowTextSize < kNone && kNativeCount < kNone && kMakerCount < kNone);
+  const auto rows = written_rows();
+  std::array<PackedRow, kRowCount> packed{};
+  size_t at = 0;
+  for (size_t i = 0; i < kRowCount; ++i) {
+    const GlobalRow& row = rows[i];
+    PackedRow& p = packed[i];
+    p.name_at = static_cast<uint16_t>(at);
+    p.name_length = static_cast<uint8_t>(row.name.size());
+    at += row.name.size();
+    p.adds_at = static_cast<uint16_t>(at);
+    p.adds_length = static_cast<uint16_t>(row.adds.size());
+    at += row.adds.size();
+    p.native = index_in(kNatives, row.native);
+    p.call = index_in(kNatives, row.call);
+    p.fn = row.kind == GlobalKind::Installer ? index_in(kInstallers, row.install) : index_in(kMakers, row.make);
+    p.kind = row.kind;
+    p.intrinsic = row.intrinsic;
+    p.length = row.length;
+    p.debugger_only = row.debugger_only;
+  }
+  return packed;
+}();
+
+constexpr GlobalRow unpack(const PackedRow& p) {
+  GlobalRow row{.name = std::string_view(kRowText.data() + p.name_at, p.name_length), .kind = p.kind};
+  if (p.native != kNone) row.native = kNatives[p.native];
+  if (p.call != kNone) row.call = kNatives[p.call];
+  row.intrinsic = p.intrinsic;
+  if (p.fn != kNone) {
+    if (p.kind == GlobalKind::Installer) row.install = kInstallers[p.fn];
+    else row.make = kMakers[p.fn];
+  }
+  row.adds = std::string_view(kRowText.data() + p.adds_at, p.adds_length);
+  row.debugger_only = p.debugger_only;
+  row.length = p.length;
+  return row;
+}
+
+// Each row unpacks to what it was written as.
+constexpr bool packed_rows_match() {
+  const auto rows = written_rows();
+  for (size_t i = 0; i < kRowCount; ++i) {
+    const GlobalRow& row = rows[i];
+    const GlobalRow back = unpack(kPackedRows[i]);
+    if (back.name != row.name || back.kind != row.kind || back.native != row.native || back.call != row.call ||
+        back.intrinsic != row.intrinsic || back.make != row.make || back.install != row.install ||
+        back.adds != row.adds || back.debugger_only != row.debugger_only || back.length != row.length)
+      return false;
+  }
+  return true;
+}
+static_assert(packed_rows_match());
+
 }  // namespace
 
-std::span<const GlobalRow> global_rows() { return kRows; }
+size_t global_row_count() { return kPackedRows.size(); }
+
+GlobalRow global_row(size_t i) { return unpack(kPackedRows[i]); }
 
 std::span<const ConstructorLength> constructor_lengths() { return kConstructorLengths; }
 

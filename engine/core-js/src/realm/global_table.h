@@ -68,13 +68,17 @@ constexpr GlobalRow debugger_installer_row(std::string_view name, GlobalInstalle
   return {.name = name, .kind = GlobalKind::Installer, .install = install, .adds = adds, .debugger_only = true};
 }
 
-// The rows in install order.
-std::span<const GlobalRow> global_rows();
+// The realm's rows in install order, one at a time (the program keeps them
+// packed).
+size_t global_row_count();
+GlobalRow global_row(size_t i);
 
 // Installs `rows` in their order, then runs the brand pass; `order` (when
 // given) receives each name once, where it was first bound.
 void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
                   std::vector<std::string>* order);
+// The same over the realm's own rows.
+void install_realm_rows(GlobalBindings& g, const RealmOptions& options, std::vector<std::string>* order);
 
 // The constructors that receive "__brand__" once the rows are installed.
 std::span<const std::string_view> branded_constructor_names();

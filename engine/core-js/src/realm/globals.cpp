@@ -43,8 +43,9 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
     case GlobalKind::Native: return named_native(row.native, row.name, row.length);
     case GlobalKind::Constructor: {
       std::vector<std::pair<std::string, Value>> pairs;
-      pairs.emplace_back("__construct__", Value::new_native(row.native));
-      if (row.call) pairs.emplace_back("__call__", Value::new_native(row.call));
+      // Scripts never read these: one cell of each function serves every realm of the thread.
+      pairs.emplace_back("__construct__", shared_native(row.native));
+      if (row.call) pairs.emplace_back("__call__", shared_native(row.call));
       // WebIDL §3.7.1: the number of the constructor's required arguments.
       if (row.length) pairs.emplace_back("length", Value::number(row.length));
       return Value::object_from_pairs(std::move(pairs));
@@ -146,22 +147,27 @@ void link_error_classes(GlobalBindings& g) {
 }
 
 // How many names the rows bind: the map takes them with no rehash on the way.
-size_t names_bound_by(std::span<const GlobalRow> rows) {
+template <class Rows>
+size_t names_bound_by(size_t count, const Rows& row_at) {
   size_t n = 0;
-  for (const GlobalRow& row : rows)
+  for (size_t i = 0; i < count; ++i) {
+    const GlobalRow row = row_at(i);
     n += row.kind == GlobalKind::Installer ? static_cast<size_t>(std::count(row.adds.begin(), row.adds.end(), ' ')) + 1
                                            : 1;
+  }
   return n;
 }
 
-}  // namespace
-
-void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
-                  std::vector<std::string>* order) {
+// Installs the `count` rows `row_at` gives in their order, then runs the
+// brand pass.
+template <class Rows>
+void install_rows_of(GlobalBindings& g, size_t count, const Rows& row_at, const RealmOptions& options,
+                     std::vector<std::string>* order) {
   // Room too for the few names the embedder adds after them.
-  g.reserve(g.size() + names_bound_by(rows) + 16);
+  g.reserve(g.size() + names_bound_by(count, row_at) + 16);
   OrderLog log(order);
-  for (const GlobalRow& row : rows) {
+  for (size_t i = 0; i < count; ++i) {
+    const GlobalRow row = row_at(i);
     if (row.debugger_only && !options.debugger_session) continue;
     if (row.kind == GlobalKind::Installer) {
       run_installer(g, row, log);
@@ -176,9 +182,20 @@ void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const Real
   }
 }
 
+}  // namespace
+
+void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
+                  std::vector<std::string>* order) {
+  install_rows_of(g, rows.size(), [rows](size_t i) { return rows[i]; }, options, order);
+}
+
+void install_realm_rows(GlobalBindings& g, const RealmOptions& options, std::vector<std::string>* order) {
+  install_rows_of(g, global_row_count(), global_row, options, order);
+}
+
 GlobalBindings install_globals(const RealmOptions& options, std::vector<std::string>* install_order) {
   GlobalBindings g;
-  install_rows(g, global_rows(), options, install_order);
+  install_realm_rows(g, options, install_order);
   return g;
 }
 
@@ -186,7 +203,7 @@ void install_globals(Vm& vm, const RealmOptions& options) {
   // The realm's Iterator prototype is the thread's, the one "Iterator"
   // shows, so iterators the engine makes inherit what scripts add to it.
   vm.iterator_prototype = shared_iterator_prototype();
-  install_rows(vm.globals, global_rows(), options, nullptr);
+  install_realm_rows(vm.globals, options, nullptr);
 }
 
 void install_globals(Vm& vm) { install_globals(vm, RealmOptions{.debugger_session = vm.debugger_session}); }

@@ -23,7 +23,7 @@ struct WebglMethod {
 };
 
 // The methods in property order.
-const WebglMethod kWebglMethods[] = {
+constinit const WebglMethod kWebglMethods[] = {
     {"viewport", webgl_viewport},
     {"clearColor", webgl_clear_color},
     {"clear", webgl_u32_native<gl_clear>},

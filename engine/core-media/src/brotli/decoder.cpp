@@ -49,8 +49,15 @@ std::array<uint32_t, 25> make_dictionary_offsets() {
   return offsets;
 }
 
-const ContextLut kContextLut = make_context_lut();
-const std::array<uint32_t, 25> kDictionaryOffsets = make_dictionary_offsets();
+// Made on the first decode, not at every process start.
+const ContextLut& context_lut() {
+  static const ContextLut lut = make_context_lut();
+  return lut;
+}
+const std::array<uint32_t, 25>& dictionary_offsets() {
+  static const std::array<uint32_t, 25> offsets = make_dictionary_offsets();
+  return offsets;
+}
 
 struct MetaBlock {
   BrotliBlockTypes literal_types, command_types, distance_types;
@@ -313,7 +320,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
   const uint8_t* lut = nullptr;
   const BrotliPrefixCode::Entry* context_free = nullptr;
   auto set_literal_type = [&](uint32_t type) __attribute__((always_inline)) {
-    lut = kContextLut[m.context_modes[type]].data();
+    lut = context_lut()[m.context_modes[type]].data();
     context_free = m.context_free_tables[type];
     if (context_free == nullptr) {
       const uint8_t* row = m.literal_map.data() + type * 64;
@@ -495,7 +502,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
       unsigned ndbits = tables::kNdbits[copy_len];
       uint64_t transform = word_id >> ndbits;
       if (transform >= tables::kTransformCount) return failure(kBadDictionaryTransform);
-      const uint8_t* word = tables::kDictionary + kDictionaryOffsets[copy_len] +
+      const uint8_t* word = tables::kDictionary + dictionary_offsets()[copy_len] +
                             (word_id & ((uint64_t{1} << ndbits) - 1)) * copy_len;
       room(len, kBrotliMaxTransformedWord);
       size_t n = brotli_apply_transform(word, copy_len, static_cast<unsigned>(transform), out + len);
