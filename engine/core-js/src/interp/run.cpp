@@ -17,6 +17,7 @@
 #include "js/object.h"
 #include "js/typed_array_access.h"
 #include "js/vm.h"
+#include "arguments_object.h"
 #include "debugger_hook.h"
 #include "interp_steps.h"
 #include "member_access.h"
@@ -479,6 +480,22 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return true;
 }
 
+// GetIndex of an Object's own data index held at its own position (an
+// arguments object's elements): [object, index] becomes [value].
+[[gnu::noinline]] bool read_own_index_in_place(OperandStack& stack) {
+  if (stack.size() < 2 || !stack.back().is_number()) return false;
+  Value& object_slot = stack[stack.size() - 2];
+  if (!object_slot.is_object()) return false;
+  const double d = stack.back().as_number();
+  if (!(d >= 0 && d < 4294967295.0) || static_cast<double>(static_cast<size_t>(d)) != d) return false;
+  const Value* own = own_index_in_place(*object_slot.props(), static_cast<size_t>(d));
+  if (!own) return false;
+  Value v = *own;
+  stack.pop_back();
+  object_slot = std::move(v);
+  return true;
+}
+
 // SetIndex of an element when no walk of the list is under way:
 // [array, index, value] becomes [value].
 [[gnu::noinline]] bool write_element_in_place(OperandStack& stack) {
@@ -620,7 +637,7 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
     }
   }
   if (def->reads_arguments)
-    env->map.add(names.arguments_name.get(), kArgumentsHash, Value::new_array(std::vector<Value>(args, args + argc)));
+    env->map.add(names.arguments_name.get(), kArgumentsHash, make_arguments_object(callee, env, args, argc));
   if (names.plain) {
     // Distinct names not bound yet: each is added without a search.
     for (size_t i = 0; i < names.params.size(); ++i)
@@ -1308,7 +1325,8 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
-  if (read_element_in_place(r.stack) || read_typed_element_in_place(r.stack)) FAST_NEXT();
+  if (read_element_in_place(r.stack) || read_typed_element_in_place(r.stack) || read_own_index_in_place(r.stack))
+    FAST_NEXT();
   SYNC_STEPS();
   Value k = r.pop();
   Value o = r.pop();

@@ -1,0 +1,194 @@
+// The arguments object of a call (see arguments_object.h).
+#include "interp/arguments_object.h"
+
+#include <charconv>
+
+#include "builtins/native_names.h"
+#include "builtins/property_attributes.h"
+#include "js/builtins.h"
+#include "js/bytecode.h"
+#include "js/object.h"
+
+namespace js {
+
+
+namespace {
+
+// The hidden entries of a mapped list: the scope handle (a function cell of
+// the callee's definition over the activation's scope) and the mask of the
+// indices still mapped. At most this many parameters are mapped (the mask
+// is a number that holds its bits exactly).
+constexpr std::string_view kScopeKey = "__args_scope__";
+constexpr std::string_view kMappedKey = "__args_mapped__";
+constexpr size_t kMappedLimit = 52;
+
+struct IndexText {
+  char buf[24];
+  size_t len;
+  std::string_view view() const { return {buf, len}; }
+};
+IndexText index_text(size_t i) {
+  IndexText t;
+  t.len = static_cast<size_t>(std::to_chars(t.buf, t.buf + sizeof t.buf, i).ptr - t.buf);
+  return t;
+}
+
+// %ThrowTypeError% (ECMA-262 §10.2.4.1): a strict call's "callee".
+Completion throw_restricted_callee(const Value&, const Value*, size_t) {
+  return throw_error(
+      "TypeError: 'caller', 'callee', and 'arguments' properties may not be accessed on strict mode functions or the "
+      "arguments objects for calls to them");
+}
+
+const Value* own_entry(const PropList& p, std::string_view key) {
+  if (!p.entries.may_hold(key)) return nullptr;
+  for (const auto& e : p.entries)
+    if (same_key(e.first, key)) return &e.second;
+  return nullptr;
+}
+
+uint64_t mapped_mask(const PropList& p) {
+  const Value* m = own_entry(p, kMappedKey);
+  return m && m->is_number() ? static_cast<uint64_t>(m->as_number()) : 0;
+}
+
+// The binding of mapped parameter `i` in the activation the handle names.
+Value* parameter_binding(const Value& scope, size_t i) {
+  if (!scope.is_function()) return nullptr;
+  const FnDef* def = scope.fn_def();
+  Env* env = scope.fn_env();
+  if (!env || !def->call_names || i >= def->call_names->params.size()) return nullptr;
+  const auto& [name, hash] = def->call_names->params[i];
+  return env->map.find(BindingName(name->text, hash));
+}
+
+// The position of index `i`'s own entry: where the list was laid out, else
+// found by its key.
+std::optional<size_t> index_position(const PropList& p, size_t i) {
+  const IndexText key = index_text(i);
+  if (i < p.entries.size() && same_key(p.entries[i].first, key.view())) return i;
+  return find_own_property(p, key.view());
+}
+
+}  // namespace
+
+Value make_arguments_object(const Value& callee, const Rc<Env>& env, const Value* args, size_t argc) {
+  FnDef* def = callee.fn_def();
+  const bool sloppy = def->sloppy;
+  const CallNames* names = def->call_names.get();
+  size_t mapped = 0;
+  if (sloppy && names && names->plain) mapped = std::min({argc, names->params.size(), kMappedLimit});
+  std::vector<std::pair<std::string, Value>> entries;
+  entries.reserve(argc + (sloppy ? 6 : 9) + (mapped ? 2 : 0));
+  for (size_t i = 0; i < argc; ++i) entries.emplace_back(std::string(index_text(i).view()), args[i]);
+  const Value yes = Value::boolean(true);
+  entries.emplace_back("length", Value::number(static_cast<double>(argc)));
+  if (sloppy) {
+    entries.emplace_back("callee", callee);
+  } else {
+    thread_local const Value thrower = shared_named_native(throw_restricted_callee, "", 0);
+    entries.emplace_back("__get_callee", thrower);
+    entries.emplace_back("__set_callee", thrower);
+  }
+  // The iterator function and the tag text are made once a thread.
+  thread_local const Value values_native = array_method_native("values");
+  thread_local const Value tag = Value::from_str("Arguments");
+  entries.emplace_back("@@iterator", values_native);
+  entries.emplace_back("__nonenum_length", yes);
+  entries.emplace_back("__nonenum_callee", yes);
+  if (!sloppy) entries.emplace_back("__noconf_callee__", yes);
+  entries.emplace_back("__nonenum_@@iterator", yes);
+  entries.emplace_back("__class__", tag);
+  if (!mapped) {
+    if (sloppy) return Value::object_from_plain_pairs(std::move(entries));
+    return Value::object_from_pairs(std::move(entries));
+  }
+  entries.emplace_back(std::string(kScopeKey), Value::new_function(Rc<FnDef>::share(def), env));
+  const uint64_t mask = mapped == 64 ? ~uint64_t{0} : (uint64_t{1} << mapped) - 1;
+  entries.emplace_back(std::string(kMappedKey), Value::number(static_cast<double>(mask)));
+  Value object = Value::object_from_plain_pairs(std::move(entries));
+  PropList& p = *object.props();
+  register_accessor_list(&p);
+  p.write_marks = true;
+  return object;
+}
+
+bool maps_parameters(const PropList& p) { return p.accessor_listed && mapped_mask(p) != 0; }
+
+void refresh_mapped_arguments(const Value& object) {
+  if (!object.is_object()) return;
+  PropList& p = *object.props();
+  uint64_t mask = mapped_mask(p);
+  if (!mask) return;
+  const Value* scope = own_entry(p, kScopeKey);
+  if (!scope) return;
+  for (size_t i = 0; mask; ++i, mask >>= 1) {
+    if (!(mask & 1)) continue;
+    const Value* binding = parameter_binding(*scope, i);
+    std::optional<size_t> at = index_position(p, i);
+    if (!binding || !at) continue;
+    Value current = *binding;
+    Value old;  // released once the borrow has ended
+    WriteBorrow writing(p.borrow);
+    old = std::exchange(p.entries[*at].second, std::move(current));
+  }
+}
+
+void write_mapped_argument(const Value& object, std::string_view key, const Value& v) {
+  if (!object.is_object()) return;
+  const int64_t i = array_index_of_key(key);
+  if (i < 0 || static_cast<uint64_t>(i) >= kMappedLimit) return;
+  const PropList& p = *object.props();
+  if (!(mapped_mask(p) >> i & 1)) return;
+  const Value* scope = own_entry(p, kScopeKey);
+  if (!scope) return;
+  if (Value* binding = parameter_binding(*scope, static_cast<size_t>(i))) {
+    Value old = std::exchange(*binding, v);
+  }
+}
+
+void unmap_argument(const Value& object, std::string_view key) {
+  if (!object.is_object()) return;
+  const PropList& p = *object.props();
+  const uint64_t mask = mapped_mask(p);
+  if (!mask) return;
+  uint64_t left = 0;
+  if (!key.empty()) {
+    const int64_t i = array_index_of_key(key);
+    if (i < 0 || static_cast<uint64_t>(i) >= kMappedLimit) return;
+    left = mask & ~(uint64_t{1} << i);
+  }
+  if (left != mask) set_property(object, kMappedKey, Value::number(static_cast<double>(left)));
+}
+
+const Value* own_index_in_place(const PropList& p, size_t i) {
+  if (p.accessor_listed || i >= p.entries.size()) return nullptr;
+  const std::string& k = p.entries[i].first;
+  // The key must be the index's decimal text: compared without making it.
+  size_t digits = 1;
+  for (size_t n = i; n >= 10; n /= 10) ++digits;
+  if (k.size() != digits) return nullptr;
+  size_t n = i;
+  for (size_t d = digits; d-- > 0; n /= 10)
+    if (k[d] != static_cast<char>('0' + n % 10)) return nullptr;
+  return &p.entries[i].second;
+}
+
+bool copy_arguments_in_place(const Value& v, std::vector<Value>& out) {
+  if (!v.is_object()) return false;
+  const PropList& p = *v.props();
+  if (p.accessor_listed) return false;
+  ReadBorrow reading(p.borrow);
+  // The layout make_arguments_object gives: the elements, then "length".
+  size_t n = 0;
+  while (n < p.entries.size() && own_index_in_place(p, n)) ++n;
+  if (n >= p.entries.size() || !same_key(p.entries[n].first, "length")) return false;
+  const Value& len = p.entries[n].second;
+  if (!len.is_number() || len.as_number() != static_cast<double>(n)) return false;
+  out.clear();
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back(p.entries[i].second);
+  return true;
+}
+
+}  // namespace js
