@@ -137,6 +137,21 @@ TEST(Calls, ArgumentsObjectShapeAndParameterLink) {
        " Array.prototype.slice.call(arguments, 1).join(), Reflect.apply(Math.min, null, arguments)].join(' '); })(1, 5, 3)",
        "5 4,5,3 4,5,3 5,3 3"},
       {"class A { constructor(x, y) { this.s = x + y; } } class B extends A {} new B(1, 2).s", "3"},
+      // A body that only reads the count and the elements still sees every
+      // parameter write, however it is made, and any other key as the object has it.
+      {"var r = [];"
+       "r.push((function (a) { [a] = [5]; return arguments[0]; })(1));"
+       "r.push((function (a) { for (a in {x: 1}); return arguments[0]; })(1));"
+       "r.push((function (a) { ({a} = {a: 3}); return arguments[0]; })(1));"
+       "r.push((function (a) { a += 1; return arguments[0]; })(1));"
+       "r.push((function (a) { a++; return arguments[0]; })(1));"
+       "r.push((function (a) { var a = 8; return arguments[0]; })(1));"
+       "r.push((function () { var k = 'callee'; return typeof arguments[k]; })());"
+       "r.push((function () { 'use strict'; var k = 'callee'; try { arguments[k]; } catch (e) { return e.name; } })());"
+       "r.push((function () { var k = 'toString'; return arguments[k] === Object.prototype.toString; })());"
+       "r.push((function () { return arguments[0](); })(function () { return Object.prototype.toString.call(this); }));"
+       "r.join(' ')",
+       "5 x 3 2 2 8 function TypeError true [object Arguments]"},
   });
 }
 

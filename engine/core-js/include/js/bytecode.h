@@ -92,6 +92,11 @@ struct FnDef final : Record {
   // appears nowhere in it, nested functions included, and it holds no direct
   // eval): the call entry then binds no "this", or makes no "arguments" Array.
   bool reads_this = true, reads_arguments = true;
+  // The body reads only "arguments".length and its elements (or hands it to
+  // apply), holds no nested function, and no element it reads is linked to
+  // a parameter: the call binds a plain list of the values, which answers
+  // any other key as the arguments object would.
+  bool arguments_as_list = false;
   // A generator whose parameters have work of their own: a call runs the body
   // to its first (engine-made) yield before handing out the generator.
   bool params_at_call = false;

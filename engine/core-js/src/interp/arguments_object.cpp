@@ -77,7 +77,7 @@ Value make_arguments_object(const Value& callee, const Rc<Env>& env, const Value
   const bool sloppy = def->sloppy;
   const CallNames* names = def->call_names.get();
   size_t mapped = 0;
-  if (sloppy && names && names->plain) mapped = std::min({argc, names->params.size(), kMappedLimit});
+  if (sloppy && names && names->plain && env) mapped = std::min({argc, names->params.size(), kMappedLimit});
   std::vector<std::pair<std::string, Value>> entries;
   entries.reserve(argc + (sloppy ? 6 : 9) + (mapped ? 2 : 0));
   for (size_t i = 0; i < argc; ++i) entries.emplace_back(std::string(index_text(i).view()), args[i]);
@@ -111,6 +111,30 @@ Value make_arguments_object(const Value& callee, const Rc<Env>& env, const Value
   register_accessor_list(&p);
   p.write_marks = true;
   return object;
+}
+
+namespace {
+// The mark an arguments list carries in its cell (arrays leave the byte 0).
+constexpr uint8_t kArgumentsListMark = 2;
+}  // namespace
+
+Value make_arguments_list(const Value& callee, const Value* args, size_t argc) {
+  auto data = make_rc<ArrayData>();
+  data->items.assign(args, args + argc);
+  data->named = callee;
+  Value list = Value::from_array_rc(std::move(data));
+  list.cell()->intrinsic = kArgumentsListMark;
+  return list;
+}
+
+bool is_arguments_list(const Value& v) { return v.is_array() && v.cell()->intrinsic == kArgumentsListMark; }
+
+Value arguments_object_of_list(const Value& list) {
+  const ArrayData& data = *list.array_data();
+  const Value& callee = data.named;
+  if (!callee.is_function()) return Value::new_array(data.items);
+  const std::vector<Value> items = data.items;
+  return make_arguments_object(callee, Rc<Env>(), items.data(), items.size());
 }
 
 bool maps_parameters(const PropList& p) { return p.accessor_listed && mapped_mask(p) != 0; }

@@ -19,6 +19,14 @@ namespace js {
 
 // A new arguments object for a call of `callee` whose activation is `env`.
 Value make_arguments_object(const Value& callee, const Rc<Env>& env, const Value* args, size_t argc);
+// The plain list a body that only reads the count and the elements binds
+// (FnDef::arguments_as_list): an Array marked apart, holding the callee
+// where an Array keeps its named properties.
+Value make_arguments_list(const Value& callee, const Value* args, size_t argc);
+bool is_arguments_list(const Value& v);
+// The arguments object such a list stands for, made now (a read of a key
+// the list does not answer as the object would).
+Value arguments_object_of_list(const Value& list);
 // Whether an own list maps some of its indices to parameters.
 bool maps_parameters(const PropList& p);
 // Copies each mapped parameter's current value into its index property.

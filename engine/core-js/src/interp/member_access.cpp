@@ -699,6 +699,10 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
   }
   if (object.is_array()) {
     int64_t i = element_index_of(key);
+    // A plain list standing for an arguments object answers other keys as
+    // the object does.
+    if ((i < 0 || static_cast<size_t>(i) >= object.array_data()->items.size()) && is_arguments_list(object))
+      return read_index(vm, arguments_object_of_list(object), key);
     if (i >= 0) {
       const auto& items = object.array_data()->items;
       return Completion::normal(static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : Value());

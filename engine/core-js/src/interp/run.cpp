@@ -637,7 +637,9 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
     }
   }
   if (def->reads_arguments)
-    env->map.add(names.arguments_name.get(), kArgumentsHash, make_arguments_object(callee, env, args, argc));
+    env->map.add(names.arguments_name.get(), kArgumentsHash,
+                 def->arguments_as_list ? make_arguments_list(callee, args, argc)
+                                        : make_arguments_object(callee, env, args, argc));
   if (names.plain) {
     // Distinct names not bound yet: each is added without a search.
     for (size_t i = 0; i < names.params.size(); ++i)
@@ -1111,6 +1113,7 @@ L_MakeFunction: {
   def->sloppy = tmpl->sloppy;
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;
+  def->arguments_as_list = tmpl->arguments_as_list;
   def->params_at_call = tmpl->params_at_call;
   jit_share_function_cells(*ops[pc].fn(), *def);
   def->name = tmpl->name;
@@ -1325,7 +1328,7 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
-  if (read_element_in_place(r.stack) || read_typed_element_in_place(r.stack) || read_own_index_in_place(r.stack))
+  if (read_element_in_place(r.stack) || read_own_index_in_place(r.stack) || read_typed_element_in_place(r.stack))
     FAST_NEXT();
   SYNC_STEPS();
   Value k = r.pop();
