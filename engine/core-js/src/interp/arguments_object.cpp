@@ -14,11 +14,12 @@ namespace js {
 
 namespace {
 
-// The hidden entries of a mapped list: the scope handle (a function cell of
-// the callee's definition over the activation's scope) and the mask of the
-// indices still mapped. At most this many parameters are mapped (the mask
-// is a number that holds its bits exactly).
-constexpr std::string_view kScopeKey = "__args_scope__";
+// The hidden entries of a mapped list: the activation's address (0 once it
+// ended; see Env::linked_arguments), the callee (whose definition names the
+// parameters) and the mask of the indices still mapped. At most this many
+// parameters are mapped (the mask is a number that holds its bits exactly).
+constexpr std::string_view kEnvKey = "__args_env__";
+constexpr std::string_view kCalleeKey = "__args_fn__";
 constexpr std::string_view kMappedKey = "__args_mapped__";
 constexpr size_t kMappedLimit = 52;
 
@@ -42,8 +43,9 @@ Completion throw_restricted_callee(const Value&, const Value*, size_t) {
 
 const Value* own_entry(const PropList& p, std::string_view key) {
   if (!p.entries.may_hold(key)) return nullptr;
-  for (const auto& e : p.entries)
-    if (same_key(e.first, key)) return &e.second;
+  // The hidden entries sit at the end of the list.
+  for (size_t i = p.entries.size(); i-- > 0;)
+    if (same_key(p.entries[i].first, key)) return &p.entries[i].second;
   return nullptr;
 }
 
@@ -52,22 +54,22 @@ uint64_t mapped_mask(const PropList& p) {
   return m && m->is_number() ? static_cast<uint64_t>(m->as_number()) : 0;
 }
 
-// The binding of mapped parameter `i` in the activation the handle names.
-Value* parameter_binding(const Value& scope, size_t i) {
-  if (!scope.is_function()) return nullptr;
-  const FnDef* def = scope.fn_def();
-  Env* env = scope.fn_env();
-  if (!env || !def->call_names || i >= def->call_names->params.size()) return nullptr;
-  const auto& [name, hash] = def->call_names->params[i];
-  return env->map.find(BindingName(name->text, hash));
+// The activation the list is linked to, while it lasts.
+Env* linked_env(const PropList& p) {
+  const Value* address = own_entry(p, kEnvKey);
+  if (!address || !address->is_number() || address->as_number() == 0) return nullptr;
+  return reinterpret_cast<Env*>(static_cast<uintptr_t>(address->as_number()));
 }
 
-// The position of index `i`'s own entry: where the list was laid out, else
-// found by its key.
-std::optional<size_t> index_position(const PropList& p, size_t i) {
-  const IndexText key = index_text(i);
-  if (i < p.entries.size() && same_key(p.entries[i].first, key.view())) return i;
-  return find_own_property(p, key.view());
+// The binding of mapped parameter `i` there.
+Value* parameter_binding(const PropList& p, size_t i) {
+  Env* env = linked_env(p);
+  const Value* callee = own_entry(p, kCalleeKey);
+  if (!env || !callee || !callee->is_function()) return nullptr;
+  const FnDef* def = callee->fn_def();
+  if (!def->call_names || i >= def->call_names->params.size()) return nullptr;
+  const auto& [name, hash] = def->call_names->params[i];
+  return env->map.find(BindingName(name->text, hash));
 }
 
 }  // namespace
@@ -79,7 +81,7 @@ Value make_arguments_object(const Value& callee, const Rc<Env>& env, const Value
   size_t mapped = 0;
   if (sloppy && names && names->plain && env) mapped = std::min({argc, names->params.size(), kMappedLimit});
   std::vector<std::pair<std::string, Value>> entries;
-  entries.reserve(argc + (sloppy ? 6 : 9) + (mapped ? 2 : 0));
+  entries.reserve(argc + (sloppy ? 7 : 9) + (mapped ? 3 : 0));
   for (size_t i = 0; i < argc; ++i) entries.emplace_back(std::string(index_text(i).view()), args[i]);
   const Value yes = Value::boolean(true);
   entries.emplace_back("length", Value::number(static_cast<double>(argc)));
@@ -103,13 +105,14 @@ Value make_arguments_object(const Value& callee, const Rc<Env>& env, const Value
     if (sloppy) return Value::object_from_plain_pairs(std::move(entries));
     return Value::object_from_pairs(std::move(entries));
   }
-  entries.emplace_back(std::string(kScopeKey), Value::new_function(Rc<FnDef>::share(def), env));
+  entries.emplace_back(std::string(kEnvKey), Value::number(static_cast<double>(reinterpret_cast<uintptr_t>(env.get()))));
+  entries.emplace_back(std::string(kCalleeKey), callee);
   const uint64_t mask = mapped == 64 ? ~uint64_t{0} : (uint64_t{1} << mapped) - 1;
   entries.emplace_back(std::string(kMappedKey), Value::number(static_cast<double>(mask)));
   Value object = Value::object_from_plain_pairs(std::move(entries));
   PropList& p = *object.props();
-  register_accessor_list(&p);
   p.write_marks = true;
+  env->linked_arguments = Rc<PropList>::share(&p);
   return object;
 }
 
@@ -137,25 +140,13 @@ Value arguments_object_of_list(const Value& list) {
   return make_arguments_object(callee, Rc<Env>(), items.data(), items.size());
 }
 
-bool maps_parameters(const PropList& p) { return p.accessor_listed && mapped_mask(p) != 0; }
+bool maps_parameters(const PropList& p) { return p.write_marks && mapped_mask(p) != 0; }
 
 void refresh_mapped_arguments(const Value& object) {
   if (!object.is_object()) return;
   PropList& p = *object.props();
-  uint64_t mask = mapped_mask(p);
-  if (!mask) return;
-  const Value* scope = own_entry(p, kScopeKey);
-  if (!scope) return;
-  for (size_t i = 0; mask; ++i, mask >>= 1) {
-    if (!(mask & 1)) continue;
-    const Value* binding = parameter_binding(*scope, i);
-    std::optional<size_t> at = index_position(p, i);
-    if (!binding || !at) continue;
-    Value current = *binding;
-    Value old;  // released once the borrow has ended
-    WriteBorrow writing(p.borrow);
-    old = std::exchange(p.entries[*at].second, std::move(current));
-  }
+  if (!mapped_mask(p)) return;
+  if (Env* env = linked_env(p)) copy_linked_parameters(*env, p);
 }
 
 void write_mapped_argument(const Value& object, std::string_view key, const Value& v) {
@@ -164,9 +155,7 @@ void write_mapped_argument(const Value& object, std::string_view key, const Valu
   if (i < 0 || static_cast<uint64_t>(i) >= kMappedLimit) return;
   const PropList& p = *object.props();
   if (!(mapped_mask(p) >> i & 1)) return;
-  const Value* scope = own_entry(p, kScopeKey);
-  if (!scope) return;
-  if (Value* binding = parameter_binding(*scope, static_cast<size_t>(i))) {
+  if (Value* binding = parameter_binding(p, static_cast<size_t>(i))) {
     Value old = std::exchange(*binding, v);
   }
 }
@@ -186,22 +175,15 @@ void unmap_argument(const Value& object, std::string_view key) {
 }
 
 const Value* own_index_in_place(const PropList& p, size_t i) {
-  if (p.accessor_listed || i >= p.entries.size()) return nullptr;
-  const std::string& k = p.entries[i].first;
-  // The key must be the index's decimal text: compared without making it.
-  size_t digits = 1;
-  for (size_t n = i; n >= 10; n /= 10) ++digits;
-  if (k.size() != digits) return nullptr;
-  size_t n = i;
-  for (size_t d = digits; d-- > 0; n /= 10)
-    if (k[d] != static_cast<char>('0' + n % 10)) return nullptr;
+  if (p.accessor_listed || p.write_marks || i >= p.entries.size() || !key_names_index(p.entries[i].first, i))
+    return nullptr;
   return &p.entries[i].second;
 }
 
 bool copy_arguments_in_place(const Value& v, std::vector<Value>& out) {
   if (!v.is_object()) return false;
   const PropList& p = *v.props();
-  if (p.accessor_listed) return false;
+  if (p.accessor_listed || p.write_marks) return false;
   ReadBorrow reading(p.borrow);
   // The layout make_arguments_object gives: the elements, then "length".
   size_t n = 0;

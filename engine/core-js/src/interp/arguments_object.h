@@ -7,8 +7,8 @@
 // follows it) and a mask of the indices still mapped. The parameter binding
 // holds the value; the index property is brought up to date before the
 // slow paths read it, and a write or define of it goes on to the binding.
-// Such a list is marked as holding accessors and write marks, so the
-// member caches and the plain paths leave it to those slow paths.
+// Such a list is marked as holding write marks, so writes take the full
+// path; reads of an index name bring the list up to date first.
 #include <string_view>
 #include <vector>
 

@@ -381,12 +381,15 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
     if (object.props()->promise)
       if (std::optional<Completion> inherited = promise_prototype_read(vm, object, name)) return std::move(*inherited);
+    // An index of a mapped arguments object reads its parameter now.
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9' && object.props()->write_marks &&
+        maps_parameters(*object.props()))
+      refresh_mapped_arguments(object);
     if (PlainRead plain = plain_chain_read(object, name); plain.value) {
       fill_member_cache(vm, ic_at, plain.at);
       return Completion::normal(*plain.value);
     }
     // An index of a mapped arguments object reads its parameter now.
-    if (object.props()->accessor_listed && maps_parameters(*object.props())) refresh_mapped_arguments(object);
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
     if (own.proxy) return proxy_get(vm, object, name, object);
