@@ -241,12 +241,6 @@ struct Env final : Record {
   uint8_t flag = 0;
   bool is_with = false;
   Value with_object;
-  // The property list of an arguments object whose indices are linked to
-  // this activation's parameters. The list names this record only by its
-  // address (a number under "__args_env__"), which the record's end sets
-  // to 0: the link holds no reference back, so no cycle is made.
-  Rc<PropList> linked_arguments;
-  ~Env() override;
 
   static Rc<Env> new_root();
   static Rc<Env> new_child(const Rc<Env>& parent, uint8_t flag) {
@@ -265,7 +259,7 @@ struct Env final : Record {
 };
 
 // Copies into a linked arguments object's indices the values the
-// activation's parameters hold now (see Env::linked_arguments).
+// activation's parameters hold now (see interp/arguments_object.h).
 void copy_linked_parameters(Env& env, PropList& list);
 
 // Walks outward; object scopes answer from their with-object first (own

@@ -14,11 +14,12 @@ namespace js {
 
 namespace {
 
-// The hidden entries of a mapped list: the activation's address (0 once it
-// ended; see Env::linked_arguments), the callee (whose definition names the
-// parameters) and the mask of the indices still mapped. At most this many
-// parameters are mapped (the mask is a number that holds its bits exactly).
-constexpr std::string_view kEnvKey = "__args_env__";
+// The hidden entries of a mapped list: the scope handle (a function cell of
+// the callee's definition over the activation's scope, which the cycle
+// collector follows), the callee (whose definition names the parameters)
+// and the mask of the indices still mapped. At most this many parameters
+// are mapped (the mask is a number that holds its bits exactly).
+constexpr std::string_view kScopeKey = "__args_scope__";
 constexpr std::string_view kCalleeKey = "__args_fn__";
 constexpr std::string_view kMappedKey = "__args_mapped__";
 constexpr size_t kMappedLimit = 52;
@@ -54,11 +55,10 @@ uint64_t mapped_mask(const PropList& p) {
   return m && m->is_number() ? static_cast<uint64_t>(m->as_number()) : 0;
 }
 
-// The activation the list is linked to, while it lasts.
+// The activation the list is linked to.
 Env* linked_env(const PropList& p) {
-  const Value* address = own_entry(p, kEnvKey);
-  if (!address || !address->is_number() || address->as_number() == 0) return nullptr;
-  return reinterpret_cast<Env*>(static_cast<uintptr_t>(address->as_number()));
+  const Value* scope = own_entry(p, kScopeKey);
+  return scope && scope->is_function() ? scope->fn_env() : nullptr;
 }
 
 // The binding of mapped parameter `i` there.
@@ -105,14 +105,13 @@ Value make_arguments_object(const Value& callee, const Rc<Env>& env, const Value
     if (sloppy) return Value::object_from_plain_pairs(std::move(entries));
     return Value::object_from_pairs(std::move(entries));
   }
-  entries.emplace_back(std::string(kEnvKey), Value::number(static_cast<double>(reinterpret_cast<uintptr_t>(env.get()))));
+  entries.emplace_back(std::string(kScopeKey), Value::new_function(Rc<FnDef>::share(def), env));
   entries.emplace_back(std::string(kCalleeKey), callee);
   const uint64_t mask = mapped == 64 ? ~uint64_t{0} : (uint64_t{1} << mapped) - 1;
   entries.emplace_back(std::string(kMappedKey), Value::number(static_cast<double>(mask)));
   Value object = Value::object_from_plain_pairs(std::move(entries));
   PropList& p = *object.props();
   p.write_marks = true;
-  env->linked_arguments = Rc<PropList>::share(&p);
   return object;
 }
 

@@ -122,15 +122,6 @@ using FreeScopes = FreeBlocks<Env, sizeof(Env), 256>;
 
 void* Env::operator new(size_t size) { return size == sizeof(Env) ? FreeScopes::take() : ::operator new(size); }
 
-Env::~Env() {
-  if (!linked_arguments) return;
-  // The object keeps the values the parameters had last, and the link ends:
-  // its address, a number, is written over with 0.
-  copy_linked_parameters(*this, *linked_arguments);
-  for (auto& [key, value] : linked_arguments->entries)
-    if (same_key(key, "__args_env__")) value.overwrite_plain_with_number(0);
-}
-
 void copy_linked_parameters(Env& env, PropList& list) {
   const Value* mask_value = nullptr;
   const Value* callee = nullptr;
