@@ -48,4 +48,36 @@ void BM_InstanceOfAndInLoopAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_InstanceOfAndInLoopAlone)->Unit(benchmark::kMillisecond);
 
+// Calls that read their arguments: a loop over the count and the elements,
+// a wrapper passing them on through apply, the same loop in a function whose
+// parameters are linked to them, and one that hands the object on (the full
+// arguments object, made at each call).
+void BM_ArgumentsLoop(benchmark::State& state) {
+  run_script(state,
+             "function sum() { var s = 0; for (var i = 0; i < arguments.length; i++) s += arguments[i]; return s; }"
+             "var t = 0; for (var k = 0; k < 30000; k++) t += sum(1, 2, 3, 4, 5, 6, 7, 8); t");
+}
+BENCHMARK(BM_ArgumentsLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ArgumentsApply(benchmark::State& state) {
+  run_script(state,
+             "function add(a, b, c) { return a + b + c; } function wrap() { return add.apply(this, arguments); }"
+             "var t = 0; for (var k = 0; k < 100000; k++) t += wrap(1, 2, 3); t");
+}
+BENCHMARK(BM_ArgumentsApply)->Unit(benchmark::kMillisecond);
+
+void BM_ArgumentsLinkedLoop(benchmark::State& state) {
+  run_script(state,
+             "function sum(a, b, c) { var s = 0; for (var i = 0; i < arguments.length; i++) s += arguments[i];"
+             " return s + a; } var t = 0; for (var k = 0; k < 30000; k++) t += sum(1, 2, 3, 4, 5); t");
+}
+BENCHMARK(BM_ArgumentsLinkedLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ArgumentsObjectHandedOn(benchmark::State& state) {
+  run_script(state,
+             "function count(o) { return o.length; } function f(a) { return count(arguments) + a; }"
+             "var t = 0; for (var k = 0; k < 100000; k++) t += f(1, 2, 3); t");
+}
+BENCHMARK(BM_ArgumentsObjectHandedOn)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -100,6 +100,61 @@ TEST(Calls, ResolveAndRejectFunctionsSettleOnce) {
   EXPECT_EQ(lines, (std::vector<std::string>{"p then 5", "q catch no"}));
 }
 
+// The arguments object: its own keys and attributes, its tag, holes after a
+// delete, and the link between indices and parameters of a sloppy function
+// with plain parameters (broken by delete, an accessor or read-only define
+// and freeze); strict and rest-parameter calls get an unlinked copy.
+TEST(Calls, ArgumentsObjectShapeAndParameterLink) {
+  js_test::expect_outcomes({
+      {"(function () { return [Object.prototype.toString.call(arguments), Array.isArray(arguments),"
+       " typeof arguments.push, Object.getPrototypeOf(arguments) === Object.prototype,"
+       " Object.getOwnPropertyNames(arguments).join(), Object.keys(arguments).join(),"
+       " arguments[Symbol.iterator] === Array.prototype.values].join(' '); })(1, 2)",
+       "[object Arguments] false undefined true 0,1,length,callee 0,1 true"},
+      {"var f = function () { var d = Object.getOwnPropertyDescriptor(arguments, 'length');"
+       " return [d.value, d.writable, d.enumerable, d.configurable, arguments.callee === f].join(); }; f(1)",
+       "1,true,false,true,true"},
+      // A delete leaves a hole; length stays; a later write is an ordinary property.
+      {"(function () { delete arguments[1]; return [1 in arguments, arguments.length, JSON.stringify(arguments),"
+       " Array.prototype.join.call(arguments, '-')].join(' '); })(1, 2, 3)",
+       "false 3 {\"0\":1,\"2\":3} 1--3"},
+      // Writes go both ways while an index is linked.
+      {"(function (a, b) { arguments[0] = 9; b = 7; return [a, arguments[1], arguments.length].join(); })(1, 2)", "9,7,2"},
+      {"(function (a, b) { b = 7; return arguments[1] + ':' + arguments.length; })(1)", "undefined:1"},
+      {"(function (a) { delete arguments[0]; arguments[0] = 5; a = 6; return [a, arguments[0]].join(); })(1)", "6,5"},
+      {"(function (a) { Object.defineProperty(arguments, '0', {value: 10, writable: false}); var r = a;"
+       " a = 4; return [r, arguments[0]].join(); })(1)", "10,10"},
+      {"(function (a) { Object.defineProperty(arguments, '0', {get: function () { return 'g'; }});"
+       " a = 4; return [a, arguments[0]].join(); })(1)", "4,g"},
+      {"(function (a) { a = 3; var d = Object.getOwnPropertyDescriptor(arguments, '0');"
+       " Object.freeze(arguments); a = 8; return [d.value, arguments[0]].join(); })(1)", "3,3"},
+      // Unlinked: strict code, rest parameters; a strict callee throws.
+      {"(function (a) { 'use strict'; a = 2; arguments[0] = 3; var e; try { arguments.callee; } catch (x) { e = x.name; }"
+       " return [a, arguments[0], e].join(); })(1)", "2,3,TypeError"},
+      {"(function (a, ...r) { a = 2; return arguments[0]; })(1)", "1"},
+      // Built-ins take it as an array-like.
+      {"(function (a) { a = 4; return [Math.max.apply(null, arguments), [...arguments].join(), Array.from(arguments).join(),"
+       " Array.prototype.slice.call(arguments, 1).join(), Reflect.apply(Math.min, null, arguments)].join(' '); })(1, 5, 3)",
+       "5 4,5,3 4,5,3 5,3 3"},
+      {"class A { constructor(x, y) { this.s = x + y; } } class B extends A {} new B(1, 2).s", "3"},
+      // A body that only reads the count and the elements still sees every
+      // parameter write, however it is made, and any other key as the object has it.
+      {"var r = [];"
+       "r.push((function (a) { [a] = [5]; return arguments[0]; })(1));"
+       "r.push((function (a) { for (a in {x: 1}); return arguments[0]; })(1));"
+       "r.push((function (a) { ({a} = {a: 3}); return arguments[0]; })(1));"
+       "r.push((function (a) { a += 1; return arguments[0]; })(1));"
+       "r.push((function (a) { a++; return arguments[0]; })(1));"
+       "r.push((function (a) { var a = 8; return arguments[0]; })(1));"
+       "r.push((function () { var k = 'callee'; return typeof arguments[k]; })());"
+       "r.push((function () { 'use strict'; var k = 'callee'; try { arguments[k]; } catch (e) { return e.name; } })());"
+       "r.push((function () { var k = 'toString'; return arguments[k] === Object.prototype.toString; })());"
+       "r.push((function () { return arguments[0](); })(function () { return Object.prototype.toString.call(this); }));"
+       "r.join(' ')",
+       "5 x 3 2 2 8 function TypeError true [object Arguments]"},
+  });
+}
+
 TEST(Calls, ThisAndArguments) {
   js_test::expect_outcomes({
       {"function f() { return this === globalThis; } f()", "true"},

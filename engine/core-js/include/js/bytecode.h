@@ -94,6 +94,11 @@ struct FnDef final : Record {
   bool reads_this = true, reads_arguments = true;
   // The same for `new.target`.
   bool reads_new_target = true;
+  // The body reads only "arguments".length and its elements (or hands it to
+  // apply), holds no nested function, and no element it reads is linked to
+  // a parameter: the call binds a plain list of the values, which answers
+  // any other key as the arguments object would.
+  bool arguments_as_list = false;
   // A generator whose parameters have work of their own: a call runs the body
   // to its first (engine-made) yield before handing out the generator.
   bool params_at_call = false;

@@ -301,6 +301,10 @@ struct Env final : Record {
   std::optional<Value> own_binding(std::string_view name) const;
 };
 
+// Copies into a linked arguments object's indices the values the
+// activation's parameters hold now (see interp/arguments_object.h).
+void copy_linked_parameters(Env& env, PropList& list);
+
 // Walks outward; object scopes answer from their with-object first (own
 // property, else the first non-undefined one along its prototype chain).
 std::optional<Value> env_lookup(const Env* env, std::string_view name);

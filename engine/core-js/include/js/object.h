@@ -118,6 +118,15 @@ void register_accessor_list(const PropList* props);
 int64_t element_index_of_text(const Value& key);
 // The same for a key text: the canonical decimal text of such a number, or -1.
 int64_t array_index_of_key(std::string_view key);
+// Whether a stored key is the decimal text of index `i` (compared in place).
+inline bool key_names_index(std::string_view key, size_t i) {
+  size_t digits = 1;
+  for (size_t n = i; n >= 10; n /= 10) ++digits;
+  if (key.size() != digits) return false;
+  for (size_t d = digits; d-- > 0; i /= 10)
+    if (key[d] != static_cast<char>('0' + i % 10)) return false;
+  return true;
+}
 inline int64_t element_index_of(const Value& key) {
   if (!key.is_number()) return element_index_of_text(key);
   double d = key.as_number();

@@ -8,6 +8,7 @@
 #include "builtins/native_names.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
+#include "interp/arguments_object.h"
 #include "interp/member_access.h"
 #include "builtins/regex_methods.h"
 #include "js/buffers.h"
@@ -320,6 +321,8 @@ ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out) {
     out = live_collection_members(v);
     return ArrayLike::Yes;
   }
+  if (copy_arguments_in_place(v, out)) return ArrayLike::Yes;
+  if (v.props()->write_marks) refresh_mapped_arguments(v);
   auto len = get_own_slot(v, "length");
   if (!len) return ArrayLike::No;
   double n = len->to_number();

@@ -10,6 +10,7 @@
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/proxy_invariants.h"
+#include "interp/arguments_object.h"
 #include "interp/member_access.h"
 #include "js/child_frames.h"
 #include "js/dom_bindings.h"
@@ -233,6 +234,7 @@ std::optional<Value> attribute_holder(const Value& v) {
 
 std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
   if (v.is_object()) {
+    if (v.props()->write_marks) refresh_mapped_arguments(v);
     // A String wrapper's length and characters are its own (ECMA-262 §10.4.3).
     if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
     if (auto d = object_descriptor(v, key)) return d;
@@ -649,7 +651,30 @@ Completion own_property_keys(const Value& o, std::vector<std::string>& out) {
   return Completion::normal(Value());
 }
 
+namespace {
+Completion define_ordinary_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws);
+}  // namespace
+
+// A mapped arguments object (ECMA-262 §10.4.4.2): the define sees the
+// parameter's value; an accessor or a read-only define ends the mapping, a
+// value given goes on to the parameter.
 Completion define_own_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
+  if (!proxied.is_object() || !proxied.props()->write_marks || !maps_parameters(*proxied.props()))
+    return define_ordinary_property(proxied, key, d, throws);
+  refresh_mapped_arguments(proxied);
+  Completion c = define_ordinary_property(proxied, key, d, throws);
+  if (c.thrown || !c.value.to_boolean()) return c;
+  if (d.is_accessor()) {
+    unmap_argument(proxied, key);
+    return c;
+  }
+  if (d.value) write_mapped_argument(proxied, key, *d.value);
+  if (d.writable && !*d.writable) unmap_argument(proxied, key);
+  return c;
+}
+
+namespace {
+Completion define_ordinary_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
   // A chain of proxies is walked, not recursed into. An ordinary object's
   // list is searched once: the scan below also tells a proxy.
   Value target = proxied;
@@ -737,6 +762,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
   if (d.configurable) write_mark(o, kNoConf, key, !*d.configurable, s.noconf);
   return Completion::normal(Value::boolean(true));
 }
+}  // namespace
 
 void make_function_prototype_own(const Value& v) {
   if (!v.is_function()) return;
@@ -788,6 +814,7 @@ bool delete_own_property(const Value& v, std::string_view key) {
   if (s.enum_mark) delete_property(o, attr_marker(kEnum, key));
   if (s.nonenum) delete_property(o, attr_marker(kNonEnum, key));
   if (s.nonwritable) delete_property(o, attr_marker(kNonWritable, key));
+  if (o.props()->write_marks) unmap_argument(o, key);
   return true;
 }
 
@@ -815,6 +842,12 @@ void set_integrity_level(const Value& v, bool frozen) {
   std::optional<Value> holder = attribute_holder(v);
   if (!holder) return;
   if (frozen) {
+    // Every index turns read-only: a mapped arguments object keeps the
+    // values its parameters hold now and follows them no longer.
+    if (holder->props()->write_marks) {
+      refresh_mapped_arguments(*holder);
+      unmap_argument(*holder, {});
+    }
     set_property(*holder, "__frozen__", Value::boolean(true));
     return;
   }

@@ -3,6 +3,7 @@
 // and CreateListFromArrayLike, which f.apply shares.
 #include <cmath>
 
+#include "interp/arguments_object.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
@@ -42,6 +43,8 @@ Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value
     return Completion::normal(Value());
   }
   if (!(v.is_object() || v.is_function())) return throw_error("TypeError: CreateListFromArrayLike called on non-object");
+  // An arguments object as its call made it (`f.apply(this, arguments)`).
+  if (copy_arguments_in_place(v, out)) return Completion::normal(Value());
   Completion length = read_member(vm, v, "length");
   if (length.thrown) return length;
   double n = length.value.to_number();

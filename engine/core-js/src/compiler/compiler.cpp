@@ -279,8 +279,23 @@ namespace {
 // the input.
 struct BodyReads {
   bool this_value = false, arguments = false, new_target = false;
-  bool all() const { return this_value && arguments && new_target; }
+  // How "arguments" is used: only as `arguments.length`, `arguments[k]`
+  // read (not called, deleted, stepped or written) and `f.apply(t,
+  // arguments)`, or otherwise (`escapes`); whether an element is read; and
+  // whether the body holds a nested function (whose uses are not told apart).
+  bool arguments_escape = false, arguments_elements = false, nested_function = false;
+  // The names the body assigns or declares with var.
+  std::vector<std::string> assigned;
+  bool all() const { return this_value && arguments && new_target && arguments_escape; }
 };
+
+bool is_arguments_ident(const Expr& e) { return e.is<expr::Ident>() && e.as<expr::Ident>().name == "arguments"; }
+// The "arguments" a member read or write is made on, if any.
+const Expr* arguments_base(const Expr& e) {
+  if (e.is<expr::Index>() && is_arguments_ident(*e.as<expr::Index>().object)) return &*e.as<expr::Index>().object;
+  if (e.is<expr::Member>() && is_arguments_ident(*e.as<expr::Member>().object)) return &*e.as<expr::Member>().object;
+  return nullptr;
+}
 
 BodyReads scan_body_reads(const std::vector<Stmt>& body) {
   BodyReads reads;
@@ -294,22 +309,64 @@ BodyReads scan_body_reads(const std::vector<Stmt>& body) {
     else if (name == "this") reads.this_value = true;
     else if (name == "__newtarget__") reads.new_target = true;
   };
+  // The "arguments" names met as the base of a plain read, and those met
+  // where the object itself is handed on (the this of a call, a delete, a
+  // step); a parent is seen before its children.
+  std::vector<const Expr*> read_bases, handed_bases;
+  auto listed = [](const std::vector<const Expr*>& list, const Expr* e) {
+    return std::find(list.begin(), list.end(), e) != list.end();
+  };
   while ((!stmts.empty() || !exprs.empty()) && !reads.all()) {
     if (!exprs.empty()) {
       const Expr* e = exprs.back();
       exprs.pop_back();
-      if (e->is<expr::Ident>()) note_name(e->as<expr::Ident>().name);
-      else if (e->is<expr::Assign>()) note_name(e->as<expr::Assign>().name);
-      else if (e->is<expr::Call>()) {
-        const Expr& callee = *e->as<expr::Call>().callee;
-        if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval") reads = {true, true, true};
+      if (e->is<expr::Ident>()) {
+        note_name(e->as<expr::Ident>().name);
+        if (is_arguments_ident(*e) && (!listed(read_bases, e) || listed(handed_bases, e))) reads.arguments_escape = true;
+      } else if (e->is<expr::Assign>()) {
+        note_name(e->as<expr::Assign>().name);
+        reads.assigned.push_back(e->as<expr::Assign>().name);
+      } else if (e->is<expr::Call>()) {
+        const expr::Call& call = e->as<expr::Call>();
+        const Expr& callee = *call.callee;
+        if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval") {
+          reads.this_value = reads.arguments = reads.new_target = reads.arguments_escape = true;
+        }
+        if (const Expr* base = arguments_base(callee)) handed_bases.push_back(base);
+        if (callee.is<expr::Member>() && callee.as<expr::Member>().property == "apply" && call.args.size() == 2 &&
+            is_arguments_ident(call.args[1])) {
+          read_bases.push_back(&call.args[1]);
+          reads.arguments_elements = true;
+        }
+      } else if (e->is<expr::Index>()) {
+        if (const Expr* base = arguments_base(*e)) {
+          read_bases.push_back(base);
+          reads.arguments_elements = true;
+        }
+      } else if (e->is<expr::Member>()) {
+        if (const Expr* base = arguments_base(*e); base && e->as<expr::Member>().property == "length")
+          read_bases.push_back(base);
+      } else if (e->is<expr::Unary>()) {
+        if (const Expr* base = arguments_base(*e->as<expr::Unary>().expr); base && e->as<expr::Unary>().op == "delete")
+          handed_bases.push_back(base);
+      } else if (e->is<expr::Update>()) {
+        const Expr& target = *e->as<expr::Update>().target;
+        if (const Expr* base = arguments_base(target)) handed_bases.push_back(base);
+        if (target.is<expr::Ident>()) reads.assigned.push_back(target.as<expr::Ident>().name);
+      } else if (e->is<expr::Function>() || e->is<expr::Generator>()) {
+        reads.nested_function = true;
       }
       each_child_of_expr(*e, on_expr, on_stmt);
       continue;
     }
     const Stmt* s = stmts.back();
     stmts.pop_back();
-    if (s->is<stmt::VarDecl>()) note_name(s->as<stmt::VarDecl>().name);
+    if (s->is<stmt::VarDecl>()) {
+      note_name(s->as<stmt::VarDecl>().name);
+      reads.assigned.push_back(s->as<stmt::VarDecl>().name);
+    }
+    if (s->is<stmt::FunctionDecl>() || s->is<stmt::GeneratorDecl>()) reads.nested_function = true;
+    if (s->is<stmt::With>()) reads.arguments_escape = true;
     each_child_of_stmt(*s, on_expr, on_stmt);
   }
   return reads;
@@ -384,6 +441,18 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
     def->reads_this = reads.this_value;
     def->reads_arguments = reads.arguments;
     def->reads_new_target = reads.new_target;
+    // A body that only reads the count and the elements (or hands them to
+    // apply) sees no difference between the arguments object and a plain
+    // list of the values, unless an element it reads is linked to a
+    // parameter it may assign.
+    bool linked = !function_strict && def->call_names->plain && !params.empty();
+    if (linked) {
+      linked = false;
+      for (const std::string& p : params)
+        linked = linked || std::find(reads.assigned.begin(), reads.assigned.end(), p) != reads.assigned.end();
+    }
+    def->arguments_as_list = reads.arguments && !reads.arguments_escape && !reads.nested_function &&
+                             !(linked && reads.arguments_elements);
   } else {
     def->reads_this = def->reads_arguments = def->reads_new_target = false;
   }

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
+#include "interp/arguments_object.h"
 #include "builtins/proxy_invariants.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -394,10 +395,15 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
     if (object.props()->promise)
       if (std::optional<Completion> inherited = promise_prototype_read(vm, object, name)) return std::move(*inherited);
+    // An index of a mapped arguments object reads its parameter now.
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9' && object.props()->write_marks &&
+        maps_parameters(*object.props()))
+      refresh_mapped_arguments(object);
     if (PlainRead plain = plain_chain_read(object, name); plain.value) {
       fill_member_cache(vm, ic_at, plain.at);
       return Completion::normal(*plain.value);
     }
+    // An index of a mapped arguments object reads its parameter now.
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
     if (own.proxy) return proxy_get(vm, object, name, object);
@@ -602,6 +608,8 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
   if (own.at) {
     replace_own_value(object, *own.at, v);
     fill_member_cache(vm, ic_at, *own.at);
+    // A mapped index of an arguments object writes its parameter too.
+    if (object.props()->write_marks) write_mapped_argument(object, name, v);
     return Completion::normal(v);
   }
   set_property(object, name, v);
@@ -709,6 +717,10 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
   }
   if (object.is_array()) {
     int64_t i = element_index_of(key);
+    // A plain list standing for an arguments object answers other keys as
+    // the object does.
+    if ((i < 0 || static_cast<size_t>(i) >= object.array_data()->items.size()) && is_arguments_list(object))
+      return read_index(vm, arguments_object_of_list(object), key);
     if (i >= 0) {
       const auto& items = object.array_data()->items;
       return Completion::normal(static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : Value());
@@ -717,6 +729,13 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_str()) {
     int64_t i = element_index_of(key);
     if (i >= 0) return Completion::normal(get_index(object, key));
+  }
+  // An own data index at its own position (an arguments object's elements):
+  // read without making its key text.
+  if (object.is_object() && key.is_number()) {
+    const int64_t i = element_index_of(key);
+    if (const Value* own = i >= 0 ? own_index_in_place(*object.props(), static_cast<size_t>(i)) : nullptr)
+      return Completion::normal(*own);
   }
   // A live collection's index names its member now (an own property of
   // that name, set by script, still wins).

@@ -17,6 +17,7 @@
 #include "js/object.h"
 #include "js/typed_array_access.h"
 #include "js/vm.h"
+#include "arguments_object.h"
 #include "debugger_hook.h"
 #include "interp_steps.h"
 #include "member_access.h"
@@ -479,6 +480,22 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return true;
 }
 
+// GetIndex of an Object's own data index held at its own position (an
+// arguments object's elements): [object, index] becomes [value].
+[[gnu::noinline]] bool read_own_index_in_place(OperandStack& stack) {
+  if (stack.size() < 2 || !stack.back().is_number()) return false;
+  Value& object_slot = stack[stack.size() - 2];
+  if (!object_slot.is_object()) return false;
+  const double d = stack.back().as_number();
+  if (!(d >= 0 && d < 4294967295.0) || static_cast<double>(static_cast<size_t>(d)) != d) return false;
+  const Value* own = own_index_in_place(*object_slot.props(), static_cast<size_t>(d));
+  if (!own) return false;
+  Value v = *own;
+  stack.pop_back();
+  object_slot = std::move(v);
+  return true;
+}
+
 // SetIndex of an element when no walk of the list is under way:
 // [array, index, value] becomes [value].
 [[gnu::noinline]] bool write_element_in_place(OperandStack& stack) {
@@ -629,7 +646,9 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
     }
   }
   if (def->reads_arguments)
-    env->map.add(names.arguments_name.get(), kArgumentsHash, Value::new_array(std::vector<Value>(args, args + argc)));
+    env->map.add(names.arguments_name.get(), kArgumentsHash,
+                 def->arguments_as_list ? make_arguments_list(callee, args, argc)
+                                        : make_arguments_object(callee, env, args, argc));
   if (def->reads_new_target) [[unlikely]] {
     // Bound even for a plain call (as undefined), so that a nested body
     // never sees an enclosing constructor's.
@@ -1112,6 +1131,7 @@ L_MakeFunction: {
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;
   def->reads_new_target = tmpl->reads_new_target;
+  def->arguments_as_list = tmpl->arguments_as_list;
   def->params_at_call = tmpl->params_at_call;
   def->written = tmpl->written;
   jit_share_function_cells(*ops[pc].fn(), *def);
@@ -1328,7 +1348,8 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
-  if (read_element_in_place(r.stack) || read_typed_element_in_place(r.stack)) FAST_NEXT();
+  if (read_element_in_place(r.stack) || read_own_index_in_place(r.stack) || read_typed_element_in_place(r.stack))
+    FAST_NEXT();
   SYNC_STEPS();
   Value k = r.pop();
   Value o = r.pop();

@@ -106,7 +106,8 @@ bool installed_by_realm(std::string_view name) {
 const std::vector<std::string_view>& realm_table_names() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> out;
-    for (const GlobalRow& row : global_rows()) {
+    for (size_t i = 0; i < global_row_count(); ++i) {
+      const GlobalRow row = global_row(i);
       if (row.debugger_only) continue;
       if (row.kind != GlobalKind::Installer) {
         out.push_back(row.name);

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <string>
 #include <tuple>
+#include <utility>
 
+#include "js/bytecode.h"
 #include "js/object.h"
 #include "value/free_blocks.h"
 
@@ -118,6 +121,33 @@ using FreeScopes = FreeBlocks<Env, sizeof(Env), 256>;
 }  // namespace
 
 void* Env::operator new(size_t size) { return size == sizeof(Env) ? FreeScopes::take() : ::operator new(size); }
+
+void copy_linked_parameters(Env& env, PropList& list) {
+  const Value* mask_value = nullptr;
+  const Value* callee = nullptr;
+  // The link's entries come last.
+  for (size_t j = list.entries.size(); j-- > 0 && !(mask_value && callee);) {
+    const auto& [key, value] = list.entries[j];
+    if (same_key(key, "__args_mapped__")) mask_value = &value;
+    else if (same_key(key, "__args_fn__")) callee = &value;
+  }
+  if (!mask_value || !mask_value->is_number() || !callee || !callee->is_function()) return;
+  const FnDef* def = callee->fn_def();
+  if (!def->call_names) return;
+  const auto& params = def->call_names->params;
+  auto mask = static_cast<uint64_t>(mask_value->as_number());
+  for (size_t i = 0; mask && i < params.size(); ++i, mask >>= 1) {
+    if (!(mask & 1)) continue;
+    const Value* binding = env.map.find(BindingName(params[i].first->text, params[i].second));
+    if (!binding) continue;
+    // The index's entry: where the list was laid out, else found by its key.
+    size_t at = i < list.entries.size() && key_names_index(list.entries[i].first, i) ? i : list.entries.size();
+    for (size_t j = 0; at == list.entries.size() && j < list.entries.size(); ++j)
+      if (key_names_index(list.entries[j].first, i)) at = j;
+    if (at == list.entries.size()) continue;
+    Value old = std::exchange(list.entries[at].second, *binding);
+  }
+}
 
 void Env::operator delete(void* p, size_t size) {
   if (size == sizeof(Env)) FreeScopes::give(p);
