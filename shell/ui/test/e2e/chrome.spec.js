@@ -137,7 +137,14 @@ describe(`the chrome in ${ENGINE}`, () => {
   it('shows a toast at the bottom centre for 3.2 s', async (t) => {
     if (skipUnlessEngine(t)) return;
     await d.open('key-fallback', { clock: d.hasClock });
-    await d.waitFor(() => document.querySelector('[data-role="toast"]'));
+    // When it appeared, by the page's clock: after the last poll that missed it
+    // (or the page's start) and by the first that saw it.
+    const appeared = await d.waitFor(() => {
+      const now = performance.now();
+      if (document.querySelector('[data-role="toast"]')) return { after: window.toastMissedAt ?? 0, by: now };
+      window.toastMissedAt = now;
+      return null;
+    });
     const box = await d.evaluate(() => {
       const r = document.querySelector('[data-role="toast"]').getBoundingClientRect();
       return { cx: r.left + r.width / 2, bottom: r.bottom, w: innerWidth, h: innerHeight, width: r.width };
@@ -153,14 +160,23 @@ describe(`the chrome in ${ENGINE}`, () => {
       assert.equal(await d.evaluate(staying), 0);
     } else {
       // This engine's driver has no fake clock: the page's own clock times it.
-      const shown = await d.evaluate(() => performance.now());
+      // Each end is known only between two of the driver's polls, which lie
+      // far apart on a loaded machine, so the stay is a range.
       const gone = await d.waitFor(
-        () => (document.querySelector('[data-role="toast"]:not([data-leaving])') ? 0 : performance.now()),
-        null,
+        (appearedBy) => {
+          const now = performance.now();
+          if (document.querySelector('[data-role="toast"]:not([data-leaving])')) {
+            window.toastSeenAt = now;
+            return null;
+          }
+          return { after: window.toastSeenAt ?? appearedBy, by: now };
+        },
+        appeared.by,
         8000,
       );
-      const ms = gone - shown;
-      assert.ok(ms >= 3000 && ms <= 5000, `the toast stayed ${ms} ms`);
+      const longest = gone.by - appeared.after;
+      const shortest = gone.after - appeared.by;
+      assert.ok(longest >= 3000 && shortest <= 5000, `the toast stayed ${shortest}-${longest} ms`);
     }
   });
 
