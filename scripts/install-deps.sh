@@ -74,6 +74,7 @@ packages=(
   libkeybinder-3.0-dev      # the system-wide Escape key on X11 (shell/gtk)
   xvfb xauth dbus x11-apps  # a headless X server and session bus for the window tests
   imagemagick xdotool       # screenshots and key presses of the window tests
+  iproute2                  # the window tests' own network, loopback only
   chromium                  # the chrome's browser specs in Chromium (through playwright-core)
   webkit2gtk-driver         # WebKitWebDriver: the same specs in WebKitGTK's MiniBrowser (through selenium-webdriver)
   libvulkan-dev             # the GPU compositor's device layer (Vulkan 1.1 loader and headers)

@@ -52,7 +52,15 @@ run_in_display() {
     # once (two servers then claim one number and a browser finds none).
     local display=$(($$ % 50000 + 1000))
     while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-    OMBRIX_IN_DISPLAY=1 exec xvfb-run -n "$display" -s "-screen 0 1280x900x24" dbus-run-session "${bus[@]}" -- bash "$0" "$@"
+    # A network of its own with only loopback up, where the system allows one:
+    # a test that goes wrong (a stray search from the address bar) cannot reach
+    # past 127.0.0.1.
+    local net=()
+    if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+      net=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
+    fi
+    OMBRIX_IN_DISPLAY=1 exec "${net[@]}" xvfb-run -n "$display" -s "-screen 0 1280x900x24" \
+      dbus-run-session "${bus[@]}" -- bash "$0" "$@"
   fi
 }
 
