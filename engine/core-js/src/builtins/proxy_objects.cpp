@@ -37,6 +37,11 @@ struct ProxyNesting {
 
 Completion nested_too_deep() { return throw_error("RangeError: Maximum call stack size exceeded"); }
 
+// Every trapped operation on a revoked proxy throws (ECMA-262 §10.5).
+Completion revoked_proxy_error(std::string_view trap) {
+  return throw_error("TypeError: Cannot perform '" + std::string(trap) + "' on a proxy that has been revoked");
+}
+
 // Targets and handlers are objects of any kind (ECMA-262 §10.5.14
 // ProxyCreate); primitives are refused.
 bool proxy_operand_ok(const Value& v) {
@@ -135,7 +140,7 @@ ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::in
   ProxyTrapCall call;
   std::optional<Value> handler = get_own(proxy, "__proxy_handler__");
   if (!handler || handler->is_null()) {
-    call.result = throw_error("TypeError: Cannot perform '" + std::string(trap) + "' on a proxy that has been revoked");
+    call.result = revoked_proxy_error(trap);
     call.trapped = true;
     return call;
   }
@@ -227,7 +232,7 @@ Completion proxy_has(Vm& vm, const Value& proxy, std::string_view name) {
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error) {
   std::optional<Value> handler = get_own(proxy, "__proxy_handler__");
   if (handler && !handler->is_null()) return false;
-  error = throw_error("TypeError: Cannot perform '" + std::string(trap) + "' on a proxy that has been revoked");
+  error = revoked_proxy_error(trap);
   return true;
 }
 
