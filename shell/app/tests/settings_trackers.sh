@@ -37,8 +37,7 @@ settled_screen() {
 # Opens the settings page and moves the focus onto the switch: a press on the
 # page's empty left margin starts the Tab order at the page.
 focus_tracker_switch() {
-  type_address "ombrix://settings"
-  wait_for_window_title "Settings - Ombrix Browser" 30
+  open_address "ombrix://settings" "Settings - Ombrix Browser" 30
   settled_screen "$work/page.png"
   xdotool mousemove 60 600 click 1
   sleep 0.3

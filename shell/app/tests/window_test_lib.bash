@@ -111,6 +111,22 @@ wait_for_window_title() {
   done
 }
 
+# Types ADDRESS and waits up to SECONDS for the window titled TITLE; on a busy
+# machine the address field can take only the first letters, so the address is
+# typed again, at most three times in all, before the test fails.
+open_address() {
+  local address=$1 title=$2 seconds=$3 attempt
+  for attempt in 1 2 3; do
+    type_address "$address"
+    local end=$((SECONDS + seconds / 3))
+    while [ $SECONDS -lt $end ]; do
+      xdotool search --name "^$title\$" >/dev/null 2>&1 && return 0
+      sleep 0.3
+    done
+  done
+  wait_for_window_title "$title" 1
+}
+
 # Ctrl+L focuses the address field and selects its text, which typing
 # replaces; the pointer rests over the window, which then takes the keys.
 type_address() {
