@@ -80,4 +80,47 @@ TEST(Construction, ObjectsKeepThePrototypeTheyWereMadeWith) {
   });
 }
 
+// A derived constructor binds `this` only through its super call, wherever
+// that call stands, and what it may return follows from that.
+TEST(Construction, DerivedConstructorsBindThisThroughTheirSuperCall) {
+  const std::string base = "class A { constructor(x) { this.x = x; } } var r = [];";
+  auto error_of = [](const std::string& body) {
+    return "try { " + body + "; r.push('none') } catch (e) { r.push(e.name) } r.join()";
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // The call's value is `this`; inside an arrow or a branch it still binds it.
+      {base + "class B extends A { constructor(x) { return super(x); } } var b = new B(3);"
+              "[b.x, b instanceof B].join()",
+       "3,true"},
+      {base + "class B extends A { constructor() { const f = () => super(7); f(); this.y = this.x + 1; } }"
+              "new B().y",
+       "8"},
+      {"class A { constructor(x) { this.x = x; } m() { return 'a'; } }"
+       "class B extends A { m() { return 'b'; } constructor(f) { if (f) { super(1); } else super(2);"
+       " this.v = this.x + this.m() + super.m(); } } [new B(true).v, new B(false).v].join()",
+       "1ba,2ba"},
+      // An arrow made before the call may read `this` after it.
+      {base + "class B extends A { constructor() { const g = () => this.x; super(4); this.g = g(); } } new B().g",
+       "4"},
+      // `this` before the call, no call at all, a second call: ReferenceError.
+      {base + "class B extends A { constructor() { this.y = 1; super(1); } }" + error_of("new B()"),
+       "ReferenceError"},
+      {base + "class B extends A { constructor() { super(this); } }" + error_of("new B()"), "ReferenceError"},
+      {base + "class B extends A { constructor() {} }" + error_of("new B()"), "ReferenceError"},
+      {base + "class B extends A { constructor() { if (false) super(1); } }" + error_of("new B()"),
+       "ReferenceError"},
+      {base + "var runs = 0; class C { constructor() { runs++; } }"
+              "class B extends C { constructor() { super(); super(); } }" + error_of("new B()") + " + runs",
+       "ReferenceError2"},
+      // Returns: an object replaces `this`, undefined keeps it, anything else is a TypeError.
+      {base + "class B extends A { constructor() { return {o: 1}; } } JSON.stringify(new B())", "{\"o\":1}"},
+      {base + "class B extends A { constructor() { super(1); return; } } new B().x", "1"},
+      {base + "class B extends A { constructor() { super(1); return 5; } }" + error_of("new B()"), "TypeError"},
+      {base + "class B extends A { constructor() { return; } }" + error_of("new B()"), "ReferenceError"},
+      // The default constructor hands every argument on.
+      {base + "class B extends A {} new B(9).x", "9"},
+  };
+  for (const auto& [source, want] : cases) EXPECT_EQ(js_test::script_outcome(source), want) << source;
+}
+
 }  // namespace

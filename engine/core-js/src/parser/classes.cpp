@@ -2,7 +2,10 @@
 // assignments to `this` at the start of every construction, static members
 // assignments to the class, and a derived class calls its parent constructor,
 // records it in the constructor chain and snapshots the object for `super`.
+#include <algorithm>
+
 #include "parser/parser_state.h"
+#include "parser/tree_walk.h"
 
 namespace js {
 namespace {
@@ -164,13 +167,91 @@ Stmt super_construct_call(const Expr& heritage, Expr args) {
       }()));
 }
 
+// A constructor's own code reaches into arrows, which share its `this` and
+// its super call, but not into other functions, whose `super` is their own.
+bool is_own_code_boundary(const Expr& e) {
+  return e.is<expr::Generator>() || (e.is<expr::Function>() && !e.as<expr::Function>().is_arrow);
+}
+
+size_t count_super_calls(const Stmt& s);
+size_t count_super_calls(const Expr& e) {
+  if (is_own_code_boundary(e)) return 0;
+  size_t n = is_super_call(e) ? 1 : 0;
+  each_child_of_expr(e, [&](const Expr& x) { n += count_super_calls(x); },
+                     [&](const Stmt& x) { n += count_super_calls(x); });
+  return n;
+}
+size_t count_super_calls(const Stmt& s) {
+  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return 0;
+  size_t n = 0;
+  each_child_of_stmt(s, [&](const Expr& x) { n += count_super_calls(x); },
+                     [&](const Stmt& x) { n += count_super_calls(x); });
+  return n;
+}
+
+// Each `super(args)` of the constructor's own code, children first, becomes
+// what `make` builds from its arguments.
+template <class Make>
+void replace_super_calls(Stmt& s, Make& make);
+template <class Make>
+void replace_super_calls(Expr& e, Make& make) {
+  if (is_own_code_boundary(e)) return;
+  each_child_of_expr(e, [&](Expr& x) { replace_super_calls(x, make); }, [&](Stmt& x) { replace_super_calls(x, make); });
+  if (is_super_call(e)) e = make(std::move(e.as<expr::Call>().args));
+}
+template <class Make>
+void replace_super_calls(Stmt& s, Make& make) {
+  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return;
+  each_child_of_stmt(s, [&](Expr& x) { replace_super_calls(x, make); }, [&](Stmt& x) { replace_super_calls(x, make); });
+}
+
+// The end of a derived constructor (ECMA-262 §10.2.2 [[Construct]] steps
+// 10-12): an object it returns is the result; otherwise `this` must be bound
+// (ReferenceError) and anything but undefined is a TypeError.
+// "__derived_result"(value, bound).
+Expr derived_result(Expr value, Expr bound) {
+  return call(ident("__derived_result"), exprs_of(std::move(value), std::move(bound)));
+}
+Expr derived_result(Expr value, bool bound) { return derived_result(std::move(value), Expr(expr::Bool{bound})); }
+
+// `return v` of the constructor's own code (arrows return for themselves).
+// `bound` says whether `this` is bound there: known, or read from a flag.
+void check_returns(Stmt& s, const Expr& bound) {
+  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return;
+  if (auto* r = s.get_if<stmt::Return>()) {
+    const bool known_bound = bound.is<expr::Bool>() && bound.as<expr::Bool>().value;
+    if (r->value) r->value = derived_result(std::move(*r->value), bound);
+    else if (!known_bound) r->value = derived_result(expr::Undefined{}, bound);
+    return;
+  }
+  each_child_of_stmt(s, [](Expr&) {}, [&](Stmt& x) { check_returns(x, bound); });
+}
+
+// `this` read before the super call has bound it (§9.1.1.3.4
+// GetThisBinding): a ReferenceError; where that is known only when it runs,
+// the read asks `flag` first. Arrows are left alone: one made before the
+// super call may well run after it.
+void refuse_unbound_this(Stmt& s, const std::string* flag);
+void refuse_unbound_this(Expr& e, const std::string* flag) {
+  if (e.is<expr::Function>() || e.is<expr::Generator>()) return;
+  if (e.is<expr::Ident>() && e.as<expr::Ident>().name == "this") {
+    if (flag) e = expr::Conditional{ident(*flag), ident("this"), derived_result(expr::Undefined{}, false)};
+    else e = derived_result(expr::Undefined{}, false);
+    return;
+  }
+  each_child_of_expr(e, [&](Expr& x) { refuse_unbound_this(x, flag); },
+                     [&](Stmt& x) { refuse_unbound_this(x, flag); });
+}
+void refuse_unbound_this(Stmt& s, const std::string* flag) {
+  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return;
+  each_child_of_stmt(s, [&](Expr& x) { refuse_unbound_this(x, flag); },
+                     [&](Stmt& x) { refuse_unbound_this(x, flag); });
+}
+
 // The constructor body of a derived class: the parent constructor call, the
 // chain statements and the instance initialisers where `super(...)` stood.
 Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   std::string s = "__super" + pos_text(p);
-  Expr base = path_expr(s);
-  for (auto& st : b.instance_inits) rewrite_super_stmt(st, base);
-  for (auto& st : b.ctor_stmts) rewrite_super_stmt(st, base);
   // The super call a constructor statement starts with, if any.
   auto leading_super_call = [](Stmt& st) -> Expr* {
     if (!st.is<stmt::ExprStmt>()) return nullptr;
@@ -180,20 +261,35 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
       return &e.as<expr::Seq>().items[0];
     return nullptr;
   };
-  // Each super call is followed by the instance members; the last copy of
-  // them takes the originals (the members are whole method functions).
-  size_t chains_left = 0;
-  for (auto& st : b.ctor_stmts)
-    if (leading_super_call(st)) ++chains_left;
-  if (chains_left == 0) chains_left = 1;
-  auto chain = [&](Stmts& out) {
+  size_t leading = 0, all_calls = 0;
+  for (auto& st : b.ctor_stmts) {
+    if (leading_super_call(st)) ++leading;
+    all_calls += count_super_calls(st);
+  }
+  // A super call inside an expression, a nested statement or an arrow, or a
+  // second one at a statement's start, is known to have run only when it
+  // runs: a flag says so.
+  const bool flagged = all_calls > leading || leading > 1;
+  const std::string bound = "__thisbound" + pos_text(p);
+  // `super.name` reads the parent's side of this object; with a flag, only
+  // once `this` is bound (§13.3.7.1: the this binding is read first).
+  Expr base = flagged ? Expr(expr::Conditional{ident(bound), path_expr(s), derived_result(expr::Undefined{}, false)})
+                      : path_expr(s);
+  for (auto& st : b.instance_inits) rewrite_super_stmt(st, base);
+  for (auto& st : b.ctor_stmts) rewrite_super_stmt(st, base);
+  // The chain statements that follow a super call. Each super call is
+  // followed by the instance members; the last copy of them takes the
+  // originals (the members are whole method functions).
+  size_t chains_left = std::max<size_t>(all_calls, 1);
+  auto chain = [&](Stmts& out, bool declare) {
     out.push_back(expr_stmt(assign_engine_member(
         ident("this"), "__ctorchain__", expr::Logical{"||", ctor_chain_expr(), expr::Array{}})));
     out.push_back(ctor_chain_push(heritage));
-    out.push_back(var_decl(
-        "var", s,
-        call(ident("__super_snapshot"),
-             exprs_of(call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this"))), heritage))));
+    Expr snapshot = call(ident("__super_snapshot"),
+                         exprs_of(call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this"))),
+                                  heritage));
+    if (declare) out.push_back(var_decl("var", s, std::move(snapshot)));
+    else out.push_back(expr_stmt(expr::Assign{s, std::move(snapshot)}));
     if (--chains_left == 0) {
       for (auto& init : b.instance_inits) out.push_back(std::move(init));
     } else {
@@ -201,16 +297,55 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
     }
   };
   Stmts out;
+  if (flagged) {
+    // Each super call becomes an arrow called in place, which runs the
+    // parent constructor, sets the flag and runs the chain, and gives `this`,
+    // as the call's value does. `this` is read and the constructor returns
+    // only once the flag is set; a second call throws once its parent has run.
+    auto in_place = [&](Exprs args) -> Expr {
+      Stmts body;
+      body.push_back(super_construct_call(heritage, expr::Array{std::move(args)}));
+      body.push_back(expr_stmt(expr::Assign{bound, call(ident("__derived_bind"), exprs_of(ident(bound)))}));
+      chain(body, false);
+      body.push_back(stmt::Return{ident("this")});
+      return call(expr::Function{{}, std::move(body), false, true}, {});
+    };
+    out.push_back(var_decl("var", s, std::nullopt));
+    out.push_back(var_decl("var", bound, Expr(expr::Bool{false})));
+    for (auto& st : b.ctor_stmts) {
+      refuse_unbound_this(st, &bound);
+      replace_super_calls(st, in_place);
+      check_returns(st, ident(bound));
+      out.push_back(std::move(st));
+    }
+    out.push_back(expr_stmt(derived_result(expr::Undefined{}, ident(bound))));
+    return out;
+  }
+  if (all_calls == 0 && b.has_ctor) {
+    // A constructor that never calls super binds no `this`: it must return
+    // an object.
+    for (auto& st : b.ctor_stmts) {
+      refuse_unbound_this(st, nullptr);
+      check_returns(st, Expr(expr::Bool{false}));
+      out.push_back(std::move(st));
+    }
+    out.push_back(expr_stmt(derived_result(expr::Undefined{}, false)));
+    return out;
+  }
   bool replaced = false;
   for (auto& st : b.ctor_stmts) {
     Expr* first = leading_super_call(st);
     if (!first) {
+      if (!replaced) refuse_unbound_this(st, nullptr);
+      check_returns(st, Expr(expr::Bool{replaced}));
       out.push_back(std::move(st));
       continue;
     }
     replaced = true;
+    // Its arguments run before it binds `this`.
+    for (Expr& arg : first->as<expr::Call>().args) refuse_unbound_this(arg, nullptr);
     out.push_back(super_construct_call(heritage, expr::Array{std::move(first->as<expr::Call>().args)}));
-    chain(out);
+    chain(out, true);
     Expr& whole = st.as<stmt::ExprStmt>().expr;
     if (whole.is<expr::Seq>()) {
       Exprs rest(std::make_move_iterator(whole.as<expr::Seq>().items.begin() + 1),
@@ -224,9 +359,10 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
     }
   }
   if (replaced) return out;
+  // No constructor written: the default one hands its arguments on.
   Stmts prefix;
-  prefix.push_back(super_construct_call(heritage, b.has_ctor ? Expr(expr::Array{}) : ident("arguments")));
-  chain(prefix);
+  prefix.push_back(super_construct_call(heritage, ident("arguments")));
+  chain(prefix, true);
   for (auto& st : out) prefix.push_back(std::move(st));
   return prefix;
 }

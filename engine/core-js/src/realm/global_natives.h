@@ -42,6 +42,8 @@ Completion for_in_keys_native(const Value& self, const Value* args, size_t argc)
 // `super(args)` of a derived class: (parent, this, the arguments).
 Completion super_construct_native(const Value& self, const Value* args, size_t argc);
 Completion super_snapshot_native(const Value& self, const Value* args, size_t argc);
+Completion derived_result_native(const Value& self, const Value* args, size_t argc);
+Completion derived_bind_native(const Value& self, const Value* args, size_t argc);
 Completion null_native(const Value& self, const Value* args, size_t argc);
 Completion empty_array_native(const Value& self, const Value* args, size_t argc);
 Completion alert_native(const Value& self, const Value* args, size_t argc);

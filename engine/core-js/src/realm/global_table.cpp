@@ -125,6 +125,8 @@ constexpr auto written_rows() {
     native_row("__for_in_keys", for_in_keys_native),
     native_row("__super_construct", super_construct_native),
     native_row("__super_snapshot", super_snapshot_native),
+    native_row("__derived_result", derived_result_native),
+    native_row("__derived_bind", derived_bind_native),
     made_row("Map", make_map_constructor),
     made_row("Set", make_set_constructor),
     made_row("URL", make_url_global),

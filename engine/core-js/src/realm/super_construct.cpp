@@ -89,4 +89,28 @@ Completion super_snapshot_native(const Value&, const Value* args, size_t argc) {
   return Completion::normal(copy);
 }
 
+
+// (value, bound): what a derived constructor's `return value` gives
+// (ECMA-262 §10.2.2 [[Construct]] steps 10-12). An object is the result;
+// undefined leaves the object `new` made, which needs `this` bound by a super
+// call; any other value is a TypeError.
+Completion derived_result_native(const Value&, const Value* args, size_t argc) {
+  const Value& value = arg_at(args, argc, 0);
+  if (value.is_object()) return Completion::normal(value);
+  if (!value.is_undefined())
+    return throw_error("TypeError: Derived constructors may only return object or undefined");
+  if (!arg_at(args, argc, 1).to_boolean())
+    return throw_error(
+        "ReferenceError: Must call super constructor in derived class before accessing 'this' or returning from "
+        "derived constructor");
+  return Completion::normal(Value());
+}
+
+// (bound): a super call's binding of `this` (ECMA-262 §9.1.1.3.1
+// BindThisValue): once bound, a second call throws after its parent ran.
+Completion derived_bind_native(const Value&, const Value* args, size_t argc) {
+  if (arg_at(args, argc, 0).to_boolean()) return throw_error("ReferenceError: Super constructor may only be called once");
+  return Completion::normal(Value::boolean(true));
+}
+
 }  // namespace js
