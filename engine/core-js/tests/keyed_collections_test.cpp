@@ -307,9 +307,10 @@ TEST(IteratorObjects, ArrayIteratorsAndHelpers) {
        "1,2,3"},
   });
   expect_outcomes({
+      // A string iterator inherits the Iterator prototype's helpers through %StringIteratorPrototype%.
       {"var it = 'a\\u00e9\\ud83d\\ude00'[Symbol.iterator](); [it.next().value, it.next().value, it.next().value.length,"
        " it.next().done, typeof it.map, it[Symbol.iterator]() === it].join()",
-       "a,\xC3\xA9,1,true,undefined,true"},
+       "a,\xC3\xA9,1,true,function,true"},
       {"var out = []; for (const c of new String('xy')) out.push(c); out.join() + [...'ab'].length", "x,y2"},
   });
   base::run_with_stack(base::kEngineThreadStack, [] {

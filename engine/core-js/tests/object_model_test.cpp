@@ -304,6 +304,16 @@ TEST(ObjectModel, ClassTagsOfLanguageValues) {
       {"var r = Proxy.revocable([], {}); r.revoke(); try { Object.prototype.toString.call(r.proxy) }"
        " catch (e) { e.name }",
        "TypeError"},
+      // Promises, array and string iterators take their tag from their prototype's @@toStringTag only,
+      // so deleting it is heard; the iterator prototypes' own next refuses other receivers.
+      {"var t = function (v) { return Object.prototype.toString.call(v); }; var p = Promise.resolve();"
+       "var ai = [][Symbol.iterator](), si = 'ab'[Symbol.iterator](), AI = Object.getPrototypeOf(ai);"
+       "var out = [t(p), t(ai), t([1].entries()), t(si), t((function () { return arguments; })()[Symbol.iterator]())];"
+       "delete Promise.prototype[Symbol.toStringTag]; delete AI[Symbol.toStringTag];"
+       "out.push(t(p), t(ai), Object.getPrototypeOf(AI) === Iterator.prototype, AI.next.length, [...si].join());"
+       "try { AI.next.call({}) } catch (e) { out.push(e.name) } out.join(' ')",
+       "[object Promise] [object Array Iterator] [object Array Iterator] [object String Iterator]"
+       " [object Array Iterator] [object Object] [object Iterator] true 0 a,b TypeError"},
   });
 }
 

@@ -40,9 +40,15 @@ bool owns_native_collection(const Value& v);
 bool step_collection_iterator(const Value& it, Value& value, bool& done);
 // Whether the "next" a Map or Set iterator inherits is still the built-in one.
 bool builtin_collection_next(const Value& it);
+// What a list iterator iterates, which names the prototype it inherits
+// from: the Iterator prototype itself, or %ArrayIteratorPrototype% or
+// %StringIteratorPrototype% above it.
+enum class ListIteratorKind : uint8_t { Plain, Array, String };
 // An iterator over `values`: "__genarr__" and "__gi__", a native "next" and
-// "@@iterator", the Iterator prototype.
-Value make_list_iterator(std::vector<Value> values);
+// "@@iterator", the prototype of its kind.
+Value make_list_iterator(std::vector<Value> values, ListIteratorKind kind = ListIteratorKind::Plain);
+// The list "next" that refuses a receiver that is not a list iterator.
+Completion list_iterator_next_checked(const Value& self, const Value* args, size_t argc);
 // A plainer iterator over `values` ("__it_items", "__it_i", a native
 // "next" and "@@iterator"), without the Iterator prototype's methods.
 Value make_items_iterator(std::vector<Value> values);

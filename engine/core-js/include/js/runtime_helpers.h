@@ -68,6 +68,10 @@ Value iterator_prototype();
 // The thread's Iterator prototype, made on first use: every realm built on
 // the thread starts with it.
 Value shared_iterator_prototype();
+// %ArrayIteratorPrototype% (ECMA-262 §23.1.5.2) or %StringIteratorPrototype%
+// (§22.1.5.1): a "next" of its own and its tag over the Iterator prototype,
+// one each per Iterator prototype.
+Value list_iterator_prototype(bool strings);
 // A fresh one for the realms built from now on: what one page added to it
 // is not seen by the next page run on the thread.
 void renew_shared_iterator_prototype();

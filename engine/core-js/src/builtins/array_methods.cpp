@@ -249,12 +249,13 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
 Completion array_iterator_of_list(const Value& self, ArrayIteration kind) {
   JS_ARRAY_SNAPSHOT_SELF();
-  if (kind == ArrayIteration::Entries) return Completion::normal(make_list_iterator(index_entry_pairs(items)));
-  if (kind == ArrayIteration::Values) return Completion::normal(make_list_iterator(std::move(items)));
+  constexpr ListIteratorKind array = ListIteratorKind::Array;
+  if (kind == ArrayIteration::Entries) return Completion::normal(make_list_iterator(index_entry_pairs(items), array));
+  if (kind == ArrayIteration::Values) return Completion::normal(make_list_iterator(std::move(items), array));
   std::vector<Value> out;
   out.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) out.push_back(Value::number(static_cast<double>(i)));
-  return Completion::normal(make_list_iterator(std::move(out)));
+  return Completion::normal(make_list_iterator(std::move(out), array));
 }
 
 // A proxy's elements as script reads them, through its traps ("length",

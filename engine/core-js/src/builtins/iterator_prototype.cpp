@@ -35,6 +35,20 @@ Value make_iterator_prototype() {
 
 }  // namespace
 
+Value list_iterator_prototype(bool strings) {
+  Value base = iterator_prototype();
+  const char* slot = strings ? "__stringiterproto__" : "__arrayiterproto__";
+  if (std::optional<Value> made = get_own(base, slot); made && made->is_object()) return *made;
+  Value proto = Value::object_from_pairs({{"next", named_native(list_iterator_next_checked, "next", 0)},
+                                          {"__nonenum_next", Value::boolean(true)},
+                                          {"@@toStringTag", Value::from_str(strings ? "String Iterator" : "Array Iterator")},
+                                          {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                          {"__nonwritable_@@toStringTag", Value::boolean(true)},
+                                          {"__proto_override__", base}});
+  set_property(base, slot, proto);
+  return proto;
+}
+
 Value iter_result_done() { return iter_result_of(Value(), true); }
 
 Value iter_result_of(Value v, bool done) {

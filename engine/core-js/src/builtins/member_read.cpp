@@ -163,16 +163,6 @@ Completion native_object_to_string(const Value& self, const Value*, size_t) {
   return object_prototype_to_string(self, nullptr, 0);
 }
 
-namespace {
-
-// String.prototype[@@iterator] (ECMA-262 §22.1.3.36): the text's
-// characters, one per Unicode scalar value, in an items iterator.
-Completion string_iterator(const Value& self, const Value*, size_t) {
-  return Completion::normal(make_items_iterator(iterate_to_vec(Value::from_string(self.to_string()))));
-}
-
-}  // namespace
-
 Value get_member(const Value& v, std::string_view name) {
   if (v.is_nullish()) return Value();
   if (v.is_number() || v.is_bool()) {
@@ -187,7 +177,6 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
       if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
       if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
-      if (name == "@@iterator") return shared_named_native(string_iterator, "[Symbol.iterator]", 0);
       if (Value m = string_regex_method_native(name); !m.is_undefined()) return m;
       return or_universal(string_method_native(name), name);
     case HeapKind::Symbol: {

@@ -378,7 +378,7 @@ Completion str_iterator(const Value& self, const Value*, size_t) {
   std::vector<Value> items;
   items.reserve(s.length());
   for (size_t i = 0; i < s.length(); ++i) items.push_back(char_str(s.scalars(i, i + 1)));
-  return Completion::normal(make_list_iterator(std::move(items)));
+  return Completion::normal(make_list_iterator(std::move(items), ListIteratorKind::String));
 }
 
 // ECMA-262 §22.1.3.23 String.prototype.split; a regex separator goes to

@@ -148,10 +148,18 @@ std::vector<Value> iterate_to_vec(const Value& v) {
 // them out: a step finds them by place while a script has not reshaped it.
 enum ListIteratorSlot : size_t { kListItems = 0, kListPosition = 1, kListNext = 3, kListSlots = 5 };
 
-Value make_list_iterator(std::vector<Value> values) {
+Completion list_iterator_next_checked(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object() || !has_own(self, "__genarr__"))
+    return throw_error("TypeError: next method called on incompatible receiver " + self.to_string());
+  return list_iterator_next(self, args, argc);
+}
+
+Value make_list_iterator(std::vector<Value> values, ListIteratorKind kind) {
+  Value proto = kind == ListIteratorKind::Plain ? iterator_prototype()
+                                                : list_iterator_prototype(kind == ListIteratorKind::String);
   return Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(values))},
                                    {"__gi__", Value::number(0)},
-                                   {"__proto_override__", iterator_prototype()},
+                                   {"__proto_override__", std::move(proto)},
                                    {"next", Value::new_native(list_iterator_next)},
                                    {"@@iterator", Value::new_native(return_this)}});
 }

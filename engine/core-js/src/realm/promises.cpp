@@ -408,7 +408,11 @@ Value make_promise_constructor(const GlobalBindings&) {
                                               {"finally", promise_method("finally")},
                                               {"__nonenum_then", Value::boolean(true)},
                                               {"__nonenum_catch", Value::boolean(true)},
-                                              {"__nonenum_finally", Value::boolean(true)}})},
+                                              {"__nonenum_finally", Value::boolean(true)},
+                                              // §27.2.5.5 Promise.prototype[@@toStringTag].
+                                              {"@@toStringTag", Value::from_str("Promise")},
+                                              {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                              {"__nonwritable_@@toStringTag", Value::boolean(true)}})},
       {"resolve", Value::new_native(promise_resolve)},
       {"reject", Value::new_native(promise_reject)},
       {"all", Value::new_native(promise_combinator_static("all"))},
