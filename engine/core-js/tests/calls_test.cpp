@@ -226,6 +226,11 @@ TEST(Calls, CallableObjectsAndIndirectEval) {
       {"['1', '2'].map(Number).reduce((a, b) => a + b)", "3"},
       {"var log = []; Promise.resolve('7').then(Number).then(v => log.push(typeof v)); log.length", "0"},
       {"Function('a', 'b', 'return a + b')(2, 3)", "5"},
+      // Each argument goes through ToString, in order, which may run script or throw.
+      {"var log = []; var f = new Function({toString() { log.push('p'); return 'a'; }},"
+       " {toString() { log.push('b'); return 'return a * 2'; }}); f(21) + log.join()",
+       "42p,b"},
+      {"try { Function({toString() { throw new RangeError('x'); }}, '') } catch (e) { e.name }", "RangeError"},
       {"var x = 'global'; function f() { var x = 'local'; return eval.call(null, 'x'); } f()", "global"},
       {"var x = 'global'; function f() { var x = 'local'; return ['x'].map(eval)[0]; } f()", "global"},
       {"eval.call(null, 42)", "42"},

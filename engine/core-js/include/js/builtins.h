@@ -94,8 +94,10 @@ std::string function_source_text(const Value& fn);
 // Function.prototype.toString, one shared cell.
 Value function_to_string_native();
 void bind_parameters(Env& env, const std::vector<std::string>& params, const Value* args, size_t argc);
-// "(function anonymous(" params "\n) {\n" body "\n})".
-std::string join_values(const Value* args, size_t argc);
+// The Function constructor, called or under `new` (ECMA-262 §20.2.1.1.1
+// CreateDynamicFunction): "(function anonymous(" params "\n) {\n" body
+// "\n})", each argument through ToString, run in a fresh root scope.
+Completion construct_dynamic_function(Vm& vm, const Value* args, size_t argc);
 Completion noop_native(const Value& self, const Value* args, size_t argc);
 // BigInt.prototype.toString(radix), toLocaleString and valueOf.
 Completion bigint_to_string_native(const Value& self, const Value* args, size_t argc);

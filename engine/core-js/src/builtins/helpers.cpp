@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/env.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -35,14 +36,20 @@ void bind_parameters(Env& env, const std::vector<std::string>& params, const Val
   }
 }
 
-std::string join_values(const Value* args, size_t argc) {
+Completion construct_dynamic_function(Vm& vm, const Value* args, size_t argc) {
+  // Steps 8-11: the texts in order, each ToString able to run script or throw.
   std::string params, body;
-  for (size_t i = 0; i + 1 < argc; ++i) {
+  for (size_t i = 0; i < argc; ++i) {
+    Completion text = coerce_to_string(vm, args[i]);
+    if (text.thrown) return text;
+    if (i + 1 == argc) {
+      text.value.to_string(body);
+      break;
+    }
     if (i) params += ",";
-    args[i].to_string(params);
+    text.value.to_string(params);
   }
-  if (argc) args[argc - 1].to_string(body);
-  return "(function anonymous(" + params + "\n) {\n" + body + "\n})";
+  return compile_and_run(vm, "(function anonymous(" + params + "\n) {\n" + body + "\n})", Env::new_root());
 }
 
 Completion noop_native(const Value&, const Value*, size_t) { return Completion::normal(Value()); }

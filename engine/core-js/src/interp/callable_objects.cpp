@@ -46,7 +46,7 @@ std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, cons
     return Completion::normal(std::move(e));
   }
   if (has_own(callee, "__strctor__") && argc > 0 && args[0].is_object()) return coerce_to_string(vm, args[0]);
-  if (has_own(callee, "__fnctor__")) return compile_and_run(vm, join_values(args, argc), Env::new_root());
+  if (has_own(callee, "__fnctor__")) return construct_dynamic_function(vm, args, argc);
   if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))
     return fn->native_fn()(Value(), args, argc);
   if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))

@@ -170,12 +170,11 @@ Completion array_construct(const Value&, const Value* args, size_t argc) {
   }
   return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
 }
-// The Function constructor: the arguments' texts become a function source
-// run in a fresh root scope.
+// The Function constructor as a native.
 Completion function_construct(const Value&, const Value* args, size_t argc) {
   Vm* vm = current_vm();
   if (!vm) return throw_error("no script is running");
-  return compile_and_run(*vm, join_values(args, argc), Env::new_root());
+  return construct_dynamic_function(*vm, args, argc);
 }
 
 // A binding made so far, shared; else a fresh native of the same function.
