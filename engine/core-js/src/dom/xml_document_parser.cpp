@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kXmlUri = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kXmlnsUri = "http://www.w3.org/2000/xmlns/";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_name_start(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
@@ -57,7 +57,7 @@ class XmlParser {
   // The fault, or none once the whole text made a tree.
   std::optional<std::string> run() {
     if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
-    if (starts("<?xml") && pos_ + 5 < s_.size() && is_space(s_[pos_ + 5])) {
+    if (starts("<?xml") && pos_ + 5 < s_.size() && is_xml_space(s_[pos_ + 5])) {
       const size_t end = s_.find("?>", pos_);
       if (end == std::string_view::npos) return fail("unclosed XML declaration");
       pos_ = end + 2;
@@ -83,7 +83,7 @@ class XmlParser {
   }
   void append(dom::NodeId node) { (void)doc_.append_child(parent(), node); }
   void skip_space() {
-    while (pos_ < s_.size() && is_space(s_[pos_])) ++pos_;
+    while (pos_ < s_.size() && is_xml_space(s_[pos_])) ++pos_;
   }
   std::string name() {
     const size_t start = pos_;
@@ -215,7 +215,7 @@ class XmlParser {
       return (void)fail("misplaced XML declaration");
     const size_t end = s_.find("?>", pos_);
     if (end == std::string_view::npos) return (void)fail("unclosed processing instruction");
-    if (pos_ < end && !is_space(s_[pos_])) return (void)fail("bad processing instruction target");
+    if (pos_ < end && !is_xml_space(s_[pos_])) return (void)fail("bad processing instruction target");
     skip_space();
     const std::string_view data = s_.substr(std::min(pos_, end), end - std::min(pos_, end));
     if (!room()) return;
@@ -353,7 +353,7 @@ class XmlParser {
     pos_ = end;
     if (open_.empty()) {
       for (char c : value)
-        if (!is_space(c)) return (void)fail("text outside the document element");
+        if (!is_xml_space(c)) return (void)fail("text outside the document element");
       return;
     }
     if (!room()) return;
