@@ -116,8 +116,10 @@ bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcom
     if (next.resume_id != Job::kNotAResumption || !next.callee.is_function()) return false;
     FnDef* def = next.callee.fn_def();
     if (def->is_generator || def->is_async || debugger_hook_armed()) return false;
+    // The same code vector, named the same way: functions the job makes
+    // take the running program as theirs.
     const Rc<CodeVec>& code = def->code ? def->code : vm.main_code;
-    if (code.get() != batch.code) return false;
+    if (code.get() != batch.code || def->code.get() != vm.nested_program.get()) return false;
     Job job = std::move(next);
     vm.jobs.pop_front();
     --vm.drain_jobs_left;
