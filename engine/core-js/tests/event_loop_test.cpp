@@ -556,6 +556,101 @@ TEST(Waits, ABusyWorkerIsWaitedForPastTheQuietSpell) {
   });
 }
 
+// ---- the job queue ----
+
+// Reaction jobs of every kind of handler, with throws, awaits, adoption,
+// thenables, handlers of other code vectors (new Function, eval), long
+// chains of one handler and timers between, log in the order node gives.
+TEST(JobQueue, ReactionOrderMatchesNode) {
+  struct Case {
+    const char* source;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"const p = Promise.resolve(1); p.then(v => log(\"arrow\", v)); p.then(function (v) { log(\"fn\", v); "
+       "}); p.then({ m(v) { log(\"method\", v); } }.m); p.then(function (v) { log(\"bound\", this.k, v); "
+       "}.bind({ k: 2 })); p.then(log); p.then(async v => { log(\"async\", v); await null; "
+       "log(\"async after\", v); }); p.then(function* (v) { log(\"never\"); "
+       "}).then(g => log(\"gen\", typeof g.next)); p.then(class { static s(v) { log(\"static\", v); } }.s); "
+       "log(\"sync\");",
+       "sync,arrow 1,fn 1,method 1,bound 2 1,1,async 1,static 1,async after 1,gen function"},
+      {"Promise.resolve().then(() => { log(1); throw new Error(\"e1\"); "
+       "}).then(() => log(\"no\"), e => log(\"caught\", e.message)); Promise.resolve().then(() => log(2)); "
+       "Promise.reject(new Error(\"e2\")).then(null).then(() => log(\"no\")).catch(e => log(\"late\", e.message)); "
+       "Promise.resolve().then(() => { try { throw 3; } catch (x) { log(\"inner\", x); "
+       "} finally { log(\"fin\"); } }); Promise.resolve().then(() => { try { return \"r\"; "
+       "} finally { log(\"fin2\"); } }).then(v => log(\"got\", v));",
+       "1,2,inner 3,fin,fin2,caught e1,got r,late e2"},
+      {"let a = 0, b = 0; function pa() { log(\"a\" + a); if (++a < 4) Promise.resolve().then(pa); "
+       "} function pb() { log(\"b\" + b); if (++b < 4) Promise.resolve().then(pb); "
+       "} Promise.resolve().then(pa); Promise.resolve().then(pb); queueMicrotask(() => log(\"q\"));",
+       "a0,b0,q,a1,b1,a2,b2,a3,b3"},
+      {"(async () => { log(\"x0\"); await null; log(\"x1\"); await Promise.resolve(); log(\"x2\"); "
+       "await { then(r) { log(\"thenable\"); r(); } }; log(\"x3\"); })(); "
+       "Promise.resolve().then(() => log(\"t1\")).then(() => log(\"t2\")).then(() => log(\"t3\")).then(() => log(\"t4\")).then(() => log(\"t5\"));",
+       "x0,x1,t1,x2,t2,thenable,t3,x3,t4,t5"},
+      {"Promise.resolve().then(() => Promise.resolve(\"adopted\")).then(v => log(v)); "
+       "Promise.resolve().then(() => log(\"p1\")).then(() => log(\"p2\")).then(() => log(\"p3\")).then(() => log(\"p4\"));",
+       "p1,p2,p3,adopted,p4"},
+      {"const f = new Function(\"v\", \"log('new fn', v)\"); Promise.resolve(1).then(f); "
+       "Promise.resolve(2).then(v => log(\"arrow\", v)); Promise.resolve(3).then(f); "
+       "Promise.resolve(4).then(eval(\"(function (v) { log('eval fn', v); })\")); "
+       "Promise.resolve(5).then(v => log(\"arrow\", v));",
+       "new fn 1,arrow 2,new fn 3,eval fn 4,arrow 5"},
+      {"function inc(v) { return v + 1; } let q = Promise.resolve(0); for (let i = 0; i < 300; "
+       "i++) q = q.then(inc); q.then(v => log(\"sum\", v)); let r = Promise.resolve(0); for (let i = 0; "
+       "i < 300; i++) r = r.then(v => { if (v === 150) throw v; return v + 1; }); "
+       "r.catch(v => log(\"threw at\", v));",
+       "sum 300,threw at 150"},
+      {"setTimeout(() => { log(\"timer\"); Promise.resolve().then(() => log(\"after timer\")); }, 0); "
+       "Promise.resolve().then(() => setTimeout(() => log(\"timer2\"), 0)); "
+       "Promise.resolve().then(() => log(\"job\"));",
+       "job,timer,after timer,timer2"},
+      {"function deep(n) { return n === 0 ? 0 : 1 + deep(n - 1); "
+       "} Promise.resolve().then(() => { try { deep(1e6); } catch (e) { log(e.constructor.name); } }); "
+       "Promise.resolve().then(() => log(\"next\"));",
+       "RangeError,next"},
+      {"let ps = []; for (let i = 0; i < 3; i++) ps.push(new Promise(r => setTimeout(() => r(i), 3 - i))); "
+       "Promise.all(ps).then(v => log(\"all\", v.join())); Promise.race(ps).then(v => log(\"race\", v)); "
+       "Promise.allSettled([Promise.reject(1), 2]).then(v => log(v.map(x => x.status).join()));",
+       "rejected,fulfilled,race 2,all 0,1,2"},
+  };
+  on_engine_stack([&] {
+    for (const Case& c : cases) {
+      Realm realm;
+      (void)realm.eval(c.source);
+      EXPECT_TRUE(realm.settle()) << c.source;
+      EXPECT_EQ(realm.joined(), c.want) << c.source;
+    }
+  });
+}
+
+// One run serves the jobs queued one after another: the drain's cap of
+// 100,000 jobs a call still holds, and a job that runs past the step limit
+// ends its run: the jobs after it stop at the limit as before.
+TEST(JobQueue, ServedJobsKeepTheDrainsCapAndTheStepLimit) {
+  on_engine_stack([] {
+    Realm forever;
+    (void)forever.eval("var n = 0; function again() { n++; Promise.resolve().then(again); } again();");
+    forever.with_log([&] { js::run_host_events_and_jobs(forever.vm); });
+    EXPECT_EQ(forever.eval("n"), "100001");
+    EXPECT_EQ(forever.vm.jobs.size(), 1u);
+
+    // Jobs after the limit do not get the hundred steps their loops need,
+    // whichever tier runs the loops.
+    Realm limited;
+    limited.vm.step_limit = 20'000;
+    (void)limited.eval(
+        "Promise.resolve().then(() => log('first'));"
+        "Promise.resolve().then(() => { for (;;) {} })"
+        "  .catch(() => { for (let i = 0; i < 100; i++); log('caught'); });"
+        "Promise.resolve().then(() => { for (let i = 0; i < 100; i++); log('after'); });");
+    limited.with_log([&] { js::run_host_events_and_jobs(limited.vm); });
+    EXPECT_EQ(limited.joined(), "first");
+    EXPECT_TRUE(limited.vm.jobs.empty());
+  });
+}
+
 // ---- realms side by side ----
 
 TEST(Evaluation, AFreshRealmLeavesALiveRealmsQueuesAlone) {

@@ -203,6 +203,22 @@ TEST(PromiseStatics, ThenSeesChangesMadeAfterEarlierThens) {
   });
 }
 
+// Deleting Promise[Symbol.species] leaves Promise and its subclasses with no
+// species: then and finally fall to the built-in Promise (answers as node's).
+TEST(PromiseStatics, DeletedSpeciesFallsToTheBuiltInPromise) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("class P extends Promise {} const seen = [P.resolve(1).then() instanceof P];"
+                     "seen.push(delete Promise[Symbol.species], Promise[Symbol.species], P[Symbol.species]);"
+                     "seen.push(P.resolve(1).then() instanceof P, P.resolve(1).then() instanceof Promise,"
+                     " P.resolve(1).finally() instanceof P, Promise.resolve(1).then() instanceof Promise,"
+                     " P.resolve(1) instanceof P);"
+                     "class Q extends Promise { static get [Symbol.species]() { return Q; } }"
+                     "seen.push(Q.resolve(1).then() instanceof Q); seen.join()"),
+              "true,true,,,false,true,false,true,true,true");
+  });
+}
+
 TEST(PromiseStatics, ALongChainSettlesWithoutNativeRecursion) {
   js_test::on_engine_stack([] {
     Realm r;

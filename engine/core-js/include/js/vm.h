@@ -81,6 +81,16 @@ struct Job {
   bool resume_reject = false;
 };
 
+// The reaction jobs one interpreter run serves one after another: the
+// running job's handler (held while its body runs) and the promise or
+// capability its outcome settles. `settled` is set once that outcome went
+// to the result, so the job's caller does not settle it again.
+struct JobBatch {
+  Value callee, result;
+  const CodeVec* code = nullptr;
+  bool settled = false;
+};
+
 // An async frame suspended at an await, resumed by a job when the awaited
 // promise settles. `control` holds the frame's own handler, finally and
 // pending records, rebased to the one-frame run that resumes it.
@@ -209,6 +219,9 @@ struct Vm {
   uint32_t drain_depth = 0;
   // Jobs the innermost drain may still run (0 outside a drain).
   uint64_t drain_jobs_left = 0;
+  // Handed to the next run entered: it serves queued reaction jobs after its
+  // own (taken at once, so a run nested in a job never sees it).
+  JobBatch* job_batch = nullptr;
   // Clock, sleep, timers and fetches of a blocking await and of the waits;
   // none: the process clock, the realm's timers and the thread's fetch host.
   WaitHost* wait_host = nullptr;
@@ -246,6 +259,9 @@ Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, st
 Completion run_frame(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env);
 // Runs any callable to completion; bytecode in a nested run.
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
+// Calls a reaction job's script handler (`batch.callee`) with undefined as
+// this; its run goes on to serve the jobs queued after it while it can.
+Completion call_reaction_handler(Vm& vm, JobBatch& batch, const Value& argument);
 // The call of an Object that its hidden slots make callable (bound functions,
 // error classes, String, Function, "__call__" and "__construct__" natives);
 // none when they do not. An error class's object gets stack text from
@@ -301,6 +317,12 @@ Completion run_direct_eval(Vm& vm, std::string_view text, const Rc<Env>& env, ui
                            std::string_view param_names);
 // Runs one queued job; false when the queue is empty.
 bool run_one_job(Vm& vm);
+// Settles the outcome of a batch's running job, then takes the next queued
+// job when the same run can serve it (a plain script handler of the same
+// code, the drain's budget not spent, no debugger hook armed): true with its
+// handler and argument, the job's result kept in the batch. Jobs the
+// hot-function tier finishes at once are settled on the way.
+bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcome, Value& argument);
 // The drain: runs queued jobs until the queue is empty, at most 100,000 per
 // call. The outermost drain starts a fresh step budget; a drain inside a
 // running turn (a blocking await) shares the turn's.

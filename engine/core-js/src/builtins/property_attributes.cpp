@@ -796,6 +796,12 @@ bool delete_own_property(const Value& v, std::string_view key) {
     return true;
   }
   if (key == "prototype") make_function_prototype_own(v);  // made, then refused as not configurable
+  // A built-in constructor's get [Symbol.species] is its mark (configurable,
+  // ECMA-262 §27.2.4.9): deleting it leaves the constructor without one.
+  if (key == "@@species" && v.is_object() && has_own(v, "__species_self__")) {
+    delete_property(v, "__species_self__");
+    return true;
+  }
   if (v.is_function() && function_key_from_definition(v, key)) {
     set_property(v, deleted_function_key_mark(key), Value::boolean(true));
     return true;

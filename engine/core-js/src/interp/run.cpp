@@ -41,6 +41,8 @@ struct Run {
   // The vector the stack came in, emptied with its room kept: a Yield saves
   // into it, so a generator's resumptions do not allocate a stack each.
   std::vector<Value> kept_words;
+  // Set when the run serves queued reaction jobs after its own.
+  JobBatch* batch = nullptr;
 
   ~Run() { give_spare_frames(std::move(frames)); }
 
@@ -84,6 +86,40 @@ uint64_t frame_stack_base(const Run& r) { return r.frames.empty() ? 0 : r.frames
 
 // The result of an instruction that may end the run.
 using Exit = std::optional<Completion>;
+
+// The run's reaction job ended with `outcome`: it is settled, and when the
+// batch goes on the next job's handler starts as the run's only frame, as a
+// fresh run of it would (its stacks empty, its own scope, its entry).
+bool start_next_job(Run& r, bool fulfilled, Value outcome) {
+  Value argument;
+  if (!take_next_batched_job(r.vm, *r.batch, fulfilled, std::move(outcome), argument)) {
+    r.batch = nullptr;
+    return false;
+  }
+  r.frames.clear();
+  r.drop_control_above(0);
+  r.cut_stack(0);
+  r.completion = Value();
+  const Value& callee = r.batch->callee;
+  r.env = make_function_env(r.vm, callee, Value(), &argument, 1, nullptr);
+  r.frames.emplace_back().function_name = callee.fn_def()->name;
+  r.pc = callee.fn_def()->entry;
+  // Code compiled by the last job may have grown the vector.
+  const size_t ops = r.code->ops.size();
+  if (r.vm.ic.size() < ops) r.vm.ic.resize(ops, 0);
+  if (r.vm.global_ic.size() < ops) r.vm.global_ic.resize(ops);
+  return true;
+}
+
+// Where a run ends with its outcome: a run serving jobs goes on with the
+// next one, or ends with nothing left to settle.
+Exit end_run(Run& r, bool fulfilled, Value v) {
+  if (r.batch) [[unlikely]] {
+    if (start_next_job(r, fulfilled, std::move(v))) return std::nullopt;
+    return Completion::normal(Value());
+  }
+  return fulfilled ? Completion::normal(std::move(v)) : Completion::thrown_value(std::move(v));
+}
 
 // Unwinding: the top handler catches, else the nearest async boundary turns
 // the throw into a rejected promise, else the run ends thrown.
@@ -132,7 +168,7 @@ Exit throw_value(Run& r, Value v) {
     r.pc = b.return_index;
     return std::nullopt;
   }
-  return Completion::thrown_value(std::move(v));
+  return end_run(r, false, std::move(v));
 }
 
 
@@ -153,6 +189,7 @@ Exit return_from_frame(Run& r, Value v) {
   uint64_t return_index = r.frames.back().return_index;
   if (return_index == kNoReturnIndex) {
     r.frames.pop_back();
+    if (r.frames.empty()) return end_run(r, true, std::move(result));
     return Completion::normal(std::move(result));
   }
   uint64_t height = r.frames.back().caller_stack_height;
@@ -697,6 +734,9 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   // The loop JIT stays out of runs the debugger watches.
   const bool offer_loops = !debug_hook && jit_enabled();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
+  // A run the debugger watches serves only its own job.
+  r.batch = std::exchange(job_batch, nullptr);
+  if (debug_hook) r.batch = nullptr;
   // Steps are counted in a local: the steps left before the next look at the
   // limit, the periodic cycle collection or the debugger hook (the count is
   // next_check - budget). The Vm's count gets it back before any code outside

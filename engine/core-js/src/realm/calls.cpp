@@ -100,7 +100,7 @@ namespace {
 // A bytecode function: the hot-function tier first, else a nested run of
 // its body on the thread's spare frame list.
 Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
-                                  const Value* new_target = nullptr) {
+                                  const Value* new_target = nullptr, JobBatch* batch = nullptr) {
   FnDef* def = callee.fn_def();
   if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
   if (def->is_generator) return call_generator(vm, callee, self, args, argc);
@@ -128,6 +128,11 @@ Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self
   frames.push_back(std::move(frame));
   Rc<CodeVec> saved = std::exchange(vm.nested_program, def->code);
   ++vm.native_depth;
+  // Nothing runs script between here and the run's start, which takes it.
+  if (batch && !def->is_async) {
+    batch->code = code.get();
+    vm.job_batch = batch;
+  }
   Completion c = run_frame(vm, code, def->entry, std::move(frames), std::move(env));
   --vm.native_depth;
   vm.nested_program = std::move(saved);
@@ -159,6 +164,10 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
     default: break;
   }
   return Completion::thrown_value(error_from_string(callee.to_string() + " is not a function"));
+}
+
+Completion call_reaction_handler(Vm& vm, JobBatch& batch, const Value& argument) {
+  return call_bytecode_function(vm, batch.callee, Value(), &argument, 1, nullptr, &batch);
 }
 
 Completion call_with_new_target(Vm& vm, const Value& callee, const Value& receiver, const Value* args, size_t argc,

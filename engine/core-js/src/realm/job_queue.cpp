@@ -7,9 +7,12 @@
 #include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "js/event_loop.h"
+#include "js/jit.h"
 #include "js/object.h"
+#include "js/promise_record.h"
 #include "js/vm.h"
 #include "js/web_storage.h"
+#include "interp/debugger_hook.h"
 
 namespace js {
 
@@ -25,6 +28,21 @@ struct VmTurn {
   explicit VmTurn(Vm& vm) : saved(exchange_current_vm(&vm)) {}
   ~VmTurn() { exchange_current_vm(saved); }
 };
+
+// A job's outcome goes to its result. A then's own result promise that
+// nothing but the job holds (no other reference, weak or strong, and no
+// reaction) is only let go on a fulfilment by a value that is no object:
+// settling it could never be seen, and adopting needs an object.
+void settle_job_result(Vm& vm, const Value& result, bool fulfilled, const Value& outcome) {
+  if (fulfilled && !outcome.is_object() && result.is_object()) {
+    const HeapCell* cell = result.cell();
+    const PromiseRecord* r = cell->strong == 1 && cell->weak == 1 && result.props()->refs == 1
+                                 ? result.props()->promise
+                                 : nullptr;
+    if (r && r->state == PromiseRecord::Pending && !r->adopting && !r->has_first) return;
+  }
+  settle_reaction_result(vm, result, fulfilled, outcome);
+}
 
 }  // namespace
 
@@ -71,13 +89,54 @@ bool run_one_job(Vm& vm) {
       }
     }
     if (!is_callable(job.callee)) {
-      settle_reaction_result(vm, job.result, true, job.argument);
+      settle_job_result(vm, job.result, true, job.argument);
       return true;
     }
   }
+  if (job.callee.is_function()) {
+    // The handler's run goes on to the jobs queued after it while it can.
+    JobBatch batch{std::move(job.callee), std::move(job.result)};
+    Completion c = call_reaction_handler(vm, batch, job.argument);
+    if (!batch.settled) settle_job_result(vm, batch.result, !c.thrown, c.value);
+    return true;
+  }
   Completion c = call_function(vm, job.callee, Value(), &job.argument, 1);
-  settle_reaction_result(vm, job.result, !c.thrown, c.value);
+  settle_job_result(vm, job.result, !c.thrown, c.value);
   return true;
+}
+
+bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcome, Value& argument) {
+  settle_job_result(vm, batch.result, fulfilled, outcome);
+  batch.settled = true;
+  for (;;) {
+    // The drain counts the job that just ended once it returns; another
+    // runs here only where the drain would have let it, counted here.
+    if (vm.jobs.empty() || vm.drain_jobs_left < 2) return false;
+    Job& next = vm.jobs.front();
+    if (next.resume_id != Job::kNotAResumption || !next.callee.is_function()) return false;
+    FnDef* def = next.callee.fn_def();
+    if (def->is_generator || def->is_async || debugger_hook_armed()) return false;
+    // The same code vector, named the same way: functions the job makes
+    // take the running program as theirs.
+    const Rc<CodeVec>& code = def->code ? def->code : vm.main_code;
+    if (code.get() != batch.code || def->code.get() != vm.nested_program.get()) return false;
+    Job job = std::move(next);
+    vm.jobs.pop_front();
+    --vm.drain_jobs_left;
+    // The hot-function tier first, as a call from the queue has it.
+    if (!def->is_arrow) {
+      FunctionOffer offer = jit_call_native_entry(vm, *code, *def, job.callee.fn_env(), &job.argument, 1);
+      if (offer.handled) {
+        settle_job_result(vm, job.result, true, offer.value);
+        continue;
+      }
+    }
+    batch.callee = std::move(job.callee);
+    batch.result = std::move(job.result);
+    batch.settled = false;
+    argument = std::move(job.argument);
+    return true;
+  }
 }
 
 void run_host_events_and_jobs(Vm& vm) {
