@@ -233,6 +233,28 @@ TEST(WasmApiCalls, ExportedFunctionsAreCallableValues) {
   for (const auto& [body, want] : cases) EXPECT_EQ(run(kCrossing, make + body), want) << body;
 }
 
+// A hot import that computes with numbers runs as machine code on the
+// numbers the module passes; its answers are the ordinary call's: results
+// wrapped to i32, negative values both ways, free names read afresh (such a
+// body is not compiled), and a callee with more parameters than the import
+// passes sees the missing ones as undefined.
+TEST(WasmApiCalls, NumberImportsAnswerAsOrdinaryCalls) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"function (x) { return x + 1 }", "e.run(500)"},
+      {"function (x) { return x - 1 }", "e.run(300)"},
+      {"function (x) { return x * 4294967296 + 3 }", "e.run(200)"},
+      {"function (x) { return x + 0.75 }", "e.run(200)"},
+      {"function (x) { return x + k }", "var k = 2; var a = e.run(100); k = 3; [a, e.run(100)].join()"},
+      {"function (x, y) { return y === undefined ? x + 1 : -1e6 }", "e.run(200)"},
+  };
+  const std::vector<const char*> wants = {"500", "-300", "3", "0", "200,300", "200"};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string body = std::string("var e = new WebAssembly.Instance(new WebAssembly.Module(bytes), {env: {tick: ") +
+                             cases[i].first + "}}).exports; " + cases[i].second;
+    EXPECT_EQ(run(kCrossing, body), wants[i]) << cases[i].first;
+  }
+}
+
 // Only the first of several results crosses either way: an export gives it
 // alone, and a script import's value fills the first result with the others
 // zero. A re-exported import calls the script function bound to it.

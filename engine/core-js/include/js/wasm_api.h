@@ -23,6 +23,8 @@ namespace js {
 
 struct Vm;
 struct ScriptCaller;
+struct FnDef;
+struct NativeEntry;
 
 // ---- the tables ----
 
@@ -129,6 +131,18 @@ Value wasm_value_to_script(const WasmValue& value);
 // reference from null or an exported function. A thrown completion when the
 // conversion throws or the type cannot take the value.
 Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
+// The Number an i32, f32 or f64 value crosses as (NaN canonical); false
+// for an i64 or a reference, which cross otherwise.
+inline bool wasm_value_as_number(const WasmValue& value, double& out) {
+  switch (value.tag) {
+    case kWasmI32: out = static_cast<double>(static_cast<int32_t>(value.narrow)); return true;
+    case kWasmF32: out = static_cast<double>(std::bit_cast<float>(value.narrow)); break;
+    case kWasmF64: out = std::bit_cast<double>(value.wide); break;
+    default: return false;
+  }
+  if (out != out) out = std::bit_cast<double>(uint64_t{0x7ff8000000000000});
+  return true;
+}
 // A number as an i32 (ToInt32), f32 or f64 value of `type`; any other type
 // gives its zero. Inline: every numeric argument and result crosses here.
 inline WasmValue wasm_value_of_number(double d, uint8_t type) {
@@ -177,6 +191,9 @@ class WasmScriptImports final : public WasmHostHandler {
       : instance_(instance), id_(id), caller_(caller) {}
   base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
                                             WasmRunLimits& limits) override;
+  // A callee chosen as the number route (a bytecode function, every
+  // parameter and the result a number type) runs straight as machine code
+  // when its body allows, with no script values made.
   base::Result<size_t> call_into(uint32_t import_index, std::span<const WasmValue> args, std::span<WasmValue> results,
                                  WasmRunLimits& limits) override;
   const WasmInstance& instance() const { return instance_; }
@@ -205,6 +222,13 @@ class WasmScriptImports final : public WasmHostHandler {
   uint32_t target_index_ = UINT32_MAX;
   const Value* target_callee_ = nullptr;
   std::span<const uint8_t> target_types_;
+  // The kept target's function when it takes the number route, and its
+  // machine code once there is some.
+  FnDef* target_numbers_ = nullptr;
+  const NativeEntry* target_code_ = nullptr;
+  // Whether the debugger hook may be armed: read again after every call
+  // that ran script, the only thing that can arm it.
+  bool debugger_may_be_armed_ = true;
 };
 
 // Calls the script function bound to import `index` with the converted

@@ -169,7 +169,10 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   std::vector<WasmLabel>& labels = lease.get().labels;
   const char* trap = nullptr;
   std::string trap_owned;
-  uint64_t steps = limits.steps_left;
+  // Every instruction takes a step; the count is checked where control
+  // moves back or into a body (a branch or a call), since only those repeat,
+  // so a run stops at most one body's length past its allowance.
+  int64_t steps = static_cast<int64_t>(std::min<uint64_t>(limits.steps_left, INT64_MAX));
   const uint32_t outer_depth = limits.depth;
 
   WasmMemory* memory = inst.memory.get();
@@ -283,7 +286,6 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   }
 
   for (;;) {
-    if (steps == 0) WASM_TRAP("wasm: execution step limit exceeded");
     --steps;
     const WasmInstr& in = code[pc++];
     switch (in.op) {
@@ -320,6 +322,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
       case 0x0C:
       case 0x0D:
       case 0x0E: {
+        if (steps < 0) WASM_TRAP("wasm: execution step limit exceeded");
         uint32_t depth;
         if (in.op == 0x0C) {
           depth = in.a;
@@ -349,6 +352,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
       case 0x0F: goto wasm_return;
       case 0x10:
       case 0x11: {
+        if (steps < 0) WASM_TRAP("wasm: execution step limit exceeded");
         uint32_t callee_index;
         WasmInstance* other = nullptr;  // a function of another instance, through a shared table
         if (in.op == 0x10) {
@@ -387,7 +391,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
         // instance answers, with what is left of the budget.
         // The results are written above the arguments (no run but this one
         // uses this stack), then moved down over them.
-        limits.steps_left = steps;
+        limits.steps_left = static_cast<uint64_t>(steps);
         limits.depth = outer_depth + static_cast<uint32_t>(frames.size());
         if (limits.host_depth >= kWasmMaxHostNesting) WASM_TRAP("wasm: call stack exhausted");
         const uint32_t nresults = static_cast<uint32_t>(type.results.size());
@@ -400,14 +404,15 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
                             : host.call_into(callee_index, call_args, call_results, limits);
         --limits.host_depth;
         limits.depth = outer_depth;
-        steps = limits.steps_left;
+        steps = static_cast<int64_t>(std::min<uint64_t>(limits.steps_left, INT64_MAX));
         if (!answer) {
           trap_owned = std::move(answer.error());
           trap = trap_owned.c_str();
           goto wasm_trapped;
         }
         sp -= nparams;
-        if (*answer) std::memmove(sp, sp + nparams, *answer * sizeof(WasmValue));
+        if (*answer == 1) *sp = sp[nparams];
+        else if (*answer) std::memmove(sp, sp + nparams, *answer * sizeof(WasmValue));
         sp += *answer;
         if (memory) mem_size = memory->size();
         break;
@@ -807,7 +812,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
 #undef WASM_LOAD
 #undef WASM_STORE
 
-  limits.steps_left = steps;
+  limits.steps_left = steps < 0 ? 0 : static_cast<uint64_t>(steps);
   {
     const size_t written = std::min(results.size(), static_cast<size_t>(sp - base));
     std::copy(base, base + written, results.begin());
@@ -815,7 +820,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   }
 
 wasm_trapped:
-  limits.steps_left = steps;
+  limits.steps_left = steps < 0 ? 0 : static_cast<uint64_t>(steps);
   return base::fail(trap);
 }
 

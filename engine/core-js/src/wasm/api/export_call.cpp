@@ -4,14 +4,19 @@
 #include <memory>
 #include <new>
 
+#include "interp/debugger_hook.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/jit.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
 
 namespace js {
 
 namespace {
+
+// The most parameters an import taking the number route may have.
+constexpr size_t kMaxNumberArgs = 8;
 
 // Instantiation and start functions run before any import is bound.
 WasmRefusingHost& unbound_import_host() {
@@ -46,8 +51,26 @@ base::Result<std::vector<WasmValue>> WasmScriptImports::call(uint32_t import_ind
 
 base::Result<size_t> WasmScriptImports::call_into(uint32_t import_index, std::span<const WasmValue> args,
                                                   std::span<WasmValue> results, WasmRunLimits& limits) {
+  // The number route: numbers in, a number out, no script run, so neither
+  // the limits nor the debugger's state can change on the way.
+  if (import_index == target_index_ && target_numbers_ && !debugger_may_be_armed_) [[likely]] {
+    if (!target_code_) target_code_ = jit_number_entry(caller_.vm, *target_numbers_);
+    if (target_code_ && args.size() <= kMaxNumberArgs && args.size() >= jit_number_entry_params(*target_code_)) {
+      double numbers[kMaxNumberArgs];
+      bool all_numbers = true;
+      for (size_t i = 0; i < args.size(); ++i) all_numbers &= wasm_value_as_number(args[i], numbers[i]);
+      NumberCallOffer ran = all_numbers ? jit_run_number_entry(caller_.vm, *target_code_, numbers) : NumberCallOffer{};
+      if (ran.handled) {
+        if (target_types_.empty() || results.empty()) return size_t{0};
+        results[0] = wasm_value_of_number(ran.value, target_types_[0]);
+        return size_t{1};
+      }
+    }
+  }
   ActiveLimits active(&limits);
-  return wasm_call_js_import_into(*this, import_index, args, results);
+  auto answer = wasm_call_js_import_into(*this, import_index, args, results);
+  debugger_may_be_armed_ = debugger_hook_armed();
+  return answer;
 }
 
 namespace {
@@ -79,6 +102,19 @@ std::span<const uint8_t> import_result_types(const WasmModule& module, uint32_t 
   return module.types[type].results;
 }
 
+// Whether import `index` bound to `callee` takes the number route: a
+// bytecode function, at most kMaxNumberArgs parameters and each one, like
+// the one result if any, an i32, f32 or f64.
+bool takes_number_route(const WasmModule& module, uint32_t index, const Value& callee) {
+  if (!callee.is_function() || index >= module.function_imports.size()) return false;
+  const uint32_t type = module.function_imports[index].type_index;
+  if (type >= module.types.size()) return false;
+  const WasmFuncType& sig = module.types[type];
+  auto is_number = [](uint8_t t) { return t == kWasmI32 || t == kWasmF32 || t == kWasmF64; };
+  return sig.params.size() <= kMaxNumberArgs && sig.results.size() <= 1 &&
+         std::ranges::all_of(sig.params, is_number) && std::ranges::all_of(sig.results, is_number);
+}
+
 }  // namespace
 
 base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
@@ -97,6 +133,8 @@ bool WasmScriptImports::import_target(uint32_t index, const Value*& callee, std:
     target_index_ = index;
     target_callee_ = &(*list)[index];
     target_types_ = import_result_types(instance_.module, index);
+    target_numbers_ = takes_number_route(instance_.module, index, *target_callee_) ? target_callee_->fn_def() : nullptr;
+    target_code_ = nullptr;
   }
   callee = target_callee_;
   result_types = target_types_;
