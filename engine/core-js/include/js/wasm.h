@@ -213,6 +213,16 @@ struct WasmTable {
 
 class WasmHostHandler;
 
+// A direct answer for one imported function, chosen by the host when it
+// binds the import: called with the call's arguments, it writes the result
+// (when the import's type has one, and it has at most one) and gives true;
+// false leaves the call to the host handler as if there were no thunk. It
+// must run nothing that reaches back into the instance.
+struct WasmImportThunk {
+  bool (*call)(void* data, const WasmValue* args, WasmValue* result) = nullptr;
+  void* data = nullptr;
+};
+
 struct WasmInstance {
   WasmModule module;
   std::shared_ptr<WasmMemory> memory;  // null when the module has no memory
@@ -225,6 +235,10 @@ struct WasmInstance {
   std::vector<uint32_t> type_signatures;  // per type index
   std::vector<uint8_t> data_dropped;  // per data segment: dropped, or active and applied
   std::vector<uint8_t> elem_dropped;  // per element segment, as for data
+  // Per function import (none, or fewer: the host answers the rest), and
+  // what their data points into, held for them.
+  std::vector<WasmImportThunk> import_thunks;
+  std::shared_ptr<void> import_thunk_data;
 
   // Lays a host buffer under the memory: the memory grows to the buffer's
   // length when shorter (an instance without memory gets one), the buffer

@@ -23,8 +23,6 @@ namespace js {
 
 struct Vm;
 struct ScriptCaller;
-struct FnDef;
-struct NativeEntry;
 
 // ---- the tables ----
 
@@ -191,9 +189,6 @@ class WasmScriptImports final : public WasmHostHandler {
       : instance_(instance), id_(id), caller_(caller) {}
   base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
                                             WasmRunLimits& limits) override;
-  // A callee chosen as the number route (a bytecode function, every
-  // parameter and the result a number type) runs straight as machine code
-  // when its body allows, with no script values made.
   base::Result<size_t> call_into(uint32_t import_index, std::span<const WasmValue> args, std::span<WasmValue> results,
                                  WasmRunLimits& limits) override;
   const WasmInstance& instance() const { return instance_; }
@@ -222,13 +217,6 @@ class WasmScriptImports final : public WasmHostHandler {
   uint32_t target_index_ = UINT32_MAX;
   const Value* target_callee_ = nullptr;
   std::span<const uint8_t> target_types_;
-  // The kept target's function when it takes the number route, and its
-  // machine code once there is some.
-  FnDef* target_numbers_ = nullptr;
-  const NativeEntry* target_code_ = nullptr;
-  // Whether the debugger hook may be armed: read again after every call
-  // that ran script, the only thing that can arm it.
-  bool debugger_may_be_armed_ = true;
 };
 
 // Calls the script function bound to import `index` with the converted
@@ -239,6 +227,14 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
 // were written.
 base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32_t index,
                                               std::span<const WasmValue> args, std::span<WasmValue> results);
+
+// Gives `instance` a thunk for each function import bound to a bytecode
+// function whose parameters (at most eight) and result are numbers: once
+// the function is hot and its body computes with numbers only, the module's
+// call runs it as machine code on the numbers it passes, with no script
+// values made; until then, and whenever it cannot, the call goes the
+// ordinary way. Imports bound otherwise get none.
+void wasm_choose_import_thunks(WasmInstance& instance, const std::vector<Value>& functions);
 
 // ---- the natives ----
 

@@ -387,6 +387,17 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
             WASM_TRAP("wasm: call stack exhausted");
           break;
         }
+        // An import with a thunk of its own answers in place, numbers in
+        // and out, with no nested run.
+        if (!other && callee_index < inst.import_thunks.size() && type.results.size() <= 1) {
+          const WasmImportThunk& thunk = inst.import_thunks[callee_index];
+          WasmValue out;
+          if (thunk.call && thunk.call(thunk.data, sp - nparams, &out)) {
+            sp -= nparams;
+            if (!type.results.empty()) *sp++ = out;
+            break;
+          }
+        }
         // An import, or a function of another instance: the host or that
         // instance answers, with what is left of the budget.
         // The results are written above the arguments (no run but this one

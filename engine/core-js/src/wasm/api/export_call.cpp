@@ -51,26 +51,8 @@ base::Result<std::vector<WasmValue>> WasmScriptImports::call(uint32_t import_ind
 
 base::Result<size_t> WasmScriptImports::call_into(uint32_t import_index, std::span<const WasmValue> args,
                                                   std::span<WasmValue> results, WasmRunLimits& limits) {
-  // The number route: numbers in, a number out, no script run, so neither
-  // the limits nor the debugger's state can change on the way.
-  if (import_index == target_index_ && target_numbers_ && !debugger_may_be_armed_) [[likely]] {
-    if (!target_code_) target_code_ = jit_number_entry(caller_.vm, *target_numbers_);
-    if (target_code_ && args.size() <= kMaxNumberArgs && args.size() >= jit_number_entry_params(*target_code_)) {
-      double numbers[kMaxNumberArgs];
-      bool all_numbers = true;
-      for (size_t i = 0; i < args.size(); ++i) all_numbers &= wasm_value_as_number(args[i], numbers[i]);
-      NumberCallOffer ran = all_numbers ? jit_run_number_entry(caller_.vm, *target_code_, numbers) : NumberCallOffer{};
-      if (ran.handled) {
-        if (target_types_.empty() || results.empty()) return size_t{0};
-        results[0] = wasm_value_of_number(ran.value, target_types_[0]);
-        return size_t{1};
-      }
-    }
-  }
   ActiveLimits active(&limits);
-  auto answer = wasm_call_js_import_into(*this, import_index, args, results);
-  debugger_may_be_armed_ = debugger_hook_armed();
-  return answer;
+  return wasm_call_js_import_into(*this, import_index, args, results);
 }
 
 namespace {
@@ -115,6 +97,37 @@ bool takes_number_route(const WasmModule& module, uint32_t index, const Value& c
          std::ranges::all_of(sig.params, is_number) && std::ranges::all_of(sig.results, is_number);
 }
 
+// One import on the number route: the function (held), its machine code
+// once there is some, and the import's type.
+struct NumberImport {
+  Value callee;
+  const NativeEntry* code = nullptr;
+  uint32_t nparams = 0;
+  bool has_result = false;
+  uint8_t result_type = kWasmI32;
+};
+
+// The thunk: no script runs, so neither the limits nor the debugger's
+// state change on the way; the debugger hook, when armed, sends the call
+// the ordinary way, where its breakpoints are.
+bool call_number_import(void* data, const WasmValue* args, WasmValue* result) {
+  NumberImport& route = *static_cast<NumberImport*>(data);
+  Vm* vm = current_vm();
+  if (!vm || debugger_hook_armed()) return false;
+  if (!route.code) {
+    const NativeEntry* code = jit_number_entry(*vm, *route.callee.fn_def());
+    if (!code || jit_number_entry_params(*code) > route.nparams) return false;
+    route.code = code;
+  }
+  double numbers[kMaxNumberArgs];
+  for (uint32_t i = 0; i < route.nparams; ++i)
+    if (!wasm_value_as_number(args[i], numbers[i])) return false;
+  const NumberCallOffer ran = jit_run_number_entry(*vm, *route.code, numbers);
+  if (!ran.handled) return false;
+  if (route.has_result) *result = wasm_value_of_number(ran.value, route.result_type);
+  return true;
+}
+
 }  // namespace
 
 base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
@@ -133,8 +146,6 @@ bool WasmScriptImports::import_target(uint32_t index, const Value*& callee, std:
     target_index_ = index;
     target_callee_ = &(*list)[index];
     target_types_ = import_result_types(instance_.module, index);
-    target_numbers_ = takes_number_route(instance_.module, index, *target_callee_) ? target_callee_->fn_def() : nullptr;
-    target_code_ = nullptr;
   }
   callee = target_callee_;
   result_types = target_types_;
@@ -278,6 +289,22 @@ Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& 
     }
   }
   return run_export(id, *instance, e->index, given, given_count, caller);
+}
+
+void wasm_choose_import_thunks(WasmInstance& instance, const std::vector<Value>& functions) {
+  const WasmModule& module = instance.module;
+  auto routes = std::make_shared<std::vector<NumberImport>>();
+  std::vector<WasmImportThunk> thunks(std::min(functions.size(), module.function_imports.size()));
+  routes->reserve(thunks.size());
+  for (uint32_t i = 0; i < thunks.size(); ++i) {
+    if (!takes_number_route(module, i, functions[i])) continue;
+    const WasmFuncType& sig = module.types[module.function_imports[i].type_index];
+    routes->push_back({functions[i], nullptr, static_cast<uint32_t>(sig.params.size()), !sig.results.empty(),
+                       sig.results.empty() ? uint8_t{kWasmI32} : sig.results[0]});
+    thunks[i] = {call_number_import, &routes->back()};
+  }
+  instance.import_thunks = std::move(thunks);
+  instance.import_thunk_data = std::move(routes);
 }
 
 Value wasm_export_function(uint64_t id, std::string_view name) {

@@ -88,6 +88,7 @@ uint64_t wasm_store_instance(std::shared_ptr<WasmInstance> instance) {
 std::shared_ptr<WasmInstance> wasm_instance_by_id(uint64_t id) { return t_instances.borrow()->get(id); }
 
 void wasm_bind_import_functions(uint64_t id, std::vector<Value> functions) {
+  if (std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id)) wasm_choose_import_thunks(*instance, functions);
   auto list = std::make_shared<const std::vector<Value>>(std::move(functions));
   WasmBoundImports old;
   {
