@@ -136,6 +136,32 @@ TEST(WasmApiNatives, TablesLinkAndRefuseBadIds) {
   });
 }
 
+// Global cells by id: absent ids and a type code that is no value type
+// are refused; an immutable cell is not written; an import shares a cell
+// only of its own type and mutability, and the shared cell is the one the
+// instance reads and exports.
+TEST(WasmApiNatives, GlobalCellsShareAndRefuseBadIds) {
+  expect_module_outcomes({
+      {nullptr, "var id = 1e9; [__wasm_global_get(id), __wasm_global_set(id, 1), __wasm_export_globals(id).length,"
+                " __wasm_share_import_global(id, 0, 0)].join()",
+       ",false,0,2"},
+      {nullptr, "try { __wasm_global_new(9, false, false) } catch (e) { e.name }", "TypeError"},
+      {nullptr, "var g = __wasm_global_new(0, false, true, 7); [__wasm_global_set(g, 8), __wasm_global_get(g)].join()",
+       "false,7"},
+      {nullptr, "var g = __wasm_global_new(1, true, false); [__wasm_global_set(g, 9n), typeof __wasm_global_get(g),"
+                " __wasm_global_get(g)].join()",
+       "true,bigint,9"},
+      // Global a is i32: an f64 cell, a mutable i32 cell, an index past the
+      // imports; then an immutable i32 cell, read by the export "a".
+      {kGlobals, "var id = __wasm_instantiate(bytes); var c = __wasm_global_new(0, false, true, 41);"
+                 "[__wasm_share_import_global(id, 0, __wasm_global_new(3, false, false)),"
+                 " __wasm_share_import_global(id, 0, __wasm_global_new(0, true, false)),"
+                 " __wasm_share_import_global(id, 4, c), __wasm_share_import_global(id, 0, c),"
+                 " __wasm_call(id, 'a', [])].join()",
+       "1,1,2,0,41"},
+  });
+}
+
 TEST(WasmApiNatives, GrowAndTheBufferOverMemory) {
   expect_module_outcomes({
       // A start function's store is in the memory as soon as it exists.
@@ -168,7 +194,7 @@ TEST(WasmApiNatives, ImportedGlobalsTakeNumbersByTheirType) {
     return run(kGlobals, "var m = new WebAssembly.Module(bytes); var imp = " + imports + read);
   };
   EXPECT_EQ(with("{m: {a: 2 ** 32 + 7, b: 0.5, c: 0.1, d: 5n}}"), "7,0.5,0.10000000149011612,5");
-  EXPECT_EQ(with("{m: {a: NaN, b: new WebAssembly.Global({}, 3), c: -0, d: -1e300}}"),
+  EXPECT_EQ(with("{m: {a: NaN, b: new WebAssembly.Global({value: 'f64'}, 3), c: -0, d: -1e300}}"),
             "0,3,0,-9223372036854775808");
   EXPECT_EQ(with("{}"), "0,0,0,0");
   // Numbers past the imported globals are ignored; globals past the numbers

@@ -226,7 +226,9 @@ struct WasmImportThunk {
 struct WasmInstance {
   WasmModule module;
   std::shared_ptr<WasmMemory> memory;  // null when the module has no memory
-  std::vector<WasmValue> globals;
+  // Each global's cell: an imported one may be shared with its provider
+  // and with the script object that names it.
+  std::vector<std::shared_ptr<WasmValue>> globals;
   std::vector<std::shared_ptr<WasmTable>> tables;  // imported ones shared with their provider
   // Answers this instance's imported calls when another instance calls in
   // through a shared table; it must outlive the instance.
@@ -273,6 +275,9 @@ class WasmHostHandler {
 // an imported memory and the size of an imported table.
 struct WasmImports {
   std::vector<WasmValue> globals;  // one per global import, in order
+  // Per global import, a cell to share instead of taking the value above
+  // (none, or null: a cell of the instance's own).
+  std::vector<std::shared_ptr<WasmValue>> global_cells;
   std::shared_ptr<WasmMemory> memory;
   std::vector<std::shared_ptr<WasmTable>> tables;  // one per table import, in order
 };

@@ -75,6 +75,7 @@ Value wasm_memory_buffer(uint64_t id);
 // a page's scripts).
 void wasm_tables_reset();
 void wasm_script_tables_reset();
+void wasm_script_globals_reset();
 // WasmInstanceTable::function_value of this thread's table.
 Value wasm_instance_function(uint64_t id, uint32_t index, uint64_t nparams);
 // The id of a live instance, or none.
@@ -266,6 +267,11 @@ Completion wasm_module_imports_native(const Value& self, const Value* args, size
 Completion wasm_module_exports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_custom_sections_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_error_prototypes_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_global_new_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_global_get_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_global_set_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_export_globals_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_share_import_global_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the prelude ----
 

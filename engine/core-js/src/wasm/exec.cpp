@@ -455,12 +455,12 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
         break;
       case 0x23:
         if (in.a >= inst.globals.size()) WASM_TRAP("wasm: global oob");
-        *sp++ = inst.globals[in.a];
+        *sp++ = *inst.globals[in.a];
         break;
       case 0x24:
         WASM_NEED(1);
         if (in.a >= inst.globals.size()) WASM_TRAP("wasm: global oob");
-        inst.globals[in.a] = *--sp;
+        *inst.globals[in.a] = *--sp;
         break;
 
       case 0x28: WASM_LOAD(uint32_t, WasmValue::i32)
