@@ -68,30 +68,25 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return memory;
   }
 
-  // One Table object per table, so a table exported twice, or imported
-  // and exported again, is the same object.
+  // One object per table and per global cell, so one exported twice, or
+  // imported and exported again, is the same object: `made` holds them by
+  // id under the hidden member `key`.
+  function sharedObject(made, ctor, key, id) {
+    var object = made[id];
+    if (!object) {
+      object = Object.create(ctor.prototype);
+      hide(object, key, id);
+      made[id] = object;
+    }
+    return object;
+  }
   var tables = {};
   function tableObject(tid) {
-    var table = tables[tid];
-    if (!table) {
-      table = Object.create(Table.prototype);
-      hide(table, "__tid", tid);
-      tables[tid] = table;
-    }
-    return table;
+    return sharedObject(tables, Table, "__tid", tid);
   }
-
-  // One Global object per global cell, so a global exported twice, or
-  // imported and exported again, is the same object.
   var globals = {};
   function globalObject(gid) {
-    var global = globals[gid];
-    if (!global) {
-      global = Object.create(Global.prototype);
-      hide(global, "__gid", gid);
-      globals[gid] = global;
-    }
-    return global;
+    return sharedObject(globals, Global, "__gid", gid);
   }
 
   function makeExports(id) {
