@@ -392,6 +392,8 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
         if (!other && callee_index < inst.import_thunks.size() && type.results.size() <= 1) {
           const WasmImportThunk& thunk = inst.import_thunks[callee_index];
           WasmValue out;
+          // The room the rest of the body may push, as after any call.
+          if (!ensure(static_cast<uint64_t>(code_len) + 1)) WASM_TRAP("wasm: call stack exhausted");
           if (thunk.call && thunk.call(thunk.data, sp - nparams, &out)) {
             sp -= nparams;
             if (!type.results.empty()) *sp++ = out;
