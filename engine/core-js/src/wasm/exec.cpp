@@ -392,8 +392,9 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
         if (!other && callee_index < inst.import_thunks.size() && type.results.size() <= 1) {
           const WasmImportThunk& thunk = inst.import_thunks[callee_index];
           WasmValue out;
-          // The room the rest of the body may push, as after any call.
-          if (!ensure(static_cast<uint64_t>(code_len) + 1)) WASM_TRAP("wasm: call stack exhausted");
+          // A result with no argument below it takes a new slot: the room
+          // the rest of the body may push is made, as after any call.
+          if (nparams == 0 && !ensure(static_cast<uint64_t>(code_len) + 1)) WASM_TRAP("wasm: call stack exhausted");
           if (thunk.call && thunk.call(thunk.data, sp - nparams, &out)) {
             sp -= nparams;
             if (!type.results.empty()) *sp++ = out;
