@@ -131,7 +131,7 @@ struct WasmSpecRunner {
         const js::WasmInstance& p = *it->second->instance;
         if (const js::WasmExport* e = js::wasm_find_export(p.module, imp.field, js::kWasmExternGlobal);
             e && e->index < p.globals.size()) {
-          value = p.globals[e->index];
+          value = *p.globals[e->index];
           is_mutable = p.module.globals[e->index].is_mutable;
         }
       }
@@ -254,7 +254,7 @@ struct WasmSpecRunner {
       const js::WasmExport* e = js::wasm_find_export(rec.instance->module, field->string, js::kWasmExternGlobal);
       if (!e || e->index >= rec.instance->globals.size())
         return base::Result<std::vector<js::WasmValue>>(base::fail("unknown global " + field->string));
-      return base::Result<std::vector<js::WasmValue>>(std::vector<js::WasmValue>{rec.instance->globals[e->index]});
+      return base::Result<std::vector<js::WasmValue>>(std::vector<js::WasmValue>{*rec.instance->globals[e->index]});
     }
     std::vector<js::WasmValue> args;
     if (const base::JsonValue* list = action.find("args")) {

@@ -7,8 +7,8 @@ spectest host module as an import object), and each assertion of the kinds
 assert_return, assert_trap, assert_exhaustion and action calls an export.
 Assertions the script API cannot state are counted as skipped: values of
 v128 or reference types, more than one result, NaN arguments with a payload
-a Number cannot carry, modules that import tables or from a registered
-module, and global reads. The script prints one line per failure and a last
+a Number cannot carry, and modules that import tables or from a registered
+module; a global read takes the exported Global's value. The script prints one line per failure and a last
 line "NAME: P passed, F failed, S skipped"."""
 import json
 import math
@@ -179,13 +179,17 @@ def main():
         action = c["action"]
         target = named.get(action["module"]) if "module" in action else current
         try:
-            if not target or action["type"] != "invoke":
+            if not target or action["type"] not in ("invoke", "get"):
                 raise Skip()
             expected = c.get("expected", [])
             if len(expected) > 1:
                 raise Skip()
-            args = ", ".join(value_text(a, True) for a in action["args"])
-            call = "function () { return %s[%s](%s); }" % (target, json.dumps(action["field"]), args)
+            if action["type"] == "get":
+                # An exported global is a WebAssembly.Global: its value.
+                call = "function () { return %s[%s].value; }" % (target, json.dumps(action["field"]))
+            else:
+                args = ", ".join(value_text(a, True) for a in action["args"])
+                call = "function () { return %s[%s](%s); }" % (target, json.dumps(action["field"]), args)
             if kind == "assert_return":
                 want = value_text(expected[0], False) if expected else "undefined"
                 out.append("if (%s) expect(%d, %s, %s); else skipped++;" % (target, c["line"], call, want))

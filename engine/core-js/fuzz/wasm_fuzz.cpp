@@ -32,7 +32,8 @@ struct WasmFuzzHost final : js::WasmHostHandler {
 };
 
 // Every import of the module answers: odd ones throw, even ones call every
-// export again (three levels at most) and return 0; imported globals are 1,
+// export again (three levels at most) and return 0; imported globals are 1
+// or Global objects (each read and written back when exported),
 // an imported memory is a page made by script and an imported table one
 // table made by script; the exported tables are read, written with the
 // exports, and grown.
@@ -53,7 +54,9 @@ if (m) {
       return 0;
     };
   });
-  __wasm_global_imports(id).forEach(function (p) { holder(p[0])[p[1]] = 1; });
+  __wasm_global_imports(id).forEach(function (p, k) {
+    holder(p[0])[p[1]] = k % 2 ? 1 : new WebAssembly.Global({value: "i32", mutable: (k & 2) !== 0}, 1);
+  });
   var mi = __wasm_memory_import(id);
   if (mi.length) holder(mi[0])[mi[1]] = new WebAssembly.Memory({initial: 1});
   var table = new WebAssembly.Table({element: "anyfunc", initial: 4, maximum: 64});
@@ -64,6 +67,7 @@ if (m) {
     if (ex.memory) { new Uint8Array(ex.memory.buffer)[0] = 1; ex.memory.grow(1); }
     var fns = [];
     for (var n in ex) if (typeof ex[n] === "function") fns.push(ex[n]);
+    for (var n in ex) if (ex[n] instanceof WebAssembly.Global) try { ex[n].value = ex[n].valueOf(); } catch (e) {}
     for (var n in ex) if (ex[n] instanceof WebAssembly.Table) {
       var t = ex[n];
       try { t.grow(2, fns[0] || null); } catch (e) {}

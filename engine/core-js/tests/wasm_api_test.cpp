@@ -136,6 +136,32 @@ TEST(WasmApiNatives, TablesLinkAndRefuseBadIds) {
   });
 }
 
+// Global cells by id: absent ids and a type code that is no value type
+// are refused; an immutable cell is not written; an import shares a cell
+// only of its own type and mutability, and the shared cell is the one the
+// instance reads and exports.
+TEST(WasmApiNatives, GlobalCellsShareAndRefuseBadIds) {
+  expect_module_outcomes({
+      {nullptr, "var id = 1e9; [__wasm_global_get(id), __wasm_global_set(id, 1), __wasm_export_globals(id).length,"
+                " __wasm_share_import_global(id, 0, 0)].join()",
+       ",false,0,2"},
+      {nullptr, "try { __wasm_global_new(9, false, false) } catch (e) { e.name }", "TypeError"},
+      {nullptr, "var g = __wasm_global_new(0, false, true, 7); [__wasm_global_set(g, 8), __wasm_global_get(g)].join()",
+       "false,7"},
+      {nullptr, "var g = __wasm_global_new(1, true, false); [__wasm_global_set(g, 9n), typeof __wasm_global_get(g),"
+                " __wasm_global_get(g)].join()",
+       "true,bigint,9"},
+      // Global a is i32: an f64 cell, a mutable i32 cell, an index past the
+      // imports; then an immutable i32 cell, read by the export "a".
+      {kGlobals, "var id = __wasm_instantiate(bytes); var c = __wasm_global_new(0, false, true, 41);"
+                 "[__wasm_share_import_global(id, 0, __wasm_global_new(3, false, false)),"
+                 " __wasm_share_import_global(id, 0, __wasm_global_new(0, true, false)),"
+                 " __wasm_share_import_global(id, 4, c), __wasm_share_import_global(id, 0, c),"
+                 " __wasm_call(id, 'a', [])].join()",
+       "1,1,2,0,41"},
+  });
+}
+
 TEST(WasmApiNatives, GrowAndTheBufferOverMemory) {
   expect_module_outcomes({
       // A start function's store is in the memory as soon as it exists.
@@ -168,7 +194,7 @@ TEST(WasmApiNatives, ImportedGlobalsTakeNumbersByTheirType) {
     return run(kGlobals, "var m = new WebAssembly.Module(bytes); var imp = " + imports + read);
   };
   EXPECT_EQ(with("{m: {a: 2 ** 32 + 7, b: 0.5, c: 0.1, d: 5n}}"), "7,0.5,0.10000000149011612,5");
-  EXPECT_EQ(with("{m: {a: NaN, b: new WebAssembly.Global({}, 3), c: -0, d: -1e300}}"),
+  EXPECT_EQ(with("{m: {a: NaN, b: new WebAssembly.Global({value: 'f64'}, 3), c: -0, d: -1e300}}"),
             "0,3,0,-9223372036854775808");
   EXPECT_EQ(with("{}"), "0,0,0,0");
   // Numbers past the imported globals are ignored; globals past the numbers
@@ -231,6 +257,28 @@ TEST(WasmApiCalls, ExportedFunctionsAreCallableValues) {
        "function,undefined,undefined"},
   };
   for (const auto& [body, want] : cases) EXPECT_EQ(run(kCrossing, make + body), want) << body;
+}
+
+// A hot import that computes with numbers runs as machine code on the
+// numbers the module passes; its answers are the ordinary call's: results
+// wrapped to i32, negative values both ways, free names read afresh (such a
+// body is not compiled), and a callee with more parameters than the import
+// passes sees the missing ones as undefined.
+TEST(WasmApiCalls, NumberImportsAnswerAsOrdinaryCalls) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"function (x) { return x + 1 }", "e.run(500)"},
+      {"function (x) { return x - 1 }", "e.run(300)"},
+      {"function (x) { return x * 4294967296 + 3 }", "e.run(200)"},
+      {"function (x) { return x + 0.75 }", "e.run(200)"},
+      {"function (x) { return x + k }", "var k = 2; var a = e.run(100); k = 3; [a, e.run(100)].join()"},
+      {"function (x, y) { return y === undefined ? x + 1 : -1e6 }", "e.run(200)"},
+  };
+  const std::vector<const char*> wants = {"500", "-300", "3", "0", "200,300", "200"};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string body = std::string("var e = new WebAssembly.Instance(new WebAssembly.Module(bytes), {env: {tick: ") +
+                             cases[i].first + "}}).exports; " + cases[i].second;
+    EXPECT_EQ(run(kCrossing, body), wants[i]) << cases[i].first;
+  }
 }
 
 // Only the first of several results crosses either way: an export gives it

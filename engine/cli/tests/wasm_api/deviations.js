@@ -4,8 +4,7 @@ var bytes = new Uint8Array([0,97,115,109,1,0,0,0,1,51,10,96,4,127,126,125,124,0,
 // undefined and fails only when called; growth past the maximum gives -1
 // instead of a RangeError; an ArrayBuffer taken before a growth keeps its
 // length rather than being detached; only the first of several results
-// comes back; global exports are not among the exports, and the memory is
-// "memory" whatever its export name.
+// comes back; and the memory is "memory" whatever its export name.
 function show(label, f) {
   try {
     console.log(label, String(f()));
@@ -17,7 +16,6 @@ show("validate 42", () => WebAssembly.validate(42));
 var e = new WebAssembly.Instance(new WebAssembly.Module(bytes), {}).exports;
 show("missing import", () => e.callTwice(1));
 show("two results", () => e.two());
-show("global export", () => typeof e.counter);
 show("memory names", () => typeof e.mem + " " + typeof e.memory);
 var before = e.memory.buffer;
 show("grow to maximum", () => e.memory.grow(2));

@@ -34,3 +34,24 @@ show("gf", () => exports.gf());
 show("seeded", () => exports.load8(5));
 show("memory bound", () => new Uint8Array(memory.buffer)[40]);
 show("memory grow", () => memory.grow(1) + " " + memory.buffer.byteLength);
+// What a link refuses: an import argument that is not an object, and a
+// global or memory import given something that reading would not bind.
+function refused(label, env) {
+  try {
+    new WebAssembly.Instance(new WebAssembly.Module(bytes), env);
+    console.log(label, "linked");
+  } catch (e) {
+    console.log(label, "threw", e.name);
+  }
+}
+function withEnv(change) {
+  return { env: Object.assign({}, imports.env, change) };
+}
+refused("imports argument 1", 1);
+refused("imports argument string", "env");
+refused("symbol global", withEnv({ gi: Symbol() }));
+refused("Global.prototype", withEnv({ gi: WebAssembly.Global.prototype }));
+refused("Global look-alike", withEnv({ gi: Object.create(WebAssembly.Global.prototype) }));
+refused("Memory.prototype", withEnv({ mem: WebAssembly.Memory.prototype }));
+refused("Memory look-alike", withEnv({ mem: Object.create(WebAssembly.Memory.prototype) }));
+refused("mutable Global for immutable", withEnv({ gf: new WebAssembly.Global({ value: "f64", mutable: true }) }));

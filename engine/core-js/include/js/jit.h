@@ -94,6 +94,25 @@ struct FunctionOffer {
 // the step limit, whether it handles the call or not.
 FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, const Env* env, const Value* args,
                                     size_t argc);
+// Calls from native code that holds its arguments as numbers (the
+// WebAssembly import glue). `jit_number_entry` gives the machine code of
+// `def` once its body is hot, reads no free name, does not call itself and
+// computes with numbers only (compiling it at the first such ask), and none
+// before that, when the body is refused or the machine-code tier is off for
+// the process or this thread; the caller may keep it for as long as `def`
+// lives. `jit_run_number_entry` runs it on `args` (its parameter count of
+// them) and gives the number result; not handled when the run bailed out or
+// met the step limit, and then nothing ran and the caller makes the
+// ordinary call. The caller checks the debugger hook as for the offer above;
+// the run counts its work on the Vm's step count.
+struct NativeEntry;
+struct NumberCallOffer {
+  bool handled = false;
+  double value = 0;
+};
+const NativeEntry* jit_number_entry(Vm& vm, FnDef& def);
+size_t jit_number_entry_params(const NativeEntry& entry);
+NumberCallOffer jit_run_number_entry(Vm& vm, const NativeEntry& entry, const double* args);
 // MakeFunction: the closure shares its literal's JIT cells, so the literal's
 // body is translated once for all its closures.
 void jit_share_function_cells(FnDef& literal, FnDef& closure);

@@ -213,10 +213,22 @@ struct WasmTable {
 
 class WasmHostHandler;
 
+// A direct answer for one imported function, chosen by the host when it
+// binds the import: called with the call's arguments, it writes the result
+// (when the import's type has one, and it has at most one) and gives true;
+// false leaves the call to the host handler as if there were no thunk. It
+// must run nothing that reaches back into the instance.
+struct WasmImportThunk {
+  bool (*call)(void* data, const WasmValue* args, WasmValue* result) = nullptr;
+  void* data = nullptr;
+};
+
 struct WasmInstance {
   WasmModule module;
   std::shared_ptr<WasmMemory> memory;  // null when the module has no memory
-  std::vector<WasmValue> globals;
+  // Each global's cell: an imported one may be shared with its provider
+  // and with the script object that names it.
+  std::vector<std::shared_ptr<WasmValue>> globals;
   std::vector<std::shared_ptr<WasmTable>> tables;  // imported ones shared with their provider
   // Answers this instance's imported calls when another instance calls in
   // through a shared table; it must outlive the instance.
@@ -225,6 +237,10 @@ struct WasmInstance {
   std::vector<uint32_t> type_signatures;  // per type index
   std::vector<uint8_t> data_dropped;  // per data segment: dropped, or active and applied
   std::vector<uint8_t> elem_dropped;  // per element segment, as for data
+  // Per function import (none, or fewer: the host answers the rest), and
+  // what their data points into, held for them.
+  std::vector<WasmImportThunk> import_thunks;
+  std::shared_ptr<void> import_thunk_data;
 
   // Lays a host buffer under the memory: the memory grows to the buffer's
   // length when shorter (an instance without memory gets one), the buffer
@@ -259,6 +275,9 @@ class WasmHostHandler {
 // an imported memory and the size of an imported table.
 struct WasmImports {
   std::vector<WasmValue> globals;  // one per global import, in order
+  // Per global import, a cell to share instead of taking the value above
+  // (none, or null: a cell of the instance's own).
+  std::vector<std::shared_ptr<WasmValue>> global_cells;
   std::shared_ptr<WasmMemory> memory;
   std::vector<std::shared_ptr<WasmTable>> tables;  // one per table import, in order
 };

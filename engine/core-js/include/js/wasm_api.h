@@ -75,6 +75,7 @@ Value wasm_memory_buffer(uint64_t id);
 // a page's scripts).
 void wasm_tables_reset();
 void wasm_script_tables_reset();
+void wasm_script_globals_reset();
 // WasmInstanceTable::function_value of this thread's table.
 Value wasm_instance_function(uint64_t id, uint32_t index, uint64_t nparams);
 // The id of a live instance, or none.
@@ -129,6 +130,18 @@ Value wasm_value_to_script(const WasmValue& value);
 // reference from null or an exported function. A thrown completion when the
 // conversion throws or the type cannot take the value.
 Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
+// The Number an i32, f32 or f64 value crosses as (NaN canonical); false
+// for an i64 or a reference, which cross otherwise.
+inline bool wasm_value_as_number(const WasmValue& value, double& out) {
+  switch (value.tag) {
+    case kWasmI32: out = static_cast<double>(static_cast<int32_t>(value.narrow)); return true;
+    case kWasmF32: out = static_cast<double>(std::bit_cast<float>(value.narrow)); break;
+    case kWasmF64: out = std::bit_cast<double>(value.wide); break;
+    default: return false;
+  }
+  if (out != out) out = std::bit_cast<double>(uint64_t{0x7ff8000000000000});
+  return true;
+}
 // A number as an i32 (ToInt32), f32 or f64 value of `type`; any other type
 // gives its zero. Inline: every numeric argument and result crosses here.
 inline WasmValue wasm_value_of_number(double d, uint8_t type) {
@@ -216,6 +229,14 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
 base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32_t index,
                                               std::span<const WasmValue> args, std::span<WasmValue> results);
 
+// Gives `instance` a thunk for each function import bound to a bytecode
+// function whose parameters (at most eight) and result are numbers: once
+// the function is hot and its body computes with numbers only, the module's
+// call runs it as machine code on the numbers it passes, with no script
+// values made; until then, and whenever it cannot, the call goes the
+// ordinary way. Imports bound otherwise get none.
+void wasm_choose_import_thunks(WasmInstance& instance, const std::vector<Value>& functions);
+
 // ---- the natives ----
 
 // Answers imported calls made before the imports are bound (a start
@@ -246,6 +267,11 @@ Completion wasm_module_imports_native(const Value& self, const Value* args, size
 Completion wasm_module_exports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_custom_sections_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_error_prototypes_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_global_new_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_global_get_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_global_set_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_export_globals_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_share_import_global_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the prelude ----
 

@@ -131,7 +131,60 @@ std::optional<Value> run_native(Vm& vm, const NativeEntry& entry, const FnDef& d
   return Value::number(result);  // a NaN becomes the canonical one
 }
 
+// The machine code of a body that native code calls with numbers: one
+// that reads no free name and does not call itself, compiled at its first
+// such call once the body is hot, in the literal's cell (a recursive body's
+// code, which needs its own binding as a free value, is not taken).
+const NativeEntry* number_call_entry(Vm& vm, FnDef& def) {
+  if (def.native_entry && def.native_entry->state == TierCell<NativeEntry>::State::Present) [[likely]] {
+    const NativeEntry* entry = def.native_entry->product.get();
+    return entry->free_count == 0 ? entry : nullptr;
+  }
+  if (def.native_entry && def.native_entry->state == TierCell<NativeEntry>::State::Rejected) return nullptr;
+  // Until the body is hot the ordinary call counts it and runs it.
+  if (def.hot < (jit_eager() ? 0 : kHotCalls)) return nullptr;
+  const Rc<CodeVec>& code = def.code ? def.code : vm.main_code;
+  if (!code) return nullptr;
+  const JitFunction* fn = translated_body(*code, def);
+  if (!fn || fn->calls_itself || !fn->free.empty()) return nullptr;
+  if (!def.native_entry) def.native_entry = std::make_shared<TierCell<NativeEntry>>();
+  TierCell<NativeEntry>& cell = *def.native_entry;
+  const size_t params = def.params ? def.params->size() : 0;
+  std::string_view name = def.name ? std::string_view(def.name->text) : std::string_view();
+  std::optional<NativeEntry> entry =
+      jit_native_compile_entry(fn->ops.data(), fn->ops.size(), params, fn->free, name, EntryCalls::AnyBody);
+  if (!entry) {
+    cell.state = TierCell<NativeEntry>::State::Rejected;
+    return nullptr;
+  }
+  cell.product = std::make_shared<const NativeEntry>(std::move(*entry));
+  cell.state = TierCell<NativeEntry>::State::Present;
+  return cell.product.get();
+}
+
 }  // namespace
+
+const NativeEntry* jit_number_entry(Vm& vm, FnDef& def) {
+  if (!jit_enabled() || !native_jit_allowed() || jit_native_disabled()) return nullptr;
+  if (def.is_async || def.is_generator || def.is_arrow) return nullptr;
+  return number_call_entry(vm, def);
+}
+
+size_t jit_number_entry_params(const NativeEntry& entry) { return entry.params; }
+
+NumberCallOffer jit_run_number_entry(Vm& vm, const NativeEntry& entry, const double* args) {
+  int64_t allowance = kNativeUnlimitedSteps;
+  if (vm.step_limit) {
+    if (vm.steps >= vm.step_limit) return {};
+    allowance = static_cast<int64_t>(std::min<uint64_t>(vm.step_limit - vm.steps, kNativeUnlimitedSteps));
+  }
+  int64_t budget[2] = {kNativeSelfCallBudget, allowance};
+  int32_t status = 1;
+  const double result = entry.code(args, nullptr, 0, budget, &status);
+  if (status == 0 || budget[1] < 0) return {};
+  vm.steps += static_cast<uint64_t>(allowance - budget[1]);
+  return {true, result};
+}
 
 FunctionJitStats& function_jit_stats() {
   static thread_local FunctionJitStats stats;

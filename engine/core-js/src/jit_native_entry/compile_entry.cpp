@@ -1,7 +1,8 @@
 // A hot function's translated body as one machine function, `ombrix_entry`.
 // The entry type pass first proves the body computes with numbers and
 // booleans only, keeps one stack shape at every join, reads numeric
-// arguments, locals and free values, ends with one number and calls itself.
+// arguments, locals and free values, ends with one number and calls itself
+// (or, asked for a body called from native code with numbers, need not).
 // The code it becomes has no effect outside its own frames: it reads its two
 // vectors, writes only the step budget and the status word, and calls itself
 // and the numeric helpers, so a bail-out loses nothing.
@@ -51,7 +52,8 @@ struct EntryTypes {
 };
 
 std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t params,
-                                        const std::vector<std::string>& free_names, const EntryShape& shape) {
+                                        const std::vector<std::string>& free_names, const EntryShape& shape,
+                                        EntryCalls calls) {
   EntryTypes st;
   st.stacks.resize(count + 1);
   st.locals.resize(count + 1);
@@ -172,7 +174,7 @@ std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t p
     for (uint8_t t : *st.stacks[b])
       if (t != kEntryNumber && t != kEntryBoolean) return std::nullopt;
   }
-  if (!self_call) return std::nullopt;
+  if (!self_call && calls == EntryCalls::SelfCallNeeded) return std::nullopt;
   return st;
 }
 
@@ -424,16 +426,16 @@ class EntryEmitter {
 bool jit_entry_type_pass(const JitOp* ops, size_t count, size_t params, const std::vector<std::string>& free_names,
                          std::string_view own_name) {
   EntryShape shape = entry_shape(ops, count, free_names, own_name);
-  return run_type_pass(ops, count, params, free_names, shape).has_value();
+  return run_type_pass(ops, count, params, free_names, shape, EntryCalls::SelfCallNeeded).has_value();
 }
 
 std::optional<NativeEntry> jit_native_compile_entry(const JitOp* ops, size_t count, size_t params,
                                                     const std::vector<std::string>& free_names,
-                                                    std::string_view own_name) {
+                                                    std::string_view own_name, EntryCalls calls) {
   // 1-4. The flag, the shape and the type pass.
   if (jit_native_disabled()) return std::nullopt;
   EntryShape shape = entry_shape(ops, count, free_names, own_name);
-  std::optional<EntryTypes> types = run_type_pass(ops, count, params, free_names, shape);
+  std::optional<EntryTypes> types = run_type_pass(ops, count, params, free_names, shape, calls);
   if (!types) return std::nullopt;
   // 5. The module and the function.
   std::optional<NativeModule> native = jit_native_setup();

@@ -47,11 +47,18 @@ inline constexpr int64_t kNativeUnlimitedSteps = INT64_MAX / 4;
 bool jit_entry_type_pass(const JitOp* ops, size_t count, size_t params, const std::vector<std::string>& free_names,
                          std::string_view own_name);
 
+// Whether the pass asks for a self call: the hot-function tier compiles
+// only recursive bodies (a plain one gains little over its interpreter once
+// the call is paid for); a body native code calls with numbers already in
+// hand gains from any.
+enum class EntryCalls : uint8_t { SelfCallNeeded, AnyBody };
+
 // Compiles a translated body; none when the type pass refuses it or the
 // generator fails (a failure turns the native tiers off, with its one line).
 std::optional<NativeEntry> jit_native_compile_entry(const JitOp* ops, size_t count, size_t params,
                                                     const std::vector<std::string>& free_names,
-                                                    std::string_view own_name);
+                                                    std::string_view own_name,
+                                                    EntryCalls calls = EntryCalls::SelfCallNeeded);
 
 // The helpers the operator lowerings call.
 struct BinopHelpers {

@@ -169,7 +169,10 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   std::vector<WasmLabel>& labels = lease.get().labels;
   const char* trap = nullptr;
   std::string trap_owned;
-  uint64_t steps = limits.steps_left;
+  // Every instruction takes a step; the count is checked where control
+  // moves back or into a body (a branch or a call), since only those repeat,
+  // so a run stops at most one body's length past its allowance.
+  int64_t steps = static_cast<int64_t>(std::min<uint64_t>(limits.steps_left, INT64_MAX));
   const uint32_t outer_depth = limits.depth;
 
   WasmMemory* memory = inst.memory.get();
@@ -283,7 +286,6 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   }
 
   for (;;) {
-    if (steps == 0) WASM_TRAP("wasm: execution step limit exceeded");
     --steps;
     const WasmInstr& in = code[pc++];
     switch (in.op) {
@@ -320,6 +322,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
       case 0x0C:
       case 0x0D:
       case 0x0E: {
+        if (steps < 0) WASM_TRAP("wasm: execution step limit exceeded");
         uint32_t depth;
         if (in.op == 0x0C) {
           depth = in.a;
@@ -349,6 +352,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
       case 0x0F: goto wasm_return;
       case 0x10:
       case 0x11: {
+        if (steps < 0) WASM_TRAP("wasm: execution step limit exceeded");
         uint32_t callee_index;
         WasmInstance* other = nullptr;  // a function of another instance, through a shared table
         if (in.op == 0x10) {
@@ -383,11 +387,25 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
             WASM_TRAP("wasm: call stack exhausted");
           break;
         }
+        // An import with a thunk of its own answers in place, numbers in
+        // and out, with no nested run.
+        if (!other && callee_index < inst.import_thunks.size() && type.results.size() <= 1) {
+          const WasmImportThunk& thunk = inst.import_thunks[callee_index];
+          WasmValue out;
+          // A result with no argument below it takes a new slot: the room
+          // the rest of the body may push is made, as after any call.
+          if (nparams == 0 && !ensure(static_cast<uint64_t>(code_len) + 1)) WASM_TRAP("wasm: call stack exhausted");
+          if (thunk.call && thunk.call(thunk.data, sp - nparams, &out)) {
+            sp -= nparams;
+            if (!type.results.empty()) *sp++ = out;
+            break;
+          }
+        }
         // An import, or a function of another instance: the host or that
         // instance answers, with what is left of the budget.
         // The results are written above the arguments (no run but this one
         // uses this stack), then moved down over them.
-        limits.steps_left = steps;
+        limits.steps_left = static_cast<uint64_t>(steps);
         limits.depth = outer_depth + static_cast<uint32_t>(frames.size());
         if (limits.host_depth >= kWasmMaxHostNesting) WASM_TRAP("wasm: call stack exhausted");
         const uint32_t nresults = static_cast<uint32_t>(type.results.size());
@@ -400,14 +418,15 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
                             : host.call_into(callee_index, call_args, call_results, limits);
         --limits.host_depth;
         limits.depth = outer_depth;
-        steps = limits.steps_left;
+        steps = static_cast<int64_t>(std::min<uint64_t>(limits.steps_left, INT64_MAX));
         if (!answer) {
           trap_owned = std::move(answer.error());
           trap = trap_owned.c_str();
           goto wasm_trapped;
         }
         sp -= nparams;
-        if (*answer) std::memmove(sp, sp + nparams, *answer * sizeof(WasmValue));
+        if (*answer == 1) *sp = sp[nparams];
+        else if (*answer) std::memmove(sp, sp + nparams, *answer * sizeof(WasmValue));
         sp += *answer;
         if (memory) mem_size = memory->size();
         break;
@@ -439,12 +458,12 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
         break;
       case 0x23:
         if (in.a >= inst.globals.size()) WASM_TRAP("wasm: global oob");
-        *sp++ = inst.globals[in.a];
+        *sp++ = *inst.globals[in.a];
         break;
       case 0x24:
         WASM_NEED(1);
         if (in.a >= inst.globals.size()) WASM_TRAP("wasm: global oob");
-        inst.globals[in.a] = *--sp;
+        *inst.globals[in.a] = *--sp;
         break;
 
       case 0x28: WASM_LOAD(uint32_t, WasmValue::i32)
@@ -807,7 +826,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
 #undef WASM_LOAD
 #undef WASM_STORE
 
-  limits.steps_left = steps;
+  limits.steps_left = steps < 0 ? 0 : static_cast<uint64_t>(steps);
   {
     const size_t written = std::min(results.size(), static_cast<size_t>(sp - base));
     std::copy(base, base + written, results.begin());
@@ -815,7 +834,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   }
 
 wasm_trapped:
-  limits.steps_left = steps;
+  limits.steps_left = steps < 0 ? 0 : static_cast<uint64_t>(steps);
   return base::fail(trap);
 }
 

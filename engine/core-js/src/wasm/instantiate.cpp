@@ -89,25 +89,31 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
   inst->globals.reserve(m.globals.size());
   for (const WasmGlobalDef& g : m.globals) {
     if (g.imported) {
-      WasmValue v = imports.globals[imported++];
+      const size_t k = imported++;
+      if (k < imports.global_cells.size() && imports.global_cells[k]) {
+        inst->globals.push_back(imports.global_cells[k]);
+        continue;
+      }
+      WasmValue v = imports.globals[k];
       v.tag = g.type;
-      inst->globals.push_back(v);
+      inst->globals.push_back(std::make_shared<WasmValue>(v));
     } else if (g.init_global) {
       if (*g.init_global >= inst->globals.size()) return base::fail("wasm: global oob");
-      WasmValue v = inst->globals[*g.init_global];
+      WasmValue v = *inst->globals[*g.init_global];
       v.tag = g.type;
-      inst->globals.push_back(v);
+      inst->globals.push_back(std::make_shared<WasmValue>(v));
     } else if (g.type == kWasmFuncRef) {
       WasmRef ref = wasm_ref_of(*inst, static_cast<uint32_t>(g.init));
-      inst->globals.push_back({g.type, ref.index, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ref.owner))});
+      inst->globals.push_back(std::make_shared<WasmValue>(
+          WasmValue{g.type, ref.index, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ref.owner))}));
     } else {
-      inst->globals.push_back({g.type, static_cast<uint32_t>(g.init), g.init});
+      inst->globals.push_back(std::make_shared<WasmValue>(WasmValue{g.type, static_cast<uint32_t>(g.init), g.init}));
     }
   }
   auto offset_of = [&](uint32_t offset, const std::optional<uint32_t>& global) -> base::Result<uint32_t> {
     if (!global) return offset;
     if (*global >= inst->globals.size()) return base::fail("wasm: global oob");
-    return static_cast<uint32_t>(inst->globals[*global].bits());
+    return static_cast<uint32_t>(inst->globals[*global]->bits());
   };
 
   wasm_link_callees(*inst);

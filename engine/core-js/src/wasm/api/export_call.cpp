@@ -4,14 +4,19 @@
 #include <memory>
 #include <new>
 
+#include "interp/debugger_hook.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/jit.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
 
 namespace js {
 
 namespace {
+
+// The most parameters an import taking the number route may have.
+constexpr size_t kMaxNumberArgs = 8;
 
 // Instantiation and start functions run before any import is bound.
 WasmRefusingHost& unbound_import_host() {
@@ -77,6 +82,50 @@ std::span<const uint8_t> import_result_types(const WasmModule& module, uint32_t 
   uint32_t type = module.function_imports[index].type_index;
   if (type >= module.types.size()) return {};
   return module.types[type].results;
+}
+
+// Whether import `index` bound to `callee` takes the number route: a
+// bytecode function, at most kMaxNumberArgs parameters and each one, like
+// the one result if any, an i32, f32 or f64.
+bool takes_number_route(const WasmModule& module, uint32_t index, const Value& callee) {
+  if (!callee.is_function() || index >= module.function_imports.size()) return false;
+  const uint32_t type = module.function_imports[index].type_index;
+  if (type >= module.types.size()) return false;
+  const WasmFuncType& sig = module.types[type];
+  auto is_number = [](uint8_t t) { return t == kWasmI32 || t == kWasmF32 || t == kWasmF64; };
+  return sig.params.size() <= kMaxNumberArgs && sig.results.size() <= 1 &&
+         std::ranges::all_of(sig.params, is_number) && std::ranges::all_of(sig.results, is_number);
+}
+
+// One import on the number route: the function (held), its machine code
+// once there is some, and the import's type.
+struct NumberImport {
+  Value callee;
+  const NativeEntry* code = nullptr;
+  uint32_t nparams = 0;
+  bool has_result = false;
+  uint8_t result_type = kWasmI32;
+};
+
+// The thunk: no script runs, so neither the limits nor the debugger's
+// state change on the way; the debugger hook, when armed, sends the call
+// the ordinary way, where its breakpoints are.
+bool call_number_import(void* data, const WasmValue* args, WasmValue* result) {
+  NumberImport& route = *static_cast<NumberImport*>(data);
+  Vm* vm = current_vm();
+  if (!vm || debugger_hook_armed()) return false;
+  if (!route.code) {
+    const NativeEntry* code = jit_number_entry(*vm, *route.callee.fn_def());
+    if (!code || jit_number_entry_params(*code) > route.nparams) return false;
+    route.code = code;
+  }
+  double numbers[kMaxNumberArgs];
+  for (uint32_t i = 0; i < route.nparams; ++i)
+    if (!wasm_value_as_number(args[i], numbers[i])) return false;
+  const NumberCallOffer ran = jit_run_number_entry(*vm, *route.code, numbers);
+  if (!ran.handled) return false;
+  if (route.has_result) *result = wasm_value_of_number(ran.value, route.result_type);
+  return true;
 }
 
 }  // namespace
@@ -240,6 +289,22 @@ Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& 
     }
   }
   return run_export(id, *instance, e->index, given, given_count, caller);
+}
+
+void wasm_choose_import_thunks(WasmInstance& instance, const std::vector<Value>& functions) {
+  const WasmModule& module = instance.module;
+  auto routes = std::make_shared<std::vector<NumberImport>>();
+  std::vector<WasmImportThunk> thunks(std::min(functions.size(), module.function_imports.size()));
+  routes->reserve(thunks.size());
+  for (uint32_t i = 0; i < thunks.size(); ++i) {
+    if (!takes_number_route(module, i, functions[i])) continue;
+    const WasmFuncType& sig = module.types[module.function_imports[i].type_index];
+    routes->push_back({functions[i], nullptr, static_cast<uint32_t>(sig.params.size()), !sig.results.empty(),
+                       sig.results.empty() ? uint8_t{kWasmI32} : sig.results[0]});
+    thunks[i] = {call_number_import, &routes->back()};
+  }
+  instance.import_thunks = std::move(thunks);
+  instance.import_thunk_data = std::move(routes);
 }
 
 Value wasm_export_function(uint64_t id, std::string_view name) {

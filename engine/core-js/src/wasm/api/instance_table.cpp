@@ -88,6 +88,7 @@ uint64_t wasm_store_instance(std::shared_ptr<WasmInstance> instance) {
 std::shared_ptr<WasmInstance> wasm_instance_by_id(uint64_t id) { return t_instances.borrow()->get(id); }
 
 void wasm_bind_import_functions(uint64_t id, std::vector<Value> functions) {
+  if (std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id)) wasm_choose_import_thunks(*instance, functions);
   auto list = std::make_shared<const std::vector<Value>>(std::move(functions));
   WasmBoundImports old;
   {
@@ -121,6 +122,7 @@ void wasm_tables_reset() {
   imports->entries.clear();
   imports->first_id = instances->next_id();
   wasm_script_tables_reset();
+  wasm_script_globals_reset();
 }
 
 std::vector<std::string> wasm_export_function_names(uint64_t id) {
@@ -176,7 +178,7 @@ void wasm_set_imported_globals(uint64_t id, std::span<const double> numbers) {
   for (size_t j = 0; j < n; ++j) {
     double d = numbers[j];
     uint8_t type = inst->module.globals[j].type;
-    WasmValue& g = inst->globals[j];
+    WasmValue& g = *inst->globals[j];
     switch (type) {
       case kWasmI32: g = WasmValue::i32(static_cast<uint32_t>(saturated_int64(d))); break;
       case kWasmI64: g = WasmValue::i64(static_cast<uint64_t>(saturated_int64(d))); break;

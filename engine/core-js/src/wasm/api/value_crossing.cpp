@@ -1,7 +1,6 @@
 // Values crossing between script and WebAssembly, after the WebAssembly
 // JavaScript Interface's ToJSValue and ToWebAssemblyValue.
 #include <bit>
-#include <cmath>
 
 #include "js/builtins.h"
 #include "js/wasm_api.h"
@@ -9,31 +8,20 @@
 
 namespace js {
 
-namespace {
-
-constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
-
-}  // namespace
-
 Value wasm_value_to_script(const WasmValue& value) {
   switch (value.tag) {
     case kWasmI64: return Value::new_bigint(static_cast<i128>(static_cast<int64_t>(value.wide)));
-    case kWasmF32: {
-      float f = std::bit_cast<float>(value.narrow);
-      if (std::isnan(f)) return Value::number(std::bit_cast<double>(kCanonicalNaN));
-      return Value::number(static_cast<double>(f));
-    }
-    case kWasmF64: {
-      double d = std::bit_cast<double>(value.wide);
-      return Value::number(std::isnan(d) ? std::bit_cast<double>(kCanonicalNaN) : d);
-    }
     case kWasmFuncRef:
       // The index in the narrow payload, its instance in the wide one.
       return wasm_ref_to_script({value.narrow, reinterpret_cast<WasmInstance*>(static_cast<uintptr_t>(value.wide))});
     case kWasmExternRef:
       if (value.narrow == kWasmNullRef) return Value::null();
       return Value::number(static_cast<double>(value.narrow));
-    default: return Value::number(static_cast<double>(static_cast<int32_t>(value.narrow)));
+    default: {
+      double d;
+      if (!wasm_value_as_number(value, d)) d = static_cast<double>(static_cast<int32_t>(value.narrow));
+      return Value::number(d);
+    }
   }
 }
 

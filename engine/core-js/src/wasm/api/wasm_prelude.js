@@ -68,17 +68,25 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return memory;
   }
 
-  // One Table object per table, so a table exported twice, or imported
-  // and exported again, is the same object.
+  // One object per table and per global cell, so one exported twice, or
+  // imported and exported again, is the same object: `made` holds them by
+  // id under the hidden member `key`.
+  function sharedObject(made, ctor, key, id) {
+    var object = made[id];
+    if (!object) {
+      object = Object.create(ctor.prototype);
+      hide(object, key, id);
+      made[id] = object;
+    }
+    return object;
+  }
   var tables = {};
   function tableObject(tid) {
-    var table = tables[tid];
-    if (!table) {
-      table = Object.create(Table.prototype);
-      hide(table, "__tid", tid);
-      tables[tid] = table;
-    }
-    return table;
+    return sharedObject(tables, Table, "__tid", tid);
+  }
+  var globals = {};
+  function globalObject(gid) {
+    return sharedObject(globals, Global, "__gid", gid);
   }
 
   function makeExports(id) {
@@ -88,11 +96,24 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     if (__wasm_has_memory(id)) exports.memory = instanceMemory(id);
     var exported = __wasm_export_tables(id);
     for (var t = 0; t < exported.length; t++) exports[exported[t][0]] = tableObject(exported[t][1]);
+    var exportedGlobals = __wasm_export_globals(id);
+    for (var g = 0; g < exportedGlobals.length; g++) {
+      var row = exportedGlobals[g];
+      exports[row[0]] = globalObject(row[1]);
+    }
     return exports;
   }
 
   function importObject(imp, m) {
     return imp && imp[m];
+  }
+  // An interface's prototype, or an object made from it that is not one of
+  // its objects: no missing import, but a false one, refused at link time.
+  function looksLike(v, ctor) {
+    return isObject(v) && (v === ctor.prototype || ctor.prototype.isPrototypeOf(v));
+  }
+  function importText(pair) {
+    return "WebAssembly.Instance(): Import \"" + pair[0] + "\" \"" + pair[1] + "\": ";
   }
 
   // The table ids of a module's table imports, in order: each import must
@@ -104,8 +125,7 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
       var from = importObject(imp, pairs[i][0]);
       var v = from ? from[pairs[i][1]] : undefined;
       if (!own(v, "__tid"))
-        throw new LinkError("WebAssembly.Instance(): Import \"" + pairs[i][0] + "\" \"" + pairs[i][1] +
-                            "\": table import requires a WebAssembly.Table");
+        throw new LinkError(importText(pairs[i]) + "table import requires a WebAssembly.Table");
       ids.push(v.__tid);
     }
     return ids;
@@ -113,7 +133,11 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
 
   // Functions, globals and a memory are bound as they are given: a missing
   // or uncallable function fails when the module calls it, a missing global
-  // reads 0, a missing memory leaves the instance's own.
+  // reads 0, a missing memory leaves the instance's own. A Global object
+  // lends its cell, which must have the import's type and mutability
+  // (LinkError); a symbol for a global, and an object made to look like a
+  // Global or a Memory without being one, are refused (LinkError) where
+  // reading them would throw or bind nothing.
   function bindImports(id, imp) {
     var pairs = __wasm_import_names(id);
     if (pairs.length) {
@@ -127,17 +151,31 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     pairs = __wasm_global_imports(id);
     if (pairs.length) {
       var values = [];
+      var shared = [];
       for (var j = 0; j < pairs.length; j++) {
         var holder = importObject(imp, pairs[j][0]);
         var v = holder ? holder[pairs[j][1]] : 0;
+        if (own(v, "__gid")) {
+          shared.push(j, v.__gid);
+          values.push(0);
+          continue;
+        }
+        if (typeof v === "symbol" || looksLike(v, Global))
+          throw new LinkError(importText(pairs[j]) + "global import must be a number or a WebAssembly.Global object");
         values.push(v && typeof v === "object" ? Number(v.value) : Number(v));
       }
       __wasm_set_import_globals(id, values);
+      for (var s = 0; s < shared.length; s += 2) {
+        if (__wasm_share_import_global(id, shared[s], shared[s + 1]) !== 0)
+          throw new LinkError(importText(pairs[shared[s]]) + "imported global does not match the expected type or mutability");
+      }
     }
     var mi = __wasm_memory_import(id);
     if (mi.length === 2) {
       var memHolder = importObject(imp, mi[0]);
       var mem = memHolder ? memHolder[mi[1]] : undefined;
+      if (looksLike(mem, Memory) && !own(mem, "__wid"))
+        throw new LinkError(importText(mi) + "memory import must be a WebAssembly.Memory object");
       if (mem && mem.buffer) {
         __wasm_seed_memory(id, mem.buffer);
         mem.__wid = id;
@@ -181,10 +219,23 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
   }
   // Attributes are enumerable, configurable accessors (Web IDL §3.7.6)
   // whose getters are named "get " and the attribute's name.
-  function defineGetter(proto, name, get) {
+  // A writable attribute's setter is named "set " and the name.
+  function defineGetter(proto, name, get, set) {
     Object.defineProperty(get, "name", { value: "get " + name, writable: false, enumerable: false, configurable: true });
-    Object.defineProperty(proto, name, { get: get, enumerable: true, configurable: true });
+    if (set) Object.defineProperty(set, "name", { value: "set " + name, writable: false, enumerable: false, configurable: true });
+    Object.defineProperty(proto, name, { get: get, set: set, enumerable: true, configurable: true });
   }
+  defineGetter(Global.prototype, "value", function () {
+    return __wasm_global_get(globalId(this, "value"));
+  }, function (v) {
+    var gid = globalId(this, "value");
+    if (arguments.length < 1) throw new TypeError("WebAssembly.Global.prototype.value: Argument 0 is required");
+    if (!__wasm_global_set(gid, v))
+      throw new TypeError("WebAssembly.Global.prototype.value: Can't set the value of an immutable global");
+  });
+  Global.prototype.valueOf = function valueOf() {
+    return __wasm_global_get(globalId(this, "valueOf"));
+  };
   defineGetter(Memory.prototype, "buffer", function () {
     return this.__wid === undefined ? this.__buf : __wasm_memory(this.__wid);
   });
@@ -200,8 +251,35 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return oldPages;
   };
 
-  function Global(desc, v) {
-    this.value = v === undefined ? 0 : v;
+  // The value types by their names in the JavaScript interface.
+  var VALUE_TYPES = { i32: 0, i64: 1, f32: 2, f64: 3, anyfunc: FUNCREF, funcref: FUNCREF, externref: EXTERNREF };
+  function valueType(v) {
+    if (typeof v === "symbol") throw new TypeError("WebAssembly.Global(): Descriptor property 'value' must be a string");
+    var text = String(v);
+    if (!Object.prototype.hasOwnProperty.call(VALUE_TYPES, text))
+      throw new TypeError("WebAssembly.Global(): Descriptor property 'value' must be a WebAssembly type");
+    return VALUE_TYPES[text];
+  }
+
+  // The descriptor is a dictionary: its members are read once each in
+  // their names' order, mutable and then value (Web IDL's dictionaries). Without
+  // a value argument the global holds its type's default.
+  function Global(desc) {
+    if (!(this instanceof Global) || own(this, "__gid")) throw new TypeError("WebAssembly.Global must be called with new");
+    if (desc !== undefined && desc !== null && !isObject(desc))
+      throw new TypeError("WebAssembly.Global(): Argument 0 must be a global descriptor");
+    var mutable = desc == null ? false : !!desc.mutable;
+    var type = desc == null ? undefined : desc.value;
+    if (type === undefined) throw new TypeError("WebAssembly.Global(): Descriptor property 'value' is required");
+    type = valueType(type);
+    var gid = __wasm_global_new(type, mutable, arguments[1] !== undefined, arguments[1]);
+    hide(this, "__gid", gid);
+    globals[gid] = this;
+  }
+  function globalId(global, what) {
+    if (!own(global, "__gid"))
+      throw new TypeError("WebAssembly.Global.prototype." + what + ": Receiver is not a WebAssembly.Global");
+    return global.__gid;
   }
 
   // A table of function references (or of null external ones) shared by
@@ -324,6 +402,9 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
   function Instance(m, imp) {
     if (!(this instanceof Instance)) throw new TypeError("WebAssembly.Instance must be called with new");
     if (!(m instanceof Module)) throw new TypeError("WebAssembly.Instance(): Argument 0 must be a WebAssembly.Module");
+    // The import object is an optional object argument (Web IDL): any
+    // other value is a TypeError; what it holds is bound as it is.
+    if (imp !== undefined && !isObject(imp)) throw new TypeError("WebAssembly.Instance(): Argument 1 must be an object");
     var tableIds = m.__tableImports.length ? importedTables(m, imp) : [];
     var id = instanceOf(m, tableIds);
     bindImports(id, imp);
