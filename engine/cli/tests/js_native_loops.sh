@@ -30,8 +30,8 @@ out=$(OMBRIX_NO_NATIVE_JIT=1 OMBRIX_JIT_DEBUG=1 "$CLI" js "$tmp/two.js" 2>&1 >/d
 [ -z "$out" ] || { echo "FAIL debug level 1 without the native tier: $out"; fails=$((fails+1)); }
 out=$(OMBRIX_JIT_DEBUG=2 "$CLI" js "$tmp/two.js" 2>&1 >/dev/null)
 for line in '  regs ["i", "s"] ta_hints [255, 255]' '  regs ["j", "f", "t"] ta_hints [255, 8, 255]' \
-  '  [native] reached targets ok' 'ombrix core-js: native tier REJECTED a loop (19 ops, 2 regs)' \
-  '  [  0] LoadReg(0)' '  [ 18] Back'; do
+  '  [native] reached targets ok' 'ombrix core-js: native tier REJECTED a loop (16 ops, 2 regs)' \
+  '  [  0] LoadReg(0)' '  [ 15] Back'; do
   printf '%s\n' "$out" | grep -qxF -- "$line" || { echo "FAIL debug level 2 lacks: $line"; fails=$((fails+1)); }
 done
 expect_out "native loops print" "4950 1225 true" "$CLI" js "$tmp/two.js"

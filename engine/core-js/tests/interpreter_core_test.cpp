@@ -165,6 +165,37 @@ TEST(InterpreterCore, UpdateExpressionsConvert) {
   });
 }
 
+// A loop's update whose value is dropped converts and stores as the
+// postfix form does: once per pass, BigInts stay BigInts, a member or index
+// target is evaluated once, a getter and setter run once each.
+TEST(InterpreterCore, LoopUpdatesWithTheirValueDropped) {
+  js_test::expect_outcomes({
+      {"var n = 0; var o = {valueOf() { n++; return 1; }}; for (var k = o; k < 3; k++) {} [k, n].join()", "3,2"},
+      {"for (var i = '0'; i < 2; i++) {} typeof i + i", "number2"},
+      {"for (var b = 0n; b < 3n; b++) {} typeof b + b", "bigint3"},
+      {"for (var d = 3; d > 0; d--) {} d", "0"},
+      {"var g = 0, s = 0; var o = {get p() { g++; return this.q || 0; }, set p(v) { s++; this.q = v; }};"
+       " for (; o.p < 2; o.p++) {} [o.q, g, s].join()",
+       "2,5,2"},
+      {"var a = [0], m = 0; function key() { m++; return 0; } for (; a[0] < 3; a[key()]++) {} [a[0], m].join()", "3,3"},
+      {"var t = []; for (var i = 0, j = 10; i < 3; i++, j--) t.push(i + ':' + j); t.join()", "0:10,1:9,2:8"},
+      {"var s; try { for (var y = Symbol(); ; y++) {} } catch (e) { s = e.message; } s", "Cannot convert a Symbol value"},
+  });
+}
+
+// Comparisons a conditional jump tests, on numbers: NaN is false both ways,
+// and the loop's exit and body each see the right side.
+TEST(InterpreterCore, NumberComparisonsThatBranch) {
+  js_test::expect_outcomes({
+      {"var r = ''; if (1 < 2) r += 'a'; if (2 < 1) r += 'b'; if (NaN >= NaN) r += 'c'; if (!(NaN < 1)) r += 'd';"
+       " if (-0 <= 0) r += 'e'; r",
+       "ade"},
+      {"var c = 0; for (var i = 0; i < 5; i++) if (i % 2 == 0) c++; c", "3"},
+      {"var x = 0; while (x <= 4) x = x + 2; x", "6"},
+      {"var q = 1 < 2; var w = (3 > 4) || 'no'; [q, w].join()", "true,no"},
+  });
+}
+
 TEST(InterpreterCore, Operators) {
   js_test::expect_outcomes({
       {"var r = []; r.push(-'x' - 1); r.push(1 - 'a'); r.join()", "NaN,NaN"},

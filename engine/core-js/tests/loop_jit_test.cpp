@@ -362,8 +362,8 @@ std::string listing_of(const std::string& source) {
 TEST(LoopJit, TranslatedLoopListings) {
   EXPECT_EQ(listing_of("var s = 0; for (var i = 0; i < 10; i++) s += i;"),
             "0 LoadReg(0)\n1 PushNum(10.0)\n2 Bin(Lt)\n3 JumpIfFalseExit\n4 Pop\n5 LoadReg(1)\n6 LoadReg(0)\n"
-            "7 Bin(Add)\n8 StoreReg(1)\n9 PopCompletion\n10 LoadReg(0)\n11 ToNumeric(1)\n12 Dup\n13 ToNumeric(2)\n"
-            "14 StoreReg(0)\n15 Pop\n16 Pop\n17 Back\nregs: \"i\" \"s\"\n");
+            "7 Bin(Add)\n8 StoreReg(1)\n9 PopCompletion\n10 LoadReg(0)\n11 ToNumeric(2)\n12 StoreReg(0)\n13 Pop\n"
+            "14 Back\nregs: \"i\" \"s\"\n");
   // Identifier keys become property ops; a receiver pair before a method
   // call is dropped; a compound member update keeps its Dup.
   EXPECT_EQ(listing_of("var o = {}, a = [], t = 'x'; while (o.n) { o['k'] = a['q']; a.push(t.charCodeAt(0)); o.n -= 1; }"),
@@ -408,11 +408,11 @@ TEST(LoopJit, TheRegionDumpOfDebugLevelThree) {
   std::string err = testing::internal::GetCapturedStderr();
   unsetenv("OMBRIX_JIT_DEBUG");
   EXPECT_EQ(err,
-            "ombrix core-js: tier-1 region [9..=26]\n"
+            "ombrix core-js: tier-1 region [9..=23]\n"
             "  <  0> Load \"i\"\n"
             "  <  1> PushNum 40\n"
             "  <  2> Bin Lt\n"
-            "  <  3> JumpIfFalse ->27\n"
+            "  <  3> JumpIfFalse ->24\n"
             "  <  4> Pop\n"
             "  <  5> Load \"n\"\n"
             "  <  6> Load \"i\"\n"
@@ -420,13 +420,10 @@ TEST(LoopJit, TheRegionDumpOfDebugLevelThree) {
             "  <  8> Store \"n\"\n"
             "  <  9> PopCompletion\n"
             "  < 10> Load \"i\"\n"
-            "  < 11> ToNum numeric\n"
-            "  < 12> Dup\n"
-            "  < 13> ToNum increment\n"
-            "  < 14> Store \"i\"\n"
-            "  < 15> Pop\n"
-            "  < 16> Pop\n"
-            "  < 17> Jump ->9\n");
+            "  < 11> ToNum increment\n"
+            "  < 12> Store \"i\"\n"
+            "  < 13> Pop\n"
+            "  < 14> Jump ->9\n");
 }
 
 TEST(LoopJit, SwitchLists) {

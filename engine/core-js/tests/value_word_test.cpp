@@ -133,6 +133,28 @@ TEST_F(ValueWordDeathTest, BorrowConflictsStopTheProgram) {
   EXPECT_EQ(o.props()->entries.size(), 2u);
 }
 
+// Keys and names compare word by word: every length up to three words, with
+// one byte changed at each position (first, middle, overlapping tail), and
+// texts cut from a longer buffer so no load may pass the compared bytes.
+TEST(PropertyLists, KeyComparisonSeesEveryByteOfEveryLength) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (size_t n = 0; n <= 24; ++n) {
+    std::string a = text.substr(3, n), b = text.substr(3, n);
+    EXPECT_TRUE(js::same_key(a, b)) << n;
+    EXPECT_TRUE(js::same_text_bytes(a.data(), b.data(), n)) << n;
+    for (size_t i = 0; i < n; ++i) {
+      std::string c = b;
+      c[i] = static_cast<char>(c[i] ^ 0x20);
+      EXPECT_FALSE(js::same_key(a, c)) << n << " at " << i;
+      EXPECT_FALSE(js::same_text_bytes(a.data(), c.data(), n)) << n << " at " << i;
+    }
+    if (n > 0) EXPECT_FALSE(js::same_key(a, b.substr(0, n - 1))) << n;
+  }
+  // Equal prefixes compare only as far as the length says.
+  EXPECT_TRUE(js::same_text_bytes("prototypeA", "prototypeB", 9));
+  EXPECT_FALSE(js::same_key("__protolink__", "__protolink_"));
+}
+
 TEST(PropertyLists, KeysAliasAndReplacement) {
   Value o = Value::new_object();
   js::set_property(o, "x", Value::number(1));

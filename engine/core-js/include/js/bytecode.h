@@ -113,6 +113,12 @@ struct FnDef final : Record {
   std::string debug_listing() const;
 };
 
+// True once the hot-function tier refused the body (final for the literal
+// and all its closures): a call need not be offered to it again.
+[[gnu::always_inline]] inline bool hot_tier_refused(const FnDef& def) {
+  return def.fast && def.fast->state == TierCell<JitFunction>::State::Rejected;
+}
+
 // A regular-expression literal's compiled form, shared by every object made
 // from it; each object has its own lastIndex.
 struct RegexRecord final : Record {
@@ -281,6 +287,9 @@ class Compiler {
   void patch(uint64_t at, uint64_t target) { code->ops[at].n = target; }
 
   void compile_expr(const Expr& e);
+  // An expression whose value is popped at once (a for loop's update): the
+  // same effects, with a postfix update compiled as the prefix one.
+  void compile_dropped_expr(const Expr& e);
   void compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts);
   void emit_hoisted_var(const std::string& name);
   void emit_function_declaration(bool as_var, const std::string& name);

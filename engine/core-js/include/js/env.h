@@ -64,12 +64,9 @@ struct BindingEq {
 };
 using BindingMap = std::unordered_map<BindingKey, Value, BindingHash, BindingEq>;
 
-// Names are short identifiers: a byte loop beats a library call.
+// Names are short identifiers: compared word by word after the length.
 [[gnu::always_inline]] inline bool same_binding_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  return a.size() == b.size() && same_text_bytes(a.data(), b.data(), a.size());
 }
 
 // One clock for the order in which properties of a global object were
@@ -192,6 +189,13 @@ class ScopeBindings {
   [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name, const StrData* text) {
     if (at >= count_) return nullptr;
     return entry_if_named(flat(at), name, text);
+  }
+  // The same when the entry shares `text` itself (no hash or text compare):
+  // the hit of a name instruction in the binding scope it last found.
+  [[gnu::always_inline]] Value* find_shared_at(uint32_t at, const StrData* text) {
+    if (at >= count_) return nullptr;
+    Entry& e = flat(at);
+    return e.name.get() == text ? &e.value : nullptr;
   }
   // The same for a position past them.
   Value* find_spilled_at(uint32_t at, const BindingName& name, const StrData* text) {

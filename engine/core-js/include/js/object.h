@@ -15,15 +15,9 @@ template <size_t N>
 [[gnu::always_inline]] inline bool same_key(std::string_view stored, const char (&key)[N]) {
   return stored.size() == N - 1 && __builtin_memcmp(stored.data(), key, N - 1) == 0;
 }
-// Whether a stored key is `key`. Keys are short: a byte loop after the
-// length beats a call to memcmp on the lookup paths.
+// Whether a stored key is `key`: the length, then the bytes word by word.
 [[gnu::always_inline]] inline bool same_key(std::string_view stored, std::string_view key) {
-  if (stored.size() != key.size()) return false;
-  const char* a = stored.data();
-  const char* b = key.data();
-  for (size_t i = 0; i < key.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  return stored.size() == key.size() && same_text_bytes(stored.data(), key.data(), key.size());
 }
 // Position of an own key, or none.
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key);

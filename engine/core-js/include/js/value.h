@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,31 @@ using SharedDocument = std::shared_ptr<base::ThreadCell<Document>>;
 }  // namespace dom
 
 namespace js {
+
+// Whether two texts of the same length `n` hold the same bytes. Names and
+// keys are short: whole words (the last one overlapping the one before)
+// beat both a byte loop and a call to memcmp; every load stays in bounds.
+[[gnu::always_inline]] inline bool same_text_bytes(const char* a, const char* b, size_t n) {
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto half = [](const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (word(a + i) != word(b + i)) return false;
+    return word(a + n - 8) == word(b + n - 8);
+  }
+  if (n >= 4) return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // ---- shared, intrusively counted records ----
 

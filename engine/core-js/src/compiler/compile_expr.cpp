@@ -349,7 +349,10 @@ struct Compiler::Impl {
   // x++ reads the target once: the old value goes through ToNumeric (the
   // postfix result), the step keeps a BigInt a BigInt, and the object and key
   // of a member or index target are evaluated once and kept on the stack.
-  static void update(Compiler& c, const expr::Update& u) {
+  // When the result is dropped (`dropped`), x++ is compiled as ++x: both
+  // convert once and store the same value.
+  static void update(Compiler& c, const expr::Update& u, bool dropped = false) {
+    const bool prefix = u.prefix || dropped;
     uint8_t step = u.op == "++" ? kIncrement : kDecrement;
     const Expr& t = *u.target;
     // Stack below the read value: nothing, the object, or the object and key.
@@ -365,7 +368,7 @@ struct Compiler::Impl {
       c.compile_expr(t);
       return;
     }
-    if (u.prefix) {
+    if (prefix) {
       c.emit(op_small(OpCode::ToNum, step));
     } else {
       c.emit(op_small(OpCode::ToNum, kToNumeric));
@@ -381,7 +384,7 @@ struct Compiler::Impl {
     } else {
       c.emit(index_write(c, false));
     }
-    if (!u.prefix) c.emit(op_of(OpCode::Pop));
+    if (!prefix) c.emit(op_of(OpCode::Pop));
   }
 
   // An anonymous function or arrow given a name where it is made (ECMA-262
@@ -777,6 +780,14 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::OptionalIndex:
     case ExprKind::OptionalCall: Impl::optional_chain(*this, e); return;
   }
+}
+
+void Compiler::compile_dropped_expr(const Expr& e) {
+  if (e.is<expr::Update>()) {
+    Impl::update(*this, e.as<expr::Update>(), true);
+    return;
+  }
+  compile_expr(e);
 }
 
 void Compiler::compile_named_value(const Expr& value, const std::string& name) {

@@ -240,7 +240,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         for (const std::string& name : names) emit(op_text(OpCode::DeclareLet, name));
       }
       if (n.update) {
-        compile_expr(*n.update);
+        compile_dropped_expr(*n.update);
         emit(op_of(OpCode::Pop));
       }
       emit(op_count(OpCode::Jump, head));

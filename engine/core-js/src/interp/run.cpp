@@ -243,7 +243,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   }
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
   const CodeVec* body_code = def->code ? def->code.get() : r.vm.main_code.get();
-  if (!receiver && body_code && !def->is_async && !def->is_arrow && !debugger_hook_armed()) {
+  if (!receiver && body_code && !def->is_async && !def->is_arrow && !hot_tier_refused(*def) && !debugger_hook_armed()) {
     FunctionOffer offer = jit_call_native_entry(r.vm, *body_code, *def, callee.fn_env(), args.data(), args.size());
     if (offer.handled) return {CallOutcome::Value_, std::move(offer.value)};
   }
@@ -443,22 +443,34 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return cached_binding_probe(vm, env, op, pc);
 }
 
+// A scope binding whose remembered position does not hold the instruction's
+// own name record: the name compared by hash and text there, then searched.
+[[gnu::noinline]] Value* cached_scope_binding_miss(Vm& vm, Env* env, Op& op, uint64_t pc) {
+  if (Value* v = env->map.find_at(op.hint, BindingName(op.name(), op.n), op.text())) return v;
+  return cached_binding_search(vm, env, op, pc);
+}
+
 [[gnu::always_inline]] inline Value* cached_binding(Vm& vm, Env* env, Op& op, uint64_t pc, bool scope_ic) {
-  if (!scope_ic || op.slot == kSlotUnresolved || op.slot == kSlotNeverCache) return nullptr;
-  BindingName key(op.name(), op.n);
-  if (op.slot == kSlotGlobal) {
-    if (pc < vm.global_ic.size()) {
-      const Vm::GlobalSlotCache& c = vm.global_ic[pc];
-      if (c.generation == vm.globals.generation() &&
-          (c.name.get() == op.text() ||
-           (c.entry->first.hash == key.hash && same_binding_text(c.entry->first.text, key.text))))
-        return const_cast<Value*>(&c.entry->second);
-    }
-    return cached_binding_search(vm, env, op, pc);
+  if (!scope_ic) return nullptr;
+  const uint32_t slot = op.slot;
+  // A binding in a scope (the hop count plus one): the usual hit is the
+  // remembered position holding the very name record the code shares.
+  if (slot - 1 < kSlotNeverCache - 1) [[likely]] {
+    for (uint32_t d = slot - 1; d && env; --d) env = env->parent.get();
+    if (!env) return nullptr;
+    if (Value* v = env->map.find_shared_at(op.hint, op.text())) [[likely]]
+      return v;
+    return cached_scope_binding_miss(vm, env, op, pc);
   }
-  for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
-  if (!env) return nullptr;
-  if (Value* v = env->map.find_at(op.hint, key, op.text())) return v;
+  if (slot != kSlotGlobal) return nullptr;
+  if (pc < vm.global_ic.size()) {
+    BindingName key(op.name(), op.n);
+    const Vm::GlobalSlotCache& c = vm.global_ic[pc];
+    if (c.generation == vm.globals.generation() &&
+        (c.name.get() == op.text() ||
+         (c.entry->first.hash == key.hash && same_binding_text(c.entry->first.text, key.text))))
+      return const_cast<Value*>(&c.entry->second);
+  }
   return cached_binding_search(vm, env, op, pc);
 }
 
@@ -988,6 +1000,23 @@ L_Store: {
   const Value& v = r.stack.back();
   if (Value* cell = cached_binding(*this, r.env.get(), op, pc, scope_ic)) {
     *cell = v;
+    // A Pop of the stored value, or the statement's PopCompletion, goes with
+    // it (counted as its own step).
+    if (pc + 1 < code_len && budget > 1) {
+      const OpCode after = ops[pc + 1].op;
+      if (after == OpCode::Pop) {
+        --budget;
+        r.stack.pop_back();
+        pc += 2;
+        FAST_DISPATCH();
+      }
+      if (after == OpCode::PopCompletion) {
+        --budget;
+        r.completion = r.stack.take_back();
+        pc += 2;
+        FAST_DISPATCH();
+      }
+    }
     FAST_NEXT();
   }
   SYNC_STEPS();
@@ -1097,6 +1126,19 @@ L_Bin: {
     double a = left_slot.as_number(), b = right_ref.as_number();
     r.stack.pop_back();
     if (!quick_number_op(bop, a, b, left_slot)) left_slot = number_op(bop, a, b);
+    // A comparison a conditional jump tests takes the jump at once, and the
+    // Pop on the side it goes to (each counted as its own step), unless one
+    // is due for the step check.
+    if (pc + 1 < code_len && ops[pc + 1].op == OpCode::JumpIfFalse && budget > 2 && left_slot.is_bool()) {
+      const uint64_t to = left_slot.as_bool() ? pc + 2 : ops[pc + 1].n;
+      if (to < code_len && ops[to].op == OpCode::Pop) {
+        budget -= 2;
+        r.stack.pop_back();
+        FAST_JUMP(to + 1);
+      }
+      --budget;
+      FAST_JUMP(to);
+    }
     FAST_NEXT();
   }
   SYNC_STEPS();
@@ -1202,7 +1244,7 @@ L_NewSpread: {
         static const Value kNoThis;
         size_t base = r.stack.size() - taken;
         // The hot-function tier may answer the call with no frame at all.
-        if (offer_loops && !def->is_arrow && target) {
+        if (offer_loops && !def->is_arrow && target && !hot_tier_refused(*def)) {
           SYNC_STEPS();
           bool handled = offer_call_in_place(r, *target, base, argc);
           budget = static_cast<int64_t>(next_check - steps);  // the tier's steps count
@@ -1388,7 +1430,7 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
-  if (read_element_in_place(r.stack) || read_own_index_in_place(r.stack) || read_typed_element_in_place(r.stack))
+  if (read_element_in_place(r.stack) || read_typed_element_in_place(r.stack) || read_own_index_in_place(r.stack))
     FAST_NEXT();
   SYNC_STEPS();
   Value k = r.pop();

@@ -110,7 +110,8 @@ Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self
   if (!code) return throw_error("function called outside a run");
   // A body that reads `new.target` under `new` runs in the interpreter,
   // which binds it.
-  if (!def->is_async && !def->is_arrow && !debugger_hook_armed() && !(new_target && def->reads_new_target)) {
+  if (!def->is_async && !def->is_arrow && !hot_tier_refused(*def) && !debugger_hook_armed() &&
+      !(new_target && def->reads_new_target)) {
     FunctionOffer offer = jit_call_native_entry(vm, *code, *def, callee.fn_env(), args, argc);
     if (offer.handled) return Completion::normal(std::move(offer.value));
   }
