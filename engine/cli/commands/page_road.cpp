@@ -29,6 +29,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
   if (road.external_scripts) {
     js::set_script_fetcher(shot::fetch_script_response);
     js::set_request_fetcher(shot::fetch_request_response);
+    js::set_request_answer_at_hand(js::net_script_answer_at_hand);
     js::reset_script_source_count();
     shot::ScriptsWithSources collected;
     {
@@ -48,6 +49,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
   js::set_layout_callback(nullptr);
   js::set_script_fetcher(nullptr);
   js::set_request_fetcher(nullptr);
+  js::set_request_answer_at_hand(nullptr);
   if (road.done) {
     auto d = doc->borrow();
     road.done(*d);

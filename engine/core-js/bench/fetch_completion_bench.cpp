@@ -1,10 +1,12 @@
 // Finished loads handed to script: 10^4 fetch() promises of a page, each
-// answered with a 1 KiB body by an in-process request fetcher and delivered
-// through the fetch host's poll to its waiting promise and one then
-// reaction, against 10^4 plain then reactions plus 10^4 copies of the body.
+// answered with a 1 KiB body by an in-process request fetcher (through the
+// fetch pool, or at hand on the script thread) and delivered through the
+// fetch host's poll to its waiting promise and one then reaction, against
+// 10^4 plain then reactions plus 10^4 copies of the body.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,10 +39,17 @@ struct BenchPage {
   js::Value run(std::string_view source) { return js::compile_and_run(*vm, source, js::Env::new_root()).value; }
 };
 
-void BM_FetchCompletionsToPromises(benchmark::State& state) {
+std::optional<js::ScriptFetchResult> answer_at_hand(const js::ScriptFetchRequest& request) {
+  return instant_answer(request);
+}
+
+// Through the fetch pool's threads (`at_hand` false), or answered on the
+// script thread as a replayed capsule is.
+void run_fetch_completions(benchmark::State& state, bool at_hand) {
   base::run_with_stack(base::kEngineThreadStack, [&] {
     js::set_document_url("http://127.0.0.1/page.html");
     js::set_request_fetcher(instant_answer);
+    js::set_request_answer_at_hand(at_hand ? answer_at_hand : nullptr);
     for (auto _ : state) {
       BenchPage page;
       page.run("var n = 0; for (var i = 0; i < 10000; i++) fetch('/load').then(function (r) { n += r.status; });");
@@ -52,9 +61,15 @@ void BM_FetchCompletionsToPromises(benchmark::State& state) {
       if (page.run("n").to_number() != 200.0 * kLoads) state.SkipWithError("missing completions");
     }
     js::set_request_fetcher(nullptr);
+    js::set_request_answer_at_hand(nullptr);
   });
 }
+
+void BM_FetchCompletionsToPromises(benchmark::State& state) { run_fetch_completions(state, false); }
 BENCHMARK(BM_FetchCompletionsToPromises)->Unit(benchmark::kMillisecond);
+
+void BM_FetchCompletionsAtHandToPromises(benchmark::State& state) { run_fetch_completions(state, true); }
+BENCHMARK(BM_FetchCompletionsAtHandToPromises)->Unit(benchmark::kMillisecond);
 
 void BM_PlainThenReactionsAndBodyCopies(benchmark::State& state) {
   base::run_with_stack(base::kEngineThreadStack, [&] {

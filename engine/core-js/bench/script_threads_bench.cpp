@@ -35,7 +35,7 @@ loopback::ScriptedServer& kib_server() {
 std::string kib_url() { return "http://127.0.0.1:" + std::to_string(kib_server().port()) + "/kib"; }
 
 size_t g_host_bytes = 0;
-void count_host_body(const js::Value&, const js::ScriptFetchResult& result) { g_host_bytes += result.body.size(); }
+void count_host_body(const js::Value&, js::ScriptFetchResult& result) { g_host_bytes += result.body.size(); }
 
 void BM_FetchHostLoopback(benchmark::State& state) {
   const std::string url = kib_url();

@@ -9,6 +9,7 @@
 #include <map>
 #include <span>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "js/vm.h"
 #include "js/web_storage.h"
 #include "loopback.h"
+#include "net/capsule.h"
 #include "net/seams.h"
 #include "net/sys.h"
 #include "net/websocket.h"
@@ -38,7 +40,7 @@ struct Delivered {
 };
 std::vector<Delivered> g_delivered;
 
-void record_done(const js::Value& target, const js::ScriptFetchResult& result) {
+void record_done(const js::Value& target, js::ScriptFetchResult& result) {
   g_delivered.push_back({target.to_string(), result});
 }
 
@@ -161,6 +163,80 @@ TEST_F(FetchHostTest, AtMostSixRequestsRunAndTheSeventhWaitsInTheQueue) {
   drain_fetches();
   EXPECT_EQ(g_delivered.size(), 7u);
   EXPECT_EQ(g_gate.most, static_cast<int>(js::kFetchThreads));
+}
+
+std::atomic<int> g_pool_fetches{0};
+
+js::ScriptFetchResult counted_fetch(const js::ScriptFetchRequest& request) {
+  ++g_pool_fetches;
+  js::ScriptFetchResult out;
+  out.status = 200;
+  out.body = "pool " + request.url;
+  return out;
+}
+
+// Holds the answers of /held/ paths; a cross-origin one lacks the CORS header.
+std::optional<js::ScriptFetchResult> held_answer(const js::ScriptFetchRequest& request) {
+  if (request.url.find("/held/") == std::string::npos) return std::nullopt;
+  js::ScriptFetchResult out;
+  out.status = 203;
+  out.headers = {{"X-Held", "1"}, {"Set-Cookie", "a=b"}};
+  out.body = "held " + request.url;
+  return out;
+}
+
+TEST_F(FetchHostTest, AnswersAtHandSkipThePoolAndArriveAtTheNextPollInStartOrder) {
+  g_pool_fetches = 0;
+  js::set_request_fetcher(counted_fetch);
+  js::set_request_answer_at_hand(held_answer);
+  js::fetch_host_start(get_request("http://127.0.0.1/held/1"), js::Value::from_str("one"), record_done);
+  js::fetch_host_start(get_request("data:,two"), js::Value::from_str("two"), record_done);
+  js::fetch_host_start(get_request("http://127.0.0.1/held/3"), js::Value::from_str("three"), record_done);
+  js::fetch_host_start(get_request("http://127.0.0.2/held/4"), js::Value::from_str("four"), record_done);
+  EXPECT_TRUE(g_delivered.empty());
+  EXPECT_EQ(js::fetch_host_pending(), 4u);
+  ASSERT_TRUE(js::event_hosts().fetch->poll());
+  ASSERT_EQ(g_delivered.size(), 1u);
+  drain_fetches();
+  js::set_request_answer_at_hand(nullptr);
+  EXPECT_EQ(g_pool_fetches.load(), 0);
+  ASSERT_EQ(g_delivered.size(), 4u);
+  EXPECT_EQ(g_delivered[0].target, "one");
+  EXPECT_EQ(g_delivered[0].result.status, 203);
+  EXPECT_EQ(g_delivered[0].result.body, "held http://127.0.0.1/held/1");
+  // The response checks hold as for the pool's answers: no Set-Cookie.
+  ASSERT_EQ(g_delivered[0].result.headers.size(), 1u);
+  EXPECT_EQ(g_delivered[0].result.headers[0].first, "X-Held");
+  EXPECT_EQ(g_delivered[1].result.body, "two");
+  EXPECT_EQ(g_delivered[2].target, "three");
+  EXPECT_EQ(g_delivered[3].result.error, "cors");
+  // Not held: through the pool.
+  js::fetch_host_start(get_request("http://127.0.0.1/other"), js::Value::from_str("other"), record_done);
+  drain_fetches();
+  EXPECT_EQ(g_pool_fetches.load(), 1);
+  ASSERT_EQ(g_delivered.size(), 5u);
+  EXPECT_EQ(g_delivered[4].result.body, "pool http://127.0.0.1/other");
+}
+
+TEST_F(FetchHostTest, TheNetworkAnswerIsAtHandOnlyWhileACapsuleReplayAnswersTheThread) {
+  const std::string url = "http://127.0.0.1:9/replayed.txt";
+  EXPECT_FALSE(js::net_script_answer_at_hand(get_request(url)).has_value());
+  net::CapsuleMap map;
+  map.emplace(net::capsule_key("GET", url), net::CapsuleResponse{200, {{"Content-Type", "text/plain"}}, {'o', 'k'}});
+  const net::CapsuleToken token = net::capsule_scope_replay_start(std::move(map));
+  {
+    net::CapsuleTokenInstall installed(token);
+    std::optional<js::ScriptFetchResult> held = js::net_script_answer_at_hand(get_request(url));
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->status, 200);
+    EXPECT_EQ(held->body, "ok");
+    // A key the capsule lacks is a miss, never the network.
+    std::optional<js::ScriptFetchResult> missed = js::net_script_answer_at_hand(get_request(url + "?x"));
+    ASSERT_TRUE(missed.has_value());
+    EXPECT_NE(missed->error.find("capsule miss"), std::string::npos) << missed->error;
+  }
+  net::capsule_scope_replay_stop(token);
+  EXPECT_FALSE(js::net_script_answer_at_hand(get_request(url)).has_value());
 }
 
 TEST_F(FetchHostTest, TheNetworkTransportReadsALoopbackServerWithTheCorsRules) {

@@ -326,5 +326,31 @@ TEST_F(TextCanvas, DecorationsFollowTheMetricsFace) {
   EXPECT_EQ(none.pixels, std::vector<uint8_t>(64 * 40 * 4, 0));
 }
 
+TEST(RasterizeTellingRows, AnnouncedRowsAreNotDrawnAgainAndTheLastCallGivesAll) {
+  // Down the page, then one item back up: rows it paints must not have been
+  // announced before it was drawn.
+  DisplayList items;
+  for (int i = 0; i < 30; ++i)
+    items.push_back(SolidRect{Rect{0, float(i * 40), 8, 30}, Color{uint8_t(i * 8), 0, 0, 255}});
+  items.push_back(SolidRect{Rect{2, 500, 4, 4}, Color{0, 0, 255, 255}});
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> told;
+  const Canvas c = rasterize_telling_rows(items, 8, 1200, {}, [&](const Canvas& canvas, uint32_t rows) {
+    told.emplace_back(rows, std::vector<uint8_t>(canvas.pixels.begin(), canvas.pixels.begin() + size_t{rows} * 8 * 4));
+  });
+  EXPECT_EQ(c.pixels, rasterize(items, 8, 1200, {}).pixels);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.back().first, 1200u);
+  for (size_t i = 0; i < told.size(); ++i) {
+    const auto& [rows, snapshot] = told[i];
+    if (i > 0) EXPECT_GE(rows, told[i - 1].first);
+    if (i + 1 < told.size()) EXPECT_LE(rows, 500u - kRowsDrawnMargin);
+    EXPECT_TRUE(std::equal(snapshot.begin(), snapshot.end(), c.pixels.begin())) << "call " << i;
+  }
+  // No canvas: one call with no rows.
+  std::vector<uint32_t> empty_calls;
+  (void)rasterize_telling_rows(items, 0, 10, {}, [&](const Canvas&, uint32_t rows) { empty_calls.push_back(rows); });
+  EXPECT_EQ(empty_calls, std::vector<uint32_t>{0});
+}
+
 }  // namespace
 }  // namespace paint

@@ -77,6 +77,7 @@ TEST_F(CapsuleCapture, CaptureHoldsTheResponsesAndReplayVerifies) {
   EXPECT_EQ(c.receipt->seq, 5u);
   EXPECT_EQ(c.receipt->width, 300u);
   EXPECT_EQ(c.receipt->height, captured->canvas.height);
+  EXPECT_EQ(c.receipt->raster, shot::receipt_raster_digest(300, captured->canvas.height, captured->canvas.pixels));
   EXPECT_GT(c.receipt->sealed_at, 1700000000u);
 
   const int requests_before = static_cast<int>(site->requests().size());

@@ -279,6 +279,30 @@ TEST(CapsuleFormat, FingerprintIsFnv1a64) {
             0x85944171f73967e8ull);
 }
 
+TEST(CapsuleFormat, FingerprintAndRasterDigestGoOnAcrossPieces) {
+  // Lengths around the eight-byte loads, split at every point.
+  Bytes bytes(37);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 151 + 7);
+  for (size_t length = 0; length <= bytes.size(); ++length) {
+    const std::span<const uint8_t> whole(bytes.data(), length);
+    uint64_t one_at_a_time = 0xcbf29ce484222325ull;
+    for (const uint8_t b : whole) one_at_a_time = (one_at_a_time ^ b) * 0x100000001b3ull;
+    ASSERT_EQ(shot::capsule_fingerprint(whole), one_at_a_time) << length;
+    for (size_t cut = 0; cut <= length; ++cut) {
+      const uint64_t head = shot::capsule_fingerprint_continue(shot::kCapsuleFingerprintStart, whole.first(cut));
+      EXPECT_EQ(shot::capsule_fingerprint_continue(head, whole.subspan(cut)), one_at_a_time) << length << " " << cut;
+      shot::RasterDigester pieces(3, 4);
+      pieces.update(whole.first(cut));
+      shot::RasterDigester copy = pieces;
+      pieces.update(whole.subspan(cut));
+      copy.update(whole.subspan(cut));
+      const shot::Digest expected = shot::receipt_raster_digest(3, 4, whole);
+      EXPECT_EQ(pieces.finish(), expected);
+      EXPECT_EQ(copy.finish(), expected);
+    }
+  }
+}
+
 TEST(Receipts, DigestsHashTheirTaggedInputs) {
   auto tagged = [](std::string_view tag) {
     Bytes m;

@@ -170,6 +170,12 @@ using RequestFetcher = ScriptFetchResult (*)(const ScriptFetchRequest& request);
 // The request fetcher of this thread (null: none, see above).
 void set_request_fetcher(RequestFetcher fetcher);
 RequestFetcher request_fetcher();
+// Answers a request on the calling thread without waiting when its answer is
+// already held (a capsule being replayed, an in-memory table), else none;
+// such a request never goes to the fetch pool. Asked, when set, before the
+// request fetcher, after the request checks.
+using AnswerAtHand = std::optional<ScriptFetchResult> (*)(const ScriptFetchRequest& request);
+void set_request_answer_at_hand(AnswerAtHand at_hand);
 // The cookie jar this thread's script requests share (pool threads reach it
 // through the request); made empty on first use, replaced by an embedder
 // that keeps its profile's cookies elsewhere, or by a test.
@@ -187,6 +193,8 @@ void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResul
 // After the request check: the fetcher, the response check and the header
 // filter; a refusal is the result with the error "cors".
 ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFetcher fetcher);
+// The response check and the header filter over a result already fetched.
+ScriptFetchResult checked_fetch_result(const ScriptFetchRequest& request, ScriptFetchResult result);
 // Whether a page of this thread's document URL is refused `target` by the
 // private-network rule: a public page may not reach loopback or private hosts.
 bool private_network_refused(const url::Url& target);
@@ -211,10 +219,11 @@ ScriptFetchResult data_url_result(std::string_view url);
 
 // The page's fetch host: runs the request on the thread's fetch pool and
 // hands the result back to this thread's event loop, where `done` runs with
-// it (never inside this call, not even for a data: URL). The id is the
+// it and may take its parts (never inside this call, not even for a data:
+// URL). The id is the
 // request's, unique on the thread. The host installs itself among the
 // thread's event hosts on first use.
-using FetchDone = void (*)(const Value& target, const ScriptFetchResult& result);
+using FetchDone = void (*)(const Value& target, ScriptFetchResult& result);
 uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
 // A deadline on the wait clock (ms) for request `id`: when it passes before
 // the result, `done` runs with a result whose `timed_out` is set and the
@@ -244,6 +253,9 @@ void fetch_host_new_page();
 // response's status, headers and body or the network stack's error text.
 // Safe on any thread.
 ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request);
+// Its answer at hand: the same fetch while a capsule replay answers the
+// calling thread, else none.
+std::optional<ScriptFetchResult> net_script_answer_at_hand(const ScriptFetchRequest& request);
 
 // ---- image element loads ----
 

@@ -9,6 +9,7 @@
 #include "js/document_state.h"
 #include "js/page_fetch.h"
 #include "url/url.h"
+#include "webapi/parsed_page_url.h"
 
 namespace js {
 
@@ -73,7 +74,7 @@ std::string cors_request_check(ScriptFetchRequest& request) {
   if (!target) return "bad url";
   if (target->scheme == "data") return {};
   if (request_port_blocked(*target)) return "bad port";
-  std::optional<url::Url> page = url::parse(document_url());
+  const std::optional<url::Url>& page = parsed_page_url();
   const std::string page_origin = page ? page->origin() : std::string("null");
   request.page_origin = page_origin;
   if (page_origin != "null" && page_origin == target->origin()) return {};
@@ -169,7 +170,10 @@ ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fet
 }
 
 ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFetcher fetcher) {
-  ScriptFetchResult result = fetcher(request);
+  return checked_fetch_result(request, fetcher(request));
+}
+
+ScriptFetchResult checked_fetch_result(const ScriptFetchRequest& request, ScriptFetchResult result) {
   if (result.error.empty() && !cors_response_allowed(request, result)) {
     result = ScriptFetchResult{};
     result.error = "cors";
@@ -179,9 +183,25 @@ ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFe
 }
 
 bool private_network_refused(const url::Url& target) {
-  std::optional<url::Url> page = url::parse(document_url());
+  const std::optional<url::Url>& page = parsed_page_url();
   const bool page_local = page && page->host && is_local_host(*page->host);
   return !page_local && target.host && is_local_host(*target.host);
+}
+
+const std::optional<url::Url>& parsed_page_url() {
+  struct Cache {
+    std::string text;
+    std::optional<url::Url> parsed;
+    bool filled = false;
+  };
+  thread_local Cache cache;
+  std::string now = document_url();
+  if (!cache.filled || now != cache.text) {
+    cache.parsed = url::parse(now);
+    cache.text = std::move(now);
+    cache.filled = true;
+  }
+  return cache.parsed;
 }
 
 }  // namespace js

@@ -1,11 +1,14 @@
 // The page's fetch host: requests run on the thread's fetch pool (at most
 // kFetchThreads threads, the rest queued) through the embedder's request
 // fetcher, and post their results to a channel that only this script thread
-// drains. A request the CORS check refuses never leaves; its refusal is
-// delivered through the same channel, so a page sees every outcome as a
-// later event, never during the call that started it.
+// drains. A request the CORS check refuses never leaves, and one whose answer
+// is at hand (a data: URL, a replayed capsule) is answered on this thread
+// without a hop through the pool; both wait in a queue of their own, so a
+// page sees every outcome as a later event, never during the call that
+// started it.
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -52,7 +55,7 @@ class PageFetchHost final : public FetchHost {
     ++in_flight_;
     pending_.emplace(id, Pending{std::move(target), done});
     if (request.url.starts_with("data:")) {
-      (void)results_.sender.send({id, data_url_result(request.url)});
+      answered_.emplace_back(id, data_url_result(request.url));
       return id;
     }
     ScriptFetchResult refused;
@@ -60,13 +63,20 @@ class PageFetchHost final : public FetchHost {
     RequestFetcher fetcher = request_fetcher();
     if (refused.error.empty() && !fetcher) refused.error = "no network";
     if (!refused.error.empty()) {
-      (void)results_.sender.send({id, std::move(refused)});
+      answered_.emplace_back(id, std::move(refused));
       return id;
     }
     attach_cookie_jar(request);
+    if (at_hand_)
+      if (std::optional<ScriptFetchResult> held = at_hand_(request)) {
+        answered_.emplace_back(id, checked_fetch_result(request, std::move(*held)));
+        return id;
+      }
     pool_.submit(FetchJob{id, std::move(request), fetcher, results_.sender});
     return id;
   }
+
+  void set_at_hand(AnswerAtHand at_hand) { at_hand_ = at_hand; }
 
   // The loads of the page before: their results, when they come, find no
   // entry and are dropped; they still count as in flight until then.
@@ -83,8 +93,10 @@ class PageFetchHost final : public FetchHost {
   size_t in_flight() const { return in_flight_; }
   size_t queued() const { return pool_.queued(); }
 
+  // Answers made on this thread come first, in start order, then what the
+  // pool's threads sent.
   std::optional<FinishedFetch> poll() override {
-    while (std::optional<FetchOutcome> next = results_.receiver.try_recv()) {
+    while (std::optional<FetchOutcome> next = take_answer()) {
       if (in_flight_ > 0) --in_flight_;
       auto it = pending_.find(next->first);
       if (it == pending_.end()) continue;
@@ -115,6 +127,15 @@ class PageFetchHost final : public FetchHost {
     return FinishedFetch{};
   }
 
+  std::optional<FetchOutcome> take_answer() {
+    if (answered_.empty()) return results_.receiver.try_recv();
+    FetchOutcome next = std::move(answered_.front());
+    answered_.pop_front();
+    return next;
+  }
+
+  std::deque<FetchOutcome> answered_;
+  AnswerAtHand at_hand_ = nullptr;
   // Declared before the pool: the pool's destructor closes it first.
   base::ChannelPair<FetchOutcome> results_ = base::make_channel<FetchOutcome>();
   std::unordered_map<uint64_t, Pending> pending_;
@@ -202,6 +223,7 @@ ScriptFetchResult data_url_result(std::string_view url) {
 }
 
 void set_request_fetcher(RequestFetcher fetcher) { t_fetcher = fetcher; }
+void set_request_answer_at_hand(AnswerAtHand at_hand) { t_host.set_at_hand(at_hand); }
 RequestFetcher request_fetcher() { return t_fetcher; }
 
 uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done) {

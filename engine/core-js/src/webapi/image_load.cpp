@@ -16,7 +16,7 @@ namespace js {
 namespace {
 
 // The image element's record of the node, its host target.
-void image_done(const Value& record, const ScriptFetchResult& result) {
+void image_done(const Value& record, ScriptFetchResult& result) {
   const size_t node = static_cast<size_t>(get_member(record, "node").to_number());
   std::optional<std::pair<uint32_t, uint32_t>> size;
   if (result.error.empty() && result.status < 400) size = sniff_image_size(result.body);

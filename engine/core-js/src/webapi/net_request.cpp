@@ -1,6 +1,7 @@
 // The request fetcher over the network stack: the transport a script
 // thread's fetch pool hands its requests to when the embedder chooses it.
 #include "js/page_fetch.h"
+#include "net/capsule.h"
 #include "net/cookie.h"
 #include "net/fetch_pipeline.h"
 #include "url/url.h"
@@ -38,6 +39,13 @@ ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request) {
   out.headers = std::move(r->headers);
   out.body.assign(r->body.begin(), r->body.end());
   return out;
+}
+
+std::optional<ScriptFetchResult> net_script_answer_at_hand(const ScriptFetchRequest& request) {
+  // A replay's answers are all in memory: the whole fetch runs here, its
+  // redirects and cookies included, and never waits on a socket.
+  if (!net::capsule_replay_under_way()) return std::nullopt;
+  return net_script_fetch_request(request);
 }
 
 }  // namespace js

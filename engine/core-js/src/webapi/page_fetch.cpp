@@ -13,6 +13,7 @@
 #include "js/page_fetch.h"
 #include "js/page_location.h"
 #include "url/url.h"
+#include "webapi/parsed_page_url.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ Value opaque_response(std::string type) {
   return make_response_object(std::move(parts));
 }
 
-void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::string url, ResultFilter filter = {}) {
+void settle_fetch(const Value& promise, ScriptFetchResult result, std::string url, ResultFilter filter = {}) {
   if (!result.error.empty()) {
     settle_promise(promise, false, fetch_error(result.error));
     return;
@@ -64,8 +65,8 @@ void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::st
   }
   ResponseParts parts;
   parts.status = result.status;
-  parts.status_text = result.status_text;
-  parts.body = result.body;
+  parts.status_text = std::move(result.status_text);
+  parts.body = std::move(result.body);
   parts.url = redirected ? result.url : std::move(url);
   parts.redirected = redirected;
   for (const auto& [name, value] : result.headers)
@@ -75,8 +76,8 @@ void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::st
 
 // The host's target is the record {promise, url, opaque, refuseRedirect,
 // manualRedirect}.
-void fetch_done(const Value& target, const ScriptFetchResult& result) {
-  settle_fetch(get_member(target, "promise"), result, get_member(target, "url").to_string(),
+void fetch_done(const Value& target, ScriptFetchResult& result) {
+  settle_fetch(get_member(target, "promise"), std::move(result), get_member(target, "url").to_string(),
                {get_member(target, "opaque").to_boolean(), get_member(target, "refuseRedirect").to_boolean(),
                 get_member(target, "manualRedirect").to_boolean()});
 }
@@ -84,7 +85,7 @@ void fetch_done(const Value& target, const ScriptFetchResult& result) {
 // Fetch §3.2.5 same origin, or a data: URL.
 bool readable_from_page(const url::Url& target) {
   if (target.scheme == "data") return true;
-  std::optional<url::Url> page = url::parse(document_url());
+  const std::optional<url::Url>& page = parsed_page_url();
   return page && page->origin() != "null" && page->origin() == target.origin();
 }
 
@@ -117,7 +118,7 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   const std::string text = input_is_request    ? get_member(input, "url").to_string()
                            : input.is_object() ? get_member(input, "url").to_string()
                                                : input.to_string();
-  std::optional<url::Url> page = url::parse(document_url());
+  const std::optional<url::Url>& page = parsed_page_url();
   std::optional<url::Url> target = url::parse(text, page ? &*page : nullptr);
   if (!target) return fetch_rejected("bad url");
   // Fetch §5.6 fetch() step 2: the request is what new Request(input, init)

@@ -181,7 +181,7 @@ void finish_response(const Value& self, const ScriptFetchResult& result) {
 }
 
 // The host's target is the record {xhr, generation}.
-void xhr_done(const Value& record, const ScriptFetchResult& result) {
+void xhr_done(const Value& record, ScriptFetchResult& result) {
   Value self = get_member(record, "xhr");
   if (!self.is_object() || get_member(record, "gen").to_number() != generation(self)) return;
   finish_response(self, result);

@@ -92,5 +92,9 @@ void capsule_record(std::string_view method, std::string_view url, uint16_t stat
 // scope, else the process-wide one); otherwise the stored response or
 // "capsule miss: METHOD URL".
 std::optional<base::Result<CapsuleResponse>> capsule_replay_lookup(std::string_view method, std::string_view url);
+// Whether a replay answers the calling thread's requests (its token's, else
+// the process-wide one): every request is then answered from the map or
+// refused as a miss, without the network.
+bool capsule_replay_under_way();
 
 }  // namespace net

@@ -154,6 +154,13 @@ void capsule_record(std::string_view method, std::string_view url, uint16_t stat
   store.recording->emplace(std::move(key), recorded_copy(status, headers, body));
 }
 
+bool capsule_replay_under_way() {
+  if (const CapsuleToken::Scope* scope = t_capsule_token.scope()) return scope->kind == CapsuleToken::Scope::Kind::Replay;
+  CapsuleStore& store = capsule_store();
+  std::lock_guard lock(store.mutex);
+  return store.replay.has_value();
+}
+
 std::optional<base::Result<CapsuleResponse>> capsule_replay_lookup(std::string_view method, std::string_view url) {
   if (CapsuleToken::Scope* scope = t_capsule_token.scope()) {
     if (scope->kind != CapsuleToken::Scope::Kind::Replay) return std::nullopt;

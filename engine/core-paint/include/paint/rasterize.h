@@ -2,6 +2,7 @@
 // The entry points of the CPU rasteriser: a display list drawn into a new
 // canvas, whole, moved, or as one horizontal band of the page.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -13,6 +14,17 @@ namespace paint {
 
 // A new opaque white canvas with the items drawn.
 Canvas rasterize(std::span<const DisplayItem> items, uint32_t width, uint32_t height, std::span<const FontFace> faces);
+// Told on the drawing thread, while the items are drawn in order, that the
+// top `rows` rows of the canvas are likely final: no later item's paint
+// bounds come within kRowsDrawnMargin rows of them. The bounds are estimates
+// (a glyph may reach past its box), so a reader checks the rows again once
+// the canvas is whole. Counts only grow; the last call, after every item,
+// gives the whole height. The canvas's pixel buffer stays where it is.
+using RowsDrawn = std::function<void(const Canvas& canvas, uint32_t rows)>;
+inline constexpr uint32_t kRowsDrawnMargin = 64;
+// The same drawing as rasterize, telling `rows_drawn` as it goes.
+Canvas rasterize_telling_rows(std::span<const DisplayItem> items, uint32_t width, uint32_t height,
+                              std::span<const FontFace> faces, const RowsDrawn& rows_drawn);
 // The same on a transparent canvas.
 Canvas rasterize_transparent(std::span<const DisplayItem> items, uint32_t width, uint32_t height,
                              std::span<const FontFace> faces);

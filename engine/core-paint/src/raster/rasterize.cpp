@@ -1,6 +1,10 @@
 #include "paint/rasterize.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "paint/item_bounds.h"
 #include "paint/raster_kernels.h"
@@ -92,6 +96,51 @@ void Canvas::draw_items(std::span<const DisplayItem> items, std::span<const Font
 Canvas rasterize(std::span<const DisplayItem> items, uint32_t width, uint32_t height, std::span<const FontFace> faces) {
   Canvas canvas = Canvas::new_white(width, height);
   canvas.draw_items(items, faces);
+  return canvas;
+}
+
+namespace {
+
+// Rows are announced in steps of at least this many, so a reader is woken
+// a few dozen times a page, not once an item.
+constexpr uint32_t kRowsDrawnStep = 32;
+
+// For each item position i, the highest row any item from i on may paint,
+// as a float (+inf past the last item; a NaN bound counts as row 0).
+std::vector<float> later_items_top(std::span<const DisplayItem> items) {
+  std::vector<float> top(items.size() + 1, std::numeric_limits<float>::infinity());
+  for (size_t i = items.size(); i-- > 0;) {
+    const float y = item_paint_bounds(items[i]).min_y;
+    top[i] = std::min(top[i + 1], std::isnan(y) ? 0.0f : y);
+  }
+  return top;
+}
+
+uint32_t rows_above(float top, uint32_t height) {
+  const float rows = std::floor(top) - static_cast<float>(kRowsDrawnMargin);
+  if (!(rows > 0)) return 0;
+  return rows >= static_cast<float>(height) ? height : static_cast<uint32_t>(rows);
+}
+
+}  // namespace
+
+Canvas rasterize_telling_rows(std::span<const DisplayItem> items, uint32_t width, uint32_t height,
+                              std::span<const FontFace> faces, const RowsDrawn& rows_drawn) {
+  Canvas canvas = Canvas::new_white(width, height);
+  uint32_t told = 0;
+  if (!canvas.empty()) {
+    const raster::TextSettings settings = raster::current_text_settings();
+    const std::vector<float> top = later_items_top(items);
+    for (size_t i = 0; i < items.size(); ++i) {
+      raster::draw_items_with(canvas, items.subspan(i, 1), faces, settings);
+      const uint32_t rows = rows_above(top[i + 1], canvas.height);
+      if (rows > told && (rows >= told + kRowsDrawnStep || rows == canvas.height)) {
+        told = rows;
+        rows_drawn(canvas, rows);
+      }
+    }
+  }
+  if (canvas.empty() || told < canvas.height) rows_drawn(canvas, canvas.height);
   return canvas;
 }
 

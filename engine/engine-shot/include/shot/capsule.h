@@ -40,6 +40,10 @@ struct Capsule {
 
 // FNV-1a, 64-bit, over the bytes (the output fingerprint of RGBA8 pixels).
 uint64_t capsule_fingerprint(std::span<const uint8_t> bytes);
+// The FNV-1a offset basis, and the hash `h` of earlier bytes carried on over
+// `bytes`: pieces fed in order give the fingerprint of the whole.
+inline constexpr uint64_t kCapsuleFingerprintStart = 0xcbf29ce484222325ull;
+uint64_t capsule_fingerprint_continue(uint64_t h, std::span<const uint8_t> bytes);
 
 // The version-2 byte form. Error: "capsule: too large" for a response with
 // more than 65,535 headers, or a string, body or count of 2^32 or more.

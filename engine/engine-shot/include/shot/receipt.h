@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "net/capsule.h"
+#include "security/hasher.h"
 
 namespace shot {
 
@@ -50,12 +51,27 @@ Digest receipt_content_digest(const net::CapsuleMap& resources);
 Digest receipt_input_digest(std::string_view entry_url, uint32_t width, const Digest& content);
 // Over width, height and the RGBA8 pixel bytes (no length prefix).
 Digest receipt_raster_digest(uint32_t width, uint32_t height, std::span<const uint8_t> pixels);
+// The same digest fed the pixel bytes in pieces, in order; a copy goes on
+// from where the original stood.
+class RasterDigester {
+ public:
+  RasterDigester(uint32_t width, uint32_t height);
+  void update(std::span<const uint8_t> pixels);
+  // The digest; the digester is spent afterwards.
+  Digest finish();
+
+ private:
+  security::Hasher hasher_;
+};
 Digest receipt_id(uint32_t version, uint32_t width, uint32_t height, uint64_t sealed_at, uint64_t seq,
                   const Digest& prev, const Digest& input, const Digest& raster);
 
 // Input digest, raster digest, then the identifier with version 2.
 Receipt seal_receipt(std::string_view entry_url, uint32_t width, uint32_t height, const Digest& content,
                      std::span<const uint8_t> pixels, uint64_t sealed_at, uint64_t seq, const Digest& prev);
+// The same with the raster digest already worked out.
+Receipt seal_receipt_of_raster(std::string_view entry_url, uint32_t width, uint32_t height, const Digest& content,
+                               const Digest& raster, uint64_t sealed_at, uint64_t seq, const Digest& prev);
 
 // The 156-byte form: version, width, height, sealed_at, seq, prev, input,
 // raster, id (integers little-endian).

@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "dom/document.h"
 #include "paint/canvas.h"
+#include "paint/rasterize.h"
 #include "shot/face_registry.h"
 #include "shot/font_set.h"
 #include "shot/page_style_text.h"
@@ -46,6 +47,8 @@ struct RenderShotOptions {
   bool run_scripts = true;
   // When given, told about the drawn page before the render returns.
   RenderShotObserver* observer = nullptr;
+  // When given, told by the raster of the rows it has drawn as it goes.
+  paint::RowsDrawn rows_drawn;
 };
 
 // The page at `url_text` drawn `width` wide (callers pass at least 1). Errors:

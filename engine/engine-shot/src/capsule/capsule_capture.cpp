@@ -2,12 +2,11 @@
 #include "shot/capsule_capture.h"
 
 #include <chrono>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "js/realm.h"
 #include "net/capsule.h"
+#include "shot/canvas_digests.h"
 #include "shot/capsule.h"
 #include "shot/render_shot.h"
 
@@ -25,34 +24,11 @@ uint64_t capsule_seal_time() {
   return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
 }
 
-// The pixels' fingerprint, worked out on a helper thread from construction
-// while the caller goes on with the receipt: FNV-1a is one byte at a time by
-// its definition, so it is the longest step of a seal and runs beside the rest.
-class PixelFingerprint {
- public:
-  explicit PixelFingerprint(const paint::Canvas& canvas) : canvas_(canvas) {
-    try {
-      worker_ = std::thread([this] { value_ = capsule_fingerprint(canvas_.pixels); });
-    } catch (const std::system_error&) {
-      value_ = capsule_fingerprint(canvas_.pixels);
-    }
-  }
-  ~PixelFingerprint() {
-    if (worker_.joinable()) worker_.join();
-  }
-  PixelFingerprint(const PixelFingerprint&) = delete;
-  PixelFingerprint& operator=(const PixelFingerprint&) = delete;
-
-  uint64_t take() {
-    if (worker_.joinable()) worker_.join();
-    return value_;
-  }
-
- private:
-  const paint::Canvas& canvas_;
-  std::thread worker_;
-  uint64_t value_ = 0;
-};
+RenderShotOptions drawn_rows_to(CanvasDigests& pixels) {
+  RenderShotOptions options;
+  options.rows_drawn = pixels.rows_drawn();
+  return options;
+}
 
 }  // namespace
 
@@ -60,23 +36,26 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
                                             const ChainLink& chain) {
   const net::CapsuleToken token = net::capsule_scope_record_start();
   base::Result<ShotFrame> frame = base::fail("capture: not run");
+  // Declared after the frame, so its helpers stop before the canvas goes.
+  CanvasDigests pixels;
   {
     net::CapsuleTokenInstall installed(token);
     const js::MathRandomReplayScope fixed_random;
-    frame = render_shot(url, width, std::move(fonts));
+    frame = render_shot(url, width, std::move(fonts), drawn_rows_to(pixels));
   }
   net::CapsuleMap recorded = net::capsule_scope_record_take(token);
   if (!frame) return base::fail(frame.error());
 
-  PixelFingerprint fingerprint(frame->canvas);
+  // The content digest goes on while the helpers hash the last rows.
   const Digest content = receipt_content_digest(recorded);
+  const CanvasDigests::Values drawn = pixels.finish(frame->canvas);
   Capsule capsule;
-  capsule.receipt = seal_receipt(url, width, frame->canvas.height, content, frame->canvas.pixels, capsule_seal_time(),
-                                 chain.seq, chain.prev);
+  capsule.receipt = seal_receipt_of_raster(url, width, frame->canvas.height, content, drawn.raster,
+                                           capsule_seal_time(), chain.seq, chain.prev);
   capsule.entry_url = std::string(url);
   capsule.width = width;
   capsule.resources = std::move(recorded);
-  capsule.fingerprint = fingerprint.take();
+  capsule.fingerprint = drawn.fingerprint;
   auto bytes = encode_capsule(capsule);
   if (!bytes) return base::fail(bytes.error());
   return CaptureResult{std::move(frame->canvas), std::move(*bytes)};
@@ -89,10 +68,11 @@ base::Result<ReplayResult> replay_capsule(std::span<const uint8_t> capsule_bytes
   const Digest content = receipt_content_digest(capsule->resources);
   const net::CapsuleToken token = net::capsule_scope_replay_start(std::move(capsule->resources));
   base::Result<ShotFrame> frame = base::fail("replay: not run");
+  CanvasDigests pixels;
   {
     net::CapsuleTokenInstall installed(token);
     const js::MathRandomReplayScope fixed_random;
-    frame = render_shot(capsule->entry_url, capsule->width, std::move(fonts));
+    frame = render_shot(capsule->entry_url, capsule->width, std::move(fonts), drawn_rows_to(pixels));
   }
   std::vector<std::string> misses = net::capsule_scope_replay_misses(token);
   net::capsule_scope_replay_stop(token);
@@ -100,12 +80,12 @@ base::Result<ReplayResult> replay_capsule(std::span<const uint8_t> capsule_bytes
 
   ReplayResult result;
   const std::optional<Receipt>& stored = capsule->receipt;
-  PixelFingerprint fingerprint(frame->canvas);
+  const CanvasDigests::Values drawn = pixels.finish(frame->canvas);
   // Without a stored receipt the new one is sealed all the same, and dropped.
-  const Receipt again = seal_receipt(capsule->entry_url, capsule->width, frame->canvas.height, content,
-                                     frame->canvas.pixels, stored ? stored->sealed_at : 0, stored ? stored->seq : 0,
-                                     stored ? stored->prev : Digest{});
-  result.fingerprint_ok = fingerprint.take() == capsule->fingerprint;
+  const Receipt again = seal_receipt_of_raster(capsule->entry_url, capsule->width, frame->canvas.height, content,
+                                               drawn.raster, stored ? stored->sealed_at : 0, stored ? stored->seq : 0,
+                                               stored ? stored->prev : Digest{});
+  result.fingerprint_ok = drawn.fingerprint == capsule->fingerprint;
   if (stored) result.receipt_ok = again.id == stored->id;
   result.misses = std::move(misses);
   result.canvas = std::move(frame->canvas);

@@ -40,8 +40,11 @@ class ReceiptHasher {
     integer(static_cast<uint32_t>(data.size()));
     bytes(data);
   }
-  Digest finish() {
-    const security::Bytes out = hasher_.finish();
+  Digest finish() { return finish_digest(hasher_); }
+  security::Hasher take() && { return std::move(hasher_); }
+
+  static Digest finish_digest(security::Hasher& hasher) {
+    const security::Bytes out = hasher.finish();
     Digest digest;
     std::copy(out.begin(), out.end(), digest.begin());
     return digest;
@@ -50,6 +53,13 @@ class ReceiptHasher {
  private:
   security::Hasher hasher_;
 };
+
+security::Hasher raster_hasher_start(uint32_t width, uint32_t height) {
+  ReceiptHasher h(kReceiptRasterTag);
+  h.integer(width);
+  h.integer(height);
+  return std::move(h).take();
+}
 
 }  // namespace
 
@@ -89,12 +99,18 @@ Digest receipt_input_digest(std::string_view entry_url, uint32_t width, const Di
   return h.finish();
 }
 
+RasterDigester::RasterDigester(uint32_t width, uint32_t height) : hasher_(raster_hasher_start(width, height)) {}
+
+void RasterDigester::update(std::span<const uint8_t> pixels) {
+  hasher_.update(security::ByteView(pixels.data(), pixels.size()));
+}
+
+Digest RasterDigester::finish() { return ReceiptHasher::finish_digest(hasher_); }
+
 Digest receipt_raster_digest(uint32_t width, uint32_t height, std::span<const uint8_t> pixels) {
-  ReceiptHasher h(kReceiptRasterTag);
-  h.integer(width);
-  h.integer(height);
-  h.bytes(pixels);
-  return h.finish();
+  RasterDigester digester(width, height);
+  digester.update(pixels);
+  return digester.finish();
 }
 
 Digest receipt_id(uint32_t version, uint32_t width, uint32_t height, uint64_t sealed_at, uint64_t seq,
@@ -113,6 +129,12 @@ Digest receipt_id(uint32_t version, uint32_t width, uint32_t height, uint64_t se
 
 Receipt seal_receipt(std::string_view entry_url, uint32_t width, uint32_t height, const Digest& content,
                      std::span<const uint8_t> pixels, uint64_t sealed_at, uint64_t seq, const Digest& prev) {
+  return seal_receipt_of_raster(entry_url, width, height, content, receipt_raster_digest(width, height, pixels),
+                                sealed_at, seq, prev);
+}
+
+Receipt seal_receipt_of_raster(std::string_view entry_url, uint32_t width, uint32_t height, const Digest& content,
+                               const Digest& raster, uint64_t sealed_at, uint64_t seq, const Digest& prev) {
   Receipt r;
   r.version = kReceiptVersion;
   r.width = width;
@@ -121,7 +143,7 @@ Receipt seal_receipt(std::string_view entry_url, uint32_t width, uint32_t height
   r.seq = seq;
   r.prev = prev;
   r.input = receipt_input_digest(entry_url, width, content);
-  r.raster = receipt_raster_digest(width, height, pixels);
+  r.raster = raster;
   r.id = receipt_id(r.version, width, height, sealed_at, seq, prev, r.input, r.raster);
   return r;
 }

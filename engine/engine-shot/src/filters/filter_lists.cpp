@@ -19,6 +19,7 @@
 #include "filters/builtin_lists.h"
 #include "net/dns.h"
 #include "net/fetch_pipeline.h"
+#include "page/stderr_line.h"
 
 namespace shot {
 
@@ -34,8 +35,6 @@ std::shared_ptr<const adblock::CosmeticFilters> stored_hiding_rules() {
   std::lock_guard guard(stored_lock);
   return stored_hiding;
 }
-
-void write_line(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 // A cache file name that stays inside the directory: letters, digits, ".",
 // "-" and "_", not starting with ".", ending in ".txt".
@@ -149,9 +148,9 @@ FilterRuleCounts build_filter_lists(const std::optional<std::filesystem::path>& 
   counts.hiding_rules = hiding->rule_count;
   counts.lists = texts.size();
   if (base::env_value_now("OMBRIX_SHIELDS_DEBUG"))
-    write_line("[shields] " + std::to_string(counts.network_rules) + " network rules (" +
-               std::to_string(counts.skipped_lines) + " skipped), " + std::to_string(counts.hiding_rules) +
-               " hiding rules, " + std::to_string(counts.lists) + " lists\n");
+    write_stderr_line("[shields] " + std::to_string(counts.network_rules) + " network rules (" +
+                     std::to_string(counts.skipped_lines) + " skipped), " + std::to_string(counts.hiding_rules) +
+                     " hiding rules, " + std::to_string(counts.lists) + " lists\n");
   {
     std::lock_guard guard(stored_lock);
     stored_counts = counts;
@@ -214,16 +213,16 @@ void apply_cosmetic_filters(const dom::Document& doc, std::string_view page_host
   const std::string sheet = adblock::CosmeticFilters::hiding_css(selectors);
   if (base::env_value_now("OMBRIX_SHIELDS_DEBUG")) {
     const std::string host(page_host);
-    write_line("[shields] " + host + ": " + std::to_string(selectors.size()) + " hiding selectors (" +
-               std::to_string(sheet.size()) + " bytes) from " + std::to_string(class_list.size()) + " classes / " +
-               std::to_string(id_list.size()) + " ids / " + std::to_string(tag_list.size()) + " tags\n");
+    write_stderr_line("[shields] " + host + ": " + std::to_string(selectors.size()) + " hiding selectors (" +
+                     std::to_string(sheet.size()) + " bytes) from " + std::to_string(class_list.size()) + " classes / " +
+                     std::to_string(id_list.size()) + " ids / " + std::to_string(tag_list.size()) + " tags\n");
     const net::ShieldsCounts counts = net::shields_counts();
     const net::DnsStats dns = net::dns_stats();
-    write_line("[shields] " + host + ": " + std::to_string(counts.blocked) + " requests blocked, " +
-               std::to_string(counts.allowed) + " allowed, " + std::to_string(dns.lookups) + " DNS lookups (" +
-               one_decimal(static_cast<double>(dns.nanoseconds) / 1'000'000.0) + "ms total)\n");
+    write_stderr_line("[shields] " + host + ": " + std::to_string(counts.blocked) + " requests blocked, " +
+                     std::to_string(counts.allowed) + " allowed, " + std::to_string(dns.lookups) + " DNS lookups (" +
+                     one_decimal(static_cast<double>(dns.nanoseconds) / 1'000'000.0) + "ms total)\n");
     for (const net::BlockedRequest& b : net::shields_recent_blocks())
-      write_line("[shields]   " + std::string(b.type) + " " + b.url + "  <- " + b.rule + "\n");
+      write_stderr_line("[shields]   " + std::string(b.type) + " " + b.url + "  <- " + b.rule + "\n");
   }
   css::set_element_hiding_sheet(sheet);
 }

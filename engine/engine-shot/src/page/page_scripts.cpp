@@ -31,6 +31,7 @@
 #include "shot/html_prepass.h"
 #include "shot/engine_thread_state.h"
 #include "shot/page_style_text.h"
+#include "page/stderr_line.h"
 
 namespace shot {
 
@@ -98,8 +99,6 @@ void collect_script_elements(const dom::Document& doc, const url::Url* base, std
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
   }
 }
-
-void write_line(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 // The page's policies: each response header value (a comma-separated list
 // of policies, CSP §3.1), then the <meta http-equiv> policies in document order.
@@ -189,7 +188,7 @@ bool csp_allows_script(std::span<const security::CspPolicy> policies, const Scri
         if (!refused(policy.check_inline(security::CspDirectiveKind::ScriptSrc, c.nonce, token))) allowed = true;
     }
     if (!allowed) {
-      write_line("[csp] blocked " + (c.url ? c.url->serialize() : std::string("inline script")) + "\n");
+      write_stderr_line("[csp] blocked " + (c.url ? c.url->serialize() : std::string("inline script")) + "\n");
       return false;
     }
   }
@@ -220,10 +219,10 @@ std::unordered_map<size_t, std::string> fetch_script_bodies(const std::vector<Sc
     const ScriptCandidate& c = candidates[index];
     const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
     if (c.integrity && security::sri_matches(*c.integrity, bytes) == security::SriOutcome::Mismatch) {
-      write_line("[sri] REFUSED " + c.url->serialize() +
-                 ": delivered bytes do not match the pinned hash (expected " +
-                 security::integrity_token(security::HashAlgorithm::Sha384, bytes) + ", page asked for " +
-                 *c.integrity + ")\n");
+      write_stderr_line("[sri] REFUSED " + c.url->serialize() +
+                       ": delivered bytes do not match the pinned hash (expected " +
+                       security::integrity_token(security::HashAlgorithm::Sha384, bytes) + ", page asked for " +
+                       *c.integrity + ")\n");
       continue;
     }
     texts.insert_or_assign(index, base::utf8_lossy(bytes));
@@ -234,7 +233,7 @@ std::unordered_map<size_t, std::string> fetch_script_bodies(const std::vector<Sc
 bool parses(const std::string& text, std::string_view what, const std::string& name) {
   auto parsed = js::parse_program(text);
   if (parsed) return true;
-  write_line("engine: skipping unparseable " + std::string(what) + " " + name + ": " + parsed.error() + "\n");
+  write_stderr_line("engine: skipping unparseable " + std::string(what) + " " + name + ": " + parsed.error() + "\n");
   return false;
 }
 
@@ -259,7 +258,7 @@ void append_module_graph(const ScriptCandidate& c, size_t index, std::optional<s
   const url::Url& self = page.document_url ? *page.document_url : *page.base_url;
   const ModuleAllowed allowed = [&](const url::Url& u) {
     if (csp_allows_module_url(policies, self, u)) return true;
-    write_line("[csp] blocked " + u.serialize() + "\n");
+    write_stderr_line("[csp] blocked " + u.serialize() + "\n");
     return false;
   };
   const std::vector<url::Url> roots{root};

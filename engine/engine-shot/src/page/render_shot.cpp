@@ -194,7 +194,12 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   paint::DisplayList list;
   if (laid) list = paint::build_display_list(laid->root, laid->styles);
   marks.mark("display list");
-  frame.canvas = laid ? paint::rasterize(list, width, rows, measurer.faces()) : paint::Canvas::new_white(width, rows);
+  if (!laid)
+    frame.canvas = paint::Canvas::new_white(width, rows);
+  else if (options.rows_drawn)
+    frame.canvas = paint::rasterize_telling_rows(list, width, rows, measurer.faces(), options.rows_drawn);
+  else
+    frame.canvas = paint::rasterize(list, width, rows, measurer.faces());
   marks.mark("raster (" + std::to_string(width) + "x" + std::to_string(rows) + ")");
   if (options.counters) *options.counters = measurer.counters();
   if (options.observer) {

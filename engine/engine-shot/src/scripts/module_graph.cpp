@@ -14,12 +14,11 @@
 #include "net/fetch_pipeline.h"
 #include "net/http_cache.h"
 #include "shot/fetch_image.h"
+#include "page/stderr_line.h"
 
 namespace shot {
 
 namespace {
-
-void write_line(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 struct GraphWalk {
   const ModuleSource& source;
@@ -34,8 +33,8 @@ struct GraphWalk {
   void note_limit(const std::string& key) {
     if (limit_noted) return;
     limit_noted = true;
-    write_line("[modules] " + key + " -> module graph limit reached (" + std::to_string(kMaxModuleDepth) +
-               " levels, " + std::to_string(kMaxGraphModules) + " modules); not loaded\n");
+    write_stderr_line("[modules] " + key + " -> module graph limit reached (" + std::to_string(kMaxModuleDepth) +
+                     " levels, " + std::to_string(kMaxGraphModules) + " modules); not loaded\n");
   }
 
   // Depth first; the recursion is bounded by kMaxModuleDepth.
@@ -60,8 +59,8 @@ struct GraphWalk {
     }
     for (const std::string& specifier : scan_module_specifiers(*text)) {
       if (is_bare_specifier(specifier)) {
-        write_line("[modules] bare specifier " + base::json_string(specifier) + " in " + key +
-                   " needs an import map; skipped\n");
+        write_stderr_line("[modules] bare specifier " + base::json_string(specifier) + " in " + key +
+                         " needs an import map; skipped\n");
         continue;
       }
       if (std::optional<url::Url> next = url::parse(specifier, &u)) visit(*next, depth + 1);
@@ -108,7 +107,7 @@ ModuleSource page_module_source(url::Url root_url, std::optional<std::string> ro
     if (u.scheme == "data" || u.scheme == "file") {
       std::optional<std::vector<uint8_t>> bytes = fetch_image(u, std::nullopt, local_files);
       if (!bytes) {
-        write_line("[modules] " + key + " -> not loaded\n");
+        write_stderr_line("[modules] " + key + " -> not loaded\n");
         return std::nullopt;
       }
       return base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -117,11 +116,11 @@ ModuleSource page_module_source(url::Url root_url, std::optional<std::string> ro
     net::HttpCache cache;
     base::Result<net::FetchResponse> response = net::fetch_document(u, jar, cache);
     if (!response) {
-      write_line("[modules] " + key + " -> " + response.error() + "\n");
+      write_stderr_line("[modules] " + key + " -> " + response.error() + "\n");
       return std::nullopt;
     }
     if (response->status >= 400) {
-      write_line("[modules] " + key + " -> HTTP " + std::to_string(response->status) + "\n");
+      write_stderr_line("[modules] " + key + " -> HTTP " + std::to_string(response->status) + "\n");
       return std::nullopt;
     }
     return response->text();

@@ -1,0 +1,42 @@
+#pragma once
+// The two digests a capture seals over its pixels, the FNV-1a fingerprint
+// and the receipt's raster digest, worked out beside the raster: two helper
+// threads take the rows the raster announces as drawn, copy them and hash the
+// copy, and once the canvas is whole the copy is compared with it. Rows that
+// changed after they were announced are hashed again from the last saved
+// state before them, so the values are always those of the final pixels.
+#include <cstdint>
+#include <memory>
+
+#include "paint/canvas.h"
+#include "paint/rasterize.h"
+#include "shot/receipt.h"
+
+namespace shot {
+
+class CanvasDigests {
+ public:
+  CanvasDigests();
+  // Stops the helpers; the canvas they read must outlive this object.
+  ~CanvasDigests();
+  CanvasDigests(const CanvasDigests&) = delete;
+  CanvasDigests& operator=(const CanvasDigests&) = delete;
+
+  // The callback to hand to the raster; it refers to this object.
+  paint::RowsDrawn rows_drawn();
+
+  struct Values {
+    uint64_t fingerprint = 0;
+    Digest raster{};
+  };
+  // The values of the whole canvas (the one announced, or any other: then
+  // worked out here from the start).
+  Values finish(const paint::Canvas& canvas);
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace shot

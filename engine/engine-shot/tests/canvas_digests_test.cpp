@@ -1,0 +1,93 @@
+// The capture's pixel digests worked out beside the raster: whatever the
+// helpers managed and whatever the raster drew over after announcing it,
+// the values are those of the final canvas.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "paint/rasterize.h"
+#include "shot/canvas_digests.h"
+#include "shot/capsule.h"
+#include "shot/receipt.h"
+
+namespace {
+
+paint::Canvas patterned(uint32_t width, uint32_t height) {
+  paint::Canvas c = paint::Canvas::new_white(width, height);
+  for (size_t i = 0; i < c.pixels.size(); ++i) c.pixels[i] = static_cast<uint8_t>(i * 31 + i / 7);
+  return c;
+}
+
+void expect_values_of(const shot::CanvasDigests::Values& v, const paint::Canvas& c) {
+  EXPECT_EQ(v.fingerprint, shot::capsule_fingerprint(c.pixels));
+  EXPECT_EQ(v.raster, shot::receipt_raster_digest(c.width, c.height, c.pixels));
+}
+
+TEST(CanvasDigests, RowsDrawnOverAfterTheirAnnouncementAreHashedAgain) {
+  // 101 rows: six whole chunks of sixteen and a short last one.
+  struct Case {
+    const char* name;
+    uint32_t announced;
+    int changed_row;  // -1: none
+  };
+  const Case cases[] = {
+      {"nothing changes", 101, -1}, {"the first row", 101, 0},       {"a middle chunk", 80, 40},
+      {"the short last chunk", 101, 100}, {"announced none", 0, 5}, {"a row past the announced", 48, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shot::CanvasDigests digests;
+    const paint::RowsDrawn told = digests.rows_drawn();
+    paint::Canvas canvas = patterned(37, 101);
+    told(canvas, c.announced / 2);
+    told(canvas, c.announced);
+    // Time for the helpers to take what they were given; the values must not
+    // depend on how much they did.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (c.changed_row >= 0) canvas.pixels[canvas.byte_offset(11, static_cast<uint32_t>(c.changed_row)) + 2] ^= 0x5a;
+    told(canvas, canvas.height);
+    expect_values_of(digests.finish(canvas), canvas);
+  }
+}
+
+TEST(CanvasDigests, ACanvasNeverAnnouncedIsHashedWhole) {
+  const paint::Canvas other = patterned(5, 40);
+  {
+    shot::CanvasDigests digests;
+    expect_values_of(digests.finish(other), other);
+  }
+  {
+    // Announced, then another canvas of the same size is finished.
+    shot::CanvasDigests digests;
+    const paint::Canvas announced = patterned(5, 40);
+    digests.rows_drawn()(announced, 40);
+    expect_values_of(digests.finish(other), other);
+  }
+  {
+    shot::CanvasDigests digests;
+    const paint::Canvas empty;
+    digests.rows_drawn()(empty, 0);
+    expect_values_of(digests.finish(empty), empty);
+  }
+  // Announced and dropped without a finish: the helpers end on their own.
+  shot::CanvasDigests dropped;
+  const paint::Canvas announced = patterned(5, 40);
+  dropped.rows_drawn()(announced, 20);
+}
+
+TEST(CanvasDigests, FedByTheRasterAsItDraws) {
+  // Items down the page and a last one back near the top, whose rows must
+  // not have been taken as final before it.
+  paint::DisplayList items;
+  for (int i = 0; i < 40; ++i)
+    items.push_back(paint::SolidRect{paint::Rect{float(i % 7), float(i * 25), 30, 20},
+                                     paint::Color{uint8_t(i * 6), 90, uint8_t(200 - i), 255}});
+  items.push_back(paint::SolidRect{paint::Rect{3, 130, 50, 9}, paint::Color{10, 200, 30, 128}});
+  shot::CanvasDigests digests;
+  const paint::Canvas canvas = paint::rasterize_telling_rows(items, 64, 1000, {}, digests.rows_drawn());
+  expect_values_of(digests.finish(canvas), canvas);
+  EXPECT_EQ(canvas.pixels, paint::rasterize(items, 64, 1000, {}).pixels);
+}
+
+}  // namespace
