@@ -19,6 +19,20 @@ bool is_accessor_or_proxy_key(std::string_view key) {
   return key.starts_with("__get_") || key.starts_with("__set_") || key.starts_with("__proxy_");
 }
 
+uint8_t PropEntries::engine_key_flags(std::string_view k) {
+  // The slots that make an object callable, or a function to typeof.
+  for (std::string_view slot : {"__call__", "__construct__", "__errctor__", "__strctor__", "__fnctor__", "__proxy_call__",
+                                "__bound_target__", "__promise_ctor__", "__dom_iface__"})
+    if (k == slot) return kHookSlots | kCallableSlots;
+  // The slots that change nothing a read of another name answers.
+  for (std::string_view slot : {"__protolink__", "__proto_override__", "__frozen__", "__sealed__", "__storage_area__"})
+    if (k == slot) return 0;
+  for (std::string_view prefix : {"__get_", "__set_", "__enum_", "__nonenum_", "__nonwritable_"})
+    if (k.starts_with(prefix)) return 0;
+  if (k.starts_with("__noconf_") && k.ends_with("__")) return 0;
+  return kHookSlots;
+}
+
 bool is_write_mark_key(std::string_view key) {
   return key == "__frozen__" || key == "__sealed__" || key.starts_with("__nonwritable_");
 }
