@@ -34,6 +34,19 @@ Completion target_descriptor(const Value& target, std::string_view key, std::opt
   return get_own_property(target, key, out);
 }
 
+// Whether the target certainly has no own property of the key, so that no
+// invariant about one can be broken: an Object whose list holds no hook
+// slot (no proxy, wrapper, live collection or global object), no entry of
+// the key and no accessor of it. Keys in the engine's namespace ("__proto__"
+// among them) take the full check.
+bool certainly_lacks_own(const Value& target, std::string_view key) {
+  if (!target.is_object() || key.starts_with("__")) return false;
+  const PropList& p = *target.props();
+  if (p.entries.holds_hook_slots() || find_own_property(p, key)) return false;
+  return !p.accessor_listed || !p.entries.may_hold_bit(PropEntries::prefixed_key_bit("__get_", key) |
+                                                       PropEntries::prefixed_key_bit("__set_", key));
+}
+
 Completion target_extensible(const Value& target, bool& out) {
   Completion c = extensibility_of(target, false);
   if (!c.thrown) out = c.value.to_boolean();
@@ -123,6 +136,7 @@ Completion check_define_result(const Value& target, std::string_view key, const 
 }
 
 Completion check_has_false(const Value& target, std::string_view key) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   std::optional<OwnDescriptor> current;
@@ -140,6 +154,7 @@ Completion check_has_false(const Value& target, std::string_view key) {
 }
 
 Completion check_get_result(const Value& target, std::string_view key, const Value& v) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   std::optional<OwnDescriptor> current;
@@ -157,6 +172,7 @@ Completion check_get_result(const Value& target, std::string_view key, const Val
 }
 
 Completion check_set_true(const Value& target, std::string_view key, const Value& v) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   std::optional<OwnDescriptor> current;
@@ -174,6 +190,7 @@ Completion check_set_true(const Value& target, std::string_view key, const Value
 }
 
 Completion check_delete_true(const Value& target, std::string_view key) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   constexpr std::string_view trap = "deleteProperty";
