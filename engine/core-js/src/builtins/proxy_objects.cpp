@@ -179,8 +179,11 @@ FoundTrap find_proxy_trap(const Value& proxy, std::string_view trap) {
   found.call.target = proxy_slot(proxy, 0, "__proxy_target__").value_or(Value());
   found.vm = current_vm();
   if (!found.vm) return found;
-  // The trap is read as script reads it (ECMA-262 §7.3.11 GetMethod).
-  Completion fn = read_member(*found.vm, *handler, trap);
+  // The trap is read as script reads it (ECMA-262 §7.3.11 GetMethod); a
+  // plain data value on the handler's chain is the common answer.
+  PlainRead plain;
+  if (handler->is_object()) plain = plain_chain_read(*handler, trap);
+  Completion fn = plain.value ? Completion::normal(*plain.value) : read_member(*found.vm, *handler, trap);
   if (fn.thrown) {
     found.call.trapped = true;
     found.call.result = std::move(fn);

@@ -274,7 +274,7 @@ namespace {
 // Storage.prototype and whose engine slot says which area it stands for. The
 // traps and the methods are natives, so a method call or a named read costs
 // one native call, not a script closure and a WeakMap search.
-constexpr std::string_view kAreaSlot = "__storage_area__";
+constexpr char kAreaSlot[] = "__storage_area__";
 
 // The area a Storage method's receiver stands for: true for the local one,
 // false for the session one, none for any other value.
