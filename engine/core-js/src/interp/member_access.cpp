@@ -192,39 +192,37 @@ PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hi
   return {};
 }
 
-bool chain_ends_at_null(const Value& object) {
+namespace {
+
+// Where a walk up an Object's chain stops: at a list holding an entry of
+// the name (when one is given), at a prototype set to null, at the end
+// where Object.prototype follows, or past 64 levels.
+enum class ChainStop { Held, Null, ObjectPrototype, TooLong };
+
+ChainStop walk_to_chain_end(const Value& object, std::optional<std::string_view> name) {
   const Value* level = &object;
   for (int depth = 0; depth < 64 && level->is_object(); ++depth) {
     const PropList& p = *level->props();
+    if (name && find_own_property(p, *name)) return ChainStop::Held;
     if (p.entries.may_hold("__proto_override__"))
       if (std::optional<size_t> at = find_own_property(p, "__proto_override__"); at && p.entries[*at].second.is_null())
-        return true;
+        return ChainStop::Null;
     level = prototype_slot(*level);
-    if (!level) return false;
+    if (!level) return ChainStop::ObjectPrototype;
   }
-  return false;
+  return ChainStop::TooLong;
 }
-
-namespace {
 
 // Whether a read of the name that the chain left unanswered goes on to
 // Object.prototype: the chain ends there, not at null, and no list on it
 // holds an entry of the name (one holding undefined answers undefined).
 bool reaches_object_prototype(const Value& object, std::string_view name) {
-  const Value* level = &object;
-  for (int depth = 0; depth < 64 && level->is_object(); ++depth) {
-    const PropList& p = *level->props();
-    if (find_own_property(p, name)) return false;
-    if (p.entries.may_hold("__proto_override__"))
-      if (std::optional<size_t> at = find_own_property(p, "__proto_override__"); at && p.entries[*at].second.is_null())
-        return false;
-    level = prototype_slot(*level);
-    if (!level) return true;
-  }
-  return false;
+  return walk_to_chain_end(object, name) == ChainStop::ObjectPrototype;
 }
 
 }  // namespace
+
+bool chain_ends_at_null(const Value& object) { return walk_to_chain_end(object, std::nullopt) == ChainStop::Null; }
 
 bool is_proxy_prototype(const Value& v) {
   return v.is_object() && v.props()->entries.size() <= 3 && is_proxy(v);
