@@ -191,7 +191,6 @@ TEST(PropEntries, SlotFlagsFollowTheKeysTaken) {
                         {"__frozen__", false, false},
                         {"__primitive__", true, false},
                         {"__htmlcollection__", true, false},
-                        {"__global_object__", true, false},
                         {"__proxy_target__", true, false},
                         {"__call__", true, true},
                         {"__bound_target__", true, true},
@@ -304,6 +303,9 @@ TEST(ProxyInvariants, BrokenAnswersThrowBesidePlainProperties) {
       {"var t = Object.freeze({v: 1}); var p = new Proxy(t, {get: (tt, k) => k === 'v' ? 1 : 9});"
        "[p.v, p.w].join()",
        "1,9"},
+      // The global object's fixed bindings are its non-configurable properties.
+      {"var p = new Proxy(globalThis, {get: () => 1}); try { p.NaN; 'no' } catch (e) { e instanceof TypeError }",
+       "true"},
   });
 }
 

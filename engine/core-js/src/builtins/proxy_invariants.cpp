@@ -5,6 +5,7 @@
 
 #include "js/builtins.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -36,13 +37,17 @@ Completion target_descriptor(const Value& target, std::string_view key, std::opt
 
 // Whether the target certainly has no own property of the key, so that no
 // invariant about one can be broken: an Object whose list holds no hook
-// slot (no proxy, wrapper, live collection or global object), no entry of
-// the key and no accessor of it. Keys in the engine's namespace ("__proto__"
-// among them) take the full check.
+// slot (no proxy, wrapper or live collection), no entry of the key and no
+// accessor of it, and which is not the global object (whose bindings are
+// its properties). Keys in the engine's namespace ("__proto__" among them)
+// take the full check.
 bool certainly_lacks_own(const Value& target, std::string_view key) {
   if (!target.is_object() || key.starts_with("__")) return false;
   const PropList& p = *target.props();
   if (p.entries.holds_hook_slots() || find_own_property(p, key)) return false;
+  const Vm* vm = current_vm();
+  const Value* global = vm ? vm->globals.global_this_entry() : nullptr;
+  if (!vm || (global && global->is_object() && global->props() == &p)) return false;
   return !p.accessor_listed || !p.entries.may_hold_bit(PropEntries::prefixed_key_bit("__get_", key) |
                                                        PropEntries::prefixed_key_bit("__set_", key));
 }

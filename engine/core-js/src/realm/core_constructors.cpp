@@ -186,12 +186,7 @@ Value shared_or_fresh(const GlobalBindings& built, std::string_view name, Native
 
 }  // namespace
 
-// The slot marks the list as no ordinary object's: the realm's bindings
-// are its properties too, so no read or descriptor takes a plain list's
-// short road on it.
-Value make_global_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"__global_object__", Value::boolean(true)}});
-}
+Value make_global_object(const GlobalBindings&) { return Value::new_object(); }
 
 Value make_this_global(const GlobalBindings& built) {
   if (auto it = built.find("globalThis"); it != built.end()) return it->second;

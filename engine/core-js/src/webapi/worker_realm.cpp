@@ -71,8 +71,7 @@ void install_worker_scope(Vm& vm) {
                                                 {"close", worker_close},
                                                 {"addEventListener", worker_add_listener},
                                                 {"removeEventListener", worker_remove_listener}};
-  // Marked as the global object (see make_global_object).
-  Value self = Value::object_from_pairs({{"__global_object__", Value::boolean(true)}});
+  Value self = Value::new_object();
   for (const auto& [name, fn] : natives) {
     set_property(self, name, Value::new_native(fn));
     vm.globals.insert_or_assign(BindingKey(name), Value::new_native(fn));
