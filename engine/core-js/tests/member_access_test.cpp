@@ -172,6 +172,143 @@ TEST(PropEntries, EveryPresentKeyIsPossiblyHeldAfterEachChange) {
   for (const std::string& k : keys) EXPECT_FALSE(e.may_hold(k)) << k;
 }
 
+// The slot flags of a list say "no hook" or "not callable" only of a list
+// that never took such a slot; removals leave them set, a rebuild or a
+// clear starts again.
+TEST(PropEntries, SlotFlagsFollowTheKeysTaken) {
+  using Entry = js::PropEntries::Entry;
+  struct Case {
+    const char* key;
+    bool hook, callable;
+  };
+  const Case cases[] = {{"x", false, false},
+                        {"__xy", true, false},  // a script's public-looking key: counted as a slot
+                        {"__protolink__", false, false},
+                        {"__proto_override__", false, false},
+                        {"__get_length", false, false},
+                        {"__nonenum_constructor", false, false},
+                        {"__noconf_x__", false, false},
+                        {"__frozen__", false, false},
+                        {"__primitive__", true, false},
+                        {"__htmlcollection__", true, false},
+                        {"__proxy_target__", true, false},
+                        {"__call__", true, true},
+                        {"__bound_target__", true, true},
+                        {"__proxy_call__", true, true},
+                        {"@@iterator", false, false}};
+  for (const Case& c : cases) {
+    js::PropEntries e;
+    e.emplace_back("a", Value());
+    e.emplace_back(c.key, Value());
+    EXPECT_EQ(e.holds_hook_slots(), c.hook) << c.key;
+    EXPECT_EQ(e.may_be_callable(), c.callable) << c.key;
+    js::PropEntries copy;
+    copy = e;
+    EXPECT_EQ(copy.holds_hook_slots(), c.hook) << c.key;
+    js::PropEntries::List list = {{"b", Value()}, {c.key, Value()}};
+    js::PropEntries rebuilt(std::move(list));
+    EXPECT_EQ(rebuilt.may_be_callable(), c.callable) << c.key;
+    js::PropEntries replaced;
+    replaced.emplace_back("a", Value());
+    replaced.replace(0, Entry{c.key, Value()});
+    EXPECT_EQ(replaced.holds_hook_slots(), c.hook) << c.key;
+  }
+  js::PropEntries e;
+  e.insert(e.begin(), Entry{"__call__", Value()});
+  e.erase(e.begin());
+  EXPECT_TRUE(e.may_be_callable());  // a removal keeps the flag
+  e.clear();
+  EXPECT_FALSE(e.holds_hook_slots() || e.may_be_callable());
+  e.emplace_back("__errctor__", Value());
+  js::PropEntries moved;
+  moved = std::move(e);
+  EXPECT_TRUE(moved.may_be_callable());
+  EXPECT_FALSE(e.holds_hook_slots());
+  (void)moved.take();
+  EXPECT_FALSE(moved.holds_hook_slots());
+  // The bit of a joined key is the bit of the key joined.
+  for (std::string_view name : {"x", "length", "setItem", "@@iterator", "a_rather_longer_name"})
+    EXPECT_EQ(js::PropEntries::prefixed_key_bit("__get_", name),
+              js::PropEntries::key_bit("__get_" + std::string(name)))
+        << name;
+}
+
+TEST(IsCallable, ObjectsAreCallableByTheirSlotsAlone) {
+  const Value plain = Value::object_from_pairs({{"a", Value::number(1)}, {"call", Value::number(2)}});
+  const Value with_call = Value::object_from_pairs({{"a", Value::number(1)}, {"__call__", Value::boolean(true)}});
+  const Value bound = Value::object_from_pairs({{"__bound_target__", with_call}});
+  const Value bound_to_plain = Value::object_from_pairs({{"__bound_target__", plain}});
+  EXPECT_FALSE(js::is_callable(plain));
+  EXPECT_TRUE(js::is_callable(with_call));
+  EXPECT_TRUE(js::is_callable(bound));
+  EXPECT_FALSE(js::is_callable(bound_to_plain));
+  EXPECT_STREQ(js::type_of(plain), "object");
+  EXPECT_STREQ(js::type_of(with_call), "function");
+  // A slot added later counts at once.
+  js::set_property(plain, "__construct__", Value::boolean(true));
+  EXPECT_TRUE(js::is_callable(plain));
+  expect_outcomes({
+      {"[typeof new Proxy(function() {}, {}), typeof new Proxy({}, {}), typeof (function() {}).bind(null),"
+       " typeof class {}, typeof {call() {}}, typeof Object.create(Function.prototype)].join()",
+       "function,object,function,function,object,object"},
+  });
+}
+
+// A name that an object and its chain lack reads what the whole road would
+// give: Object.prototype's values and getters, nothing past a null
+// prototype, the global object's bindings, accessors of other names passed
+// over and accessors of the name obeyed.
+TEST(MemberRead, MissesOnPlainChainsAnswerAsTheWholeRead) {
+  expect_outcomes({
+      {"var o = {a: 1}; var r = [String(o.b)]; Object.prototype.b = 'op'; r.push(o.b, Object.create(o).b);"
+       "Object.defineProperty(Object.prototype, 'g', {get() { return this === o; }, configurable: true});"
+       "r.push(o.g); delete Object.prototype.b; delete Object.prototype.g; r.push(String(o.b), String(o.g)); r.join()",
+       "undefined,op,op,true,undefined,undefined"},
+      {"Object.prototype.q = 1; var n = Object.create(null), m = Object.create(n); var r = [n.q, m.q, m.toString];"
+       "delete Object.prototype.q; r.map(String).join()",
+       "undefined,undefined,undefined"},
+      {"var proto = {get len() { return 'got'; }, set only(v) {}, m: 'm'}; var o = Object.create(proto);"
+       "var low = Object.create(o); [low.len, low.m, String(low.only), String(low.none)].join()",
+       "got,m,undefined,undefined"},
+      {"function F() {} F.prototype.u = undefined; Object.prototype.u = 'op'; Object.prototype.w = 'op';"
+       "var f = new F(), r = [String(f.u), f.w]; delete Object.prototype.u; delete Object.prototype.w; r.join()",
+       "undefined,op"},
+      {"var gv = 3; [globalThis.gv, globalThis.Array === Array, String(globalThis.no_such_global)].join()",
+       "3,true,undefined"},
+      {"var o = {}; [typeof o.toString, typeof o.hasOwnProperty, o.constructor === Object, typeof o.valueOf].join()",
+       "function,function,true,function"},
+      // An empty handler's traps are read as script reads them, so one a
+      // script put on Object.prototype is the proxy's.
+      {"var p = new Proxy({a: 1}, {}); var r = [p.a, String(p.b)];"
+       "Object.prototype.get = function(t, k) { return 'trap ' + k; }; r.push(p.a, p.b); delete Object.prototype.get;"
+       "r.push(p.a); r.join()",
+       "1,undefined,trap a,trap b,1"},
+  });
+}
+
+// The traps' answers are checked against the target's non-configurable
+// properties, also when the target holds others of every kind.
+TEST(ProxyInvariants, BrokenAnswersThrowBesidePlainProperties) {
+  expect_outcomes({
+      {"var t = {a: 1}; Object.defineProperty(t, 'fixed', {value: 1});"
+       "var p = new Proxy(t, {get: () => 2, has: () => false, deleteProperty: () => true, set: () => true});"
+       "var r = [p.a, p.other, 'a' in p, delete p.a];"
+       "for (var f of [() => p.fixed, () => 'fixed' in p, () => delete p.fixed, () => { 'use strict'; p.fixed = 5; }])"
+       "  try { f(); r.push('no'); } catch (e) { r.push(e instanceof TypeError); }"
+       "r.join()",
+       "2,2,false,true,true,true,true,true"},
+      {"var t = {}; Object.defineProperty(t, 'acc', {set(v) {}}); var p = new Proxy(t, {get: () => 1});"
+       "try { p.acc; 'no' } catch (e) { e instanceof TypeError }",
+       "true"},
+      {"var t = Object.freeze({v: 1}); var p = new Proxy(t, {get: (tt, k) => k === 'v' ? 1 : 9});"
+       "[p.v, p.w].join()",
+       "1,9"},
+      // The global object's fixed bindings are its non-configurable properties.
+      {"var p = new Proxy(globalThis, {get: () => 1}); try { p.NaN; 'no' } catch (e) { e instanceof TypeError }",
+       "true"},
+  });
+}
+
 TEST(MemberCache, ReadsFindKeysAddedEveryWayAfterMisses) {
   expect_outcomes({
       // A name missed at one instruction, then added to the object, to its

@@ -243,6 +243,11 @@ struct ProxyTrapCall {
   Value target;
 };
 ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::initializer_list<Value> rest);
+// Whether an Object's list is a proxy's (its target slot tried first where
+// make_proxy puts it).
+bool is_proxy_list(const PropList& p);
+// A proxy's target (null once revoked); none for any other value.
+std::optional<Value> proxy_target_of(const Value& proxy);
 // True (with the TypeError in `error`) when `proxy` was revoked.
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error);
 // 0 for a proxy over a non-callable target, 1 callable, 2 also a constructor.

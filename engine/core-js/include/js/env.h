@@ -132,8 +132,39 @@ class GlobalBindings : public BindingMap {
     for (const auto& [name, note] : script_names_) f(std::string_view(name), note);
   }
   bool notes_script_names = false;
+  // The entries of "globalThis" (the global object) and "Object", which
+  // every read that misses asks for: found once and remembered while the
+  // generation stands. None while the name is unbound.
+  const Value* global_this_entry() const { return remembered_entry(global_this_, "globalThis"); }
+  const Value* object_constructor_entry() const { return remembered_entry(object_ctor_, "Object"); }
 
  private:
+  // A remembered entry belongs to the map that found it: a copy or a move
+  // starts without one, and the map moved from forgets its own.
+  struct RememberedEntry {
+    mutable const Value* entry = nullptr;
+    mutable uint64_t generation = 0;
+    RememberedEntry() = default;
+    RememberedEntry(const RememberedEntry&) {}
+    RememberedEntry(RememberedEntry&& o) noexcept { o.entry = nullptr; }
+    RememberedEntry& operator=(const RememberedEntry&) {
+      entry = nullptr;
+      return *this;
+    }
+    RememberedEntry& operator=(RememberedEntry&& o) noexcept {
+      entry = o.entry = nullptr;
+      return *this;
+    }
+  };
+  const Value* remembered_entry(const RememberedEntry& r, std::string_view name) const {
+    if (r.entry && r.generation == generation_) return r.entry;
+    auto it = find(name);
+    if (it == end()) return nullptr;
+    r.entry = &it->second;
+    r.generation = generation_;
+    return r.entry;
+  }
+  RememberedEntry global_this_, object_ctor_;
   uint64_t generation_ = 1;
   std::unordered_map<std::string, ScriptGlobalNote, BindingHash, BindingEq> script_names_;
 };

@@ -477,6 +477,31 @@ class PropEntries {
   [[gnu::always_inline]] bool may_hold(std::string_view k) const { return may_hold_bit(key_bit(k)); }
   // The same for a key's bit worked out once (a walk along a chain).
   [[gnu::always_inline]] bool may_hold_bit(uint64_t bit) const { return (mask_ & bit) != 0; }
+  // The bit of `prefix` + `name` ("__get_" + a name) without joining them.
+  [[gnu::always_inline]] static uint64_t prefixed_key_bit(std::string_view prefix, std::string_view name) {
+    const size_t n = prefix.size() + name.size();
+    auto c = [&](size_t i) {
+      return static_cast<uint64_t>(static_cast<unsigned char>(i < prefix.size() ? prefix[i] : name[i - prefix.size()]));
+    };
+    uint64_t h = n * 0x9E3779B1u + c(0) * 31 + c(n - 1) * 131 + c(n / 2) * 7;
+    return uint64_t{1} << ((h ^ (h >> 6)) & 63);
+  }
+
+  // What the engine slots among the keys taken since the last rebuild say
+  // (a removal leaves the flags set): kHookSlots for a slot that can answer
+  // a read of another name or make an own property the list does not hold
+  // (any "__" key but the prototype slots, the accessor halves, the
+  // attribute and integrity marks and inert data slots); kCallableSlots for
+  // a slot that makes the object callable or a function to typeof.
+  static constexpr uint8_t kHookSlots = 1, kCallableSlots = 2;
+  [[gnu::always_inline]] static uint8_t key_flags(std::string_view k) {
+    if (k.size() < 4 || k[0] != '_' || k[1] != '_') [[likely]]
+      return 0;
+    return engine_key_flags(k);
+  }
+  static uint8_t engine_key_flags(std::string_view k);
+  [[gnu::always_inline]] bool holds_hook_slots() const { return (flags_ & kHookSlots) != 0; }
+  [[gnu::always_inline]] bool may_be_callable() const { return (flags_ & kCallableSlots) != 0; }
 
   PropEntries() = default;
   PropEntries(List list) : list_(std::move(list)) { rebuild_mask(); }
@@ -486,12 +511,14 @@ class PropEntries {
   PropEntries& operator=(const PropEntries& o) {
     list_ = o.list_;
     mask_ = o.mask_;
+    flags_ = o.flags_;
     ++key_changes_;
     return *this;
   }
   PropEntries& operator=(PropEntries&& o) noexcept {
     list_ = std::move(o.list_);
     mask_ = std::exchange(o.mask_, 0);
+    flags_ = std::exchange(o.flags_, 0);
     ++key_changes_;
     ++o.key_changes_;
     return *this;
@@ -532,6 +559,7 @@ class PropEntries {
     if (list_.size() == list_.capacity() && list_.capacity() < kFirstGrowth) list_.reserve(kFirstGrowth);
     Entry& e = list_.emplace_back(std::forward<A>(a)...);
     mask_ |= key_bit(e.first);
+    flags_ |= key_flags(e.first);
     ++key_changes_;
     return e;
   }
@@ -539,12 +567,14 @@ class PropEntries {
   void push_back(Entry&& e) { emplace_back(std::move(e)); }
   iterator insert(const_iterator at, Entry e) {
     mask_ |= key_bit(e.first);
+    flags_ |= key_flags(e.first);
     ++key_changes_;
     return list_.insert(at, std::move(e));
   }
   // Puts another entry, possibly of another key, at a position.
   void replace(size_t at, Entry e) {
     mask_ |= key_bit(e.first);
+    flags_ |= key_flags(e.first);
     ++key_changes_;
     list_[at] = std::move(e);
   }
@@ -575,11 +605,13 @@ class PropEntries {
     ++key_changes_;
     list_.clear();
     mask_ = 0;
+    flags_ = 0;
   }
   // Hands the entries over, leaving the list empty.
   List take() {
     ++key_changes_;
     mask_ = 0;
+    flags_ = 0;
     return std::exchange(list_, {});
   }
 
@@ -587,11 +619,16 @@ class PropEntries {
   static constexpr size_t kFirstGrowth = 8;
   void rebuild_mask() {
     mask_ = 0;
-    for (const Entry& e : list_) mask_ |= key_bit(e.first);
+    flags_ = 0;
+    for (const Entry& e : list_) {
+      mask_ |= key_bit(e.first);
+      flags_ |= key_flags(e.first);
+    }
   }
   List list_;
   uint64_t mask_ = 0;
   uint32_t key_changes_ = 0;
+  uint8_t flags_ = 0;
 };
 
 // An object's own properties in insertion order; engine-internal state lives

@@ -129,20 +129,6 @@ Value universal_method(std::string_view name) {
 
 Value or_universal(Value v, std::string_view name) { return v.is_undefined() ? universal_method(name) : v; }
 
-// Whether an object's prototype chain, followed through the prototypes
-// scripts set, ends in null rather than at a built-in prototype.
-bool chain_ends_at_null(const Value& v) {
-  Value cur = v;
-  for (int depth = 0; depth < 64; ++depth) {
-    std::optional<Value> link = get_own(cur, "__proto_override__");
-    if (!link) return false;
-    if (link->is_null()) return true;
-    if (!link->is_object()) return false;
-    cur = *link;
-  }
-  return false;
-}
-
 size_t visible_param_count(const FnDef& def) {
   size_t n = 0;
   for (const std::string& p : *def.params)

@@ -4,6 +4,8 @@
 #include "builtins/property_attributes.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <unordered_set>
 
@@ -234,17 +236,20 @@ std::optional<Value> attribute_holder(const Value& v) {
 
 std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
   if (v.is_object()) {
-    if (v.props()->write_marks) refresh_mapped_arguments(v);
+    // Mapped arguments, String wrappers and live collections hold slots
+    // that a list without hook slots lacks.
+    const bool hooks = v.props()->entries.holds_hook_slots();
+    if (hooks && v.props()->write_marks) refresh_mapped_arguments(v);
     // A String wrapper's length and characters are its own (ECMA-262 §10.4.3).
-    if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
+    if (hooks)
+      if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
     if (auto d = object_descriptor(v, key)) return d;
-    if (is_html_collection(*v.props())) return live_collection_descriptor(v, key);
+    if (hooks && is_html_collection(*v.props())) return live_collection_descriptor(v, key);
     // The global object's properties are the realm's bindings.
     Vm* vm = current_vm();
     if (!vm) return std::nullopt;
-    auto global = vm->globals.find("globalThis");
-    if (global == vm->globals.end() || !global->second.is_object() || global->second.props() != v.props())
-      return std::nullopt;
+    const Value* global = vm->globals.global_this_entry();
+    if (!global || !global->is_object() || global->props() != v.props()) return std::nullopt;
     auto binding = vm->globals.find(shown_key(key));
     if (binding == vm->globals.end()) return std::nullopt;
     // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
@@ -503,7 +508,15 @@ Completion define_on_array(const Value& a, std::string_view key, const GivenDesc
 
 Value key_as_value(std::string_view stored) {
   if (stored.starts_with("@@")) return Value::new_symbol_from_str(stored);
-  return Value::from_str(shown_key(stored));
+  const std::string_view shown = shown_key(stored);
+  // Traps take the same few keys over and over: short texts made lately
+  // are kept, one per slot of a small table, and shared (texts never change).
+  constexpr size_t kKeptKeys = 64, kKeptLength = 64;
+  if (shown.size() > kKeptLength) return Value::from_str(shown);
+  thread_local std::array<Value, kKeptKeys> kept;
+  Value& slot = kept[std::countr_zero(PropEntries::key_bit(shown))];
+  if (!(slot.is_str() && slot.str() == shown)) slot = Value::from_str(shown);
+  return slot;
 }
 
 Value given_descriptor_object(const GivenDescriptor& d) {

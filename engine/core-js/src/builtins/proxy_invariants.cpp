@@ -5,6 +5,7 @@
 
 #include "js/builtins.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -32,6 +33,23 @@ std::string quoted(std::string_view key) { return "'" + std::string(shown_key(ke
 
 Completion target_descriptor(const Value& target, std::string_view key, std::optional<OwnDescriptor>& out) {
   return get_own_property(target, key, out);
+}
+
+// Whether the target certainly has no own property of the key, so that no
+// invariant about one can be broken: an Object whose list holds no hook
+// slot (no proxy, wrapper or live collection), no entry of the key and no
+// accessor of it, and which is not the global object (whose bindings are
+// its properties). Keys in the engine's namespace ("__proto__" among them)
+// take the full check.
+bool certainly_lacks_own(const Value& target, std::string_view key) {
+  if (!target.is_object() || key.starts_with("__")) return false;
+  const PropList& p = *target.props();
+  if (p.entries.holds_hook_slots() || find_own_property(p, key)) return false;
+  const Vm* vm = current_vm();
+  const Value* global = vm ? vm->globals.global_this_entry() : nullptr;
+  if (!vm || (global && global->is_object() && global->props() == &p)) return false;
+  return !p.accessor_listed || !p.entries.may_hold_bit(PropEntries::prefixed_key_bit("__get_", key) |
+                                                       PropEntries::prefixed_key_bit("__set_", key));
 }
 
 Completion target_extensible(const Value& target, bool& out) {
@@ -123,6 +141,7 @@ Completion check_define_result(const Value& target, std::string_view key, const 
 }
 
 Completion check_has_false(const Value& target, std::string_view key) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   std::optional<OwnDescriptor> current;
@@ -140,6 +159,7 @@ Completion check_has_false(const Value& target, std::string_view key) {
 }
 
 Completion check_get_result(const Value& target, std::string_view key, const Value& v) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   std::optional<OwnDescriptor> current;
@@ -157,6 +177,7 @@ Completion check_get_result(const Value& target, std::string_view key, const Val
 }
 
 Completion check_set_true(const Value& target, std::string_view key, const Value& v) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   std::optional<OwnDescriptor> current;
@@ -174,6 +195,7 @@ Completion check_set_true(const Value& target, std::string_view key, const Value
 }
 
 Completion check_delete_true(const Value& target, std::string_view key) {
+  if (certainly_lacks_own(target, key)) return Completion::normal(Value());
   CheckDepth depth;
   if (!depth.ok) return too_deep();
   constexpr std::string_view trap = "deleteProperty";

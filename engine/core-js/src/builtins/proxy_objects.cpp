@@ -136,38 +136,94 @@ Completion proxy_construct(Vm& vm, const Value& proxy, const Value* args, size_t
 
 bool is_proxy(const Value& v) { return v.is_object() && has_own(v, "__proxy_target__"); }
 
-ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::initializer_list<Value> rest) {
+bool is_proxy_list(const PropList& p) {
+  if (!p.entries.holds_hook_slots()) return false;
+  {
+    ReadBorrow reading(p.borrow);
+    if (!p.entries.empty() && same_key(p.entries[0].first, "__proxy_target__")) return true;
+  }
+  return find_own_property(p, "__proxy_target__").has_value();
+}
+
+namespace {
+
+// A proxy's target or handler entry. make_proxy puts them first and second
+// (revoking writes them in place), so that place is tried before a search.
+template <size_t N>
+std::optional<Value> proxy_slot(const Value& proxy, size_t at, const char (&key)[N]) {
+  if (proxy.is_object()) {
+    const PropList& p = *proxy.props();
+    ReadBorrow reading(p.borrow);
+    if (at < p.entries.size() && same_key(p.entries[at].first, key)) return p.entries[at].second;
+  }
+  return get_own(proxy, key);
+}
+
+// A proxy's trap before its arguments are made: `call` is done (trapped,
+// with its result) when the proxy was revoked or the trap could not be
+// read or called; otherwise `fn` is the trap to call, or undefined for none.
+struct FoundTrap {
   ProxyTrapCall call;
-  std::optional<Value> handler = get_own(proxy, "__proxy_handler__");
+  Value handler, fn;
+  Vm* vm = nullptr;
+};
+
+FoundTrap find_proxy_trap(const Value& proxy, std::string_view trap) {
+  FoundTrap found;
+  std::optional<Value> handler = proxy_slot(proxy, 1, "__proxy_handler__");
   if (!handler || handler->is_null()) {
-    call.result = revoked_proxy_error(trap);
-    call.trapped = true;
-    return call;
+    found.call.result = revoked_proxy_error(trap);
+    found.call.trapped = true;
+    return found;
   }
-  call.target = get_own(proxy, "__proxy_target__").value_or(Value());
-  Vm* vm = current_vm();
-  if (!vm) return call;
-  // The trap is read as script reads it (ECMA-262 §7.3.11 GetMethod).
-  Completion fn = read_member(*vm, *handler, trap);
-  if (fn.thrown || !fn.value.is_nullish()) call.trapped = true;
+  found.call.target = proxy_slot(proxy, 0, "__proxy_target__").value_or(Value());
+  found.vm = current_vm();
+  if (!found.vm) return found;
+  // The trap is read as script reads it (ECMA-262 §7.3.11 GetMethod); a
+  // plain data value on the handler's chain is the common answer.
+  PlainRead plain;
+  if (handler->is_object()) plain = plain_chain_read(*handler, trap);
+  Completion fn = plain.value ? Completion::normal(*plain.value) : read_member(*found.vm, *handler, trap);
   if (fn.thrown) {
-    call.result = std::move(fn);
-    return call;
+    found.call.trapped = true;
+    found.call.result = std::move(fn);
+    return found;
   }
-  if (!call.trapped) return call;
+  if (fn.value.is_nullish()) return found;
   if (!is_callable(fn.value)) {
-    call.result = throw_error("TypeError: " + fn.value.to_string() + " is not a function");
-    return call;
+    found.call.trapped = true;
+    found.call.result = throw_error("TypeError: " + fn.value.to_string() + " is not a function");
+    return found;
   }
-  // The target, then the operation's own arguments: no trap takes more than
-  // three of those, so they sit on the stack.
+  found.handler = std::move(*handler);
+  found.fn = std::move(fn.value);
+  return found;
+}
+
+// Calls a found trap with the target, then the operation's own arguments:
+// no trap takes more than three of those, so they sit on the stack.
+ProxyTrapCall call_found_trap(FoundTrap& found, std::initializer_list<Value> rest) {
   std::array<Value, 4> args;
   size_t argc = 0;
-  args[argc++] = call.target;
+  args[argc++] = found.call.target;
   for (const Value& v : rest)
     if (argc < args.size()) args[argc++] = v;
-  call.result = call_function(*vm, fn.value, *handler, args.data(), argc);
-  return call;
+  found.call.trapped = true;
+  found.call.result = call_function(*found.vm, found.fn, found.handler, args.data(), argc);
+  return std::move(found.call);
+}
+
+// Whether the trap is one to call (not done already, not absent).
+bool trap_to_call(const FoundTrap& found) { return !found.call.trapped && !found.fn.is_undefined(); }
+
+}  // namespace
+
+std::optional<Value> proxy_target_of(const Value& proxy) { return proxy_slot(proxy, 0, "__proxy_target__"); }
+
+ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::initializer_list<Value> rest) {
+  FoundTrap found = find_proxy_trap(proxy, trap);
+  if (!trap_to_call(found)) return std::move(found.call);
+  return call_found_trap(found, rest);
 }
 
 // [[Get]] (ECMA-262 §10.5.8): the get trap gets (target, key, receiver);
@@ -179,7 +235,8 @@ Completion proxy_get(Vm& vm, const Value& proxy, std::string_view name, const Va
   if (!nesting.ok) return nested_too_deep();
   Value cur = proxy;
   for (;;) {
-    ProxyTrapCall call = call_proxy_trap(cur, "get", {key_as_value(name), receiver});
+    FoundTrap found = find_proxy_trap(cur, "get");
+    ProxyTrapCall call = trap_to_call(found) ? call_found_trap(found, {key_as_value(name), receiver}) : std::move(found.call);
     if (call.trapped) {
       if (call.result.thrown) return std::move(call.result);
       if (Completion c = check_get_result(call.target, name, call.result.value); c.thrown) return c;
@@ -198,7 +255,8 @@ Completion proxy_set(Vm& vm, const Value& proxy, std::string_view name, const Va
   if (!nesting.ok) return nested_too_deep();
   Value cur = proxy;
   for (;;) {
-    ProxyTrapCall call = call_proxy_trap(cur, "set", {key_as_value(name), v, receiver});
+    FoundTrap found = find_proxy_trap(cur, "set");
+    ProxyTrapCall call = trap_to_call(found) ? call_found_trap(found, {key_as_value(name), v, receiver}) : std::move(found.call);
     if (call.trapped) {
       if (call.result.thrown) return std::move(call.result);
       if (!call.result.value.to_boolean()) return Completion::normal(Value::boolean(false));
@@ -216,7 +274,8 @@ Completion proxy_has(Vm& vm, const Value& proxy, std::string_view name) {
   if (!nesting.ok) return nested_too_deep();
   Value cur = proxy;
   for (;;) {
-    ProxyTrapCall call = call_proxy_trap(cur, "has", {key_as_value(name)});
+    FoundTrap found = find_proxy_trap(cur, "has");
+    ProxyTrapCall call = trap_to_call(found) ? call_found_trap(found, {key_as_value(name)}) : std::move(found.call);
     if (call.trapped) {
       if (call.result.thrown) return std::move(call.result);
       bool answer = call.result.value.to_boolean();
@@ -230,7 +289,7 @@ Completion proxy_has(Vm& vm, const Value& proxy, std::string_view name) {
 }
 
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error) {
-  std::optional<Value> handler = get_own(proxy, "__proxy_handler__");
+  std::optional<Value> handler = proxy_slot(proxy, 1, "__proxy_handler__");
   if (handler && !handler->is_null()) return false;
   error = revoked_proxy_error(trap);
   return true;

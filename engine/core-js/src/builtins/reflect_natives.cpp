@@ -221,6 +221,11 @@ constexpr NativeRow kReflectNatives[] = {
 }  // namespace
 
 Completion ordinary_get_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& receiver) {
+  // A data value that plain lists hold along the chain is what the
+  // descriptors there say: the receiver plays no part.
+  if (target.is_object())
+    if (PlainRead plain = plain_chain_read(target, key); plain.value && plain.plain)
+      return Completion::normal(*plain.value);
   std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
   if (!d) return read_member(vm, target, key);
   if (!d->accessor) return Completion::normal(std::move(d->value));

@@ -107,6 +107,8 @@ struct PlainLevel {
     }
   }
   if (override_slot && override_slot->is_object()) return {std::nullopt, override_slot};
+  // A prototype set to null cuts the chain, whatever `new` linked.
+  if (override_slot && override_slot->is_null()) return {};
   return {std::nullopt, link && link->is_object() ? link : nullptr};
 }
 
@@ -131,25 +133,96 @@ struct PlainLevel {
 
 }  // namespace
 
+namespace {
+
+// Whether a list that holds accessors reads as a plain one for this name:
+// it is no proxy and holds neither half of an accessor of the name, so its
+// getters and setters are for other names. `bits` is the pair of accessor
+// key bits, worked out at the first such list.
+[[gnu::always_inline]] inline bool accessors_pass_over(const PropList& p, std::string_view name, uint64_t& bits) {
+  if (p.entries.holds_hook_slots()) return false;
+  if (!bits) bits = PropEntries::prefixed_key_bit("__get_", name) | PropEntries::prefixed_key_bit("__set_", name);
+  return !p.entries.may_hold_bit(bits);
+}
+
+// How a chain whose last list holds no prototype Object ends: at
+// Object.prototype (no prototype slot), at null (a prototype set to null),
+// or some other way the full read decides.
+PlainRead::End chain_end_of(const PropList& p) {
+  if (!p.entries.may_hold("__proto_override__") && !p.entries.may_hold("__protolink__")) return PlainRead::End::Implicit;
+  ReadBorrow reading(p.borrow);
+  const Value* override_slot = nullptr;
+  const Value* link = nullptr;
+  for (const auto& [k, v] : p.entries) {
+    if (!override_slot && same_key(k, "__proto_override__")) override_slot = &v;
+    else if (!link && same_key(k, "__protolink__")) link = &v;
+  }
+  if (override_slot) return override_slot->is_null() ? PlainRead::End::Null : PlainRead::End::Other;
+  return link ? PlainRead::End::Other : PlainRead::End::Implicit;
+}
+
+}  // namespace
+
 PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint) {
   if (is_engine_slot_name(name)) return {};
   const uint64_t name_bit = PropEntries::key_bit(name);
+  uint64_t accessor_bits = 0;
+  bool plain = true;  // no list passed holds a hook slot or a promise
   const Value* level = &object;
   for (int depth = 0; level && depth <= 64; ++depth) {
     const PropList& p = *level->props();
-    if (p.accessor_listed) return {};
+    if (p.accessor_listed && !accessors_pass_over(p, name, accessor_bits)) return {};
+    plain = plain && !p.entries.holds_hook_slots() && !p.promise;
     PlainLevel found = scan_plain_level(p, name, hint, name_bit);
     if (found.at) {
       const Value& v = p.entries[*found.at].second;
       // An inherited "constructor" may be the one a script constructor's
       // prototype names (see read_member).
       if (v.is_undefined() || (depth > 0 && name == "constructor")) return {};
-      return {&v, *found.at};
+      return {&v, *found.at, plain};
+    }
+    if (!found.next) {
+      PlainRead missing;
+      missing.plain = plain;
+      if (plain) missing.end = chain_end_of(p);
+      return missing;
     }
     level = found.next;
   }
   return {};
 }
+
+namespace {
+
+// Where a walk up an Object's chain stops: at a list holding an entry of
+// the name (when one is given), at a prototype set to null, at the end
+// where Object.prototype follows, or past 64 levels.
+enum class ChainStop { Held, Null, ObjectPrototype, TooLong };
+
+ChainStop walk_to_chain_end(const Value& object, std::optional<std::string_view> name) {
+  const Value* level = &object;
+  for (int depth = 0; depth < 64 && level->is_object(); ++depth) {
+    const PropList& p = *level->props();
+    if (name && find_own_property(p, *name)) return ChainStop::Held;
+    if (p.entries.may_hold("__proto_override__"))
+      if (std::optional<size_t> at = find_own_property(p, "__proto_override__"); at && p.entries[*at].second.is_null())
+        return ChainStop::Null;
+    level = prototype_slot(*level);
+    if (!level) return ChainStop::ObjectPrototype;
+  }
+  return ChainStop::TooLong;
+}
+
+// Whether a read of the name that the chain left unanswered goes on to
+// Object.prototype: the chain ends there, not at null, and no list on it
+// holds an entry of the name (one holding undefined answers undefined).
+bool reaches_object_prototype(const Value& object, std::string_view name) {
+  return walk_to_chain_end(object, name) == ChainStop::ObjectPrototype;
+}
+
+}  // namespace
+
+bool chain_ends_at_null(const Value& object) { return walk_to_chain_end(object, std::nullopt) == ChainStop::Null; }
 
 bool is_proxy_prototype(const Value& v) {
   return v.is_object() && v.props()->entries.size() <= 3 && is_proxy(v);
@@ -321,23 +394,29 @@ struct BuiltinMember {
   Value data, getter;
 };
 
+// What the "prototype" Object of a constructor bound as a global holds for
+// the name: its own data value, else a getter a script defined there.
+bool builtin_prototype_level(const Value* ctor, std::string_view name, BuiltinMember& found) {
+  if (!ctor || !(ctor->is_object() || ctor->is_function())) return false;
+  std::optional<Value> proto = get_own(*ctor, "prototype");
+  if (!proto || !proto->is_object()) return false;
+  if (std::optional<Value> v = get_own(*proto, name); v && !v->is_undefined()) {
+    found.data = std::move(*v);
+    return true;
+  }
+  if (!proto->props()->accessor_listed) return false;
+  if (const Value* g = find_prefixed(*proto, "__get_", name); g && is_accessor_callable(*g)) {
+    found.getter = *g;
+    return true;
+  }
+  return false;
+}
+
 BuiltinMember builtin_prototype_member(Vm& vm, const Value& object, std::string_view name) {
   BuiltinMember found;
   auto visit = [&](std::string_view owner) {
     auto c = vm.globals.find(owner);
-    if (c == vm.globals.end() || !(c->second.is_object() || c->second.is_function())) return false;
-    std::optional<Value> proto = get_own(c->second, "prototype");
-    if (!proto || !proto->is_object()) return false;
-    if (std::optional<Value> v = get_own(*proto, name); v && !v->is_undefined()) {
-      found.data = std::move(*v);
-      return true;
-    }
-    if (!proto->props()->accessor_listed) return false;
-    if (const Value* g = find_prefixed(*proto, "__get_", name); g && is_accessor_callable(*g)) {
-      found.getter = *g;
-      return true;
-    }
-    return false;
+    return builtin_prototype_level(c == vm.globals.end() ? nullptr : &c->second, name, found);
   };
   if (const char* owner = kind_prototype_owner(object); owner && visit(owner)) return found;
   if (object.is_object()) {
@@ -345,10 +424,40 @@ BuiltinMember builtin_prototype_member(Vm& vm, const Value& object, std::string_
     if (std::optional<Value> err = get_own(object, "__errname__"); err && err->is_str()) {
       if (visit(err->str()) || (err->str() != "Error" && visit("Error"))) return found;
     }
-    if (get_own(object, "__proto_override__")) return found;
+    if (!reaches_object_prototype(object, name)) return found;
   }
-  visit("Object");
+  builtin_prototype_level(vm.globals.object_constructor_entry(), name, found);
   return found;
+}
+
+// Whether an Object is the realm's global object, whose bindings are its
+// properties too.
+bool is_global_object(const Vm& vm, const Value& object) {
+  const Value* global = vm.globals.global_this_entry();
+  return global && global->is_object() && global->props() == object.props();
+}
+
+// A name that an ordinary Object and every list on its chain lack, each of
+// them plain (no hook slot, no promise; see PlainRead): what the full read
+// below answers, found without its fallbacks, which have nothing to say for
+// such an object: undefined past a null prototype, else what the realm's
+// Object.prototype holds. None where a fallback could answer:
+// Object.prototype's methods and "constructor" (the built-in tables answer
+// those) and the global object.
+std::optional<Completion> plain_chain_miss(Vm& vm, const Value& object, std::string_view name, PlainRead::End end) {
+  static constexpr std::string_view kTableNames[] = {"constructor",   "toString",      "toLocaleString",
+                                                     "valueOf",       "hasOwnProperty", "isPrototypeOf",
+                                                     "propertyIsEnumerable", "@@species"};
+  for (std::string_view table_name : kTableNames)
+    if (name == table_name) return std::nullopt;
+  // Annex B's accessor methods, whose names script keys carry marked.
+  if (!name.empty() && name[0] == kScriptKeyMark) return std::nullopt;
+  if (is_global_object(vm, object)) return std::nullopt;
+  if (end == PlainRead::End::Null) return Completion::normal(Value());
+  BuiltinMember m;
+  builtin_prototype_level(vm.globals.object_constructor_entry(), name, m);
+  if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
+  return Completion::normal(std::move(m.data));
 }
 
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
@@ -399,10 +508,15 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     if (!name.empty() && name[0] >= '0' && name[0] <= '9' && object.props()->write_marks &&
         maps_parameters(*object.props()))
       refresh_mapped_arguments(object);
-    if (PlainRead plain = plain_chain_read(object, name); plain.value) {
+    PlainRead plain = plain_chain_read(object, name);
+    if (plain.value) {
       fill_member_cache(vm, ic_at, plain.at);
       return Completion::normal(*plain.value);
     }
+    if (plain.end != PlainRead::End::Other)
+      if (std::optional<Completion> missing = plain_chain_miss(vm, object, name, plain.end)) return std::move(*missing);
+    // A proxy's list holds its slots only: its traps answer every name.
+    if (is_proxy_list(*object.props())) return proxy_get(vm, object, name, object);
     // An index of a mapped arguments object reads its parameter now.
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
@@ -463,11 +577,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
         }
       }
     }
-    if (r.is_undefined()) {
-      if (auto g = vm.globals.find("globalThis");
-          g != vm.globals.end() && g->second.is_object() && g->second.props() == object.props())
-        r = global_binding(vm, name).value_or(Value());
-    }
+    if (r.is_undefined() && is_global_object(vm, object)) r = global_binding(vm, name).value_or(Value());
   }
   // An HTMLCollection's named properties come after its own and inherited
   // members (WebIDL [LegacyOverrideBuiltIns] is not on the interface).

@@ -47,11 +47,20 @@ Completion delete_member(const Value& object, std::string_view name);
 // position tried first in each list that may hold the name (a read's cached
 // position: instances of one constructor meet their methods at one position
 // of one prototype).
+// `plain` says every list passed held no hook slot (see PropEntries) and
+// no promise, so that what they hold is all they answer. Without a value,
+// `end` says how such a walk that met no entry of the name ended: at
+// Object.prototype or at null; Other when anything else could answer.
 struct PlainRead {
   const Value* value = nullptr;
   size_t at = 0;
+  bool plain = false;
+  enum class End : uint8_t { Other, Implicit, Null } end = End::Other;
 };
 PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint = SIZE_MAX);
+// Whether an Object's prototype chain (the prototypes scripts set and the
+// ones `new` linked) ends in null rather than at Object.prototype.
+bool chain_ends_at_null(const Value& object);
 // Whether a prototype met on a walk is a proxy: its two or three entries are
 // counted before its list is searched, so ordinary prototypes cost nothing.
 bool is_proxy_prototype(const Value& v);

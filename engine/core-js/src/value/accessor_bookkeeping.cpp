@@ -1,4 +1,5 @@
 // The per-thread accessor bookkeeping behind the member inline caches.
+#include <string_view>
 #include <unordered_set>
 
 #include "js/object.h"
@@ -17,6 +18,43 @@ thread_local std::unordered_set<const PropList*> t_accessor_lists;
 
 bool is_accessor_or_proxy_key(std::string_view key) {
   return key.starts_with("__get_") || key.starts_with("__set_") || key.starts_with("__proxy_");
+}
+
+uint8_t PropEntries::engine_key_flags(std::string_view k) {
+  using namespace std::string_view_literals;
+  auto starts = [&](std::string_view prefix) {
+    return k.size() >= prefix.size() && __builtin_memcmp(k.data(), prefix.data(), prefix.size()) == 0;
+  };
+  // The attribute marks and accessor halves, most of the slots a realm
+  // makes, are told first (every key here starts with "__").
+  switch (k[2]) {
+    case 'n':
+      if (starts("__nonenum_"sv) || starts("__nonwritable_"sv) || (starts("__noconf_"sv) && k.ends_with("__"sv)))
+        return 0;
+      break;
+    case 'g':
+      if (starts("__get_"sv)) return 0;
+      break;
+    case 's':
+      if (starts("__set_"sv)) return 0;
+      break;
+    case 'e':
+      if (starts("__enum_"sv)) return 0;
+      break;
+    default: break;
+  }
+  // The slots that make an object callable, or a function to typeof.
+  static constexpr std::string_view kCallable[] = {"__call__",      "__construct__",   "__errctor__",
+                                                   "__strctor__",   "__fnctor__",      "__proxy_call__",
+                                                   "__bound_target__", "__promise_ctor__", "__dom_iface__"};
+  for (std::string_view slot : kCallable)
+    if (k == slot) return kHookSlots | kCallableSlots;
+  // The slots that change nothing a read of another name answers.
+  static constexpr std::string_view kInert[] = {"__protolink__", "__proto_override__", "__frozen__", "__sealed__",
+                                                "__storage_area__"};
+  for (std::string_view slot : kInert)
+    if (k == slot) return 0;
+  return kHookSlots;
 }
 
 bool is_write_mark_key(std::string_view key) {

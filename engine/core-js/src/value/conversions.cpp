@@ -494,6 +494,8 @@ const char* type_of(const Value& v) {
     case ValueKind::Object: {
       ConversionDepth depth;
       if (!depth.ok) return "object";
+      // A list that never took a callable slot answers at once.
+      if (!v.props()->entries.may_be_callable()) return "object";
       // A proxy is a function exactly when it was made over one.
       for (const char* key :
            {"__proxy_call__", "__call__", "__construct__", "__errctor__", "__promise_ctor__", "__bound_target__", "__dom_iface__"})
@@ -510,6 +512,8 @@ bool is_callable(const Value& v) {
     case ValueKind::Native:
     case ValueKind::Intrinsic: return true;
     case ValueKind::Object: {
+      // A list that never took a callable slot answers at once.
+      if (!v.props()->entries.may_be_callable()) return false;
       Value cur = v;
       for (int depth = 0; depth < 64; ++depth) {
         if (has_own(cur, "__proxy_call__") || has_own(cur, "__call__") || has_own(cur, "__errctor__") || has_own(cur, "__construct__") ||

@@ -292,6 +292,8 @@ const Value* prototype_slot(const Value& v) {
     }
   }
   if (override_slot && override_slot->is_object()) return override_slot;
+  // A prototype set to null cuts the chain, whatever `new` linked.
+  if (override_slot && override_slot->is_null()) return nullptr;
   return link && link->is_object() ? link : nullptr;
 }
 

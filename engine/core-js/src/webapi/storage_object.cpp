@@ -274,14 +274,21 @@ namespace {
 // Storage.prototype and whose engine slot says which area it stands for. The
 // traps and the methods are natives, so a method call or a named read costs
 // one native call, not a script closure and a WeakMap search.
-constexpr std::string_view kAreaSlot = "__storage_area__";
+constexpr char kAreaSlot[] = "__storage_area__";
 
 // The area a Storage method's receiver stands for: true for the local one,
 // false for the session one, none for any other value.
 std::optional<bool> area_of_receiver(const Value& self) {
   if (!self.is_object()) return std::nullopt;
-  std::optional<Value> target = get_own(self, "__proxy_target__");
+  std::optional<Value> target = proxy_target_of(self);
   if (!target || !target->is_object()) return std::nullopt;
+  // wrap() writes the slot after the prototype link Object.create made.
+  const PropList& p = *target->props();
+  {
+    ReadBorrow reading(p.borrow);
+    if (p.entries.size() > 1 && same_key(p.entries[1].first, kAreaSlot) && p.entries[1].second.is_bool())
+      return p.entries[1].second.as_bool();
+  }
   std::optional<Value> which = get_own(*target, kAreaSlot);
   if (!which || !which->is_bool()) return std::nullopt;
   return which->as_bool();
