@@ -217,6 +217,23 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
   }
 }
 
+// IndexedDB's object model is most of an empty page's start, and few pages
+// use it: it is compiled when script first reaches for `indexedDB`, one of
+// its interfaces or the window itself. Until then the realm holds no
+// `indexedDB`, so a read of it misses and runs the prelude, which takes its
+// natives from a fresh binding as it would have at the start.
+void defer_indexed_db_prelude(Vm& vm) {
+  vm.globals.erase("indexedDB");
+  defer_prelude(
+      vm,
+      [](Vm& realm) {
+        realm.globals.insert_or_assign(BindingKey("indexedDB"), make_indexed_db_object());
+        if (Completion c = run_indexed_db_prelude(realm); c.thrown)
+          push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+      },
+      kIndexedDbPreludeGlobals);
+}
+
 // The prelude runs on the realm's code vector without being noted as a
 // script of the page, so the debugger neither stops in it nor lists it.
 void run_prelude(Vm& vm, const PageRunOptions& options) {
@@ -343,7 +360,7 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (Completion c = run_streams_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (Completion c = run_storage_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-  if (Completion c = run_indexed_db_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  defer_indexed_db_prelude(*vm);
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
   // From here on the globals script makes are the page's own (the window's
