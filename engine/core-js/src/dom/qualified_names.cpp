@@ -32,7 +32,9 @@ bool matches_name(std::string_view text, bool colons) {
   size_t pos = 0;
   bool first = true;
   while (pos < text.size()) {
-    const char32_t c = base::utf8_next(text, pos);
+    // Names are nearly always ASCII: a byte below 0x80 is its own code point.
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    const char32_t c = byte < 0x80 ? text[pos++] : base::utf8_next(text, pos);
     const bool ok = c == ':' ? colons : first ? is_name_start(c) : is_name_char(c);
     if (!ok) return false;
     first = false;
