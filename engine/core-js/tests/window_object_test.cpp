@@ -196,4 +196,58 @@ TEST(WindowObject, HearsTheLoadEventWithTheDocumentAsTarget) {
   EXPECT_EQ(lines[0], "true true true");
 }
 
+// The object models the realm builds in script (WebAssembly's, the streams,
+// IndexedDB's) wait until script first reaches for them; however it does,
+// the globals and the window's listings read as if they had run at the start.
+TEST(WindowObject, WhatItsPreludesMakeIsThereHoweverScriptFirstReachesIt) {
+  const std::string report =
+      "console.log(Object.getOwnPropertyNames(window).join() + ' | ' + Object.keys(window).join());\n"
+      "console.log([typeof WebAssembly, typeof TransformStream, typeof IDBFactory, String(indexedDB)].join());\n";
+  const std::vector<std::string> baseline = js_test::page_console_lines(kPage, "var mine = 1;\n" + report);
+  ASSERT_EQ(baseline.size(), 2u);
+  EXPECT_EQ(baseline[1], "object,function,function,[object IDBFactory]");
+  for (const char* name : {"WebAssembly", "TextDecoderStream", "IDBCursorWithValue", "indexedDB", "mine"})
+    EXPECT_NE(baseline[0].find(name), std::string::npos) << name;
+  const char* first_reaches[] = {
+      "typeof indexedDB",
+      "typeof IDBKeyRange",
+      "window.WebAssembly",
+      "'TransformStream' in self",
+      "self.hasOwnProperty('IDBIndex')",
+      "Object.getOwnPropertyDescriptor(window, 'IDBRequest')",
+      "Object.keys(globalThis)",
+      "delete window.nothing",
+      "(function () { return this; })().document",
+      "(function () { for (var k in window) return k; })()",
+      "indexedDB.open('db', 1)",
+  };
+  for (const char* reach : first_reaches) {
+    SCOPED_TRACE(reach);
+    EXPECT_EQ(js_test::page_console_lines(kPage, "var mine = 1;\nvoid (" + std::string(reach) + ");\n" + report),
+              baseline);
+  }
+  // A declaration of one of the names takes over from what the prelude made.
+  EXPECT_EQ(js_test::first_console_line(kPage, "var IDBFactory = 5; console.log(IDBFactory + ' ' + typeof IDBIndex)"),
+            "5 function");
+}
+
+TEST(WindowObject, ItsPreludesWaitForScriptAndAFrameStillSeesWhatTheyMake) {
+  // A page that never reaches for them leaves them uncompiled.
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    const std::vector<js::PageScript> scripts = {{std::nullopt, "document.body.id = 'x';"}};
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(dom::make_shared_document(html::parse_document(kPage)), scripts);
+    EXPECT_EQ(vm->deferred_preludes.size(), 3u);
+    EXPECT_TRUE(vm->globals.find("indexedDB") == vm->globals.end());
+    EXPECT_TRUE(vm->globals.find("WebAssembly") == vm->globals.end());
+  });
+  // A frame's script reads the page's built-ins before the page's script
+  // reached for any.
+  const std::vector<std::string> lines = js_test::page_console_lines(
+      "<!doctype html><body><iframe srcdoc=\"<script>console.log(typeof parent.IDBFactory + ' ' + "
+      "typeof WebAssembly + ' ' + typeof indexedDB + ' ' + typeof TransformStream)</script>\"></iframe>",
+      "1;");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "function object object function");
+}
+
 }  // namespace window_object_test

@@ -7,6 +7,7 @@
 // scalar counters and flags are plain words (one thread, no borrow to check).
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,7 +141,9 @@ struct VmThreadState {
   // Change tracking.
   uint64_t DOM_TREE_VERSION = 0;
   uint64_t DOM_MUTATION_COUNT = 0;
-  base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
+  // The newest attribute changes, oldest first; the front half goes when it
+  // is full, which a deque does without moving the rest.
+  base::ThreadCell<std::deque<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
   // Observers: every observe() in call order, one entry per (observer, node).
   std::vector<MutationRegistration> MUTATION_OBSERVERS;
   // Every intersection and resize observer that observes something, until
@@ -165,7 +168,7 @@ extern thread_local uint8_t& LAYOUT_FRESH;
 extern thread_local uint64_t& DOM_TREE_VERSION;
 extern thread_local uint64_t& DOM_MUTATION_COUNT;
 extern thread_local base::ThreadCell<InsertedScriptQueue>& INSERTED_SCRIPTS;
-extern thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES;
+extern thread_local base::ThreadCell<std::deque<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES;
 extern thread_local base::ThreadCell<std::string>& AUTHOR_CSS;
 
 // Removes a node's property; whether it was there.
