@@ -109,6 +109,26 @@ TEST(WindowObject, ScriptGlobalsAreItsPropertiesAsDeclaredOrAssigned) {
                {"delete window.NaN + ' ' + delete window.document + ' ' + typeof window.document", "false false object"}});
 }
 
+// `delete name` asks the scope that binds the name, as `delete window.name`
+// asks the window for a global.
+TEST(WindowObject, DeleteOfABareNameAnswersAsTheBindingThatHoldsIt) {
+  const std::string prelude =
+      "var v = 1; let l = 2; const k = 3; function f() {} made = 4; window.own = 5;\n"
+      "function local(p) { var q = 1; return [delete p, delete q, delete arguments, typeof q].join(); }\n"
+      "var scope = {a: 1};\n";
+  expect_each(kPage, prelude,
+              {{"[delete v, delete f, delete l, delete k, typeof v + typeof f + typeof l + typeof k].join()",
+                "false,false,false,false,numberfunctionnumbernumber"},
+               {"[delete made, typeof made, delete own, typeof own].join()", "true,undefined,true,undefined"},
+               {"[delete nothing_bound, delete NaN, delete undefined, delete document, typeof document].join()",
+                "true,false,false,false,object"},
+               {"[delete escape, typeof escape].join()", "true,undefined"},
+               {"local(1)", "false,false,false,number"},
+               {"(function () { with (scope) { return [delete a, 'a' in scope].join(); } })()", "true,false"},
+               {"(function () { var v = 1; return [delete v, typeof v, typeof window.v].join(); })()",
+                "false,number,number"}});
+}
+
 // HTML §8.1.8.2: the window and the document each have their own handler
 // slots; body and frameset carry the window's.
 TEST(WindowObject, ItsHandlerPropertiesAreApartFromTheDocuments) {
