@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "builtins/dom_hooks.h"
 #include "dom/binding_records.h"
 #include "dom/node_limits.h"
@@ -74,9 +75,12 @@ struct Registry {
   int pass_depth = 0;
 };
 
+thread_local std::shared_ptr<void>& t_registry = vm_thread_state().CUSTOM_ELEMENT_REGISTRY;
+
 Registry& registry() {
-  thread_local Registry r;
-  return r;
+  if (!t_registry) [[unlikely]]
+    t_registry = std::make_shared<Registry>();
+  return *static_cast<Registry*>(t_registry.get());
 }
 
 // HTML §4.13.2 "valid custom element name".
