@@ -192,9 +192,6 @@ struct VmThreadState {
   // Collections, attributes and forms.
   KeptCollectionMembers LIVE_COLLECTION_MEMBERS;
   double NEXT_COLLECTION_SERIAL = 0;
-  // Whether any Attr was handed out: until then an attribute's removal has
-  // no Attr to let go.
-  bool ATTRS_HANDED_OUT = false;
   ParsedRadioLosers PARSED_RADIO_LOSERS;
   // The custom-element registry's definitions and reaction queue, of a type
   // its file keeps to itself (dom/custom_elements.cpp); made on first use.

@@ -75,12 +75,17 @@ struct Registry {
   int pass_depth = 0;
 };
 
-thread_local std::shared_ptr<void>& t_registry = vm_thread_state().CUSTOM_ELEMENT_REGISTRY;
+// The thread's registry, found once: the bookkeeping of every change asks it
+// whether anything is defined.
+thread_local Registry* t_registry = nullptr;
 
 Registry& registry() {
-  if (!t_registry) [[unlikely]]
-    t_registry = std::make_shared<Registry>();
-  return *static_cast<Registry*>(t_registry.get());
+  if (!t_registry) [[unlikely]] {
+    std::shared_ptr<void>& held = vm_thread_state().CUSTOM_ELEMENT_REGISTRY;
+    if (!held) held = std::make_shared<Registry>();
+    t_registry = static_cast<Registry*>(held.get());
+  }
+  return *t_registry;
 }
 
 // HTML §4.13.2 "valid custom element name".

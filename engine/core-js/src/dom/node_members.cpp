@@ -2,7 +2,6 @@
 // document under the caller's shared borrow and makes fresh wrappers.
 #include "dom/node_members.h"
 
-#include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/class_list.h"
 #include "dom/constraint_validity.h"
@@ -258,8 +257,10 @@ Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& d
 
 constexpr std::string_view kAttrKeptPrefix = "__attr_node:";
 constexpr std::string_view kMapKeptAs = "__attributes_map";
-// Until an Attr is handed out the assignment path skips the look.
-thread_local bool& ATTRS_HANDED_OUT = vm_thread_state().ATTRS_HANDED_OUT;
+// Whether any Attr was handed out: until then an attribute's removal has
+// no Attr to let go, and the assignment path skips the look. A hint of the
+// thread, read on every attribute change, so a plain thread value.
+thread_local bool ATTRS_HANDED_OUT = false;
 
 std::string attr_kept_as(std::string_view key) {
   std::string slot(kAttrKeptPrefix);
