@@ -10,6 +10,7 @@
 #include "base/thread.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
+#include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
@@ -241,6 +242,26 @@ TEST(DomBindings, NodeCreationStopsAtTheDocumentLimit) {
             "B|RangeError: too many nodes in the document|RangeError: too many nodes in the document|"
             "RangeError: too many nodes in the document");
   EXPECT_EQ(doc->borrow()->size(), js::kMaxDocumentNodes);
+}
+
+// The thread's records are its own: a thread that starts sees the first
+// values, whatever another thread's page left in its records.
+TEST(DomBindings, EachThreadHasRecordsOfItsOwn) {
+  auto records = [] {
+    const std::vector<std::pair<std::string, std::string>> cookies = js::document_cookies();
+    return js::document_url() + " " + std::to_string(cookies.size());
+  };
+  std::string first, second, again;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::set_document_url("http://127.0.0.1/page");
+    js::store_cookie_entry({"a", "1"});
+    first = records();
+    base::run_with_stack(base::kEngineThreadStack, [&] { second = records(); });
+    again = records();
+  });
+  EXPECT_EQ(first, "http://127.0.0.1/page 1");
+  EXPECT_EQ(second, "about:blank 0");
+  EXPECT_EQ(again, first);
 }
 
 }  // namespace dom_bindings_test

@@ -294,6 +294,34 @@ TEST(NodeMembers, NamespacedElementsAndAttributes) {
 // normalize() drops empty Text nodes and merges runs, below the receiver
 // only and not into template contents; style reads and writes the style
 // attribute's declarations.
+// setAttribute: the name checked as an XML Name, lowercased on HTML
+// elements only, the value converted once; rewriting keeps the attribute's
+// place and a namespaced attribute of the same qualified name is the one set.
+TEST(NodeMembers, SetAttributeNamesAndValues) {
+  const std::string err = "function err(f) { try { f(); return 'ok' } catch (e) { return e.name } }";
+  expect_cases("<!doctype html><body><svg id=s></svg>",
+               {{(err + "; console.log(['a', '_a', 'a-b.c9', 'a:b', ':', 'é', '\\u00B7a', 'a\\u00B7', '1a', '-a', '.a', "
+                        "'a b', '', 'a\"', 'a\\u037E'].map(n => err(() => document.body.setAttribute(n, ''))).join())")
+                    .c_str(),
+                 "ok,ok,ok,ok,ok,ok,InvalidCharacterError,ok,InvalidCharacterError,InvalidCharacterError,"
+                 "InvalidCharacterError,InvalidCharacterError,InvalidCharacterError,InvalidCharacterError,"
+                 "InvalidCharacterError"},
+                {"var b = document.body, s = document.getElementById('s');"
+                 "b.setAttribute('DATA-X', 1); b.setAttribute('data-x', 2); s.setAttribute('viewBox', '0 0 1 1');"
+                 "console.log(b.getAttributeNames().join(), b.getAttribute('Data-X'), s.getAttributeNames().join())",
+                 "data-x 2 id,viewBox"},
+                {"var b = document.body; b.setAttribute('a', 'x'); b.setAttribute('z', 'y'); b.setAttribute('a', null);"
+                 "b.setAttribute('n', {toString() { return 'obj' }}); b.setAttribute('u');"
+                 "console.log(b.getAttributeNames().join(), b.getAttribute('a'), b.getAttribute('n'), b.getAttribute('u'))",
+                 "a,z,n,u null obj undefined"},
+                {"var d = document.createElement('div'); d.setAttributeNS('urn:a', 'p:q', '1'); d.setAttribute('p:q', '2');"
+                 "console.log(d.attributes.length, d.getAttributeNS('urn:a', 'q'), d.attributes[0].prefix)",
+                 "1 2 p"},
+                {"var b = document.body; b.setAttribute('x', '\\uD800y');"
+                 "console.log(b.getAttribute('x').length, b.getAttribute('x').charCodeAt(0).toString(16))",
+                 "2 fffd"}});
+}
+
 TEST(NodeMembers, NormalizeAndTheStyleDeclaration) {
   const std::string_view page =
       "<body><p id=p>a</p><template id=t>x</template><div id=d style=\"color: red; background: url('a;b')\">";

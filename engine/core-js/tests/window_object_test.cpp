@@ -109,6 +109,26 @@ TEST(WindowObject, ScriptGlobalsAreItsPropertiesAsDeclaredOrAssigned) {
                {"delete window.NaN + ' ' + delete window.document + ' ' + typeof window.document", "false false object"}});
 }
 
+// `delete name` asks the scope that binds the name, as `delete window.name`
+// asks the window for a global.
+TEST(WindowObject, DeleteOfABareNameAnswersAsTheBindingThatHoldsIt) {
+  const std::string prelude =
+      "var v = 1; let l = 2; const k = 3; function f() {} made = 4; window.own = 5;\n"
+      "function local(p) { var q = 1; return [delete p, delete q, delete arguments, typeof q].join(); }\n"
+      "var scope = {a: 1};\n";
+  expect_each(kPage, prelude,
+              {{"[delete v, delete f, delete l, delete k, typeof v + typeof f + typeof l + typeof k].join()",
+                "false,false,false,false,numberfunctionnumbernumber"},
+               {"[delete made, typeof made, delete own, typeof own].join()", "true,undefined,true,undefined"},
+               {"[delete nothing_bound, delete NaN, delete undefined, delete document, typeof document].join()",
+                "true,false,false,false,object"},
+               {"[delete escape, typeof escape].join()", "true,undefined"},
+               {"local(1)", "false,false,false,number"},
+               {"(function () { with (scope) { return [delete a, 'a' in scope].join(); } })()", "true,false"},
+               {"(function () { var v = 1; return [delete v, typeof v, typeof window.v].join(); })()",
+                "false,number,number"}});
+}
+
 // HTML §8.1.8.2: the window and the document each have their own handler
 // slots; body and frameset carry the window's.
 TEST(WindowObject, ItsHandlerPropertiesAreApartFromTheDocuments) {
@@ -194,6 +214,60 @@ TEST(WindowObject, HearsTheLoadEventWithTheDocumentAsTarget) {
   )");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "true true true");
+}
+
+// The object models the realm builds in script (WebAssembly's, the streams,
+// IndexedDB's) wait until script first reaches for them; however it does,
+// the globals and the window's listings read as if they had run at the start.
+TEST(WindowObject, WhatItsPreludesMakeIsThereHoweverScriptFirstReachesIt) {
+  const std::string report =
+      "console.log(Object.getOwnPropertyNames(window).join() + ' | ' + Object.keys(window).join());\n"
+      "console.log([typeof WebAssembly, typeof TransformStream, typeof IDBFactory, String(indexedDB)].join());\n";
+  const std::vector<std::string> baseline = js_test::page_console_lines(kPage, "var mine = 1;\n" + report);
+  ASSERT_EQ(baseline.size(), 2u);
+  EXPECT_EQ(baseline[1], "object,function,function,[object IDBFactory]");
+  for (const char* name : {"WebAssembly", "TextDecoderStream", "IDBCursorWithValue", "indexedDB", "mine"})
+    EXPECT_NE(baseline[0].find(name), std::string::npos) << name;
+  const char* first_reaches[] = {
+      "typeof indexedDB",
+      "typeof IDBKeyRange",
+      "window.WebAssembly",
+      "'TransformStream' in self",
+      "self.hasOwnProperty('IDBIndex')",
+      "Object.getOwnPropertyDescriptor(window, 'IDBRequest')",
+      "Object.keys(globalThis)",
+      "delete window.nothing",
+      "(function () { return this; })().document",
+      "(function () { for (var k in window) return k; })()",
+      "indexedDB.open('db', 1)",
+  };
+  for (const char* reach : first_reaches) {
+    SCOPED_TRACE(reach);
+    EXPECT_EQ(js_test::page_console_lines(kPage, "var mine = 1;\nvoid (" + std::string(reach) + ");\n" + report),
+              baseline);
+  }
+  // A declaration of one of the names takes over from what the prelude made.
+  EXPECT_EQ(js_test::first_console_line(kPage, "var IDBFactory = 5; console.log(IDBFactory + ' ' + typeof IDBIndex)"),
+            "5 function");
+}
+
+TEST(WindowObject, ItsPreludesWaitForScriptAndAFrameStillSeesWhatTheyMake) {
+  // A page that never reaches for them leaves them uncompiled.
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    const std::vector<js::PageScript> scripts = {{std::nullopt, "document.body.id = 'x';"}};
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(dom::make_shared_document(html::parse_document(kPage)), scripts);
+    EXPECT_EQ(vm->deferred_preludes.size(), 3u);
+    EXPECT_TRUE(vm->globals.find("indexedDB") == vm->globals.end());
+    EXPECT_TRUE(vm->globals.find("WebAssembly") == vm->globals.end());
+  });
+  // A frame's script reads the page's built-ins before the page's script
+  // reached for any.
+  const std::vector<std::string> lines = js_test::page_console_lines(
+      "<!doctype html><body><iframe srcdoc=\"<script>console.log(typeof parent.IDBFactory + ' ' + "
+      "typeof WebAssembly + ' ' + typeof indexedDB + ' ' + typeof TransformStream)</script>\"></iframe>",
+      "1;");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "function object object function");
 }
 
 }  // namespace window_object_test

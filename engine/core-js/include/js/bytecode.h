@@ -150,12 +150,14 @@ struct OpList final : Record {
 //            Store bit kStrictWrite: strict code, a name bound nowhere
 //            throws ReferenceError instead of becoming a global;
 //            SetIndex bit kAccessorKeyWrite: the key is an
-//            accessor key the front end made (a class's computed getter)
+//            accessor key the front end made (a class's computed getter);
+//            DeleteMember bit kDeleteBinding: `delete name` of sloppy code,
+//            the popped value unused, the binding that holds the name answers
 inline constexpr uint8_t kDeclareIfMissing = 1;
 // DeclareLet of a function declaration: at the top level of a script it
 // binds a var-like property of the global object.
 inline constexpr uint8_t kDeclareFunction = 2;
-inline constexpr uint8_t kAccessorKeyWrite = 1, kStrictWrite = 2;
+inline constexpr uint8_t kAccessorKeyWrite = 1, kStrictWrite = 2, kDeleteBinding = 4;
 inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3, kToString = 4,
                          kToPropertyKey = 5;
 // IterArr's small operand: 0 steps a value's iterator for a pattern; the

@@ -27,6 +27,11 @@ Value make_indexed_db_object();
 // the realm's `indexedDB` and puts the factory in its place.
 Completion run_indexed_db_prelude(Vm& vm);
 std::string_view indexed_db_prelude_text();
+// The globals the prelude makes, space separated: the factory and the
+// interfaces.
+inline constexpr std::string_view kIndexedDbPreludeGlobals =
+    "indexedDB IDBKeyRange IDBRequest IDBOpenDBRequest IDBDatabase IDBTransaction IDBVersionChangeEvent "
+    "IDBObjectStore IDBIndex IDBCursor IDBCursorWithValue IDBFactory";
 
 // Writes the thread's database map under (storage origin, "idb"); nothing
 // without a host or an origin.

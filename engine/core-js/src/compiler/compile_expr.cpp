@@ -219,6 +219,12 @@ struct Compiler::Impl {
         c.compile_expr(*x.as<expr::Index>().object);
         c.compile_expr(*x.as<expr::Index>().index);
         c.emit(op_small(OpCode::DeleteIndex, c.strict_code ? kStrictWrite : 0));
+      } else if (x.is<expr::Ident>() && !c.strict_code) {
+        // ECMA-262 §13.5.1.2 step 5: the scope that binds the name deletes it.
+        c.emit(op_of(OpCode::PushUndef));
+        Op del = op_text(OpCode::DeleteMember, x.as<expr::Ident>().name);
+        del.small = kDeleteBinding;
+        c.emit(std::move(del));
       } else {
         c.compile_expr(x);
         c.emit(op_of(OpCode::Pop));

@@ -74,7 +74,7 @@ thread_local uint8_t& LAYOUT_FRESH = vm_thread_state().LAYOUT_FRESH;
 thread_local uint64_t& DOM_TREE_VERSION = vm_thread_state().DOM_TREE_VERSION;
 thread_local uint64_t& DOM_MUTATION_COUNT = vm_thread_state().DOM_MUTATION_COUNT;
 thread_local base::ThreadCell<InsertedScriptQueue>& INSERTED_SCRIPTS = vm_thread_state().INSERTED_SCRIPTS;
-thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES =
+thread_local base::ThreadCell<std::deque<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES =
     vm_thread_state().ATTRIBUTE_CHANGES;
 thread_local base::ThreadCell<std::string>& AUTHOR_CSS = vm_thread_state().AUTHOR_CSS;
 
@@ -190,7 +190,10 @@ void queue_inserted_script(size_t node) { INSERTED_SCRIPTS.borrow_mut()->pending
 
 void note_started_script(size_t node) { INSERTED_SCRIPTS.borrow_mut()->started.push_back(node); }
 
-std::vector<std::pair<size_t, std::string>> attribute_change_list() { return *ATTRIBUTE_CHANGES.borrow(); }
+std::vector<std::pair<size_t, std::string>> attribute_change_list() {
+  auto changes = ATTRIBUTE_CHANGES.borrow();
+  return {changes->begin(), changes->end()};
+}
 
 void reset_page_bindings() {
   reset_text_selections();

@@ -7,6 +7,7 @@
 // scalar counters and flags are plain words (one thread, no borrow to check).
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "base/thread_cell.h"
 #include "dom/listener_registry.h"
 #include "js/dom_bindings.h"
+#include "js/event_objects.h"
 #include "js/input_delivery.h"
 #include "js/value.h"
 
@@ -119,6 +121,27 @@ struct ObserverRegistration {
   std::unordered_set<size_t> observed;  // the node keys of "__observed"
 };
 
+// The members of the live collection read last, kept until the tree
+// changes: a loop over c[i] up to c.length walks the tree once, not once a
+// read. Each collection carries a serial of its own, so a new collection at
+// a freed address never finds another's members.
+struct KeptCollectionMembers {
+  double serial = -1;
+  uint64_t tree_version = 0;
+  std::vector<size_t> ids;
+};
+
+// The radio buttons of a parsed document whose checked attribute a later
+// member of their group (in tree order) also carries: inserted before it,
+// each was unchecked when the later one came in. Worked out once a tree
+// version.
+struct ParsedRadioLosers {
+  const void* doc = nullptr;
+  uint64_t version = 0;
+  size_t size = 0;
+  std::unordered_set<size_t> losers;
+};
+
 struct VmThreadState {
   // Per-node state.
   base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
@@ -133,14 +156,19 @@ struct VmThreadState {
   base::ThreadCell<NodeBoxMap> NODE_BOXES;
   uint8_t LAYOUT_FRESH = 0;
   LayoutSeam RELAYOUT_CALLBACK;
-  // Page strings.
+  // Page strings: the page's URL, the author style text, the cookies
+  // document.cookie made (name and value, in the order first set).
+  base::ThreadCell<std::string> DOCUMENT_URL{std::in_place, "about:blank"};
   base::ThreadCell<std::string> AUTHOR_CSS;
+  base::ThreadCell<std::vector<std::pair<std::string, std::string>>> SCRIPT_COOKIES;
   std::optional<std::string> CURRENT_SCRIPT_TEXT;
   std::optional<std::string> CURRENT_SCRIPT_SRC;
   // Change tracking.
   uint64_t DOM_TREE_VERSION = 0;
   uint64_t DOM_MUTATION_COUNT = 0;
-  base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
+  // The newest attribute changes, oldest first; the front half goes when it
+  // is full, which a deque does without moving the rest.
+  base::ThreadCell<std::deque<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
   // Observers: every observe() in call order, one entry per (observer, node).
   std::vector<MutationRegistration> MUTATION_OBSERVERS;
   // Every intersection and resize observer that observes something, until
@@ -153,6 +181,25 @@ struct VmThreadState {
   base::ThreadCell<std::vector<AbortBinding>> ABORT_BINDINGS;
   uint64_t LISTENER_REMOVALS = 0;
   base::ThreadCell<std::vector<HandlerEntry>> EVENT_HANDLERS;
+  // Dispatch: set while an exception is reported (an error listener that
+  // throws is then only a console line); while set, the inputs whose
+  // checkedness a click's activation changed; set while a label hands its
+  // click on; the navigations clicks asked for, oldest first.
+  bool REPORTING_EXCEPTION = false;
+  std::vector<size_t>* CHECKEDNESS_LOG = nullptr;
+  bool FORWARDING_LABEL_CLICK = false;
+  std::vector<std::string> NAVIGATION_REQUESTS;
+  // Collections, attributes and forms.
+  KeptCollectionMembers LIVE_COLLECTION_MEMBERS;
+  double NEXT_COLLECTION_SERIAL = 0;
+  ParsedRadioLosers PARSED_RADIO_LOSERS;
+  // The custom-element registry's definitions and reaction queue, of a type
+  // its file keeps to itself (dom/custom_elements.cpp); made on first use.
+  std::shared_ptr<void> CUSTOM_ELEMENT_REGISTRY;
+  // Script sources: the embedder's fetcher of external scripts and how
+  // many sources it loaded.
+  ScriptFetcher SCRIPT_FETCHER = nullptr;
+  size_t SOURCES_LOADED = 0;
 };
 
 // This thread's records, made on first use and dropped when the thread ends.
@@ -165,7 +212,7 @@ extern thread_local uint8_t& LAYOUT_FRESH;
 extern thread_local uint64_t& DOM_TREE_VERSION;
 extern thread_local uint64_t& DOM_MUTATION_COUNT;
 extern thread_local base::ThreadCell<InsertedScriptQueue>& INSERTED_SCRIPTS;
-extern thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES;
+extern thread_local base::ThreadCell<std::deque<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES;
 extern thread_local base::ThreadCell<std::string>& AUTHOR_CSS;
 
 // Removes a node's property; whether it was there.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "builtins/dom_hooks.h"
 #include "dom/binding_records.h"
 #include "dom/node_limits.h"
@@ -74,9 +75,17 @@ struct Registry {
   int pass_depth = 0;
 };
 
+// The thread's registry, found once: the bookkeeping of every change asks it
+// whether anything is defined.
+thread_local Registry* t_registry = nullptr;
+
 Registry& registry() {
-  thread_local Registry r;
-  return r;
+  if (!t_registry) [[unlikely]] {
+    std::shared_ptr<void>& held = vm_thread_state().CUSTOM_ELEMENT_REGISTRY;
+    if (!held) held = std::make_shared<Registry>();
+    t_registry = static_cast<Registry*>(held.get());
+  }
+  return *t_registry;
 }
 
 // HTML §4.13.2 "valid custom element name".

@@ -45,12 +45,29 @@ std::string attribute_name(const dom::Document& doc, size_t node, std::string na
 // DOM "get an attribute by name": the key of the first attribute whose
 // qualified name is `name` ("xlink:href" is keyed "xlink href", an
 // unprefixed namespaced one " name").
+std::string spaced_attribute_key(std::string_view name) {
+  std::string spaced(name);
+  if (const size_t colon = name.find(':'); colon != std::string::npos) spaced[colon] = ' ';
+  else spaced.insert(spaced.begin(), ' ');
+  return spaced;
+}
+
 std::optional<std::string> attribute_key(const dom::Document& doc, size_t node, const std::string& name) {
   if (doc.get_attribute_exact(node, name)) return name;
-  std::string spaced = name;
-  if (const size_t colon = name.find(':'); colon != std::string::npos) spaced[colon] = ' ';
-  else spaced = ' ' + name;
+  std::string spaced = spaced_attribute_key(name);
   if (doc.get_attribute_exact(node, spaced)) return spaced;
+  return std::nullopt;
+}
+
+// The text of an argument: a well-formed string as it stands, anything else
+// through its conversion into `out`.
+std::optional<Completion> argument_text(const Value& v, std::string& out, std::string_view& text) {
+  if (v.is_str() && v.str_data()->well_formed()) {
+    text = v.str();
+    return std::nullopt;
+  }
+  if (std::optional<Completion> thrown = text_of_arg(v, out)) return thrown;
+  text = out;
   return std::nullopt;
 }
 
@@ -79,26 +96,50 @@ Completion invalid_name_error() {
 
 Completion set_attribute_native(const Value& self, const Value* args, size_t argc) {
   if (!is_element_wrapper(self)) return Completion::normal(Value());
-  const std::string given = name_argument(args, argc);
+  std::string given_text;
+  std::string_view given = "undefined";
+  if (argc) {
+    if (args[0].is_str()) {
+      given = args[0].str();
+    } else {
+      given_text = args[0].to_string();
+      given = given_text;
+    }
+  }
   // DOM setAttribute: the name must match XML's Name production.
   if (!is_xml_name(given)) return invalid_name_error();
-  std::string value = "undefined";
+  std::string value_text;
+  std::string_view value = "undefined";
   if (argc > 1)
-    if (std::optional<Completion> thrown = text_of_arg(args[1], value)) return *thrown;
-  std::string key;
+    if (std::optional<Completion> thrown = argument_text(args[1], value_text, value)) return *thrown;
+  const size_t node = self.dom_node();
+  // HTML elements of an HTML document take the name lowercased; the key is
+  // that name, or the spaced key of a namespaced attribute of the same
+  // qualified name (DOM "get an attribute by name").
+  std::string lowered, spaced;
+  std::string_view key = given;
   std::optional<std::string> old;
   {
     auto d = self.dom_document()->borrow_mut();
-    const std::string name = attribute_name(*d, self.dom_node(), given);
-    key = attribute_key(*d, self.dom_node(), name).value_or(name);
-    old = d->exchange_attribute_value_exact(self.dom_node(), key, value);
+    const dom::ElementData* e = d->node(node).element();
+    if (e && e->ns == dom::kHtmlNamespace && std::ranges::any_of(given, [](char c) { return base::is_ascii_upper(c); })) {
+      lowered = base::to_ascii_lower(given);
+      key = lowered;
+    }
+    old = d->exchange_attribute_value_exact(node, key, value);
     if (!old) {
-      if (attribute_limit_reached(*d, self.dom_node())) return attribute_limit_error();
-      d->set_attribute_exact(self.dom_node(), key, value);
+      spaced = spaced_attribute_key(key);
+      old = d->exchange_attribute_value_exact(node, spaced, value);
+      if (old) {
+        key = spaced;
+      } else {
+        if (attribute_limit_reached(*d, node)) return attribute_limit_error();
+        d->set_attribute_exact(node, key, value);
+      }
     }
   }
-  note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
-  if (key == "src") media_src_written(self.dom_document(), self.dom_node(), value);
+  note_attribute_change(self.dom_document(), node, key, std::move(old));
+  if (key == "src") media_src_written(self.dom_document(), node, value);
   return Completion::normal(Value());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
@@ -38,7 +39,7 @@ enum class Phase : uint8_t { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3
 
 // Set while an exception is being reported, so an error listener that
 // throws is only a console line.
-thread_local bool t_reporting_exception = false;
+thread_local bool& t_reporting_exception = vm_thread_state().REPORTING_EXCEPTION;
 
 bool slot_is_true(const Value& event, std::string_view key) {
   std::optional<Value> v = get_own(event, key);
@@ -159,7 +160,7 @@ std::optional<size_t> activation_target(const dom::SharedDocument& handle, const
 }
 
 // While set, the inputs whose checkedness a click's activation changed.
-thread_local std::vector<size_t>* t_checkedness_log = nullptr;
+thread_local std::vector<size_t>*& t_checkedness_log = vm_thread_state().CHECKEDNESS_LOG;
 
 struct PreActivation {
   size_t node = 0;
@@ -276,9 +277,9 @@ std::optional<size_t> form_owner(const dom::Document& doc, size_t node) {
 
 // Set while a label hands its click on, so labels nested in labels do
 // not hand it on again.
-thread_local bool t_forwarding_label_click = false;
+thread_local bool& t_forwarding_label_click = vm_thread_state().FORWARDING_LABEL_CLICK;
 
-thread_local std::vector<std::string> t_navigation_requests;
+thread_local std::vector<std::string>& t_navigation_requests = vm_thread_state().NAVIGATION_REQUESTS;
 
 // Past this many unread requests the oldest ones go.
 constexpr size_t kMaxNavigationRequests = 64;

@@ -309,6 +309,10 @@ Value window_scroll_native(std::string_view name) {
 Value read_geometry_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                            std::string_view name) {
   if (!doc.contains(node) || name.size() < 6 || name.size() > 21) return Value();
+  // Every name below starts so: one test turns the others away.
+  if (!name.starts_with("scroll") && !name.starts_with("offset") && !name.starts_with("client") &&
+      !name.starts_with("getB") && !name.starts_with("getC"))
+    return Value();
   const bool element = doc.node(node).is_element();
   if (name == "scrollTop" || name == "scrollLeft") {
     if (!element && node != doc.root()) return Value();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
 #include "dom/node_members.h"
@@ -30,17 +31,8 @@ size_t collection_member_count(const Value& collection);
 const std::vector<size_t>& live_collection_ids(const Value& collection, std::optional<Value>& root);
 Value next_collection_serial();
 
-// The members of the collection read last, kept until the tree changes: a
-// loop over c[i] up to c.length walks the tree once, not once a read. Each
-// collection carries a serial of its own, so a new collection at a freed
-// address never finds another's members.
-struct KeptMembers {
-  double serial = -1;
-  uint64_t tree_version = 0;
-  std::vector<size_t> ids;
-};
-thread_local KeptMembers KEPT_MEMBERS;
-thread_local double NEXT_COLLECTION_SERIAL = 0;
+thread_local KeptCollectionMembers& KEPT_MEMBERS = vm_thread_state().LIVE_COLLECTION_MEMBERS;
+thread_local double& NEXT_COLLECTION_SERIAL = vm_thread_state().NEXT_COLLECTION_SERIAL;
 
 constexpr std::string_view kSerialSlot = "__coll_serial__";
 

@@ -71,7 +71,7 @@ void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::str
     auto changes = ATTRIBUTE_CHANGES.borrow_mut();
     if (changes->size() >= kMaxKeptAttributeChanges)
       changes->erase(changes->begin(), changes->begin() + static_cast<std::ptrdiff_t>(kMaxKeptAttributeChanges / 2));
-    changes->emplace_back(node, std::string(name));
+    changes->emplace_back(node, name);
   }
   if (name.starts_with("on")) note_handler_attribute(doc, node, name);
   let_go_of_removed_attr(doc, node, name, old_value);

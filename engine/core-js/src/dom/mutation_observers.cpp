@@ -24,7 +24,9 @@ namespace js {
 namespace {
 
 // Every observe() in call order; one entry per (observer, node).
-std::vector<MutationRegistration>& registrations() { return vm_thread_state().MUTATION_OBSERVERS; }
+// Asked on every change of the document: the record is found once a thread.
+thread_local std::vector<MutationRegistration>& t_registrations = vm_thread_state().MUTATION_OBSERVERS;
+std::vector<MutationRegistration>& registrations() { return t_registrations; }
 
 bool same_observer(const Value& a, const Value& b) { return a.is_object() && b.is_object() && a.cell() == b.cell(); }
 

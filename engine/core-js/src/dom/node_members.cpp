@@ -258,7 +258,8 @@ Value make_attr_object(const dom::SharedDocument& handle, const dom::Document& d
 constexpr std::string_view kAttrKeptPrefix = "__attr_node:";
 constexpr std::string_view kMapKeptAs = "__attributes_map";
 // Whether any Attr was handed out: until then an attribute's removal has
-// no Attr to let go, and the assignment path skips the look.
+// no Attr to let go, and the assignment path skips the look. A hint of the
+// thread, read on every attribute change, so a plain thread value.
 thread_local bool ATTRS_HANDED_OUT = false;
 
 std::string attr_kept_as(std::string_view key) {

@@ -118,6 +118,16 @@ bool is_text_member(std::string_view name) {
   return false;
 }
 
+// The members scripts write most, each the text of one attribute with no
+// other effect: a string goes straight there (the same outcome as the
+// general path below, without its tests of every other name).
+std::string_view plain_text_attribute(std::string_view name, bool is_document) {
+  if (name == "id") return "id";
+  if (name == "className") return "class";
+  if (name == "title" && !is_document) return "title";
+  return {};
+}
+
 }  // namespace
 
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) {
@@ -139,6 +149,9 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
   }
   if (in_range) {
+    if (v.is_str())
+      if (std::string_view attribute = plain_text_attribute(name, is_document); !attribute.empty())
+        return set_content_attribute(doc, node, attribute, v.str());
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
     if (std::optional<Completion> done = write_scroll_member(doc, node, name, v)) return *done;

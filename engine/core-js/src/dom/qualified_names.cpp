@@ -2,6 +2,8 @@
 // Namespaces in XML 1.0 §3, checked code point by code point.
 #include "dom/qualified_names.h"
 
+#include <array>
+
 #include "base/utf8.h"
 #include "js/builtins.h"
 
@@ -13,7 +15,7 @@ constexpr std::string_view kXmlNamespaceUri = "http://www.w3.org/XML/1998/namesp
 constexpr std::string_view kXmlnsNamespaceUri = "http://www.w3.org/2000/xmlns/";
 
 // NameStartChar without ':'.
-bool is_name_start(char32_t c) {
+constexpr bool is_name_start(char32_t c) {
   return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
          (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
          (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
@@ -21,10 +23,18 @@ bool is_name_start(char32_t c) {
          (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool is_name_char(char32_t c) {
+constexpr bool is_name_char(char32_t c) {
   return is_name_start(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
+
+// What each ASCII code point may be: 1 a name's start (and the rest of
+// it), 2 the rest only; ':' is neither, asked apart.
+constexpr auto kAsciiNameClass = [] {
+  std::array<uint8_t, 128> classes{};
+  for (char32_t c = 0; c < 128; ++c) classes[c] = c == ':' ? 0 : is_name_start(c) ? 1 : is_name_char(c) ? 2 : 0;
+  return classes;
+}();
 
 // Name when colons count as name characters, NCName when they do not.
 bool matches_name(std::string_view text, bool colons) {
@@ -32,7 +42,15 @@ bool matches_name(std::string_view text, bool colons) {
   size_t pos = 0;
   bool first = true;
   while (pos < text.size()) {
-    const char32_t c = base::utf8_next(text, pos);
+    // Names are nearly always ASCII: a byte below 0x80 is its own code point.
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80 && byte != ':') {
+      ++pos;
+      if (kAsciiNameClass[byte] == 0 || (first && kAsciiNameClass[byte] != 1)) return false;
+      first = false;
+      continue;
+    }
+    const char32_t c = byte < 0x80 ? text[pos++] : base::utf8_next(text, pos);
     const bool ok = c == ':' ? colons : first ? is_name_start(c) : is_name_char(c);
     if (!ok) return false;
     first = false;

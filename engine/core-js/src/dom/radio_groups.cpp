@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "js/dom_bindings.h"
 
@@ -69,17 +70,7 @@ std::vector<size_t> radio_group_others(const dom::Document& doc, size_t node) {
 
 namespace {
 
-// The radio buttons of the document whose checked attribute a later member
-// of their group (in tree order) also carries: inserted before it, each was
-// unchecked when the later one came in. Worked out once a tree version.
-struct ParsedLosers {
-  const void* doc = nullptr;
-  uint64_t version = 0;
-  size_t size = 0;
-  std::unordered_set<size_t> losers;
-};
-
-thread_local ParsedLosers t_parsed_losers;
+thread_local ParsedRadioLosers& t_parsed_losers = vm_thread_state().PARSED_RADIO_LOSERS;
 
 void find_parsed_losers(const dom::Document& doc, std::unordered_set<size_t>& losers) {
   // The last checked member seen of each (form owner, name) group.
@@ -108,7 +99,7 @@ void find_parsed_losers(const dom::Document& doc, std::unordered_set<size_t>& lo
 }  // namespace
 
 bool checked_attribute_overridden(const dom::Document& doc, size_t node) {
-  ParsedLosers& memo = t_parsed_losers;
+  ParsedRadioLosers& memo = t_parsed_losers;
   if (memo.doc != &doc || memo.version != dom_tree_version() || memo.size != doc.size()) {
     memo.doc = &doc;
     memo.version = dom_tree_version();

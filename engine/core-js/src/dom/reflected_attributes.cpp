@@ -411,7 +411,7 @@ std::optional<size_t> document_dir_target(const dom::Document& doc, size_t node,
 }  // namespace
 
 Completion set_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
-                                 const std::string& text) {
+                                 std::string_view text) {
   std::optional<std::string> old;
   {
     auto d = doc->borrow_mut();

@@ -27,7 +27,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
 // The content attribute set to the text, or removed, with the change made
 // known; a new name past the element's attribute bound throws.
 Completion set_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
-                                 const std::string& text);
+                                 std::string_view text);
 Completion remove_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute);
 
 }  // namespace js

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "dom/binding_records.h"
 #include "js/document_state.h"
 #include "js/event_objects.h"
 #include "security/digest.h"
@@ -16,8 +17,8 @@ namespace js {
 
 namespace {
 
-thread_local ScriptFetcher t_script_fetcher = nullptr;
-thread_local size_t t_sources_loaded = 0;
+thread_local ScriptFetcher& t_script_fetcher = vm_thread_state().SCRIPT_FETCHER;
+thread_local size_t& t_sources_loaded = vm_thread_state().SOURCES_LOADED;
 
 base::Result<std::string> decode_data_url(std::string_view text) {
   std::string_view rest = text.substr(5);

@@ -139,7 +139,19 @@ std::vector<std::string> script_made_window_keys(const dom::SharedDocument& doc)
 
 }  // namespace
 
+namespace {
+
+// What the realm's deferred preludes make is the window's too: they run
+// before script reads, writes, deletes or lists the window's members.
+void run_window_preludes() {
+  if (Vm* vm = current_vm(); vm && !vm->deferred_preludes.empty()) [[unlikely]]
+    run_deferred_preludes(*vm);
+}
+
+}  // namespace
+
 bool delete_window_own_property(const dom::SharedDocument& doc, std::string_view name) {
+  run_window_preludes();
   if (delete_node_expando(doc, kWindowNode, name)) return true;
   if (is_fixed_window_member(name)) return false;
   Vm* vm = current_vm();
@@ -158,12 +170,14 @@ bool delete_window_own_property(const dom::SharedDocument& doc, std::string_view
 }
 
 std::vector<std::string> window_own_keys(const dom::SharedDocument& doc) {
+  run_window_preludes();
   std::vector<std::string> keys = present_window_members(doc);
   for (std::string& k : script_made_window_keys(doc)) keys.push_back(std::move(k));
   return keys;
 }
 
 std::vector<std::string> window_own_property_names(const dom::SharedDocument& doc) {
+  run_window_preludes();
   std::vector<std::string> names;
   std::unordered_set<std::string> listed;
   auto add = [&](std::string_view name) {
@@ -192,6 +206,7 @@ std::vector<std::string> window_own_property_names(const dom::SharedDocument& do
 }
 
 std::optional<WindowPropertyShape> window_property_shape(const dom::SharedDocument& doc, std::string_view name) {
+  run_window_preludes();
   if (window_own_property(doc, name)) return WindowPropertyShape{true, true, true};
   Vm* vm = current_vm();
   if (!vm) return std::nullopt;
@@ -210,6 +225,7 @@ std::optional<WindowPropertyShape> window_property_shape(const dom::SharedDocume
 }
 
 Value get_window_property(const dom::SharedDocument& doc, std::string_view name) {
+  run_window_preludes();
   const size_t root = root_of(doc);
   if (name == "document") return Value::new_dom_node(doc, root);
   if (name == "window" || name == "self" || name == "globalThis") return Value::new_window(doc, root);
@@ -229,6 +245,7 @@ Value get_window_property(const dom::SharedDocument& doc, std::string_view name)
 }
 
 Completion set_window_property(const dom::SharedDocument& doc, std::string_view name, const Value& v) {
+  run_window_preludes();
   if (is_handler_name(doc, name)) {
     event_handler_idl_set(doc, kWindowNode, name, v);
     return Completion::normal(Value());

@@ -33,5 +33,10 @@ std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches);
 Completion write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
 // The same outside with bodies and eval code (no scope there can throw).
 bool write_cached_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
+// `delete name` of sloppy code (ECMA-262 §13.5.1.2 step 5): a with object
+// deletes its property; a declared binding stays (false); a global answers
+// as the global object's property does, a top-level let or const staying;
+// a name bound nowhere is true.
+Completion delete_binding(Vm& vm, Env* env, std::string_view name);
 
 }  // namespace js

@@ -1407,6 +1407,11 @@ L_SetMember: {
 }
 L_DeleteMember:
 L_DeleteIndex: {
+  if (ops[pc].op == OpCode::DeleteMember && (ops[pc].small & kDeleteBinding)) [[unlikely]] {
+    r.pop();
+    PUSH_OR_THROW(delete_binding(*this, r.env.get(), ops[pc].name()));
+    RELOAD_NEXT();
+  }
   std::string key;
   if (ops[pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
   else key = ops[pc].name();

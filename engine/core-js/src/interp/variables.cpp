@@ -105,6 +105,27 @@ Completion write_through_scopes(Vm& vm, Env* env, std::string_view name, const V
 
 }  // namespace
 
+Completion delete_binding(Vm& vm, Env* env, std::string_view name) {
+  for (Env* e = env; e; e = e->parent.get()) {
+    if (e->is_with) {
+      Completion binds = with_object_binds(vm, e->with_object, name);
+      if (binds.thrown) return binds;
+      if (binds.value.to_boolean()) return delete_member(e->with_object, name);
+    }
+    if (e->own_binding(name)) return Completion::normal(Value::boolean(false));
+  }
+  // A top-level let or const is a binding of the global scope, not a
+  // property of the global object (ECMA-262 §9.1.1.4.7 step 3).
+  if (const ScriptGlobalNote* note = vm.globals.script_name(name); note && note->made_by == ScriptGlobal::Lexical)
+    return Completion::normal(Value::boolean(false));
+  auto global = vm.globals.find("globalThis");
+  if (global == vm.globals.end()) return Completion::normal(Value::boolean(vm.globals.find(name) == vm.globals.end()));
+  const Value object = global->second;
+  Completion c = delete_member(object, name);
+  if (!c.thrown && c.value.to_boolean() && !drop_deleted_global(vm, object, name)) c.value = Value::boolean(false);
+  return c;
+}
+
 uint64_t next_global_property_serial() {
   static thread_local uint64_t serial = 0;
   return ++serial;

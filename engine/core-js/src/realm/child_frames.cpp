@@ -212,6 +212,9 @@ class RealmSwitch {
     FrameTable& t = table();
     previous_ = t.running;
     if (previous_ == target_) return;
+    // A frame's realm reads the page's built-ins through the page's
+    // bindings: what the page's deferred preludes make is there first.
+    if (!previous_ && !vm_.deferred_preludes.empty()) run_deferred_preludes(vm_);
     switched_ = true;
     if (previous_) trade_realm(vm_, previous_, false);
     if (target_) {

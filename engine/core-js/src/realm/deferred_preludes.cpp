@@ -26,7 +26,9 @@ void defer_prelude(Vm& vm, std::function<void(Vm&)> run, std::string_view names)
 }
 
 void run_deferred_preludes(Vm& vm) {
-  if (vm.deferred_preludes.empty()) return;
+  // While a frame's realm holds the Vm's bindings the page's preludes wait:
+  // what they make belongs to the page.
+  if (vm.deferred_preludes.empty() || vm.outer_globals) return;
   // Taken out first: what a prelude reads does not start the preludes again.
   std::vector<Vm::DeferredPrelude> preludes = std::exchange(vm.deferred_preludes, {});
   const uint64_t steps = vm.steps, limit = std::exchange(vm.step_limit, 0);

@@ -1,6 +1,8 @@
 // The thread's document URL, history list and cookie list.
 #include "js/document_state.h"
 
+#include "dom/binding_records.h"
+
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/object.h"
@@ -12,14 +14,12 @@ namespace js {
 
 namespace {
 
+// The history list; the URL and the cookies are records of the thread's
+// VmThreadState.
 struct DocumentState {
-  std::string url = "about:blank";
-  BorrowState url_borrow;
   std::vector<HistoryEntry> history;
   uint64_t history_index = 0;
   BorrowState history_borrow;
-  std::vector<std::pair<std::string, std::string>> cookies;
-  BorrowState cookie_borrow;
 };
 
 DocumentState& state() {
@@ -32,17 +32,9 @@ DocumentState& state() {
 
 }  // namespace
 
-std::string document_url() {
-  DocumentState& s = state();
-  ReadBorrow reading(s.url_borrow);
-  return s.url;
-}
+std::string document_url() { return *vm_thread_state().DOCUMENT_URL.borrow(); }
 
-void set_document_url(std::string url) {
-  DocumentState& s = state();
-  WriteBorrow writing(s.url_borrow);
-  s.url = std::move(url);
-}
+void set_document_url(std::string url) { *vm_thread_state().DOCUMENT_URL.borrow_mut() = std::move(url); }
 
 void history_reset(std::string url) {
   DocumentState& s = state();
@@ -114,9 +106,8 @@ Value history_go_to_entry(uint64_t index) {
 }
 
 void store_cookie_entry(const ParsedCookie& cookie) {
-  DocumentState& s = state();
-  WriteBorrow writing(s.cookie_borrow);
-  auto& list = s.cookies;
+  auto cookies = vm_thread_state().SCRIPT_COOKIES.borrow_mut();
+  auto& list = *cookies;
   if (cookie.remove) {
     std::erase_if(list, [&](const auto& entry) { return entry.first == cookie.name; });
     return;
@@ -130,11 +121,7 @@ void store_cookie_entry(const ParsedCookie& cookie) {
   list.emplace_back(cookie.name, cookie.value);
 }
 
-std::vector<std::pair<std::string, std::string>> document_cookies() {
-  DocumentState& s = state();
-  ReadBorrow reading(s.cookie_borrow);
-  return s.cookies;
-}
+std::vector<std::pair<std::string, std::string>> document_cookies() { return *vm_thread_state().SCRIPT_COOKIES.borrow(); }
 
 void settle_with_done(const Value& bookkeeping, const Value& promise, bool fulfil, const Value& v) {
   if (bookkeeping.is_object()) set_property(bookkeeping, "done", Value::boolean(true));

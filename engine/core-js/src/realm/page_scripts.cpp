@@ -217,6 +217,36 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
   }
 }
 
+// The object models a realm builds in script (WebAssembly's, the streams
+// the native ReadableStream lacks, IndexedDB's) are most of an empty page's
+// start, and few pages use them: each is compiled when script first reaches
+// for a global it makes or for the window itself, in this order, as they
+// would have run at the start. A throw in one is the page's console line.
+// Until then the realm holds no `indexedDB`, so a read of it misses and runs
+// the preludes; IndexedDB's takes its natives from a fresh binding as it
+// would have at the start.
+void report_prelude_throw(const Completion& c) {
+  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+}
+
+void defer_page_preludes(Vm& vm) {
+  defer_prelude(vm, [](Vm& realm) { report_prelude_throw(run_wasm_prelude(realm)); }, kWasmPreludeGlobals);
+  // The streams prelude may start in the middle of the page's code: it runs
+  // on a code vector of its own.
+  defer_prelude(
+      vm,
+      [](Vm& realm) { report_prelude_throw(compile_and_run(realm, streams_prelude_text(), Env::new_root())); },
+      kStreamsPreludeGlobals);
+  vm.globals.erase("indexedDB");
+  defer_prelude(
+      vm,
+      [](Vm& realm) {
+        realm.globals.insert_or_assign(BindingKey("indexedDB"), make_indexed_db_object());
+        report_prelude_throw(run_indexed_db_prelude(realm));
+      },
+      kIndexedDbPreludeGlobals);
+}
+
 // The prelude runs on the realm's code vector without being noted as a
 // script of the page, so the debugger neither stops in it nor lists it.
 void run_prelude(Vm& vm, const PageRunOptions& options) {
@@ -339,11 +369,8 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
     const size_t root = doc->borrow()->root();
     bind_document_window_names(vm->globals, doc, Value::new_window(doc, root), Value::new_window(doc, root));
   }
-  // WebAssembly's prelude comes first: a throw in it is the page's console line.
-  if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-  if (Completion c = run_streams_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-  if (Completion c = run_storage_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-  if (Completion c = run_indexed_db_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  report_prelude_throw(run_storage_prelude(*vm));
+  defer_page_preludes(*vm);
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
   // From here on the globals script makes are the page's own (the window's
