@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -187,9 +189,19 @@ TEST_F(LengthTest, FontSizes) {
       {"12px", 20, 12},       {"1in", 20, 96},       {"10vw", 20, 80},      {"bold", 20, 20},
       {"2ex", 20, 20},        {"1vmin", 20, 20},     {"calc(1em + 2px)", 20, 22}, {"calc(bad)", 20, 20},
       {"%", 20, 20},          {"5", 20, 20},         {" 14px ", 20, 14},    {"xpx", 20, 20},
+      {"10PX", 20, 10},       {"0px", 20, 0},        {"-0px", 20, 0},       {"1e2px", 20, 100},
+      {"72pt", 20, 96},       {"-3px", 20, -3},      {"0.0", 20, 20},       {"1px 2px", 20, 20},
   };
-  for (const Case& c : cases)
-    EXPECT_NEAR(layout::length_px(c.value, c.parent), c.expected, 1e-4f) << c.value.value_or("(absent)");
+  for (const Case& c : cases) {
+    const float by_text = layout::length_px(c.value, c.parent);
+    EXPECT_NEAR(by_text, c.expected, 1e-4f) << c.value.value_or("(absent)");
+    // A style's own font size read through its parsed form gives the same bits.
+    css::ComputedStyle style;
+    if (c.value) style.props.set(css::PropertyId::kFontSize, *c.value);
+    for (int read = 0; read < 2; ++read)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(layout::font_size_px(style, c.parent)), std::bit_cast<std::uint32_t>(by_text))
+          << c.value.value_or("(absent)");
+  }
 }
 
 css::ComputedStyle style_with(std::initializer_list<std::pair<const char*, const char*>> props) {

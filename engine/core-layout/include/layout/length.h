@@ -52,6 +52,9 @@ std::optional<float> eval_calc(std::string_view text, float em_base, float perce
 std::optional<float> calc_unit_px(float number, std::string_view unit);
 // The used font size from a font-size value and the parent's used size.
 float length_px(std::optional<std::string_view> value, float parent);
+// The same for a style's own "font-size": a px size (what the cascade leaves
+// most often) comes from the parsed form kept beside the text.
+float font_size_px(const css::ComputedStyle& style, float parent);
 
 // The per-side longhand of a box property: "margin-top", "border-left-width"...
 std::optional<std::string_view> side_value(const css::ComputedStyle& style, std::string_view property,

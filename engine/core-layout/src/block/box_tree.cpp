@@ -87,7 +87,9 @@ std::optional<LayoutBox> element_content(const dom::Document& doc, dom::NodeId n
   return element_content_at(BoxBuild{doc, styles}, node, mode, 1);
 }
 
-void append_child_box(LayoutBox& parent, LayoutBox child) {
+void append_child_box(LayoutBox& parent, const LayoutBox& child) { append_child_box(parent, LayoutBox(child)); }
+
+void append_child_box(LayoutBox& parent, LayoutBox&& child) {
   if (parent.kind != BoxKind::Block || child.kind != BoxKind::Inline) {
     parent.children.push_back(std::move(child));
     return;
