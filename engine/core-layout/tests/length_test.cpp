@@ -191,6 +191,7 @@ TEST_F(LengthTest, FontSizes) {
       {"%", 20, 20},          {"5", 20, 20},         {" 14px ", 20, 14},    {"xpx", 20, 20},
       {"10PX", 20, 10},       {"0px", 20, 0},        {"-0px", 20, 0},       {"1e2px", 20, 100},
       {"72pt", 20, 96},       {"-3px", 20, -3},      {"0.0", 20, 20},       {"1px 2px", 20, 20},
+      {"007px", 20, 7},       {"999999px", 20, 999999}, {"16777217px", 20, 16777216}, {"1.5px", 20, 1.5f},
   };
   for (const Case& c : cases) {
     const float by_text = layout::length_px(c.value, c.parent);

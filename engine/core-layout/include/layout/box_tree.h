@@ -33,6 +33,8 @@ std::optional<LayoutBox> element_content(const dom::Document& doc, dom::NodeId n
                                          std::uint8_t mode);
 // Appends with anonymous wrapping: Inline children of a Block go into an Anonymous box.
 void append_child_box(LayoutBox& parent, LayoutBox&& child);
+// A new empty child of `kind`, placed where append_child_box would place one.
+LayoutBox& append_child_slot(LayoutBox& parent, BoxKind kind);
 void append_child_box(LayoutBox& parent, const LayoutBox& child);
 // Numbers the subtree in pre-order from `counter`; returns the next free number.
 std::uint32_t number_boxes(LayoutBox& box, std::uint32_t counter);

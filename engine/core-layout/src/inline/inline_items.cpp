@@ -228,9 +228,11 @@ void take_pending_space(const WalkContext& ctx, InlineItem& item) {
   ctx.pending_run.reset();
 }
 
-InlineItem text_item(const TextStyle& ts, std::optional<NodeId> node, const LayoutBox& box, float font,
-                     std::string text, const TextMeasure& measure) {
-  InlineItem item;
+// Fills a new item in place at the end of `out`: a word's item is the most
+// numerous one, and building it where it stays saves a move per word.
+InlineItem& text_item(std::vector<InlineItem>& out, const TextStyle& ts, std::optional<NodeId> node,
+                      const LayoutBox& box, float font, std::string text, const TextMeasure& measure) {
+  InlineItem& item = out.emplace_back();
   item.node = node;
   item.owner = box.inline_containing_block.as_optional();
   item.family = ts.family;
@@ -267,11 +269,11 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
     }
     bool first_piece = true;
     for (std::string_view piece : pieces) {
-      InlineItem item = text_item(ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
+      InlineItem& item =
+          text_item(ctx.out, ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
       if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.tight = true;
       item.break_before = first_piece && !first_line;
-      ctx.out.push_back(std::move(item));
       first_piece = false;
     }
     first_line = false;
@@ -301,8 +303,8 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
       size_t zw = word.find("\u200B");
       std::string_view piece = word.substr(0, zw == std::string_view::npos ? word.size() : zw + 3);
       word.remove_prefix(piece.size());
-      InlineItem item = text_item(
-          ts, node, box, font,
+      InlineItem& item = text_item(
+          ctx.out, ts, node, box, font,
           ts.keeps_case ? nbsp_to_space(piece) : nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
       if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.nbsp_start = starts_with_nbsp(piece);
@@ -311,7 +313,6 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
       item.last_flag = after_zwsp || !item.tight;
       // The first word after a space that an earlier run ended with.
       if (!emitted && !item.tight && ctx.pending) item.space_run = ctx.pending_run;
-      ctx.out.push_back(std::move(item));
       emitted = true;
       after_zwsp = true;
     }
@@ -705,17 +706,29 @@ float space_before_item(const InlineItem& item, const TextMeasure& measure) {
   return memo_space_width(measure, item.font_size, item.family) + item.word_spacing;
 }
 
+std::vector<float> spaces_before_items(const std::vector<InlineItem>& items, const TextMeasure& measure) {
+  std::vector<float> gaps;
+  gaps.reserve(items.size());
+  for (const InlineItem& item : items) gaps.push_back(space_before_item(item, measure));
+  return gaps;
+}
+
 std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
-                                          const TextMeasure& measure) {
+                                          const std::vector<float>& gaps) {
   std::vector<float> run(items.size());
   for (size_t k = items.size(); k-- > 0;) {
     run[k] = items[k].width;
     if (k + 1 < items.size() && !items[k + 1].break_before && !breaks[k + 1]) {
-      const float gap = items[k + 1].tight ? 0.0f : space_before_item(items[k + 1], measure);
+      const float gap = items[k + 1].tight ? 0.0f : gaps[k + 1];
       run[k] += gap + run[k + 1];
     }
   }
   return run;
+}
+
+std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
+                                          const TextMeasure& measure) {
+  return unbreakable_run_widths(items, breaks, spaces_before_items(items, measure));
 }
 
 }  // namespace layout

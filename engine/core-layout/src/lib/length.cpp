@@ -139,33 +139,19 @@ namespace {
 // The per-side longhands layout reads most, by number: no name is built.
 std::optional<css::PropertyId> side_longhand_id(std::string_view property, std::string_view side) {
   using P = css::PropertyId;
-  // The first letter picks the one name to compare against.
-  int s = -1;
-  if (!side.empty()) {
-    switch (side.front()) {
-      case 't': s = side == "top" ? 0 : -1; break;
-      case 'r': s = side == "right" ? 1 : -1; break;
-      case 'b': s = side == "bottom" ? 2 : -1; break;
-      case 'l': s = side == "left" ? 3 : -1; break;
-      default: break;
-    }
-  }
-  if (s < 0 || property.size() < 6) return std::nullopt;
+  int s = side == "top" ? 0 : side == "right" ? 1 : side == "bottom" ? 2 : side == "left" ? 3 : -1;
+  if (s < 0) return std::nullopt;
   static constexpr P kMargin[] = {P::kMarginTop, P::kMarginRight, P::kMarginBottom, P::kMarginLeft};
   static constexpr P kPadding[] = {P::kPaddingTop, P::kPaddingRight, P::kPaddingBottom, P::kPaddingLeft};
   static constexpr P kWidth[] = {P::kBorderTopWidth, P::kBorderRightWidth, P::kBorderBottomWidth, P::kBorderLeftWidth};
   static constexpr P kStyle[] = {P::kBorderTopStyle, P::kBorderRightStyle, P::kBorderBottomStyle, P::kBorderLeftStyle};
   static constexpr P kColor[] = {P::kBorderTopColor, P::kBorderRightColor, P::kBorderBottomColor, P::kBorderLeftColor};
-  switch (property.front()) {
-    case 'm': return property == "margin" ? std::optional(kMargin[s]) : std::nullopt;
-    case 'p': return property == "padding" ? std::optional(kPadding[s]) : std::nullopt;
-    case 'b':
-      if (property == "border-width") return kWidth[s];
-      if (property == "border-style") return kStyle[s];
-      if (property == "border-color") return kColor[s];
-      return std::nullopt;
-    default: return std::nullopt;
-  }
+  if (property == "margin") return kMargin[s];
+  if (property == "padding") return kPadding[s];
+  if (property == "border-width") return kWidth[s];
+  if (property == "border-style") return kStyle[s];
+  if (property == "border-color") return kColor[s];
+  return std::nullopt;
 }
 
 }  // namespace
