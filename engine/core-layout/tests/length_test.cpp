@@ -240,6 +240,27 @@ TEST_F(LengthTest, SideValuesAndBorders) {
   EXPECT_EQ(layout::side_length_px(&two, "margin", "left", 16, 0), 0.0f);
   css::ComputedStyle negative = style_with({{"margin-top", "-3px"}});
   EXPECT_EQ(layout::side_length_px(&negative, "margin", "top", 16, 0), -3.0f);
+
+  // The by-number reading gives what the names give, shorthand fallback and
+  // the padding floor included.
+  using P = css::PropertyId;
+  css::ComputedStyle pad = style_with({{"padding", "-2px"}, {"padding-right", "1em"}, {"margin-left", "calc(1em + 1px)"}});
+  const css::ComputedStyle* const styles[] = {&s, &one, &two, &negative, &pad, nullptr};
+  for (const css::ComputedStyle* style : styles) {
+    EXPECT_EQ(layout::side_length_px(style, P::kMarginLeft, P::kMargin, 10, 50),
+              layout::side_length_px(style, "margin", "left", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kMarginTop, P::kMargin, 10, 50),
+              layout::side_length_px(style, "margin", "top", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kPaddingLeft, P::kPadding, 10, 50),
+              layout::side_length_px(style, "padding", "left", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kPaddingRight, P::kPadding, 10, 50),
+              layout::side_length_px(style, "padding", "right", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kPaddingTop, P::kPadding, 10, 300),
+              layout::side_length_px(style, "padding", "top", 10, 300));
+  }
+  EXPECT_EQ(layout::side_length_px(&pad, P::kPaddingLeft, P::kPadding, 10, 0), 0.0f);
+  EXPECT_EQ(layout::side_length_px(&pad, P::kPaddingRight, P::kPadding, 10, 0), 10.0f);
+  EXPECT_EQ(layout::side_length_px(&pad, P::kMarginLeft, P::kMargin, 10, 0), 11.0f);
 }
 
 TEST_F(LengthTest, DefiniteWidths) {

@@ -63,6 +63,10 @@ std::optional<std::string_view> side_value(const css::ComputedStyle& style, std:
 // padding is never negative.
 float side_length_px(const css::ComputedStyle* style, std::string_view property, std::string_view side,
                      float font_size, float reference);
+// The same by number for margins and paddings: the side's longhand, else the
+// one-value form of `shorthand` (kMargin or kPadding).
+float side_length_px(const css::ComputedStyle* style, css::PropertyId longhand, css::PropertyId shorthand,
+                     float font_size, float reference);
 // 0 without a visible border style; 3 when the width is absent or not a length.
 // Layout counts a kept scrollbar (scrollbar_gutter) as part of the border.
 float border_side_width(const css::ComputedStyle* style, std::string_view side, float font_size);

@@ -133,6 +133,13 @@ bool trailing_space_pending(const dom::Document& doc, dom::NodeId node, const cs
   // element and fragment below (an inline child that leaves a space pending
   // and one that is entered come to the same); any such text is a space seen.
   bool saw_space = false;
+  // Any text that is not white space answers no: most inline elements hold a
+  // word directly, found without walking.
+  for (dom::NodeId child : doc.node(node).children) {
+    const dom::Node& c = doc.node(child);
+    bool ignored = false;
+    if (c.is_text() && !text_is_white_space(*c.text(), ignored)) return false;
+  }
   std::vector<dom::NodeId> stack(doc.node(node).children.rbegin(), doc.node(node).children.rend());
   while (!stack.empty()) {
     const dom::Node& n = doc.node(stack.back());

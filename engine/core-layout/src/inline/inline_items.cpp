@@ -576,10 +576,12 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     else
       emit_collapsing_text(ctx, box, ts, node, font);
   } else if (box.tag && style && !(top && kind == BoxKind::Block)) {
-    const float start = side_length_px(style, "margin", "left", font, 0) + border_side_width(style, "left", font) +
-                        side_length_px(style, "padding", "left", font, 0);
-    end_edge = border_side_width(style, "right", font) + side_length_px(style, "padding", "right", font, 0) +
-               side_length_px(style, "margin", "right", font, 0);
+    using P = css::PropertyId;
+    const float start = side_length_px(style, P::kMarginLeft, P::kMargin, font, 0) +
+                        border_side_width(style, "left", font) +
+                        side_length_px(style, P::kPaddingLeft, P::kPadding, font, 0);
+    end_edge = border_side_width(style, "right", font) + side_length_px(style, P::kPaddingRight, P::kPadding, font, 0) +
+               side_length_px(style, P::kMarginRight, P::kMargin, font, 0);
     if (start > 0) {
       emit_spacer(ctx, node, box, start, !ctx.pending, font);
       start_spacer = true;

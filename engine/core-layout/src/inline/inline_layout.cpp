@@ -245,8 +245,11 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   float used = 0;
   NowrapReader nowrap(styles);
   auto close = [&] {
+    // The next line most likely holds about as many items: one allocation.
+    const size_t hint = current.items.size();
     lines.push_back(std::move(current));
     current = Line{};
+    current.items.reserve(hint);
     y += p;
     a = available_at(floats, w, y + p / 2, nullptr);
     used = 0;
@@ -557,12 +560,14 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
   Placement out;
   const std::vector<InlineItem>& items = lc.items;
   out.fragments.reserve(items.size());
+  out.line_fragments.reserve(lines.size());
+  std::vector<float> spaces;  // one line's at a time
   for (size_t n = 0; n < lines.size(); ++n) {
     const Line& line = lines[n];
     float ls = 0;
     const float q = available_at(floats, setup.line_width, line.top + line.height * 0.5f, &ls);
     float x = content_x + ls;
-    std::vector<float> spaces(line.items.size(), 0.0f);
+    spaces.assign(line.items.size(), 0.0f);
     float used = 0;
     size_t gaps = 0;
     for (size_t k = 0; k < line.items.size(); ++k) {
