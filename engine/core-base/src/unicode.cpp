@@ -11,7 +11,17 @@
 
 namespace base {
 
-bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)); }
+namespace {
+
+// The White_Space code points below U+0080: tab through carriage return, and space.
+bool is_ascii_white_space(unsigned char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
+
+}  // namespace
+
+bool is_white_space(char32_t cp) {
+  if (cp < 0x80) return is_ascii_white_space(static_cast<unsigned char>(cp));
+  return u_isUWhiteSpace(static_cast<UChar32>(cp));
+}
 bool is_id_start(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_START); }
 bool is_id_continue(char32_t cp) {
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_ID_CONTINUE);
@@ -98,6 +108,11 @@ bool has_property(std::string_view name, std::string_view value, char32_t cp, bo
 }
 
 std::string_view trim_white_space(std::string_view s) {
+  // Most texts begin and end with a plain ASCII letter or digit: nothing to trim.
+  if (s.empty()) return s;
+  const auto front = static_cast<unsigned char>(s.front());
+  const auto back = static_cast<unsigned char>(s.back());
+  if (front < 0x80 && back < 0x80 && !is_ascii_white_space(front) && !is_ascii_white_space(back)) return s;
   size_t start = 0;
   while (start < s.size()) {
     size_t p = start;

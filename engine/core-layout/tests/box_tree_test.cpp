@@ -259,6 +259,36 @@ TEST(WhiteSpace, ModesAndCollapsing) {
   EXPECT_EQ(layout::collapse_white_space("a\xC2\xA0 \xC2\xA0" "b"), "a\xC2\xA0 \xC2\xA0" "b");
   EXPECT_EQ(layout::collapse_white_space("a\xE2\x80\x83\xE3\x80\x80" "b"), "a b");
   EXPECT_EQ(layout::collapse_white_space(""), "");
+  // Texts already in collapsed form come back as they are; one collapsible
+  // character or a second space anywhere sends them through the full pass.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"word", "word"},      {" a b ", " a b "},  {"a  b", "a b"},   {"a b  ", "a b "},
+      {"  ", " "},           {" ", " "},          {"a\nb", "a b"},   {"a\fb", "a b"},
+      {"a\x1F b", "a\x1F b"}, {"a\xFF b", "a\xEF\xBF\xBD b"}, {"\xC3\xA9 t", "\xC3\xA9 t"},
+  };
+  for (const auto& [text, collapsed] : cases) EXPECT_EQ(layout::collapse_white_space(text), collapsed) << text;
+}
+
+// An inline element whose content is collapsible white space only leaves a
+// space pending after it; any other character, a kept space or a bad byte
+// does not.
+TEST(WhiteSpace, TrailingSpacePendingAfterBlankInlines) {
+  const std::pair<const char*, bool> cases[] = {
+      {"<span> </span>", true},           {"<span>\t\n</span>", true},     {"<span></span>", false},
+      {"<span><b> </b></span>", true},    {"<span>x</span>", false},        {"<span> x </span>", false},
+      {"<span>\xC2\xA0</span>", false},  {"<span>\xFF</span>", false},     {"<span>\xE2\x80\x83</span>", true},
+  };
+  for (const auto& [html, pending] : cases) {
+    const dom::Document doc = html::parse_document(std::string("<p>") + html + "</p>");
+    const css::StyleTable styles = css::style_document(doc, "", 800);
+    std::vector<dom::NodeId> all;
+    doc.descendants(doc.root(), all);
+    std::optional<dom::NodeId> span;
+    for (dom::NodeId id : all)
+      if (doc.tag(id) == "span") span = id;
+    ASSERT_TRUE(span) << html;
+    EXPECT_EQ(layout::trailing_space_pending(doc, *span, styles), pending) << html;
+  }
 }
 
 TEST(BoxTree, ShadowRootsAndSlots) {

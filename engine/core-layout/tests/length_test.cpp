@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -187,9 +189,20 @@ TEST_F(LengthTest, FontSizes) {
       {"12px", 20, 12},       {"1in", 20, 96},       {"10vw", 20, 80},      {"bold", 20, 20},
       {"2ex", 20, 20},        {"1vmin", 20, 20},     {"calc(1em + 2px)", 20, 22}, {"calc(bad)", 20, 20},
       {"%", 20, 20},          {"5", 20, 20},         {" 14px ", 20, 14},    {"xpx", 20, 20},
+      {"10PX", 20, 10},       {"0px", 20, 0},        {"-0px", 20, 0},       {"1e2px", 20, 100},
+      {"72pt", 20, 96},       {"-3px", 20, -3},      {"0.0", 20, 20},       {"1px 2px", 20, 20},
+      {"007px", 20, 7},       {"999999px", 20, 999999}, {"16777217px", 20, 16777216}, {"1.5px", 20, 1.5f},
   };
-  for (const Case& c : cases)
-    EXPECT_NEAR(layout::length_px(c.value, c.parent), c.expected, 1e-4f) << c.value.value_or("(absent)");
+  for (const Case& c : cases) {
+    const float by_text = layout::length_px(c.value, c.parent);
+    EXPECT_NEAR(by_text, c.expected, 1e-4f) << c.value.value_or("(absent)");
+    // A style's own font size read through its parsed form gives the same bits.
+    css::ComputedStyle style;
+    if (c.value) style.props.set(css::PropertyId::kFontSize, *c.value);
+    for (int read = 0; read < 2; ++read)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(layout::font_size_px(style, c.parent)), std::bit_cast<std::uint32_t>(by_text))
+          << c.value.value_or("(absent)");
+  }
 }
 
 css::ComputedStyle style_with(std::initializer_list<std::pair<const char*, const char*>> props) {
@@ -227,6 +240,27 @@ TEST_F(LengthTest, SideValuesAndBorders) {
   EXPECT_EQ(layout::side_length_px(&two, "margin", "left", 16, 0), 0.0f);
   css::ComputedStyle negative = style_with({{"margin-top", "-3px"}});
   EXPECT_EQ(layout::side_length_px(&negative, "margin", "top", 16, 0), -3.0f);
+
+  // The by-number reading gives what the names give, shorthand fallback and
+  // the padding floor included.
+  using P = css::PropertyId;
+  css::ComputedStyle pad = style_with({{"padding", "-2px"}, {"padding-right", "1em"}, {"margin-left", "calc(1em + 1px)"}});
+  const css::ComputedStyle* const styles[] = {&s, &one, &two, &negative, &pad, nullptr};
+  for (const css::ComputedStyle* style : styles) {
+    EXPECT_EQ(layout::side_length_px(style, P::kMarginLeft, P::kMargin, 10, 50),
+              layout::side_length_px(style, "margin", "left", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kMarginTop, P::kMargin, 10, 50),
+              layout::side_length_px(style, "margin", "top", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kPaddingLeft, P::kPadding, 10, 50),
+              layout::side_length_px(style, "padding", "left", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kPaddingRight, P::kPadding, 10, 50),
+              layout::side_length_px(style, "padding", "right", 10, 50));
+    EXPECT_EQ(layout::side_length_px(style, P::kPaddingTop, P::kPadding, 10, 300),
+              layout::side_length_px(style, "padding", "top", 10, 300));
+  }
+  EXPECT_EQ(layout::side_length_px(&pad, P::kPaddingLeft, P::kPadding, 10, 0), 0.0f);
+  EXPECT_EQ(layout::side_length_px(&pad, P::kPaddingRight, P::kPadding, 10, 0), 10.0f);
+  EXPECT_EQ(layout::side_length_px(&pad, P::kMarginLeft, P::kMargin, 10, 0), 11.0f);
 }
 
 TEST_F(LengthTest, DefiniteWidths) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "inline/width_memo.h"
 #include "layout/text_measure.h"
 
 namespace {
@@ -72,6 +73,54 @@ TEST(AhemTextMeasure, EveryCharacterIsOneEmExceptZeroWidthOnes) {
   EXPECT_FLOAT_EQ(m.font_metrics(10, {}).ascender, 8.0f);
   EXPECT_FLOAT_EQ(m.font_metrics(10, {}).descender, 2.0f);
   EXPECT_FLOAT_EQ(m.font_metrics(10, {}).line_gap, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Space widths that count their measurements and change when told, to show
+// what the per-layout store keeps.
+class SpaceCounter final : public layout::TextMeasure {
+ public:
+  explicit SpaceCounter(float per_px) : per_px(per_px) {}
+  float measure(std::string_view text, float size, bool, FontFamily) const override {
+    ++calls;
+    return static_cast<float>(text.size()) * size * per_px;
+  }
+  float per_px;
+  mutable int calls = 0;
+};
+
+TEST(SpaceWidthMemo, KeepsEachMeasurersWidthPerSizeAndFamilyForOneScope) {
+  SpaceCounter a(0.25f), b(0.5f);
+  // Outside a scope every call measures.
+  EXPECT_EQ(layout::memo_space_width(a, 16, FontFamily::sans_serif()), 4.0f);
+  EXPECT_EQ(layout::memo_space_width(a, 16, FontFamily::sans_serif()), 4.0f);
+  EXPECT_EQ(a.calls, 2);
+  {
+    const layout::WidthMemoScope scope;
+    const layout::WidthMemoScope inner;  // shares the outer store
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(layout::memo_space_width(a, 16, FontFamily::sans_serif()), 4.0f);
+      EXPECT_EQ(layout::memo_space_width(b, 16, FontFamily::sans_serif()), 8.0f);
+      EXPECT_EQ(layout::memo_space_width(a, 8, FontFamily::sans_serif()), 2.0f);
+      EXPECT_EQ(layout::memo_space_width(a, 16, FontFamily::custom(2)), 4.0f);
+      EXPECT_EQ(layout::memo_space_width(a, -0.0f, FontFamily::serif()), -0.0f);
+      EXPECT_EQ(layout::memo_space_width(a, 0.0f, FontFamily::serif()), 0.0f);
+    }
+    EXPECT_EQ(a.calls, 2 + 5);
+    EXPECT_EQ(b.calls, 1);
+    // Many sizes: the store grows and keeps answering.
+    for (int size = 1; size <= 3000; ++size)
+      EXPECT_EQ(layout::memo_space_width(b, static_cast<float>(size), FontFamily::mono()), size * 0.5f);
+    EXPECT_EQ(layout::memo_space_width(b, 16, FontFamily::sans_serif()), 8.0f);
+    EXPECT_EQ(b.calls, 1 + 3000);
+  }
+  // A new scope measures again: a measurer's fonts may have changed between layouts.
+  a.per_px = 1;
+  const layout::WidthMemoScope next;
+  EXPECT_EQ(layout::memo_space_width(a, 16, FontFamily::sans_serif()), 16.0f);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "css/dimension.h"
 
 #include <bit>
+#include <cstdint>
+#include <optional>
 
 #include "base/unicode.h"
 #include "css/length.h"
@@ -22,11 +24,24 @@ Dimension with_suffix(std::string_view t, std::size_t suffix_len, DimensionKind 
   return n ? Dimension{kind, *n} : Dimension{};
 }
 
+// "16px": up to six digits and "px", the form computed lengths take most
+// often. Such a whole number is exact as a float, as the general parse gives it.
+std::optional<float> small_whole_px(std::string_view t) {
+  if (t.size() < 3 || t.size() > 8 || !t.ends_with("px")) return std::nullopt;
+  std::uint32_t n = 0;
+  for (char c : t.substr(0, t.size() - 2)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return static_cast<float>(n);
+}
+
 }  // namespace
 
 Dimension parse_dimension(std::string_view text) {
   using K = DimensionKind;
   std::string_view t = base::trim_white_space(text);
+  if (auto px = small_whole_px(t)) return {K::kPx, *px};
   if (starts_math_function(t)) return {K::kMath, 0};
   if (t.ends_with('%')) return with_suffix(t, 1, K::kPercent);
   if (auto whole = parse_number(t, true)) return *whole == 0.0f ? Dimension{K::kPx, 0.0f} : Dimension{};

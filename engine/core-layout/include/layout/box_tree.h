@@ -32,7 +32,10 @@ void build_element_box(const dom::Document& doc, LayoutBox& parent, dom::NodeId 
 std::optional<LayoutBox> element_content(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles,
                                          std::uint8_t mode);
 // Appends with anonymous wrapping: Inline children of a Block go into an Anonymous box.
-void append_child_box(LayoutBox& parent, LayoutBox child);
+void append_child_box(LayoutBox& parent, LayoutBox&& child);
+// A new empty child of `kind`, placed where append_child_box would place one.
+LayoutBox& append_child_slot(LayoutBox& parent, BoxKind kind);
+void append_child_box(LayoutBox& parent, const LayoutBox& child);
 // Numbers the subtree in pre-order from `counter`; returns the next free number.
 std::uint32_t number_boxes(LayoutBox& box, std::uint32_t counter);
 

@@ -106,7 +106,12 @@ std::vector<bool> break_opportunities(const std::vector<InlineItem>& items);
 // Per item: the width of the unbreakable run that starts with it.
 std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
                                           const TextMeasure& measure);
+// The same over each item's space_before_item, worked out once (`gaps`).
+std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
+                                          const std::vector<float>& gaps);
 // The space a non-tight item takes before it: the space width plus word spacing.
 float space_before_item(const InlineItem& item, const TextMeasure& measure);
+// space_before_item for every item, in order.
+std::vector<float> spaces_before_items(const std::vector<InlineItem>& items, const TextMeasure& measure);
 
 }  // namespace layout

@@ -52,6 +52,9 @@ std::optional<float> eval_calc(std::string_view text, float em_base, float perce
 std::optional<float> calc_unit_px(float number, std::string_view unit);
 // The used font size from a font-size value and the parent's used size.
 float length_px(std::optional<std::string_view> value, float parent);
+// The same for a style's own "font-size": a px size (what the cascade leaves
+// most often) comes from the parsed form kept beside the text.
+float font_size_px(const css::ComputedStyle& style, float parent);
 
 // The per-side longhand of a box property: "margin-top", "border-left-width"...
 std::optional<std::string_view> side_value(const css::ComputedStyle& style, std::string_view property,
@@ -59,6 +62,10 @@ std::optional<std::string_view> side_value(const css::ComputedStyle& style, std:
 // The side's longhand as a length, else the property's own one-value form, else 0;
 // padding is never negative.
 float side_length_px(const css::ComputedStyle* style, std::string_view property, std::string_view side,
+                     float font_size, float reference);
+// The same by number for margins and paddings: the side's longhand, else the
+// one-value form of `shorthand` (kMargin or kPadding).
+float side_length_px(const css::ComputedStyle* style, css::PropertyId longhand, css::PropertyId shorthand,
                      float font_size, float reference);
 // 0 without a visible border style; 3 when the width is absent or not a length.
 // Layout counts a kept scrollbar (scrollbar_gutter) as part of the border.

@@ -217,7 +217,7 @@ bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
     if (b.text && (b.preformatted ? !b.text->empty() : !base::trim_white_space(*b.text).empty())) return false;
     if (b.tag && *b.tag == "br") return false;
     if (const css::ComputedStyle* s = style_of(styles, b)) {
-      const float em = length_px(s->get(css::PropertyId::kFontSize), b.used_font_size());
+      const float em = font_size_px(*s, b.used_font_size());
       for (const char* side : {"left", "right"})
         if (side_length_px(s, "margin", side, em, 0) != 0 || side_length_px(s, "padding", side, em, 0) != 0 ||
             border_side_width(s, side, em) != 0)
@@ -260,7 +260,7 @@ MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& style
   float m = 0;
   float own_em = em;
   if (s) {
-    own_em = length_px(s->get(css::PropertyId::kFontSize), em);
+    own_em = font_size_px(*s, em);
     m = side_length_px(s, "margin", "top", own_em, base);
     if (border_side_width(s, "top", own_em) != 0) return MarginExtremes::of(m);
     if (side_length_px(s, "padding", "top", own_em, base) != 0) return MarginExtremes::of(m);
@@ -453,7 +453,7 @@ void layout_block_flow(BlockContext& ctx) {
         FloatSums sums = bands_ready ? bands.sums_at(border_top) : float_sums_at(exclusions, border_top);
         float beside_left = 0, beside_right = 0;
         if (cs && (sums.left > 0 || sums.right > 0)) {
-          const float child_em = length_px(cs->get(css::PropertyId::kFontSize), em);
+          const float child_em = font_size_px(*cs, em);
           const float ml = side_length_px(cs, "margin", "left", child_em, avail);
           const float mr = side_length_px(cs, "margin", "right", child_em, avail);
           const std::optional<float> needed = border_box_width(cs, child_em, avail);

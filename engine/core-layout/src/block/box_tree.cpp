@@ -65,6 +65,21 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
     append_pseudo(parent, pseudo_element_box(doc, node, build.styles, 1), blockify);
     return;
   }
+  if (n.is_text() && mode == 0 && n.text()) {
+    // A collapsing text run, the most numerous box of a tree, is built where
+    // it stays. No space is pending after text (only after an element).
+    auto collapsed = collapsed_run_text(*n.text());
+    if (!collapsed) {
+      if (is_blank_text(n)) pending = true;
+      return;
+    }
+    LayoutBox& run = append_child_slot(parent, BoxKind::Inline);
+    run.node = node;
+    run.text = std::move(*collapsed);
+    run.space_before = pending;
+    pending = false;
+    return;
+  }
   std::optional<LayoutBox> box = element_content_at(build, node, mode, depth);
   if (!box) {
     if (is_blank_text(n)) pending = true;
@@ -87,7 +102,20 @@ std::optional<LayoutBox> element_content(const dom::Document& doc, dom::NodeId n
   return element_content_at(BoxBuild{doc, styles}, node, mode, 1);
 }
 
-void append_child_box(LayoutBox& parent, LayoutBox child) {
+void append_child_box(LayoutBox& parent, const LayoutBox& child) { append_child_box(parent, LayoutBox(child)); }
+
+LayoutBox& append_child_slot(LayoutBox& parent, BoxKind kind) {
+  LayoutBox& child = [&]() -> LayoutBox& {
+    if (parent.kind != BoxKind::Block || kind != BoxKind::Inline) return parent.children.emplace_back();
+    if (!parent.children.empty() && parent.children.back().kind == BoxKind::Anonymous)
+      return parent.children.back().children.emplace_back();
+    return append_anonymous(parent).children.emplace_back();
+  }();
+  child.kind = kind;
+  return child;
+}
+
+void append_child_box(LayoutBox& parent, LayoutBox&& child) {
   if (parent.kind != BoxKind::Block || child.kind != BoxKind::Inline) {
     parent.children.push_back(std::move(child));
     return;

@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "block/containing_blocks.h"
 #include "block/style_lookup.h"
+#include "inline/width_memo.h"
 #include "css/container_query.h"
 #include "css/style_document.h"
 #include "layout/inline_extents.h"
@@ -25,18 +26,23 @@ namespace layout {
 
 namespace {
 
-thread_local base::ThreadCell<std::unordered_map<NodeId, NodeId>> parent_map_cell;
+// The parent of each node by id, kNoParent where the walk from the root did
+// not reach it: one slot a node of the document, no hashing.
+constexpr NodeId kNoParent = ~NodeId{0};
+thread_local base::ThreadCell<std::vector<NodeId>> parent_map_cell;
 thread_local base::ThreadCell<ImageSizeMap> image_sizes_cell;
 
 void build_parent_map(const dom::Document& doc) {
   auto map = parent_map_cell.borrow_mut();
-  map->clear();
+  map->assign(doc.size(), kNoParent);
   std::vector<dom::NodeId> stack{doc.root()};
   while (!stack.empty()) {
     dom::NodeId id = stack.back();
     stack.pop_back();
     for (dom::NodeId child : doc.node(id).children) {
-      map->emplace(child, id);
+      // A child listed twice keeps its first parent, as the walk met it first.
+      if (child >= map->size() || (*map)[child] != kNoParent) continue;
+      (*map)[child] = id;
       stack.push_back(child);
     }
   }
@@ -119,6 +125,7 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
   reset_layout_state();
   reset_guard_count();
   clear_inline_extents();
+  const WidthMemoScope widths;
   build_parent_map(doc);
   const StyleIndexScope style_index(styles);
   set_root_font_size(document_root_font_size(doc, styles));
@@ -169,9 +176,8 @@ std::optional<std::pair<float, float>> image_size(NodeId node) {
 
 std::optional<NodeId> layout_parent(NodeId node) {
   auto map = parent_map_cell.borrow();
-  auto it = map->find(node);
-  if (it == map->end()) return std::nullopt;
-  return it->second;
+  if (node >= map->size() || (*map)[node] == kNoParent) return std::nullopt;
+  return (*map)[node];
 }
 
 void run_on_layout_thread(const std::function<void()>& body) { base::run_with_stack(kLayoutThreadStack, body); }

@@ -25,17 +25,21 @@ namespace {
 constexpr std::uint64_t kMaxColspan = 1000;
 constexpr std::uint64_t kMaxRowspan = 65534;
 
+// The lists are views made at compile time: no length is counted per test.
 bool is_skipped_tag(std::string_view tag) {
-  for (std::string_view t : {"head", "meta", "link", "base", "style", "title", "script", "template", "noscript"})
+  static constexpr std::string_view kSkipped[] = {"head",  "meta",   "link",     "base",    "style",
+                                                  "title", "script", "template", "noscript"};
+  for (std::string_view t : kSkipped)
     if (tag == t) return true;
   return false;
 }
 
 bool is_block_tag(std::string_view tag) {
-  for (std::string_view t : {"p",    "h1",   "h2",    "h3",   "h4",    "h5",     "h6",     "ul",
-                             "ol",   "li",   "hr",    "div",  "nav",   "pre",    "html",   "body",
-                             "main", "form", "aside", "table", "header", "footer", "figure", "section",
-                             "article", "blockquote"})
+  static constexpr std::string_view kBlock[] = {
+      "p",    "h1",   "h2",    "h3",    "h4",     "h5",     "h6",     "ul",      "ol",      "li",        "hr",
+      "div",  "nav",  "pre",   "html",  "body",   "main",   "form",   "aside",   "table",   "header",    "footer",
+      "figure", "section", "article", "blockquote"};
+  for (std::string_view t : kBlock)
     if (tag == t) return true;
   return false;
 }
@@ -85,15 +89,28 @@ std::optional<std::int64_t> integer_attribute(const dom::Document& doc, dom::Nod
   return n;
 }
 
+bool names_icon_font(std::string_view families) {
+  static constexpr std::string_view kIconFamilies[] = {"material icons", "material symbols", "font awesome",
+                                                       "fontawesome",    "glyphicon",        "ionicons",
+                                                       "material-icons", "material-symbols"};
+  const std::string family = base::to_ascii_lower(families);
+  for (std::string_view needle : kIconFamilies)
+    if (family.find(needle) != std::string::npos) return true;
+  return false;
+}
+
 bool is_icon_font(const css::ComputedStyle* style) {
   if (!style) return false;
   auto f = style->get(css::PropertyId::kFontFamily);
   if (!f) return false;
-  std::string family = base::to_ascii_lower(*f);
-  for (std::string_view needle : {"material icons", "material symbols", "font awesome", "fontawesome", "glyphicon",
-                                  "ionicons", "material-icons", "material-symbols"})
-    if (family.find(needle) != std::string::npos) return true;
-  return false;
+  // Elements mostly inherit one family text: the answer for the last text
+  // read (the same characters) is kept.
+  thread_local std::string last_families;
+  thread_local bool last_answer = false;
+  if (!last_families.empty() && *f == last_families) return last_answer;
+  last_answer = names_icon_font(*f);
+  last_families.assign(*f);
+  return last_answer;
 }
 
 std::optional<std::string_view> counter_value_text(const css::ComputedStyle& style, css::PropertyId name) {
@@ -109,12 +126,9 @@ std::optional<LayoutBox> text_run(dom::NodeId node, std::string_view text, std::
   box.kind = BoxKind::Inline;
   box.node = node;
   if (mode == 0) {
-    std::string collapsed = collapse_white_space(text);
-    bool blank = true;
-    for (size_t pos = 0; pos < collapsed.size() && blank;)
-      blank = is_collapsible_white_space(base::utf8_next(collapsed, pos));
-    if (blank) return std::nullopt;
-    box.text = std::move(collapsed);
+    auto collapsed = collapsed_run_text(text);
+    if (!collapsed) return std::nullopt;
+    box.text = std::move(*collapsed);
     return box;
   }
   if (text.empty()) return std::nullopt;
@@ -146,6 +160,15 @@ struct CounterScope {
 };
 
 }  // namespace
+
+std::optional<std::string> collapsed_run_text(std::string_view text) {
+  std::string collapsed = collapse_white_space(text);
+  bool blank = true;
+  for (size_t pos = 0; pos < collapsed.size() && blank;)
+    blank = is_collapsible_white_space(base::utf8_next(collapsed, pos));
+  if (blank) return std::nullopt;
+  return collapsed;
+}
 
 // The descendants of a box at the deepest allowed level: each gets a box of
 // its own without children, attached to `parent` in document order.

@@ -2,6 +2,8 @@
 // Module-internal form of box generation with the nesting depth carried along.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "css/cascade.h"
@@ -22,6 +24,10 @@ struct BoxBuild {
   // Whether the children of a box at `depth` must be flattened into it.
   bool flatten_below(int depth) const { return depth >= kMaxBoxDepth || stack.exhausted(); }
 };
+
+// A text run's collapsed text (white-space "normal"), none when nothing but
+// collapsible white space is left.
+std::optional<std::string> collapsed_run_text(std::string_view text);
 
 // `depth` is the depth the node's box will have (the root's children have 1).
 std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId node, std::uint8_t mode, int depth);

@@ -179,7 +179,7 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
   FloatSums sums = at.bands.sums_at(y);
   auto free_at = [&](const FloatSums& s) { return avail - s.left - s.right; };
 
-  const float em = style ? length_px(style->get(css::PropertyId::kFontSize), at.font_size) : at.font_size;
+  const float em = style ? font_size_px(*style, at.font_size) : at.font_size;
   // The float's margin box is what takes the space (CSS 2.2 §9.5.1 rule 1):
   // the width found below is its content width, so the edges are added.
   float edges = 0;

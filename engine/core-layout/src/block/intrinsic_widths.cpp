@@ -103,7 +103,7 @@ std::optional<float> definite_limit(const css::ComputedStyle* style, float font,
 
 std::optional<float> explicit_width(const LayoutBox& box, const css::ComputedStyle* style, float x) {
   if (!style || box.intrinsic_size) return std::nullopt;
-  const float font = length_px(style->get(css::PropertyId::kFontSize), x);
+  const float font = font_size_px(*style, x);
   std::string_view v = trimmed_style_value(style, "width");
   if (v.empty() || v == "auto" || v.find('%') != std::string_view::npos) return std::nullopt;
   std::optional<float> w = dimension_px(v, font);
@@ -123,7 +123,7 @@ std::optional<float> explicit_width(const LayoutBox& box, const css::ComputedSty
 // holds the child's padding and border.
 float within_width_limits(const css::ComputedStyle* style, float parent_font, float content) {
   if (!style || (!style->get(css::PropertyId::kMinWidth) && !style->get(css::PropertyId::kMaxWidth))) return content;
-  const float font = length_px(style->get(css::PropertyId::kFontSize), parent_font);
+  const float font = font_size_px(*style, parent_font);
   const float edges = trimmed_style_value(style, "box-sizing") == "border-box"
                           ? side_length_px(style, "padding", "left", font, 0) +
                                 side_length_px(style, "padding", "right", font, 0) +
@@ -154,7 +154,7 @@ float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles,
 
 std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
                                      const StyleTable& styles, const TextMeasure& measure) {
-  const float font = length_px(style->get(css::PropertyId::kFontSize), x);
+  const float font = font_size_px(*style, x);
   std::string_view direction = trimmed_style_value(style, "flex-direction");
   const bool column = direction.size() >= 6 && direction.starts_with("column");
   const float gap = resolve_gaps(style, font, !column, 0, 0).first;
@@ -179,7 +179,7 @@ std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedSt
 std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
                                      const StyleTable& styles, const TextMeasure& measure, bool min_content) {
   if (!style || trimmed_style_value(style, "grid-template-columns") == "subgrid") return std::nullopt;
-  const float font = length_px(style->get(css::PropertyId::kFontSize), x);
+  const float font = font_size_px(*style, x);
   const float gap = resolve_gaps(style, font, true, 0, 0).first;
   std::vector<const LayoutBox*> children;
   for (const LayoutBox& child : listed_children(box)) {
@@ -192,7 +192,7 @@ std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedSt
 
 float block_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x, const StyleTable& styles,
                        const TextMeasure& measure) {
-  const float font = style ? length_px(style->get(css::PropertyId::kFontSize), x) : x;
+  const float font = style ? font_size_px(*style, x) : x;
   float w = 0, run = 0;
   for (const LayoutBox& child : listed_children(box)) {
     const css::ComputedStyle* cs = style_of(styles, child);
@@ -284,7 +284,7 @@ float fresh_min_content_width(const LayoutBox& box, float font_size, const Style
     if (auto w = has_definite_width(*style)) return *w;
   if (style && (style->display() == "grid" || style->display() == "inline-grid"))
     if (auto w = grid_path_width(box, style, font_size, styles, measure, true)) return *w;
-  const float t = style ? length_px(style->get(css::PropertyId::kFontSize), font_size) : font_size;
+  const float t = style ? font_size_px(*style, font_size) : font_size;
   float best = 0;
   bool any_block = false;
   for (const LayoutBox& child : listed_children(box)) {

@@ -104,7 +104,7 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
     static constexpr std::string_view kSides[4] = {"top", "right", "bottom", "left"};
     for (int s = 0; s < 4; ++s) g.margin[s] = side_length_px(style, "margin", kSides[s], em, cb.width);
   }
-  const float own_em = style ? length_px(style->get(css::PropertyId::kFontSize), em) : em;
+  const float own_em = style ? font_size_px(*style, em) : em;
   // Padding and borders sit between the margins and the content width
   // (CSS 2.2 §10.3.7 equation), so they are taken out of every width here.
   float h_edges = 0, v_edges = 0;

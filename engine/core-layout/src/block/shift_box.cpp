@@ -37,15 +37,24 @@ void shift_box(LayoutBox& box, float dx, float dy) {
 }
 
 void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned) {
-  std::vector<std::pair<LayoutBox*, bool>> stack{{&box, positioned}};
-  // The words of one element follow each other: the last style read is kept.
+  std::vector<std::pair<LayoutBox*, bool>> stack;
+  stack.reserve(box.children.size() + 16);
+  stack.emplace_back(&box, positioned);
+  // The words of one element follow each other: the last style read is kept,
+  // and the last node's style is not looked up again.
   const css::ComputedStyle* last_style = nullptr;
   std::optional<std::string_view> last_position;
+  std::optional<NodeId> last_node;
+  const css::ComputedStyle* last_node_style = nullptr;
   while (!stack.empty()) {
     auto [b, under_positioned] = stack.back();
     stack.pop_back();
     std::optional<std::string_view> position;
-    if (const css::ComputedStyle* style = style_of(styles, *b)) {
+    if (b->node != last_node) {
+      last_node = b->node;
+      last_node_style = style_of(styles, *b);
+    }
+    if (const css::ComputedStyle* style = last_node_style) {
       if (style != last_style) {
         last_style = style;
         last_position.reset();

@@ -30,15 +30,12 @@ bool inline_for_spaces(const dom::Document& doc, dom::NodeId node, const css::St
   return d.size() >= 6 && d.starts_with("inline");
 }
 
-// Scans a text's collapsed form: false on any character that is not
-// collapsible white space; a trailing space sets `saw_space`.
+// False on any character that is not collapsible white space; a text of
+// such characters only (which collapses to one space) sets `saw_space`.
 bool text_is_white_space(std::string_view text, bool& saw_space) {
-  std::string collapsed = collapse_white_space(text);
-  for (size_t pos = 0; pos < collapsed.size();) {
-    char32_t c = base::utf8_next(collapsed, pos);
-    if (is_kept_space(c) || !is_collapsible_white_space(c)) return false;
-  }
-  if (!collapsed.empty() && collapsed.back() == ' ') saw_space = true;
+  for (size_t pos = 0; pos < text.size();)
+    if (!is_collapsible_white_space(base::utf8_next(text, pos))) return false;
+  if (!text.empty()) saw_space = true;
   return true;
 }
 
@@ -62,6 +59,14 @@ std::string collapse_white_space(std::string_view text) {
     for (char32_t c = 0; c < 0x80; ++c) table[c] = is_collapsible_white_space(c);
     return table;
   }();
+  // A text of ASCII words with single spaces between them, most of a page's
+  // runs, is already in its collapsed form.
+  bool collapsed = true;
+  for (size_t i = 0; i < text.size() && collapsed; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    collapsed = b < 0x80 && (b == ' ' ? i == 0 || text[i - 1] != ' ' : !ascii_collapsible[b]);
+  }
+  if (collapsed) return std::string(text);
   std::string out;
   out.reserve(text.size());
   bool in_run = false;
@@ -128,6 +133,13 @@ bool trailing_space_pending(const dom::Document& doc, dom::NodeId node, const cs
   // element and fragment below (an inline child that leaves a space pending
   // and one that is entered come to the same); any such text is a space seen.
   bool saw_space = false;
+  // Any text that is not white space answers no: most inline elements hold a
+  // word directly, found without walking.
+  for (dom::NodeId child : doc.node(node).children) {
+    const dom::Node& c = doc.node(child);
+    bool ignored = false;
+    if (c.is_text() && !text_is_white_space(*c.text(), ignored)) return false;
+  }
   std::vector<dom::NodeId> stack(doc.node(node).children.rbegin(), doc.node(node).children.rend());
   while (!stack.empty()) {
     const dom::Node& n = doc.node(stack.back());

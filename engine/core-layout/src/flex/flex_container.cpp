@@ -172,7 +172,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                      std::size_t i, std::span<const float> preferred, std::span<const float> extras,
                      std::span<const float> measured, float fallback, FlexItemTable& t) {
   float extra = list_entry(extras, i, 0);
-  const float em = length_px(s.get(css::PropertyId::kFontSize), c.em);
+  const float em = font_size_px(s, c.em);
   const bool row = c.row;
   const float inline_size = row ? c.main_size : c.cross_size;
   const float percent_base = inline_size > 0 && std::isfinite(inline_size) ? inline_size : 0.0f;

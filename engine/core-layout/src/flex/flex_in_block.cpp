@@ -401,7 +401,7 @@ std::optional<std::string_view> trimmed_flex_value(const css::ComputedStyle* sty
 FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in,
                                   std::optional<LayoutBox>* probed) {
   const css::ComputedStyle* s = style_of(in.styles, item);
-  const float fs = s ? length_px(s->get(css::PropertyId::kFontSize), in.container_font_size) : in.container_font_size;
+  const float fs = s ? font_size_px(*s, in.container_font_size) : in.container_font_size;
   const float base = in.container_width;
   const std::string_view start = in.column ? "top" : "left";
   const std::string_view end = in.column ? "bottom" : "right";
@@ -472,7 +472,7 @@ std::optional<float> flex_min_content_width(const LayoutBox& item, float font_si
   const css::ComputedStyle* s = style_of(styles, item);
   if (!is_flex_display(s)) return std::nullopt;
   if (auto dir = trimmed_flex_value(s, "flex-direction"); dir && dir->starts_with("column")) return std::nullopt;
-  const float f = length_px(s->get(css::PropertyId::kFontSize), font_size);
+  const float f = font_size_px(*s, font_size);
   float sum = 0;
   std::size_t visited = 0;
   for (const LayoutBox& child : flex_listed_children(item)) {

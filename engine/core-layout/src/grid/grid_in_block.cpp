@@ -238,7 +238,7 @@ bool definite_preferred(const css::ComputedStyle* style, bool horizontal) {
 }
 
 float item_font(const css::ComputedStyle* style, float parent_font) {
-  return style ? length_px(style->get(css::PropertyId::kFontSize), parent_font) : parent_font;
+  return style ? font_size_px(*style, parent_font) : parent_font;
 }
 
 // What each item contributes to the columns: its min-content and
@@ -499,7 +499,7 @@ float clamp_to_limits(const css::ComputedStyle* style, bool horizontal, float fo
 void place_item_in_area(BlockContext& ctx, LayoutBox& item, const GridArea& area, const GridPlacement& p,
                         const ColumnTracks& columns, const SelfDefaults& defaults, bool content_minimum) {
   const css::ComputedStyle* style = style_of(ctx.styles, item);
-  const float item_font = style ? length_px(style->get(css::PropertyId::kFontSize), ctx.font_size) : ctx.font_size;
+  const float item_font = style ? font_size_px(*style, ctx.font_size) : ctx.font_size;
   const ItemEdges edges = item_edges(style, item_font, area.width);
   const float margins = style ? side_length_px(style, "margin", "left", item_font, area.width) +
                                     side_length_px(style, "margin", "right", item_font, area.width)

@@ -4,6 +4,7 @@
 #include "layout/inline_items.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "layout/layout_state.h"
 #include "layout/length.h"
 #include "inline/owned_layout.h"
+#include "inline/width_memo.h"
 #include "lib/layout_switches.h"
 
 namespace layout {
@@ -82,6 +84,8 @@ struct TextStyle {
   float letter_spacing = 0;
   float word_spacing = 0;
   std::optional<std::string_view> transform;
+  // The transform changes no letter ("none", absent or unknown).
+  bool keeps_case = true;
 };
 
 // The last few faces chosen while one style index is open: the text runs of a
@@ -115,7 +119,7 @@ FontFamily text_face_family(std::string_view families, std::uint16_t weight, boo
   return slot.family;
 }
 
-TextStyle text_style_of(const css::ComputedStyle* style, float font) {
+TextStyle read_text_style(const css::ComputedStyle* style, float font) {
   TextStyle t;
   std::uint16_t weight = 400;
   bool italic = false;
@@ -128,10 +132,41 @@ TextStyle text_style_of(const css::ComputedStyle* style, float font) {
     if (auto ws = style->get(css::PropertyId::kWordSpacing))
       if (base::trim_white_space(*ws) != "normal") t.word_spacing = dimension_px(*ws, font).value_or(0.0f);
     t.transform = style->get(css::PropertyId::kTextTransform);
+    if (t.transform) {
+      const std::string_view v = base::trim_white_space(*t.transform);
+      t.keeps_case = v != "uppercase" && v != "lowercase" && v != "capitalize";
+    }
   }
   t.bold = weight >= 600;
   t.family = text_face_family(families, weight, italic);
   return t;
+}
+
+// The last few text styles read while one style index is open: the runs of
+// a paragraph alternate between a handful of elements.
+struct TextStyleMemo {
+  struct Entry {
+    std::uint64_t scope = 0;
+    const css::ComputedStyle* style = nullptr;
+    float font = 0;
+    TextStyle text;
+  };
+  Entry entries[4];
+  unsigned next = 0;
+};
+
+thread_local TextStyleMemo text_style_memo;
+
+TextStyle text_style_of(const css::ComputedStyle* style, float font) {
+  const StyleIndexScope* index = active_style_index();
+  // The font trace writes a line per face choice: it gets every one.
+  if (!index || !style || font_debug_enabled()) return read_text_style(style, font);
+  for (const TextStyleMemo::Entry& e : text_style_memo.entries)
+    if (e.style == style && e.scope == index->id() && std::bit_cast<std::uint32_t>(e.font) == std::bit_cast<std::uint32_t>(font))
+      return e.text;
+  TextStyleMemo::Entry& slot = text_style_memo.entries[text_style_memo.next++ % 4];
+  slot = TextStyleMemo::Entry{index->id(), style, font, read_text_style(style, font)};
+  return slot.text;
 }
 
 struct WalkContext {
@@ -193,9 +228,11 @@ void take_pending_space(const WalkContext& ctx, InlineItem& item) {
   ctx.pending_run.reset();
 }
 
-InlineItem text_item(const TextStyle& ts, std::optional<NodeId> node, const LayoutBox& box, float font,
-                     std::string text, const TextMeasure& measure) {
-  InlineItem item;
+// Fills a new item in place at the end of `out`: a word's item is the most
+// numerous one, and building it where it stays saves a move per word.
+InlineItem& text_item(std::vector<InlineItem>& out, const TextStyle& ts, std::optional<NodeId> node,
+                      const LayoutBox& box, float font, std::string text, const TextMeasure& measure) {
+  InlineItem& item = out.emplace_back();
   item.node = node;
   item.owner = box.inline_containing_block.as_optional();
   item.family = ts.family;
@@ -232,11 +269,11 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
     }
     bool first_piece = true;
     for (std::string_view piece : pieces) {
-      InlineItem item = text_item(ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
+      InlineItem& item =
+          text_item(ctx.out, ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
       if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.tight = true;
       item.break_before = first_piece && !first_line;
-      ctx.out.push_back(std::move(item));
       first_piece = false;
     }
     first_line = false;
@@ -266,8 +303,9 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
       size_t zw = word.find("\u200B");
       std::string_view piece = word.substr(0, zw == std::string_view::npos ? word.size() : zw + 3);
       word.remove_prefix(piece.size());
-      InlineItem item =
-          text_item(ts, node, box, font, nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
+      InlineItem& item = text_item(
+          ctx.out, ts, node, box, font,
+          ts.keeps_case ? nbsp_to_space(piece) : nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
       if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.nbsp_start = starts_with_nbsp(piece);
       item.nbsp_end = ends_with_nbsp(piece);
@@ -275,7 +313,6 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
       item.last_flag = after_zwsp || !item.tight;
       // The first word after a space that an earlier run ended with.
       if (!emitted && !item.tight && ctx.pending) item.space_run = ctx.pending_run;
-      ctx.out.push_back(std::move(item));
       emitted = true;
       after_zwsp = true;
     }
@@ -498,7 +535,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     if (const css::ComputedStyle* found = node_style(ctx.styles, *box.node)) {
       node = box.node;
       style = found;
-      font = length_px(style->get(css::PropertyId::kFontSize), font_in);
+      font = font_size_px(*style, font_in);
     }
   }
   if (!style) {
@@ -539,10 +576,12 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     else
       emit_collapsing_text(ctx, box, ts, node, font);
   } else if (box.tag && style && !(top && kind == BoxKind::Block)) {
-    const float start = side_length_px(style, "margin", "left", font, 0) + border_side_width(style, "left", font) +
-                        side_length_px(style, "padding", "left", font, 0);
-    end_edge = border_side_width(style, "right", font) + side_length_px(style, "padding", "right", font, 0) +
-               side_length_px(style, "margin", "right", font, 0);
+    using P = css::PropertyId;
+    const float start = side_length_px(style, P::kMarginLeft, P::kMargin, font, 0) +
+                        border_side_width(style, "left", font) +
+                        side_length_px(style, P::kPaddingLeft, P::kPadding, font, 0);
+    end_edge = border_side_width(style, "right", font) + side_length_px(style, P::kPaddingRight, P::kPadding, font, 0) +
+               side_length_px(style, P::kMarginRight, P::kMargin, font, 0);
     if (start > 0) {
       emit_spacer(ctx, node, box, start, !ctx.pending, font);
       start_spacer = true;
@@ -664,21 +703,34 @@ std::vector<bool> break_opportunities(const std::vector<InlineItem>& items) {
 }
 
 float space_before_item(const InlineItem& item, const TextMeasure& measure) {
-  if (item.space_run) return measure.space_width(item.space_run->font_size, item.space_run->family) + item.space_run->word_spacing;
-  return measure.space_width(item.font_size, item.family) + item.word_spacing;
+  if (item.space_run)
+    return memo_space_width(measure, item.space_run->font_size, item.space_run->family) + item.space_run->word_spacing;
+  return memo_space_width(measure, item.font_size, item.family) + item.word_spacing;
+}
+
+std::vector<float> spaces_before_items(const std::vector<InlineItem>& items, const TextMeasure& measure) {
+  std::vector<float> gaps;
+  gaps.reserve(items.size());
+  for (const InlineItem& item : items) gaps.push_back(space_before_item(item, measure));
+  return gaps;
 }
 
 std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
-                                          const TextMeasure& measure) {
+                                          const std::vector<float>& gaps) {
   std::vector<float> run(items.size());
   for (size_t k = items.size(); k-- > 0;) {
     run[k] = items[k].width;
     if (k + 1 < items.size() && !items[k + 1].break_before && !breaks[k + 1]) {
-      const float gap = items[k + 1].tight ? 0.0f : space_before_item(items[k + 1], measure);
+      const float gap = items[k + 1].tight ? 0.0f : gaps[k + 1];
       run[k] += gap + run[k + 1];
     }
   }
   return run;
+}
+
+std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
+                                          const TextMeasure& measure) {
+  return unbreakable_run_widths(items, breaks, spaces_before_items(items, measure));
 }
 
 }  // namespace layout

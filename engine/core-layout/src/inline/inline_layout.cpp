@@ -230,9 +230,9 @@ bool line_has_content(const std::vector<InlineItem>& items, const std::vector<si
 
 // Greedy breaking: an item goes to the next line when its unbreakable run
 // would pass the width beside the floats at the line's estimated middle.
-std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<FloatExclusion>& floats,
-                              float w, float indent, float top, float font, const StyleTable& styles,
-                              const TextMeasure& measure) {
+std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<float>& gaps,
+                              const std::vector<FloatExclusion>& floats, float w, float indent, float top, float font,
+                              const StyleTable& styles) {
   std::vector<Line> lines;
   if (items.empty()) return lines;
   const float p = std::fmax(font * 1.2f, 1.0f);
@@ -240,13 +240,16 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   // The text indent narrows the first line (CSS Text 3 §8.1).
   float a = available_at(floats, w, y + p / 2, nullptr) - indent;
   const std::vector<bool> breaks = break_opportunities(items);
-  const std::vector<float> runs = unbreakable_run_widths(items, breaks, measure);
+  const std::vector<float> runs = unbreakable_run_widths(items, breaks, gaps);
   Line current;
   float used = 0;
   NowrapReader nowrap(styles);
   auto close = [&] {
+    // The next line most likely holds about as many items: one allocation.
+    const size_t hint = current.items.size();
     lines.push_back(std::move(current));
     current = Line{};
+    current.items.reserve(hint);
     y += p;
     a = available_at(floats, w, y + p / 2, nullptr);
     used = 0;
@@ -255,7 +258,7 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     const InlineItem& item = items[i];
     if (item.break_before && !current.items.empty()) close();
     auto space = [&] {
-      return item.tight || !line_has_content(items, current.items) ? 0.0f : space_before_item(item, measure);
+      return item.tight || !line_has_content(items, current.items) ? 0.0f : gaps[i];
     };
     float s = space();
     if (!current.items.empty() && breaks[i] && !nowrap(item)) {
@@ -309,6 +312,7 @@ struct LineReadMemo {
 
 struct LineContext {
   const std::vector<InlineItem>& items;
+  const std::vector<float>& gaps;  // space_before_item of each item
   const StyleTable& styles;
   const TextMeasure& measure;
   const css::ComputedStyle* block_style;
@@ -556,18 +560,20 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
   Placement out;
   const std::vector<InlineItem>& items = lc.items;
   out.fragments.reserve(items.size());
+  out.line_fragments.reserve(lines.size());
+  std::vector<float> spaces;  // one line's at a time
   for (size_t n = 0; n < lines.size(); ++n) {
     const Line& line = lines[n];
     float ls = 0;
     const float q = available_at(floats, setup.line_width, line.top + line.height * 0.5f, &ls);
     float x = content_x + ls;
-    std::vector<float> spaces(line.items.size(), 0.0f);
+    spaces.assign(line.items.size(), 0.0f);
     float used = 0;
     size_t gaps = 0;
     for (size_t k = 0; k < line.items.size(); ++k) {
       const InlineItem& it = items[line.items[k]];
       if (space_counts(items, line.items, k)) {
-        spaces[k] = space_before_item(it, lc.measure);
+        spaces[k] = lc.gaps[line.items[k]];
         ++gaps;
       }
       used += spaces[k] + it.width;
@@ -593,7 +599,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         if (k + 1 < line.items.size()) {
           const InlineItem& next = items[line.items[k + 1]];
           if (it.node && next.node == it.node && !next.tight && it.is_content() && !next.text.empty())
-            trailing = space_before_item(next, lc.measure);
+            trailing = lc.gaps[line.items[k + 1]];
         }
         const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
         const float ai = text_item_ascent(lc, it) - (text_item_line_height(lc, it) - (vm.ascent + vm.descent)) * 0.5f;
@@ -756,10 +762,10 @@ float layout_inline_content(BlockContext& ctx) {
     line_style = node_style(styles, *box.style_node);
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
   LineReadMemo memo;
-  const LineContext lc{items, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control, memo};
+  const std::vector<float> gaps = spaces_before_items(items, ctx.measure);
+  const LineContext lc{items, gaps, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control, memo};
 
-  std::vector<Line> lines =
-      break_lines(items, floats, setup.line_width, setup.indent, top, ctx.font_size, styles, ctx.measure);
+  std::vector<Line> lines = break_lines(items, gaps, floats, setup.line_width, setup.indent, top, ctx.font_size, styles);
   float cursor = top;
   for (Line& line : lines) {
     line.top = cursor;

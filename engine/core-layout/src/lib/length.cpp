@@ -126,6 +126,14 @@ float length_px(std::optional<std::string_view> value, float parent) {
   return percent();
 }
 
+float font_size_px(const css::ComputedStyle& style, float parent) {
+  // A non-zero px dimension is a number before "px" or an absolute length,
+  // which length_px reads the same way; anything else takes the text path.
+  if (auto d = style.dimension(css::PropertyId::kFontSize); d && d->kind == css::DimensionKind::kPx && d->number != 0)
+    return d->number;
+  return length_px(style.get(css::PropertyId::kFontSize), parent);
+}
+
 namespace {
 
 // The per-side longhands layout reads most, by number: no name is built.
@@ -163,11 +171,24 @@ std::optional<std::string_view> side_value(const css::ComputedStyle& style, std:
   return style.get(name);
 }
 
+float side_length_px(const css::ComputedStyle* style, css::PropertyId longhand, css::PropertyId shorthand,
+                     float font_size, float reference) {
+  if (!style) return 0;
+  std::optional<float> v = eval_length(*style, longhand, font_size, reference);
+  if (!v) v = eval_length(*style, shorthand, font_size, reference);
+  float result = v.value_or(0.0f);
+  if (shorthand == css::PropertyId::kPadding && result < 0) result = 0;
+  return result;
+}
+
 float side_length_px(const css::ComputedStyle* style, std::string_view property, std::string_view side,
                      float font_size, float reference) {
   if (!style) return 0;
+  const std::optional<css::PropertyId> id = side_longhand_id(property, side);
+  if (id && property == "margin") return side_length_px(style, *id, css::PropertyId::kMargin, font_size, reference);
+  if (id && property == "padding") return side_length_px(style, *id, css::PropertyId::kPadding, font_size, reference);
   std::optional<float> v;
-  if (auto id = side_longhand_id(property, side)) {
+  if (id) {
     v = eval_length(*style, *id, font_size, reference);
   } else if (auto longhand = side_value(*style, property, side)) {
     v = eval_length(*longhand, font_size, reference);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/unicode.h"
 #include "block/style_lookup.h"
 #include "css/computed_style.h"
 #include "layout/length.h"
