@@ -70,6 +70,10 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
        "<div id=o style=padding-top:50px><div id=p><div id=e></div><b style=position:absolute></b></div>"
        "<div id=c></div></div>",
        "#e{margin:16px 0}#c{height:10px;margin-top:16px}", 400, "c", {0, 66, 400, 10}},
+      {"ch is the advance of a zero in the box's font", "<div id=a></div>", "#a{width:10ch;height:5px;font-size:8px}",
+       400, "a", {0, 0, 80, 5}},
+      {"a flex item's minimum width in ch", "<div style=display:flex><nav id=a>x</nav><main>y</main></div>",
+       "#a{min-width:10ch;font-size:8px}main{flex-grow:1;min-width:0}", 400, "a", {0, 0, 80, 16}},
       {"first child margin goes through a parent without border", "<div id=p><div id=c></div></div>",
        "#c{height:10px;margin-top:20px}", 400, "p", {0, 20, 400, 10}},
       {"a top border keeps the first child margin inside", "<div id=p><div id=c></div></div>",
