@@ -29,10 +29,6 @@ class TextMeasure {
   virtual float measure(std::string_view text, float size, bool bold, FontFamily family) const = 0;
   // Default: measure(" ", size, false, family).
   virtual float space_width(float size, FontFamily family) const;
-  // The kerning a shaper gives a space between the last letter of `before`
-  // and the first of `after` in one run (either may be empty: no pair on
-  // that side). Default: 0.
-  virtual float space_kerning(std::string_view before, std::string_view after, float size, FontFamily family) const;
   // Default: (0.8 × size, 0.2 × size).
   virtual VerticalMetrics vertical_metrics(float size, FontFamily family) const;
   // Default: all zero.

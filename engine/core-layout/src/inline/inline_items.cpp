@@ -287,10 +287,6 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
       item.nbsp_end = ends_with_nbsp(piece);
       item.tight = after_break || (emitted ? false : glue);
       item.last_flag = after_break || !item.tight;
-      // The letter before a space of this run kerns with it (the space that
-      // follows is measured with the next word).
-      if (word.empty() && sp != std::string_view::npos)
-        item.width += ctx.measure.space_kerning(item.text, {}, font, ts.family);
       // The first word after a space that an earlier run ended with.
       if (!emitted && !item.tight && ctx.pending) item.space_run = ctx.pending_run;
       ctx.out.push_back(std::move(item));
@@ -683,8 +679,7 @@ std::vector<bool> break_opportunities(const std::vector<InlineItem>& items) {
 
 float space_before_item(const InlineItem& item, const TextMeasure& measure) {
   if (item.space_run) return measure.space_width(item.space_run->font_size, item.space_run->family) + item.space_run->word_spacing;
-  return measure.space_width(item.font_size, item.family) + item.word_spacing +
-         measure.space_kerning({}, item.text, item.font_size, item.family);
+  return measure.space_width(item.font_size, item.family) + item.word_spacing;
 }
 
 std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,

@@ -7,8 +7,6 @@ namespace layout {
 
 float TextMeasure::space_width(float size, FontFamily family) const { return measure(" ", size, false, family); }
 
-float TextMeasure::space_kerning(std::string_view, std::string_view, float, FontFamily) const { return 0; }
-
 VerticalMetrics TextMeasure::vertical_metrics(float size, FontFamily) const { return {0.8f * size, 0.2f * size}; }
 
 FontMetrics TextMeasure::font_metrics(float, FontFamily) const { return {}; }

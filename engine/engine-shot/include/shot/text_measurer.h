@@ -40,8 +40,6 @@ class TextMeasurer final : public layout::TextMeasure, public layout::TextPainte
 
   float measure(std::string_view text, float size, bool bold, layout::FontFamily family) const override;
   float space_width(float size, layout::FontFamily family) const override;
-  float space_kerning(std::string_view before, std::string_view after, float size,
-                      layout::FontFamily family) const override;
   layout::VerticalMetrics vertical_metrics(float size, layout::FontFamily family) const override;
   layout::FontMetrics font_metrics(float size, layout::FontFamily family) const override;
 

@@ -186,32 +186,6 @@ float TextMeasurer::space_width(float size, layout::FontFamily family) const {
   return measure(" ", size, false, family);
 }
 
-float TextMeasurer::space_kerning(std::string_view before, std::string_view after, float size,
-                                  layout::FontFamily family) const {
-  State& s = *state_;
-  if (s.faces.empty() || (before.empty() && after.empty())) return 0;
-  const size_t space_face = s.sized_face(face_for_char(U' ', family), size);
-  // Pairs across faces are not kerned, as in measure().
-  auto pair = [&](char32_t left, char32_t right, char32_t letter) {
-    return s.sized_face(face_for_char(letter, family), size) == space_face
-               ? s.cached_kerning(space_face, size, left, right)
-               : 0.0f;
-  };
-  float total = 0;
-  if (!before.empty()) {
-    size_t start = before.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(before[start]) & 0xC0) == 0x80) --start;
-    const char32_t last = base::utf8_next(before, start);
-    total += pair(last, U' ', last);
-  }
-  if (!after.empty()) {
-    size_t pos = 0;
-    const char32_t first = base::utf8_next(after, pos);
-    total += pair(U' ', first, first);
-  }
-  return total;
-}
-
 // The line metrics are the first available font's: the family's face that
 // maps U+0020 (CSS Fonts 4 §5), even when it lacks other letters, as a subset
 // web font does.
