@@ -26,14 +26,17 @@ if [ -f /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf ]; then
   expect_out "lines of standard input" "25.820312 17.822266 4" \
     sh -c "echo 'To.' | '$CLI' measure --family 'Times New Roman' --size 20"
 fi
-got=$("$CLI" measure --css "$dir/web.css" --family Georgia --size 16 VoTe | cut -d' ' -f1)
+got=$("$CLI" measure --css "$dir/web.css" --family Georgia --size 16 eo | cut -d' ' -f1)
 expect_out "a web family measured to 0.01 px of its advances" "ok" /usr/bin/python3 - "$dir/made/latin.ttf" "$got" <<'PY'
 import sys
 from fontTools.ttLib import TTFont
 f = TTFont(sys.argv[1]); cmap = f.getBestCmap(); upem = f["head"].unitsPerEm
-w = sum(f["hmtx"][cmap[ord(c)]][0] for c in "VoTe") * 16 / upem
+w = sum(f["hmtx"][cmap[ord(c)]][0] for c in "eo") * 16 / upem
 print("ok" if abs(w - float(sys.argv[2])) < 0.01 else f"{w} vs {sys.argv[2]}")
 PY
+# Its GPOS kern pairs (V o, o T, T e) take 3.96 px off, as HarfBuzz shapes it.
+expect_out "a web family kerned by its GPOS pairs" "36.390625" \
+  sh -c "'$CLI' measure --css '$dir/web.css' --family Georgia --size 16 VoTe | cut -d' ' -f1"
 expect_fail "measure without a size" "$CLI" measure --family Arial text
 expect_fail "measure with a bad weight" "$CLI" measure --family Arial --size 16 --weight 5000 text
 

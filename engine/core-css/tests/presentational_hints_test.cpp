@@ -72,6 +72,21 @@ TEST(PresentationalHints, TextAndColors) {
   EXPECT_EQ(child.get("margin-right"), "auto");
 }
 
+TEST(PresentationalHints, TheBodysLinkColourReachesEveryLink) {
+  Hinted h;
+  const dom::NodeId html = h.t.add(0, "html", {});
+  const dom::NodeId body = h.t.add(html, "body", {{"link", "a06060"}, {"vlink", "000000"}});
+  const dom::NodeId p = h.t.add(body, "p", {});
+  h.run("a", {{"href", "x.html"}}, p);
+  EXPECT_EQ(h.get("color"), "#a06060");
+  // An anchor without href is no link; other elements keep their colour.
+  for (std::string_view tag : {"a", "span"}) {
+    h.props.clear();
+    h.run(tag, {{"name", "x"}}, p);
+    EXPECT_EQ(h.get("color"), "<none>") << tag;
+  }
+}
+
 TEST(PresentationalHints, Tables) {
   Hinted bordered;
   dom::NodeId table = bordered.t.add(0, "table", {{"border", "1"}});

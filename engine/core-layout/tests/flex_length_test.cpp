@@ -17,10 +17,21 @@ TEST(FlexLengthTest, ResolvesLengthTexts) {
   } cases[] = {{"50%", 300, 150},        {" 50 % ", 300, 150},  {"x%", 300, std::nullopt}, {"10px", 0, 10},
                {"10PX", 0, 10},          {"1in", 0, 96},        {"1.5em", 0, 24},          {"2EM", 0, std::nullopt},
                {"0", 0, 0},              {"5", 0, std::nullopt}, {"auto", 0, std::nullopt}, {"", 0, std::nullopt},
-               {"10vw", 0, std::nullopt}, {"xpx", 0, std::nullopt}, {"calc(100% - 10px)", 200, 190},
+               {"xpx", 0, std::nullopt}, {"calc(100% - 10px)", 200, 190},
                {"min(10px, 5px)", 0, 5}, {"calc(1px +", 0, std::nullopt}, {"inf px", 0, std::numeric_limits<float>::infinity()},
                {"infpx", 0, std::numeric_limits<float>::infinity()}};
   for (const Case& c : cases) EXPECT_EQ(flex_length(c.text, 16, c.base), c.px) << c.text;
+}
+
+TEST(FlexLengthTest, OtherUnitsReadAsEveryLengthReadsThem) {
+  const auto [width, height] = viewport_size();
+  set_viewport_size(500, 400);
+  EXPECT_EQ(flex_length("10vw", 16, 0), 50.0f);
+  EXPECT_EQ(flex_length("10vh", 16, 0), 40.0f);
+  // Without fonts to measure, a ch is half an em.
+  EXPECT_EQ(flex_length("3ch", 16, 0), 24.0f);
+  EXPECT_EQ(flex_length("3zz", 16, 0), std::nullopt);
+  set_viewport_size(width, height);
 }
 
 TEST(FlexLengthTest, RemUsesTheRootFontSize) {

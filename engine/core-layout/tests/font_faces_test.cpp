@@ -36,12 +36,20 @@ TEST_F(FontFacesTest, ClassifiesFamilyNames) {
 }
 
 TEST_F(FontFacesTest, ResolvesGenericNamesWithoutRegisteredFaces) {
+  // A family without faces is passed over: the list's own generic wins over
+  // the kind a missing name suggests, which counts only when nothing is left.
   EXPECT_EQ(layout::resolve_face("'Comic Neue', \"Segoe UI\", serif", 400, false),
-            (ResolvedFace{FontFamily::sans_serif(), false, false}));
+            (ResolvedFace{FontFamily::serif(), false, false}));
+  EXPECT_EQ(layout::resolve_face("Consolas, 'Segoe UI'", 400, false), (ResolvedFace{FontFamily::mono(), false, false}));
   EXPECT_EQ(layout::resolve_face("Menlo", 700, true), (ResolvedFace{FontFamily::mono(), true, true}));
   EXPECT_EQ(layout::resolve_face(" , ,Georgia", 599, false), (ResolvedFace{FontFamily::serif(), false, false}));
   EXPECT_EQ(layout::resolve_face("Comic Neue", 600, false), (ResolvedFace{FontFamily::sans_serif(), true, false}));
   EXPECT_EQ(layout::resolve_face_regular(""), (ResolvedFace{FontFamily::sans_serif(), false, false}));
+}
+
+TEST_F(FontFacesTest, AMissingFamilyWhoseNameSoundsKnownPassesToTheNext) {
+  layout::install_font_registry({{"Inter", {}, 3, 400, 0}});
+  EXPECT_EQ(layout::resolve_face("Inter var, \"Inter\", sans-serif", 400, false).family, FontFamily::custom(3));
 }
 
 TEST_F(FontFacesTest, ChoosesTheNearestWeightWithTies) {

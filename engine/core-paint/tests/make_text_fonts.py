@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Makes the faces of the text tests from Debian's DejaVu fonts with fontTools:
-DejaVu Sans without the letter b, and DejaVu Sans Mono with a 'kern' table of
-one pair (A, V) of -300 units. Usage: make_text_fonts.py OUT_DIR"""
+DejaVu Sans without the letter b, DejaVu Sans Mono with a 'kern' table of
+one pair (A, V) of -300 units, and DejaVu Sans Mono with a 'GPOS' kern feature
+of a listed pair, a class pair and an extension lookup. Usage: make_text_fonts.py OUT_DIR"""
 import os
 import sys
 
 from fontTools import subset
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
 
@@ -33,6 +35,22 @@ def main(out_dir):
     kern.kernTables = [sub]
     mono["kern"] = kern
     mono.save(os.path.join(out_dir, "mono-kern.ttf"))
+
+    gpos = TTFont(os.path.join(DEJAVU, "DejaVuSansMono.ttf"))
+    addOpenTypeFeaturesFromString(gpos, GPOS_KERN, tables=["GPOS"])
+    gpos.save(os.path.join(out_dir, "mono-gpos-kern.ttf"))
+
+
+GPOS_KERN = """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+@LEFT = [T F P];
+@RIGHT = [o a];
+lookup listed { pos A V -300; } listed;
+lookup classes { pos @LEFT @RIGHT -120; } classes;
+lookup extended useExtension { pos L y -80; pos P a -50; } extended;
+feature kern { lookup listed; lookup classes; lookup extended; } kern;
+"""
 
 
 if __name__ == "__main__":

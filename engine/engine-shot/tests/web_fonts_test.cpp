@@ -166,6 +166,12 @@ TEST(FontFamilyScan, Cases) {
       {"a{font:10px B}b{font-family:A, \"A\", 123, ''}", {"a", "b"}},
       {"p{font-family:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa}", {}},  // 49 bytes
       {"font-family:x", {"x"}},
+      // A var() item reads the names of its custom property, through nested
+      // references, once each, and a reference cycle ends.
+      {":root{--sans:\"Inter\",var(--base);--base:Arial,sans-serif}p{font-family:Inter var,var(--sans)}",
+       {"inter var", "inter", "arial", "sans-serif"}},
+      {":root{--a:var(--b),A;--b:var(--a),B}p{font-family:var(--a)}", {"b", "a"}},
+      {"p{font-family:var(--missing),serif}", {"serif"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.css);

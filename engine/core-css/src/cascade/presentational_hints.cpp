@@ -197,7 +197,32 @@ void table_border_hint(PropertyMap& props, float width) {
   }
 }
 
+namespace {
+
+// The body element: the first body child of the root html element.
+std::optional<dom::NodeId> body_element(const dom::Document& doc) {
+  for (dom::NodeId top : doc.children(doc.root())) {
+    if (!doc.node(top).is_element() || doc.tag(top) != "html") continue;
+    for (dom::NodeId child : doc.children(top))
+      if (doc.node(child).is_element() && doc.tag(child) == "body") return child;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// HTML §15.3.4: the body's link attribute colours every element matching
+// :link (an a or area element with an href; no link counts as visited here).
+void body_link_color(const dom::Document& doc, dom::NodeId node, std::string_view tag, PropertyMap& props) {
+  if ((tag != "a" && tag != "area") || !doc.get_attribute(node, "href")) return;
+  const auto body = body_element(doc);
+  if (!body) return;
+  if (auto link = trimmed_attr(doc, *body, "link")) set_property(props, "color", legacy_color(*link));
+}
+
+}  // namespace
+
 void presentational_hints(const dom::Document& doc, dom::NodeId node, std::string_view tag, PropertyMap& props) {
+  body_link_color(doc, node, tag, props);
   if (tag == "input") text_input_width(doc, node, props);
   static constexpr std::string_view kReplaced[] = {"img", "video", "embed", "canvas", "object", "iframe"};
   if (one_of(tag, kReplaced)) replaced_sizes(doc, node, props);

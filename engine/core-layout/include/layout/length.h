@@ -13,6 +13,8 @@ struct ComputedStyle;
 
 namespace layout {
 
+class TextMeasure;
+
 // The values units refer to; one per thread.
 struct LengthContext {
   float root_font_size = 16.0f;
@@ -20,6 +22,11 @@ struct LengthContext {
   float viewport_height = 600.0f;
   float calc_em_base = 16.0f;
   float calc_percent_base = 0.0f;
+  // The fonts the "ch" unit of a styled value is measured in; without one
+  // it is half an em.
+  const TextMeasure* measure = nullptr;
+  // The style of the box being laid out, whose font "ch" is measured in.
+  const css::ComputedStyle* ch_style = nullptr;
 };
 
 // A copy of this thread's record.
@@ -28,6 +35,28 @@ LengthContext length_context();
 // max(0.625 × width, 1).
 void set_viewport(float width);
 void set_viewport_size(float width, float height);
+// Sets the fonts "ch" is measured in for as long as the scope lives.
+class ChMeasureScope {
+ public:
+  explicit ChMeasureScope(const TextMeasure& measure);
+  ~ChMeasureScope();
+  ChMeasureScope(const ChMeasureScope&) = delete;
+  ChMeasureScope& operator=(const ChMeasureScope&) = delete;
+
+ private:
+  const TextMeasure* previous_;
+};
+// Sets the style "ch" is measured in (when not null) for as long as the scope lives.
+class ChStyleScope {
+ public:
+  explicit ChStyleScope(const css::ComputedStyle* style);
+  ~ChStyleScope();
+  ChStyleScope(const ChStyleScope&) = delete;
+  ChStyleScope& operator=(const ChStyleScope&) = delete;
+
+ private:
+  const css::ComputedStyle* previous_;
+};
 // (width, height) of the viewport.
 std::pair<float, float> viewport_size();
 float root_font_size();

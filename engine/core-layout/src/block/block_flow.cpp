@@ -85,8 +85,16 @@ void finish_block(BlockContext& ctx, float cursor) {
     if (c && c->node && c->kind == BoxKind::Block && is_normal_flow_block(style_of(styles, *c))) {
       // The child's chain of first margins read again from the styles: its
       // own stored margin already holds a collapsed value, and collapsing
-      // collapsed values loses the sign mix (CSS 2.2 §8.3.1).
-      const MarginExtremes chain = top_margin_extremes(*c, styles, ctx.font_size, box.width);
+      // collapsed values loses the sign mix (CSS 2.2 §8.3.1). An empty
+      // child's margins collapse through it, so the next child's join too.
+      MarginExtremes chain = top_margin_extremes(*c, styles, ctx.font_size, box.width);
+      while (collapses_through(*c, style_of(styles, *c), styles)) {
+        chain = chain.with(MarginExtremes::of(c->margin[kBottom]));
+        const auto next = static_cast<size_t>(c - box.children.data()) + 1;
+        c = first_margin_child(std::span(box.children).subspan(next), styles);
+        if (!c || !c->node || c->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *c))) break;
+        chain = chain.with(top_margin_extremes(*c, styles, ctx.font_size, box.width));
+      }
       const float m = MarginExtremes::of(box.margin[kTop]).with(chain).collapsed();
       if (m != box.margin[kTop] && !std::isnan(m)) {
         float d = m - box.margin[kTop];
@@ -228,9 +236,9 @@ bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
   return true;
 }
 
-const LayoutBox* first_margin_child(const std::vector<LayoutBox>& children, const StyleTable& styles) {
+const LayoutBox* first_margin_child(std::span<const LayoutBox> children, const StyleTable& styles) {
   for (size_t i = 0; i < children.size(); ++i) {
-    const LayoutBox* c = first_in_flow_child(std::span(children).subspan(i), styles);
+    const LayoutBox* c = first_in_flow_child(children.subspan(i), styles);
     if (!c || c->kind != BoxKind::Anonymous || !holds_no_line_content(*c, styles)) return c;
     i = static_cast<size_t>(c - children.data());
   }
@@ -308,7 +316,13 @@ bool margins_adjoin_through(const LayoutBox& box, const css::ComputedStyle* styl
   if (box.height != 0 || box.padding[kTop] != 0 || box.padding[kBottom] != 0 || box.border[kTop] != 0 ||
       box.border[kBottom] != 0 || box.text || box.intrinsic_size)
     return false;
-  return box.children.empty() || (anonymous && holds_no_line_content(box, styles));
+  if (box.children.empty() || (anonymous && holds_no_line_content(box, styles))) return true;
+  // A block holding only blocks whose margins collapse through them (laid
+  // out already, so their heights are known; the box tree's depth is bounded).
+  return !anonymous && std::all_of(box.children.begin(), box.children.end(), [&](const LayoutBox& child) {
+    return !is_in_flow(styles, child) ||
+           (child.kind != BoxKind::Inline && margins_adjoin_through(child, style_of(styles, child), styles));
+  });
 }
 
 }  // namespace
@@ -510,12 +524,13 @@ void layout_block_flow(BlockContext& ctx) {
       cursor = y + previous;
       ctx.last_margin_held = true;
     } else if (collapses_through(child, cs, styles)) {
-      if (!at_top_edge || child.kind != BoxKind::Anonymous) {
+      if (!at_top_edge) {
         previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), p);
         cursor = cursor_before - p + previous;
       } else {
-        // Lines that do not exist at the top edge: the next child's margin
-        // still joins this block's, as `first_margin_child` found.
+        // An empty block or lines that do not exist at the top edge: their
+        // margins join this block's, and so does the next child's (the
+        // chain `finish_block` walks).
         previous = kInfinite;
         cursor = cursor_before;
       }

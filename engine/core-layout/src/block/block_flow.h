@@ -80,6 +80,6 @@ const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const 
 bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles);
 // The first in-flow child whose top margin can join its parent's: anonymous
 // blocks that hold no line content are passed over.
-const LayoutBox* first_margin_child(const std::vector<LayoutBox>& children, const StyleTable& styles);
+const LayoutBox* first_margin_child(std::span<const LayoutBox> children, const StyleTable& styles);
 
 }  // namespace layout

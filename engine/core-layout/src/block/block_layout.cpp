@@ -61,6 +61,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   if (layout_stats_enabled()) record_layout_call(box.box_id);
 
   const css::ComputedStyle* style = style_of(styles, box);
+  const ChStyleScope ch_style(style);
   const float font_size = style ? font_size_px(*style, parent_font_size) : parent_font_size;
   box.font_size = font_size;
 

@@ -129,6 +129,7 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
   build_parent_map(doc);
   const StyleIndexScope style_index(styles);
   set_root_font_size(document_root_font_size(doc, styles));
+  const ChMeasureScope ch_fonts(measure);
   LayoutBox root = build_box_tree(doc, styles);
   root.x = 0;
   root.y = 0;

@@ -149,12 +149,15 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
   bool left_auto = style && trimmed_or_empty(style, css::PropertyId::kMarginLeft) == "auto";
   bool right_auto = style && trimmed_or_empty(style, css::PropertyId::kMarginRight) == "auto";
   float remaining = max_ignoring_nan(0.0f, a - (padding[kLeft] + w + padding[kRight]));
+  // Auto margins take what the border box and the other margin leave
+  // (CSS 2.2 §10.3.3).
+  const float free = a - (w + h_extras);
   if (left_auto && right_auto) {
-    margin[kLeft] = margin[kRight] = remaining * 0.5f;
+    margin[kLeft] = margin[kRight] = max_ignoring_nan(0.0f, free) * 0.5f;
   } else if (left_auto) {
-    margin[kLeft] = remaining;
+    margin[kLeft] = max_ignoring_nan(0.0f, free - margin[kRight]);
   } else if (right_auto) {
-    margin[kRight] = remaining;
+    margin[kRight] = max_ignoring_nan(0.0f, free - margin[kLeft]);
   } else if (remaining > 0 && rtl_context()) {
     margin[kLeft] = remaining;
     margin[kRight] = 0;

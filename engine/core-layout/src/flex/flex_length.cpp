@@ -39,6 +39,8 @@ std::optional<float> flex_length(std::string_view text, float em, float base_siz
     return *n * em;
   }
   if (t == "0") return 0.0f;
+  // Other units (ch, ex, viewport units) as every length reads them.
+  if (!t.empty() && ((t.back() | 0x20) >= 'a' && (t.back() | 0x20) <= 'z')) return eval_length(t, em, base_size);
   return std::nullopt;
 }
 

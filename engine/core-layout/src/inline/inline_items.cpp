@@ -284,6 +284,19 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
   ctx.pending_run.reset();
 }
 
+// The length of a word's first piece: up to a zero width space (U+200B, UAX
+// #14 class ZW) or a hyphen-minus between two letters or digits (class HY:
+// a line may break after it, as in "02110-1301"), each kept with the piece
+// before it; the whole word when it has neither.
+size_t first_piece_length(std::string_view word) {
+  auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word.compare(i, 3, "\u200B") == 0) return i + 3;
+    if (word[i] == '-' && i > 0 && i + 1 < word.size() && alnum(word[i - 1]) && alnum(word[i + 1])) return i + 1;
+  }
+  return word.size();
+}
+
 void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const TextStyle& ts,
                           std::optional<NodeId> node, float font) {
   std::string_view text = *box.text;
@@ -295,26 +308,29 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
   while (start <= text.size()) {
     size_t sp = text.find(' ', start);
     size_t end = sp == std::string_view::npos ? text.size() : sp;
+    // Transformed whole: capitalize starts words only after white space.
     std::string_view word = text.substr(start, end - start);
-    // A zero width space (U+200B) is a break opportunity inside a word
-    // (UAX #14 class ZW); the piece after it is tight but may start a line.
-    bool after_zwsp = false;
+    std::string transformed;
+    if (!ts.keeps_case) {
+      transformed = apply_text_transform(word, ts.transform);
+      word = transformed;
+    }
+    // A zero width space or a hyphen between letters is a break opportunity
+    // inside a word; the piece after it is tight but may start a line.
+    bool after_break = false;
     while (!word.empty()) {
-      size_t zw = word.find("\u200B");
-      std::string_view piece = word.substr(0, zw == std::string_view::npos ? word.size() : zw + 3);
+      std::string_view piece = word.substr(0, first_piece_length(word));
       word.remove_prefix(piece.size());
-      InlineItem& item = text_item(
-          ctx.out, ts, node, box, font,
-          ts.keeps_case ? nbsp_to_space(piece) : nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
+      InlineItem& item = text_item(ctx.out, ts, node, box, font, nbsp_to_space(piece), ctx.measure);
       if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.nbsp_start = starts_with_nbsp(piece);
       item.nbsp_end = ends_with_nbsp(piece);
-      item.tight = after_zwsp || (emitted ? false : glue);
-      item.last_flag = after_zwsp || !item.tight;
+      item.tight = after_break || (emitted ? false : glue);
+      item.last_flag = after_break || !item.tight;
       // The first word after a space that an earlier run ended with.
       if (!emitted && !item.tight && ctx.pending) item.space_run = ctx.pending_run;
       emitted = true;
-      after_zwsp = true;
+      after_break = true;
     }
     if (sp == std::string_view::npos) break;
     start = sp + 1;

@@ -73,8 +73,23 @@ std::string clean_family_name(std::string_view raw) {
   return name;
 }
 
+bool is_generic_family(std::string_view name) {
+  return name == "serif" || name == "sans-serif" || name == "monospace" || name == "system-ui" ||
+         name == "ui-serif" || name == "ui-sans-serif" || name == "ui-monospace";
+}
+
+// The first family of the list that has faces; a generic keyword always
+// matches. A family without faces is passed over for the next one (CSS Fonts
+// 4 §5.1), and only when none is left does the kind its name suggests (the
+// first such name) pick a generic face.
 ResolvedFace resolve_face_quiet(std::string_view text, std::uint16_t w, bool i) {
   auto reg = face_registry.borrow();
+  auto generic_face = [&](FontKind kind) -> ResolvedFace {
+    std::string_view generic = kind == FontKind::Mono ? "monospace" : (kind == FontKind::Serif ? "serif" : "sans-serif");
+    if (auto chosen = choose_face(*reg, generic, w, i)) return from_chosen(*chosen, w, i);
+    return {FontFamily{kind, 0}, w >= 600, i};
+  };
+  std::optional<FontKind> suggested;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
@@ -85,10 +100,10 @@ ResolvedFace resolve_face_quiet(std::string_view text, std::uint16_t w, bool i) 
     if (auto chosen = choose_face(*reg, name, w, i)) return from_chosen(*chosen, w, i);
     auto kind = classify_family(name);
     if (!kind) continue;
-    std::string_view generic = *kind == FontKind::Mono ? "monospace" : (*kind == FontKind::Serif ? "serif" : "sans-serif");
-    if (auto chosen = choose_face(*reg, generic, w, i)) return from_chosen(*chosen, w, i);
-    return {FontFamily{*kind, 0}, w >= 600, i};
+    if (is_generic_family(name)) return generic_face(*kind);
+    if (!suggested) suggested = kind;
   }
+  if (suggested) return generic_face(*suggested);
   if (auto chosen = choose_face(*reg, "sans-serif", w, i)) return from_chosen(*chosen, w, i);
   return {FontFamily::sans_serif(), w >= 600, i};
 }

@@ -8,6 +8,8 @@
 #include "base/unicode.h"
 #include "css/computed_style.h"
 #include "css/length.h"
+#include "layout/font_faces.h"
+#include "layout/text_measure.h"
 #include "lib/length_context_cell.h"
 
 namespace layout {
@@ -31,15 +33,27 @@ std::optional<float> parse_trimmed_number(std::string_view text) {
 
 namespace {
 
+// The advance of "0" per em in the first available font of the style being
+// laid out (CSS Values 4 §6.1.1 "ch"); half an em without fonts to measure.
+float ch_per_em() {
+  const LengthContext ctx = length_context();
+  if (!ctx.measure || !ctx.ch_style) return 0.5f;
+  constexpr float kProbeSize = 64;
+  const FontFamily family = resolve_face_regular(ctx.ch_style->get(css::PropertyId::kFontFamily).value_or("")).family;
+  const float advance = ctx.measure->measure("0", kProbeSize, false, family);
+  return advance > 0 && std::isfinite(advance) ? advance / kProbeSize : 0.5f;
+}
+
 // A dimension's px: every kind but calc() and percentages, which only
-// eval_length() reads.
-std::optional<float> resolve_dimension(css::Dimension d, float font_size) {
+// eval_length() reads. `text` tells "ch" from "ex" (kept at half an em).
+std::optional<float> resolve_dimension(css::Dimension d, float font_size, std::string_view text) {
   using K = css::DimensionKind;
   const float n = d.number;
   switch (d.kind) {
     case K::kPx: return n;
     case K::kEm: return n * font_size;
-    case K::kExOrCh: return n * (font_size * 0.5f);
+    case K::kExOrCh:
+      return n * font_size * (base::trim_white_space(text).ends_with("ch") ? ch_per_em() : 0.5f);
     case K::kNone:
     case K::kMath:
     case K::kPercent: return std::nullopt;
@@ -60,7 +74,7 @@ std::optional<float> resolve_dimension(css::Dimension d, float font_size) {
 std::optional<float> eval_dimension(css::Dimension d, std::string_view text, float font_size, float reference) {
   if (d.kind == css::DimensionKind::kMath) return eval_calc(base::trim_white_space(text), font_size, reference);
   if (d.kind == css::DimensionKind::kPercent) return reference * (d.number / 100.0f);
-  return resolve_dimension(d, font_size);
+  return resolve_dimension(d, font_size, text);
 }
 
 }  // namespace
@@ -70,20 +84,24 @@ std::optional<float> eval_length(std::string_view text, float font_size, float r
 }
 
 std::optional<float> dimension_px(std::string_view text, float font_size) {
-  return resolve_dimension(css::parse_dimension(text), font_size);
+  return resolve_dimension(css::parse_dimension(text), font_size, text);
 }
+
 
 std::optional<float> eval_length(const css::ComputedStyle& style, css::PropertyId id, float font_size,
                                  float reference) {
   auto d = style.dimension(id);
   if (!d) return std::nullopt;
-  return eval_dimension(*d, d->kind == css::DimensionKind::kMath ? *style.get(id) : std::string_view(), font_size,
-                        reference);
+  return eval_dimension(*d, d->kind == css::DimensionKind::kMath || d->kind == css::DimensionKind::kExOrCh
+                                ? *style.get(id)
+                                : std::string_view(),
+                        font_size, reference);
 }
 
 std::optional<float> dimension_px(const css::ComputedStyle& style, css::PropertyId id, float font_size) {
   auto d = style.dimension(id);
-  return d ? resolve_dimension(*d, font_size) : std::nullopt;
+  if (!d) return std::nullopt;
+  return resolve_dimension(*d, font_size, d->kind == css::DimensionKind::kExOrCh ? *style.get(id) : std::string_view());
 }
 
 float length_px(std::optional<std::string_view> value, float parent) {

@@ -26,6 +26,18 @@ std::pair<float, float> viewport_size() {
   return {ctx->viewport_width, ctx->viewport_height};
 }
 
+ChMeasureScope::ChMeasureScope(const TextMeasure& measure) : previous_(length_context_cell.borrow()->measure) {
+  length_context_cell.borrow_mut()->measure = &measure;
+}
+
+ChMeasureScope::~ChMeasureScope() { length_context_cell.borrow_mut()->measure = previous_; }
+
+ChStyleScope::ChStyleScope(const css::ComputedStyle* style) : previous_(length_context_cell.borrow()->ch_style) {
+  if (style) length_context_cell.borrow_mut()->ch_style = style;
+}
+
+ChStyleScope::~ChStyleScope() { length_context_cell.borrow_mut()->ch_style = previous_; }
+
 float root_font_size() { return length_context_cell.borrow()->root_font_size; }
 
 void set_root_font_size(float px) { length_context_cell.borrow_mut()->root_font_size = px; }

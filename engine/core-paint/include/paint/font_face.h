@@ -55,9 +55,10 @@ class FontFace {
   // The glyph of a character in the face's Unicode map, 0 when absent.
   uint32_t glyph_index(uint32_t ch) const;
   bool maps(uint32_t ch) const { return glyph_index(ch) != 0; }
-  // True when the face has a 'kern' table.
+  // True when the face has pair kerning: 'GPOS' kern lookups or a 'kern' table.
   bool has_kerning() const;
-  // The kerning of the pair in font units (0 when the table has no entry).
+  // The kerning of the pair in font units (0 when the face has no entry):
+  // the 'GPOS' kern lookups when the face has them, else the 'kern' table.
   int32_t kerning(uint32_t left_glyph, uint32_t right_glyph) const;
   float units_per_em() const;
   // The 'hhea' ascender in font units, when the face has horizontal metrics.

@@ -12,8 +12,10 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_MULTIPLE_MASTERS_H
+#include FT_TRUETYPE_TAGS_H
 
 #include "base/file.h"
+#include "pair_kerning.h"
 
 namespace paint {
 
@@ -47,6 +49,9 @@ constexpr uint64_t kMaxGlyphPixels = uint64_t{1} << 26;
 constexpr size_t kMaxCachedGlyphs = 4096;
 // The largest pixel size FreeType takes (its sizes are 16-bit pixel counts).
 constexpr float kMaxFreeTypeSize = 65535.0f;
+// A 'GPOS' table larger than this is not read for kerning.
+constexpr FT_ULong kMaxGposBytes = FT_ULong{16} << 20;
+constexpr size_t kMaxCachedPairs = 1 << 16;
 
 }  // namespace
 
@@ -63,6 +68,23 @@ struct FontFace::Impl {
     bool drawable = false;
   };
   std::unordered_map<uint64_t, CachedGlyph> cache;
+  // The 'GPOS' pair kerning, read on the first kerning question; a face
+  // whose 'GPOS' has no 'kern' lookups uses its 'kern' table instead, as
+  // shapers do. Pairs already asked, by (left << 32 | right).
+  std::optional<PairKerning> gpos_kerning;
+  std::unordered_map<uint64_t, int32_t> pair_cache;
+  const PairKerning& pair_kerning() {
+    if (!gpos_kerning) {
+      std::vector<uint8_t> table;
+      FT_ULong length = 0;
+      if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, nullptr, &length) == 0 && length > 0 && length <= kMaxGposBytes) {
+        table.resize(length);
+        if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, table.data(), &length) != 0) table.clear();
+      }
+      gpos_kerning.emplace(std::move(table));
+    }
+    return *gpos_kerning;
+  }
   ~Impl() {
     if (face) FT_Done_Face(face);
   }
@@ -104,10 +126,20 @@ uint32_t FontFace::glyph_index(uint32_t ch) const {
   return static_cast<uint32_t>(FT_Get_Char_Index(impl_->face, ch));
 }
 
-bool FontFace::has_kerning() const { return FT_HAS_KERNING(impl_->face); }
+bool FontFace::has_kerning() const { return !impl_->pair_kerning().empty() || FT_HAS_KERNING(impl_->face); }
 
 int32_t FontFace::kerning(uint32_t left_glyph, uint32_t right_glyph) const {
-  if (!has_kerning()) return 0;
+  const PairKerning& gpos = impl_->pair_kerning();
+  if (!gpos.empty()) {
+    const uint64_t key = uint64_t{left_glyph} << 32 | right_glyph;
+    auto& cache = impl_->pair_cache;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= kMaxCachedPairs) cache.clear();
+    const int32_t value = gpos.adjustment(left_glyph, right_glyph);
+    cache.emplace(key, value);
+    return value;
+  }
+  if (!FT_HAS_KERNING(impl_->face)) return 0;
   FT_Vector delta{0, 0};
   if (FT_Get_Kerning(impl_->face, left_glyph, right_glyph, FT_KERNING_UNSCALED, &delta) != 0) return 0;
   return static_cast<int32_t>(delta.x);

@@ -78,9 +78,30 @@ bool acceptable_name(std::string_view name) {
 struct CollectedNames {
   std::vector<std::string> order;
   std::unordered_set<std::string> seen;
+  std::unordered_set<std::string> vars;  // custom properties already read
 };
 
-void scan_needle(std::string_view lower, std::string_view needle, bool shorthand, CollectedNames& names) {
+// How deep var() references inside family lists are followed, and how many
+// custom properties are read for them in all.
+constexpr int kMaxVarDepth = 4;
+constexpr size_t kMaxVarNames = 64;
+
+void scan_needle(std::string_view lower, std::string_view needle, bool shorthand, CollectedNames& names,
+                 int depth = 0);
+
+// A family list's var(--name) item: the names in the custom property's
+// declarations, as the substituted list would hold them.
+void scan_custom_property(std::string_view lower, std::string_view item, CollectedNames& names, int depth) {
+  if (depth >= kMaxVarDepth || !item.starts_with("var(")) return;
+  std::string_view name = base::trim_ascii_space(item.substr(4));
+  const size_t end = name.find_first_of(",) \t\n");
+  name = name.substr(0, end);
+  if (!name.starts_with("--") || name.size() <= 2 || names.vars.size() >= kMaxVarNames) return;
+  if (!names.vars.emplace(name).second) return;
+  scan_needle(lower, std::string(name) + ":", false, names, depth + 1);
+}
+
+void scan_needle(std::string_view lower, std::string_view needle, bool shorthand, CollectedNames& names, int depth) {
   for (size_t at = lower.find(needle); at != std::string_view::npos; at = lower.find(needle, at + 1)) {
     if (!counts_as_needle_start(lower, at)) continue;
     const size_t start = at + needle.size();
@@ -95,7 +116,11 @@ void scan_needle(std::string_view lower, std::string_view needle, bool shorthand
       std::string_view item = trim_family_item(value.substr(item_start, comma - item_start));
       if (shorthand && first) item = trim_family_item(shorthand_family(item));
       first = false;
-      if (acceptable_name(item) && names.seen.emplace(item).second) names.order.emplace_back(item);
+      if (item.starts_with("var(")) {
+        scan_custom_property(lower, item, names, depth);
+      } else if (acceptable_name(item) && names.seen.emplace(item).second) {
+        names.order.emplace_back(item);
+      }
       item_start = comma + 1;
     }
   }
