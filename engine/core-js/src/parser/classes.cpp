@@ -172,6 +172,7 @@ Stmt super_construct_call(const Expr& heritage, Expr args) {
 bool is_own_code_boundary(const Expr& e) {
   return e.is<expr::Generator>() || (e.is<expr::Function>() && !e.as<expr::Function>().is_arrow);
 }
+bool is_own_code_boundary(const Stmt& s) { return s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>(); }
 
 size_t count_super_calls(const Stmt& s);
 size_t count_super_calls(const Expr& e) {
@@ -182,7 +183,7 @@ size_t count_super_calls(const Expr& e) {
   return n;
 }
 size_t count_super_calls(const Stmt& s) {
-  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return 0;
+  if (is_own_code_boundary(s)) return 0;
   size_t n = 0;
   each_child_of_stmt(s, [&](const Expr& x) { n += count_super_calls(x); },
                      [&](const Stmt& x) { n += count_super_calls(x); });
@@ -201,7 +202,7 @@ void replace_super_calls(Expr& e, Make& make) {
 }
 template <class Make>
 void replace_super_calls(Stmt& s, Make& make) {
-  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return;
+  if (is_own_code_boundary(s)) return;
   each_child_of_stmt(s, [&](Expr& x) { replace_super_calls(x, make); }, [&](Stmt& x) { replace_super_calls(x, make); });
 }
 
@@ -217,7 +218,7 @@ Expr derived_result(Expr value, bool bound) { return derived_result(std::move(va
 // `return v` of the constructor's own code (arrows return for themselves).
 // `bound` says whether `this` is bound there: known, or read from a flag.
 void check_returns(Stmt& s, const Expr& bound) {
-  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return;
+  if (is_own_code_boundary(s)) return;
   if (auto* r = s.get_if<stmt::Return>()) {
     const bool known_bound = bound.is<expr::Bool>() && bound.as<expr::Bool>().value;
     if (r->value) r->value = derived_result(std::move(*r->value), bound);
@@ -243,7 +244,7 @@ void refuse_unbound_this(Expr& e, const std::string* flag) {
                      [&](Stmt& x) { refuse_unbound_this(x, flag); });
 }
 void refuse_unbound_this(Stmt& s, const std::string* flag) {
-  if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) return;
+  if (is_own_code_boundary(s)) return;
   each_child_of_stmt(s, [&](Expr& x) { refuse_unbound_this(x, flag); },
                      [&](Stmt& x) { refuse_unbound_this(x, flag); });
 }
