@@ -941,6 +941,40 @@ TEST(ObjectModel, BuiltInTagsAreProperties) {
   });
 }
 
+// A RegExp keeps what a script gives it as its own properties beside
+// lastIndex; its flags and source stay getters, and a RegExp can serve as a
+// property descriptor (each row as node answers it).
+TEST(ObjectModel, RegExpsKeepThePropertiesScriptsGiveThem) {
+  expect_outcomes({
+      {"var re = /a/g; re.foo = 1; re[Symbol.toStringTag] = \"t\"; "
+       "[re.foo, Object.keys(re).join(), Object.getOwnPropertyNames(re).join(), Object.prototype.toString.call(re)].join()",
+       "1,foo,lastIndex,foo,[object t]"},
+      {"var re = /a/; Object.defineProperty(re, \"x\", {value: 2}); "
+       "var d = Object.getOwnPropertyDescriptor(re, \"x\"); "
+       "[re.x, d.writable, d.enumerable, Object.keys(re).length, re.hasOwnProperty(\"x\"), delete re.x, re.x].join()",
+       "2,false,false,0,true,false,2"},
+      {"var re = /a/; re.foo = 1; [delete re.foo, re.foo, \"foo\" in re, delete re.lastIndex].join()",
+       "true,,false,false"},
+      {"var re = /a/; re.source = \"zz\"; re.global = true; "
+       "[re.source, re.global, Object.keys(re).length].join()",
+       "a,false,0"},
+      {"\"use strict\"; var re = /a/; var r = []; "
+       "try { re.source = 1 } catch (e) { r.push(e.name) } Object.freeze(re); "
+       "try { re.lastIndex = 1 } catch (e) { r.push(e.name) } try { re.y = 1 } catch (e) { r.push(e.name) } r.concat([Object.isFrozen(re), re.lastIndex]).join()",
+       "TypeError,TypeError,TypeError,true,0"},
+      {"var re = /a/; Object.preventExtensions(re); re.z = 1; "
+       "[Object.isExtensible(re), re.z, Object.isSealed(re)].join()",
+       "false,,true"},
+      {"var desc = new RegExp(); desc.enumerable = true; desc.get = function() { return 7 }; "
+       "var o = {}; Object.defineProperty(o, \"p\", desc); var k = []; for (var n in o) k.push(n); "
+       "[o.p, k.join()].join()",
+       "7,p"},
+      {"var re = /a/; re.self = re; re.list = [re]; var j = []; for (var n in re) j.push(n); "
+       "[j.join(), re.list[0] === re].join()",
+       "self,list,true"},
+  });
+}
+
 TEST(ObjectModel, ReflectAnswersWithBooleans) {
   expect_outcomes({
       {"var o = Object.freeze({a: 1}); [Reflect.set(o, 'a', 2), Reflect.defineProperty(o, 'b', {value: 1}),"

@@ -120,11 +120,14 @@ struct FnDef final : Record {
 }
 
 // A regular-expression literal's compiled form, shared by every object made
-// from it; each object has its own lastIndex.
+// from it; each object has its own lastIndex and, once a script gives it one,
+// its own properties.
 struct RegexRecord final : Record {
+  RegexRecord() : Record(TraceKind::RegexProps) {}
   std::string source, flags;
   std::shared_ptr<const void> compiled;  // the js::Regex
   uint64_t last_index = 0;
+  Value props;  // an Object holding the properties a script gave it (made on first write)
 };
 
 // Operand lists of MakeArraySpread, MakeObject and MakeObjectSpread.

@@ -21,6 +21,12 @@ template <size_t N>
 }
 // Position of an own key, or none.
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key);
+// Where a function or a RegExp keeps the Object of its own properties (they
+// are no property lists themselves; the Object is made on first write), or
+// null for any other value.
+Value* own_props_slot(const Value& v);
+// That Object, made now when there is none yet (`v` is a function or a RegExp).
+const Value& own_props_made(const Value& v);
 // A new reference to an own value, or none.
 std::optional<Value> get_own(const Value& object, std::string_view key);
 bool has_own(const Value& object, std::string_view key);

@@ -55,7 +55,7 @@ namespace js {
 // ---- shared, intrusively counted records ----
 
 // Which records hold references the cycle collector follows.
-enum class TraceKind : uint8_t { Leaf, Props, Elements, Scope, FunctionDef };
+enum class TraceKind : uint8_t { Leaf, Props, Elements, Scope, FunctionDef, RegexProps };
 
 struct Record {
   uint64_t refs = 1;

@@ -180,6 +180,8 @@ Value get_member(const Value& v, std::string_view name) {
       return universal_method(name);
     case HeapKind::Regex: {
       const RegexRecord& re = *v.regex();
+      if (re.props.is_object())
+        if (auto own = get_own(re.props, name)) return *own;
       auto flag = [&](char c) { return Value::boolean(re.flags.find(c) != std::string::npos); };
       if (name == "source") return Value::from_str(regexp_source_text(re.source));
       if (name == "flags") return Value::from_str(re.flags);

@@ -94,7 +94,8 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
     for (size_t i = 0; i < n; ++i) keys.push_back(std::to_string(i));
     return keys;
   }
-  Value props = v.is_function() ? v.fn_def()->props : v;
+  const Value* own_props = own_props_slot(v);
+  Value props = own_props ? *own_props : v;
   keys = enumerable_list_keys(props);
   if (!v.is_function()) {
     order_index_keys_first(keys);
@@ -120,7 +121,8 @@ std::vector<std::pair<std::string, Value>> value_own_keys(const Value& v) {
     for (size_t i = 0; i < items.size(); ++i) out.emplace_back(std::to_string(i), items[i]);
     return out;
   }
-  Value props = v.is_function() ? v.fn_def()->props : v;
+  const Value* own_props = own_props_slot(v);
+  Value props = own_props ? *own_props : v;
   if (!props.is_object()) return out;
   for (std::string& k : own_enumerable_keys(v)) {
     Value value = get_own(props, k).value_or(Value());

@@ -226,11 +226,7 @@ std::optional<Value> attribute_holder(const Value& v) {
     }
     return data.named;
   }
-  if (v.is_function()) {
-    FnDef* def = v.fn_def();
-    if (!def->props.is_object()) def->props = Value::new_object();
-    return def->props;
-  }
+  if (own_props_slot(v)) return own_props_made(v);
   return std::nullopt;
 }
 
@@ -298,9 +294,13 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
       return data_descriptor(get_window_property(v.dom_document(), shown_key(key)), shape->writable, shape->enumerable,
                              shape->configurable);
   }
-  // A RegExp's lastIndex is its own, writable, neither enumerable nor configurable (ECMA-262 §22.2.3.1).
-  if (v.is_heap_kind(HeapKind::Regex) && key == "lastIndex")
-    return data_descriptor(Value::number(static_cast<double>(v.regex()->last_index)), true, false, false);
+  if (v.is_heap_kind(HeapKind::Regex)) {
+    // A RegExp's lastIndex is its own, writable, neither enumerable nor configurable (ECMA-262 §22.2.3.1).
+    if (key == "lastIndex")
+      return data_descriptor(Value::number(static_cast<double>(v.regex()->last_index)), regexp_last_index_writable(v),
+                             false, false);
+    if (const Value& props = v.regex()->props; props.is_object()) return object_descriptor(props, key);
+  }
   return std::nullopt;
 }
 
@@ -716,6 +716,17 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
       if (!change_allowed(*own_descriptor_of(*text, key), d)) return redefine_refused(throws, key);
       return Completion::normal(Value::boolean(true));
     }
+  // A RegExp's lastIndex keeps its value in the record: a define may only
+  // give it a value or make it read-only (ECMA-262 §22.2.3.1, §10.1.6.3).
+  if (key == "lastIndex" && target.is_heap_kind(HeapKind::Regex)) {
+    if (!change_allowed(*own_descriptor_of(target, key), d)) return redefine_refused(throws, key);
+    if (d.value) {
+      const double n = d.value->to_number();
+      target.regex()->last_index = n >= 18446744073709551616.0 ? ~uint64_t{0} : n >= 1 ? static_cast<uint64_t>(n) : 0;
+    }
+    if (d.writable && !*d.writable) set_property(own_props_made(target), attr_marker(kNonWritable, key), Value::boolean(true));
+    return Completion::normal(Value::boolean(true));
+  }
   if (key == "prototype") make_function_prototype_own(target);  // made before it is changed
   std::optional<Value> holder = attribute_holder(target);
   if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
@@ -820,9 +831,10 @@ bool delete_own_property(const Value& v, std::string_view key) {
     return true;
   }
   if (v.is_heap_kind(HeapKind::Regex) && key == "lastIndex") return false;
-  if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
+  const Value* own_props = v.is_object() ? &v : own_props_slot(v);
+  if (!own_props || !own_props->is_object()) return true;
   if (v.is_object() && string_wrapper_text_owning(v, key)) return false;
-  const Value& o = v.is_object() ? v : v.fn_def()->props;
+  const Value& o = *own_props;
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) return true;
   if (!s.configurable()) return false;
@@ -845,9 +857,15 @@ bool array_write_refused(const ArrayData& data, size_t at, bool length) {
   return !scan_property(marks, "length").writable() || !scan_property(marks, {}).extensible();
 }
 
+bool regexp_last_index_writable(const Value& re) {
+  const Value& props = re.regex()->props;
+  if (!props.is_object()) return true;
+  return !has_own(props, attr_marker(kNonWritable, "lastIndex")) && !scan_property(*props.props(), {}).frozen;
+}
+
 bool is_extensible_value(const Value& v) {
   if (v.is_array() && !v.array_data()->named.is_object()) return true;
-  if (v.is_function() && !v.fn_def()->props.is_object()) return true;
+  if (const Value* props = own_props_slot(v); props && !props->is_object()) return true;
   std::optional<Value> holder = attribute_holder(v);
   if (!holder) return false;
   return scan_property(*holder->props(), {}).extensible();
@@ -879,7 +897,7 @@ void set_integrity_level(const Value& v, bool frozen) {
 
 bool test_integrity_level(const Value& v, bool frozen) {
   if (v.is_array() && !v.array_data()->named.is_object()) return false;
-  if (v.is_function() && !v.fn_def()->props.is_object()) return false;
+  if (const Value* props = own_props_slot(v); props && !props->is_object()) return false;
   std::optional<Value> holder = attribute_holder(v);
   // Primitives are frozen and sealed (ECMA-262 §20.1.2.12); other kinds
   // hold no markers and stay as they were made.
@@ -892,6 +910,11 @@ bool test_integrity_level(const Value& v, bool frozen) {
   for (std::string& k : own_symbol_keys(v)) keys.push_back(std::move(k));
   for (const std::string& k : keys) {
     PropertyScan s = scan_property(p, k);
+    // A RegExp's lastIndex is never configurable; only freezing makes it read-only.
+    if (k == "lastIndex" && v.is_heap_kind(HeapKind::Regex)) {
+      if (frozen) return false;
+      continue;
+    }
     bool element = v.is_array();  // elements and "length" keep their markers only
     if (element && k == "length") {
       if (frozen && s.writable()) return false;
@@ -962,6 +985,8 @@ std::vector<std::string> own_string_keys(const Value& v) {
   }
   if (v.is_heap_kind(HeapKind::Regex)) {
     out.emplace_back("lastIndex");
+    if (const Value& props = v.regex()->props; props.is_object()) collect_list_keys(*props.props(), out);
+    order_index_keys_first(out);
     return out;
   }
   if (!v.is_object()) return out;

@@ -74,6 +74,9 @@ Completion define_own_property(const Value& o, std::string_view key, const Given
 // own-property object, made on first use), or none for other values.
 std::optional<Value> attribute_holder(const Value& v);
 bool is_extensible_value(const Value& v);
+// Whether a RegExp's lastIndex may be written: until a define or a freeze
+// made it read-only.
+bool regexp_last_index_writable(const Value& re);
 // Whether an assignment to element `at` (or, with `length`, to "length") of
 // an Array is refused by its markers: read-only, frozen, or past the end of
 // an array that takes no new elements.

@@ -732,6 +732,17 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
 
 // The refusal a function's or an array's marked property list gives a
 // write of `name`, if any.
+namespace {
+
+bool is_regexp_getter_name(std::string_view name) {
+  for (std::string_view getter :
+       {"source", "flags", "global", "ignoreCase", "multiline", "dotAll", "sticky", "unicode", "hasIndices"})
+    if (name == getter) return true;
+  return false;
+}
+
+}  // namespace
+
 std::optional<Refusal> marked_list_refusal(const Value& list, std::string_view name) {
   if (!list.is_object() || !list.props()->write_marks) return std::nullopt;
   PropertyScan s = scan_property(*list.props(), name);
@@ -781,12 +792,25 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     if (const DomHooks* hooks = dom_hooks(); hooks && hooks->canvas_write) hooks->canvas_write(object, name, v);
     return Completion::normal(v);
   }
-  if (object.is_heap_kind(HeapKind::Regex) && name == "lastIndex") {
-    double n = v.to_number();
-    uint64_t at = 0;
-    if (n >= 18446744073709551616.0) at = ~uint64_t{0};
-    else if (n >= 1) at = static_cast<uint64_t>(n);
-    object.regex()->last_index = at;
+  if (object.is_heap_kind(HeapKind::Regex)) {
+    const Value& props = object.regex()->props;
+    if (name == "lastIndex") {
+      // Read-only once defined so, or once the RegExp is frozen.
+      if (!regexp_last_index_writable(object)) return refused_write(strict, Refusal::ReadOnly, name, v);
+      double n = v.to_number();
+      uint64_t at = 0;
+      if (n >= 18446744073709551616.0) at = ~uint64_t{0};
+      else if (n >= 1) at = static_cast<uint64_t>(n);
+      object.regex()->last_index = at;
+      return Completion::normal(v);
+    }
+    if (std::optional<Refusal> why = marked_list_refusal(props, name)) return refused_write(strict, *why, name, v);
+    // The flags and the source are getters of RegExp.prototype (ECMA-262
+    // §22.2.6): a write without an own property of that name is refused.
+    if (is_regexp_getter_name(name) && !(props.is_object() && has_own(props, name)))
+      return refused_write(strict, Refusal::GetterOnly, name, v);
+    set_property(object, name, v);
+    return Completion::normal(v);
   }
   // A primitive keeps no properties (ECMA-262 §10.1.9.2, step 2.c): the
   // write is refused, unless its prototype holds a setter for the name;

@@ -35,7 +35,8 @@ uint64_t& count_of(GcNode n) { return node_is_record(n) ? node_record(n)->refs :
 uint32_t& slot_of(GcNode n) { return node_is_record(n) ? node_record(n)->root_slot : node_cell(n)->root_slot; }
 
 bool is_container_cell(const HeapCell* c) {
-  return c->kind == HeapKind::Object || c->kind == HeapKind::Array || c->kind == HeapKind::Function;
+  return c->kind == HeapKind::Object || c->kind == HeapKind::Array || c->kind == HeapKind::Function ||
+         c->kind == HeapKind::Regex;
 }
 
 // Possible roots, young and old by the node's age when it was buffered (a
@@ -184,6 +185,9 @@ void for_each_child(GcNode n, Visit&& visit) {
     case TraceKind::FunctionDef:
       visit_value(static_cast<FnDef*>(r)->props, visit);
       break;
+    case TraceKind::RegexProps:
+      visit_value(static_cast<RegexRecord*>(r)->props, visit);
+      break;
     case TraceKind::Leaf:
       break;
   }
@@ -321,6 +325,9 @@ void detach_contents(Record* r, DetachedContents& out) {
     case TraceKind::FunctionDef:
       out.values.push_back(std::move(static_cast<FnDef*>(r)->props));
       break;
+    case TraceKind::RegexProps:
+      out.values.push_back(std::move(static_cast<RegexRecord*>(r)->props));
+      break;
     case TraceKind::Leaf:
       break;
   }
@@ -359,6 +366,8 @@ namespace {
 // one. Fresh empty objects and promises without reactions are the common
 // case (a then's result, dropped by a statement).
 bool refers_to_no_container(const HeapCell* cell) {
+  // A RegExp refers to others only through the properties a script gave it.
+  if (cell->kind == HeapKind::Regex) return !cell->a || !static_cast<const RegexRecord*>(cell->a)->props.is_heap();
   if (cell->kind != HeapKind::Object || !cell->a) return false;
   const auto* list = static_cast<const PropList*>(cell->a);
   if (!list->entries.empty() || list->generator_linked) return false;

@@ -11,13 +11,6 @@ std::string_view stored_key(std::string_view key) {
   return key == "__proto__" ? std::string_view("__proto_override__") : key;
 }
 
-// The own-property Object of a function (made on first use).
-const Value& function_props(const Value& fn) {
-  FnDef* def = fn.fn_def();
-  if (!def->props.is_object()) def->props = Value::new_object();
-  return def->props;
-}
-
 // A new entry at the end, with the bookkeeping its key asks for.
 void append_entry(PropList& p, std::string_view key, Value v) {
   if (is_accessor_or_proxy_key(key)) {
@@ -30,6 +23,18 @@ void append_entry(PropList& p, std::string_view key, Value v) {
 
 }  // namespace
 
+Value* own_props_slot(const Value& v) {
+  if (v.is_function()) return &v.fn_def()->props;
+  if (v.is_heap_kind(HeapKind::Regex)) return &v.regex()->props;
+  return nullptr;
+}
+
+const Value& own_props_made(const Value& v) {
+  Value* slot = own_props_slot(v);
+  if (!slot->is_object()) *slot = Value::new_object();
+  return *slot;
+}
+
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
   if (!props.entries.may_hold(key)) return std::nullopt;
   ReadBorrow reading(props.borrow);
@@ -40,12 +45,11 @@ std::optional<size_t> find_own_property(const PropList& props, std::string_view 
 }
 
 std::optional<Value> get_own(const Value& object, std::string_view key) {
-  if (object.is_function()) {
-    const Value& props = object.fn_def()->props;
-    if (!props.is_object()) return std::nullopt;
-    return get_own(props, key);
+  if (!object.is_object()) {
+    const Value* props = own_props_slot(object);
+    if (!props || !props->is_object()) return std::nullopt;
+    return get_own(*props, key);
   }
-  if (!object.is_object()) return std::nullopt;
   const PropList& p = *object.props();
   auto at = find_own_property(p, stored_key(key));
   if (!at) return std::nullopt;
@@ -56,11 +60,10 @@ std::optional<Value> get_own(const Value& object, std::string_view key) {
 bool has_own(const Value& object, std::string_view key) { return get_own(object, key).has_value(); }
 
 void set_property(const Value& object, std::string_view key, Value v) {
-  if (object.is_function()) {
-    set_property(function_props(object), key, std::move(v));
+  if (!object.is_object()) {
+    if (own_props_slot(object)) set_property(own_props_made(object), key, std::move(v));
     return;
   }
-  if (!object.is_object()) return;
   PropList& p = *object.props();
   key = stored_key(key);
   Value old;  // released once the borrow has ended
@@ -104,11 +107,11 @@ void replace_entry(const Value& object, size_t at, std::string_view key, Value v
 }
 
 bool delete_property(const Value& object, std::string_view key) {
-  if (object.is_function()) {
-    if (!object.fn_def()->props.is_object()) return true;
-    return delete_property(object.fn_def()->props, key);
+  if (!object.is_object()) {
+    const Value* props = own_props_slot(object);
+    if (!props || !props->is_object()) return true;
+    return delete_property(*props, key);
   }
-  if (!object.is_object()) return true;
   PropList& p = *object.props();
   auto at = find_own_property(p, stored_key(key));
   if (!at) return true;
