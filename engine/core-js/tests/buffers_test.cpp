@@ -172,14 +172,20 @@ TEST(RegisteredSymbols, ForAndKeyFor) {
 
 TEST(WeakCollections, KeysAndMethods) {
   expect_outcomes({
-      {"var m = new WeakMap(); var bad = ['s', 1, Symbol(), Math.max, undefined]; var thrown = bad.map(k => {"
+      {"var m = new WeakMap(); var bad = ['s', 1, 2n, Symbol.for('r'), null, undefined]; var thrown = bad.map(k => {"
        " try { m.set(k, 1); return 'no'; } catch (e) { return e.name + ': ' + e.message; } });"
        "[thrown[0], thrown.every(t => t === thrown[0]), m.get('s'), m.has(1), m.delete(1)].join()",
        "TypeError: Invalid value used as weak map key,true,,false,false"},
+      // Any object and a symbol outside the registry may be a key (ECMA-262 §9.13).
+      {"var m = new WeakMap(); var s = Symbol('s'); m.set(Math.max, 1).set(s, 2).set(Symbol.iterator, 3);"
+       "[m.get(Math.max), m.get(s), m.get(Symbol('s')), m.get(Symbol.iterator), new WeakSet([s]).has(s)].join()",
+       "1,2,,3,true"},
       {"var m = new WeakMap(); var a = {}, b = {}, c = a; m.set(a, 1).set(b, 2).set(c, 3); [m.get(a), m.get(b), m.get({})].join()",
        "3,2,"},
-      {"var k = {}; var m = new WeakMap([[k, 1], [k, 2], 5]); var first = m.get(k); [first, m.delete(k), m.has(k), m.delete(k)].join()",
-       "1,true,false,false"},
+      // Entries go in through set: a later one for the same key wins (ECMA-262 §24.1.1.2).
+      {"var k = {}; var m = new WeakMap([[k, 1], [k, 2]]); var first = m.get(k); [first, m.delete(k), m.has(k), m.delete(k)].join()",
+       "2,true,false,false"},
+      {"try { new WeakMap([5]); 'no' } catch (e) { e.name }", "TypeError"},
       {"try { new WeakSet([{}, 1]); 'no' } catch (e) { e.message }", "Invalid value used as weak set key"},
       {"var s = new WeakSet(); var k = []; s.add(k).add(k); [s.has(k), s.has([]), s.delete(k), s.has(k)].join()",
        "true,false,true,false"},
@@ -190,10 +196,28 @@ TEST(WeakCollections, KeysAndMethods) {
        "5,,false"},
       {"[new WeakMap() instanceof WeakMap, new WeakSet() instanceof WeakSet, new WeakMap() instanceof WeakSet].join()",
        "true,true,false"},
-      // Methods called on objects without the hidden list find no data.
-      {"var m = new WeakMap(); var o = {}; [m.set.call(o, {}, 1) === o, m.get.call(o, {}), m.has.call(o, o), "
-       "m.delete.call(o, o)].join()",
-       "true,,false,false"},
+      // Methods called on anything but their own collection throw.
+      {"var m = new WeakMap(), o = {}; [m.set, m.get, m.has, new WeakSet().add, new Map().get].map(f => {"
+       " try { f.call(o, o, 1); return 'no'; } catch (e) { return e.name; } }).join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError"},
+      // The methods live on the prototypes, with their names and lengths (ECMA-262 §24.3.3, §24.4.3).
+      {"var P = WeakMap.prototype, m = new WeakMap(); var d = Object.getOwnPropertyDescriptor(P, 'set');"
+       "[Object.getPrototypeOf(m) === P, P.constructor === WeakMap, Object.keys(m).length, d.enumerable, d.writable,"
+       " P.set.name, P.set.length, P.getOrInsert.length, WeakSet.prototype.add.name, Map.prototype.get.length,"
+       " Object.prototype.toString.call(m), String(new WeakSet()), WeakMap.length].join()",
+       "true,true,0,false,true,set,2,2,add,1,[object WeakMap],[object WeakSet],0"},
+      {"try { WeakMap(); 'no' } catch (e) { e.message }", "Constructor WeakMap requires 'new'"},
+      // A subclass inherits the store, filled from any iterable.
+      {"class W extends WeakMap {} var k = {}; var w = new W(new Set([[k, 1]])); [w.get(k), w instanceof WeakMap].join()",
+       "1,true"},
+      {"var m = new WeakMap(), k = {}; [m.getOrInsert(k, 1), m.getOrInsert(k, 2), "
+       "m.getOrInsertComputed({}, () => 3), m.getOrInsertComputed(k, () => 4)].join()",
+       "1,1,3,1"},
+      // Many keys: each read finds its key by its identity.
+      {"var m = new WeakMap(), keys = []; for (var i = 0; i < 5000; i++) { keys.push({}); m.set(keys[i], i); }"
+       "for (var i = 0; i < 5000; i += 2) m.delete(keys[i]); var s = 0; for (var i = 0; i < 5000; i++) s += m.get(keys[i]) || 0;"
+       "[s, m.has(keys[0]), m.has(keys[1])].join()",
+       "6250000,false,true"},
   });
 }
 
@@ -216,24 +240,6 @@ TEST(WeakCollections, DomNodeIdentityThroughTwoWrappers) {
 }
 
 TEST(RemovalRules, KeepOrderAndReleaseOnce) {
-  Value k = Value::new_object(), other = Value::new_object();
-  Value entries = Value::new_array({Value::new_array({k, Value::number(1)}), Value::number(9),
-                                    Value::new_array({other, Value::number(2)}), Value::new_array({}),
-                                    Value::new_array({k, Value::number(3)}), Value::new_array({Value::number(4), Value()})});
-  EXPECT_EQ(js::weak_map_remove_key(*entries.array_data(), Value::number(4)), 0u);  // numbers are never the same key
-  EXPECT_EQ(js::weak_map_remove_key(*entries.array_data(), k), 2u);
-  const auto& left = entries.array_data()->items;
-  ASSERT_EQ(left.size(), 4u);
-  EXPECT_EQ(left[0].to_number(), 9);
-  ASSERT_TRUE(left[1].is_array());
-  EXPECT_TRUE(js::strict_equals(left[1].array_data()->items[0], other));
-  EXPECT_TRUE(left[2].is_array() && left[2].array_data()->items.empty());
-
-  Value members = Value::new_array({k, other, k, Value::from_str("k")});
-  EXPECT_EQ(js::weak_set_remove_key(*members.array_data(), k), 2u);
-  ASSERT_EQ(members.array_data()->items.size(), 2u);
-  EXPECT_TRUE(js::strict_equals(members.array_data()->items[0], other));
-
   // Index names: "+3", "007" and digits past n go; the rest stay in order.
   Value o = Value::object_from_pairs({{"0", Value()}, {"2", Value()}, {"-1", Value()}, {"10", Value()}, {"1.5", Value()},
                                       {"abc", Value()}, {"007", Value()}, {"+3", Value()}, {"", Value()},

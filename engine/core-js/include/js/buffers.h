@@ -216,22 +216,18 @@ void data_view_set(const Value& self, const Value* args, size_t argc, uint8_t wi
 void install_weak_collections(GlobalBindings& globals);
 // The WeakMap constructor object for "WeakMap", else the WeakSet one.
 Value weak_collection_constructor(std::string_view name);
-// Whether a value may be a weak key (Regex, Function, Array, Object, Dom).
+// Whether a value may be a weak key (ECMA-262 §9.13 CanBeHeldWeakly): an
+// object of any kind, or a symbol outside the registry.
 bool is_weak_key(const Value& v);
-// The same key: the same kind among those, and the same payload record (the
-// same node for DOM wrappers).
-bool weak_key_same(const Value& a, const Value& b);
 // TypeError "Invalid value used as " + what + " key".
 Value weak_key_error(std::string_view what);
-// Remove every entry (an Array whose element 0 is the same key) or member
-// that is the same key, in place and in order; how many went.
-size_t weak_map_remove_key(ArrayData& entries, const Value& key);
-size_t weak_set_remove_key(ArrayData& members, const Value& key);
 
 // ---- registered symbols ----
 
 Completion symbol_for(const Value& self, const Value* args, size_t argc);
 Completion symbol_key_for(const Value& self, const Value* args, size_t argc);
+// Whether `v` is a symbol of the registry (made by Symbol.for).
+bool is_registered_symbol(const Value& v);
 
 // ---- listener records ----
 

@@ -19,6 +19,10 @@ Completion symbol_for(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::new_symbol_from_str(key));
 }
 
+bool is_registered_symbol(const Value& v) {
+  return v.is_heap_kind(HeapKind::Symbol) && v.str().starts_with(kRegisteredSymbolPrefix);
+}
+
 Completion symbol_key_for(const Value&, const Value* args, size_t argc) {
   const Value& v = arg_at(args, argc, 0);
   if (!v.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: " + v.to_string() + " is not a symbol");

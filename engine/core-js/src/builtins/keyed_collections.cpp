@@ -12,9 +12,11 @@
 #include <unordered_map>
 
 #include "builtins/argument_conversions.h"
+#include "builtins/native_names.h"
 #include "builtins/array_generic.h"
 #include "builtins/property_attributes.h"
 #include "interp/member_access.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/iteration.h"
@@ -244,11 +246,24 @@ std::optional<Value> element_at(const ArrayData& data, size_t at) {
 
 constexpr std::string_view kMapSlot = "__mapdata__";
 constexpr std::string_view kSetSlot = "__setdata__";
+// WeakMap and WeakSet keep the same stores (ECMA-262 §24.3, §24.4). Values
+// are counted, so nothing in them is weak: a key stays until it is deleted or
+// the collection goes, and the cycle collector follows the store.
+constexpr std::string_view kWeakMapSlot = "__weakmapdata__";
+constexpr std::string_view kWeakSetSlot = "__weaksetdata__";
+
+bool holds_pairs(std::string_view slot) { return slot == kMapSlot || slot == kWeakMapSlot; }
+
+std::string_view collection_name(std::string_view slot) {
+  if (slot == kMapSlot) return "Map";
+  if (slot == kSetSlot) return "Set";
+  return slot == kWeakMapSlot ? "WeakMap" : "WeakSet";
+}
 
 // The TypeError of a method called on something that is not its collection.
 Completion incompatible(std::string_view slot, std::string_view method) {
-  return throw_error(std::string("TypeError: Method ") + (slot == kMapSlot ? "Map" : "Set") + ".prototype." +
-                     std::string(method) + " called on incompatible receiver");
+  return throw_error("TypeError: Method " + std::string(collection_name(slot)) + ".prototype." + std::string(method) +
+                     " called on incompatible receiver");
 }
 
 Value pair_element(const Value& pair, size_t at) {
@@ -333,14 +348,14 @@ Completion map_get_or_insert_computed(const Value& self, const Value* args, size
 
 Completion collection_has(const Value& self, const Value* args, size_t argc, std::string_view slot) {
   JS_COLLECTION_STORE(store, self, slot, "has");
-  bool found = bool(find_key(*store->array_data(), arg_at(args, argc, 0), slot == kMapSlot));
+  bool found = bool(find_key(*store->array_data(), arg_at(args, argc, 0), holds_pairs(slot)));
   return Completion::normal(Value::boolean(found));
 }
 
 Completion collection_delete(const Value& self, const Value* args, size_t argc, std::string_view slot) {
   JS_COLLECTION_STORE(store, self, slot, "delete");
   ArrayData& data = *store->array_data();
-  std::optional<size_t> at = find_key(data, arg_at(args, argc, 0), slot == kMapSlot);
+  std::optional<size_t> at = find_key(data, arg_at(args, argc, 0), holds_pairs(slot));
   if (!at) return Completion::normal(Value::boolean(false));
   remove_item(data, *at);
   return Completion::normal(Value::boolean(true));
@@ -357,6 +372,76 @@ Completion map_delete(const Value& self, const Value* args, size_t argc) {
   return collection_delete(self, args, argc, kMapSlot);
 }
 Completion map_clear(const Value& self, const Value*, size_t) { return collection_clear(self, kMapSlot); }
+
+// ---- WeakMap.prototype and WeakSet.prototype (ECMA-262 §24.3.3, §24.4.3) ----
+// A key that cannot be held weakly is never stored, so get, has and delete
+// simply miss it; set and add refuse it.
+
+Completion weak_map_get(const Value& self, const Value* args, size_t argc) {
+  JS_COLLECTION_STORE(store, self, kWeakMapSlot, "get");
+  ArrayData& data = *store->array_data();
+  std::optional<size_t> at = find_key(data, arg_at(args, argc, 0), true);
+  return Completion::normal(at ? pair_element(data.items[*at], 1) : Value());
+}
+
+Completion weak_map_set(const Value& self, const Value* args, size_t argc) {
+  JS_COLLECTION_STORE(store, self, kWeakMapSlot, "set");
+  const Value& key = arg_at(args, argc, 0);
+  if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
+  map_put(*store->array_data(), key, arg_at(args, argc, 1));
+  return Completion::normal(self);
+}
+
+// WeakMap.prototype.getOrInsert and getOrInsertComputed (TC39 "upsert"), as
+// Map's, with the key checked first.
+Completion weak_map_get_or_insert(const Value& self, const Value* args, size_t argc) {
+  JS_COLLECTION_STORE(store, self, kWeakMapSlot, "getOrInsert");
+  const Value& key = arg_at(args, argc, 0);
+  if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
+  ArrayData& data = *store->array_data();
+  if (std::optional<size_t> at = find_key(data, key, true)) return Completion::normal(pair_element(data.items[*at], 1));
+  Value value = arg_at(args, argc, 1);
+  map_put(data, key, value);
+  return Completion::normal(value);
+}
+
+Completion weak_map_get_or_insert_computed(const Value& self, const Value* args, size_t argc) {
+  JS_COLLECTION_STORE(store, self, kWeakMapSlot, "getOrInsertComputed");
+  const Value& key = arg_at(args, argc, 0);
+  if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
+  const Value& fn = arg_at(args, argc, 1);
+  Vm* vm = current_vm();
+  if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
+  ArrayData& data = *store->array_data();
+  if (std::optional<size_t> at = find_key(data, key, true)) return Completion::normal(pair_element(data.items[*at], 1));
+  Completion made = call_function(*vm, fn, Value(), &key, 1);
+  if (made.thrown) return made;
+  map_put(data, key, made.value);
+  return Completion::normal(made.value);
+}
+
+Completion weak_map_has(const Value& self, const Value* args, size_t argc) {
+  return collection_has(self, args, argc, kWeakMapSlot);
+}
+Completion weak_map_delete(const Value& self, const Value* args, size_t argc) {
+  return collection_delete(self, args, argc, kWeakMapSlot);
+}
+
+Completion weak_set_add(const Value& self, const Value* args, size_t argc) {
+  JS_COLLECTION_STORE(store, self, kWeakSetSlot, "add");
+  const Value& key = arg_at(args, argc, 0);
+  if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak set"));
+  ArrayData& data = *store->array_data();
+  if (!find_key(data, key, false)) append_item(data, key, key, false);
+  return Completion::normal(self);
+}
+
+Completion weak_set_has(const Value& self, const Value* args, size_t argc) {
+  return collection_has(self, args, argc, kWeakSetSlot);
+}
+Completion weak_set_delete(const Value& self, const Value* args, size_t argc) {
+  return collection_delete(self, args, argc, kWeakSetSlot);
+}
 
 // ---- Map and Set iterators (ECMA-262 §24.1.5, §24.2.5) ----
 // An iterator holds the collection's store itself ("__mapit__" or
@@ -816,48 +901,66 @@ Value prototype_object(std::vector<std::pair<std::string, Value>> members, std::
 }
 
 Value make_map_prototype() {
-  Value values = Value::new_native(map_values);
-  Value entries = Value::new_native(map_entries);
-  return prototype_object({{"__get_size", Value::new_native(map_size)},
-                           {"get", Value::new_native(map_get)},
-                           {"set", Value::new_native(map_set)},
-                           {"getOrInsert", Value::new_native(map_get_or_insert)},
-                           {"getOrInsertComputed", Value::new_native(map_get_or_insert_computed)},
-                           {"has", Value::new_native(map_has)},
-                           {"delete", Value::new_native(map_delete)},
-                           {"clear", Value::new_native(map_clear)},
-                           {"keys", Value::new_native(map_keys)},
+  Value values = named_native(map_values, "values", 0);
+  Value entries = named_native(map_entries, "entries", 0);
+  return prototype_object({{"__get_size", named_native(map_size, "get size", 0)},
+                           {"get", named_native(map_get, "get", 1)},
+                           {"set", named_native(map_set, "set", 2)},
+                           {"getOrInsert", named_native(map_get_or_insert, "getOrInsert", 2)},
+                           {"getOrInsertComputed", named_native(map_get_or_insert_computed, "getOrInsertComputed", 2)},
+                           {"has", named_native(map_has, "has", 1)},
+                           {"delete", named_native(map_delete, "delete", 1)},
+                           {"clear", named_native(map_clear, "clear", 0)},
+                           {"keys", named_native(map_keys, "keys", 0)},
                            {"values", values},
                            {"entries", entries},
                            {"@@iterator", entries},
-                           {"forEach", Value::new_native(map_for_each)}},
+                           {"forEach", named_native(map_for_each, "forEach", 1)}},
                           "Map");
 }
 
 Value make_set_prototype() {
-  Value values = Value::new_native(set_values);
-  return prototype_object({{"__get_size", Value::new_native(set_size)},
-                           {"add", Value::new_native(set_add)},
-                           {"has", Value::new_native(set_has)},
-                           {"delete", Value::new_native(set_delete)},
-                           {"clear", Value::new_native(set_clear)},
-                           {"entries", Value::new_native(set_entries)},
-                           {"forEach", Value::new_native(set_for_each)},
-                           {"union", Value::new_native(set_union)},
-                           {"intersection", Value::new_native(set_intersection)},
-                           {"difference", Value::new_native(set_difference)},
-                           {"symmetricDifference", Value::new_native(set_symmetric_difference)},
-                           {"isSubsetOf", Value::new_native(set_is_subset_of)},
-                           {"isSupersetOf", Value::new_native(set_is_superset_of)},
-                           {"isDisjointFrom", Value::new_native(set_is_disjoint_from)},
+  Value values = named_native(set_values, "values", 0);
+  return prototype_object({{"__get_size", named_native(set_size, "get size", 0)},
+                           {"add", named_native(set_add, "add", 1)},
+                           {"has", named_native(set_has, "has", 1)},
+                           {"delete", named_native(set_delete, "delete", 1)},
+                           {"clear", named_native(set_clear, "clear", 0)},
+                           {"entries", named_native(set_entries, "entries", 0)},
+                           {"forEach", named_native(set_for_each, "forEach", 1)},
+                           {"union", named_native(set_union, "union", 1)},
+                           {"intersection", named_native(set_intersection, "intersection", 1)},
+                           {"difference", named_native(set_difference, "difference", 1)},
+                           {"symmetricDifference", named_native(set_symmetric_difference, "symmetricDifference", 1)},
+                           {"isSubsetOf", named_native(set_is_subset_of, "isSubsetOf", 1)},
+                           {"isSupersetOf", named_native(set_is_superset_of, "isSupersetOf", 1)},
+                           {"isDisjointFrom", named_native(set_is_disjoint_from, "isDisjointFrom", 1)},
                            {"keys", values},
                            {"values", values},
                            {"@@iterator", values}},
                           "Set");
 }
 
-// The prototype of the realm's Map or Set global; outside a realm (or when a
-// script replaced the global) one per thread.
+Value make_weak_map_prototype() {
+  return prototype_object({{"get", named_native(weak_map_get, "get", 1)},
+                           {"set", named_native(weak_map_set, "set", 2)},
+                           {"getOrInsert", named_native(weak_map_get_or_insert, "getOrInsert", 2)},
+                           {"getOrInsertComputed",
+                            named_native(weak_map_get_or_insert_computed, "getOrInsertComputed", 2)},
+                           {"has", named_native(weak_map_has, "has", 1)},
+                           {"delete", named_native(weak_map_delete, "delete", 1)}},
+                          "WeakMap");
+}
+
+Value make_weak_set_prototype() {
+  return prototype_object({{"add", named_native(weak_set_add, "add", 1)},
+                           {"has", named_native(weak_set_has, "has", 1)},
+                           {"delete", named_native(weak_set_delete, "delete", 1)}},
+                          "WeakSet");
+}
+
+// The prototype of the realm's Map, Set, WeakMap or WeakSet global; outside a
+// realm (or when a script replaced the global) one per thread.
 Value collection_prototype(std::string_view global, bool map) {
   if (Vm* vm = current_vm()) {
     if (auto it = vm->globals.find(global); it != vm->globals.end() && it->second.is_object())
@@ -866,6 +969,11 @@ Value collection_prototype(std::string_view global, bool map) {
   // The collector's thread tables are touched first, so that they outlive
   // these values when the thread ends.
   (void)possible_root_count();
+  if (global.starts_with("Weak")) {
+    thread_local Value weak_map_proto = make_weak_map_prototype();
+    thread_local Value weak_set_proto = make_weak_set_prototype();
+    return map ? weak_map_proto : weak_set_proto;
+  }
   thread_local Value map_proto = make_map_prototype();
   thread_local Value set_proto = make_set_prototype();
   return map ? map_proto : set_proto;
@@ -899,12 +1007,13 @@ Value set_store_of(const std::vector<Value>& items) {
 // is the built-in one. An item of a Map that is not an object is a TypeError.
 // A failure closes a script iterator before it propagates.
 Completion fill_collection(Vm& vm, const Value& target, const Value& iterable, std::string_view slot) {
-  const bool map = slot == kMapSlot;
+  const bool map = holds_pairs(slot);
   Completion adder = read_member(vm, target, map ? "set" : "add");
   if (adder.thrown) return adder;
   if (!is_callable(adder.value)) return throw_error("TypeError: " + adder.value.to_string() + " is not a function");
-  const bool builtin =
-      adder.value.is_heap_kind(HeapKind::Native) && adder.value.native_fn() == (map ? map_set : set_add);
+  // A weak collection's own adder is called as any other, for its key check.
+  const bool builtin = (slot == kMapSlot || slot == kSetSlot) && adder.value.is_heap_kind(HeapKind::Native) &&
+                       adder.value.native_fn() == (map ? map_set : set_add);
   const Value store = *get_own(target, slot);
   auto add = [&](const Value& item) -> std::optional<Completion> {
     Value call_args[2] = {item, Value()};
@@ -966,12 +1075,14 @@ Completion add_each_iterated(Vm& vm, const Value& iterable,
 namespace {
 
 Completion construct_collection(const Value* args, size_t argc, std::string_view slot) {
-  const bool map = slot == kMapSlot;
+  const bool map = holds_pairs(slot);
   const Value& iterable = arg_at(args, argc, 0);
-  Value target = collection_object(slot, Value::new_array({}), map ? "Map" : "Set", map);
+  Value target = collection_object(slot, Value::new_array({}), collection_name(slot), map);
   if (iterable.is_nullish()) return Completion::normal(std::move(target));
   Vm* vm = current_vm();
   if (!vm) {
+    if (slot == kWeakMapSlot || slot == kWeakSetSlot)
+      return throw_error("TypeError: " + std::string(collection_name(slot)) + " needs a running script");
     std::vector<Value> items = iterate_to_vec(iterable);
     return Completion::normal(map ? make_map_from_items(items)
                                   : collection_object(kSetSlot, set_store_of(items), "Set", false));
@@ -981,14 +1092,22 @@ Completion construct_collection(const Value* args, size_t argc, std::string_view
 
 Completion map_construct(const Value&, const Value* args, size_t argc) { return construct_collection(args, argc, kMapSlot); }
 Completion set_construct(const Value&, const Value* args, size_t argc) { return construct_collection(args, argc, kSetSlot); }
+Completion weak_map_construct(const Value&, const Value* args, size_t argc) {
+  return construct_collection(args, argc, kWeakMapSlot);
+}
+Completion weak_set_construct(const Value&, const Value* args, size_t argc) {
+  return construct_collection(args, argc, kWeakSetSlot);
+}
 
 // A call without `new` is refused (ECMA-262 §24.1.1.1 step 1, §24.2.2.1 step 1).
 Completion collection_call(std::string_view slot) {
-  return throw_error(std::string("TypeError: Constructor ") + (slot == kMapSlot ? "Map" : "Set") + " requires 'new'");
+  return throw_error("TypeError: Constructor " + std::string(collection_name(slot)) + " requires 'new'");
 }
 
 Completion map_call(const Value&, const Value*, size_t) { return collection_call(kMapSlot); }
 Completion set_call(const Value&, const Value*, size_t) { return collection_call(kSetSlot); }
+Completion weak_map_call(const Value&, const Value*, size_t) { return collection_call(kWeakMapSlot); }
+Completion weak_set_call(const Value&, const Value*, size_t) { return collection_call(kWeakSetSlot); }
 
 // GroupBy's opening (ECMA-262 §7.3.35): the items of an iterable, the
 // callback checked callable before the first read.
@@ -1128,6 +1247,12 @@ Value make_map_constructor(const GlobalBindings&) {
 
 Value make_set_constructor(const GlobalBindings&) {
   return collection_constructor(set_construct, set_call, make_set_prototype(), "Set");
+}
+
+Value weak_collection_constructor(std::string_view name) {
+  if (name == "WeakMap")
+    return collection_constructor(weak_map_construct, weak_map_call, make_weak_map_prototype(), "WeakMap");
+  return collection_constructor(weak_set_construct, weak_set_call, make_weak_set_prototype(), "WeakSet");
 }
 
 }  // namespace js
