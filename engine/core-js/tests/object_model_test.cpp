@@ -938,6 +938,12 @@ TEST(ObjectModel, BuiltInTagsAreProperties) {
        "Object.defineProperty(Math, Symbol.toStringTag, {value: Symbol()});"
        "r.concat([T.call(new Map), T.call(Symbol()), T.call(JSON), T.call(Math), T.call(new Set)]).join()",
        "[object Math],false,false,true,false,[object Object],[object Object],[object Object],[object Object],[object Set]"},
+      // A tag that is no string gives the built-in tag, not one further up (here Iterator.prototype's).
+      {"var T = Object.prototype.toString, it = [][Symbol.iterator](), P = Object.getPrototypeOf(it);"
+       "var r = [T.call(it)]; Object.defineProperty(P, Symbol.toStringTag, {configurable: true, value: null});"
+       "r.push(T.call(it)); delete P[Symbol.toStringTag]; r.push(T.call(it)); delete WeakMap.prototype[Symbol.toStringTag];"
+       "r.concat([T.call(new WeakMap), Object.keys(String).length]).join()",
+       "[object Array Iterator],[object Object],[object Iterator],[object Object],0"},
   });
 }
 

@@ -477,7 +477,8 @@ namespace {
 // (on their prototype, or on themselves): their builtin tag is "Object",
 // so a script that deletes or replaces that property is heard.
 bool tagged_by_property_only(std::string_view tag) {
-  for (std::string_view t : {"Map", "Set", "Promise", "Symbol", "BigInt", "JSON", "Math", "Reflect"})
+  for (std::string_view t : {"Map", "Set", "WeakMap", "WeakSet", "Promise", "Symbol", "BigInt", "JSON", "Math", "Reflect",
+                             "Iterator", "Array Iterator", "String Iterator", "Map Iterator", "Set Iterator"})
     if (tag == t) return true;
   return false;
 }

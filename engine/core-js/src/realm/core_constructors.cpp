@@ -249,7 +249,8 @@ Value make_symbol_object(const GlobalBindings&) {
 }
 
 Value make_string_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({
+  // The statics are not enumerable, the prototype fixed (ECMA-262 §22.1.2).
+  Pairs pairs{
       {"prototype", proto_of_kind("string")},
       {"fromCharCode", native(string_from_char_code)},
       {"fromCodePoint", native(string_from_code_point)},
@@ -257,7 +258,9 @@ Value make_string_constructor(const GlobalBindings&) {
       {"__strctor__", Value::boolean(true)},
       {"__call__", native(string_call)},
       {"__construct__", native(string_construct)},
-  });
+  };
+  mark_members(pairs, {"prototype"});
+  return Value::object_from_pairs(std::move(pairs));
 }
 
 Value make_number_constructor(const GlobalBindings& built) {
