@@ -190,6 +190,10 @@ TEST(RealmGlobals, NumberFunctionsConvertTheirArguments) {
       {"parseInt({ toString() { return '42px'; } }) + parseFloat({ toString() { return '0.5'; } })", "42.5"},
       {"parseInt('11', 1e300) + ' ' + parseInt('11', -Infinity) + ' ' + parseInt('11', { valueOf() { return 2; } })",
        "11 11 3"},
+      // Every white space and line terminator of the language goes before the digits (ECMA-262 §19.2.5).
+      {"['\\u2028', '\\u2029', '\\u00a0', '\\u1680', '\\u2000', '\\u3000', '\\t\\v\\f'].map(s => parseInt(s + '-12') + "
+       "parseFloat(s + '0.5')).join() + ' ' + parseInt('\\u2028') + ' ' + parseFloat(' \\u3000 ')",
+       "-11.5,-11.5,-11.5,-11.5,-11.5,-11.5,-11.5 NaN NaN"},
       {"Number({ valueOf() { return 3; } }) + Number(10n) + Number()", "13"},
       {"[Number.isNaN('x'), Number.isFinite('1'), Number.isInteger(5), Number.isInteger(5.5), "
        "Number.isSafeInteger(2 ** 53)].join()",
