@@ -162,6 +162,38 @@ TEST(RealmGlobals, FunctionsSharingANativeKeepTheirOwnNames) {
   });
 }
 
+// Interfaces and self-contained objects are made when script first reads
+// them: each still gets what the closing passes give the rest, a write or
+// a delete before the first read stands, and iteration sees no gap.
+TEST(RealmGlobals, GlobalsMadeOnFirstReadMatchTheRest) {
+  js::GlobalBindings g = js::install_globals(js::RealmOptions{});
+  EXPECT_GT(g.pending_count(), 100u);
+  EXPECT_TRUE(g.holds_pending("HTMLDivElement") && g.holds_pending("Date") && g.holds_pending("Math"));
+  // The constructors of the language, whenever made: own "length" and
+  // "name", a fixed "prototype" that names them back.
+  for (const js::ConstructorLength& c : js::constructor_lengths()) {
+    const Value ctor = global(g, c.name);
+    if (!ctor.is_object()) continue;  // its installer has not landed
+    EXPECT_TRUE(js::has_own(ctor, "length") && js::has_own(ctor, "name")) << c.name;
+    if (std::optional<Value> proto = js::get_own(ctor, "prototype"); proto && proto->is_object()) {
+      EXPECT_TRUE(js::has_own(ctor, "__nonwritable_prototype")) << c.name;
+      std::optional<Value> back = js::get_own(*proto, "constructor");
+      ASSERT_TRUE(back.has_value()) << c.name;
+      if (c.name != "Iterator") EXPECT_EQ(back->bits(), ctor.bits()) << c.name;
+    }
+  }
+  js_test::expect_outcomes({
+      {"[Date.name, Date.length, Date.prototype.constructor === Date, new Date(0) instanceof Date, Symbol.length,"
+       " [] instanceof Array, 'x' instanceof String, Object.getOwnPropertyDescriptor(Promise, 'prototype').writable]"
+       ".join()",
+       "Date,7,true,true,0,true,false,false"},
+      {"HTMLDivElement = 1; Math = 2; [HTMLDivElement, Math, typeof HTMLSpanElement, Math].join()", "1,2,function,2"},
+      {"var t = typeof Reflect; delete Reflect; [t, typeof Reflect].join()", "object,undefined"},
+      {"[typeof Reflect.ownKeys, navigator.language, CSS.escape('a b'), JSON.stringify([1])].join()",
+       "function,en-US,a\\ b,[1]"},
+  });
+}
+
 TEST(RealmGlobals, IteratorsInheritWhatScriptsAddToIteratorPrototype) {
   EXPECT_EQ(js_test::script_outcome("Iterator.prototype.twice = function () { return 2; }; function* g() { yield 1; } g().twice()"), "2");
 }
