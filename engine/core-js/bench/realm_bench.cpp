@@ -18,6 +18,18 @@ void BM_InstallGlobals(benchmark::State& state) {
 }
 BENCHMARK(BM_InstallGlobals);
 
+// The same with every global read once, as a script that lists the window's
+// keys does: what the values made on first read cost when all are wanted.
+void BM_InstallGlobalsAndReadEvery(benchmark::State& state) {
+  for (auto _ : state) {
+    js::GlobalBindings g = js::install_globals(js::RealmOptions{});
+    size_t objects = 0;
+    for (const auto& entry : g) objects += entry.second.is_object();
+    benchmark::DoNotOptimize(objects);
+  }
+}
+BENCHMARK(BM_InstallGlobalsAndReadEvery);
+
 void BM_EmptyScriptInFreshRealm(benchmark::State& state) {
   for (auto _ : state) {
     js::EvalResult r = js::eval_in_fresh_realm("");

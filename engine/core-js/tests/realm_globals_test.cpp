@@ -162,6 +162,38 @@ TEST(RealmGlobals, FunctionsSharingANativeKeepTheirOwnNames) {
   });
 }
 
+// Interfaces and self-contained objects are made when script first reads
+// them: each still gets what the closing passes give the rest, a write or
+// a delete before the first read stands, and iteration sees no gap.
+TEST(RealmGlobals, GlobalsMadeOnFirstReadMatchTheRest) {
+  js::GlobalBindings g = js::install_globals(js::RealmOptions{});
+  EXPECT_GT(g.pending_count(), 100u);
+  EXPECT_TRUE(g.holds_pending("HTMLDivElement") && g.holds_pending("Date") && g.holds_pending("Math"));
+  // The constructors of the language, whenever made: own "length" and
+  // "name", a fixed "prototype" that names them back.
+  for (const js::ConstructorLength& c : js::constructor_lengths()) {
+    const Value ctor = global(g, c.name);
+    if (!ctor.is_object()) continue;  // its installer has not landed
+    EXPECT_TRUE(js::has_own(ctor, "length") && js::has_own(ctor, "name")) << c.name;
+    if (std::optional<Value> proto = js::get_own(ctor, "prototype"); proto && proto->is_object()) {
+      EXPECT_TRUE(js::has_own(ctor, "__nonwritable_prototype")) << c.name;
+      std::optional<Value> back = js::get_own(*proto, "constructor");
+      ASSERT_TRUE(back.has_value()) << c.name;
+      if (c.name != "Iterator") EXPECT_EQ(back->bits(), ctor.bits()) << c.name;
+    }
+  }
+  js_test::expect_outcomes({
+      {"[Date.name, Date.length, Date.prototype.constructor === Date, new Date(0) instanceof Date, Symbol.length,"
+       " [] instanceof Array, 'x' instanceof String, Object.getOwnPropertyDescriptor(Promise, 'prototype').writable]"
+       ".join()",
+       "Date,7,true,true,0,true,false,false"},
+      {"HTMLDivElement = 1; Math = 2; [HTMLDivElement, Math, typeof HTMLSpanElement, Math].join()", "1,2,function,2"},
+      {"var t = typeof Reflect; delete Reflect; [t, typeof Reflect].join()", "object,undefined"},
+      {"[typeof Reflect.ownKeys, navigator.language, CSS.escape('a b'), JSON.stringify([1])].join()",
+       "function,en-US,a\\ b,[1]"},
+  });
+}
+
 TEST(RealmGlobals, IteratorsInheritWhatScriptsAddToIteratorPrototype) {
   EXPECT_EQ(js_test::script_outcome("Iterator.prototype.twice = function () { return 2; }; function* g() { yield 1; } g().twice()"), "2");
 }
@@ -190,6 +222,10 @@ TEST(RealmGlobals, NumberFunctionsConvertTheirArguments) {
       {"parseInt({ toString() { return '42px'; } }) + parseFloat({ toString() { return '0.5'; } })", "42.5"},
       {"parseInt('11', 1e300) + ' ' + parseInt('11', -Infinity) + ' ' + parseInt('11', { valueOf() { return 2; } })",
        "11 11 3"},
+      // Every white space and line terminator of the language goes before the digits (ECMA-262 §19.2.5).
+      {"['\\u2028', '\\u2029', '\\u00a0', '\\u1680', '\\u2000', '\\u3000', '\\t\\v\\f'].map(s => parseInt(s + '-12') + "
+       "parseFloat(s + '0.5')).join() + ' ' + parseInt('\\u2028') + ' ' + parseFloat(' \\u3000 ')",
+       "-11.5,-11.5,-11.5,-11.5,-11.5,-11.5,-11.5 NaN NaN"},
       {"Number({ valueOf() { return 3; } }) + Number(10n) + Number()", "13"},
       {"[Number.isNaN('x'), Number.isFinite('1'), Number.isInteger(5), Number.isInteger(5.5), "
        "Number.isSafeInteger(2 ** 53)].join()",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "js/env.h"
@@ -197,3 +198,90 @@ TEST(Env, LargeScopesReadAndWriteAsSmallOnes) {
 }
 
 }  // namespace value_env_test
+
+// Global entries bound with their value still to make: every way of reading
+// one makes it once, in place; counting, replacing and erasing need no value.
+namespace lazy_globals {
+
+using js::Value;
+
+int g_made = 0;
+Value make_named(std::string_view name, uint32_t tag) {
+  ++g_made;
+  return Value::from_string("made " + std::string(name) + (tag ? " " + std::to_string(tag) : ""));
+}
+
+js::GlobalBindings two_pending() {
+  js::GlobalBindings g;
+  g.insert_or_assign(js::BindingKey("plain"), Value::number(1));
+  g.bind_lazy("A", make_named);
+  g.bind_lazy("B", make_named, 2);
+  return g;
+}
+
+TEST(Env, LazyGlobalsAreMadeOnTheirFirstRead) {
+  struct Read {
+    const char* how;
+    std::string (*read)(js::GlobalBindings&);
+    int made;  // values the read makes
+  };
+  const Read reads[] = {
+      {"find", [](js::GlobalBindings& g) { return g.find("A")->second.to_string(); }, 1},
+      {"find through a const map",
+       [](js::GlobalBindings& g) { return std::as_const(g).find(std::string_view("A"))->second.to_string(); }, 1},
+      {"operator[]", [](js::GlobalBindings& g) { return g["A"].to_string(); }, 1},
+      {"at", [](js::GlobalBindings& g) { return std::as_const(g).at("A").to_string(); }, 1},
+      {"iteration",
+       [](js::GlobalBindings& g) {
+         std::string seen;
+         for (const auto& [key, value] : g)
+           if (key.text == "A") seen = value.to_string();
+         return seen;
+       },
+       2},
+  };
+  for (const Read& r : reads) {
+    js::GlobalBindings g = two_pending();
+    g_made = 0;
+    EXPECT_EQ(g.size(), 3u) << r.how;
+    EXPECT_TRUE(g.contains("A") && g.count("B") == 1) << r.how;
+    EXPECT_EQ(g_made, 0) << r.how;
+    EXPECT_EQ(r.read(g), "made A") << r.how;
+    EXPECT_EQ(g_made, r.made) << r.how;
+    // Made once: the entry keeps the value it was given, at its place.
+    const Value* entry = &g.find("A")->second;
+    const uint64_t bits = entry->bits();
+    EXPECT_EQ(g.find("B")->second.to_string(), "made B 2") << r.how;
+    EXPECT_EQ(&g.find("A")->second, entry) << r.how;
+    EXPECT_EQ(entry->bits(), bits) << r.how;
+    EXPECT_EQ(g_made, 2) << r.how;
+    EXPECT_EQ(g.pending_count(), 0u) << r.how;
+  }
+}
+
+TEST(Env, LazyGlobalsReplacedErasedOrTradedBeforeTheirRead) {
+  js::GlobalBindings g = two_pending();
+  g_made = 0;
+  // A write before the first read: the written value stands, nothing is made.
+  g.insert_or_assign(js::BindingKey("A"), Value::number(7));
+  EXPECT_EQ(g.find("A")->second.to_number(), 7);
+  // An erase before the first read: the name is gone for good.
+  EXPECT_EQ(g.erase(std::string_view("B")), 1u);
+  EXPECT_FALSE(g.contains("B"));
+  EXPECT_TRUE(g.find("B") == g.end());
+  for (const auto& entry : g) EXPECT_NE(entry.first.text, "B");
+  EXPECT_EQ(g_made, 0);
+  // Entries still to make go with their map when two maps trade contents.
+  js::GlobalBindings other = two_pending();
+  js::GlobalBindings mine;
+  mine.swap_contents(other);
+  EXPECT_TRUE(other.find("A") == other.end());
+  EXPECT_EQ(mine.find("B")->second.to_string(), "made B 2");
+  EXPECT_EQ(g_made, 1);
+  // A cleared map has nothing left to make.
+  mine.clear();
+  EXPECT_EQ(mine.pending_count(), 0u);
+  EXPECT_TRUE(mine.begin() == mine.end());
+}
+
+}  // namespace lazy_globals

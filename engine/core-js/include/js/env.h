@@ -4,6 +4,7 @@
 // function activation (and a root) has flag 1; blocks and with-scopes flag 0.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <memory>
@@ -84,14 +85,96 @@ struct ScriptGlobalNote {
   uint64_t serial;  // next_global_property_serial() when it was made
 };
 
+// Makes the value of a global bound as made-on-first-read, from its name
+// and the tag it was bound with.
+using LazyGlobalMaker = Value (*)(std::string_view name, uint32_t tag);
+
 // The global binding map. Its entries stay where they are until erased, so a
 // name instruction may remember the entry it found; erasing or clearing
 // moves the generation on, which forgets every remembered entry. While
 // `notes_script_names` is on (page script runs), the names script makes are
 // noted with how they were made; the realm's own (built-ins, interfaces)
 // carry no note.
-class GlobalBindings : public BindingMap {
+//
+// A name may be bound with its value still to make (`bind_lazy`): the entry
+// is there from the start (counted, listed, erased, replaced like any
+// other) and holds a word no script value has until something reads it.
+// Every way in that can read a value (find, operator[], at, iteration)
+// makes the pending values first, in place, so no reader sees the word and
+// a remembered entry stays where it was. The map is inherited privately so
+// that no way in around these exists.
+class GlobalBindings : private BindingMap {
  public:
+  using BindingMap::const_iterator;
+  using BindingMap::iterator;
+  using BindingMap::key_type;
+  using BindingMap::mapped_type;
+  using BindingMap::value_type;
+
+  using BindingMap::contains;
+  using BindingMap::count;
+  using BindingMap::emplace;
+  using BindingMap::empty;
+  using BindingMap::end;
+  using BindingMap::insert_or_assign;
+  using BindingMap::reserve;
+  using BindingMap::size;
+  using BindingMap::try_emplace;
+
+  template <class K>
+  iterator find(const K& k) {
+    iterator it = BindingMap::find(k);
+    if (pending_ && it != BindingMap::end()) make_pending(it->first, it->second);
+    return it;
+  }
+  template <class K>
+  const_iterator find(const K& k) const {
+    const_iterator it = BindingMap::find(k);
+    if (pending_ && it != BindingMap::end()) make_pending(it->first, const_cast<Value&>(it->second));
+    return it;
+  }
+  Value& operator[](const BindingKey& k) { return made(*BindingMap::try_emplace(k).first); }
+  Value& operator[](BindingKey&& k) { return made(*BindingMap::try_emplace(std::move(k)).first); }
+  Value& at(const BindingKey& k) {
+    iterator it = find(k);
+    if (it == BindingMap::end()) throw std::out_of_range("GlobalBindings::at");
+    return it->second;
+  }
+  const Value& at(const BindingKey& k) const {
+    const_iterator it = find(k);
+    if (it == BindingMap::end()) throw std::out_of_range("GlobalBindings::at");
+    return it->second;
+  }
+  iterator begin() {
+    make_all_pending();
+    return BindingMap::begin();
+  }
+  const_iterator begin() const {
+    make_all_pending();
+    return BindingMap::begin();
+  }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+
+  // Binds `name` (replacing what it had) to the value `maker` gives for it
+  // and `tag` (below kMaxLazyTag), made when the entry is first read. One
+  // maker serves a map.
+  static constexpr uint32_t kMaxLazyTag = 1u << 20;
+  void bind_lazy(std::string_view name, LazyGlobalMaker maker, uint32_t tag = 0) {
+    lazy_maker_ = maker;
+    BindingMap::insert_or_assign(BindingKey(name), Value::from_bits(kPendingBits | (tag & (kMaxLazyTag - 1))));
+    ++pending_;
+  }
+  // Whether `name` is bound with its value still to make (nothing is made).
+  bool holds_pending(std::string_view name) const {
+    if (!pending_) return false;
+    const_iterator it = BindingMap::find(name);
+    return it != BindingMap::end() && is_pending(it->second);
+  }
+  // How many entries may still hold a value to make (an upper bound: an
+  // entry replaced or erased before it was read still counts).
+  size_t pending_count() const { return pending_; }
+
   uint64_t generation() const { return generation_; }
   template <class K>
   auto erase(K&& k) {
@@ -103,6 +186,7 @@ class GlobalBindings : public BindingMap {
   void clear() noexcept {
     ++generation_;
     script_names_.clear();
+    pending_ = 0;
     BindingMap::clear();
   }
   // Trades contents with another map (a frame's realm entered or left). Both
@@ -112,6 +196,8 @@ class GlobalBindings : public BindingMap {
     BindingMap::swap(other);
     script_names_.swap(other.script_names_);
     std::swap(notes_script_names, other.notes_script_names);
+    std::swap(pending_, other.pending_);
+    std::swap(lazy_maker_, other.lazy_maker_);
     generation_ = other.generation_ = std::max(generation_, other.generation_) + 1;
   }
   // Notes a name script bound just now; a declaration takes over the note
@@ -139,6 +225,28 @@ class GlobalBindings : public BindingMap {
   const Value* object_constructor_entry() const { return remembered_entry(object_ctor_, "Object"); }
 
  private:
+  // Not a word any value has (a reader that met one would stop on a
+  // malformed value): the maker has yet to run, for the tag in the low bits.
+  static constexpr uint64_t kPendingBits = 0x7ffc000000100000ull;
+  static bool is_pending(const Value& v) { return (v.bits() & ~uint64_t{kMaxLazyTag - 1}) == kPendingBits; }
+  void make_pending(const BindingKey& key, Value& v) const {
+    if (is_pending(v)) [[unlikely]] {
+      v = lazy_maker_(key.text, static_cast<uint32_t>(v.bits() & (kMaxLazyTag - 1)));
+      --pending_;
+    }
+  }
+  Value& made(value_type& entry) const {
+    if (pending_) make_pending(entry.first, entry.second);
+    return entry.second;
+  }
+  void make_all_pending() const {
+    if (!pending_) return;
+    for (auto& entry : static_cast<const BindingMap&>(*this)) make_pending(entry.first, const_cast<Value&>(entry.second));
+    pending_ = 0;
+  }
+  mutable size_t pending_ = 0;
+  LazyGlobalMaker lazy_maker_ = nullptr;
+
   // A remembered entry belongs to the map that found it: a copy or a move
   // starts without one, and the map moved from forgets its own.
   struct RememberedEntry {

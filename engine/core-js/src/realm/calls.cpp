@@ -38,7 +38,7 @@ Vm::~Vm() {
   // in their own scopes, objects holding themselves) are then collected.
   {
     unlink_generator_slots(*this);
-    BindingMap old_globals = std::move(globals);
+    GlobalBindings old_globals = std::move(globals);
     globals.clear();
     auto old_generators = std::move(generators);
     generators.clear();

@@ -20,6 +20,7 @@ enum class GlobalKind : uint8_t {
   ErrorClass,   // an Object with "name" and "__errctor__", both the row's name
   Interface,    // a DOM interface object named by the row
   Made,         // whatever `make` returns (objects with members, built values, plain values)
+  LazyMade,     // the same, made when the name is first read: `make` reads nothing built or per-thread
   Installer,    // `install` runs here; the row's name is the installer's, not a global
 };
 
@@ -60,6 +61,9 @@ constexpr GlobalRow error_row(std::string_view name) { return {.name = name, .ki
 constexpr GlobalRow interface_row(std::string_view name) { return {.name = name, .kind = GlobalKind::Interface}; }
 constexpr GlobalRow made_row(std::string_view name, GlobalMaker make) {
   return {.name = name, .kind = GlobalKind::Made, .make = make};
+}
+constexpr GlobalRow lazy_row(std::string_view name, GlobalMaker make) {
+  return {.name = name, .kind = GlobalKind::LazyMade, .make = make};
 }
 constexpr GlobalRow installer_row(std::string_view name, GlobalInstaller install, std::string_view adds) {
   return {.name = name, .kind = GlobalKind::Installer, .install = install, .adds = adds};

@@ -66,7 +66,8 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
                                        {"prototype", std::move(prototype)}});
     }
     case GlobalKind::Interface: return make_interface_object(row.name);
-    case GlobalKind::Made: return row.make(g);
+    case GlobalKind::Made:
+    case GlobalKind::LazyMade: return row.make(g);
     case GlobalKind::Installer: break;
   }
   return Value();
@@ -96,37 +97,62 @@ void run_installer(GlobalBindings& g, const GlobalRow& row, OrderLog& log) {
   for (const std::string& name : fresh) log.note(name);
 }
 
-// Marks each built-in constructor object with its own name, which the
+// Marks a built-in constructor object with its own name, which the
 // interpreter's instanceof reads.
+void brand_constructor(const Value& ctor, std::string_view name) {
+  if (ctor.is_object()) set_property(ctor, "__brand__", Value::from_str(name));
+}
+
+// Gives a constructor of the language its own "length" then "name"
+// (ECMA-262 §10.2.9, §10.2.10: read-only, not enumerable, configurable)
+// and fixes its "prototype".
+void name_constructor(const Value& ctor, const ConstructorLength& c) {
+  if (!ctor.is_object()) return;
+  // Its "prototype" is neither writable, enumerable nor configurable (ECMA-262 §20.1.2.19 and the like).
+  if (std::optional<Value> proto = get_own(ctor, "prototype")) {
+    for (const char* mark : {"__nonenum_prototype", "__nonwritable_prototype", "__noconf_prototype__"})
+      set_property(ctor, mark, Value::boolean(true));
+    // Its prototype names it back: writable, not enumerable, configurable
+    // (ECMA-262 §20.1.3.1, §20.3.3.1 and the like).
+    if (proto->is_object() && !has_own(*proto, "constructor"))
+      define_data_property(*proto, "constructor", ctor, false, false);
+  }
+  if (has_own(ctor, "name") || has_own(ctor, "length")) return;
+  define_data_property(ctor, "length", Value::number(c.length), false, true);
+  define_data_property(ctor, "name", Value::from_str(c.name), false, true);
+}
+
+// The two passes over the bindings. A name still to make gets both steps
+// when it is made (finish_made_constructor).
 void brand_constructors(GlobalBindings& g) {
   for (std::string_view name : branded_constructor_names()) {
-    auto it = g.find(name);
-    if (it == g.end() || !it->second.is_object()) continue;
-    set_property(it->second, "__brand__", Value::from_str(name));
+    if (g.holds_pending(name)) continue;
+    if (auto it = g.find(name); it != g.end()) brand_constructor(it->second, name);
   }
 }
 
-// Gives each constructor of the language its own "length" then "name"
-// (ECMA-262 §10.2.9, §10.2.10: read-only, not enumerable, configurable)
-// and fixes its "prototype".
 void name_constructors(GlobalBindings& g) {
   for (const ConstructorLength& c : constructor_lengths()) {
-    auto it = g.find(c.name);
-    if (it == g.end() || !it->second.is_object()) continue;
-    const Value& ctor = it->second;
-    // Its "prototype" is neither writable, enumerable nor configurable (ECMA-262 §20.1.2.19 and the like).
-    if (std::optional<Value> proto = get_own(ctor, "prototype")) {
-      for (const char* mark : {"__nonenum_prototype", "__nonwritable_prototype", "__noconf_prototype__"})
-        set_property(ctor, mark, Value::boolean(true));
-      // Its prototype names it back: writable, not enumerable, configurable
-      // (ECMA-262 §20.1.3.1, §20.3.3.1 and the like).
-      if (proto->is_object() && !has_own(*proto, "constructor"))
-        define_data_property(*proto, "constructor", ctor, false, false);
-    }
-    if (has_own(ctor, "name") || has_own(ctor, "length")) continue;
-    define_data_property(ctor, "length", Value::number(c.length), false, true);
-    define_data_property(ctor, "name", Value::from_str(c.name), false, true);
+    if (g.holds_pending(c.name)) continue;
+    if (auto it = g.find(c.name); it != g.end()) name_constructor(it->second, c);
   }
+}
+
+// What the two passes give a constructor made on first read, in their order.
+void finish_made_constructor(const Value& ctor, std::string_view name) {
+  for (std::string_view branded : branded_constructor_names())
+    if (branded == name) brand_constructor(ctor, name);
+  for (const ConstructorLength& c : constructor_lengths())
+    if (c.name == name) name_constructor(ctor, c);
+}
+
+// The value of a row bound to be made on first read: an interface by its
+// name (tag 0), a made row of the realm's table by its index plus one.
+Value make_lazy_global(std::string_view name, uint32_t tag) {
+  static const GlobalBindings kNothingBuilt;
+  Value made = tag == 0 ? make_interface_object(name) : make_row_value(global_row(tag - 1), kNothingBuilt);
+  finish_made_constructor(made, name);
+  return made;
 }
 
 // The native error classes inherit from Error, and their prototypes from
@@ -160,9 +186,11 @@ size_t names_bound_by(size_t count, const Rows& row_at) {
 
 // Installs the `count` rows `row_at` gives in their order, then runs the
 // brand pass.
+// `realm_table`: the rows are the realm's own table, which a made row bound
+// lazily finds again by its index.
 template <class Rows>
 void install_rows_of(GlobalBindings& g, size_t count, const Rows& row_at, const RealmOptions& options,
-                     std::vector<std::string>* order) {
+                     std::vector<std::string>* order, bool realm_table) {
   // Room too for the few names the embedder adds after them.
   g.reserve(g.size() + names_bound_by(count, row_at) + 16);
   OrderLog log(order);
@@ -171,6 +199,13 @@ void install_rows_of(GlobalBindings& g, size_t count, const Rows& row_at, const 
     if (row.debugger_only && !options.debugger_session) continue;
     if (row.kind == GlobalKind::Installer) {
       run_installer(g, row, log);
+      continue;
+    }
+    // Most scripts name few of the interfaces and such objects, if any:
+    // each is made when its entry is first read.
+    if (row.kind == GlobalKind::Interface || (row.kind == GlobalKind::LazyMade && realm_table)) {
+      g.bind_lazy(row.name, make_lazy_global, row.kind == GlobalKind::Interface ? 0 : static_cast<uint32_t>(i + 1));
+      log.note(row.name);
       continue;
     }
     bind(g, row.name, make_row_value(row, g), log);
@@ -186,11 +221,11 @@ void install_rows_of(GlobalBindings& g, size_t count, const Rows& row_at, const 
 
 void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
                   std::vector<std::string>* order) {
-  install_rows_of(g, rows.size(), [rows](size_t i) { return rows[i]; }, options, order);
+  install_rows_of(g, rows.size(), [rows](size_t i) { return rows[i]; }, options, order, false);
 }
 
 void install_realm_rows(GlobalBindings& g, const RealmOptions& options, std::vector<std::string>* order) {
-  install_rows_of(g, global_row_count(), global_row, options, order);
+  install_rows_of(g, global_row_count(), global_row, options, order, true);
 }
 
 GlobalBindings install_globals(const RealmOptions& options, std::vector<std::string>* install_order) {

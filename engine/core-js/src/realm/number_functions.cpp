@@ -74,10 +74,8 @@ Completion number_is_safe_integer_native(const Value&, const Value* args, size_t
 Completion parse_float_native(const Value&, const Value* args, size_t argc) {
   Completion text = text_argument(args, argc);
   if (text.thrown) return text;
-  std::string s(text.value.str());
-  size_t i = s.find_first_not_of(" \t\n\r\v\f");
-  if (i == std::string::npos) return Completion::normal(Value::number(NAN));
-  s = s.substr(i);
+  std::string s(trim_string_space(text.value.str()));
+  if (s.empty()) return Completion::normal(Value::number(NAN));
   if (s.starts_with("Infinity") || s.starts_with("+Infinity")) return Completion::normal(Value::number(INFINITY));
   if (s.starts_with("-Infinity")) return Completion::normal(Value::number(-INFINITY));
   // The longest prefix that reads as a decimal number.
@@ -93,9 +91,11 @@ Completion parse_float_native(const Value&, const Value* args, size_t argc) {
 Completion parse_int_native(const Value&, const Value* args, size_t argc) {
   Completion text = text_argument(args, argc);
   if (text.thrown) return text;
-  std::string s(text.value.str());
-  size_t i = s.find_first_not_of(" \t\n\r\v\f");
-  if (i == std::string::npos) return Completion::normal(Value::number(NAN));
+  // ECMA-262 §19.2.5 step 2: white space and line terminators of every
+  // kind go first (the no-break and Unicode spaces, LS and PS as well).
+  std::string_view s = trim_string_space(text.value.str());
+  if (s.empty()) return Completion::normal(Value::number(NAN));
+  size_t i = 0;
   bool neg = false;
   if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
   Completion radix_number = to_number_value(arg_at(args, argc, 1));
