@@ -61,7 +61,11 @@ std::optional<HeaderPairs> headers_object_pairs(const Value& headers);
 // same filter.
 enum class HeadersGuard : uint8_t { None, Request, RequestNoCors, Response, Immutable };
 Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard = HeadersGuard::None);
-// The prototype every Headers object of the thread links to (its methods).
+// The prototype of an interface object the running realm binds as `global`
+// (its "prototype" Object), so each realm's objects link to its own; made
+// anew by `make` when no realm runs or the binding holds none.
+Value realm_interface_prototype(std::string_view global, Value (*make)());
+// The running realm's Headers.prototype (the Headers methods).
 Value headers_prototype();
 // Whether `v` holds a header list (a Headers object).
 bool is_headers_object(const Value& v);

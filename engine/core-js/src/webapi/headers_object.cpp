@@ -1,6 +1,6 @@
 // Headers objects (Fetch §5.2): the header list in the hidden "__hdrs__"
 // slot, names stored lower-cased, values stored normalised; the members as
-// natives on a prototype all Headers objects of the thread share. A list
+// natives on the realm's Headers.prototype. A list
 // made by the engine (a response's) is held as one packed text until a
 // change or a script-visible copy needs the Array of [name, value] Arrays
 // (most responses are read with get() or not at all). Reads combine the values of a name
@@ -486,8 +486,10 @@ std::optional<HeaderPairs> headers_object_pairs(const Value& headers) { return l
 
 HeadersGuard headers_object_guard(const Value& headers) { return guard_of(headers); }
 
-Value headers_prototype() {
-  thread_local Value proto = Value::object_from_pairs({
+namespace {
+
+Value make_headers_prototype() {
+  return Value::object_from_pairs({
       {"append", shared_native(headers_append)},
       {"set", shared_native(headers_set)},
       {"get", shared_native(headers_get)},
@@ -500,8 +502,23 @@ Value headers_prototype() {
       {"values", shared_native(headers_iterate<1>)},
       {"keys", shared_native(headers_iterate<0>)},
   });
-  return proto;
 }
+
+}  // namespace
+
+Value realm_interface_prototype(std::string_view global, Value (*make)()) {
+  if (Vm* vm = current_vm())
+    for (const GlobalBindings* bindings : {static_cast<const GlobalBindings*>(&vm->globals),
+                                           static_cast<const GlobalBindings*>(vm->outer_globals)}) {
+      if (!bindings) continue;
+      auto it = bindings->find(global);
+      if (it == bindings->end() || !it->second.is_object()) continue;
+      if (std::optional<Value> proto = get_own(it->second, "prototype"); proto && proto->is_object()) return *proto;
+    }
+  return make();
+}
+
+Value headers_prototype() { return realm_interface_prototype("Headers", make_headers_prototype); }
 
 Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
   // The guard admits every pair of an unguarded or immutable list.
@@ -548,7 +565,7 @@ Completion headers_call(const Value&, const Value*, size_t) {
 Value make_headers_global(const GlobalBindings&) {
   return Value::object_from_pairs({{"__construct__", shared_native(headers_construct)},
                                    {"__call__", shared_native(headers_call)},
-                                   {"prototype", headers_prototype()}});
+                                   {"prototype", make_headers_prototype()}});
 }
 
 }  // namespace js

@@ -1,6 +1,6 @@
 // Response objects (Fetch §5.5): the ones fetch() resolves with and the ones
-// scripts build, their methods and body getter on a prototype the thread's
-// responses share. The body bytes live in the hidden "__body_bytes" text;
+// scripts build, their methods and body getter on the realm's
+// Response.prototype. The body bytes live in the hidden "__body_bytes" text;
 // text(), json() and arrayBuffer() each read it once (Fetch §5.3 "consume
 // body"): a second read rejects with a TypeError, and "bodyUsed" turns true.
 #include "base/ascii.h"
@@ -204,8 +204,8 @@ std::optional<std::string> request_body_bytes(const Value& body, std::optional<s
 
 namespace {
 
-Value response_prototype() {
-  thread_local Value proto = Value::object_from_pairs({
+Value make_response_prototype() {
+  return Value::object_from_pairs({
       {"text", shared_native(body_text)},
       {"json", shared_native(body_json)},
       {"arrayBuffer", shared_native(body_array_buffer)},
@@ -214,8 +214,9 @@ Value response_prototype() {
       {"__get_body", shared_native(body_stream_getter)},
       {"clone", shared_native(response_clone)},
   });
-  return proto;
 }
+
+Value response_prototype() { return realm_interface_prototype("Response", make_response_prototype); }
 
 }  // namespace
 
@@ -351,7 +352,7 @@ Completion response_construct(const Value&, const Value* args, size_t argc) {
 Value make_response_global(const GlobalBindings&) {
   return Value::object_from_pairs({{"__construct__", Value::new_native(response_construct)},
                                    {"__call__", Value::new_native(headers_call)},
-                                   {"prototype", response_prototype()},
+                                   {"prototype", make_response_prototype()},
                                    {"error", Value::new_native(response_error_static)},
                                    {"redirect", Value::new_native(response_redirect_static)},
                                    {"json", Value::new_native(response_json_static)}});
