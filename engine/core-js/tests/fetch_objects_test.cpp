@@ -67,6 +67,23 @@ TEST(Headers, InitFormsNamesCombinedValuesAndSortedIteration) {
   });
 }
 
+// The methods live on each realm's own prototypes: what one page puts
+// there never reaches the objects of another realm on the same thread.
+TEST(Headers, EachRealmLinksItsObjectsToItsOwnPrototypes) {
+  js_test::on_engine_stack([] {
+    Realm a;
+    EXPECT_EQ(a.eval("Headers.prototype.get = () => 'changed'; Response.prototype.text = () => 'changed';"
+                     "[new Headers({x: '1'}).get('x'), new Response('b').text(), new Response('b').headers.get('x'),"
+                     " Object.getPrototypeOf(new Response()) === Response.prototype].join()"),
+              "changed,changed,changed,true");
+    Realm b;
+    EXPECT_EQ(b.eval("[new Headers({x: '1'}).get('x'), new Response('b').text() instanceof Promise,"
+                     " new Response('b').headers.get('x'), Object.getPrototypeOf(new Headers()) === Headers.prototype]"
+                     ".join()"),
+              "1,true,,true");
+  });
+}
+
 TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
   js_test::on_engine_stack([] {
     Realm r;

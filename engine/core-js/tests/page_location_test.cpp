@@ -293,6 +293,46 @@ TEST(WebStorage, AnAreaHoldsAtMostFiveMebibytes) {
   });
 }
 
+// A seeded run of adds, replacements and removals (keys sharing long
+// prefixes, prefixes of each other, and differing past the eighth byte)
+// checked against a model after every step group: getItem, length, each
+// key(n) in byte order, and the saved text at the end of the pass.
+TEST(WebStorage, ItemsAndTheirOrderFollowEveryChange) {
+  js_test::on_engine_stack([] {
+    HostScope hosted;
+    PageScope page("https://a.example/p");
+    Realm r;
+    EXPECT_EQ(r.eval(R"(
+      let seed = 7, model = new Map(), bad = [];
+      const next = n => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 8) % n;
+      const keyOf = n => ['k', 'k' + n, 'prefix_long_' + n, 'prefix_lo', 'prefix_long_' + n + '_z', '\u00e9' + n][n % 6];
+      const sorted = () => [...model.keys()].sort();
+      for (let step = 0; step < 3000; step++) {
+        const key = keyOf(next(400)), op = next(10);
+        if (op < 6) { const v = 'v' + step; localStorage.setItem(key, v); model.set(key, v); }
+        else if (op < 9) { localStorage.removeItem(key); model.delete(key); }
+        else localStorage.getItem(key);
+        if (step % 97 == 0 || step == 2999) {
+          if (localStorage.length != model.size) bad.push('length at ' + step);
+          const keys = sorted();
+          for (let i = 0; i < keys.length; i++) if (localStorage.key(i) !== keys[i]) { bad.push('key(' + i + ') at ' + step); break; }
+          for (const [k, v] of model) if (localStorage.getItem(k) !== v) { bad.push('getItem ' + k + ' at ' + step); break; }
+          if (localStorage.key(keys.length) !== null) bad.push('key past the end at ' + step);
+        }
+      }
+      globalThis.expected = JSON.stringify(Object.fromEntries(sorted().map(k => [k, model.get(k)])));
+      bad.join('|') || model.size > 100
+    )"), "true");
+    js::run_host_events_and_jobs(r.vm);
+    EXPECT_EQ((hosted.host.stored[{"https://a.example", "local"}]), r.eval("expected"));
+    expect_cases(r, {
+        // Removing every item one by one, from the front of the order.
+        {"while (localStorage.length) localStorage.removeItem(localStorage.key(0)); localStorage.length", "0"},
+        {"localStorage.setItem('b', 1); localStorage.setItem('a', 2); localStorage.key(0) + localStorage.key(1)", "ab"},
+    });
+  });
+}
+
 TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
   js_test::on_engine_stack([] {
     Realm r;

@@ -293,6 +293,57 @@ TEST(PortBlocking, BadPortsFailFetchXhrImagesAndSockets) {
   });
 }
 
+js::ScriptFetchResult header_rich_fetch(const js::ScriptFetchRequest&) {
+  js::ScriptFetchResult out;
+  out.status = 404;
+  out.status_text = "Not Found";
+  // Repeated names, an empty value, bytes no separator could stand for, and
+  // a Set-Cookie the response filter drops.
+  out.headers = {{"X-B", "2"},          {"x-a", "1"},   {"X-Empty", ""}, {"X-A", " 3 "},
+                 {"X-Odd", std::string("a\0b;c", 5)}, {"Set-Cookie", "s=1"}};
+  out.body = "{\"n\": 7}";
+  return out;
+}
+
+// A fetched Response and its Headers: members on the shared prototypes the
+// constructors show, the header list read as it came and through a copy
+// that changes, and the body read once.
+TEST(FetchedResponse, MembersComeFromThePrototypesAndTheHeaderListReadsAsSent) {
+  on_engine_stack([] {
+    Page page;
+    js::set_request_fetcher(header_rich_fetch);
+    EXPECT_EQ(page.run(R"JS(
+      var seen = [];
+      fetch('/x').then(r => {
+        const h = r.headers;
+        seen.push([Object.getPrototypeOf(r) === Response.prototype, Object.getPrototypeOf(h) === Headers.prototype,
+                   r instanceof Response, h instanceof Headers, Object.keys(r).includes('text'), 'text' in r,
+                   Object.keys(h).length].join());
+        seen.push([r.status, r.ok, r.statusText, h.get('x-a'), h.get('X-EMPTY') === '', h.get('x-none'),
+                   h.has('x-b'), h.has('set-cookie'), h.get('x-odd').length].join());
+        seen.push([...h].map(p => p[0]).join());
+        // A fetched response's list is immutable; a copy of it is not.
+        const copy = r.clone();
+        let refused = 'no';
+        try { h.append('x-c', '4'); } catch (e) { refused = e.name; }
+        const own = new Headers(h);
+        own.append('x-c', '4');
+        own.delete('x-b');
+        seen.push([refused, own.get('x-c'), own.has('x-b'), copy.headers.get('x-a'), [...own.keys()].join(' '),
+                   [...h.keys()].length].join());
+        return r.json().then(j => seen.push('json ' + j.n + ' ' + r.bodyUsed), e => seen.push('json ' + e));
+      }, e => seen.push('rejected ' + e.message));
+      'ok'
+    )JS"),
+              "ok");
+    const std::string want =
+        "true,true,true,true,false,true,0|404,false,Not Found,1, 3,true,,true,false,5|x-a,x-b,x-empty,x-odd|"
+        "TypeError,4,false,1, 3,x-a x-c x-empty x-odd,4|json 7 true";
+    EXPECT_EQ(page.until("seen.join('|')", want), want);
+    js::set_request_fetcher(nullptr);
+  });
+}
+
 // XHR §3.6.7: a body with upload listeners gets the upload object's
 // loadstart, then progress, load and loadend before the response's events;
 // none without a body; error (or abort) and loadend when the request ends

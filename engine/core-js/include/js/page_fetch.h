@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "js/value.h"
+#include "url/url.h"
 
 namespace url {
 struct Url;
@@ -60,6 +61,16 @@ std::optional<HeaderPairs> headers_object_pairs(const Value& headers);
 // same filter.
 enum class HeadersGuard : uint8_t { None, Request, RequestNoCors, Response, Immutable };
 Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard = HeadersGuard::None);
+// The prototype of an interface object the running realm binds as `global`
+// (its "prototype" Object), so each realm's objects link to its own; made
+// anew by `make` when no realm runs or the binding holds none.
+Value realm_interface_prototype(std::string_view global, Value (*make)());
+// The running realm's Headers.prototype (the Headers methods).
+Value headers_prototype();
+// Whether `v` holds a header list (a Headers object).
+bool is_headers_object(const Value& v);
+// The global Headers: the constructor with the shared prototype.
+Value make_headers_global(const GlobalBindings&);
 HeadersGuard headers_object_guard(const Value& headers);
 // Fetch §2.2.2: a header a page may not set on a request (lower-cased name),
 // and one a no-cors request may carry.
@@ -135,6 +146,9 @@ std::string normalized_method(std::string method);
 
 struct ScriptFetchRequest {
   std::string url;  // serialised absolute URL
+  // `url` parsed, when the starter has it at hand (the checks then read it
+  // instead of parsing the text again).
+  std::optional<url::Url> parsed_url;
   std::string method;
   HeaderPairs headers;
   std::optional<std::string> body;

@@ -132,7 +132,7 @@ constexpr auto written_rows() {
     lazy_row("URL", make_url_global),
     constructor_row("URLSearchParams", search_params_construct, noop_native),
     constructor_row("FormData", form_data_construct),
-    constructor_row("Headers", headers_construct, headers_call),
+    made_row("Headers", make_headers_global),
     constructor_row("Request", request_construct, headers_call),
     made_row("Response", make_response_global),
     lazy_row("DOMMatrix", make_dom_matrix_global),

@@ -70,14 +70,15 @@ bool is_simple_method(const std::string& method) {
 }  // namespace
 
 std::string cors_request_check(ScriptFetchRequest& request) {
-  std::optional<url::Url> target = url::parse(request.url);
+  std::optional<url::Url> parsed;
+  if (!request.parsed_url) parsed = url::parse(request.url);
+  const url::Url* target = request.parsed_url ? &*request.parsed_url : parsed ? &*parsed : nullptr;
   if (!target) return "bad url";
   if (target->scheme == "data") return {};
   if (request_port_blocked(*target)) return "bad port";
-  const std::optional<url::Url>& page = parsed_page_url();
-  const std::string page_origin = page ? page->origin() : std::string("null");
+  const std::string& page_origin = parsed_page_origin();
   request.page_origin = page_origin;
-  if (page_origin != "null" && page_origin == target->origin()) return {};
+  if (same_origin_as_page(*target)) return {};
   if (private_network_refused(*target)) return "cors";
   if (request.no_cors) return {};
   if (!is_simple_method(request.method)) return "cors";
@@ -188,20 +189,59 @@ bool private_network_refused(const url::Url& target) {
   return !page_local && target.host && is_local_host(*target.host);
 }
 
-const std::optional<url::Url>& parsed_page_url() {
-  struct Cache {
-    std::string text;
-    std::optional<url::Url> parsed;
-    bool filled = false;
-  };
-  thread_local Cache cache;
+namespace {
+
+struct PageUrlCache {
+  std::string text;
+  std::optional<url::Url> parsed;
+  std::string origin;  // the parsed URL's origin, "null" without one
+  bool filled = false;
+};
+
+const PageUrlCache& page_url_cache() {
+  thread_local PageUrlCache cache;
   std::string now = document_url();
   if (!cache.filled || now != cache.text) {
     cache.parsed = url::parse(now);
+    cache.origin = cache.parsed ? cache.parsed->origin() : std::string("null");
     cache.text = std::move(now);
     cache.filled = true;
   }
-  return cache.parsed;
+  return cache;
+}
+
+// The schemes whose origin is the (scheme, host, port) tuple (URL §4.5 origin).
+bool is_tuple_origin_scheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
+}
+
+bool same_host(const url::Host& a, const url::Host& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case url::Host::Kind::Ipv4: return a.ipv4 == b.ipv4;
+    case url::Host::Kind::Ipv6: return a.ipv6 == b.ipv6;
+    case url::Host::Kind::Empty: return true;
+    default: return a.text == b.text;
+  }
+}
+
+}  // namespace
+
+const std::optional<url::Url>& parsed_page_url() { return page_url_cache().parsed; }
+
+const std::string& parsed_page_origin() { return page_url_cache().origin; }
+
+bool same_origin_as_page(const url::Url& target) {
+  const PageUrlCache& page = page_url_cache();
+  if (page.origin == "null") return false;
+  // Two tuple origins are the same when their parts are, which spares
+  // serialising the target's host for each load.
+  if (page.parsed && is_tuple_origin_scheme(page.parsed->scheme) && is_tuple_origin_scheme(target.scheme)) {
+    const url::Url& p = *page.parsed;
+    return p.scheme == target.scheme && p.port == target.port && p.host.has_value() == target.host.has_value() &&
+           (!p.host || same_host(*p.host, *target.host));
+  }
+  return page.origin == target.origin();
 }
 
 }  // namespace js

@@ -1,6 +1,9 @@
 // Headers objects (Fetch §5.2): the header list in the hidden "__hdrs__"
-// Array of [name, value] Arrays, names stored lower-cased, values stored
-// normalised; the members as own natives. Reads combine the values of a name
+// slot, names stored lower-cased, values stored normalised; the members as
+// natives on the realm's Headers.prototype. A list
+// made by the engine (a response's) is held as one packed text until a
+// change or a script-visible copy needs the Array of [name, value] Arrays
+// (most responses are read with get() or not at all). Reads combine the values of a name
 // with ", ", iteration goes over the sorted and combined list (Fetch §2.2.2
 // "sort and combine"), set-cookie values staying one entry each.
 #include <algorithm>
@@ -52,14 +55,76 @@ bool is_token_char(unsigned char c) {
 
 bool is_http_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-Value header_pair_array(const std::string& name, const std::string& value) {
-  return Value::new_array({Value::from_string(name), Value::from_string(value)});
+Value header_pair_array(std::string_view name, std::string_view value) {
+  return Value::new_array({Value::from_str(name), Value::from_str(value)});
 }
 
+// The packed list: per pair the name's and the value's byte counts (four
+// bytes each, little-endian), each followed by its bytes. Values may hold
+// any byte the network gave, so no separator would do.
+void pack_text(std::string& out, std::string_view text) {
+  const auto n = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+  out += text;
+}
+
+std::string packed_header_list(const HeaderPairs& pairs) {
+  size_t size = 0;
+  for (const auto& [name, value] : pairs) size += 8 + name.size() + value.size();
+  std::string out;
+  out.reserve(size);
+  for (const auto& [name, value] : pairs) {
+    pack_text(out, name);
+    pack_text(out, value);
+  }
+  return out;
+}
+
+// Calls fn(name, value) for each pair of a packed list, in order.
+template <class Fn>
+void for_each_packed_pair(std::string_view packed, Fn fn) {
+  auto take = [&](std::string_view& out) {
+    if (packed.size() < 4) return false;
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<unsigned char>(packed[i])) << (8 * i);
+    if (packed.size() - 4 < n) return false;
+    out = packed.substr(4, n);
+    packed.remove_prefix(4 + n);
+    return true;
+  };
+  std::string_view name, value;
+  while (take(name) && take(value)) fn(name, value);
+}
+
+HeaderPairs unpacked_pairs(std::string_view packed) {
+  HeaderPairs out;
+  for_each_packed_pair(packed, [&](std::string_view name, std::string_view value) { out.emplace_back(name, value); });
+  return out;
+}
+
+// The list as the Array of pairs, made from the packed text the first time
+// something needs it and kept in the slot from then on.
 std::optional<Value> header_store(const Value& self) {
   if (!self.is_object()) return std::nullopt;
   std::optional<Value> store = get_own(self, kHeadersSlot);
+  if (store && store->is_str()) {
+    std::vector<Value> entries;
+    for_each_packed_pair(store->str(), [&](std::string_view name, std::string_view value) {
+      entries.push_back(header_pair_array(name, value));
+    });
+    Value made = Value::new_array(std::move(entries));
+    set_property(self, kHeadersSlot, made);
+    return made;
+  }
   if (!store || !store->is_array()) return std::nullopt;
+  return store;
+}
+
+// The packed text of a list no change has reached yet, or none.
+std::optional<Value> packed_store(const Value& self) {
+  if (!self.is_object()) return std::nullopt;
+  std::optional<Value> store = get_own(self, kHeadersSlot);
+  if (!store || !store->is_str()) return std::nullopt;
   return store;
 }
 
@@ -70,6 +135,14 @@ HeaderPairs read_header_store(const Value& store) {
   for (const Value& entry : items)
     out.emplace_back(get_index(entry, Value::number(0)).to_string(), get_index(entry, Value::number(1)).to_string());
   return out;
+}
+
+// The list's pairs, packed or not; none when `self` holds no list.
+std::optional<HeaderPairs> list_pairs(const Value& self) {
+  if (std::optional<Value> packed = packed_store(self)) return unpacked_pairs(packed->str());
+  std::optional<Value> store = header_store(self);
+  if (!store) return std::nullopt;
+  return read_header_store(*store);
 }
 
 void write_header_store(const Value& store, const HeaderPairs& pairs) {
@@ -182,6 +255,16 @@ bool combined_in_place(const Value& store, std::string_view name, std::optional<
 Completion headers_get(const Value& self, const Value* args, size_t argc) {
   std::string name;
   if (Completion c = checked_name("get", args, argc, name); c.thrown) return c;
+  if (std::optional<Value> packed = packed_store(self)) {
+    std::optional<std::string> combined;
+    for_each_packed_pair(packed->str(), [&](std::string_view n, std::string_view value) {
+      if (n != name) return;
+      if (combined) *combined += ", ";
+      else combined.emplace();
+      *combined += value;
+    });
+    return Completion::normal(combined ? Value::from_string(std::move(*combined)) : Value::null());
+  }
   std::optional<Value> store = header_store(self);
   if (!store) return Completion::normal(Value::null());
   std::optional<std::string> combined;
@@ -191,8 +274,8 @@ Completion headers_get(const Value& self, const Value* args, size_t argc) {
 
 Completion headers_get_set_cookie(const Value& self, const Value*, size_t) {
   std::vector<Value> out;
-  if (std::optional<Value> store = header_store(self))
-    for (const auto& [name, value] : read_header_store(*store))
+  if (std::optional<HeaderPairs> pairs = list_pairs(self))
+    for (const auto& [name, value] : *pairs)
       if (name == "set-cookie") out.push_back(Value::from_string(value));
   return Completion::normal(Value::new_array(std::move(out)));
 }
@@ -200,9 +283,9 @@ Completion headers_get_set_cookie(const Value& self, const Value*, size_t) {
 Completion headers_has(const Value& self, const Value* args, size_t argc) {
   std::string name;
   if (Completion c = checked_name("has", args, argc, name); c.thrown) return c;
-  std::optional<Value> store = header_store(self);
-  if (!store) return Completion::normal(Value::boolean(false));
-  const HeaderPairs pairs = read_header_store(*store);
+  std::optional<HeaderPairs> listed = list_pairs(self);
+  if (!listed) return Completion::normal(Value::boolean(false));
+  const HeaderPairs& pairs = *listed;
   return Completion::normal(
       Value::boolean(std::any_of(pairs.begin(), pairs.end(), [&](const auto& e) { return e.first == name; })));
 }
@@ -223,8 +306,8 @@ Completion headers_delete(const Value& self, const Value* args, size_t argc) {
 }
 
 HeaderPairs sorted_pairs_of(const Value& self) {
-  std::optional<Value> store = header_store(self);
-  return store ? sort_and_combine(read_header_store(*store)) : HeaderPairs{};
+  std::optional<HeaderPairs> pairs = list_pairs(self);
+  return pairs ? sort_and_combine(*pairs) : HeaderPairs{};
 }
 
 template <int Part>  // 0 keys, 1 values, 2 entries
@@ -371,8 +454,8 @@ Completion header_init_pairs(const Value& init, HeaderPairs& out) {
   if (init.is_undefined()) return Completion::normal(Value());
   // A Headers object is copied as its list, unless script gave it an
   // iterator of its own (Web IDL sequence conversion uses @@iterator).
-  if (std::optional<Value> store = header_store(init); store && !get_member(init, "@@iterator").is_function()) {
-    const HeaderPairs copied = read_header_store(*store);
+  if (is_headers_object(init) && !get_member(init, "@@iterator").is_function()) {
+    const HeaderPairs copied = list_pairs(init).value_or(HeaderPairs{});
     out.insert(out.end(), copied.begin(), copied.end());
     return Completion::normal(Value());
   }
@@ -399,32 +482,14 @@ Completion header_init_pairs(const Value& init, HeaderPairs& out) {
   return Completion::normal(Value());
 }
 
-std::optional<HeaderPairs> headers_object_pairs(const Value& headers) {
-  std::optional<Value> store = header_store(headers);
-  if (!store) return std::nullopt;
-  return read_header_store(*store);
-}
+std::optional<HeaderPairs> headers_object_pairs(const Value& headers) { return list_pairs(headers); }
 
 HeadersGuard headers_object_guard(const Value& headers) { return guard_of(headers); }
 
-Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
-  std::vector<Value> entries;
-  entries.reserve(pairs.size());
-  HeaderPairs admitted;
-  for (const auto& [name, value] : pairs) {
-    if (guard == HeadersGuard::RequestNoCors) {
-      const std::string lower = base::to_ascii_lower(name);
-      std::optional<std::string> combined = combined_header_value(admitted, lower);
-      if (!guard_admits(guard, lower, combined ? *combined + ", " + value : value)) continue;
-      admitted.emplace_back(lower, value);
-    } else if (guard == HeadersGuard::Request || guard == HeadersGuard::Response) {
-      if (!guard_admits(guard, base::to_ascii_lower(name), value)) continue;
-    }
-    entries.push_back(header_pair_array(name, value));
-  }
+namespace {
+
+Value make_headers_prototype() {
   return Value::object_from_pairs({
-      {std::string(kHeadersSlot), Value::new_array(std::move(entries))},
-      {std::string(kGuardSlot), Value::number(static_cast<int>(guard))},
       {"append", shared_native(headers_append)},
       {"set", shared_native(headers_set)},
       {"get", shared_native(headers_get)},
@@ -439,6 +504,54 @@ Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
   });
 }
 
+}  // namespace
+
+Value realm_interface_prototype(std::string_view global, Value (*make)()) {
+  if (Vm* vm = current_vm())
+    for (const GlobalBindings* bindings : {static_cast<const GlobalBindings*>(&vm->globals),
+                                           static_cast<const GlobalBindings*>(vm->outer_globals)}) {
+      if (!bindings) continue;
+      auto it = bindings->find(global);
+      if (it == bindings->end() || !it->second.is_object()) continue;
+      if (std::optional<Value> proto = get_own(it->second, "prototype"); proto && proto->is_object()) return *proto;
+    }
+  return make();
+}
+
+Value headers_prototype() { return realm_interface_prototype("Headers", make_headers_prototype); }
+
+Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
+  // The guard admits every pair of an unguarded or immutable list.
+  if (guard == HeadersGuard::None || guard == HeadersGuard::Immutable) {
+    return Value::object_from_pairs({
+        {std::string(kHeadersSlot), Value::from_string(packed_header_list(pairs))},
+        {std::string(kGuardSlot), Value::number(static_cast<int>(guard))},
+        {"__proto_override__", headers_prototype()},
+    });
+  }
+  HeaderPairs kept;
+  kept.reserve(pairs.size());
+  HeaderPairs admitted;
+  for (const auto& [name, value] : pairs) {
+    if (guard == HeadersGuard::RequestNoCors) {
+      const std::string lower = base::to_ascii_lower(name);
+      std::optional<std::string> combined = combined_header_value(admitted, lower);
+      if (!guard_admits(guard, lower, combined ? *combined + ", " + value : value)) continue;
+      admitted.emplace_back(lower, value);
+    } else if (guard == HeadersGuard::Request || guard == HeadersGuard::Response) {
+      if (!guard_admits(guard, base::to_ascii_lower(name), value)) continue;
+    }
+    kept.emplace_back(name, value);
+  }
+  return Value::object_from_pairs({
+      {std::string(kHeadersSlot), Value::from_string(packed_header_list(kept))},
+      {std::string(kGuardSlot), Value::number(static_cast<int>(guard))},
+      {"__proto_override__", headers_prototype()},
+  });
+}
+
+bool is_headers_object(const Value& v) { return v.is_object() && has_own(v, kHeadersSlot); }
+
 Completion headers_construct(const Value&, const Value* args, size_t argc) {
   HeaderPairs pairs;
   if (Completion filled = header_init_pairs(arg_at(args, argc, 0), pairs); filled.thrown) return filled;
@@ -447,6 +560,12 @@ Completion headers_construct(const Value&, const Value* args, size_t argc) {
 
 Completion headers_call(const Value&, const Value*, size_t) {
   return throw_error("TypeError: the constructor must be called with new");
+}
+
+Value make_headers_global(const GlobalBindings&) {
+  return Value::object_from_pairs({{"__construct__", shared_native(headers_construct)},
+                                   {"__call__", shared_native(headers_call)},
+                                   {"prototype", make_headers_prototype()}});
 }
 
 }  // namespace js

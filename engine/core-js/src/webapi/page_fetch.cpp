@@ -74,20 +74,34 @@ void settle_fetch(const Value& promise, ScriptFetchResult result, std::string ur
   settle_promise(promise, true, make_response_object(std::move(parts)));
 }
 
-// The host's target is the record {promise, url, opaque, refuseRedirect,
-// manualRedirect}.
+// The host's target is the record [promise, url, filter bits], an Array
+// no script sees.
+constexpr int kOpaqueBit = 1, kRefuseRedirectBit = 2, kManualRedirectBit = 4;
+
+Value fetch_record(Value promise, std::string_view url, const ResultFilter& filter) {
+  const int bits = (filter.opaque ? kOpaqueBit : 0) | (filter.refuse_redirect ? kRefuseRedirectBit : 0) |
+                   (filter.manual_redirect ? kManualRedirectBit : 0);
+  return Value::new_array({std::move(promise), Value::from_str(url), Value::number(bits)});
+}
+
 void fetch_done(const Value& target, ScriptFetchResult& result) {
-  settle_fetch(get_member(target, "promise"), std::move(result), get_member(target, "url").to_string(),
-               {get_member(target, "opaque").to_boolean(), get_member(target, "refuseRedirect").to_boolean(),
-                get_member(target, "manualRedirect").to_boolean()});
+  Value promise, url;
+  int bits = 0;
+  if (target.is_array()) {
+    const ArrayData& data = *target.array_data();
+    ReadBorrow reading(data.borrow);
+    if (data.items.size() == 3) {
+      promise = data.items[0];
+      url = data.items[1];
+      bits = static_cast<int>(data.items[2].to_number());
+    }
+  }
+  settle_fetch(promise, std::move(result), url.to_string(),
+               {(bits & kOpaqueBit) != 0, (bits & kRefuseRedirectBit) != 0, (bits & kManualRedirectBit) != 0});
 }
 
 // Fetch §3.2.5 same origin, or a data: URL.
-bool readable_from_page(const url::Url& target) {
-  if (target.scheme == "data") return true;
-  const std::optional<url::Url>& page = parsed_page_url();
-  return page && page->origin() != "null" && page->origin() == target.origin();
-}
+bool readable_from_page(const url::Url& target) { return target.scheme == "data" || same_origin_as_page(target); }
 
 // The old road for embedders without a request fetcher: one GET of the page's
 // own origin through the script fetcher.
@@ -126,17 +140,18 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   // (the common call) gives the defaults without building the object.
   std::optional<RequestParts> parts;
   const Value& init = arg_at(args, argc, 1);
+  std::string serialized = target->serialize();
   if (!input.is_object() && init.is_undefined() && target->username.empty() && target->password.empty()) {
-    parts = RequestParts{target->serialize(), "GET", {}, std::nullopt};
+    parts = RequestParts{serialized, "GET", {}, std::nullopt};
   } else {
-    Value request_args[2] = {input_is_request ? input : Value::from_string(target->serialize()), init};
+    Value request_args[2] = {input_is_request ? input : Value::from_string(serialized), init};
     Completion made = request_construct(Value(), request_args, 2);
     if (made.thrown) return Completion::normal(new_promise(2, std::move(made.value)));
     parts = request_object_parts(made.value);
     if (!parts) return fetch_rejected("bad url");
   }
   ScriptFetchRequest request;
-  request.url = target->serialize();
+  request.url = std::move(serialized);
   request.method = std::move(parts->method);
   request.headers = std::move(parts->headers);
   request.body = std::move(parts->body);
@@ -156,11 +171,8 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   }
   if (!request_fetcher()) return fetch_through_script_fetcher(*target);
   Value promise = new_promise(0, Value());
-  Value record = Value::object_from_pairs({{"promise", promise},
-                                           {"url", Value::from_string(request.url)},
-                                           {"opaque", Value::boolean(filter.opaque)},
-                                           {"refuseRedirect", Value::boolean(filter.refuse_redirect)},
-                                           {"manualRedirect", Value::boolean(filter.manual_redirect)}});
+  Value record = fetch_record(promise, request.url, filter);
+  request.parsed_url = std::move(*target);
   fetch_host_start(std::move(request), std::move(record), fetch_done);
   return Completion::normal(std::move(promise));
 }

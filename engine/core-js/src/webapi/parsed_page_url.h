@@ -12,5 +12,9 @@ namespace js {
 // reference stays valid; a later call after the URL changed changes what it
 // holds.
 const std::optional<url::Url>& parsed_page_url();
+// Its origin's text, "null" for a URL without a tuple origin or none.
+const std::string& parsed_page_origin();
+// Whether `target` has the page's origin (never for a "null" one).
+bool same_origin_as_page(const url::Url& target);
 
 }  // namespace js

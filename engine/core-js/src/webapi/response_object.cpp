@@ -1,5 +1,6 @@
 // Response objects (Fetch §5.5): the ones fetch() resolves with and the ones
-// scripts build. The body bytes live in the hidden "__body_bytes" text;
+// scripts build, their methods and body getter on the realm's
+// Response.prototype. The body bytes live in the hidden "__body_bytes" text;
 // text(), json() and arrayBuffer() each read it once (Fetch §5.3 "consume
 // body"): a second read rejects with a TypeError, and "bodyUsed" turns true.
 #include "base/ascii.h"
@@ -201,11 +202,29 @@ std::optional<std::string> request_body_bytes(const Value& body, std::optional<s
   return body.to_string();
 }
 
+namespace {
+
+Value make_response_prototype() {
+  return Value::object_from_pairs({
+      {"text", shared_native(body_text)},
+      {"json", shared_native(body_json)},
+      {"arrayBuffer", shared_native(body_array_buffer)},
+      {"blob", shared_native(body_blob)},
+      {"formData", shared_native(body_form_data)},
+      {"__get_body", shared_native(body_stream_getter)},
+      {"clone", shared_native(response_clone)},
+  });
+}
+
+Value response_prototype() { return realm_interface_prototype("Response", make_response_prototype); }
+
+}  // namespace
+
 Value make_response_object(ResponseParts parts) {
   const bool ok = parts.status >= 200 && parts.status <= 299;
   std::string type = !parts.type.empty() ? std::move(parts.type) : parts.url.empty() ? "default" : "basic";
   const HeadersGuard guard = parts.headers_guard;
-  Value response = Value::object_from_pairs({
+  return Value::object_from_pairs({
       {std::string(kBodySlot), Value::from_string(std::move(parts.body))},
       {std::string(kNullBodySlot), Value::boolean(parts.null_body)},
       {"type", Value::from_string(std::move(type))},
@@ -216,10 +235,9 @@ Value make_response_object(ResponseParts parts) {
       {"statusText", Value::from_string(std::move(parts.status_text))},
       {"headers", make_headers_object(parts.headers, guard)},
       {"bodyUsed", Value::boolean(false)},
-      {"clone", shared_native(response_clone)},
+      {std::string(kHasBodySlot), Value::boolean(!parts.null_body)},
+      {"__proto_override__", response_prototype()},
   });
-  add_body_members(response, !parts.null_body);
-  return response;
 }
 
 namespace {
@@ -334,6 +352,7 @@ Completion response_construct(const Value&, const Value* args, size_t argc) {
 Value make_response_global(const GlobalBindings&) {
   return Value::object_from_pairs({{"__construct__", Value::new_native(response_construct)},
                                    {"__call__", Value::new_native(headers_call)},
+                                   {"prototype", make_response_prototype()},
                                    {"error", Value::new_native(response_error_static)},
                                    {"redirect", Value::new_native(response_redirect_static)},
                                    {"json", Value::new_native(response_json_static)}});

@@ -1,13 +1,12 @@
-// Storage handles and the thread's two storage areas. Items are texts in a
-// byte-ordered map (key(n) reads that order); the local area is written to
+// Storage handles and the thread's two storage areas. Items are texts
+// found by a hash index and listed in byte order of their keys (key(n) and
+// the saved text read that order; storage_area.h); the local area is written to
 // the host as one JSON object, each key and value quoted as it is, so no key
 // is dropped, renamed or read back as anything else. A change marks the area
 // and the write happens once, at the end of the event loop's pass (or when
 // the page or the host changes): a loop of setItem calls writes the map
 // once, not once per call, and the text saved is the same.
-#include <map>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "base/json.h"
@@ -22,20 +21,11 @@
 #include "js/vm.h"
 #include "js/web_storage.h"
 #include "js/child_frames.h"
+#include "webapi/storage_area.h"
 
 namespace js {
 
 namespace {
-
-struct StorageArea {
-  std::map<std::string, std::string, std::less<>> items;
-  size_t bytes = 0;  // key and value text held
-
-  void clear() {
-    items.clear();
-    bytes = 0;
-  }
-};
 
 struct StorageState {
   StorageArea local, session;
@@ -57,14 +47,14 @@ StorageState& storage_state() {
 
 StorageArea& area_of(StorageState& s, bool local) { return local ? s.local : s.session; }
 
-std::string area_text(const StorageArea& area) {
+std::string area_text(StorageArea& area) {
   std::string out = "{";
-  for (const auto& [key, value] : area.items) {
+  area.for_each_in_order([&](const StorageItem& item) {
     if (out.size() > 1) out += ',';
-    json_quote(key, out);
+    json_quote(item.key, out);
     out += ':';
-    json_quote(value, out);
-  }
+    json_quote(item.value, out);
+  });
   out += '}';
   return out;
 }
@@ -78,7 +68,7 @@ void flush_local_storage() {
   if (!std::exchange(s.local_changed, false) || !s.host || !s.origin) return;
   std::string text;
   {
-    ReadBorrow reading(s.borrow);
+    WriteBorrow ordering(s.borrow);  // the text's order may sort new keys
     text = area_text(s.local);
   }
   s.host->put(*s.origin, "local", text);
@@ -102,12 +92,11 @@ Completion storage_get_item(const Value&, const Value* args, size_t argc) {
   const std::string_view key = text_argument(args, argc, 0, spare);
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  const StorageArea& area = area_of(s, local);
-  auto it = area.items.find(key);
-  return Completion::normal(it == area.items.end() ? Value::null() : Value::from_str(it->second));
+  const StorageItem* item = area_of(s, local).find(key);
+  return Completion::normal(item ? Value::from_str(item->value) : Value::null());
 }
 
-// setItem's write: one search of the ordered map, the key and value copied
+// setItem's write: one probe of the area's index, the key and value copied
 // once into it, and the texts of a storage event only when another window
 // hears it.
 template <bool local>
@@ -121,23 +110,21 @@ Completion storage_set_item(const Value&, const Value* args, size_t argc) {
   {
     WriteBorrow writing(s.borrow);
     StorageArea& area = area_of(s, local);
-    auto it = area.items.lower_bound(key);
-    const bool found = it != area.items.end() && it->first == key;
-    const size_t held = found ? it->first.size() + it->second.size() : 0;
-    const size_t after = area.bytes - held + key.size() + value.size();
+    StorageItem* item = area.find(key);
+    const size_t held = item ? item->key.size() + item->value.size() : 0;
+    const size_t after = area.bytes() - held + key.size() + value.size();
     if (after > kStorageQuotaBytes)
       return Completion::thrown_value(new_dom_exception(
           "QuotaExceededError", "setItem: the storage area would hold more than " +
                                     std::to_string(kStorageQuotaBytes) + " bytes"));
-    if (found) {
+    if (item) {
       // HTML §12.2.1 setItem: the same value again changes nothing and tells no one.
-      if (it->second == value) return Completion::normal(Value());
-      if (heard) old_value = std::move(it->second);
-      it->second.assign(value);
+      if (item->value == value) return Completion::normal(Value());
+      if (heard) old_value = item->value;
+      area.replace_value(*item, value);
     } else {
-      area.items.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(value));
+      area.add(key, value);
     }
-    area.bytes = after;
   }
   if (local) persist_local();
   if (heard) queue_storage_events(local, std::string(key), std::move(old_value), std::string(value));
@@ -153,11 +140,10 @@ Completion storage_remove_item(const Value&, const Value* args, size_t argc) {
   {
     WriteBorrow writing(s.borrow);
     StorageArea& area = area_of(s, local);
-    auto it = area.items.find(key);
-    if (it == area.items.end()) return Completion::normal(Value());
-    area.bytes -= it->first.size() + it->second.size();
-    old_value = std::move(it->second);
-    area.items.erase(it);
+    StorageItem* item = area.find(key);
+    if (!item) return Completion::normal(Value());
+    old_value.emplace();
+    area.remove(*item, *old_value);
   }
   if (local) persist_local();
   queue_storage_events(local, std::string(key), std::move(old_value), std::nullopt);
@@ -171,7 +157,7 @@ Completion storage_clear(const Value&, const Value*, size_t) {
     WriteBorrow writing(s.borrow);
     StorageArea& area = area_of(s, local);
     // HTML §12.2.1 clear: an empty area changes nothing and tells no one.
-    if (area.items.empty()) return Completion::normal(Value());
+    if (area.empty()) return Completion::normal(Value());
     area.clear();
   }
   if (local) persist_local();
@@ -186,19 +172,18 @@ Completion storage_key(const Value&, const Value* args, size_t argc) {
   const double n = arg_at(args, argc, 0).to_number();
   const double position = n > 0 ? n : 0;
   StorageState& s = storage_state();
-  ReadBorrow reading(s.borrow);
-  const StorageArea& area = area_of(s, local);
-  if (!(position < static_cast<double>(area.items.size()))) return Completion::normal(Value::null());
-  auto it = area.items.begin();
-  std::advance(it, static_cast<ptrdiff_t>(position));
-  return Completion::normal(Value::from_string(it->first));
+  // Reading the order may sort keys added since it was last read.
+  WriteBorrow ordering(s.borrow);
+  StorageArea& area = area_of(s, local);
+  if (!(position < static_cast<double>(area.size()))) return Completion::normal(Value::null());
+  return Completion::normal(Value::from_string(area.at_order(static_cast<size_t>(position)).key));
 }
 
 template <bool local>
 Completion storage_get_length(const Value&, const Value*, size_t) {
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  return Completion::normal(Value::number(static_cast<double>(area_of(s, local).items.size())));
+  return Completion::normal(Value::number(static_cast<double>(area_of(s, local).size())));
 }
 
 // The host's text read back: string members only, keys as written; a text
@@ -209,9 +194,8 @@ void load_local(StorageArea& area, std::string_view text) {
   for (base::JsonMember& member : json->object) {
     if (!member.second.is_string()) continue;
     const size_t size = member.first.size() + member.second.string.size();
-    if (area.items.contains(member.first) || area.bytes + size > kStorageQuotaBytes) continue;
-    area.bytes += size;
-    area.items.emplace(std::move(member.first), std::move(member.second.string));
+    if (area.find(member.first) || area.bytes() + size > kStorageQuotaBytes) continue;
+    area.add(std::move(member.first), std::move(member.second.string));
   }
 }
 
@@ -264,7 +248,7 @@ std::optional<std::string> storage_origin() { return storage_state().origin; }
 
 std::string local_storage_text() {
   StorageState& s = storage_state();
-  ReadBorrow reading(s.borrow);
+  WriteBorrow ordering(s.borrow);
   return area_text(s.local);
 }
 
@@ -340,10 +324,9 @@ std::optional<Value> item_named(const Value& key) {
   if (!key.is_str()) return std::nullopt;
   StorageState& s = storage_state();
   ReadBorrow reading(s.borrow);
-  const StorageArea& area = area_of(s, local);
-  auto it = area.items.find(key.str());
-  if (it == area.items.end()) return std::nullopt;
-  return Value::from_str(it->second);
+  const StorageItem* item = area_of(s, local).find(key.str());
+  if (!item) return std::nullopt;
+  return Value::from_str(item->value);
 }
 
 Completion no_script_running() { return throw_error("no script is running"); }
@@ -359,6 +342,10 @@ Completion storage_trap_get(const Value&, const Value* args, size_t argc) {
   if (!vm) return no_script_running();
   const Value& target = arg_at(args, argc, 0);
   const Value& key = arg_at(args, argc, 1);
+  // A method or other data property along the chain (the common read:
+  // localStorage.setItem) answers without the general road.
+  if (key.is_str() && target.is_object())
+    if (PlainRead found = plain_chain_read(target, key.str()); found.value) return Completion::normal(*found.value);
   const std::string stored = key.is_str() ? std::string() : to_property_key(key);
   const std::string_view name = key.is_str() ? key.str() : std::string_view(stored);
   Completion built_in = ordinary_get_with_receiver(*vm, target, name, arg_at(args, argc, 2));
@@ -407,10 +394,10 @@ Completion storage_trap_own_keys(const Value&, const Value*, size_t) {
   std::vector<Value> keys;
   {
     StorageState& s = storage_state();
-    ReadBorrow reading(s.borrow);
-    const StorageArea& area = area_of(s, local);
-    keys.reserve(area.items.size());
-    for (const auto& item : area.items) keys.push_back(Value::from_string(item.first));
+    WriteBorrow ordering(s.borrow);
+    StorageArea& area = area_of(s, local);
+    keys.reserve(area.size());
+    area.for_each_in_order([&](const StorageItem& item) { keys.push_back(Value::from_string(item.key)); });
   }
   return Completion::normal(Value::new_array(std::move(keys)));
 }
