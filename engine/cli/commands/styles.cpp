@@ -1,6 +1,8 @@
 // styles: the computed styles of an HTML page, element by element.
 #if __has_include("html/parser.h") && __has_include("css/style_document.h")
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,35 @@ void print_style(std::string& out, const std::string& head, const css::ComputedS
   }
 }
 
+// Each node's style and its pseudo-elements' styles by node id, gathered in
+// one walk over the table: a look-up per element and kind reaches a
+// scattered hash node, mostly to find nothing, and on a large page those
+// look-ups cost more than printing.
+class StylesByNode {
+ public:
+  StylesByNode(const css::StyleTable& table, std::size_t nodes) {
+    for (auto& slot : slots_) slot.assign(nodes, nullptr);
+    for (const auto& [key, style] : table) {
+      if (key < nodes) {
+        slots_[0][key] = &style;
+        continue;
+      }
+      for (int kind = 0; kind < css::kPseudoElementKinds; ++kind) {
+        const std::uint64_t offset = css::kPseudoKeyOffset[kind];
+        if (key >= offset && key - offset < nodes) {
+          slots_[1 + kind][key - offset] = &style;
+          break;
+        }
+      }
+    }
+  }
+  const css::ComputedStyle* own(dom::NodeId id) const { return slots_[0][id]; }
+  const css::ComputedStyle* pseudo(dom::NodeId id, int kind) const { return slots_[1 + kind][id]; }
+
+ private:
+  std::array<std::vector<const css::ComputedStyle*>, 1 + css::kPseudoElementKinds> slots_;
+};
+
 int run_styles(cli::Args args) {
   auto parsed = cli::parse_args(args, {"css", "width", "props"});
   if (!parsed) return cli::fail(parsed.error());
@@ -61,13 +92,14 @@ int run_styles(cli::Args args) {
   css::StyleTable table = css::style_document(doc, *sheet, width);
   std::string out;
   std::vector<dom::NodeId> elements = cli::page_elements(doc);
+  const StylesByNode by_node(table, doc.size());
   for (size_t i = 0; i < elements.size(); ++i) {
     dom::NodeId id = elements[i];
-    if (auto it = table.find(id); it != table.end())
-      print_style(out, std::to_string(i) + " " + std::string(doc.tag(id)) + " ", it->second, wanted);
+    if (const css::ComputedStyle* style = by_node.own(id))
+      print_style(out, std::to_string(i) + " " + std::string(doc.tag(id)) + " ", *style, wanted);
     for (int kind = 0; kind < css::kPseudoElementKinds; ++kind)
-      if (auto it = table.find(id + css::kPseudoKeyOffset[kind]); it != table.end())
-        print_style(out, std::to_string(i) + kPseudoNames[kind] + " ", it->second, wanted);
+      if (const css::ComputedStyle* style = by_node.pseudo(id, kind))
+        print_style(out, std::to_string(i) + kPseudoNames[kind] + " ", *style, wanted);
   }
   cli::write_stdout(out);
   return 0;

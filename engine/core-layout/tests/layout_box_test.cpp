@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "layout/block_layout.h"
 #include "layout/layout_box.h"
@@ -132,6 +133,46 @@ TEST(LayoutBox, DeepTreesReleaseAndShiftWithoutRecursion) {
   EXPECT_EQ(tip->y, 2);
   layout::shift_subtree_y(root, {}, 3, false);
   EXPECT_EQ(tip->y, 5);
+}
+
+// Every box of a tree whose lists nest both ways (children and parked
+// children, leaves beside inner boxes, first and last) is released once: each
+// holds a copy of one payload pointer, so the count tells a box kept or
+// released twice.
+TEST(LayoutBox, ReleasingATreeReleasesEveryBoxOnce) {
+  const auto token = std::make_shared<int>(7);
+  auto holding = [&] {
+    LayoutBox b;
+    b.payload_a = layout::BoxPayload{1, token};
+    return b;
+  };
+  long made = 0;
+  {
+    LayoutBox root = holding();
+    ++made;
+    std::vector<LayoutBox*> level{&root};
+    for (int depth = 0; depth < 6; ++depth) {
+      std::vector<LayoutBox*> next;
+      for (LayoutBox* b : level) {
+        for (int i = 0; i < 3; ++i) {
+          b->children.push_back(holding());
+          ++made;
+        }
+        b->extra_children.emplace();
+        for (int i = 0; i < 2; ++i) {
+          b->extra_children->push_back(holding());
+          ++made;
+        }
+        // The first and last own child and the last parked one hold lists of their own.
+        next.push_back(&b->children.front());
+        next.push_back(&b->children.back());
+        next.push_back(&b->extra_children->back());
+      }
+      level = std::move(next);
+    }
+    EXPECT_EQ(token.use_count(), made + 1);
+  }
+  EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST(LayoutBox, ShiftLeavesExtraChildren) {

@@ -52,31 +52,40 @@ struct Rect {
 enum Side : int { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
 
 // Fields most boxes leave empty sit in a BoxSlot (one pointer each); a word's
-// fragment, the most numerous box of a page, then stays small.
+// fragment, the most numerous box of a page, then stays small. The fields
+// the whole-tree walks read (moving a subtree, releasing it) come first, and
+// every field with something to release comes before the plain numbers, so
+// that those walks touch as few cache lines of each box as they can.
 struct LayoutBox {
   std::optional<NodeId> node;  // element or text node; a pseudo-element style key for ::before/::after
-  BoxSlot<NodeId> inline_containing_block;
   std::vector<LayoutBox> children;  // in-flow children, document order
-  BoxSlot<std::string> tag;         // "#document" on the root
-  std::optional<std::string> text;
-  BoxSlot<std::string> paint_hint;
-  BoxSlot<NodeId> style_node;  // anonymous boxes: the node whose style they use
-  std::optional<float> baseline;  // from the border-box top
+  BoxSlot<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
   float x = 0;                    // content-box origin, page px
   float y = 0;
   float width = 0;  // content-box size
   float height = 0;
+  std::optional<std::string> text;
+  BoxSlot<NodeId> inline_containing_block;
+  BoxSlot<std::string> tag;         // "#document" on the root
+  BoxSlot<std::string> paint_hint;
+  BoxSlot<NodeId> style_node;  // anonymous boxes: the node whose style they use
+  BoxSlot<BoxPayload> payload_a;  // a rendered inline SVG: value = width and height as two f32
+  BoxSlot<BoxPayload> payload_b;
+  BoxSlot<BoxPayload> payload_c;
+  BoxSlot<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
+  // Painter inputs the engine front end fills after layout: the decoded
+  // "background-image" and "mask-image", and a replaced element's image at
+  // its natural size.
+  BoxSlot<BoxBitmap> background_image;
+  BoxSlot<BoxBitmap> mask_image;
+  BoxSlot<BoxBitmap> image;
+  std::optional<float> baseline;  // from the border-box top
   float padding[4] = {0, 0, 0, 0};
   float border[4] = {0, 0, 0, 0};
   float margin[4] = {0, 0, 0, 0};
   std::uint32_t colspan = 1;
   std::uint32_t rowspan = 1;
   std::uint64_t list_ordinal = 0;
-  BoxSlot<BoxPayload> payload_a;  // a rendered inline SVG: value = width and height as two f32
-  BoxSlot<BoxPayload> payload_b;
-  BoxSlot<BoxPayload> payload_c;
-  BoxSlot<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
-  BoxSlot<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
   float font_size = 0;  // used font size; not positive means 16
   // Inline fragments: the product of the opacities of the inline elements
   // around the fragment's own element, which line layout flattened away (the
@@ -96,12 +105,6 @@ struct LayoutBox {
   // Suppresses the bitmap background, the background colour with its ring,
   // the mask bitmap and the borders.
   std::uint8_t no_decor = 0;
-  // Painter inputs the engine front end fills after layout: the decoded
-  // "background-image" and "mask-image", and a replaced element's image at
-  // its natural size.
-  BoxSlot<BoxBitmap> background_image;
-  BoxSlot<BoxBitmap> mask_image;
-  BoxSlot<BoxBitmap> image;
 
   LayoutBox() = default;
   LayoutBox(const LayoutBox& other);  // deep copy; payload pointers shared

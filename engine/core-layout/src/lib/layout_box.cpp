@@ -7,19 +7,6 @@ namespace {
 
 bool has_subtree(const LayoutBox& box) { return !box.children.empty() || box.extra_children; }
 
-// Moves the children (and parked children) that have children of their own
-// onto `pending`; leaves are released where they are, without recursion.
-void move_subtree_out(LayoutBox& box, std::vector<LayoutBox>& pending) {
-  for (LayoutBox& child : box.children)
-    if (has_subtree(child)) pending.push_back(std::move(child));
-  box.children.clear();
-  if (box.extra_children) {
-    for (LayoutBox& child : *box.extra_children)
-      if (has_subtree(child)) pending.push_back(std::move(child));
-    box.extra_children.reset();
-  }
-}
-
 }  // namespace
 
 constexpr const char* kBoxKindNames[3][2] = {{"Block", "block"}, {"Inline", "inline"}, {"Anonymous", "anonymous"}};
@@ -95,12 +82,35 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
 
 LayoutBox::~LayoutBox() {
   if (!has_subtree(*this)) return;
-  std::vector<LayoutBox> pending;
-  move_subtree_out(*this, pending);
-  while (!pending.empty()) {
-    LayoutBox last = std::move(pending.back());
-    pending.pop_back();
-    move_subtree_out(last, pending);
+  // Depth first, by pointer: a box's lists are released once no child in
+  // them holds a list of its own, so each release meets leaves only, while
+  // the boxes it checked are still in cache, and no box is moved. Last
+  // children first: the end of a tree just laid out is what the cache holds.
+  struct Visit {
+    LayoutBox* box;
+    std::size_t left;  // children not yet checked: the parked ones, then the own ones, from the back
+  };
+  auto unchecked = [](const LayoutBox& box) {
+    return box.children.size() + (box.extra_children ? box.extra_children->size() : 0);
+  };
+  std::vector<Visit> stack{{this, unchecked(*this)}};
+  while (!stack.empty()) {
+    Visit& visit = stack.back();
+    LayoutBox& box = *visit.box;
+    const std::size_t own = box.children.size();
+    LayoutBox* inner = nullptr;
+    while (visit.left > 0 && !inner) {
+      const std::size_t i = --visit.left;
+      LayoutBox& child = i < own ? box.children[i] : (*box.extra_children)[i - own];
+      if (has_subtree(child)) inner = &child;
+    }
+    if (inner) {
+      stack.push_back({inner, unchecked(*inner)});
+      continue;
+    }
+    std::vector<LayoutBox>().swap(box.children);
+    box.extra_children.reset();
+    stack.pop_back();
   }
 }
 

@@ -21,6 +21,11 @@ namespace layout {
 
 namespace {
 
+bool has_overflow_value(const css::ComputedStyle& style) {
+  return style.get(css::PropertyId::kOverflow) || style.get(css::PropertyId::kOverflowX) ||
+         style.get(css::PropertyId::kOverflowY);
+}
+
 // Overflow applies to block containers, flex and grid containers; inline
 // boxes, table parts and boxless elements keep no scrollbar.
 bool keeps_scrollbars(std::string_view display) {
@@ -48,9 +53,7 @@ float scrollbar_gutter(const css::ComputedStyle* style, std::string_view side) {
   if (!style) return 0;
   const bool horizontal_side = side == "left" || side == "right";
   if (!horizontal_side && side != "bottom") return 0;
-  if (!style->get(css::PropertyId::kOverflow) && !style->get(css::PropertyId::kOverflowX) &&
-      !style->get(css::PropertyId::kOverflowY))
-    return 0;
+  if (!has_overflow_value(*style)) return 0;
   if (axis_overflow(*style, horizontal_side) != "scroll") return 0;
   if (!keeps_scrollbars(style->display())) return 0;
   if (horizontal_side) {
@@ -66,8 +69,25 @@ float scrollbar_room(const css::ComputedStyle* style, bool horizontal) {
                     : scrollbar_gutter(style, "bottom");
 }
 
+namespace {
+
+constexpr std::string_view kSides[4] = {"top", "right", "bottom", "left"};
+
+// Whether any style of the table keeps a scrollbar on a side the boxes
+// would move: most pages have none, and then no box needs a visit.
+bool any_style_keeps_scrollbars(const css::StyleTable& styles) {
+  for (const auto& [key, style] : styles) {
+    if (!has_overflow_value(style)) continue;
+    for (int s = 1; s < 4; ++s)
+      if (scrollbar_gutter(&style, kSides[s]) > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void move_scrollbars_into_padding(LayoutBox& root, const css::StyleTable& styles) {
-  static constexpr std::string_view kSides[4] = {"top", "right", "bottom", "left"};
+  if (!any_style_keeps_scrollbars(styles)) return;
   std::vector<LayoutBox*> stack{&root};
   while (!stack.empty()) {
     LayoutBox* b = stack.back();
@@ -77,9 +97,7 @@ void move_scrollbars_into_padding(LayoutBox& root, const css::StyleTable& styles
       for (LayoutBox& c : *b->extra_children) stack.push_back(&c);
     if (!b->node || b->text) continue;
     const css::ComputedStyle* style = node_style(styles, *b->node);
-    if (!style || (!style->get(css::PropertyId::kOverflow) && !style->get(css::PropertyId::kOverflowX) &&
-                   !style->get(css::PropertyId::kOverflowY)))
-      continue;
+    if (!style || !has_overflow_value(*style)) continue;
     for (int s = 1; s < 4; ++s) {
       const float g = scrollbar_gutter(style, kSides[s]);
       if (g > 0 && b->border[s] >= g) {
