@@ -1,7 +1,7 @@
 // The WebAssembly interpreter: one dispatch per decoded instruction over a
 // value stack shared by every frame of the run (a frame's locals are the
 // arguments left on its caller's stack plus its declared locals), an
-// explicit frame stack and a label stack. Calls, numerics and memory
+// explicit stack of the callers' saved frames and a label stack. Calls, numerics and memory
 // follow the WebAssembly core specification; an operand of another type is
 // read by the coercion rule in wasm_exec_values.h instead of being rejected,
 // since nothing was validated.
@@ -34,9 +34,9 @@ struct WasmLabel {
 };
 static_assert(sizeof(WasmLabel) == 16);
 
+// What a call saves of its caller.
 struct WasmFrame {
-  const WasmInstr* code;
-  const uint32_t* branch_table;
+  const WasmBody* body;
   uint32_t pc;
   uint32_t locals;  // value-stack offset of local 0
   uint32_t floor;   // value-stack offset of the first operand
@@ -89,7 +89,7 @@ class WasmScratchLease {
   WasmScratchLease() : lent_(!t_spare_scratch.lent), scratch_(lent_ ? &t_spare_scratch.scratch : &own_) {
     if (lent_) t_spare_scratch.lent = true;
   }
-  ~WasmScratchLease() {
+  [[gnu::always_inline]] ~WasmScratchLease() {
     if (!lent_) return;
     scratch_->frames.clear();
     scratch_->labels.clear();
@@ -196,6 +196,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   // Registers of the running frame: plain locals whose address is never
   // taken, so the compiler keeps the hot ones (ip, sp, locals, steps) in
   // machine registers across the handlers.
+  const WasmBody* body_now = nullptr;
   const WasmInstr* code = nullptr;
   const WasmInstr* ip = nullptr;  // the instruction running
   const uint32_t* btable = nullptr;
@@ -310,17 +311,25 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   enter_fn = entry.function;
   enter_params = entry.params;
   enter_results = entry.results;
+  goto wasm_frame;  // the depth was checked above
+
+  // A call from the running body: its registers are saved for the return.
+  // The running frame is not on the frame stack, so a run that makes no
+  // call pushes none.
+wasm_enter:
+  if (outer_depth + frames.size() + 1 >= WasmRunLimits::kMaxFrames) WASM_TRAP("wasm: call stack exhausted");
+  frames.push_back({body_now, static_cast<uint32_t>(ip - code) + 1, static_cast<uint32_t>(locals - base),
+                    static_cast<uint32_t>(floor - base), label_base, result_count, code_len});
 
   // Enters defined function `enter_fn`, whose arguments are the top values.
-wasm_enter: {
-  if (outer_depth + frames.size() >= WasmRunLimits::kMaxFrames) WASM_TRAP("wasm: call stack exhausted");
+wasm_frame: {
   const WasmFunction& fn = *enter_fn;
   const uint32_t nlocals = static_cast<uint32_t>(fn.locals.size());
   const WasmBody& body = *fn.body;
   WASM_ROOM(static_cast<uint64_t>(nlocals) + body.code.size() + 1, WASM_TRAP("wasm: call stack exhausted"));
-  if (!frames.empty()) frames.back().pc = static_cast<uint32_t>(ip - code) + 1;
   locals = sp - enter_params;
   for (uint8_t t : fn.locals) *sp++ = WasmValue::zero(t);
+  body_now = &body;
   code = body.code.data();
   btable = body.branch_table.data();
   ip = code;
@@ -328,8 +337,6 @@ wasm_enter: {
   label_base = static_cast<uint32_t>(labels.size());
   result_count = enter_results;
   code_len = static_cast<uint32_t>(body.code.size());
-  frames.push_back({code, btable, 0, static_cast<uint32_t>(locals - base), static_cast<uint32_t>(floor - base),
-                    label_base, result_count, code_len});
   WASM_DISPATCH();
 }
 
@@ -862,7 +869,7 @@ wasm_call: {
   // written above the arguments (no run but this one uses this stack),
   // then moved down over them.
   limits.steps_left = static_cast<uint64_t>(steps);
-  limits.depth = outer_depth + static_cast<uint32_t>(frames.size());
+  limits.depth = outer_depth + static_cast<uint32_t>(frames.size()) + 1;
   if (limits.host_depth >= kWasmMaxHostNesting) WASM_TRAP("wasm: call stack exhausted");
   const uint32_t nresults = callee.results;
   WASM_ROOM(static_cast<uint64_t>(nresults) + code_len + 1, WASM_TRAP("wasm: call stack exhausted"));
@@ -894,11 +901,12 @@ wasm_return: {
   sp = locals + result_count;
   // A body that ends at its last `end` has closed every block already.
   if (labels.size() != label_base) labels.resize(label_base);
-  frames.pop_back();
   if (frames.empty()) goto wasm_done;
-  const WasmFrame& f = frames.back();
-  code = f.code;
-  btable = f.branch_table;
+  const WasmFrame f = frames.back();
+  frames.pop_back();
+  body_now = f.body;
+  code = f.body->code.data();
+  btable = f.body->branch_table.data();
   ip = code + f.pc;
   locals = base + f.locals;
   floor = base + f.floor;
@@ -927,7 +935,7 @@ wasm_return: {
 wasm_done: {
   limits.steps_left = steps < 0 ? 0 : static_cast<uint64_t>(steps);
   const size_t written = std::min(results.size(), static_cast<size_t>(sp - base));
-  std::copy(base, base + written, results.begin());
+  for (size_t i = 0; i < written; ++i) results[i] = base[i];
   return written;
 }
 

@@ -214,9 +214,14 @@ Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_ind
   const size_t nparams = type.params.size();
   WasmScriptImports imports(instance, id, caller);
   constexpr size_t kInlineArgs = 8;
-  WasmValue inline_args[kInlineArgs];
+  // Left unwritten (each used one is set below): zeroing the whole row
+  // would cost more than the call's own conversions.
+  union InlineArgs {
+    InlineArgs() {}
+    WasmValue values[kInlineArgs];
+  } inline_args;
   std::vector<WasmValue> many_args;
-  std::span<WasmValue> wasm_args(inline_args, nparams);
+  std::span<WasmValue> wasm_args(inline_args.values, std::min(nparams, kInlineArgs));
   if (nparams > kInlineArgs) {
     many_args.resize(nparams);
     wasm_args = many_args;
@@ -327,7 +332,7 @@ Completion wasm_call_export_function(const Value& callee, const Value* args, siz
   // The second word: the function index, with the parameter count above it.
   const auto function_index = static_cast<uint32_t>(callee.intrinsic_second_word());
   if (!is_callable_export(*instance, function_index)) return runtime_error("wasm: no such export");
-  const size_t nparams = instance->module.types[instance->callees[function_index].type_index].params.size();
+  const size_t nparams = instance->callees[function_index].params;
   // The arguments are the call's own list, which no script holds.
   return run_export(id, *instance, function_index, args, std::min(argc, nparams), caller);
 }
