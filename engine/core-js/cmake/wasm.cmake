@@ -31,3 +31,9 @@ if(TARGET ombrix_js_bench)
   target_compile_definitions(ombrix_js_bench PRIVATE
     OMBRIX_JS_WASM_API_BENCH_DIR="${CMAKE_CURRENT_SOURCE_DIR}/bench/wasm_api")
 endif()
+# The interpreter's threaded dispatch: global common-subexpression
+# elimination merges the handlers' indirect jumps back into one and leaves
+# the operand stack's floor in memory, so src/wasm/exec.cpp is compiled on
+# its own without it.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/exec.cpp PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS -fno-gcse)

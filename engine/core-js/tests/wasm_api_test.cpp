@@ -233,6 +233,25 @@ TEST(WasmApiCalls, NestingThroughImportsIsBoundedAndThrowsPassThrough) {
   });
 }
 
+// An export call holds its instance once its first import runs: an import
+// that empties the tables (as a page start does) leaves the running call
+// its instance, and only later calls find none.
+TEST(WasmApiCalls, ARunningCallKeepsItsInstanceWhenTheTablesEmpty) {
+  std::string source = std::string("var bytes = ") + kRecurse + ";\n" +
+                       "var mem = new WebAssembly.Memory({initial: 1}); var e = new WebAssembly.Instance("
+                       "new WebAssembly.Module(bytes), {env: {back: function (p) { forget(); return p + 1; }, mem: mem}})"
+                       ".exports; var first = e.go(7); var later; try { e.go(7) } catch (x) { later = x.message }"
+                       "first + ' ' + later";
+  auto globals = [](js::Vm& vm) {
+    (void)js::run_wasm_prelude(vm);
+    vm.globals["forget"] = js::Value::new_native([](const js::Value&, const js::Value*, size_t) {
+      js::wasm_tables_reset();
+      return js::Completion::normal(js::Value());
+    });
+  };
+  EXPECT_EQ(js_test::script_outcome(source, js::kDefaultStepLimit, globals), "8 wasm: no such instance");
+}
+
 // An exported function is a value like any built-in: called plainly, through
 // call/apply/bind and by natives that take callbacks, with missing arguments
 // undefined, extra ones ignored and each argument converted once, in order.

@@ -190,6 +190,8 @@ struct WasmCallee {
   const WasmFunction* function = nullptr;  // null for an import
   uint32_t type_index = 0;
   uint32_t signature = 0;  // equal for equal types (params and results)
+  uint32_t params = 0;     // the type's parameter and result counts
+  uint32_t results = 0;
   bool type_ok = false;    // the type index names a type
 };
 

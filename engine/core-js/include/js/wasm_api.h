@@ -36,6 +36,9 @@ class WasmInstanceTable {
   uint64_t store(std::shared_ptr<WasmInstance> instance);
   // Null when the id names nothing (never issued, or of an earlier page).
   std::shared_ptr<WasmInstance> get(uint64_t id) const;
+  // The same without a hold: valid while the table keeps it, that is
+  // until script runs.
+  WasmInstance* find(uint64_t id) const;
   // The ArrayBuffer over an instance's memory, made again when the memory
   // has changed length since the last one (undefined for an absent id).
   Value memory_buffer(uint64_t id);
@@ -67,6 +70,7 @@ using WasmBoundImports = std::shared_ptr<const std::vector<Value>>;
 
 uint64_t wasm_store_instance(std::shared_ptr<WasmInstance> instance);
 std::shared_ptr<WasmInstance> wasm_instance_by_id(uint64_t id);
+WasmInstance* wasm_instance_in_table(uint64_t id);
 void wasm_bind_import_functions(uint64_t id, std::vector<Value> functions);
 WasmBoundImports wasm_bound_imports(uint64_t id);
 // The ArrayBuffer over the id's memory (WasmInstanceTable::memory_buffer).
@@ -144,7 +148,7 @@ inline bool wasm_value_as_number(const WasmValue& value, double& out) {
 }
 // A number as an i32 (ToInt32), f32 or f64 value of `type`; any other type
 // gives its zero. Inline: every numeric argument and result crosses here.
-inline WasmValue wasm_value_of_number(double d, uint8_t type) {
+[[gnu::always_inline]] inline WasmValue wasm_value_of_number(double d, uint8_t type) {
   switch (type) {
     case kWasmF32: return WasmValue::f32_bits(std::bit_cast<uint32_t>(static_cast<float>(d)));
     case kWasmF64: return WasmValue::f64_bits(std::bit_cast<uint64_t>(d));
@@ -201,6 +205,12 @@ class WasmScriptImports final : public WasmHostHandler {
     return functions_.get();
   }
   const ScriptCaller& caller() const { return caller_; }
+  // Takes a hold on the instance before the first script of the call runs
+  // (an import, or an argument's valueOf), so it outlives whatever that
+  // script does to the table; a call that runs none never takes one.
+  void hold_instance() {
+    if (!held_) held_ = wasm_instance_by_id(id_);
+  }
   // The bound function of import `index` and the import's result types;
   // false when it is not callable. The last import asked for is kept (the
   // bound list does not change during the call), so a loop calling one
@@ -215,6 +225,7 @@ class WasmScriptImports final : public WasmHostHandler {
   bool fetched_ = false;
   WasmBoundImports functions_;
   const ScriptCaller& caller_;
+  std::shared_ptr<WasmInstance> held_;
   uint32_t target_index_ = UINT32_MAX;
   const Value* target_callee_ = nullptr;
   std::span<const uint8_t> target_types_;

@@ -26,7 +26,10 @@ void wasm_link_callees(WasmInstance& inst) {
   auto fill = [&](WasmCallee& c, uint32_t type_index) {
     c.type_index = type_index;
     c.type_ok = type_index < m.types.size();
-    if (c.type_ok) c.signature = inst.type_signatures[type_index];
+    if (!c.type_ok) return;
+    c.signature = inst.type_signatures[type_index];
+    c.params = static_cast<uint32_t>(m.types[type_index].params.size());
+    c.results = static_cast<uint32_t>(m.types[type_index].results.size());
   };
   for (size_t i = 0; i < m.function_imports.size(); ++i) fill(inst.callees[i], m.function_imports[i].type_index);
   for (const WasmFunction& f : m.functions) {

@@ -123,6 +123,50 @@ TEST(WasmExec, DeepRecursionTrapsOnTheFrameLimit) {
   EXPECT_EQ(too_deep.error(), "wasm: call stack exhausted");
 }
 
+// Every instruction run takes one step, `end`s included; the budget is
+// checked only at branches and calls, after their own step, so a run may
+// end at zero but a branch or call that would go below traps.
+TEST(WasmExec, StepsCountEachInstructionAndStopAtBranchesAndCalls) {
+  ModuleBuilder straight;
+  straight.func(straight.type({}, {}), cat({i32c(7), {0x1A, 0x0B}}));  // i32.const, drop, end
+  ModuleBuilder loop;  // (loop (br_if 0 (local.tee 0 (i32.sub (local.get 0) (i32.const 1))))): 1 + 5n + 2
+  loop.func(loop.type({kWasmI32}, {}), {0x03, 0x40, 0x20, 0x00, 0x41, 0x01, 0x6B, 0x22, 0x00, 0x0D, 0x00, 0x0B, 0x0B});
+  ModuleBuilder call;  // call 1, drop, end; function 1: i32.const 1, end
+  const uint32_t returns_one = call.type({}, {kWasmI32});
+  call.func(call.type({}, {}), {0x10, 0x01, 0x1A, 0x0B});
+  call.func(returns_one, cat({i32c(1), {0x0B}}));
+  struct Case {
+    const ModuleBuilder* module;
+    std::vector<WasmValue> args;
+    uint64_t budget;
+    const char* trap;  // null: runs, with `left` steps left
+    uint64_t left;
+  };
+  const Case cases[] = {
+      {&straight, {}, 100, nullptr, 97},
+      {&loop, {WasmValue::i32(3)}, 100, nullptr, 82},
+      {&loop, {WasmValue::i32(3)}, 16, nullptr, 0},  // the last br_if leaves 0; the two ends overrun
+      {&loop, {WasmValue::i32(3)}, 15, "wasm: execution step limit exceeded", 0},
+      {&call, {}, 100, nullptr, 95},
+      {&call, {}, 1, nullptr, 0},
+      {&call, {}, 0, "wasm: execution step limit exceeded", 0},
+  };
+  for (const Case& c : cases) {
+    Loaded l = load(*c.module);
+    ASSERT_TRUE(l.inst);
+    js::WasmRunLimits limits;
+    limits.steps_left = c.budget;
+    auto r = js::wasm_run_function(*l.inst, 0, c.args, l.host, limits);
+    if (c.trap) {
+      ASSERT_FALSE(r) << c.budget;
+      EXPECT_EQ(r.error(), c.trap);
+    } else {
+      EXPECT_TRUE(r) << c.budget << ": " << r.error();
+    }
+    EXPECT_EQ(limits.steps_left, c.left) << c.budget;
+  }
+}
+
 TEST(WasmExec, FloatRoundingMinMaxAndConversions) {
   auto f64_of = [](const base::Result<std::vector<WasmValue>>& r) {
     EXPECT_TRUE(r) << r.error();

@@ -46,12 +46,14 @@ WasmHostHandler& wasm_unbound_import_host() { return unbound_import_host(); }
 base::Result<std::vector<WasmValue>> WasmScriptImports::call(uint32_t import_index, std::span<const WasmValue> args,
                                                              WasmRunLimits& limits) {
   ActiveLimits active(&limits);
+  hold_instance();
   return wasm_call_js_import(*this, import_index, args);
 }
 
 base::Result<size_t> WasmScriptImports::call_into(uint32_t import_index, std::span<const WasmValue> args,
                                                   std::span<WasmValue> results, WasmRunLimits& limits) {
   ActiveLimits active(&limits);
+  hold_instance();
   return wasm_call_js_import_into(*this, import_index, args, results);
 }
 
@@ -210,10 +212,16 @@ Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_ind
                       size_t given_count, const ScriptCaller& caller) {
   const WasmFuncType& type = instance.module.types[instance.callees[function_index].type_index];
   const size_t nparams = type.params.size();
+  WasmScriptImports imports(instance, id, caller);
   constexpr size_t kInlineArgs = 8;
-  WasmValue inline_args[kInlineArgs];
+  // Left unwritten (each used one is set below): zeroing the whole row
+  // would cost more than the call's own conversions.
+  union InlineArgs {
+    InlineArgs() {}
+    WasmValue values[kInlineArgs];
+  } inline_args;
   std::vector<WasmValue> many_args;
-  std::span<WasmValue> wasm_args(inline_args, nparams);
+  std::span<WasmValue> wasm_args(inline_args.values, std::min(nparams, kInlineArgs));
   if (nparams > kInlineArgs) {
     many_args.resize(nparams);
     wasm_args = many_args;
@@ -225,11 +233,11 @@ Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_ind
       wasm_args[i] = wasm_value_of_number(given[i].as_number(), param);
       continue;
     }
+    imports.hold_instance();
     Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), param, wasm_args[i]);
     if (c.thrown) return c;
   }
 
-  WasmScriptImports imports(instance, id, caller);
   WasmRunLimits fresh;
   WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
   // Only the first result crosses (a multi-value result is not an array).
@@ -318,12 +326,13 @@ Value wasm_export_function(uint64_t id, std::string_view name) {
 
 Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller) {
   const uint64_t id = callee.intrinsic_first_word();
-  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id);
+  // Unheld: the call takes a hold before any script of its own runs.
+  WasmInstance* instance = wasm_instance_in_table(id);
   if (!instance) return runtime_error("wasm: no such instance");
   // The second word: the function index, with the parameter count above it.
   const auto function_index = static_cast<uint32_t>(callee.intrinsic_second_word());
   if (!is_callable_export(*instance, function_index)) return runtime_error("wasm: no such export");
-  const size_t nparams = instance->module.types[instance->callees[function_index].type_index].params.size();
+  const size_t nparams = instance->callees[function_index].params;
   // The arguments are the call's own list, which no script holds.
   return run_export(id, *instance, function_index, args, std::min(argc, nparams), caller);
 }

@@ -39,6 +39,11 @@ std::shared_ptr<WasmInstance> WasmInstanceTable::get(uint64_t id) const {
   return slots_[id - first_id_].instance;
 }
 
+WasmInstance* WasmInstanceTable::find(uint64_t id) const {
+  if (id < first_id_ || id - first_id_ >= slots_.size()) return nullptr;
+  return slots_[id - first_id_].instance.get();
+}
+
 Value WasmInstanceTable::memory_buffer(uint64_t id) {
   Slot* s = slot(id);
   if (!s || !s->instance) return Value();
@@ -86,6 +91,7 @@ uint64_t wasm_store_instance(std::shared_ptr<WasmInstance> instance) {
 }
 
 std::shared_ptr<WasmInstance> wasm_instance_by_id(uint64_t id) { return t_instances.borrow()->get(id); }
+WasmInstance* wasm_instance_in_table(uint64_t id) { return t_instances.borrow()->find(id); }
 
 void wasm_bind_import_functions(uint64_t id, std::vector<Value> functions) {
   if (std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id)) wasm_choose_import_thunks(*instance, functions);
