@@ -101,8 +101,8 @@ TEST(FunctionJit, TranslationCases) {
       {"a return inside a branch",
        "function g(x) { var t = x * 2; if (x > 1) { return t; } return -t; }", "g", true, false,
        "0 PushUndef\n1 DeclareLocal(0)\n2 LoadArg(0)\n3 PushNum(2.0)\n4 Bin(Mul)\n5 DeclareLocal(0)\n6 Nop\n"
-       "7 LoadArg(0)\n8 PushNum(1.0)\n9 Bin(Gt)\n10 JumpIfFalseInner(17)\n11 PopVal\n12 Nop\n13 LoadLocal(0)\n"
-       "14 JumpInner(20)\n15 Nop\n16 JumpInner(18)\n17 PopVal\n18 LoadLocal(0)\n19 Neg\n"
+       "7 LoadArg(0)\n8 PushNum(1.0)\n9 Bin(Gt)\n10 JumpIfFalseInner(15)\n11 PopVal\n12 LoadLocal(0)\n"
+       "13 JumpInner(18)\n14 JumpInner(16)\n15 PopVal\n16 LoadLocal(0)\n17 Neg\n"
        "locals: 1\n"},
       // The own name as a parameter or local is that binding, not the function.
       {"a parameter named like the function", "function f(f, n) { return n ? f(f, n - 1) : 0; }", "f", true, false,

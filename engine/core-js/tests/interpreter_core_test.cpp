@@ -183,6 +183,40 @@ TEST(InterpreterCore, LoopUpdatesWithTheirValueDropped) {
   });
 }
 
+// A call binds its body's top-level var, let and function names before the
+// body runs, next to the parameters: hoisting, same-named parameters and
+// declarations, the arguments object, closures, eval, generators and
+// scopes past eight names all read and write the same bindings.
+TEST(InterpreterCore, TopLevelNamesBoundByTheCall) {
+  js_test::expect_outcomes({
+      {"function f() { var r = [typeof v, typeof g]; var v = 1; function g() {} return r.join() + v; } f()",
+       "undefined,function1"},
+      {"function f(a) { var a; return a; } f(5)", "5"},
+      {"function f(a) { function a() {} return typeof a; } f(5)", "function"},
+      {"function f() { var r = typeof g; var g = 1; function g() {} return r + g; } f()", "function1"},
+      {"function f(x) { var arguments; return arguments.length + ',' + arguments[0]; } f(7, 8)", "2,7"},
+      {"function f(a) { var b = 1; arguments[0] = 9; return a + b; } f(1)", "10"},
+      {"var f = () => { var arguments = 3; return arguments; }; f()", "3"},
+      {"function f() { var n = 0; function inc() { n++; } inc(); inc(); let m = n * 10; return (() => m + n)(); } f()",
+       "22"},
+      {"function f(k) { var t = k; if (k > 0) f(k - 1); return t; } f(3)", "3"},
+      {"function f() { var a = 1; eval('var b = a + 1'); return a + b; } f()", "3"},
+      {"function* g() { var x = 1; yield x; let y = x + 1; yield y; } [...g()].join()", "1,2"},
+      {"function f(set) { var v; if (set) v = 'x'; return v; } [f(1), f(0)].join()", "x,"},
+      {"function f() { let x = 1; { let x = 2; x++; } return x; } f()", "1"},
+      {"function f() { var v = 1; return delete v; } f()", "false"},
+      {"function f() { var v = 1, o = {}; with (o) { v = 2; } return v; } f()", "2"},
+      {"function f(a, b = a + 1) { var c = b; return c; } f(1)", "2"},
+      {"function F() { var t = new.target === F; this.v = t; } new F().v", "true"},
+      {"function f() { var a0 = 0, a1 = 1, a2 = 2, a3 = 3, a4 = 4, a5 = 5, a6 = 6, a7 = 7, a8 = 8, a9 = 9;"
+       " let a10 = 10; const a11 = 11; for (var i = 0; i < 2; i++) a9 += a11; return a0 + a1 + a2 + a3 + a4 + a5 +"
+       " a6 + a7 + a8 + a9 + a10 + a11; } f()",
+       "88"},
+      {"var v = 'outer'; function f() { var r = v; var v = 'inner'; return r + ',' + v; } f() + ',' + v",
+       "undefined,inner,outer"},
+  });
+}
+
 // Comparisons a conditional jump tests, on numbers: NaN is false both ways,
 // and the loop's exit and body each see the right side.
 TEST(InterpreterCore, NumberComparisonsThatBranch) {

@@ -367,10 +367,10 @@ TEST(LoopJit, TranslatedLoopListings) {
   // Identifier keys become property ops; a receiver pair before a method
   // call is dropped; a compound member update keeps its Dup.
   EXPECT_EQ(listing_of("var o = {}, a = [], t = 'x'; while (o.n) { o['k'] = a['q']; a.push(t.charCodeAt(0)); o.n -= 1; }"),
-            "0 LoadReg(0)\n1 GetProp(0)\n2 JumpIfFalseExit\n3 Pop\n4 Nop\n5 LoadReg(0)\n6 Nop\n7 LoadReg(1)\n"
-            "8 Nop\n9 GetProp(2)\n10 SetProp(1)\n11 PopCompletion\n12 LoadReg(1)\n13 Nop\n14 Nop\n15 LoadReg(2)\n"
-            "16 Nop\n17 Nop\n18 PushNum(0.0)\n19 StrCharCodeAt\n20 ArrayPush(1)\n21 PopCompletion\n22 LoadReg(0)\n"
-            "23 Dup\n24 GetProp(0)\n25 PushNum(1.0)\n26 Bin(Sub)\n27 SetProp(0)\n28 PopCompletion\n29 Nop\n30 Back\n"
+            "0 LoadReg(0)\n1 GetProp(0)\n2 JumpIfFalseExit\n3 Pop\n4 LoadReg(0)\n5 Nop\n6 LoadReg(1)\n"
+            "7 Nop\n8 GetProp(2)\n9 SetProp(1)\n10 PopCompletion\n11 LoadReg(1)\n12 Nop\n13 Nop\n14 LoadReg(2)\n"
+            "15 Nop\n16 Nop\n17 PushNum(0.0)\n18 StrCharCodeAt\n19 ArrayPush(1)\n20 PopCompletion\n21 LoadReg(0)\n"
+            "22 Dup\n23 GetProp(0)\n24 PushNum(1.0)\n25 Bin(Sub)\n26 SetProp(0)\n27 PopCompletion\n28 Back\n"
             "regs: \"o\" \"a\" \"t\"\nprops: \"n\" \"k\" \"q\"\n");
   // A let's hoisted initialisation and its declaration share one register.
   EXPECT_EQ(listing_of("var i = 0, r; while (i < 3) { r = {a: i, b: Math.max(i, 2)}; let d = i; i = i + d + 1; }"),

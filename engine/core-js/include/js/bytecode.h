@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/result.h"
@@ -53,6 +54,11 @@ struct CallNames final : Record {
   // Distinct plain names (no rest parameter, none named this or arguments):
   // a call binds each without a search.
   bool plain = false;
+  // With plain parameters: the names the body's top level declares (its var
+  // names, then its lexical ones; no parameter and not "arguments"). A call
+  // binds each to undefined after the parameters, with no search, and the
+  // body holds no hoisting instructions for them.
+  std::vector<std::pair<Rc<StrData>, uint64_t>> locals;
 };
 class Compiler;
 // The call names of a parameter list; the texts are the compiler's binding
@@ -286,6 +292,18 @@ class Compiler {
   bool function_is_arrow = false;
   // Set when the generator being compiled met its engine-made first yield.
   bool generator_params_at_call = false;
+  // Where the function being compiled finds its own bindings: the position
+  // of each name its call binds in the activation scope (this, arguments,
+  // new.target when read, the parameters, the top-level locals), and the
+  // scope depth of the body's top level. Name instructions there start with
+  // the position a first run would have cached (checked on every use like
+  // any cached one). None for script and eval code and for parameter lists
+  // with patterns or repeats.
+  struct FrameLayout {
+    std::unordered_map<std::string, uint32_t> positions;
+    uint64_t base_depth = 0;
+  };
+  const FrameLayout* frame_layout = nullptr;
 
   uint64_t emit(Op op);
   uint64_t size() const { return code->ops.size(); }
@@ -315,6 +333,7 @@ class Compiler {
   Rc<StrData> binding_name(std::string_view text);
 
  private:
+  void hint_frame_position(Op& op);
   struct NameTable;
   std::unique_ptr<NameTable> names_;
   struct Impl;

@@ -114,6 +114,15 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       return;
     case StmtKind::Block: {
       const auto& body = s.as<stmt::Block>().body;
+      // A block that declares nothing of its own binds nothing in a scope
+      // of its own: direct eval makes its own scope and its vars go to the
+      // function's, so no code can tell the empty scope is missing.
+      std::vector<std::string> declared;
+      for (const Stmt& x : body) collect_lexical_names(x, declared, false);
+      if (declared.empty()) {
+        block_body(body);
+        return;
+      }
       emit(op_of(OpCode::PushScope));
       ++scope_depth;
       hoist_declarations(body, {});

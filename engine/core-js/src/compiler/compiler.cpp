@@ -169,12 +169,45 @@ uint64_t Compiler::emit(Op op) {
       [[fallthrough]];
     case OpCode::Declare:
     case OpCode::DeclareLet:
-      if (op.text()) op.set_text(binding_name(op.name()));
+      if (op.text()) {
+        op.set_text(binding_name(op.name()));
+        hint_frame_position(op);
+      }
       break;
     default: break;
   }
   code->ops.push_back(std::move(op));
   return code->ops.size() - 1;
+}
+
+// A name of the function's own activation gets the position its call binds
+// it at. At the body's top level the activation is the innermost scope, so a
+// cached read there is zero hops away: a hit is the nearest binding. A var
+// declaration targets the activation from any depth; a lexical one only
+// binds there from the top level. Every use still checks the name at the
+// position, so a hint never picks another binding.
+void Compiler::hint_frame_position(Op& op) {
+  if (!frame_layout) return;
+  bool top_level = scope_depth == frame_layout->base_depth;
+  switch (op.op) {
+    case OpCode::Load:
+    case OpCode::LoadOrUndefined:
+    case OpCode::Store:
+      if (!top_level || op.slot == kSlotNeverCache) return;
+      break;
+    case OpCode::Declare:
+      if (op.small == kDeclareIfMissing || no_scope_cache) return;
+      break;
+    case OpCode::DeclareLet:
+      if (!top_level || no_scope_cache) return;
+      break;
+    default: return;
+  }
+  auto it = frame_layout->positions.find(std::string(op.name()));
+  if (it == frame_layout->positions.end() || it->second > 0xFFFF) return;
+  op.hint = static_cast<uint16_t>(it->second);
+  // The hop count plus one: none.
+  if (op.op != OpCode::Declare && op.op != OpCode::DeclareLet) op.slot = 1;
 }
 
 uint8_t binop_from_punctuator(std::string_view t) {
@@ -406,13 +439,45 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   const std::vector<std::string>* enclosing_params = std::exchange(function_params, &params);
   bool enclosing_arrow = std::exchange(function_is_arrow, is_arrow);
   bool enclosing_params_at_call = std::exchange(generator_params_at_call, false);
+  BodyReads reads;
+  if (!is_arrow) reads = scan_body_reads(body);
+  // With plain parameters the call binds the body's top-level names too
+  // (make_function_env), in the order below; the positions of everything
+  // it binds are then known here.
+  Rc<CallNames> call_names = make_call_names(params, this);
+  FrameLayout layout;
+  layout.base_depth = scope_depth;
+  auto place = [&](const std::string& n) { layout.positions.emplace(n, static_cast<uint32_t>(layout.positions.size())); };
+  if (reads.this_value) place("this");
+  if (reads.arguments) place("arguments");
+  if (reads.new_target) place("__newtarget__");
+  for (const std::string& p : params) place(p);
   std::vector<std::string> vars;
   for (const Stmt& s : body) collect_var_names(s, vars);
+  // Names the call binds before the body runs: the body's hoisting skips them.
+  std::vector<std::string> bound_at_call = params;
+  auto bind_at_call = [&](const std::string& n) {
+    bound_at_call.push_back(n);
+    call_names->locals.emplace_back(binding_name(n), binding_name_hash(n));
+    place(n);
+  };
+  // A name the call binds already ("arguments" when the body reads it, a
+  // name the front end binds) keeps its hoisting instructions.
   for (const std::string& v : vars) {
     if (contains_name(params, v)) continue;
-    emit_hoisted_var(v);
+    if (call_names->plain && !layout.positions.contains(v)) bind_at_call(v);
+    else emit_hoisted_var(v);
   }
-  hoist_declarations(body, params);
+  if (call_names->plain) {
+    // A lexical name that is also a var or a parameter is undefined or the
+    // argument at entry: its hoisting would change nothing.
+    std::vector<std::string> lexical;
+    for (const Stmt& s : body) collect_lexical_names(s, lexical, false);
+    for (const std::string& n : lexical)
+      if (!contains_name(bound_at_call, n) && !layout.positions.contains(n)) bind_at_call(n);
+  }
+  const FrameLayout* enclosing_layout = std::exchange(frame_layout, call_names->plain ? &layout : nullptr);
+  hoist_declarations(body, bound_at_call);
   std::vector<LoopContext> contexts;
   std::vector<FinallyLevel> outer_levels = std::exchange(finally_levels, {});
   for (const Stmt& s : body) {
@@ -423,13 +488,14 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   emit(op_of(OpCode::PushUndef));
   emit(op_of(OpCode::Return));
   patch(jump, size());
+  frame_layout = enclosing_layout;
   strict_code = enclosing_strict;
   function_params = enclosing_params;
   function_is_arrow = enclosing_arrow;
   bool params_at_call = std::exchange(generator_params_at_call, enclosing_params_at_call) && is_generator;
   auto def = make_rc<FnDef>();
   def->params = std::make_shared<const std::vector<std::string>>(params);
-  def->call_names = make_call_names(params, this);
+  def->call_names = std::move(call_names);
   def->entry = entry;
   def->is_async = is_async;
   def->is_generator = is_generator;
@@ -437,7 +503,6 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->params_at_call = params_at_call;
   def->sloppy = !function_strict;
   if (!is_arrow) {
-    BodyReads reads = scan_body_reads(body);
     def->reads_this = reads.this_value;
     def->reads_arguments = reads.arguments;
     def->reads_new_target = reads.new_target;

@@ -77,7 +77,15 @@ const char* tier_cell_state(const TierCell<Product>* cell) {
 std::string FnDef::debug_listing() const {
   std::string out = "FnDef { params: [";
   for (size_t i = 0; i < params->size(); ++i) out += (i ? ", " : "") + base::debug_quoted((*params)[i]);
-  out += "], entry: " + std::to_string(entry);
+  out += "]";
+  // The top-level names the call binds with the parameters.
+  if (call_names && !call_names->locals.empty()) {
+    out += ", locals: [";
+    for (size_t i = 0; i < call_names->locals.size(); ++i)
+      out += (i ? ", " : "") + base::debug_quoted(call_names->locals[i].first->text);
+    out += "]";
+  }
+  out += ", entry: " + std::to_string(entry);
   out += ", code: ";
   out += code ? "own" : "main";
   out += ", props: ";

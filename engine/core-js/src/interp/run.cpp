@@ -708,6 +708,8 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
     // Distinct names not bound yet: each is added without a search.
     for (size_t i = 0; i < names.params.size(); ++i)
       env->map.add(names.params[i].first.get(), names.params[i].second, i < argc ? args[i] : Value());
+    // The body's top-level declarations, distinct from all of the above.
+    for (const auto& [name, hash] : names.locals) env->map.add(name.get(), hash, Value());
     return env;
   }
   bind_parameters(*env, *def->params, args, argc);
@@ -720,7 +722,7 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
 // back first.
 #define JS_OPCODE_LIST(F, S)                                                                                     \
   F(PushNum) S(PushBigInt) S(PushRegex) F(PushStr) F(PushBool) F(PushNull) F(PushUndef) F(Load)                 \
-  F(LoadOrUndefined) F(Store) S(Declare) S(DeclareLet) F(PushScope) F(PopScope) S(EnterWith) S(Debugger) F(Pop) \
+  F(LoadOrUndefined) F(Store) F(Declare) F(DeclareLet) F(PushScope) F(PopScope) S(EnterWith) S(Debugger) F(Pop) \
   F(PopCompletion) F(ClearCompletion) F(PushCompletion) S(Neg) F(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
   F(JumpIfFalse) F(JumpIfNotNullish) F(Jump) S(MakeFunction) F(Call) F(CallMethod) S(CallSpread)                \
   S(CallMethodSpread) F(Dup) F(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) F(SetMember)         \
@@ -1028,6 +1030,14 @@ L_Store: {
 }
 L_Declare: {
   Op& op = ops[pc];
+  // A var statement run at the top level of a function body: the binding
+  // is the activation's, at the position the compiler gave it.
+  if (op.small == 0 && r.env->flag == 1 && r.env->parent && !r.stack.empty())
+    if (Value* cell = r.env->map.find_shared_at(op.hint, op.text())) {
+      *cell = r.stack.take_back();
+      FAST_NEXT();
+    }
+  SYNC_STEPS();
   Value v = r.pop();
   Env* target = r.env.get();
   while (target->flag == 0 && target->parent) target = target->parent.get();
@@ -1051,6 +1061,14 @@ L_Declare: {
 }
 L_DeclareLet: {
   const Op& op = ops[pc];
+  // Bound in this scope already (a function body's top-level let, hoisted
+  // at the call): the value is replaced in place.
+  if (r.env->parent && !r.stack.empty())
+    if (Value* cell = r.env->map.find_shared_at(op.hint, op.text())) {
+      *cell = r.stack.take_back();
+      FAST_NEXT();
+    }
+  SYNC_STEPS();
   Value v = r.pop();
   if (r.env->parent) {
     r.env->declare(op.text(), op.n, std::move(v));

@@ -157,6 +157,12 @@ struct FunctionTranslator {
       if (!p.empty() && p[0] == '\0') return std::nullopt;
       params[p] = static_cast<uint16_t>(i);
     }
+    // The body's top-level names the call binds (undefined) before it runs.
+    if (def.call_names)
+      for (const auto& [name, hash] : def.call_names->locals) {
+        out.ops.emplace_back(JitOpTag::PushUndef);
+        if (params.count(name->text) || !emit_named(JitOpTag::DeclareLocal, locals, name->text)) return std::nullopt;
+      }
     uint64_t pos = 0;
     for (uint32_t step = 1;; ++step) {
       if (step > kMaxTranslationSteps || def.entry + pos >= code.size()) return std::nullopt;
