@@ -103,6 +103,24 @@ TEST(CustomProperties, OrdinaryPropertiesAndShorthands) {
   EXPECT_EQ(p.get(d, "width"), "<none>");
 }
 
+// A side's shorthand through var() after "border: none" in the same rule
+// takes every part from the substituted text, and a part the text lacks its
+// initial value (a rule drawn as "border: none; border-bottom: var(--b)").
+TEST(CustomProperties, BorderSideThroughVarAfterBorderNone) {
+  VarPage p;
+  NodeId full = p.add(p.body, "hr", {{"class", "full"}});
+  NodeId bare = p.add(p.body, "hr", {{"class", "bare"}});
+  p.run(":root { --b: 1px solid #747474; --w: 2px } hr { border: none } .full { border-bottom: var(--b) }"
+        ".bare { border-bottom: var(--w) }");
+  EXPECT_EQ(p.get(full, "border-bottom-style"), "solid");
+  EXPECT_EQ(p.get(full, "border-bottom-width"), "1px");
+  EXPECT_EQ(p.get(full, "border-bottom-color"), "#747474");
+  EXPECT_EQ(p.get(full, "border-top-style"), "none");
+  EXPECT_EQ(p.get(bare, "border-bottom-width"), "2px");
+  EXPECT_EQ(p.get(bare, "border-bottom-style"), "none");
+  EXPECT_EQ(p.get(bare, "border-bottom-color"), "currentcolor");
+}
+
 // One declaration's var() text is substituted per scope: elements under the
 // same scope share the one result text, other scopes get their own, and a
 // text that refers again after substitution is substituted again.
