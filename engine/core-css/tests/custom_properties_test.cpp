@@ -112,13 +112,14 @@ TEST(CustomProperties, BorderSideThroughVarAfterBorderNone) {
   NodeId bare = p.add(p.body, "hr", {{"class", "bare"}});
   p.run(":root { --b: 1px solid #747474; --w: 2px } hr { border: none } .full { border-bottom: var(--b) }"
         ".bare { border-bottom: var(--w) }");
-  EXPECT_EQ(p.get(full, "border-bottom-style"), "solid");
-  EXPECT_EQ(p.get(full, "border-bottom-width"), "1px");
-  EXPECT_EQ(p.get(full, "border-bottom-color"), "#747474");
-  EXPECT_EQ(p.get(full, "border-top-style"), "none");
-  EXPECT_EQ(p.get(bare, "border-bottom-width"), "2px");
-  EXPECT_EQ(p.get(bare, "border-bottom-style"), "none");
-  EXPECT_EQ(p.get(bare, "border-bottom-color"), "currentcolor");
+  const struct {
+    NodeId node;
+    const char *name, *value;
+  } want[] = {{full, "border-bottom-style", "solid"},  {full, "border-bottom-width", "1px"},
+              {full, "border-bottom-color", "#747474"}, {full, "border-top-style", "none"},
+              {bare, "border-bottom-width", "2px"},     {bare, "border-bottom-style", "none"},
+              {bare, "border-bottom-color", "currentcolor"}};
+  for (const auto& w : want) EXPECT_EQ(p.get(w.node, w.name), w.value) << w.name;
 }
 
 // One declaration's var() text is substituted per scope: elements under the
