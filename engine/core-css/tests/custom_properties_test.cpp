@@ -110,15 +110,16 @@ TEST(CustomProperties, BorderSideThroughVarAfterBorderNone) {
   VarPage p;
   NodeId full = p.add(p.body, "hr", {{"class", "full"}});
   NodeId bare = p.add(p.body, "hr", {{"class", "bare"}});
+  NodeId zero = p.add(p.body, "hr", {{"class", "zero"}});
   p.run(":root { --b: 1px solid #747474; --w: 2px } hr { border: none } .full { border-bottom: var(--b) }"
-        ".bare { border-bottom: var(--w) }");
+        ".bare { border-bottom: var(--w) } .zero { border: 0 }");
   const struct {
     NodeId node;
     const char *name, *value;
   } want[] = {{full, "border-bottom-style", "solid"},  {full, "border-bottom-width", "1px"},
               {full, "border-bottom-color", "#747474"}, {full, "border-top-style", "none"},
               {bare, "border-bottom-width", "2px"},     {bare, "border-bottom-style", "none"},
-              {bare, "border-bottom-color", "currentcolor"}};
+              {bare, "border-bottom-color", "currentcolor"}, {zero, "border-left-width", "0"}};
   for (const auto& w : want) EXPECT_EQ(p.get(w.node, w.name), w.value) << w.name;
 }
 

@@ -148,7 +148,7 @@ void rebuild_border_sides(PropertyMap& props) {
       const PropertyId width = kBorderSidePartIds[side][kBorderWidth];
       if (px_width || !parts.width) {
         set_open(width, parts.width, "3px");
-      } else if (const std::string* cur = props.value(width); cur != nullptr && *cur == whole) {
+      } else if (const std::string* cur = props.value(width); cur != nullptr && *cur == whole && *parts.width != whole) {
         props.erase(property_name(width));
       }
     }
