@@ -70,8 +70,10 @@ TEST(ApplyDeclaration, Borders) {
   EXPECT_EQ(applied({{"border-color", "red green blue orange"}})["border-left-color"], "orange");
   m = applied({{"border-top-color", "blue"}, {"border", "1px solid var(--c)"}});
   EXPECT_EQ(m["border-top-color"], "var(--c)");
-  m = applied({{"border-top-color", "blue"}, {"border", "var(--b)"}});
-  EXPECT_EQ(m.count("border-top-width"), 0u);
+  // Every longhand the text does not show waits for the substitution.
+  m = applied({{"border-top-color", "blue"}, {"border-top-style", "none"}, {"border", "var(--b)"}});
+  EXPECT_EQ(m["border-top-width"], "var(--b)");
+  EXPECT_EQ(m["border-top-style"], "var(--b)");
   EXPECT_EQ(m["border-top-color"], "var(--b)");
 }
 

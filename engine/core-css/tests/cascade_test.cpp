@@ -241,6 +241,58 @@ TEST(Cascade, InheritanceFontSizeAndKeywords) {
   EXPECT_EQ(prop(t, inh, "color"), "#000000");
 }
 
+// A line height in % or em is a length from the element that declares it on:
+// a child with a larger font keeps it (a heading under "line-height: 125%"
+// keeps the body's 18px), where a plain number scales with each font.
+TEST(Cascade, RelativeLineHeightsComputeToLengths) {
+  Page p;
+  struct Case {
+    const char* declared;
+    const char* own;    // the declaring div's value
+    const char* child;  // its h1's, whose font is twice as large
+  };
+  const Case cases[] = {
+      {"125%", "18px", "18px"}, {"2em", "28.8px", "28.8px"}, {"2rem", "20px", "20px"},
+      {"1.25", "1.25", "1.25"}, {"normal", "normal", "normal"}, {"20px", "20px", "20px"},
+  };
+  std::vector<std::pair<NodeId, NodeId>> nodes;
+  std::string sheet = "html { font-size: 10px } div { font-size: 14.4px } h1 { font-size: 2em }";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string cls = "c" + std::to_string(i);
+    NodeId div = p.add(p.body, "div", {{"class", cls}});
+    nodes.emplace_back(div, p.add(div, "h1"));
+    sheet += " ." + cls + " { line-height: " + cases[i].declared + " }";
+  }
+  p.style(sheet);
+  css::StyleTable t = p.run();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(prop(t, nodes[i].first, "line-height"), cases[i].own) << cases[i].declared;
+    EXPECT_EQ(prop(t, nodes[i].second, "line-height"), cases[i].child) << cases[i].declared;
+  }
+}
+
+// An XHTML document's style sheet inside a CDATA section loses the section's
+// markers, as an XML parser reads it; an HTML document keeps them in its raw
+// text, as an HTML parser does.
+TEST(Cascade, CdataSectionsOfXhtmlStyleSheets) {
+  for (bool xhtml : {true, false}) {
+    css_test::TreeBuilder b;
+    NodeId html = xhtml ? b.add(0, "html", {{"xmlns", "http://www.w3.org/1999/xhtml"}}) : b.add(0, "html");
+    NodeId head = b.add(html, "head");
+    NodeId body = b.add(html, "body");
+    NodeId p = b.add(body, "p");
+    b.text(b.add(head, "style"), "\n <![CDATA[\n p { color: red }\n body { color: blue } ]]>  ");
+    std::string sheet;
+    css::style_text_under(b.doc, 0, sheet);
+    const css::StyleTable t = css::style_document(b.doc, sheet, 1000);
+    if (xhtml) EXPECT_EQ(prop(t, p, "color"), "red");
+    EXPECT_EQ(sheet.find("CDATA") == std::string::npos, xhtml);
+  }
+  EXPECT_EQ(css::cdata_content("<![CDATA[]]>"), "");
+  EXPECT_EQ(css::cdata_content("<![CDATA[ a"), "<![CDATA[ a");
+  EXPECT_EQ(css::cdata_content("a ]]>"), "a ]]>");
+}
+
 // A list inside any kind of list loses its block margins, and the marker
 // style deepens with nesting whatever the outer lists are.
 TEST(Cascade, NestedListsInTheUserAgentSheet) {

@@ -103,6 +103,26 @@ TEST(CustomProperties, OrdinaryPropertiesAndShorthands) {
   EXPECT_EQ(p.get(d, "width"), "<none>");
 }
 
+// A side's shorthand through var() after "border: none" in the same rule
+// takes every part from the substituted text, and a part the text lacks its
+// initial value (a rule drawn as "border: none; border-bottom: var(--b)").
+TEST(CustomProperties, BorderSideThroughVarAfterBorderNone) {
+  VarPage p;
+  NodeId full = p.add(p.body, "hr", {{"class", "full"}});
+  NodeId bare = p.add(p.body, "hr", {{"class", "bare"}});
+  NodeId zero = p.add(p.body, "hr", {{"class", "zero"}});
+  p.run(":root { --b: 1px solid #747474; --w: 2px } hr { border: none } .full { border-bottom: var(--b) }"
+        ".bare { border-bottom: var(--w) } .zero { border: 0 }");
+  const struct {
+    NodeId node;
+    const char *name, *value;
+  } want[] = {{full, "border-bottom-style", "solid"},  {full, "border-bottom-width", "1px"},
+              {full, "border-bottom-color", "#747474"}, {full, "border-top-style", "none"},
+              {bare, "border-bottom-width", "2px"},     {bare, "border-bottom-style", "none"},
+              {bare, "border-bottom-color", "currentcolor"}, {zero, "border-left-width", "0"}};
+  for (const auto& w : want) EXPECT_EQ(p.get(w.node, w.name), w.value) << w.name;
+}
+
 // One declaration's var() text is substituted per scope: elements under the
 // same scope share the one result text, other scopes get their own, and a
 // text that refers again after substitution is substituted again.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,82 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
     EXPECT_FLOAT_EQ(layout::min_content_width(*p, 10, page.styles, ahem), c.min_content) << c.name;
     EXPECT_FLOAT_EQ(layout::intrinsic_sizes(*p, 10, page.styles, ahem), c.max_content) << c.name;
   }
+}
+
+// One em a character; the pair "AV" kerns by -0.2 em, a space by -0.1 em after
+// an "A" and by -0.3 em before one (only where the caller asks for kerning).
+class KerningMeasure final : public layout::TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+    float w = static_cast<float>(text.size()) * size;
+    for (size_t i = 1; i < text.size(); ++i)
+      if (text[i - 1] == 'A' && text[i] == 'V') w -= 0.2f * size;
+    return w;
+  }
+  float measure_unkerned(std::string_view text, float size, bool, layout::FontFamily) const override {
+    return static_cast<float>(text.size()) * size;
+  }
+  float space_kerning(char32_t before, char32_t after, float size, layout::FontFamily) const override {
+    return (before == 'A' ? -0.1f * size : 0.0f) + (after == 'A' ? -0.3f * size : 0.0f);
+  }
+};
+
+// A space kerns with the letters beside it in its run, across element
+// boundaries, where they share its font; "font-kerning: none" and the "kern"
+// feature turned off stop every pair.
+TEST(CollectWords, SpacesKernWithTheLettersBesideThemInOneFont) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    float word;  // the second item's width
+    float gap;   // the space before it
+  };
+  const Case cases[] = {
+      {"one text", "<p>A AV</p>", "", 18, 6},
+      {"across elements", "<p><span>A</span> <u>AV</u></p>", "", 18, 6},
+      {"after a generated letter", "<p><span></span> AV</p>", "span::before{content:'A'}", 18, 6},
+      {"only the letter after the space", "<p>B AV</p>", "", 18, 7},
+      {"a larger font after the space", "<p>A <span>AV</span></p>", "span{font-size:20px}", 36, 9},
+      {"font-kerning none", "<p>A AV</p>", "p{font-kerning:none}", 20, 10},
+      {"the kern feature off", "<p>A AV</p>", "p{font-feature-settings:'kern' 0}", 20, 10},
+      {"the kern feature on over none", "<p>A AV</p>", "p{font-kerning:none;font-feature-settings:\"kern\" on}", 18, 6},
+  };
+  const KerningMeasure m;
+  for (const Case& c : cases) {
+    auto page = build_page(c.html, "p{font-size:10px}" + std::string(c.css));
+    const layout::LayoutBox* box = find_tag(page.root, "p");
+    ASSERT_TRUE(box) << c.name;
+    Collected got;
+    layout::collect_words(*box, box->node, 10, page.styles, m, got.items, got.pending, true);
+    std::vector<const layout::InlineItem*> words;
+    std::vector<float> gaps;
+    const std::vector<float> all = layout::spaces_before_items(got.items, m);
+    for (size_t i = 0; i < got.items.size(); ++i)
+      if (!got.items[i].text.empty()) {
+        words.push_back(&got.items[i]);
+        gaps.push_back(all[i]);
+      }
+    ASSERT_EQ(words.size(), 2u) << c.name << ": " << describe(got.items);
+    EXPECT_FLOAT_EQ(words[1]->width, c.word) << c.name;
+    EXPECT_FLOAT_EQ(gaps[1], c.gap) << c.name;
+  }
+}
+
+TEST(CollectWords, KerningSwitches) {
+  struct Case {
+    std::optional<std::string_view> kerning, features;
+    bool on;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, true},  {"auto", std::nullopt, true},       {"normal", "normal", true},
+      {" none ", std::nullopt, false},     {"none", "\"liga\" 0", false},       {"auto", "\"kern\" off", false},
+      {"auto", "'liga', 'kern' 0", false}, {"none", "\"kern\"", true},         {"none", "\"kern\" 0, \"kern\" 1", true},
+      {"auto", "\"kerning\" 0", true},     {"auto", "\"ker\" 0", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(layout::kerning_enabled(c.kerning, c.features), c.on)
+        << c.kerning.value_or("-") << " / " << c.features.value_or("-");
 }
 
 // Counts measurements so the memo's effect is visible.

@@ -168,6 +168,30 @@ TEST(InlineLayout, ReplacedBoxVerticalAlign) {
   }
 }
 
+// CSS 2.2 §10.8.1: text aligned "top" or "bottom" puts its line-height box
+// against the line box's top or bottom (here the picture makes the line 40
+// high); "baseline" text sits on the picture's baseline. The leading of a
+// 16 px line over 10 px text lies half above, taken down to a whole pixel.
+TEST(InlineLayout, TextAlignedTopOrBottomSitsAgainstTheLineBox) {
+  struct Case {
+    const char* align;
+    const char* line_height;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"baseline", "1", "a@0,32 b@10,32 box@20,0"}, {"top", "1", "a@0,32 b@10,0 box@20,0"},
+      {"bottom", "1", "a@0,32 b@10,32 box@20,0"},   {"top", "15px", "a@0,32 b@10,2 box@20,0"},
+      {"bottom", "15px", "a@0,32 b@10,32 box@20,0"},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out("<p id=t>a<span>b</span><img width=40 height=40></p>",
+                        std::string("p{line-height:") + c.line_height + "}span{vertical-align:" + c.align + "}", 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.align;
+    EXPECT_EQ(fragments(*p), c.expected) << c.align << " " << c.line_height;
+  }
+}
+
 TEST(InlineLayout, LineHeightValues) {
   class FaceMeasure final : public layout::TextMeasure {
    public:
@@ -185,7 +209,7 @@ TEST(InlineLayout, LineHeightValues) {
   };
   const Case cases[] = {
       {"p{line-height:1.5}", 20, false, 30}, {"p{line-height:24px}", 20, false, 24},
-      {"p{line-height:150%}", 20, false, 30}, {"p{line-height:normal}", 16, false, 20},
+      {"p{font-size:20px;line-height:150%}", 20, false, 30}, {"p{line-height:normal}", 16, false, 20},
       {"p{line-height:normal}", 16, true, 20},
   };
   for (const Case& c : cases) {

@@ -57,7 +57,7 @@ void BM_BareFreeTypeLoop(benchmark::State& state) {
   for (auto _ : state) {
     size_t bytes = 0;
     for (char c : text) {
-      FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<unsigned char>(c)), FT_LOAD_NO_HINTING);
+      FT_Load_Glyph(face, FT_Get_Char_Index(face, static_cast<unsigned char>(c)), FT_LOAD_TARGET_LIGHT);
       FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
       bytes += size_t{face->glyph->bitmap.rows} * face->glyph->bitmap.width;
     }

@@ -313,7 +313,7 @@ TEST_F(TextCanvas, DecorationsFollowTheMetricsFace) {
   t.underline = true;
   t.rect.width = 60;
   const Canvas c = draw({t}, 64, 40);
-  const float ascent = 20.0f / 2048 * 1901;
+  const float ascent = std::round(20.0f / 2048 * 1901);  // whole pixels, as the baseline
   const auto row = static_cast<uint32_t>(ascent + 2);
   EXPECT_FALSE(untouched(c, 2, row));
   EXPECT_FALSE(untouched(c, 61, row));  // x1 = the rect's right edge, beyond the pen

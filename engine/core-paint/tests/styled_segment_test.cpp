@@ -81,6 +81,38 @@ TEST(StyledSegment, DarkShade) {
   EXPECT_EQ(paint::dark_shade({80, 0, 0, 255}), (Color{0, 0, 0, 255}));
 }
 
+// The shades browsers give the two halves of an inset or outset side: a
+// grey's and a navy's, black's own pair, and the fixed greys of a side whose
+// colour is the current colour, whatever that is.
+TEST(StyledSegment, InsetSidesTakeTheDarkAndLightShades) {
+  struct Case {
+    Color color;
+    bool current;
+    Color top, bottom;
+  };
+  const Color grey{128, 128, 128, 255}, navy{0, 0, 128, 255}, black{0, 0, 0, 255}, red{255, 0, 0, 255};
+  const Case cases[] = {
+      {grey, false, {44, 44, 44, 255}, {212, 212, 212, 255}},
+      {navy, false, {0, 0, 44, 255}, {0, 0, 212, 255}},
+      {black, false, {84, 84, 84, 255}, {168, 168, 168, 255}},
+      {kWhite, false, kShade, kWhite},
+      {grey, true, {154, 154, 154, 255}, {238, 238, 238, 255}},
+      {red, true, {154, 154, 154, 255}, {238, 238, 238, 255}},
+  };
+  for (const Case& c : cases) {
+    for (const char* style : {"inset", "outset"}) {
+      const bool inset = std::string(style) == "inset";
+      DisplayList top, bottom;
+      paint::paint_styled_segment(top, true, 0, 1, 0, 10, c.color, style, true, c.current);
+      paint::paint_styled_segment(bottom, true, 9, 1, 0, 10, c.color, style, false, c.current);
+      ASSERT_EQ(rects(top).size(), 1u);
+      ASSERT_EQ(rects(bottom).size(), 1u);
+      EXPECT_EQ(rects(top)[0].second, inset ? c.top : c.bottom) << style << " " << int(c.color.r) << c.current;
+      EXPECT_EQ(rects(bottom)[0].second, inset ? c.bottom : c.top) << style << " " << int(c.color.r) << c.current;
+    }
+  }
+}
+
 TEST(StyledSegment, LongDashedSideIsCappedAndSpansTheSegment) {
   DisplayList out;
   paint::paint_styled_segment(out, false, 0, 2, 5, 1e8f, kWhite, "dashed", true);

@@ -140,7 +140,42 @@ TEST(TextRun, PenAddsLetterSpacingAndTracking) {
   const float adv = log.glyphs[0].second.advance;
   EXPECT_FLOAT_EQ(adv, 1233.0f * 8 / 2048);  // DejaVu Sans Mono's hmtx advance
   EXPECT_FLOAT_EQ(log.glyphs[1].first, 10 + ((adv + 1.5f) + 2.0f));
-  EXPECT_FLOAT_EQ(r.baseline, 8 / 2048.0f * 1901 + 20);
+  // Whole pixels: DejaVu's ascent of 7.43 px at 8 px is taken as 7.
+  EXPECT_FLOAT_EQ(r.baseline, 27);
+}
+
+// Glyphs sit on whole-pixel baselines: the run's ascent is a whole number of
+// pixels and the baseline the nearest row to its top plus that ascent, so a
+// box top a fraction below a row moves its text by a whole row or not at all.
+TEST(TextRun, BaselineIsTheNearestWholePixel) {
+  std::vector<FontFace> faces;
+  faces.push_back(dejavu("DejaVuSerif"));
+  FakeRegistry reg;
+  struct Case {
+    float y, size, baseline;
+  };
+  // DejaVu Serif's ascender is 1901 units of 2048: 14.85 px at 16 px, 16.24 at 17.5.
+  const Case cases[] = {{20, 16, 35}, {20.4f, 16, 35}, {20.5f, 16, 36}, {20.75f, 16, 36}, {-3.6f, 16, 11},
+                        {20, 17.5f, 36}, {0.49f, 17.5f, 16}};
+  for (const Case& c : cases) {
+    TextRunStyle s = run("i", c.size);
+    s.y = c.y;
+    PenLog log;
+    EXPECT_FLOAT_EQ(lay_out_text_run(faces, s, reg, nullptr, log).baseline, c.baseline) << c.y << " " << c.size;
+  }
+}
+
+// "font-kerning: none": the pair that moves the pen in a kerned run does not.
+TEST(TextRun, KerningOffLeavesThePairUnkerned) {
+  std::vector<FontFace> faces;
+  faces.push_back(cut("mono-kern.ttf"));
+  FakeRegistry reg;
+  TextRunStyle s = run("AV", 20);
+  s.kerning = false;
+  PenLog log;
+  lay_out_text_run(faces, s, reg, nullptr, log);
+  ASSERT_EQ(log.glyphs.size(), 2u);
+  EXPECT_FLOAT_EQ(log.glyphs[1].first, 10 + log.glyphs[0].second.advance);
 }
 
 TEST(TextGain, BytesAndSwitchValues) {
@@ -157,8 +192,8 @@ TEST(TextGain, BytesAndSwitchValues) {
     std::optional<std::string> text;
     float gain;
   };
-  for (const Value& v : {Value{std::nullopt, 1.2f}, {"1", 1.0f}, {"abc", 1.2f}, {"", 1.2f}, {" 1.5", 1.2f},
-                         {"1.5 ", 1.2f}, {"+2", 2.0f}, {"1e0", 1.0f}, {"0.75", 0.75f}})
+  for (const Value& v : {Value{std::nullopt, 1.0f}, {"1", 1.0f}, {"abc", 1.0f}, {"", 1.0f}, {" 1.5", 1.0f},
+                         {"1.5 ", 1.0f}, {"+2", 2.0f}, {"1e0", 1.0f}, {"0.75", 0.75f}, {"1.2", 1.2f}})
     EXPECT_EQ(parse_text_gain(v.text), v.gain) << v.text.value_or("(unset)");
 }
 
@@ -237,14 +272,14 @@ TEST(GlyphRecords, SpaceAdvancesWithoutARecord) {
   EXPECT_EQ(with_space[0].color, 0xFF0000FFu);
 }
 
-// FreeType's own unhinted grey bitmap of one character.
+// FreeType's own light-hinted grey bitmap of one character.
 std::vector<uint8_t> freetype_bitmap(const std::string& path, uint32_t ch, float size, int& left, int& top) {
   FT_Library lib;
   FT_Init_FreeType(&lib);
   FT_Face face;
   FT_New_Face(lib, path.c_str(), 0, &face);
   FT_Set_Char_Size(face, 0, std::lround(size * 64), 72, 72);
-  FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), FT_LOAD_NO_HINTING);
+  FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), FT_LOAD_TARGET_LIGHT);
   FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
   const FT_Bitmap& b = face->glyph->bitmap;
   std::vector<uint8_t> out;
@@ -266,7 +301,7 @@ TEST(GlyphRecords, BytesAreFreeTypesBitmapAfterTheGain) {
   const auto expected = freetype_bitmap(testing_fonts::kDejaVu + "DejaVuSerif.ttf", 'g', 17.5f, left, top);
   EXPECT_EQ(records[0].coverage, apply_text_gain_with(expected, 1.2f));
   EXPECT_EQ(records[0].x, 10 + left);
-  const float baseline = 17.5f / 2048 * 1901 + 20;
+  const float baseline = std::round(17.5f / 2048 * 1901) + 20;
   EXPECT_EQ(records[0].y, static_cast<int32_t>(baseline - static_cast<float>(top)));
 }
 

@@ -50,6 +50,12 @@ def main(out_dir):
     collection.fonts = [TTFont(io.BytesIO(subset_font("αβγ")), recalcTimestamp=False)]
     collection.save(os.path.join(out_dir, "greek.ttc"))
     write(out_dir, "kern.ttf", subset_font(latin, keep_kern=True))
+    # The kerned subset with pairs of the space (DejaVu kerns none).
+    spaced = TTFont(io.BytesIO(subset_font(latin, keep_kern=True)), recalcTimestamp=False)
+    spaced["kern"].kernTables[0].kernTable.update({("A", "space"): -100, ("space", "V"): -60})
+    out = io.BytesIO()
+    spaced.save(out)
+    write(out_dir, "space-kern.ttf", out.getvalue())
 
     fb = make_var_fonts.builder("Ombrix Narrow Test", [("wght", 350, 355, 360, "Weight")])
     fb.setupGvar({})

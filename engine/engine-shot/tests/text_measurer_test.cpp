@@ -60,6 +60,36 @@ TEST_F(TextMeasurerTest, WidthsAreAdvancesPlusKerningWithinOneFace) {
   EXPECT_EQ(m.face_for_char('A', FontFamily::sans_serif()), 1u);
 }
 
+// "font-kerning: none" measures plain advances; the width cache keeps the two
+// answers apart.
+TEST_F(TextMeasurerTest, UnkernedWidthsAreTheAdvancesAlone) {
+  const paint::FontFace kern = face_of("kern.ttf");
+  shot::TextMeasurer m(faces_of({"kern.ttf"}));
+  const FontFamily family = FontFamily::sans_serif();
+  const float plain = advance(kern, 'A', 16) + advance(kern, 'V', 16);
+  const float kerned = m.measure("AV", 16, false, family);
+  ASSERT_LT(kerned, plain);
+  EXPECT_FLOAT_EQ(m.measure_unkerned("AV", 16, false, family), plain);
+  EXPECT_FLOAT_EQ(m.measure("AV", 16, false, family), kerned);
+}
+
+// A space's pairs with the letters beside it, in font units scaled to the
+// size, and only where the letter is drawn with the space's face.
+TEST_F(TextMeasurerTest, SpaceKerningTakesThePairsOnEachSide) {
+  shot::TextMeasurer m(faces_of({"space-kern.ttf", "greek.ttf"}));
+  const float unit = 20 / m.faces()[0].units_per_em();
+  const FontFamily family = FontFamily::sans_serif();
+  struct Case {
+    char32_t before, after;
+    float units;
+  };
+  const Case cases[] = {{'A', 'V', -160}, {'A', 0, -100}, {0, 'V', -60}, {'V', 'A', 0},
+                        {U'\u03b1', 'V', -60}, {'A', U'\u03b2', -100}, {0, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(m.space_kerning(c.before, c.after, 20, family), c.units * unit)
+        << static_cast<uint32_t>(c.before) << " " << static_cast<uint32_t>(c.after);
+}
+
 TEST_F(TextMeasurerTest, ACharacterNoFaceHasUsesTheSlotsMissingGlyph) {
   shot::TextMeasurer m(faces_of({"latin.ttf", "greek.ttf"}));
   const paint::FontFace& mono = m.faces()[1];
@@ -98,8 +128,9 @@ TEST_F(TextMeasurerTest, LineMetricsFromTheHheaTable) {
   const paint::FontFace& f = m.faces()[0];
   const float scale = 20 / f.units_per_em();
   const auto v = m.vertical_metrics(20, FontFamily::sans_serif());
-  EXPECT_FLOAT_EQ(v.ascent, *f.ascender() * scale);
-  EXPECT_EQ(v.descent, std::floor(-scale * *f.descender()));
+  // Whole pixels, as a line box places its text.
+  EXPECT_FLOAT_EQ(v.ascent, std::round(*f.ascender() * scale));
+  EXPECT_EQ(v.descent, std::round(-scale * *f.descender()));
   const auto fm = m.font_metrics(20, FontFamily::sans_serif());
   EXPECT_FLOAT_EQ(fm.descender, -*f.descender() * scale);
   EXPECT_FLOAT_EQ(fm.line_gap, *f.line_gap() * scale);
@@ -211,7 +242,7 @@ TEST_F(TextMeasurerTest, LineMetricsAreTheFirstAvailableFontsEvenWithoutAnX) {
   shot::TextMeasurer m(std::move(faces));
   const float scale = 20.0f / latin.units_per_em();
   const layout::VerticalMetrics vm = m.vertical_metrics(20, FontFamily::custom(1));
-  EXPECT_FLOAT_EQ(vm.ascent, static_cast<float>(*latin.ascender()) * scale);
+  EXPECT_FLOAT_EQ(vm.ascent, std::round(static_cast<float>(*latin.ascender()) * scale));
   const layout::FontMetrics fm = m.font_metrics(20, FontFamily::custom(1));
   EXPECT_FLOAT_EQ(fm.ascender, static_cast<float>(*latin.ascender()) * scale);
   EXPECT_FLOAT_EQ(fm.descender, -static_cast<float>(*latin.descender()) * scale);

@@ -85,6 +85,12 @@ void logical_pair(PropertyMap& props, std::string_view name, std::string_view va
 
 void border_shorthand(PropertyMap& props, std::string_view name, std::string_view value) {
   BorderParts parts = parse_border_value(value);
+  // CSS Variables 1 §3.2: with var() in it, a longhand the text does not show
+  // waits for the substituted text (the cascade splits it into parts
+  // afterwards), so that a shorthand declared earlier cannot fill it in.
+  if (value.find("var(") != std::string_view::npos)
+    for (std::optional<std::string>* part : {&parts.width, &parts.style, &parts.color})
+      if (!*part) *part = std::string(value);
   for (size_t side = 0; side < 4; ++side) {
     if (name != "border" && name.substr(7) != kBoxSides[side]) continue;
     if (parts.width) put(props, kBorderSidePartIds[side][kBorderWidth], *parts.width);

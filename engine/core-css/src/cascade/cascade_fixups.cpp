@@ -279,6 +279,29 @@ void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float ro
   if (px != *text) props.set(PropertyId::kFontSize, std::move(px));
 }
 
+void resolve_line_height(PropertyMap& props, const ComputedStyle& parent, float root_font_size) {
+  const SharedText* own = props.shared_text(PropertyId::kLineHeight);
+  if (own == nullptr) return;
+  // An inherited text is the parent's, resolved already.
+  if (const SharedText* theirs = parent.props.shared_text(PropertyId::kLineHeight);
+      theirs != nullptr && theirs->identity() == own->identity())
+    return;
+  const std::string_view v = trim(*own->get());
+  auto number_before = [&](size_t unit) { return parse_number(trim(v.substr(0, v.size() - unit))); };
+  float font_size = 16;
+  if (auto fs = props.value(PropertyId::kFontSize))
+    if (auto px = px_value(*fs)) font_size = *px;
+  std::optional<float> length;
+  if (v.size() >= 2 && v.ends_with('%')) {
+    if (auto n = number_before(1)) length = *n / 100 * font_size;
+  } else if (v.size() >= 4 && v.ends_with("rem")) {
+    if (auto n = number_before(3)) length = *n * root_font_size;
+  } else if (v.size() >= 3 && v.ends_with("em")) {
+    if (auto n = number_before(2)) length = *n * font_size;
+  }
+  if (length) props.set(PropertyId::kLineHeight, px_text(*length));
+}
+
 FontSizeOrigin apply_monospace_font_size(PropertyMap& props, const std::optional<std::string>& declared,
                                          FontSizeOrigin parent) {
   FontSizeOrigin own = parent;

@@ -9,6 +9,11 @@ void apply_inheritance(const ComputedStyle& parent, PropertyMap& props);
 void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
                                  const StyleTable& table, PropertyMap& props);
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size);
+// CSS 2.2 §10.8.1: a line-height given as a percentage or in em or rem
+// computes to a length at the element that declares it, and its children
+// inherit that length (a plain number is inherited as the number). Runs after
+// resolve_font_size.
+void resolve_line_height(PropertyMap& props, const ComputedStyle& parent, float root_font_size);
 // Where an element's font size comes from, for the generic monospace size.
 struct FontSizeOrigin {
   bool absolute = false;   // a length in the chain from the root, not only keywords, em and %

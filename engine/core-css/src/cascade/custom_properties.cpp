@@ -131,16 +131,26 @@ void rebuild_border_sides(PropertyMap& props) {
     }
     for (size_t side = 0; side < 4; ++side) {
       if (which != 0 && which - 1 != side) continue;
-      auto set_open = [&](PropertyId id, const std::optional<std::string>& v) {
-        if (!v) return;
+      auto set_open = [&](PropertyId id, const std::optional<std::string>& v, std::string_view initial) {
         const std::string* cur = props.value(id);
         // A longhand holding the whole shorthand text took it from a var()
-        // of the shorthand: it gets its own part.
-        if (cur == nullptr || has_var(*cur) || (*cur == whole && *v != whole)) props.set(id, *v);
+        // of the shorthand: it gets its own part, or its initial value when
+        // the text has none.
+        const bool whole_text = cur != nullptr && *cur == whole;
+        if (!v) {
+          if (whole_text) props.set(id, std::string(initial));
+          return;
+        }
+        if (cur == nullptr || has_var(*cur) || (whole_text && *v != whole)) props.set(id, *v);
       };
-      set_open(kBorderSidePartIds[side][kBorderStyle], parts.style);
-      set_open(kBorderSidePartIds[side][kBorderColor], parts.color);
-      if (px_width) set_open(kBorderSidePartIds[side][kBorderWidth], parts.width);
+      set_open(kBorderSidePartIds[side][kBorderStyle], parts.style, "none");
+      set_open(kBorderSidePartIds[side][kBorderColor], parts.color, "currentcolor");
+      const PropertyId width = kBorderSidePartIds[side][kBorderWidth];
+      if (px_width || !parts.width) {
+        set_open(width, parts.width, "3px");
+      } else if (const std::string* cur = props.value(width); cur != nullptr && *cur == whole && *parts.width != whole) {
+        props.erase(property_name(width));
+      }
     }
   }
 }

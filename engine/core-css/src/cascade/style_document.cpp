@@ -98,8 +98,23 @@ void apply_animations(std::string_view sheet, StyleTable& table) {
 
 }  // namespace
 
+bool authored_as_xhtml(const dom::Document& doc) {
+  if (!doc.contains(doc.root())) return false;
+  for (dom::NodeId child : doc.node(doc.root()).children)
+    if (doc.node(child).is_element())
+      return doc.get_attribute_exact(child, "xmlns") == std::optional<std::string_view>("http://www.w3.org/1999/xhtml");
+  return false;
+}
+
+std::string_view cdata_content(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.size() < 12 || !t.starts_with("<![CDATA[") || !t.ends_with("]]>")) return text;
+  return t.substr(9, t.size() - 12);
+}
+
 void style_text_under(const dom::Document& doc, dom::NodeId node, std::string& out) {
   if (!doc.contains(node)) return;
+  const bool xhtml = authored_as_xhtml(doc);
   std::vector<dom::NodeId> stack = {node};
   while (!stack.empty()) {
     dom::NodeId id = stack.back();
@@ -108,7 +123,8 @@ void style_text_under(const dom::Document& doc, dom::NodeId node, std::string& o
     if (n.is_element() && n.element()->tag == "style") {
       for (dom::NodeId child : n.children)
         if (doc.node(child).is_text()) {
-          out += *doc.node(child).text();
+          const std::string& text = *doc.node(child).text();
+          out += xhtml ? cdata_content(text) : std::string_view(text);
           out += '\n';
         }
     }

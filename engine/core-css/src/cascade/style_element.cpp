@@ -354,6 +354,7 @@ class Cascade {
       if (const std::string* fs = style.props.value(PropertyId::kFontSize)) declared_font_size = *fs;
     resolve_font_size(style.props, parent_style, parent.root_font_size);
     frame.font_size_origin = apply_monospace_font_size(style.props, declared_font_size, parent.font_size_origin);
+    resolve_line_height(style.props, parent_style, parent.root_font_size);
     apply_element_fixups(doc_, node, tag, hints, parent_style, style.props);
     // The table's entry is the element's style from here on: entries of a
     // node-based map keep their address, so the children inherit from it.

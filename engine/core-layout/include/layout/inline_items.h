@@ -54,6 +54,7 @@ struct InlineItem {
   bool break_before = false;
   bool tight = false;
   bool last_flag = true;      // a line may break before the item
+  bool kerning = true;        // pair kerning on (CSS Fonts 4 §6.4, §7.2)
   std::uint8_t float_side = 2;  // 0 left, 1 right, 2 none
   // The run of the space before a non-tight item when that run is not the
   // item's own (a space ending the text before an inline element).
@@ -97,6 +98,10 @@ class MeasureOnlyScope {
 std::string apply_text_transform(std::string_view text, std::optional<std::string_view> value);
 std::uint16_t font_weight(std::string_view value);
 bool font_style_italic(std::string_view value);
+// Whether text is kerned: CSS Fonts 4 §7.2 lets "font-feature-settings" turn
+// the "kern" feature on or off over what "font-kerning" says ("none" is off;
+// "auto" and "normal" are on, as browsers kern at every size).
+bool kerning_enabled(std::optional<std::string_view> font_kerning, std::optional<std::string_view> feature_settings);
 // The text with every no-break space (U+00A0, U+2007, U+202F) as U+0020.
 std::string nbsp_to_space(std::string_view text);
 bool has_line_content(const LayoutBox& box);
@@ -109,8 +114,12 @@ std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, 
 // The same over each item's space_before_item, worked out once (`gaps`).
 std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
                                           const std::vector<float>& gaps);
-// The space a non-tight item takes before it: the space width plus word spacing.
-float space_before_item(const InlineItem& item, const TextMeasure& measure);
+// The space a non-tight item takes before it: the space width plus word
+// spacing, plus the space's pair kerning with the last letter of the item
+// before it (`previous`, may be null) and the first letter of this one, where
+// those are text in the space's font: one run is kerned across elements as a
+// shaper kerns it.
+float space_before_item(const InlineItem* previous, const InlineItem& item, const TextMeasure& measure);
 // space_before_item for every item, in order.
 std::vector<float> spaces_before_items(const std::vector<InlineItem>& items, const TextMeasure& measure);
 

@@ -27,8 +27,15 @@ class TextMeasure {
   virtual ~TextMeasure() = default;
   // Advance width in px of UTF-8 `text` at `size` px.
   virtual float measure(std::string_view text, float size, bool bold, FontFamily family) const = 0;
+  // measure() with no pair kerning (CSS Fonts 4 §6.4 "font-kerning: none").
+  // Default: measure().
+  virtual float measure_unkerned(std::string_view text, float size, bool bold, FontFamily family) const;
   // Default: measure(" ", size, false, family).
   virtual float space_width(float size, FontFamily family) const;
+  // The pair kerning a shaper gives a space of one run with the letter
+  // before it and the one after it (0 for either: no letter on that side).
+  // A pair counts only where both are drawn with one face. Default: 0.
+  virtual float space_kerning(char32_t before, char32_t after, float size, FontFamily family) const;
   // Default: (0.8 × size, 0.2 × size).
   virtual VerticalMetrics vertical_metrics(float size, FontFamily family) const;
   // Default: all zero.

@@ -147,7 +147,7 @@ float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles,
       total = 0;
     }
     total += items[i].width;
-    if (i > 0 && !items[i].tight) total += space_before_item(items[i], measure);
+    if (i > 0 && !items[i].tight) total += space_before_item(&items[i - 1], items[i], measure);
   }
   return max_ignoring_nan(max_ignoring_nan(widest, total), 0.0f);
 }

@@ -86,6 +86,7 @@ struct TextStyle {
   std::optional<std::string_view> transform;
   // The transform changes no letter ("none", absent or unknown).
   bool keeps_case = true;
+  bool kerning = true;
 };
 
 // The last few faces chosen while one style index is open: the text runs of a
@@ -137,6 +138,7 @@ TextStyle read_text_style(const css::ComputedStyle* style, float font) {
       t.keeps_case = v != "uppercase" && v != "lowercase" && v != "capitalize";
     }
   }
+  if (style) t.kerning = kerning_enabled(style->get(css::PropertyId::kFontKerning), style->get(css::PropertyId::kFontFeatureSettings));
   t.bold = weight >= 600;
   t.family = text_face_family(families, weight, italic);
   return t;
@@ -238,8 +240,11 @@ InlineItem& text_item(std::vector<InlineItem>& out, const TextStyle& ts, std::op
   item.family = ts.family;
   item.word_spacing = ts.word_spacing;
   item.font_size = font;
+  item.kerning = ts.kerning;
   const float spacing = ts.letter_spacing == 0 ? 0.0f : static_cast<float>(scalar_count(text)) * ts.letter_spacing;
-  item.width = measure.measure(text, font, ts.bold, ts.family) + spacing;
+  item.width = (ts.kerning ? measure.measure(text, font, ts.bold, ts.family)
+                           : measure.measure_unkerned(text, font, ts.bold, ts.family)) +
+               spacing;
   item.text = std::move(text);
   return item;
 }
@@ -718,16 +723,63 @@ std::vector<bool> break_opportunities(const std::vector<InlineItem>& items) {
   return breaks;
 }
 
-float space_before_item(const InlineItem& item, const TextMeasure& measure) {
-  if (item.space_run)
-    return memo_space_width(measure, item.space_run->font_size, item.space_run->family) + item.space_run->word_spacing;
-  return memo_space_width(measure, item.font_size, item.family) + item.word_spacing;
+bool kerning_enabled(std::optional<std::string_view> font_kerning, std::optional<std::string_view> feature_settings) {
+  if (feature_settings) {
+    // A list of "<string> [<integer> | on | off]?" (CSS Fonts 4 §7.2); the
+    // last "kern" entry wins.
+    std::optional<bool> kern;
+    std::string_view rest = *feature_settings;
+    while (!rest.empty()) {
+      const size_t comma = rest.find(',');
+      const std::string_view entry = base::trim_white_space(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+      if (entry.size() < 6 || (entry[0] != '"' && entry[0] != '\'') || entry[5] != entry[0] ||
+          entry.substr(1, 4) != "kern")
+        continue;
+      const std::string_view value = base::trim_white_space(entry.substr(6));
+      kern = !(value == "off" || value == "0");
+    }
+    if (kern) return *kern;
+  }
+  return !font_kerning || base::trim_white_space(*font_kerning) != "none";
+}
+
+namespace {
+
+char32_t first_letter(std::string_view text) {
+  size_t pos = 0;
+  return text.empty() ? 0 : base::utf8_next(text, pos);
+}
+
+char32_t last_letter(std::string_view text) {
+  if (text.empty()) return 0;
+  size_t start = text.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return base::utf8_next(text, start);
+}
+
+// Whether a text item's letters share a run with a space in this font.
+bool kerns_with_space(const InlineItem& item, float size, FontFamily family) {
+  return item.kerning && item.is_text() && item.font_size == size && item.family == family;
+}
+
+}  // namespace
+
+float space_before_item(const InlineItem* previous, const InlineItem& item, const TextMeasure& measure) {
+  const float size = item.space_run ? item.space_run->font_size : item.font_size;
+  const FontFamily family = item.space_run ? item.space_run->family : item.family;
+  float gap = memo_space_width(measure, size, family) + (item.space_run ? item.space_run->word_spacing : item.word_spacing);
+  const char32_t before = previous && kerns_with_space(*previous, size, family) ? last_letter(previous->text) : 0;
+  const char32_t after = kerns_with_space(item, size, family) ? first_letter(item.text) : 0;
+  if (before != 0 || after != 0) gap += measure.space_kerning(before, after, size, family);
+  return gap;
 }
 
 std::vector<float> spaces_before_items(const std::vector<InlineItem>& items, const TextMeasure& measure) {
   std::vector<float> gaps;
   gaps.reserve(items.size());
-  for (const InlineItem& item : items) gaps.push_back(space_before_item(item, measure));
+  for (size_t i = 0; i < items.size(); ++i)
+    gaps.push_back(space_before_item(i > 0 ? &items[i - 1] : nullptr, items[i], measure));
   return gaps;
 }
 

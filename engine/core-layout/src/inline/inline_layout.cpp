@@ -286,6 +286,18 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
 
 float round_away(float v) { return std::round(v); }
 
+// The part of the leading (CSS 2.2 §10.8.1: line-height less the font's
+// ascent and descent) above the text: half of it, taken down to a whole pixel
+// as browsers do, so that the text of a line box starting on a pixel row sits
+// on a whole-pixel baseline; the rest lies below.
+float leading_above(float line_height, const VerticalMetrics& vm) {
+  return std::floor((line_height - (vm.ascent + vm.descent)) * 0.5f);
+}
+
+float leading_below(float line_height, const VerticalMetrics& vm) {
+  return line_height - (vm.ascent + vm.descent) - leading_above(line_height, vm);
+}
+
 float max_nan_safe(float a, float b) { return std::isnan(b) ? a : (std::isnan(a) ? b : std::fmax(a, b)); }
 
 const css::ComputedStyle* item_style(const InlineItem& item, const StyleTable& styles) {
@@ -347,7 +359,7 @@ std::string_view item_vertical_align(const LineContext& lc, const InlineItem& it
 float text_item_ascent(const LineContext& lc, const InlineItem& item) {
   const float lh = text_item_line_height(lc, item);
   const VerticalMetrics vm = lc.measure.vertical_metrics(item.font_size, item.family);
-  return (lh - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
+  return leading_above(lh, vm) + vm.ascent;
 }
 
 // Half the parent's x-height, the lift of a "middle" box above the baseline;
@@ -433,15 +445,14 @@ void measure_line(const LineContext& lc, Line& line) {
   }
   const float lh = line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control);
   const VerticalMetrics vm = lc.measure.vertical_metrics(lc.block_font, family);
-  const float half = (lh - (vm.ascent + vm.descent)) * 0.5f;
-  float above = vm.ascent + half;
-  float below = vm.descent + half;
+  float above = vm.ascent + leading_above(lh, vm);
+  float below = vm.descent + leading_below(lh, vm);
   for (size_t i : line.items) {
     const InlineItem& it = items[i];
     if (it.is_text()) {
       const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
-      below = max_nan_safe(below, vi.descent + (lhi - (vi.ascent + vi.descent)) * 0.5f);
+      below = max_nan_safe(below, vi.descent + leading_below(lhi, vi));
     } else if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     }
@@ -455,9 +466,21 @@ float text_shift(const LineContext& lc, const InlineItem& item, float m) {
   std::string_view va = item_vertical_align(lc, item);
   if (va == "sub") return 0.18f * m;
   if (va == "super") return -0.34f * m;
-  if (va == "top" || va == "text-top") return -0.1f * m;
-  if (va == "bottom" || va == "text-bottom") return 0.1f * m;
+  if (va == "text-top") return -0.1f * m;
+  if (va == "text-bottom") return 0.1f * m;
   return 0;
+}
+
+// The top of a text item's content area (its ascent plus descent). CSS 2.2
+// §10.8.1: "top" and "bottom" align the top or bottom of the item's
+// line-height box with the line box's, the content area lying inside it by
+// the leading; the rest sit on the baseline, shifted by their alignment.
+float text_item_top(const LineContext& lc, const InlineItem& item, const Line& line, const VerticalMetrics& vm) {
+  const std::string_view va = item_vertical_align(lc, item);
+  if (va == "top") return line.top + leading_above(text_item_line_height(lc, item), vm);
+  if (va == "bottom")
+    return line.top + line.height - leading_below(text_item_line_height(lc, item), vm) - (vm.ascent + vm.descent);
+  return line.baseline + text_shift(lc, item, line.largest) - vm.ascent;
 }
 
 struct Placement {
@@ -602,7 +625,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
             trailing = lc.gaps[line.items[k + 1]];
         }
         const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
-        const float ai = text_item_ascent(lc, it) - (text_item_line_height(lc, it) - (vm.ascent + vm.descent)) * 0.5f;
+        const float top = text_item_top(lc, it, line, vm);
         if (it.backdrop && it.is_content()) {
           // The enclosing element's background behind text of a nested inline.
           LayoutBox& back = out.fragments.emplace_back();
@@ -611,7 +634,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
           back.inline_fade = it.backdrop_fade;
           back.own_block_fragment = false;
           back.x = x;
-          back.y = line.baseline + text_shift(lc, it, line.largest) - ai;
+          back.y = top;
           back.width = it.width + trailing;
           back.height = vm.ascent + vm.descent;
           back.font_size = it.font_size;
@@ -620,7 +643,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         LayoutBox& f = out.fragments.emplace_back();
         mark_fragment(f, it, block);
         f.x = x;
-        f.y = line.baseline + text_shift(lc, it, line.largest) - ai;
+        f.y = top;
         f.width = it.width + trailing;
         f.height = vm.ascent + vm.descent;
         f.text = it.text;

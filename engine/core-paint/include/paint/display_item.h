@@ -224,6 +224,7 @@ struct Text {
   std::optional<float> deco_thickness;
   float deco_offset = 0;
   uint8_t deco_style = 0;
+  bool kerning = true;  // false under "font-kerning: none"
 };
 struct Image {
   Rect rect;

@@ -36,5 +36,7 @@ std::string border_side_style(const css::ComputedStyle* style, std::string_view 
 std::string border_side_style_raw(const css::ComputedStyle* style, std::string_view side);
 // "border-<side>-color" as a colour, else `fallback`.
 Color border_side_color(const css::ComputedStyle* style, std::string_view side, Color fallback);
+// Whether the side's colour is the current colour (none given, "currentcolor").
+bool border_side_color_is_current(const css::ComputedStyle* style, std::string_view side);
 
 }  // namespace paint

@@ -33,7 +33,7 @@ const FaceRegistryView& thread_face_registry();
 
 // The process-wide text switches, each read once: subpixel positioning
 // ("OMBRIX_TEXT_SUBPIXEL" exactly "lerp") and the coverage gain
-// ("OMBRIX_TEXT_GAIN", 1.2 when absent or unreadable).
+// ("OMBRIX_TEXT_GAIN", 1.0 when absent or unreadable).
 bool text_subpixel_lerp();
 float text_gain();
 // The gain a switch value gives: the whole text as a decimal number, else 1.2.
@@ -48,6 +48,8 @@ struct TextRunStyle {
   float x = 0, y = 0, size = 0;
   FontFamily family;
   float letter_spacing = 0;
+  // Pair kerning between neighbours drawn with one face.
+  bool kerning = true;
   // Glyphs from the faces' caches (the same bytes), or rendered afresh.
   bool glyph_cache = true;
 };

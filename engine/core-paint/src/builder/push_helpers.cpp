@@ -77,4 +77,9 @@ Color border_side_color(const css::ComputedStyle* style, std::string_view side, 
   return parse_css_color(*value).value_or(fallback);
 }
 
+bool border_side_color_is_current(const css::ComputedStyle* style, std::string_view side) {
+  auto value = border_side_value(style, side, "color");
+  return !value || !parse_css_color(*value);
+}
+
 }  // namespace paint

@@ -45,17 +45,35 @@ void paint_dashes(const SegmentFrame& frame, float thickness, float length, floa
 
 }  // namespace
 
-Color dark_shade(Color color) {
-  const float m = static_cast<float>(std::max({color.r, color.g, color.b})) / 255.0f;
-  const float f = m == 0 ? 0.0f : std::max((m - 0.33f) / m, 0.0f);
+namespace {
+
+bool opaque_black(Color c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 255; }
+
+// Every channel scaled by `f` (its largest channel taken 0.33 down or up).
+Color scaled_shade(Color color, float f) {
   const auto shade = [f](std::uint8_t c) {
     return static_cast<std::uint8_t>(std::min(std::max(static_cast<float>(c) / 255.0f * f * 256.0f, 0.0f), 255.0f));
   };
   return {shade(color.r), shade(color.g), shade(color.b), color.a};
 }
 
+}  // namespace
+
+Color dark_shade(Color color) {
+  if (opaque_black(color)) return {0x54, 0x54, 0x54, 255};
+  const float m = static_cast<float>(std::max({color.r, color.g, color.b})) / 255.0f;
+  return scaled_shade(color, m == 0 ? 0.0f : std::max((m - 0.33f) / m, 0.0f));
+}
+
+Color light_shade(Color color) {
+  if (opaque_black(color)) return {0xA8, 0xA8, 0xA8, 255};
+  const float m = static_cast<float>(std::max({color.r, color.g, color.b})) / 255.0f;
+  if (m == 0) return {0x54, 0x54, 0x54, color.a};
+  return scaled_shade(color, std::min(1.0f, m + 0.33f) / m);
+}
+
 void paint_styled_segment(DisplayList& out, bool horizontal, float cross, float thickness, float start,
-                          float length, Color color, std::string_view style, bool top_or_left) {
+                          float length, Color color, std::string_view style, bool top_or_left, bool current_color) {
   if (!std::isfinite(length) || !std::isfinite(thickness)) return;
   const SegmentFrame frame{out, horizontal, cross, start};
   const auto solid = [&] {
@@ -76,12 +94,13 @@ void paint_styled_segment(DisplayList& out, bool horizontal, float cross, float 
     }
   } else if (style == "groove" || style == "ridge" || style == "inset" || style == "outset") {
     if (!(length > 0)) return;
-    const Color dark = dark_shade(color);
-    Color first = color, second = color;
+    const Color dark = current_color ? Color{0x9A, 0x9A, 0x9A, 255} : dark_shade(color);
+    const Color light = current_color ? Color{0xEE, 0xEE, 0xEE, 255} : light_shade(color);
+    Color first = light, second = light;
     if (style == "groove") first = dark;
     if (style == "ridge") second = dark;
-    if (style == "inset") first = second = top_or_left ? dark : color;
-    if (style == "outset") first = second = top_or_left ? color : dark;
+    if (style == "inset") first = second = top_or_left ? dark : light;
+    if (style == "outset") first = second = top_or_left ? light : dark;
     const float h = std::min(thickness, std::max(std::roundf(0.5f * thickness), 1.0f));
     if (h > 0) frame.piece(0, 0, h, length, first);
     if (thickness - h > 0) frame.piece(h, 0, thickness - h, length, second);

@@ -91,7 +91,7 @@ void push_styled_sides(const BoxContext& ctx, const Rect& r, const layout::Layou
                         bool top_or_left) {
     paint_styled_segment(out, horizontal, cross, thickness, start, length,
                          border_side_color(ctx.style, name, ctx.current_color), border_side_style_raw(ctx.style, name),
-                         top_or_left);
+                         top_or_left, border_side_color_is_current(ctx.style, name));
   };
   if (edge[layout::kTop] > 0) {
     const float t = edge[layout::kTop];

@@ -131,6 +131,7 @@ void draw_text(Canvas& canvas, const Text& item, std::span<const FontFace> faces
   style.size = item.size;
   style.family = item.family;
   style.letter_spacing = item.letter_spacing;
+  style.kerning = item.kerning;
   std::string trace;
   const bool tracing = settings.trace_faces && item.family.kind == FontKind::Custom;
   TextPainter painter(canvas, item, settings);

@@ -263,7 +263,10 @@ bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
     }
     impl_->size_26_6 = size_26_6;
   }
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING) != 0) return false;
+  // Light hinting, as desktop browsers ask FreeType for it (the fontconfig
+  // default "hintslight"): outlines snap to whole pixels vertically only, so
+  // stems and serifs keep their design widths and advances stay unhinted.
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_LIGHT) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_BBox box;

@@ -97,7 +97,9 @@ const FaceRegistryView& thread_face_registry() {
 }
 
 float parse_text_gain(const std::optional<std::string>& value) {
-  constexpr float kDefaultGain = 1.2f;
+  // Light-hinted coverage is drawn as FreeType gives it: its stems already
+  // fill whole rows, and any boost makes text darker than browsers draw it.
+  constexpr float kDefaultGain = 1.0f;
   if (!value || value->empty()) return kDefaultGain;
   std::string_view text = *value;
   // A leading '+' is part of the standard number syntax; from_chars takes only '-'.
@@ -159,8 +161,10 @@ uint16_t pick_face_with(std::span<const FontFace> faces, uint32_t ch, FontFamily
   return last_face_at_most(registry.face_for_size(candidate.value_or(primary), size), count);
 }
 
+// A whole number of pixels, as layout's line boxes take it, so that text whose
+// box starts on a pixel row has its baseline on one.
 float face_ascent(const FontFace& face, float size) {
-  if (auto asc = face.ascender()) return size / face.units_per_em() * *asc;
+  if (auto asc = face.ascender()) return std::round(size / face.units_per_em() * *asc);
   return 0.8f * size;
 }
 
@@ -173,7 +177,8 @@ TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunSty
   const float size = style.size;
   const uint16_t sized = registry.face_for_size(registry.family_slot(style.family, static_cast<uint32_t>(count)), size);
   const FontFace& primary = faces[last_face_at_most(sized, count)];
-  result.baseline = face_ascent(primary, size) + style.y;
+  // Glyphs are drawn on whole-pixel baselines: the nearest to the run's own.
+  result.baseline = std::round(face_ascent(primary, size) + style.y);
   receiver.start(result.baseline);
   // An undrawable size draws nothing (the rasteriser refuses it anyway; this
   // keeps the pen from running over NaN advances).
@@ -190,7 +195,7 @@ TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunSty
     const uint16_t face_index = pick_face_with(faces, ch, style.family, size, registry, trace);
     const FontFace& face = faces[face_index];
     const uint32_t glyph = face.glyph_index(ch);
-    if (previous_face == face_index && face.has_kerning()) {
+    if (style.kerning && previous_face == face_index && face.has_kerning()) {
       const int32_t value = face.kerning(previous_glyph, glyph);
       if (value != 0) pen += size / face.units_per_em() * static_cast<float>(value);
     }

@@ -39,7 +39,9 @@ class TextMeasurer final : public layout::TextMeasure, public layout::TextPainte
   const std::vector<paint::FontFace>& faces() const;
 
   float measure(std::string_view text, float size, bool bold, layout::FontFamily family) const override;
+  float measure_unkerned(std::string_view text, float size, bool bold, layout::FontFamily family) const override;
   float space_width(float size, layout::FontFamily family) const override;
+  float space_kerning(char32_t before, char32_t after, float size, layout::FontFamily family) const override;
   layout::VerticalMetrics vertical_metrics(float size, layout::FontFamily family) const override;
   layout::FontMetrics font_metrics(float size, layout::FontFamily family) const override;
 
@@ -56,6 +58,8 @@ class TextMeasurer final : public layout::TextMeasure, public layout::TextPainte
   const Counters& counters() const;
 
  private:
+  float measure_run(std::string_view text, float size, layout::FontFamily family, bool kerning) const;
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/env.h"
 #include "css/media_query.h"
+#include "css/style_document.h"
 #include "css/style_settings.h"
 #include "layout/links.h"
 #include "shot/face_registry.h"
@@ -47,6 +48,7 @@ void color_scheme() { css::set_preferred_color_scheme(color_scheme_is_dark(base:
 void collect_style_text(const dom::Document& doc, dom::NodeId node, std::string& text) {
   // Explicit stack: documents can nest deeper than the call stack allows.
   std::vector<dom::NodeId> stack{node};
+  const bool xhtml = css::authored_as_xhtml(doc);
   while (!stack.empty()) {
     const dom::NodeId id = stack.back();
     stack.pop_back();
@@ -57,7 +59,7 @@ void collect_style_text(const dom::Document& doc, dom::NodeId node, std::string&
       for (dom::NodeId child : n.children) {
         const dom::Node& c = doc.node(child);
         if (!c.is_text()) continue;
-        text += *c.text();
+        text += xhtml ? css::cdata_content(*c.text()) : std::string_view(*c.text());
         text += '\n';
       }
       continue;

@@ -154,10 +154,20 @@ size_t TextMeasurer::face_for_char(char32_t ch, layout::FontFamily family) const
 }
 
 float TextMeasurer::measure(std::string_view text, float size, bool, layout::FontFamily family) const {
+  return measure_run(text, size, family, true);
+}
+
+float TextMeasurer::measure_unkerned(std::string_view text, float size, bool, layout::FontFamily family) const {
+  return measure_run(text, size, family, false);
+}
+
+float TextMeasurer::measure_run(std::string_view text, float size, layout::FontFamily family, bool kerning) const {
   State& s = *state_;
   ++s.counters.measure_calls;
   if (s.faces.empty()) return 0;
-  const uint64_t width_key = uint64_t{std::bit_cast<uint32_t>(size)} << 32 | family_bits(family);
+  // Unkerned widths are kept apart: a family's bits leave bit 31 free.
+  const uint64_t width_key =
+      uint64_t{std::bit_cast<uint32_t>(size)} << 32 | family_bits(family) | (kerning ? 0u : 0x80000000u);
   TextWidths& widths = s.widths[width_key];
   if (auto it = widths.find(text); it != widths.end()) {
     ++s.counters.width_hits;
@@ -170,7 +180,7 @@ float TextMeasurer::measure(std::string_view text, float size, bool, layout::Fon
   for (size_t pos = 0; pos < text.size();) {
     const char32_t c = base::utf8_next(text, pos);
     const size_t f = s.sized_face(face_for_char(c, family), size);
-    if (has_prev && prev_face == f) w += s.cached_kerning(f, size, prev, c);
+    if (kerning && has_prev && prev_face == f) w += s.cached_kerning(f, size, prev, c);
     const float tracking = layout::face_size_curve(static_cast<uint16_t>(f), size);
     w += tracking + s.cached_advance(f, size, c);
     prev = c;
@@ -186,6 +196,21 @@ float TextMeasurer::space_width(float size, layout::FontFamily family) const {
   return measure(" ", size, false, family);
 }
 
+float TextMeasurer::space_kerning(char32_t before, char32_t after, float size, layout::FontFamily family) const {
+  State& s = *state_;
+  if (s.faces.empty() || (before == 0 && after == 0)) return 0;
+  const size_t space_face = s.sized_face(face_for_char(U' ', family), size);
+  // Pairs across faces are not kerned, as in measure().
+  auto pair = [&](char32_t left, char32_t right, char32_t letter) {
+    return s.sized_face(face_for_char(letter, family), size) == space_face ? s.cached_kerning(space_face, size, left, right)
+                                                                          : 0.0f;
+  };
+  float total = 0;
+  if (before != 0) total += pair(before, U' ', before);
+  if (after != 0) total += pair(U' ', after, after);
+  return total;
+}
+
 // The line metrics are the first available font's: the family's face that
 // maps U+0020 (CSS Fonts 4 §5), even when it lacks other letters, as a subset
 // web font does.
@@ -197,8 +222,10 @@ layout::VerticalMetrics TextMeasurer::vertical_metrics(float size, layout::FontF
   const auto ascender = f.ascender();
   const auto descender = f.descender();
   if (!ascender || !descender) return {0.8f * size, 0.2f * size};
+  // Whole pixels, as the painter's baseline: a line's text then lands on the
+  // same pixel rows wherever the line box starts.
   const float scale = size / f.units_per_em();
-  return {*ascender * scale, std::floor(-scale * *descender)};
+  return {std::round(*ascender * scale), std::round(-scale * *descender)};
 }
 
 layout::FontMetrics TextMeasurer::font_metrics(float size, layout::FontFamily family) const {
