@@ -158,8 +158,12 @@ struct VmThreadState {
   std::unordered_map<size_t, TextSelection> TEXT_SELECTIONS;
   // The page's scroll offset, as script or the embedder left it.
   ScrollOffset PAGE_SCROLL;
-  // The selection's range (a Range object), none when empty.
+  // The selection's range (a Range object), none when empty; the one
+  // Selection object getSelection() answers and its prototype, made on
+  // first use.
   Value SELECTION_RANGE;
+  Value SELECTION_OBJECT;
+  Value SELECTION_PROTOTYPE;
   // Layout and geometry.
   base::ThreadCell<NodeBoxMap> NODE_BOXES;
   uint8_t LAYOUT_FRESH = 0;
