@@ -206,6 +206,18 @@ TEST(Calls, FailureMessages) {
   });
 }
 
+TEST(Calls, DirectEvalInStrictCodeMayNotDeleteABareName) {
+  js_test::expect_outcomes({
+      {"function f() { 'use strict'; try { eval('delete x'); return 'ran'; } catch (e) { return e.name + ': ' +"
+       " e.message; } } f()",
+       "SyntaxError: Delete of an unqualified identifier in strict mode."},
+      {"function f() { 'use strict'; var o = {x: 1}; return eval('delete o.x') + ':' + ('x' in o); } f()",
+       "true:false"},
+      {"function f() { var x = 1; return eval('delete x') + ':' + typeof x; } f()", "false:number"},
+      {"'use strict'; try { (0, eval)('delete x') } catch (e) { e.name }", "true"},
+  });
+}
+
 TEST(Calls, ConstructionResults) {
   js_test::expect_outcomes({
       {"function F() { this.a = 1; return {b: 2}; } var o = new F(); [o.a, o.b].join()", ",2"},
@@ -223,6 +235,12 @@ TEST(Calls, CallableObjectsAndIndirectEval) {
   js_test::expect_outcomes({
       {"[0, 1, '', 2, null].filter(Boolean).join()", "1,2"},
       {"[1, 2].map(String).join('|')", "1|2"},
+      // One pass over a callable object's slots keeps their order of
+      // precedence: a bound String, String of an object through its own
+      // methods, of a symbol, an error class and Function called plainly.
+      {"var s = String.bind(null, 4); [s(), s.call(1, 2), String({toString() { return 'o'; }}),"
+       " String(Symbol('y')), String(), TypeError('t').message, typeof Function('return 1')].join()",
+       "4,4,o,Symbol(y),,t,function"},
       {"['1', '2'].map(Number).reduce((a, b) => a + b)", "3"},
       {"var log = []; Promise.resolve('7').then(Number).then(v => log.push(typeof v)); log.length", "0"},
       {"Function('a', 'b', 'return a + b')(2, 3)", "5"},

@@ -247,20 +247,24 @@ TEST(DomBindings, NodeCreationStopsAtTheDocumentLimit) {
 // The thread's records are its own: a thread that starts sees the first
 // values, whatever another thread's page left in its records.
 TEST(DomBindings, EachThreadHasRecordsOfItsOwn) {
+  // The page URL, the cookies document.cookie made and the session history.
   auto records = [] {
     const std::vector<std::pair<std::string, std::string>> cookies = js::document_cookies();
-    return js::document_url() + " " + std::to_string(cookies.size());
+    return js::document_url() + " " + std::to_string(cookies.size()) + " " + std::to_string(js::history_length()) +
+           "@" + std::to_string(js::history_index());
   };
   std::string first, second, again;
   base::run_with_stack(base::kEngineThreadStack, [&] {
     js::set_document_url("http://127.0.0.1/page");
     js::store_cookie_entry({"a", "1"});
+    js::history_reset("http://127.0.0.1/page");
+    js::history_push("http://127.0.0.1/page#two", js::Value::null());
     first = records();
     base::run_with_stack(base::kEngineThreadStack, [&] { second = records(); });
     again = records();
   });
-  EXPECT_EQ(first, "http://127.0.0.1/page 1");
-  EXPECT_EQ(second, "about:blank 0");
+  EXPECT_EQ(first, "http://127.0.0.1/page 1 2@1");
+  EXPECT_EQ(second, "about:blank 0 0@0");
   EXPECT_EQ(again, first);
 }
 

@@ -70,6 +70,28 @@ TEST(JsParser, SnippetsThatFail) {
   for (const auto& c : cases) EXPECT_EQ(error_of(c.src), c.error) << c.src;
 }
 
+TEST(JsParser, StrictCodeMayNotDeleteABareName) {
+  constexpr const char* kRefused = "Delete of an unqualified identifier in strict mode.";
+  struct Case {
+    const char* src;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"'use strict'; delete x;", true},
+      {"\"use strict\"; var x; delete (x);", true},
+      {"'use strict'; function f() { return () => delete y; }", true},
+      {"function f() { 'use strict'; if (a) { delete z; } }", true},
+      {"'use strict'; var o = {m() { return delete q; }};", true},
+      // Sloppy code, a member or element, and a prologue that is not first.
+      {"delete x; function f() { 'use strict'; return 1; }", false},
+      {"'use strict'; delete o.x; delete o[k]; delete 1;", false},
+      {"var s = 'use strict'; delete x;", false},
+      {"function f() { a(); 'use strict'; delete x; }", false},
+      {"'use strict'; var t = 'delete x';", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.src), c.refused ? kRefused : "ok") << c.src;
+}
+
 TEST(JsParser, ContextShowsTwelveTokensBeforeThePosition) {
   // The ")" was taken before the failure, so the position is the Eof after it.
   EXPECT_EQ(error_of("a1 a2 a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 )"),

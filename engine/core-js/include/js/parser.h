@@ -1,6 +1,8 @@
 #pragma once
 // The script parser's entry: a whole source text becomes its top-level
 // statement list, or the first error text with the tokens around the failure.
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,5 +23,11 @@ inline constexpr int kNestingUnit = 8;
 // stack (several times that in sanitizer builds), so it runs on engine threads
 // (base::run_with_stack with base::kEngineThreadStack).
 base::Result<std::vector<Stmt>> parse_program(std::string_view source);
+
+// The error text when strict code of a parsed program deletes a bare name
+// (`delete x`), an early error of the whole program; `strict_caller` for
+// eval code run from strict code. parse_program already checks its result
+// with `strict_caller` false.
+std::optional<std::string> strict_delete_error(const std::vector<Stmt>& program, bool strict_caller);
 
 }  // namespace js

@@ -19,6 +19,7 @@
 #include "base/hash.h"
 #include "base/thread_cell.h"
 #include "dom/listener_registry.h"
+#include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
 #include "js/input_delivery.h"
@@ -142,6 +143,13 @@ struct ParsedRadioLosers {
   std::unordered_set<size_t> losers;
 };
 
+// The session history: its entries (at most kHistoryEntryLimit) and the
+// current one's index.
+struct HistoryList {
+  std::vector<HistoryEntry> entries;
+  uint64_t index = 0;
+};
+
 struct VmThreadState {
   // Per-node state.
   base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
@@ -150,8 +158,12 @@ struct VmThreadState {
   std::unordered_map<size_t, TextSelection> TEXT_SELECTIONS;
   // The page's scroll offset, as script or the embedder left it.
   ScrollOffset PAGE_SCROLL;
-  // The selection's range (a Range object), none when empty.
+  // The selection's range (a Range object), none when empty; the one
+  // Selection object getSelection() answers and its prototype, made on
+  // first use.
   Value SELECTION_RANGE;
+  Value SELECTION_OBJECT;
+  Value SELECTION_PROTOTYPE;
   // Layout and geometry.
   base::ThreadCell<NodeBoxMap> NODE_BOXES;
   uint8_t LAYOUT_FRESH = 0;
@@ -161,6 +173,7 @@ struct VmThreadState {
   base::ThreadCell<std::string> DOCUMENT_URL{std::in_place, "about:blank"};
   base::ThreadCell<std::string> AUTHOR_CSS;
   base::ThreadCell<std::vector<std::pair<std::string, std::string>>> SCRIPT_COOKIES;
+  base::ThreadCell<HistoryList> HISTORY;
   std::optional<std::string> CURRENT_SCRIPT_TEXT;
   std::optional<std::string> CURRENT_SCRIPT_SRC;
   // Change tracking.
@@ -196,6 +209,14 @@ struct VmThreadState {
   // The custom-element registry's definitions and reaction queue, of a type
   // its file keeps to itself (dom/custom_elements.cpp); made on first use.
   std::shared_ptr<void> CUSTOM_ELEMENT_REGISTRY;
+  // The page's styled table, kept until the document, its mutation count or
+  // the author style text changes (dom/page_styles.cpp).
+  std::shared_ptr<void> PAGE_STYLES;
+  // A worker thread's own scope: what its script posted to the page, the
+  // close request, its message listeners and its global (webapi/worker_realm.cpp).
+  std::shared_ptr<void> WORKER_SCOPE;
+  // The fixed clock events read their timeStamp from, when a test set one.
+  std::optional<uint64_t> EVENT_CLOCK_MS;
   // Script sources: the embedder's fetcher of external scripts and how
   // many sources it loaded.
   ScriptFetcher SCRIPT_FETCHER = nullptr;
@@ -204,6 +225,15 @@ struct VmThreadState {
 
 // This thread's records, made on first use and dropped when the thread ends.
 VmThreadState& vm_thread_state();
+
+// A record of a type its file keeps to itself, in its slot of
+// VmThreadState: made on first use.
+template <class T>
+T& kept_record(std::shared_ptr<void>& slot) {
+  if (!slot) [[unlikely]]
+    slot = std::make_shared<T>();
+  return *static_cast<T*>(slot.get());
+}
 
 // The records under their own names.
 extern thread_local base::ThreadCell<NodePropertyStore>& NODE_EXPANDOS;
@@ -225,10 +255,11 @@ std::vector<std::pair<uint64_t, std::string>> node_expando_entries(const dom::Sh
 
 // The first counted steps of every change: both counters move and the
 // layout goes stale.
-inline void count_document_change() {
-  ++DOM_TREE_VERSION;
-  ++DOM_MUTATION_COUNT;
-  LAYOUT_FRESH = 0;
+inline void count_document_change(VmThreadState& records) {
+  ++records.DOM_TREE_VERSION;
+  ++records.DOM_MUTATION_COUNT;
+  records.LAYOUT_FRESH = 0;
 }
+inline void count_document_change() { count_document_change(vm_thread_state()); }
 
 }  // namespace js

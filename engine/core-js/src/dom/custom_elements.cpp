@@ -80,11 +80,8 @@ struct Registry {
 thread_local Registry* t_registry = nullptr;
 
 Registry& registry() {
-  if (!t_registry) [[unlikely]] {
-    std::shared_ptr<void>& held = vm_thread_state().CUSTOM_ELEMENT_REGISTRY;
-    if (!held) held = std::make_shared<Registry>();
-    t_registry = static_cast<Registry*>(held.get());
-  }
+  if (!t_registry) [[unlikely]]
+    t_registry = &kept_record<Registry>(vm_thread_state().CUSTOM_ELEMENT_REGISTRY);
   return *t_registry;
 }
 

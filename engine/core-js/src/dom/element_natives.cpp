@@ -487,12 +487,18 @@ Value reflected_attribute(const dom::Document& doc, size_t node, std::string_vie
 
 }  // namespace
 
-Value read_node_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
-                       std::string_view name) {
+Value read_attribute_method(std::string_view name) {
+  if (name.size() < 12 || !name.ends_with("Attribute")) return Value();
   if (name == "getAttribute") return shared_native(get_attribute_native);
   if (name == "setAttribute") return shared_native(set_attribute_native);
   if (name == "hasAttribute") return shared_native(has_attribute_native);
   if (name == "removeAttribute") return shared_native(remove_attribute_native);
+  return Value();
+}
+
+Value read_node_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                       std::string_view name) {
+  if (Value method = read_attribute_method(name); !method.is_undefined()) return method;
   if (name == "getAttributeNS") return shared_native(get_attribute_ns_native);
   if (name == "setAttributeNS") return shared_native(set_attribute_ns_native);
   if (name == "hasAttributeNS") return shared_native(has_attribute_ns_native);

@@ -17,6 +17,7 @@
 #include "js/conversions.h"
 #include "js/vm.h"
 #include "js/dom_bindings.h"
+#include "dom/binding_records.h"
 #include "js/builtins.h"
 #include "js/event_objects.h"
 #include "js/object.h"
@@ -25,8 +26,6 @@
 namespace js {
 
 namespace {
-
-thread_local std::optional<uint64_t> t_fixed_clock_ms;
 
 // The own properties of an init dictionary as extra entries, hidden keys
 // ("__" and more) left out; values are shared.
@@ -130,11 +129,11 @@ Completion type_text(const Value& v, std::string& out) {
 // DOM §2.2 and High Resolution Time: an event's timeStamp is a DOMHighResTimeStamp
 // on the clock performance.now() reads, so the two compare directly.
 double event_time_stamp() {
-  if (t_fixed_clock_ms) return static_cast<double>(*t_fixed_clock_ms);
+  if (const std::optional<uint64_t>& fixed = vm_thread_state().EVENT_CLOCK_MS) return static_cast<double>(*fixed);
   return performance_now_ms();
 }
 
-void set_fixed_clock_ms(std::optional<uint64_t> ms) { t_fixed_clock_ms = ms; }
+void set_fixed_clock_ms(std::optional<uint64_t> ms) { vm_thread_state().EVENT_CLOCK_MS = ms; }
 
 Value make_event_object(std::string_view type, std::vector<std::pair<std::string, Value>> extra) {
   std::vector<std::pair<std::string, Value>> entries;

@@ -64,11 +64,12 @@ void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value
 
 void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name,
                            std::optional<std::string> old_value) {
-  count_document_change();
+  VmThreadState& records = vm_thread_state();
+  count_document_change(records);
   {
     // The list keeps the newest changes only: a page that writes attributes
     // without end must not grow it without end.
-    auto changes = ATTRIBUTE_CHANGES.borrow_mut();
+    auto changes = records.ATTRIBUTE_CHANGES.borrow_mut();
     if (changes->size() >= kMaxKeptAttributeChanges)
       changes->erase(changes->begin(), changes->begin() + static_cast<std::ptrdiff_t>(kMaxKeptAttributeChanges / 2));
     changes->emplace_back(node, name);

@@ -351,6 +351,8 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (handler) return event_handler_idl_get(doc, node, name);
   }
   if (std::optional<Value> own = node_expando(doc, node, name); own && is_callable(*own)) return std::move(*own);
+  // Answered ahead of the stages below, none of which knows these names.
+  if (Value method = read_attribute_method(name); !method.is_undefined()) return method;
   if (name == "sheet") {
     bool style = false;
     {

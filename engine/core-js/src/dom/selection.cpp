@@ -177,9 +177,8 @@ Completion set_base_and_extent(const Value&, const Value* args, size_t argc) {
   return selection_answer(Value());
 }
 
-Value selection_prototype() {
-  (void)possible_root_count();
-  thread_local Value proto = Value::object_from_pairs({
+Value make_selection_prototype() {
+  return Value::object_from_pairs({
         {"__get_rangeCount", Value::new_native(get_range_count)},
         {"__get_anchorNode", Value::new_native(get_anchor_node)},
         {"__get_anchorOffset", Value::new_native(get_anchor_offset)},
@@ -203,15 +202,22 @@ Value selection_prototype() {
         {"setBaseAndExtent", Value::new_native(set_base_and_extent)},
         {"@@toStringTag", Value::from_str("Selection")},
   });
+}
+
+// One prototype a thread, a record of its VmThreadState.
+Value selection_prototype() {
+  Value& proto = vm_thread_state().SELECTION_PROTOTYPE;
+  if (proto.is_undefined()) proto = make_selection_prototype();
   return proto;
 }
 
 }  // namespace
 
 Completion get_selection_native(const Value&, const Value*, size_t) {
-  (void)possible_root_count();
-  thread_local Value selection = Value::object_from_pairs(
-      {{"__class__", Value::from_str("Selection")}, {"__proto_override__", selection_prototype()}});
+  Value& selection = vm_thread_state().SELECTION_OBJECT;
+  if (selection.is_undefined())
+    selection = Value::object_from_pairs(
+        {{"__class__", Value::from_str("Selection")}, {"__proto_override__", selection_prototype()}});
   return Completion::normal(selection);
 }
 

@@ -216,13 +216,19 @@ base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
   for (;;) {
     while (eat_punct(p, ";")) {
     }
-    if (p.current().kind == TokenKind::Eof) return out.take();
+    if (p.current().kind == TokenKind::Eof) break;
     uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
     auto s = parse_statement(p);
     if (!s) return base::fail(s.error() + " (near: " + error_context(p, p.pos) + ")");
     if (line != 0) out.push_back(stmt::Line{line});
     out.push_back(std::move(*s));
   }
+  std::vector<Stmt> program = out.take();
+  // Only a text that holds both words can hold the early error.
+  if (source.find("delete") != std::string_view::npos && source.find("use strict") != std::string_view::npos) {
+    if (std::optional<std::string> error = strict_delete_error(program, false)) return base::fail(std::move(*error));
+  }
+  return program;
 }
 
 }  // namespace js

@@ -247,6 +247,12 @@ Completion run_direct_eval(Vm& vm, std::string_view text, const Rc<Env>& env, ui
   auto program = parse_program(text);
   if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
   bool strict = (mode & kEvalCallerStrict) != 0 || !body_is_sloppy(*program);
+  // Eval code inherits the caller's strictness, and with it the early error
+  // of deleting a bare name (the parse checked the text's own prologue).
+  if ((mode & kEvalCallerStrict) != 0 && text.find("delete") != std::string_view::npos) {
+    if (std::optional<std::string> error = strict_delete_error(*program, true))
+      return Completion::thrown_value(error_from_string("SyntaxError: " + *error));
+  }
   // EvalDeclarationInstantiation step 3: sloppy eval code in a parameter's
   // default may not declare a var over a name of the parameters' scope.
   if (!strict && (mode & kEvalInParams) != 0) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dom/binding_records.h"
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/event_loop.h"
@@ -26,7 +27,8 @@ struct WorkerScope {
   Value self;
 };
 
-thread_local WorkerScope t_scope;
+// The worker thread's scope, a record of its VmThreadState.
+WorkerScope& worker_scope() { return kept_record<WorkerScope>(vm_thread_state().WORKER_SCOPE); }
 
 Completion worker_scope_post_message(const Value&, const Value* args, size_t argc) {
   // A value JSON cannot write (undefined, a function) arrives as undefined.
@@ -36,12 +38,12 @@ Completion worker_scope_post_message(const Value&, const Value* args, size_t arg
                              " bytes is larger than the 16 MiB limit and was dropped");
     return Completion::normal(Value());
   }
-  t_scope.outbox.push_back(std::move(text));
+  worker_scope().outbox.push_back(std::move(text));
   return Completion::normal(Value());
 }
 
 Completion worker_close(const Value&, const Value*, size_t) {
-  t_scope.close_requested = true;
+  worker_scope().close_requested = true;
   return Completion::normal(Value());
 }
 
@@ -53,20 +55,20 @@ bool is_message_listener(const Value* args, size_t argc) {
 
 Completion worker_add_listener(const Value&, const Value* args, size_t argc) {
   if (!is_message_listener(args, argc)) return Completion::normal(Value());
-  for (const Value& known : t_scope.listeners)
+  for (const Value& known : worker_scope().listeners)
     if (strict_equals(known, args[1])) return Completion::normal(Value());
-  t_scope.listeners.push_back(args[1]);
+  worker_scope().listeners.push_back(args[1]);
   return Completion::normal(Value());
 }
 
 Completion worker_remove_listener(const Value&, const Value* args, size_t argc) {
   if (!is_message_listener(args, argc)) return Completion::normal(Value());
-  std::erase_if(t_scope.listeners, [&](const Value& known) { return strict_equals(known, args[1]); });
+  std::erase_if(worker_scope().listeners, [&](const Value& known) { return strict_equals(known, args[1]); });
   return Completion::normal(Value());
 }
 
 void install_worker_scope(Vm& vm) {
-  t_scope = WorkerScope{};
+  worker_scope() = WorkerScope{};
   std::pair<const char*, NativeFn> natives[] = {{"postMessage", worker_scope_post_message},
                                                 {"close", worker_close},
                                                 {"addEventListener", worker_add_listener},
@@ -77,13 +79,13 @@ void install_worker_scope(Vm& vm) {
     vm.globals.insert_or_assign(BindingKey(name), Value::new_native(fn));
   }
   for (const char* name : {"self", "globalThis"}) vm.globals.insert_or_assign(BindingKey(name), self);
-  t_scope.self = std::move(self);
+  worker_scope().self = std::move(self);
 }
 
 // The handler set by `onmessage = f` (a global) or `self.onmessage = f`.
 Value message_handler(Vm& vm) {
   if (auto it = vm.globals.find("onmessage"); it != vm.globals.end() && is_worker_handler(it->second)) return it->second;
-  return get_member(t_scope.self, "onmessage");
+  return get_member(worker_scope().self, "onmessage");
 }
 
 }  // namespace
@@ -124,22 +126,22 @@ void worker_deliver_message(Vm& vm, std::string_view text) {
   Completion parsed = json_parse(text);
   Value event = Value::object_from_pairs({{"type", Value::from_str("message")},
                                           {"data", parsed.thrown ? Value() : parsed.value},
-                                          {"target", t_scope.self}});
+                                          {"target", worker_scope().self}});
   vm.steps = 0;
   // What a handler throws stays in the worker: the delivery has no outcome.
   Value handler = message_handler(vm);
-  if (is_worker_handler(handler)) (void)call_function(vm, handler, t_scope.self, &event, 1);
-  std::vector<Value> listeners = t_scope.listeners;
-  for (const Value& listener : listeners) (void)call_function(vm, listener, t_scope.self, &event, 1);
+  if (is_worker_handler(handler)) (void)call_function(vm, handler, worker_scope().self, &event, 1);
+  std::vector<Value> listeners = worker_scope().listeners;
+  for (const Value& listener : listeners) (void)call_function(vm, listener, worker_scope().self, &event, 1);
   (void)settle_event_loop(vm);
 }
 
-std::vector<std::string> take_worker_outbox() { return std::exchange(t_scope.outbox, {}); }
-bool worker_close_requested() { return t_scope.close_requested; }
-bool in_worker_scope() { return t_scope.self.is_object(); }
+std::vector<std::string> take_worker_outbox() { return std::exchange(worker_scope().outbox, {}); }
+bool worker_close_requested() { return worker_scope().close_requested; }
+bool in_worker_scope() { return worker_scope().self.is_object(); }
 
 void end_worker_realm(std::unique_ptr<Vm> vm) {
-  WorkerScope dropped = std::exchange(t_scope, WorkerScope{});
+  WorkerScope dropped = std::exchange(worker_scope(), WorkerScope{});
   reset_host_queues();
   vm.reset();
 }
