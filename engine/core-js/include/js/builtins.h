@@ -194,8 +194,9 @@ void settle_reaction_result(Vm& vm, const Value& result, bool fulfilled, const V
 // promise or a capability record).
 void perform_promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected,
                           const Value& result);
-// One fewer input left to count; the last settles the result.
-void count_down_combinator(const Value& record);
+// One fewer input left to count; the last settles the result (what a
+// capability's resolve threw then comes back).
+Completion count_down_combinator(const Value& record);
 
 // ---- value copies ----
 // What a deep copy does with a value that contains itself: the copy holds
