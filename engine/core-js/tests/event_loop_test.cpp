@@ -625,6 +625,49 @@ TEST(JobQueue, ReactionOrderMatchesNode) {
   });
 }
 
+// A then on a settled promise nothing else holds, and promises made from
+// the ones finished jobs let go, answer as fresh promises do (node's
+// answers): a new pending result, never one a script still holds, with
+// nothing of its earlier life left (state, value, marks, reactions).
+TEST(JobQueue, ReusedPromisesAnswerAsFreshOnes) {
+  struct Case {
+    const char* source;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"const p = Promise.resolve(1); const q = p.then(v => v + 1); log(p === q, q instanceof Promise); "
+       "q.then(v => log('q', v)); p.then(v => log('p', v));",
+       "false true,p 1,q 2"},
+      {"const q = Promise.resolve(1).then(v => { log('in', v); return v * 10; }); log('made'); "
+       "q.then(v => log('then', v)); Promise.reject(2).then(null, e => log('caught', e)); "
+       "Promise.reject(3).then(v => log('no')).catch(e => log('late', e));",
+       "made,in 1,caught 2,then 10,late 3"},
+      {"const f = Object.freeze(Promise.resolve(1)); log(Object.isFrozen(f.then(() => {})), "
+       "Object.isFrozen(Object.freeze(Promise.resolve(2)).then(() => {})));",
+       "false false"},
+      {"const r = Promise.resolve(4).then(() => {}); r.extra = 1; log(Object.keys(Promise.resolve(5).then()).length);"
+       "Promise.resolve(6).then(v => v).then(v => log('chain', v));",
+       "0,chain 6"},
+      // Jobs let their results go; the promises made after them start empty.
+      {"let n = 0; function step() { if (++n < 5) Promise.resolve(n).then(step); else { "
+       "const a = new Promise(() => {}), b = Promise.resolve(7), c = Promise.reject(8); c.catch(() => {}); "
+       "log(Object.keys(a).length, Object.keys(b).length); a.then(() => log('never')); "
+       "b.then(v => log('b', v)); c.then(null, e => log('c', e)); } } Promise.resolve(0).then(step);",
+       "0 0,b 7,c 8"},
+      {"const ws = new WeakSet(); const p = Promise.resolve(9); ws.add(p); const q = p.then(v => v); "
+       "log(ws.has(p), ws.has(q), p !== q); q.then(v => log('q', v));",
+       "true false true,q 9"},
+  };
+  on_engine_stack([&] {
+    for (const Case& c : cases) {
+      Realm realm;
+      (void)realm.eval(c.source);
+      EXPECT_TRUE(realm.settle()) << c.source;
+      EXPECT_EQ(realm.joined(), c.want) << c.source;
+    }
+  });
+}
+
 // One run serves the jobs queued one after another: the drain's cap of
 // 100,000 jobs a call still holds, and a job that runs past the step limit
 // ends its run: the jobs after it stop at the limit as before.

@@ -73,6 +73,45 @@ TEST(PromiseStatics, CombinatorOutcomes) {
   });
 }
 
+// Promise.allKeyed and allSettledKeyed wait on an object's own enumerable
+// properties, symbols included, and fulfil with a null-prototype object
+// keyed as the input was; what is no object, or a walk that throws,
+// rejects.
+TEST(PromiseStatics, KeyedCombinatorOutcomes) {
+  js_test::on_engine_stack([] {
+    const char* keyed =
+        "globalThis.keyed = o => Object.getPrototypeOf(o) === null ? '{' + Reflect.ownKeys(o).map(k => String(k) + "
+        "'=' + show(o[k])).join() + '}' : 'prototype!', ";
+    const std::vector<Case> cases = {
+        {"Promise.allKeyed({ b: pending(2, 10), a: Promise.resolve(1), c: 3 }).then(keyed)", "f {b=2,a=1,c=3}"},
+        {"Promise.allKeyed({ [Symbol('s')]: 1, n: thenable }).then(keyed)", "f {n=t,Symbol(s)=1}"},
+        {"Promise.allKeyed(Object.defineProperty({ v: 1 }, 'h', { value: 2 })).then(keyed)", "f {v=1}"},
+        {"Promise.allKeyed({}).then(keyed)", "f {}"},
+        {"Promise.allKeyed({ a: pending(1, 10), b: Promise.reject('no') })", "r no"},
+        {"Promise.allSettledKeyed({ a: Promise.reject('e'), b: 2 }).then(keyed)", "f {a=rejected:e,b=fulfilled:2}"},
+        {"Promise.allKeyed(5)", "r TypeError: Promise.allKeyed requires an object, got 5"},
+        {"Promise.allSettledKeyed({ get a() { throw 'getter'; } })", "r getter"},
+        {"Promise.allKeyed(new Proxy({}, { ownKeys() { throw 'keys'; } }))", "r keys"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome_of(std::string(keyed) + c.call), c.want) << c.call;
+  });
+}
+
+// A constructor whose capability resolve throws when the last input is
+// counted at set-up gets its promise rejected with what it threw
+// (ECMA-262 §27.2.4.1 step 8).
+TEST(PromiseStatics, AThrowingCapabilityResolveRejects) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("var P = function (executor) { return new Promise((_, reject) => executor(() => { throw 'resolve threw'; }, "
+           "reject)); }; P.resolve = Promise.resolve;"
+           "for (const f of ['all', 'allSettled', 'allKeyed'])"
+           "  Promise[f].call(P, f === 'allKeyed' ? {} : []).then(() => log(f + ' fulfilled'), e => log(f + ' ' + e));");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "all resolve threw,allSettled resolve threw,allKeyed resolve threw");
+  });
+}
+
 TEST(PromiseStatics, ARunOnNoObjectThrows) {
   js_test::on_engine_stack([] {
     Realm r;

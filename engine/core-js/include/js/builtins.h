@@ -123,6 +123,10 @@ Value shared_intrinsic(IntrinsicId id);
 // fulfilled, 2 rejected), result and reactions. Member reads answer
 // Promise.prototype's methods (member_read.cpp).
 Value new_promise(int state, Value v);
+// Keeps a pending promise without reactions that nothing but `promise`
+// holds for a later new_promise, taking it from `promise`; false, with
+// `promise` untouched, for any other.
+bool keep_spare_promise(Vm& vm, Value& promise);
 // Makes `object` (a derived class's new instance) a pending promise: it gets
 // a record; its methods come from its prototype.
 void make_promise_in(const Value& object);
@@ -190,8 +194,9 @@ void settle_reaction_result(Vm& vm, const Value& result, bool fulfilled, const V
 // promise or a capability record).
 void perform_promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected,
                           const Value& result);
-// One fewer input left to count; the last settles the result.
-void count_down_combinator(const Value& record);
+// One fewer input left to count; the last settles the result (what a
+// capability's resolve threw then comes back).
+Completion count_down_combinator(const Value& record);
 
 // ---- value copies ----
 // What a deep copy does with a value that contains itself: the copy holds

@@ -53,6 +53,18 @@ struct PromiseRecord {
   return promise_record(v) && v.props()->entries.empty();
 }
 
+// Whether a promise with no property of its own is held by one reference
+// alone (one strong and no weak reference to its cell, one holder of its
+// list): whoever holds that reference is the only one that can ever see it,
+// so it may stand for a fresh promise once its record is reset.
+[[gnu::always_inline]] inline bool is_sole_held_fresh_promise(const Value& v) {
+  if (!v.is_object()) return false;
+  const HeapCell* cell = v.cell();
+  const PropList& p = *v.props();
+  return p.promise && cell->strong == 1 && cell->weak == 1 && p.refs == 1 && p.entries.empty() && !p.write_marks &&
+         !p.accessor_listed && !p.generator_linked;
+}
+
 // Every value a record holds, for the cycle collector.
 template <class Visit>
 void for_each_promise_value(const PromiseRecord& r, Visit&& visit) {

@@ -198,6 +198,10 @@ struct Vm {
     }
   };
   PromiseShape promise_shape;
+  // Pending promises without reactions that only a finished job held, reset
+  // and kept for the next new_promise (loop/job_queue.cpp): a promise a
+  // reaction settles is then made and let go without the allocator.
+  std::vector<Value> spare_promises;
   std::deque<Job> jobs;
   // The realm's timers: a realm made beside another keeps its own, so
   // neither runs or drops the other's.

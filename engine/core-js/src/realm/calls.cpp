@@ -44,6 +44,8 @@ Vm::~Vm() {
     generators.clear();
     std::deque<Job> old_jobs = std::move(jobs);
     jobs.clear();
+    std::vector<Value> old_spare_promises = std::move(spare_promises);
+    spare_promises.clear();
     TimerQueue old_timers = std::move(timer_queue);
     timer_queue = TimerQueue();
     auto old_suspended = std::move(suspended);

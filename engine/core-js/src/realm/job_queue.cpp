@@ -32,15 +32,10 @@ struct VmTurn {
 // A job's outcome goes to its result. A then's own result promise that
 // nothing but the job holds (no other reference, weak or strong, and no
 // reaction) is only let go on a fulfilment by a value that is no object:
-// settling it could never be seen, and adopting needs an object.
-void settle_job_result(Vm& vm, const Value& result, bool fulfilled, const Value& outcome) {
-  if (fulfilled && !outcome.is_object() && result.is_object()) {
-    const HeapCell* cell = result.cell();
-    const PromiseRecord* r = cell->strong == 1 && cell->weak == 1 && result.props()->refs == 1
-                                 ? result.props()->promise
-                                 : nullptr;
-    if (r && r->state == PromiseRecord::Pending && !r->adopting && !r->has_first) return;
-  }
+// settling it could never be seen, and adopting needs an object. It is
+// kept for the next promise made.
+void settle_job_result(Vm& vm, Value& result, bool fulfilled, const Value& outcome) {
+  if (fulfilled && !outcome.is_object() && keep_spare_promise(vm, result)) return;
   settle_reaction_result(vm, result, fulfilled, outcome);
 }
 
@@ -124,7 +119,7 @@ bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcom
     vm.jobs.pop_front();
     --vm.drain_jobs_left;
     // The hot-function tier first, as a call from the queue has it.
-    if (!def->is_arrow) {
+    if (!def->is_arrow && !hot_tier_refused(*def)) {
       FunctionOffer offer = jit_call_native_entry(vm, *code, *def, job.callee.fn_env(), &job.argument, 1);
       if (offer.handled) {
         settle_job_result(vm, job.result, true, offer.value);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -27,6 +28,18 @@ namespace {
 
 constexpr std::string_view kAllRejectedText = "All promises were rejected";
 
+// The fulfilment of Promise.allKeyed and allSettledKeyed: an object with a
+// null prototype holding each input key's outcome under that key, in the
+// input's key order.
+Value keyed_result(const Value& keys, const Value& slots) {
+  Value out = Value::object_from_pairs({{"__proto_override__", Value::null()}});
+  const std::vector<Value>& names = keys.array_data()->items;
+  const std::vector<Value>* values = slots.is_array() ? &slots.array_data()->items : nullptr;
+  for (size_t i = 0; i < names.size(); ++i)
+    set_property(out, names[i].to_string(), values && i < values->size() ? (*values)[i] : Value());
+  return out;
+}
+
 // ECMA-262 §27.2.4.3.1: Promise.any rejects with an AggregateError whose
 // "errors" are the inputs' reasons in input order.
 Value all_rejected_error(const Value& reasons) {
@@ -38,13 +51,15 @@ bool combinator_done(const Value& record) { return get_own(record, "done").value
 
 // The result settles through the capability's functions when the
 // constructor was not the engine's own Promise.
-void finish_combinator(const Value& record, bool fulfil, const Value& value) {
+// What the capability's function threw comes back.
+Completion finish_combinator(const Value& record, bool fulfil, const Value& value) {
   set_property(record, "done", Value::boolean(true));
   if (auto fn = get_own(record, fulfil ? "capResolve" : "capReject"); fn && is_callable(*fn)) {
-    if (Vm* vm = current_vm()) (void)call_function(*vm, *fn, Value(), &value, 1);
-    return;
+    if (Vm* vm = current_vm()) return call_function(*vm, *fn, Value(), &value, 1);
+    return Completion::normal(Value());
   }
   settle_promise(get_own(record, "result").value_or(Value()), fulfil, value);
+  return Completion::normal(Value());
 }
 
 // Waits for one input: a promise gets a combinator reaction, or counts at
@@ -76,7 +91,7 @@ void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled
   const std::string mode = get_own(record, "mode").value_or(Value()).to_string();
   // The outcomes that decide at once.
   if (mode == "race" || (mode == "any" && fulfilled) || (mode == "all" && !fulfilled)) {
-    finish_combinator(record, fulfilled, value);
+    (void)finish_combinator(record, fulfilled, value);
     return;
   }
   Value slots = get_own(record, "slots").value_or(Value());
@@ -88,21 +103,34 @@ void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled
     }
     slots.array_data()->items[index] = std::move(stored);
   }
-  count_down_combinator(record);
+  (void)count_down_combinator(record);
 }
 
-void count_down_combinator(const Value& record) {
-  if (!record.is_object() || combinator_done(record)) return;
+Completion count_down_combinator(const Value& record) {
+  if (!record.is_object() || combinator_done(record)) return Completion::normal(Value());
   double remaining = get_own(record, "remaining").value_or(Value()).to_number() - 1;
   set_property(record, "remaining", Value::number(remaining));
-  if (remaining > 0) return;
+  if (remaining > 0) return Completion::normal(Value());
   // A race settles only with an input: an empty one never does.
   const std::string mode = get_own(record, "mode").value_or(Value()).to_string();
-  if (mode == "race") return;
+  if (mode == "race") return Completion::normal(Value());
   Value slots = get_own(record, "slots").value_or(Value());
-  if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
-  else finish_combinator(record, true, slots);
+  if (mode == "any") return finish_combinator(record, false, all_rejected_error(slots));
+  if (auto keys = get_own(record, "keys"); keys && keys->is_array())
+    return finish_combinator(record, true, keyed_result(*keys, slots));
+  return finish_combinator(record, true, slots);
 }
+
+namespace {
+
+// The last count of a combinator's set-up: a capability resolve that throws
+// there rejects the result instead (ECMA-262 §27.2.4.1 step 8,
+// IfAbruptRejectPromise).
+void count_down_after_inputs(const Value& record) {
+  if (Completion c = count_down_combinator(record); c.thrown) (void)finish_combinator(record, false, c.value);
+}
+
+}  // namespace
 
 Value settle_promise_combinator(std::vector<Value> items, std::string_view mode) {
   Value result = new_promise(0, Value());
@@ -115,8 +143,8 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
                                            {"done", Value::boolean(false)}});
   if (n == 0) {
     // An empty race never settles.
-    if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
-    else if (mode != "race") finish_combinator(record, true, slots);
+    if (mode == "any") (void)finish_combinator(record, false, all_rejected_error(slots));
+    else if (mode != "race") (void)finish_combinator(record, true, slots);
     return result;
   }
   for (size_t i = 0; i < n; ++i) watch_combinator_input(record, i, std::move(items[i]));
@@ -159,6 +187,32 @@ Completion capability_executor(const Value& self, const Value* args, size_t argc
   return Completion::normal(Value());
 }
 
+// One input of a combinator (ECMA-262 §27.2.4.1.2 steps 8.d-8.s): the
+// value through the constructor's resolve, then that promise's "then" with
+// the input's element functions. False once a step threw and rejected the
+// result.
+bool combine_input(Vm& vm, const Value& self, const Value& resolve_fn, const Value& item, size_t i,
+                   std::string_view mode, const Value& record) {
+  Completion next = call_function(vm, resolve_fn, self, &item, 1);
+  Completion then = next.thrown ? next : read_member(vm, next.value, "then");
+  if (!then.thrown && !is_callable(then.value))
+    then = throw_error("TypeError: " + then.value.to_string() + " is not a function");
+  if (then.thrown) {
+    (void)finish_combinator(record, false, then.value);
+    return false;
+  }
+  set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
+  Value element = element_record(record, i);
+  Value fns[2] = {bind_promise_function(resolve_element, element),
+                  bind_promise_function(reject_element, mode == "allSettled" ? element : element_record(record, i))};
+  Completion invoked = call_function(vm, then.value, next.value, fns, 2);
+  if (invoked.thrown) {
+    (void)finish_combinator(record, false, invoked.value);
+    return false;
+  }
+  return true;
+}
+
 // ECMA-262 §27.2.4.1.2 and its siblings: every value goes through the
 // constructor's own "resolve" (read once, before the values are) and gets
 // the element functions through the "then" of what that returns, so a
@@ -170,27 +224,49 @@ Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std
   Value result = get_own(record, "result").value_or(Value());
   set_property(record, "slots", Value::new_array(std::vector<Value>(items.size())));
   set_property(record, "remaining", Value::number(1));
-  for (size_t i = 0; i < items.size(); ++i) {
-    Completion next = call_function(vm, resolve_fn, self, &items[i], 1);
-    Completion then = next.thrown ? next : read_member(vm, next.value, "then");
-    if (!then.thrown && !is_callable(then.value))
-      then = throw_error("TypeError: " + then.value.to_string() + " is not a function");
-    if (then.thrown) {
-      finish_combinator(record, false, then.value);
-      return result;
-    }
-    set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
-    Value element = element_record(record, i);
-    Value fns[2] = {bind_promise_function(resolve_element, element),
-                    bind_promise_function(reject_element, mode == "allSettled" ? element : element_record(record, i))};
-    Completion invoked = call_function(vm, then.value, next.value, fns, 2);
-    if (invoked.thrown) {
-      finish_combinator(record, false, invoked.value);
-      return result;
-    }
-  }
-  count_down_combinator(record);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!combine_input(vm, self, resolve_fn, items[i], i, mode, record)) return result;
+  count_down_after_inputs(record);
   return result;
+}
+
+// Promise.allKeyed and Promise.allSettledKeyed (the TC39 await-dictionary
+// proposal, PerformPromiseAllKeyed): the input's own enumerable keys, strings
+// then symbols as [[OwnPropertyKeys]] gives them (a proxy's traps answer),
+// each value read, resolved and waited on in turn as in Promise.all; the
+// result is keyed_result over the keys taken. False when a step threw (the
+// error is in `error`).
+bool perform_keyed_combinator(Vm& vm, const Value& self, const Value& resolve_fn, const Value& input,
+                              std::string_view mode, const Value& record, Value& error) {
+  std::vector<std::string> all_keys;
+  if (Completion c = own_property_keys(input, all_keys); c.thrown) {
+    error = std::move(c.value);
+    return false;
+  }
+  Value keys = Value::new_array({});
+  Value slots = Value::new_array({});
+  set_property(record, "keys", keys);
+  set_property(record, "slots", slots);
+  set_property(record, "remaining", Value::number(1));
+  for (const std::string& key : all_keys) {
+    std::optional<OwnDescriptor> desc;
+    if (Completion c = get_own_property(input, key, desc); c.thrown) {
+      error = std::move(c.value);
+      return false;
+    }
+    if (!desc || !desc->enumerable) continue;
+    Completion value = read_member(vm, input, key);
+    if (value.thrown) {
+      error = std::move(value.value);
+      return false;
+    }
+    const size_t index = keys.array_data()->items.size();
+    keys.array_data()->items.push_back(Value::from_str(key));
+    slots.array_data()->items.emplace_back();
+    if (!combine_input(vm, self, resolve_fn, value.value, index, mode, record)) return true;
+  }
+  count_down_after_inputs(record);
+  return true;
 }
 
 // A combinator static: its argument's values by the iteration protocol
@@ -219,7 +295,7 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
                                            {"capResolve", cap.resolve},
                                            {"capReject", cap.reject}});
   auto rejected = [&](Value reason) {
-    finish_combinator(record, false, reason);
+    (void)finish_combinator(record, false, reason);
     return Completion::normal(cap.promise);
   };
   // ECMA-262 §27.2.4.1 steps 3-4 (GetPromiseResolve): read before iterating.
@@ -231,6 +307,41 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
   if (items.thrown) return rejected(std::move(items.error));
   (void)perform_combinator(*vm, self, resolve_fn.value, std::move(items.values), mode, record);
   return Completion::normal(cap.promise);
+}
+
+// Promise.allKeyed and allSettledKeyed: the capability and the
+// constructor's resolve as for Promise.all; an input that is no object
+// rejects with a TypeError, as does any abrupt step of the keyed walk.
+Completion run_keyed_combinator_static(const Value& self, const Value* args, size_t argc, std::string_view mode) {
+  const std::string name = mode == "all" ? "allKeyed" : "allSettledKeyed";
+  Vm* vm = current_vm();
+  if (!is_object_like(self) || !vm) return throw_error("TypeError: Promise." + name + " called on non-object");
+  PromiseCapability cap = new_promise_capability(*vm, self);
+  if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+  Value record = Value::object_from_pairs({{"result", cap.promise},
+                                           {"mode", Value::from_str(mode)},
+                                           {"done", Value::boolean(false)},
+                                           {"capResolve", cap.resolve},
+                                           {"capReject", cap.reject}});
+  Completion resolve_fn = read_member(*vm, self, "resolve");
+  if (!resolve_fn.thrown && !is_callable(resolve_fn.value))
+    resolve_fn = throw_error("TypeError: Promise resolve or reject function is not callable");
+  const Value& input = arg_at(args, argc, 0);
+  if (!resolve_fn.thrown && !is_object_like(input))
+    resolve_fn = throw_error("TypeError: Promise." + name + " requires an object, got " + input.to_string());
+  Value error;
+  if (resolve_fn.thrown) error = std::move(resolve_fn.value);
+  else if (perform_keyed_combinator(*vm, self, resolve_fn.value, input, mode, record, error))
+    return Completion::normal(cap.promise);
+  (void)finish_combinator(record, false, error);
+  return Completion::normal(cap.promise);
+}
+
+Completion promise_all_keyed(const Value& self, const Value* args, size_t argc) {
+  return run_keyed_combinator_static(self, args, argc, "all");
+}
+Completion promise_all_settled_keyed(const Value& self, const Value* args, size_t argc) {
+  return run_keyed_combinator_static(self, args, argc, "allSettled");
 }
 
 Completion promise_all(const Value& self, const Value* args, size_t argc) {
@@ -284,6 +395,8 @@ NativeFn promise_combinator_static(std::string_view name) {
   if (name == "allSettled") return promise_all_settled;
   if (name == "race") return promise_race;
   if (name == "any") return promise_any;
+  if (name == "allKeyed") return promise_all_keyed;
+  if (name == "allSettledKeyed") return promise_all_settled_keyed;
   return nullptr;
 }
 

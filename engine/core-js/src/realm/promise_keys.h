@@ -18,7 +18,7 @@ template <class Word>
 // Whether a key is the given text. Inlined where the text is a literal, so
 // its length is known and the comparison is a few word loads (the last one
 // overlapping) rather than a library call.
-[[gnu::always_inline]] inline bool key_is(const std::string& key, std::string_view text) {
+[[gnu::always_inline]] inline bool key_is(std::string_view key, std::string_view text) {
   size_t n = text.size();
   if (key.size() != n) return false;
   const char* k = key.data();
@@ -32,6 +32,9 @@ template <class Word>
     return key_word_at<uint32_t>(k) == key_word_at<uint32_t>(t) &&
            key_word_at<uint32_t>(k + n - 4) == key_word_at<uint32_t>(t + n - 4);
   return std::memcmp(k, t, n) == 0;
+}
+[[gnu::always_inline]] inline bool key_is(const std::string& key, std::string_view text) {
+  return key_is(std::string_view(key), text);
 }
 
 }  // namespace js

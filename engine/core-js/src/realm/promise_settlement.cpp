@@ -221,12 +221,33 @@ Completion rethrow_native(const Value&, const Value* args, size_t argc) {
 }
 
 Value new_promise(int state, Value v) {
+  const auto s = state == 1 ? PromiseRecord::Fulfilled : state == 2 ? PromiseRecord::Rejected : PromiseRecord::Pending;
+  // A promise a finished job let go is reused: nothing can tell it from a
+  // new one (keep_spare_promise).
+  if (Vm* vm = current_vm(); vm && !vm->spare_promises.empty()) {
+    Value promise = std::move(vm->spare_promises.back());
+    vm->spare_promises.pop_back();
+    PromiseRecord& r = *promise.props()->promise;
+    r.state = s;
+    r.result = std::move(v);
+    return promise;
+  }
   Value promise = Value::new_object();
   auto* r = new PromiseRecord;
-  r->state = state == 1 ? PromiseRecord::Fulfilled : state == 2 ? PromiseRecord::Rejected : PromiseRecord::Pending;
+  r->state = s;
   r->result = std::move(v);
   promise.props()->promise = r;
   return promise;
+}
+
+bool keep_spare_promise(Vm& vm, Value& promise) {
+  static constexpr size_t kSparePromises = 64;
+  if (vm.spare_promises.size() >= kSparePromises || !is_sole_held_fresh_promise(promise)) return false;
+  PromiseRecord& r = *promise.props()->promise;
+  if (r.state != PromiseRecord::Pending || r.adopting || r.has_first || !r.more.empty()) return false;
+  r.result = Value();
+  vm.spare_promises.push_back(std::move(promise));
+  return true;
 }
 
 void make_promise_in(const Value& object) {

@@ -265,10 +265,10 @@ bool species_is_engine_promise(Vm& vm, const Value& promise) {
 // The position of a prototype key the shape keeps, or kAbsent.
 uint32_t shape_position(const PromiseShape& s, std::string_view name) {
   switch (name.size()) {
-    case 4: return name == "then" ? s.then_at : PromiseShape::kAbsent;
-    case 5: return name == "catch" ? s.catch_at : PromiseShape::kAbsent;
-    case 7: return name == "finally" ? s.finally_at : PromiseShape::kAbsent;
-    case 11: return name == "constructor" ? s.constructor_at : PromiseShape::kAbsent;
+    case 4: return key_is(name, "then") ? s.then_at : PromiseShape::kAbsent;
+    case 5: return key_is(name, "catch") ? s.catch_at : PromiseShape::kAbsent;
+    case 7: return key_is(name, "finally") ? s.finally_at : PromiseShape::kAbsent;
+    case 11: return key_is(name, "constructor") ? s.constructor_at : PromiseShape::kAbsent;
     default: return PromiseShape::kAbsent;
   }
 }
@@ -329,9 +329,35 @@ Completion then_with_species(const Value& self, const Value& on_fulfilled, const
   return Completion::normal(cap.promise);
 }
 
+// then on a settled promise of the engine's species that only the call's
+// receiver holds (`Promise.resolve(v).then(f)`): nothing can see that
+// promise again once the call returns, so it becomes the then's own pending
+// result, and the reaction job takes the settled value out of it. Script
+// sees a new pending promise, as from promise_then.
+bool then_in_place(const Value& self, const Value& on_fulfilled, const Value& on_rejected, Vm& vm) {
+  if (!is_sole_held_fresh_promise(self)) return false;
+  PromiseRecord& r = *promise_record(self);
+  if (r.state == PromiseRecord::Pending) return false;
+  const bool fulfilled = r.state == PromiseRecord::Fulfilled;
+  Value handler = fulfilled ? on_fulfilled : on_rejected;
+  if (!fulfilled && !is_callable(handler)) handler = shared_native(default_reject_handler);
+  Value value = std::move(r.result);
+  r.result = Value();
+  r.state = PromiseRecord::Pending;
+  queue_reaction_job(vm, std::move(handler), std::move(value), self);
+  return true;
+}
+
 Completion method_then(const Value& self, const Value* args, size_t argc) {
   if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.then called on incompatible receiver");
-  return then_with_species(self, arg_at(args, argc, 0), arg_at(args, argc, 1));
+  const Value& on_fulfilled = arg_at(args, argc, 0);
+  const Value& on_rejected = arg_at(args, argc, 1);
+  // The engine's own species needs no capability: the common then.
+  if (Vm* vm = current_vm(); vm && species_is_engine_promise(*vm, self)) [[likely]] {
+    if (then_in_place(self, on_fulfilled, on_rejected, *vm)) return Completion::normal(self);
+    return Completion::normal(promise_then(self, on_fulfilled, on_rejected));
+  }
+  return then_with_species(self, on_fulfilled, on_rejected);
 }
 // ECMA-262 §27.2.5.1: catch is Invoke(this, "then", undefined, onRejected)
 // on any object.
@@ -419,6 +445,8 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"allSettled", Value::new_native(promise_combinator_static("allSettled"))},
       {"race", Value::new_native(promise_combinator_static("race"))},
       {"any", Value::new_native(promise_combinator_static("any"))},
+      {"allKeyed", Value::new_native(promise_combinator_static("allKeyed"))},
+      {"allSettledKeyed", Value::new_native(promise_combinator_static("allSettledKeyed"))},
       {"withResolvers", Value::new_native(promise_with_resolvers)},
       {"try", Value::new_native(promise_try)},
       {"__construct__", Value::new_native(promise_construct)},
@@ -430,6 +458,8 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"__nonenum_allSettled", Value::boolean(true)},
       {"__nonenum_race", Value::boolean(true)},
       {"__nonenum_any", Value::boolean(true)},
+      {"__nonenum_allKeyed", Value::boolean(true)},
+      {"__nonenum_allSettledKeyed", Value::boolean(true)},
       {"__nonenum_withResolvers", Value::boolean(true)},
       {"__nonenum_try", Value::boolean(true)},
       {"__nonenum_prototype", Value::boolean(true)},
