@@ -20,10 +20,11 @@ expect_fail "fonts takes one file" "$CLI" fonts a b
 expect_fail "fonts of a missing file" "$CLI" fonts "$dir/none.css"
 
 if [ -f /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf ]; then
-  expect_out "Arial is Liberation Sans, kerned" "82.39844 14.484375 3
-59.265625 14.484375 3
-0 14.484375 3" "$CLI" measure --family Arial --size 16 "Hello World" AVATAR ""
-  expect_out "lines of standard input" "25.820312 17.822266 4" \
+  # Ascent and descent are whole pixels, as browsers round a font's line metrics.
+  expect_out "Arial is Liberation Sans, kerned" "82.39844 14 3
+59.265625 14 3
+0 14 3" "$CLI" measure --family Arial --size 16 "Hello World" AVATAR ""
+  expect_out "lines of standard input" "25.820312 18 4" \
     sh -c "echo 'To.' | '$CLI' measure --family 'Times New Roman' --size 20"
 fi
 got=$("$CLI" measure --css "$dir/web.css" --family Georgia --size 16 eo | cut -d' ' -f1)
