@@ -317,33 +317,36 @@ Completion map_set(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(self);
 }
 
-// Map.prototype.getOrInsert (TC39 "upsert"): the stored value, else `value`
-// stored under the key and returned.
-Completion map_get_or_insert(const Value& self, const Value* args, size_t argc) {
-  JS_COLLECTION_STORE(store, self, kMapSlot, "getOrInsert");
+// Map.prototype.getOrInsert and getOrInsertComputed (TC39 "upsert"), and
+// WeakMap's, which check the key first: the stored value, else `value` (or
+// what the callback gives) stored under the key and returned. The callback
+// runs only for a missing key, with the key as −0 normalised; the map may
+// change while it runs, so its result is stored by a fresh lookup (an entry it
+// added is overwritten).
+Completion get_or_insert(const Value& self, const Value* args, size_t argc, std::string_view slot, bool computed) {
+  JS_COLLECTION_STORE(store, self, slot, computed ? "getOrInsertComputed" : "getOrInsert");
+  Value key = normalized_key(arg_at(args, argc, 0));
+  if (slot == kWeakMapSlot && !is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
+  const Value& fn = arg_at(args, argc, 1);
+  Vm* vm = current_vm();
+  if (computed && (!vm || !is_callable(fn))) return throw_error("TypeError: " + fn.to_string() + " is not a function");
   ArrayData& data = *store->array_data();
-  const Value& key = arg_at(args, argc, 0);
   if (std::optional<size_t> at = find_key(data, key, true)) return Completion::normal(pair_element(data.items[*at], 1));
-  Value value = arg_at(args, argc, 1);
+  Value value = fn;
+  if (computed) {
+    Completion made = call_function(*vm, fn, Value(), &key, 1);
+    if (made.thrown) return made;
+    value = std::move(made.value);
+  }
   map_put(data, key, value);
   return Completion::normal(value);
 }
 
-// Map.prototype.getOrInsertComputed: the callback runs only for a missing
-// key, with the key as −0 normalised; the map may change while it runs, so
-// its result is stored by a fresh lookup (an entry it added is overwritten).
+Completion map_get_or_insert(const Value& self, const Value* args, size_t argc) {
+  return get_or_insert(self, args, argc, kMapSlot, false);
+}
 Completion map_get_or_insert_computed(const Value& self, const Value* args, size_t argc) {
-  JS_COLLECTION_STORE(store, self, kMapSlot, "getOrInsertComputed");
-  const Value& fn = arg_at(args, argc, 1);
-  Vm* vm = current_vm();
-  if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
-  ArrayData& data = *store->array_data();
-  Value key = normalized_key(arg_at(args, argc, 0));
-  if (std::optional<size_t> at = find_key(data, key, true)) return Completion::normal(pair_element(data.items[*at], 1));
-  Completion made = call_function(*vm, fn, Value(), &key, 1);
-  if (made.thrown) return made;
-  map_put(data, key, made.value);
-  return Completion::normal(made.value);
+  return get_or_insert(self, args, argc, kMapSlot, true);
 }
 
 Completion collection_has(const Value& self, const Value* args, size_t argc, std::string_view slot) {
@@ -392,32 +395,11 @@ Completion weak_map_set(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(self);
 }
 
-// WeakMap.prototype.getOrInsert and getOrInsertComputed (TC39 "upsert"), as
-// Map's, with the key checked first.
 Completion weak_map_get_or_insert(const Value& self, const Value* args, size_t argc) {
-  JS_COLLECTION_STORE(store, self, kWeakMapSlot, "getOrInsert");
-  const Value& key = arg_at(args, argc, 0);
-  if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
-  ArrayData& data = *store->array_data();
-  if (std::optional<size_t> at = find_key(data, key, true)) return Completion::normal(pair_element(data.items[*at], 1));
-  Value value = arg_at(args, argc, 1);
-  map_put(data, key, value);
-  return Completion::normal(value);
+  return get_or_insert(self, args, argc, kWeakMapSlot, false);
 }
-
 Completion weak_map_get_or_insert_computed(const Value& self, const Value* args, size_t argc) {
-  JS_COLLECTION_STORE(store, self, kWeakMapSlot, "getOrInsertComputed");
-  const Value& key = arg_at(args, argc, 0);
-  if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
-  const Value& fn = arg_at(args, argc, 1);
-  Vm* vm = current_vm();
-  if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
-  ArrayData& data = *store->array_data();
-  if (std::optional<size_t> at = find_key(data, key, true)) return Completion::normal(pair_element(data.items[*at], 1));
-  Completion made = call_function(*vm, fn, Value(), &key, 1);
-  if (made.thrown) return made;
-  map_put(data, key, made.value);
-  return Completion::normal(made.value);
+  return get_or_insert(self, args, argc, kWeakMapSlot, true);
 }
 
 Completion weak_map_has(const Value& self, const Value* args, size_t argc) {
