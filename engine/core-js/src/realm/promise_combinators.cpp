@@ -269,6 +269,16 @@ bool perform_keyed_combinator(Vm& vm, const Value& self, const Value& resolve_fn
   return true;
 }
 
+// A combinator's bookkeeping: its result promise, mode, done flag and the
+// capability's functions.
+Value combinator_record(const PromiseCapability& cap, std::string_view mode) {
+  return Value::object_from_pairs({{"result", cap.promise},
+                                   {"mode", Value::from_str(mode)},
+                                   {"done", Value::boolean(false)},
+                                   {"capResolve", cap.resolve},
+                                   {"capReject", cap.reject}});
+}
+
 // A combinator static: its argument's values by the iteration protocol
 // (ECMA-262 §27.2.4.1.1 GetPromiseResolve and the iterator steps), so a Set
 // or a generator is waited on element by element. A value that cannot be
@@ -289,11 +299,7 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
   // ECMA-262 §27.2.1.5: the result comes from the receiver as a constructor.
   PromiseCapability cap = new_promise_capability(*vm, self);
   if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
-  Value record = Value::object_from_pairs({{"result", cap.promise},
-                                           {"mode", Value::from_str(mode)},
-                                           {"done", Value::boolean(false)},
-                                           {"capResolve", cap.resolve},
-                                           {"capReject", cap.reject}});
+  Value record = combinator_record(cap, mode);
   auto rejected = [&](Value reason) {
     (void)finish_combinator(record, false, reason);
     return Completion::normal(cap.promise);
@@ -318,11 +324,7 @@ Completion run_keyed_combinator_static(const Value& self, const Value* args, siz
   if (!is_object_like(self) || !vm) return throw_error("TypeError: Promise." + name + " called on non-object");
   PromiseCapability cap = new_promise_capability(*vm, self);
   if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
-  Value record = Value::object_from_pairs({{"result", cap.promise},
-                                           {"mode", Value::from_str(mode)},
-                                           {"done", Value::boolean(false)},
-                                           {"capResolve", cap.resolve},
-                                           {"capReject", cap.reject}});
+  Value record = combinator_record(cap, mode);
   Completion resolve_fn = read_member(*vm, self, "resolve");
   if (!resolve_fn.thrown && !is_callable(resolve_fn.value))
     resolve_fn = throw_error("TypeError: Promise resolve or reject function is not callable");
