@@ -92,4 +92,31 @@ describe('the chrome', () => {
     expect(img.getAttribute('src')).toBe('data:image/png;base64,iVBORw0KGgo=');
     expect(img.style.height).toBe('64px');
   });
+
+  it('loads what is in the field when Enter comes before the suggestions have caught up', async () => {
+    const input = container.querySelector('[data-role="address"]');
+    const type = (text) =>
+      act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, text);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'l', ctrlKey: true, bubbles: true }));
+    });
+    // The list is made for the first letters, then the rest is typed and Enter pressed at once.
+    await type('http://example.test/pa');
+    const list = () => document.querySelector('[data-role="suggestions"]');
+    for (let waited = 0; list() === null && waited < 10000; waited += 50) {
+      await act(async () => new Promise((r) => setTimeout(r, 50)));
+    }
+    expect(list()).not.toBeNull();
+    await type('http://example.test/page?q=1');
+    await act(async () => {
+      input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    await flush();
+    // The tab's web view is made, or sent on when an earlier test made it.
+    const loads = calls.filter((c) => c.cmd === 'create_tab' || c.cmd === 'navigate_tab');
+    expect(loads.at(-1)?.args.url).toBe('https://example.test/page?q=1');
+  });
 });

@@ -38,6 +38,20 @@ const settingsNow = () => {
 
 const noRows = () => [];
 
+// The rows a text gets from what the chrome holds itself: the text's own row
+// first, then matching tabs and bookmarks.
+function localRows(text) {
+  const s = browserStore.getState();
+  return localSuggestions({
+    text,
+    settings: settingsNow(),
+    tabs: s.tabs,
+    tabOrder: s.tabOrder,
+    activeTabId: s.activeTabId,
+    bookmarks: bookmarksStore.getState().items,
+  });
+}
+
 // The star's action: the active page's bookmark added or removed.
 export function toggleActiveBookmark() {
   const s = browserStore.getState();
@@ -107,6 +121,8 @@ export default function Omnibox() {
   const input = useRef(null);
   const container = useRef(null);
   const generation = useRef(0);
+  // The text the shown list was made for.
+  const listText = useRef(null);
   const blurTimer = useRef(null);
   const selectOnFocus = useRef(false);
   const [text, setText] = useState(idleText);
@@ -135,15 +151,7 @@ export default function Omnibox() {
     const timer = setTimeout(async () => {
       generation.current += 1;
       const mine = generation.current;
-      const s = browserStore.getState();
-      const { list, final } = localSuggestions({
-        text,
-        settings: settingsNow(),
-        tabs: s.tabs,
-        tabOrder: s.tabOrder,
-        activeTabId: s.activeTabId,
-        bookmarks: bookmarksStore.getState().items,
-      });
+      const { list, final } = localRows(text);
       let next = list;
       if (!final && isDesktopShell()) {
         const rows = await askShell(text.trim());
@@ -151,6 +159,7 @@ export default function Omnibox() {
         next = withShellRows(list, text, rows);
       }
       if (mine !== generation.current) return;
+      listText.current = text;
       setSuggestions(next);
       setSelected(0);
     }, SUGGEST_DELAY_MS);
@@ -176,6 +185,7 @@ export default function Omnibox() {
   const reset = useCallback(() => {
     generation.current += 1;
     setText(idleText());
+    listText.current = null;
     setSuggestions([]);
     input.current?.blur();
   }, []);
@@ -193,6 +203,7 @@ export default function Omnibox() {
 
   const finish = () => {
     generation.current += 1;
+    listText.current = null;
     setSuggestions([]);
     input.current?.blur();
   };
@@ -230,20 +241,30 @@ export default function Omnibox() {
     finish();
   };
 
+  // The row Enter (or Tab) takes: the selected one while the list is the one
+  // made for the text in the field. The list follows typing 80 ms late, and the
+  // shell's rows later still on a busy machine; a list made for an earlier text
+  // would send the tab to a prefix of what was typed, so the text's own first
+  // row is made on the spot instead, as the list would have it.
+  const rowForKey = (typed) => {
+    if (listText.current === typed) return suggestions[selected] ?? null;
+    return localRows(typed).list[0] ?? null;
+  };
+
   const onKeyDown = (e) => {
     if (e.key === 'Enter') {
       e.preventDefault();
-      accept(suggestions[selected] ?? null, e.currentTarget.value);
+      accept(rowForKey(e.currentTarget.value), e.currentTarget.value);
     } else if (e.key === 'ArrowDown') {
       e.preventDefault();
       setSelected((i) => Math.min(i + 1, Math.max(0, suggestions.length - 1)));
     } else if (e.key === 'ArrowUp') {
       e.preventDefault();
       setSelected((i) => Math.max(i - 1, 0));
-    } else if (e.key === 'Tab' && !e.shiftKey && suggestions[selected]?.kind === 'shortcut') {
+    } else if (e.key === 'Tab' && !e.shiftKey && rowForKey(e.currentTarget.value)?.kind === 'shortcut') {
       // Tab completes a highlighted "@" or "!" shortcut in place.
       e.preventDefault();
-      accept(suggestions[selected], e.currentTarget.value);
+      accept(rowForKey(e.currentTarget.value), e.currentTarget.value);
     } else if (e.key === 'Escape') {
       e.preventDefault();
       reset();
