@@ -49,6 +49,10 @@ const CHROME_CONFIG = {
   test: {
     environment: 'happy-dom',
     include: ['tests/**/*.test.{js,jsx}'],
+    // A test that takes half a second alone can take ten beside a full parallel
+    // test run; the default five seconds then fails tests that are only slow.
+    testTimeout: 30000,
+    hookTimeout: 30000,
   },
 };
 

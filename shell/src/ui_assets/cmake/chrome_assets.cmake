@@ -58,7 +58,8 @@ endif()
 # They run none of our native code, so the sanitizer build leaves them to the
 # plain one.
 if(OMBRIX_TESTS AND NOT OMBRIX_SANITIZE)
-  add_test(NAME chrome_ui COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vitest/vitest.mjs run --reporter=dot
+  add_test(NAME chrome_ui COMMAND ${OMBRIX_NODE} --import ${OMBRIX_UI_DIR}/test/node-compat.mjs
+    ${OMBRIX_UI_DIR}/node_modules/vitest/vitest.mjs run --reporter=dot
     WORKING_DIRECTORY ${OMBRIX_UI_DIR})
   # The pure functions' module as Node imports it from dist-lib/.
   add_test(NAME chrome_dist_lib COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/test/dist-lib-check.mjs)
