@@ -137,6 +137,56 @@ TEST(MemberCache, InheritedReadsAndWritesFollowTheChainAsItChanges) {
   });
 }
 
+// What a script gives a built-in prototype (a setter, a getter alone, a
+// read-only value) takes or refuses the writes of every value that inherits
+// from it (ECMA-262 §10.1.9.2), as node answers.
+TEST(MemberWrite, InheritedAccessorsAndMarksOfBuiltInPrototypesAnswerWrites) {
+  expect_outcomes({
+      // A setter on Object.prototype takes the writes to objects, constructed ones, arrays and functions.
+      {"var log = []; Object.defineProperty(Object.prototype, 's', {set(v) { log.push(typeof this + v); "
+       "}, configurable: true}); function F() { this.s = 1; } new F(); var o = {}; o.s = 2; var a = []; "
+       "a.s = 3; var f = function() {}; f.s = 4; "
+       "[log.join(), [o, a, f].map(x => x.hasOwnProperty('s')).join()].join('|')",
+       "object1,object2,object3,function4|false,false,false"},
+      // A getter alone there refuses the write, and strict code hears it.
+      {"Object.defineProperty(Object.prototype, 'g', {get() { return 'got'; }, configurable: true}); "
+       "var o = {}; o.g = 1; var r = [o.g, o.hasOwnProperty('g')]; try { (function() { 'use strict'; "
+       "o.g = 2; })(); r.push('no throw'); } catch (e) { r.push(e instanceof TypeError); } r.join()",
+       "got,false,true"},
+      // So does a read-only value there: a constructor's own write of the name is refused too.
+      {"Object.defineProperty(Object.prototype, 'inheritsFrom', {value: 'proto'}); "
+       "function C() { this.inheritsFrom = 'own'; } var c = new C(), o = {}; o.inheritsFrom = 1; "
+       "[c.inheritsFrom, o.inheritsFrom, c.hasOwnProperty('inheritsFrom')].join()",
+       "proto,proto,false"},
+      // Array.prototype's setter takes an array's write, not a plain object's.
+      {"var log = []; "
+       "Object.defineProperty(Array.prototype, 'p', {set(v) { log.push(Array.isArray(this) + ':' + v); "
+       "}, get() { return 'ap'; }, configurable: true}); var a = []; a.p = 1; var o = {}; o.p = 2; "
+       "[log.join(), a.p, o.p, a.hasOwnProperty('p')].join('|')",
+       "true:1|ap|2|false"},
+      // Function.prototype's setter takes a function's write.
+      {"var log = []; Object.defineProperty(Function.prototype, 'q', {set(v) { log.push(v); "
+       "}, configurable: true}); function f() {} f.q = 1; var o = {}; o.q = 2; "
+       "[log.join(), f.hasOwnProperty('q'), o.q].join('|')",
+       "1|false|2"},
+      // A chain cut off at null never reaches Object.prototype's setter.
+      {"var log = []; Object.defineProperty(Object.prototype, 'n', {set(v) { log.push(v); "
+       "}, configurable: true}); var bare = Object.create(null); bare.n = 1; var low = Object.create(bare); "
+       "low.n = 2; [log.length, bare.n, low.n, Object.prototype.hasOwnProperty.call(low, 'n')].join()",
+       "0,1,2,true"},
+      // The accessor deleted and another defined: each write follows what Object.prototype holds now.
+      {"var log = []; Object.defineProperty(Object.prototype, 'w', {set(v) { log.push(v); "
+       "}, configurable: true}); function wr(o, v) { o.w = v; } wr({}, 1); delete Object.prototype.w; "
+       "var o = {}; wr(o, 2); Object.prototype.__defineSetter__('w', function(v) { log.push('again' + v); "
+       "}); var p = {}; wr(p, 3); [log.join(), o.w, p.hasOwnProperty('w')].join('|')",
+       "1,again3|2|false"},
+      // A frozen Object.prototype keeps its values; a new name still lands on the object.
+      {"Object.prototype.mine = 1; Object.freeze(Object.prototype); var o = {}; o.mine = 2; o.fresh = 3; "
+       "[o.mine, o.fresh].join()",
+       "1,3"},
+  });
+}
+
 // The key summary of a list may only ever say "absent" of a key the list
 // lacks: every way entries arrive keeps each present key's bit set.
 TEST(PropEntries, EveryPresentKeyIsPossiblyHeldAfterEachChange) {

@@ -198,6 +198,36 @@ struct Vm {
     }
   };
   PromiseShape promise_shape;
+  // What writes last found of the prototypes of Object, Array and Function
+  // (interp/member_access.cpp), which a script may give a setter, a getter
+  // or a read-only mark that a write to any object, array or function must
+  // then honour: one bit of 64 for each name the prototype has an accessor
+  // or a read-only mark for (every bit once it is frozen). Trusted while the global map's
+  // generation, the global's value and the prototype's key changes are as
+  // they were; both cells are pinned meanwhile.
+  struct PrototypeWatch {
+    uint64_t generation = 0;  // 0: nothing seen
+    const Value* global = nullptr;
+    HeapCell* ctor = nullptr;
+    HeapCell* proto = nullptr;
+    uint64_t ctor_bits = 0;
+    const PropList* list = nullptr;
+    uint32_t proto_keys = 0;
+    uint64_t taken_names = 0;
+    PrototypeWatch() = default;
+    PrototypeWatch(const PrototypeWatch&) = delete;
+    PrototypeWatch& operator=(const PrototypeWatch&) = delete;
+    ~PrototypeWatch() { forget(); }
+    void forget() {
+      if (ctor) unpin_heap_cell(ctor);
+      if (proto) unpin_heap_cell(proto);
+      ctor = proto = nullptr;
+      list = nullptr;
+      generation = 0;
+    }
+  };
+  enum class WatchedPrototype : uint8_t { Object, Array, Function };
+  PrototypeWatch prototype_watch[3];
   // Pending promises without reactions that only a finished job held, reset
   // and kept for the next new_promise (loop/job_queue.cpp): a promise a
   // reaction settles is then made and let go without the allocator.

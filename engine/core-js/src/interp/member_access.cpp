@@ -394,40 +394,155 @@ struct BuiltinMember {
   Value data, getter;
 };
 
+// The "prototype" Object of a constructor bound as a global, if it has one.
+std::optional<Value> prototype_of_constructor(const Value* ctor) {
+  if (!ctor || !(ctor->is_object() || ctor->is_function())) return std::nullopt;
+  std::optional<Value> proto = get_own(*ctor, "prototype");
+  if (!proto || !proto->is_object()) return std::nullopt;
+  return proto;
+}
+
 // What the "prototype" Object of a constructor bound as a global holds for
 // the name: its own data value, else a getter a script defined there.
-bool builtin_prototype_level(const Value* ctor, std::string_view name, BuiltinMember& found) {
-  if (!ctor || !(ctor->is_object() || ctor->is_function())) return false;
-  std::optional<Value> proto = get_own(*ctor, "prototype");
-  if (!proto || !proto->is_object()) return false;
-  if (std::optional<Value> v = get_own(*proto, name); v && !v->is_undefined()) {
+bool prototype_level_member(const Value& proto, std::string_view name, BuiltinMember& found) {
+  if (std::optional<Value> v = get_own(proto, name); v && !v->is_undefined()) {
     found.data = std::move(*v);
     return true;
   }
-  if (!proto->props()->accessor_listed) return false;
-  if (const Value* g = find_prefixed(*proto, "__get_", name); g && is_accessor_callable(*g)) {
+  if (!proto.props()->accessor_listed) return false;
+  if (const Value* g = find_prefixed(proto, "__get_", name); g && is_accessor_callable(*g)) {
     found.getter = *g;
     return true;
   }
   return false;
 }
 
-BuiltinMember builtin_prototype_member(Vm& vm, const Value& object, std::string_view name) {
-  BuiltinMember found;
-  auto visit = [&](std::string_view owner) {
-    auto c = vm.globals.find(owner);
-    return builtin_prototype_level(c == vm.globals.end() ? nullptr : &c->second, name, found);
+bool builtin_prototype_level(const Value* ctor, std::string_view name, BuiltinMember& found) {
+  std::optional<Value> proto = prototype_of_constructor(ctor);
+  return proto && prototype_level_member(*proto, name, found);
+}
+
+// Visits the built-in prototypes a value inherits from after its own chain,
+// nearest first, until `level` (given each prototype Object) answers true:
+// its kind's, an error's class's and Error's, then Object's unless the chain
+// ends at null or a list on it holds the name.
+template <class Level>
+void visit_builtin_prototypes(Vm& vm, const Value& object, std::string_view name, Level&& level) {
+  auto visit = [&](const Value* ctor) {
+    std::optional<Value> proto = prototype_of_constructor(ctor);
+    return proto && level(*proto);
   };
-  if (const char* owner = kind_prototype_owner(object); owner && visit(owner)) return found;
+  auto visit_global = [&](std::string_view owner) {
+    auto c = vm.globals.find(owner);
+    return visit(c == vm.globals.end() ? nullptr : &c->second);
+  };
+  if (const char* owner = kind_prototype_owner(object); owner && visit_global(owner)) return;
   if (object.is_object()) {
     // The error's name stays alive in this copy while its prototypes are read.
     if (std::optional<Value> err = get_own(object, "__errname__"); err && err->is_str()) {
-      if (visit(err->str()) || (err->str() != "Error" && visit("Error"))) return found;
+      if (visit_global(err->str()) || (err->str() != "Error" && visit_global("Error"))) return;
     }
-    if (!reaches_object_prototype(object, name)) return found;
+    if (!reaches_object_prototype(object, name)) return;
   }
-  builtin_prototype_level(vm.globals.object_constructor_entry(), name, found);
+  visit(vm.globals.object_constructor_entry());
+}
+
+BuiltinMember builtin_prototype_member(Vm& vm, const Value& object, std::string_view name) {
+  BuiltinMember found;
+  visit_builtin_prototypes(vm, object, name, [&](const Value& proto) { return prototype_level_member(proto, name, found); });
   return found;
+}
+
+// What the built-in prototypes after a value's own chain make of a write of
+// the name (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor, steps 2-3, on
+// the levels the engine keeps apart from the chain): a setter a script
+// defined there runs with the value as its receiver; a getter alone, or a
+// read-only data property, refuses the write. None when the write goes on to
+// the value itself.
+std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, std::string_view name, const Value& v,
+                                                  bool strict) {
+  std::optional<Completion> out;
+  const uint64_t accessor_bits =
+      PropEntries::prefixed_key_bit("__get_", name) | PropEntries::prefixed_key_bit("__set_", name);
+  visit_builtin_prototypes(vm, object, name, [&](const Value& proto) {
+    const PropList& p = *proto.props();
+    if (p.accessor_listed && p.entries.may_hold_bit(accessor_bits)) {
+      if (const Value* set = find_prefixed(proto, "__set_", name); set && is_accessor_callable(*set)) {
+        Value setter = *set;
+        Completion r = call_function(vm, setter, object, &v, 1);
+        out = r.thrown ? r : Completion::normal(v);
+        return true;
+      }
+      if (find_prefixed(proto, "__get_", name)) {
+        out = refused_write(strict, Refusal::GetterOnly, name, v);
+        return true;
+      }
+    }
+    if (!p.entries.may_hold(name)) return false;
+    PropertyScan s = scan_property(p, name);
+    if (!s.data_at) return false;
+    if (p.write_marks && !s.writable()) out = refused_write(strict, Refusal::ReadOnly, name, v);
+    return true;
+  });
+  return out;
+}
+
+// What a watched prototype holds, learnt afresh (see Vm::PrototypeWatch);
+// nothing is kept when its global is unbound or has no prototype Object.
+[[gnu::noinline]] void learn_prototype_watch(Vm& vm, Vm::PrototypeWatch& w, Vm::WatchedPrototype which) {
+  w.forget();
+  static constexpr std::string_view kOwners[] = {"Object", "Array", "Function"};
+  const Value* global = nullptr;
+  if (which == Vm::WatchedPrototype::Object) {
+    global = vm.globals.object_constructor_entry();
+  } else {
+    auto it = vm.globals.find(kOwners[static_cast<size_t>(which)]);
+    if (it != vm.globals.end()) global = &it->second;
+  }
+  std::optional<Value> proto = prototype_of_constructor(global);
+  if (!proto || !global->is_heap()) return;
+  w.global = global;
+  w.ctor_bits = global->bits();
+  w.ctor = global->cell();
+  w.proto = proto->cell();
+  pin_heap_cell(w.ctor);
+  pin_heap_cell(w.proto);
+  w.list = proto->props();
+  w.proto_keys = w.list->entries.key_changes();
+  w.taken_names = 0;
+  const std::string proto_key = script_key("__proto__");
+  {
+    ReadBorrow reading(w.list->borrow);
+    for (const auto& entry : w.list->entries) {
+      std::string_view key = entry.first;
+      // Object.prototype's own __proto__ accessor takes no other name's write.
+      if (key.starts_with("__get_") || key.starts_with("__set_")) {
+        if (key.substr(6) != proto_key) w.taken_names |= PropEntries::key_bit(key.substr(6));
+      }
+      else if (key.starts_with("__nonwritable_")) w.taken_names |= PropEntries::key_bit(key.substr(14));
+      else if (key == "__frozen__") w.taken_names = ~uint64_t{0};
+    }
+  }
+  w.generation = vm.globals.generation();
+}
+
+// Whether the realm's Object, Array or Function prototype may hold a setter,
+// a getter or a read-only mark for the name, so that a write past its
+// holder's own chain must ask it (builtin_prototype_write). A few compares
+// while nothing moved.
+[[gnu::always_inline]] inline bool prototype_may_take_write(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
+  Vm::PrototypeWatch& w = vm.prototype_watch[static_cast<size_t>(which)];
+  if (!(w.generation == vm.globals.generation() && w.global->bits() == w.ctor_bits &&
+        w.list->entries.key_changes() == w.proto_keys)) [[unlikely]]
+    learn_prototype_watch(vm, w, which);
+  return w.taken_names != 0 && w.list && (w.taken_names & PropEntries::key_bit(name)) != 0;
+}
+
+// Whether an Object inherits from a built-in prototype before Object's: a
+// primitive's wrapper, an error, a callable object.
+bool may_inherit_a_kind_prototype(const Value& object) {
+  const PropEntries& e = object.props()->entries;
+  return e.may_be_callable() || e.may_hold("__primitive__") || e.may_hold("__errname__");
 }
 
 // Whether an Object is the realm's global object, whose bindings are its
@@ -639,14 +754,25 @@ bool plain_write(Vm& vm, const Value& object, std::string_view name, const Value
     fill_member_cache(vm, ic_at, *own.at);
     return true;
   }
+  const PropList* last = &p;
   const Value* level = own.next;
+  bool held = false;
   for (int depth = 0; level && depth < 64; ++depth) {
     const PropList& lp = *level->props();
     if (lp.accessor_listed || lp.write_marks) return false;
     PlainLevel found = scan_plain_level(lp, name);
-    if (found.at) break;
+    if (found.at) {
+      held = true;
+      break;
+    }
+    last = &lp;
     level = found.next;
   }
+  // Past the chain's last list comes Object.prototype, which may hold a
+  // setter, a getter or a read-only mark a script gave it.
+  if (!held && chain_end_of(*last) == PlainRead::End::Implicit &&
+      prototype_may_take_write(vm, Vm::WatchedPrototype::Object, name))
+    return false;
   append_property(object, name, v);
   fill_member_cache(vm, ic_at, p.entries.size() - 1);
   return true;
@@ -686,6 +812,7 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
     if (is_html_collection(*object.props()) && own_descriptor_of(object, name))
       return refused_write(strict, Refusal::ReadOnly, name, v);
     auto next = get_prototype(object);
+    bool held = false;
     for (int depth = 0; next && depth < 64; ++depth) {
       Value cur = std::move(*next);
       if (const Value* s = find_prefixed(cur, "__set_", name); s && is_accessor_callable(*s)) {
@@ -709,9 +836,14 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
       }
       // So does an inherited getter without a setter (step 3.e).
       if (find_prefixed(cur, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
-      if (has_own(cur, name)) break;
+      if (has_own(cur, name)) {
+        held = true;
+        break;
+      }
       next = get_prototype(cur);
     }
+    if (!held && (prototype_may_take_write(vm, Vm::WatchedPrototype::Object, name) || may_inherit_a_kind_prototype(object)))
+      if (std::optional<Completion> taken = builtin_prototype_write(vm, object, name, v, strict)) return std::move(*taken);
   }
   if (own.nonwritable || (own.frozen && own.at)) return refused_write(strict, Refusal::ReadOnly, name, v);
   if (own.frozen || (own.sealed && !own.at)) return refused_write(strict, Refusal::NotExtensible, name, v);
@@ -761,6 +893,10 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
       return refused_write(strict, *why, name, v);
     // "name" and "length" read from the definition are read-only.
     if (function_key_from_definition(object, name)) return refused_write(strict, Refusal::ReadOnly, name, v);
+    if ((prototype_may_take_write(vm, Vm::WatchedPrototype::Function, name) ||
+         prototype_may_take_write(vm, Vm::WatchedPrototype::Object, name)) &&
+        !has_own(object, name))
+      if (std::optional<Completion> taken = builtin_prototype_write(vm, object, name, v, strict)) return std::move(*taken);
     set_property(object, name, v);
     return Completion::normal(v);
   }
@@ -776,6 +912,10 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
       return r.thrown ? r : Completion::normal(v);
     }
     if (find_prefixed(object.array_data()->named, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
+    if ((prototype_may_take_write(vm, Vm::WatchedPrototype::Array, name) ||
+         prototype_may_take_write(vm, Vm::WatchedPrototype::Object, name)) &&
+        !array_extra_prop_get(object, name))
+      if (std::optional<Completion> taken = builtin_prototype_write(vm, object, name, v, strict)) return std::move(*taken);
     array_extra_prop_set(object, name, v);
     return Completion::normal(v);
   }
