@@ -218,6 +218,23 @@ TEST(Calls, DirectEvalInStrictCodeMayNotDeleteABareName) {
   });
 }
 
+// Eval code's function declarations are bound before its body runs, where
+// the body itself reads them: the caller's var scope for sloppy code (the
+// global one for an indirect eval), the eval's own for strict code.
+TEST(Calls, EvalCodeReadsItsOwnFunctionDeclarations) {
+  js_test::expect_outcomes({
+      {"eval('function G() { return 3; } G()')", "3"},
+      {"function outer() { var r = eval('function H() { return 4; } H()'); return [r, typeof H].join(); }"
+       " outer() + ',' + typeof H",
+       "4,function,undefined"},
+      {"(0, eval)('function K() { return 5; } K()') + typeof K", "5function"},
+      {"(function() { 'use strict'; var r = eval('function S() { return 6; } S()'); return r + typeof S; })()",
+       "6undefined"},
+      {"eval('function* Gen() { yield 7; } Gen().next().value')", "7"},
+      {"eval('typeof Late; function Late() {}')", "function"},
+  });
+}
+
 TEST(Calls, ConstructionResults) {
   js_test::expect_outcomes({
       {"function F() { this.a = 1; return {b: 2}; } var o = new F(); [o.a, o.b].join()", ",2"},

@@ -284,8 +284,17 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
   bool as_vars = std::exchange(functions_as_vars, false);
   std::vector<std::string> names;
   for (const Stmt& s : body) collect_lexical_names(s, names, false);
+  // Sloppy eval code's functions are vars of the caller's scope (ECMA-262
+  // §19.2.1.3 EvalDeclarationInstantiation): a lexical binding of the same
+  // name here would hide them from the eval code itself.
+  std::vector<std::string> var_functions;
+  if (as_vars)
+    for (const Stmt& s : body) {
+      if (s.is<stmt::FunctionDecl>()) add_name(var_functions, s.as<stmt::FunctionDecl>().name);
+      else if (s.is<stmt::GeneratorDecl>()) add_name(var_functions, s.as<stmt::GeneratorDecl>().name);
+    }
   for (const std::string& n : names) {
-    if (contains_name(excluded, n)) continue;
+    if (contains_name(excluded, n) || contains_name(var_functions, n)) continue;
     emit(op_of(OpCode::PushUndef));
     emit(op_text(OpCode::DeclareLet, n));
   }
