@@ -428,6 +428,13 @@ TEST(ObjectModel, ProtoSetterRefusesAsSetPrototypeOf) {
       {"var q = {x: 1}; var o = {}; o.__proto__ = 5; var before = Object.getPrototypeOf(o) === Object.prototype;"
        "o.__proto__ = q; [before, o.x, Object.keys(o).length].join()",
        "true,1,0"},
+      // A proxy without a set trap takes the setter's [[SetPrototypeOf]]
+      // through its own trap, whose throw reaches the writer.
+      {"var log = []; var q = {y: 2}; var p = new Proxy({}, {setPrototypeOf: function (t, v) {"
+       " log.push(v === q); return Reflect.setPrototypeOf(t, v); }}); p.__proto__ = q;"
+       "var t = new Proxy({}, {setPrototypeOf: function () { throw new RangeError('no'); }});"
+       "try { t.__proto__ = {}; log.push('set') } catch (e) { log.push(e.name) } [log.join(), p.y].join()",
+       "true,RangeError,2"},
   });
 }
 
@@ -1083,6 +1090,12 @@ TEST(ObjectModel, ProxiesAskedKeyByKey) {
       {"Object.entries(p).join(';') + ' ' + log.join()", "a,1;b,2 keys,gopd:a,get:a,gopd:b,get:b"},
       {"Object.values(p).join() + ' ' + log.join()", "1,2 keys,gopd:a,get:a,gopd:b,get:b"},
       {"Object.keys(Object.getOwnPropertyDescriptors(p)).join() + ' ' + log.join()", "a,b keys,gopd:a,gopd:b"},
+      // The descriptors object of defineProperties is asked the same way.
+      {"var d = new Proxy({x: {value: 1, enumerable: true}}, {ownKeys: function (t) { log.push('keys');"
+       " return Reflect.ownKeys(t); }, getOwnPropertyDescriptor: function (t, k) { log.push('gopd:' + k);"
+       " return Reflect.getOwnPropertyDescriptor(t, k); }}); var o = Object.defineProperties({}, d);"
+       " o.x + ' ' + log.join()",
+       "1 keys,gopd:x"},
   };
   for (const js_test::ScriptCase& row : traced_rows) EXPECT_EQ(script_outcome(traced + row.source), row.want) << row.source;
   expect_outcomes({

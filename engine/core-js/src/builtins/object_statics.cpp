@@ -80,10 +80,23 @@ Completion object_define_property(const Value&, const Value* args, size_t argc) 
 Completion define_properties_from(Vm& vm, const Value& o, const Value& map) {
   if (map.is_nullish()) return nullish_error();
   std::vector<std::pair<std::string, GivenDescriptor>> descriptors;
-  std::vector<std::string> keys = own_string_keys(map);
-  for (const std::string& k : own_symbol_keys(map)) keys.push_back(k);
+  // A proxy answers [[OwnPropertyKeys]] and [[GetOwnProperty]] through its
+  // traps, as the steps ask of the properties object.
+  const bool proxied = is_proxy(map);
+  std::vector<std::string> keys;
+  if (proxied) {
+    if (Completion c = own_property_keys(map, keys); c.thrown) return c;
+  } else {
+    keys = own_string_keys(map);
+    for (const std::string& k : own_symbol_keys(map)) keys.push_back(k);
+  }
   for (const std::string& k : keys) {
-    std::optional<OwnDescriptor> own = own_descriptor_of(map, k);
+    std::optional<OwnDescriptor> own;
+    if (proxied) {
+      if (Completion c = get_own_property(map, k, own); c.thrown) return c;
+    } else {
+      own = own_descriptor_of(map, k);
+    }
     if (!own || !own->enumerable) continue;
     Completion field = read_key(vm, map, k);
     if (field.thrown) return field;

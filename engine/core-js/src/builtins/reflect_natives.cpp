@@ -237,6 +237,16 @@ Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_v
                                       const Value& receiver) {
   if (key == "prototype") make_function_prototype_own(target);
   std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  // Object.prototype's __proto__ setter, which the engine keeps apart
+  // (ECMA-262 §20.1.3.8.2): the receiver's [[SetPrototypeOf]], a proxy's
+  // trap included, for an Object or null; any other value changes nothing.
+  if (!d && key == "__proto__" && !chain_ends_at_null(target)) {
+    if (!is_target(receiver)) return Completion::normal(Value::boolean(true));
+    if (!v.is_null() && !is_target(v)) return Completion::normal(Value::boolean(true));
+    const Value args[2] = {receiver, v};
+    Completion r = object_static_native("setPrototypeOf")(Value(), args, 2);
+    return r.thrown ? r : Completion::normal(Value::boolean(true));
+  }
   if (d && d->accessor) {
     if (!is_callable(d->set)) return Completion::normal(Value::boolean(false));
     Completion r = call_function(vm, d->set, receiver, &v, 1);
