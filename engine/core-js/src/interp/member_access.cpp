@@ -893,7 +893,10 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
       return refused_write(strict, *why, name, v);
     // "name" and "length" read from the definition are read-only.
     if (function_key_from_definition(object, name)) return refused_write(strict, Refusal::ReadOnly, name, v);
-    if ((prototype_may_take_write(vm, Vm::WatchedPrototype::Function, name) ||
+    // "name" and "length" are left out: a class's static member of that
+    // name is put in place by a write once the definition's is deleted.
+    if (name != "name" && name != "length" &&
+        (prototype_may_take_write(vm, Vm::WatchedPrototype::Function, name) ||
          prototype_may_take_write(vm, Vm::WatchedPrototype::Object, name)) &&
         !has_own(object, name))
       if (std::optional<Completion> taken = builtin_prototype_write(vm, object, name, v, strict)) return std::move(*taken);
