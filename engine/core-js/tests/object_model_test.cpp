@@ -780,6 +780,12 @@ TEST(ObjectModel, ScriptAdditionsReachWrappersAndArrayAccessors) {
       {"var props = []; Object.defineProperty(props, 'p', {get: function () { return {value: 7, enumerable: true}; },"
        " enumerable: true}); Object.defineProperties({}, props).p",
        "7"},
+      // A getter put over one of the engine's methods on a primitive's
+      // prototype answers for the primitive, which strict code sees unboxed.
+      {"'use strict'; Object.defineProperty(Boolean.prototype, 'toString', {get() { var t = typeof this;"
+       " return function () { return t; }; }}); Object.defineProperty(String.prototype, 'trim', {get() {"
+       " return () => 'own trim'; }}); [true.toLocaleString(), ' x '.trim(), (5).toFixed(1)].join()",
+       "boolean,own trim,5.0"},
   });
 }
 

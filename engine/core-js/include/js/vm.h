@@ -198,10 +198,11 @@ struct Vm {
     }
   };
   PromiseShape promise_shape;
-  // What writes last found of the prototypes of Object, Array and Function
-  // (interp/member_access.cpp), which a script may give a setter, a getter
-  // or a read-only mark that a write to any object, array or function must
-  // then honour: one bit of 64 for each name the prototype has an accessor
+  // What member access last found of the prototypes of Object, Array,
+  // Function and the primitives' wrappers (interp/member_access.cpp), which
+  // a script may give a setter, a getter or a read-only mark that a write to
+  // any object, array or function, or a read of a primitive, must then
+  // honour: one bit of 64 for each name the prototype has an accessor
   // or a read-only mark for (every bit once it is frozen). Trusted while the global map's
   // generation, the global's value and the prototype's key changes are as
   // they were; both cells are pinned meanwhile.
@@ -214,6 +215,7 @@ struct Vm {
     const PropList* list = nullptr;
     uint32_t proto_keys = 0;
     uint64_t taken_names = 0;
+    uint64_t accessor_names = 0;  // the getters' and setters' names alone
     PrototypeWatch() = default;
     PrototypeWatch(const PrototypeWatch&) = delete;
     PrototypeWatch& operator=(const PrototypeWatch&) = delete;
@@ -226,8 +228,8 @@ struct Vm {
       generation = 0;
     }
   };
-  enum class WatchedPrototype : uint8_t { Object, Array, Function };
-  PrototypeWatch prototype_watch[3];
+  enum class WatchedPrototype : uint8_t { Object, Array, Function, String, Number, Boolean };
+  PrototypeWatch prototype_watch[6];
   // Pending promises without reactions that only a finished job held, reset
   // and kept for the next new_promise (loop/job_queue.cpp): a promise a
   // reaction settles is then made and let go without the allocator.

@@ -491,7 +491,7 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
 // nothing is kept when its global is unbound or has no prototype Object.
 [[gnu::noinline]] void learn_prototype_watch(Vm& vm, Vm::PrototypeWatch& w, Vm::WatchedPrototype which) {
   w.forget();
-  static constexpr std::string_view kOwners[] = {"Object", "Array", "Function"};
+  static constexpr std::string_view kOwners[] = {"Object", "Array", "Function", "String", "Number", "Boolean"};
   const Value* global = nullptr;
   if (which == Vm::WatchedPrototype::Object) {
     global = vm.globals.object_constructor_entry();
@@ -509,7 +509,7 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
   pin_heap_cell(w.proto);
   w.list = proto->props();
   w.proto_keys = w.list->entries.key_changes();
-  w.taken_names = 0;
+  w.taken_names = w.accessor_names = 0;
   const std::string proto_key = script_key("__proto__");
   {
     ReadBorrow reading(w.list->borrow);
@@ -517,12 +517,13 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
       std::string_view key = entry.first;
       // Object.prototype's own __proto__ accessor takes no other name's write.
       if (key.starts_with("__get_") || key.starts_with("__set_")) {
-        if (key.substr(6) != proto_key) w.taken_names |= PropEntries::key_bit(key.substr(6));
+        if (key.substr(6) != proto_key) w.accessor_names |= PropEntries::key_bit(key.substr(6));
       }
       else if (key.starts_with("__nonwritable_")) w.taken_names |= PropEntries::key_bit(key.substr(14));
       else if (key == "__frozen__") w.taken_names = ~uint64_t{0};
     }
   }
+  w.taken_names |= w.accessor_names;
   w.generation = vm.globals.generation();
 }
 
@@ -530,12 +531,33 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
 // a getter or a read-only mark for the name, so that a write past its
 // holder's own chain must ask it (builtin_prototype_write). A few compares
 // while nothing moved.
-[[gnu::always_inline]] inline bool prototype_may_take_write(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
+[[gnu::always_inline]] inline const Vm::PrototypeWatch& watch_of(Vm& vm, Vm::WatchedPrototype which) {
   Vm::PrototypeWatch& w = vm.prototype_watch[static_cast<size_t>(which)];
   if (!(w.generation == vm.globals.generation() && w.global->bits() == w.ctor_bits &&
         w.list->entries.key_changes() == w.proto_keys)) [[unlikely]]
     learn_prototype_watch(vm, w, which);
+  return w;
+}
+
+[[gnu::always_inline]] inline bool prototype_may_take_write(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
+  const Vm::PrototypeWatch& w = watch_of(vm, which);
   return w.taken_names != 0 && w.list && (w.taken_names & PropEntries::key_bit(name)) != 0;
+}
+
+// The same for a read, which only a getter changes.
+[[gnu::always_inline]] inline bool prototype_may_answer_read(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
+  const Vm::PrototypeWatch& w = watch_of(vm, which);
+  return w.accessor_names != 0 && w.list && (w.accessor_names & PropEntries::key_bit(name)) != 0;
+}
+
+// The watched prototype a primitive reads its members through.
+std::optional<Vm::WatchedPrototype> watched_primitive_prototype(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Str: return Vm::WatchedPrototype::String;
+    case ValueKind::Number: return Vm::WatchedPrototype::Number;
+    case ValueKind::Bool: return Vm::WatchedPrototype::Boolean;
+    default: return std::nullopt;
+  }
 }
 
 // Whether an Object inherits from a built-in prototype before Object's: a
@@ -665,6 +687,13 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       return call_function(vm, getter, object, nullptr, 0);
     }
     if (std::optional<Completion> inherited = array_subclass_read(vm, object, name)) return std::move(*inherited);
+  }
+  // A getter a script put on a primitive's prototype in place of one of the
+  // engine's methods answers before the built-in tables do.
+  if (std::optional<Vm::WatchedPrototype> kind = watched_primitive_prototype(object);
+      kind && prototype_may_answer_read(vm, *kind, name)) {
+    BuiltinMember m = builtin_prototype_member(vm, object, name);
+    if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
   }
   // The general read: the built-in tables, then the fallbacks.
   if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
