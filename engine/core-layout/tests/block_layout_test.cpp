@@ -261,12 +261,12 @@ TEST(BlockLayout, TakesOutOfFlowChildren) {
 // the flow around them.
 TEST(BlockLayout, ShiftSubtreeKeepsFixedAndUnpositionedAbsoluteBoxes) {
   dom::Document doc = html::parse_document(
-      "<div id=top><div id=fixed></div><div id=abs></div><div id=rel><div id=abs2></div></div>"
-      "<div id=static_abs></div><div id=static_fixed></div></div>");
+      "<div id=top><div id=fixed></div><div id=abs><div id=in_abs></div></div><div id=rel><div id=abs2></div></div>"
+      "<div id=static_abs></div><div id=static_fixed></div><div id=sticky><div id=abs3></div></div></div>");
   css::StyleTable styles = css::style_document(
       doc,
-      "#fixed{position:fixed;top:0}#abs,#abs2{position:absolute;bottom:0}#rel{position:relative}"
-      "#static_abs{position:absolute}#static_fixed{position:fixed;top:auto}",
+      "#fixed{position:fixed;top:0}#abs,#abs2,#abs3{position:absolute;bottom:0}#rel{position:relative}"
+      "#static_abs{position:absolute}#static_fixed{position:fixed;top:auto}#sticky{position:sticky}",
       800);
   layout::LayoutBox root = layout::build_box_tree(doc, styles);
   layout::LayoutBox* top = const_cast<layout::LayoutBox*>(find_id(doc, root, "top"));
@@ -278,6 +278,20 @@ TEST(BlockLayout, ShiftSubtreeKeepsFixedAndUnpositionedAbsoluteBoxes) {
   EXPECT_EQ(find_id(doc, root, "abs2")->y, 10);
   EXPECT_EQ(find_id(doc, root, "static_abs")->y, 10);
   EXPECT_EQ(find_id(doc, root, "static_fixed")->y, 10);
+  // A box that stays keeps its subtree; any position but static makes a
+  // containing block for the absolute boxes inside it.
+  EXPECT_EQ(find_id(doc, root, "in_abs")->y, 0);
+  EXPECT_EQ(find_id(doc, root, "sticky")->y, 10);
+  EXPECT_EQ(find_id(doc, root, "abs3")->y, 10);
+
+  // The box the shift starts at stays with all it holds when it is placed by insets.
+  layout::LayoutBox* abs = const_cast<layout::LayoutBox*>(find_id(doc, root, "abs"));
+  layout::shift_subtree_y(*abs, styles, 5, false);
+  EXPECT_EQ(abs->y, 0);
+  EXPECT_EQ(find_id(doc, root, "in_abs")->y, 0);
+  layout::shift_subtree_y(*abs, styles, 5, true);
+  EXPECT_EQ(abs->y, 5);
+  EXPECT_EQ(find_id(doc, root, "in_abs")->y, 5);
 }
 
 TEST(BlockLayout, HostileValuesAndDeepTreesLayOutWithoutFaults) {

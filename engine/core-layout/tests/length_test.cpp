@@ -211,6 +211,39 @@ css::ComputedStyle style_with(std::initializer_list<std::pair<const char*, const
   return s;
 }
 
+// Every property and side the by-number path knows reads its own longhand,
+// and names that only look like them (case, length, a wrong tail) read none.
+TEST_F(LengthTest, SideValueReadsEachLonghandOfItsSide) {
+  struct Property {
+    const char* name;
+    const char* longhand_prefix;
+    const char* longhand_suffix;
+  };
+  static constexpr Property kProperties[] = {{"margin", "margin-", ""},
+                                             {"padding", "padding-", ""},
+                                             {"border-width", "border-", "-width"},
+                                             {"border-style", "border-", "-style"},
+                                             {"border-color", "border-", "-color"}};
+  static constexpr const char* kSides[] = {"top", "right", "bottom", "left"};
+  css::ComputedStyle s;
+  for (const Property& p : kProperties)
+    for (const char* side : kSides) {
+      const std::string longhand = std::string(p.longhand_prefix) + side + p.longhand_suffix;
+      s.props[longhand] = longhand + " value";
+    }
+  for (const Property& p : kProperties)
+    for (const char* side : kSides) {
+      const std::string longhand = std::string(p.longhand_prefix) + side + p.longhand_suffix;
+      EXPECT_EQ(layout::side_value(s, p.name, side), longhand + " value") << p.name << " " << side;
+    }
+  const std::pair<const char*, const char*> kMisses[] = {{"margin", "Top"},          {"margin", "lef"},
+                                                         {"margin", "tops"},         {"margin", ""},
+                                                         {"border-widtx", "top"},    {"border-widths", "top"},
+                                                         {"border-colour", "left"}, {"margins", "left"}};
+  for (const auto& [property, side] : kMisses)
+    EXPECT_FALSE(layout::side_value(s, property, side).has_value()) << property << " " << side;
+}
+
 TEST_F(LengthTest, SideValuesAndBorders) {
   css::ComputedStyle s = style_with({{"border-top-width", "5px"},
                                      {"border-top-style", "none"},

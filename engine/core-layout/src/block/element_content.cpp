@@ -15,6 +15,7 @@
 #include "layout/box_tree.h"
 #include "css/rule_index.h"
 #include "layout/counters.h"
+#include "lib/same_text.h"
 
 namespace layout {
 
@@ -30,7 +31,7 @@ bool is_skipped_tag(std::string_view tag) {
   static constexpr std::string_view kSkipped[] = {"head",  "meta",   "link",     "base",    "style",
                                                   "title", "script", "template", "noscript"};
   for (std::string_view t : kSkipped)
-    if (tag == t) return true;
+    if (same_text(tag, t)) return true;
   return false;
 }
 
@@ -40,19 +41,19 @@ bool is_block_tag(std::string_view tag) {
       "div",  "nav",  "pre",   "html",  "body",   "main",   "form",   "aside",   "table",   "header",    "footer",
       "figure", "section", "article", "blockquote"};
   for (std::string_view t : kBlock)
-    if (tag == t) return true;
+    if (same_text(tag, t)) return true;
   return false;
 }
 
 BoxKind element_kind(const css::ComputedStyle* style, std::string_view tag) {
   if (!style) return BoxKind::Inline;
   auto f = style->get(css::PropertyId::kFloat);
-  if (f && (*f == "left" || *f == "right")) return BoxKind::Block;
+  if (f && (same_text(*f, "left") || same_text(*f, "right"))) return BoxKind::Block;
   auto p = style->get(css::PropertyId::kPosition);
-  if (p && (*p == "absolute" || *p == "fixed")) return BoxKind::Block;
+  if (p && (same_text(*p, "absolute") || same_text(*p, "fixed"))) return BoxKind::Block;
   std::string_view d = style->display();
-  if (d == "flex" || d == "grid" || d == "block") return BoxKind::Block;
-  if (d == "inline" || d == "inline-flex" || d == "inline-block") return BoxKind::Inline;
+  if (same_text(d, "flex") || same_text(d, "grid") || same_text(d, "block")) return BoxKind::Block;
+  if (same_text(d, "inline") || same_text(d, "inline-flex") || same_text(d, "inline-block")) return BoxKind::Inline;
   return is_block_tag(tag) ? BoxKind::Block : BoxKind::Inline;
 }
 
@@ -218,32 +219,35 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   if (style) {
     std::string_view position = style->get(css::PropertyId::kPosition) ? base::trim_white_space(*style->get(css::PropertyId::kPosition)) : "";
     std::string_view display = style->display();
-    if (position == "absolute") box.inline_containing_block = inline_containing_block(doc, node, build.styles, false);
-    if ((position == "sticky" || position == "relative") && display.size() > 5 && display.starts_with("inline"))
+    if (same_text(position, "absolute"))
+      box.inline_containing_block = inline_containing_block(doc, node, build.styles, false);
+    if ((same_text(position, "sticky") || same_text(position, "relative")) && display.size() > 5 &&
+        display.starts_with("inline"))
       inline_positioned = true;
   }
-  if (tag == "td" || tag == "th") {
+  if (same_text(tag, "td") || same_text(tag, "th")) {
     box.colspan = span_attribute(doc, node, "colspan", kMaxColspan);
     box.rowspan = span_attribute(doc, node, "rowspan", kMaxRowspan);
-  } else if (tag == "img") {
+  } else if (same_text(tag, "img")) {
     fill_image_box(box, doc, node, style);
     box.replaced = 1;
-  } else if (tag == "svg" || tag == "video" || tag == "audio" || tag == "canvas" || tag == "iframe") {
+  } else if (same_text(tag, "svg") || same_text(tag, "video") || same_text(tag, "audio") || same_text(tag, "canvas") ||
+             same_text(tag, "iframe")) {
     fill_embedded_box(box, doc, node, style);
     box.replaced = 1;
     return box;
-  } else if (tag == "select") {
+  } else if (same_text(tag, "select")) {
     fill_select_box(box, doc, node, style);
     return box;
-  } else if (tag == "progress") {
+  } else if (same_text(tag, "progress")) {
     fill_progress_box(box, doc, node, style);
     box.replaced = 1;
     return box;
-  } else if (tag == "meter") {
+  } else if (same_text(tag, "meter")) {
     fill_meter_box(box, doc, node, style);
     box.replaced = 1;
     return box;
-  } else if (tag == "input" || tag == "textarea") {
+  } else if (same_text(tag, "input") || same_text(tag, "textarea")) {
     if (!fill_text_control_box(box, doc, node, style, build.styles)) return std::nullopt;
     // The widgets (toggles, range, colour, file) are the controls with a natural size.
     box.replaced = box.intrinsic_size ? 1 : 0;
@@ -252,7 +256,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   if (style)
     if (auto ws = style->get(css::PropertyId::kWhiteSpace))
       if (auto m = parse_white_space(*ws)) child_mode = *m;
-  const bool closed_details = tag == "details" && !doc.has_attribute(node, "open");
+  const bool closed_details = same_text(tag, "details") && !doc.has_attribute(node, "open");
   const bool blockify = style && (style->display() == "flex" || style->display() == "grid");
 
   // A block's child boxes are gathered unwrapped first, so that each children
@@ -278,9 +282,9 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     }
   }
   if (&gathered == &staged) append_child_boxes(box, staged.children);
-  if (tag == "details") {
+  if (same_text(tag, "details")) {
     for (LayoutBox& child : box.children)
-      if (child.tag && *child.tag == "summary") {
+      if (child.tag && same_text(*child.tag, "summary")) {
         child.paint_hint = std::string("\x01") + (closed_details ? "summ0" : "summ1");
         break;
       }
@@ -289,7 +293,8 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     if (blockify && after->kind == BoxKind::Inline) after->kind = BoxKind::Block;
     append_child_box(box, std::move(*after));
   }
-  if (tag == "ol" || tag == "ul" || tag == "menu" || tag == "dir") number_list_items(doc, box, node);
+  if (same_text(tag, "ol") || same_text(tag, "ul") || same_text(tag, "menu") || same_text(tag, "dir"))
+    number_list_items(doc, box, node);
   convert_block_in_inline_and_hoist(box, style, build.styles);
   if (inline_positioned) {
     box.inline_containing_block = node;

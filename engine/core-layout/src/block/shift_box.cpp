@@ -1,5 +1,6 @@
 // Moving a laid-out subtree. Both walks keep an explicit stack.
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -36,43 +37,67 @@ void shift_box(LayoutBox& box, float dx, float dy) {
   }
 }
 
+namespace {
+
+// The "position" of a style, read once per style and not per box.
+enum class PositionKind : std::uint8_t { kUnset, kStatic, kRelative, kAbsolute, kFixed, kOther };
+
+PositionKind position_kind(const css::ComputedStyle& style) {
+  auto p = style.get(css::PropertyId::kPosition);
+  if (!p) return PositionKind::kUnset;
+  const std::string_view v = base::trim_white_space(*p);
+  if (v == "static") return PositionKind::kStatic;
+  if (v == "relative") return PositionKind::kRelative;
+  if (v == "absolute") return PositionKind::kAbsolute;
+  if (v == "fixed") return PositionKind::kFixed;
+  return PositionKind::kOther;
+}
+
+}  // namespace
+
 void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned) {
-  std::vector<std::pair<LayoutBox*, bool>> stack;
-  stack.reserve(box.children.size() + 16);
-  stack.emplace_back(&box, positioned);
   // The words of one element follow each other: the last style read is kept,
   // and the last node's style is not looked up again.
   const css::ComputedStyle* last_style = nullptr;
-  std::optional<std::string_view> last_position;
+  PositionKind last_position = PositionKind::kUnset;
   std::optional<NodeId> last_node;
   const css::ComputedStyle* last_node_style = nullptr;
-  while (!stack.empty()) {
-    auto [b, under_positioned] = stack.back();
-    stack.pop_back();
-    std::optional<std::string_view> position;
-    if (b->node != last_node) {
-      last_node = b->node;
-      last_node_style = style_of(styles, *b);
+  // Moves one box; false when it stays (with its subtree), else whether its
+  // children count as inside a positioned box.
+  auto shift_one = [&](LayoutBox& b, bool under_positioned, bool& pass) {
+    PositionKind position = PositionKind::kUnset;
+    if (b.node != last_node) {
+      last_node = b.node;
+      last_node_style = style_of(styles, b);
     }
     if (const css::ComputedStyle* style = last_node_style) {
       if (style != last_style) {
         last_style = style;
-        last_position.reset();
-        if (auto p = style->get(css::PropertyId::kPosition)) last_position = base::trim_white_space(*p);
+        last_position = position_kind(*style);
       }
       position = last_position;
     }
-    bool pass = under_positioned;
-    if (position && (*position == "fixed" || (*position == "absolute" && !under_positioned)) &&
+    if ((position == PositionKind::kFixed || (position == PositionKind::kAbsolute && !under_positioned)) &&
         !at_static_y(last_style))
-      continue;
-    if (position && (*position == "absolute" || *position == "relative")) {
-      pass = true;
-    } else {
-      pass = under_positioned || (position && *position != "static");
-    }
-    b->y += dy;
-    for (LayoutBox& child : b->children) stack.push_back({&child, pass});
+      return false;
+    pass = position == PositionKind::kAbsolute || position == PositionKind::kRelative || under_positioned ||
+           (position != PositionKind::kUnset && position != PositionKind::kStatic);
+    b.y += dy;
+    return true;
+  };
+  bool pass = false;
+  if (!shift_one(box, positioned, pass)) return;
+  // Boxes with children wait on the stack; leaves, most of a laid-out tree,
+  // are moved where their parent's list is read.
+  std::vector<std::pair<LayoutBox*, bool>> stack;
+  stack.reserve(16);
+  stack.emplace_back(&box, pass);
+  while (!stack.empty()) {
+    auto [b, under_positioned] = stack.back();
+    stack.pop_back();
+    for (LayoutBox& child : b->children)
+      if (bool child_pass = false; shift_one(child, under_positioned, child_pass) && !child.children.empty())
+        stack.emplace_back(&child, child_pass);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "css/computed_style.h"
 #include "layout/box_tree.h"
 #include "block/white_space.h"
+#include "lib/same_text.h"
 
 namespace layout {
 
@@ -17,8 +18,8 @@ namespace {
 bool is_kept_space(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
 
 bool is_replaced_tag(std::string_view tag) {
-  return tag == "br" || tag == "img" || tag == "svg" || tag == "video" || tag == "input" || tag == "canvas" ||
-         tag == "iframe";
+  return same_text(tag, "br") || same_text(tag, "img") || same_text(tag, "svg") || same_text(tag, "video") ||
+         same_text(tag, "input") || same_text(tag, "canvas") || same_text(tag, "iframe");
 }
 
 // Whether an element is inline-level for the trailing-space test (or has no style).

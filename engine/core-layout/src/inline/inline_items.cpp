@@ -23,6 +23,7 @@
 #include "inline/owned_layout.h"
 #include "inline/width_memo.h"
 #include "lib/layout_switches.h"
+#include "lib/same_text.h"
 
 namespace layout {
 
@@ -73,7 +74,7 @@ bool is_auto_value(const css::ComputedStyle* style, css::PropertyId name) {
 
 bool is_out_of_flow_item(const css::ComputedStyle* style) {
   std::string_view p = trimmed_value(style, css::PropertyId::kPosition);
-  return p == "absolute" || p == "fixed";
+  return same_text(p, "absolute") || same_text(p, "fixed");
 }
 
 bool overflow_value_not_visible(std::string_view v) { return !v.empty() && v != "visible"; }
@@ -296,7 +297,8 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
 size_t first_piece_length(std::string_view word) {
   auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
   for (size_t i = 0; i < word.size(); ++i) {
-    if (word.compare(i, 3, "\u200B") == 0) return i + 3;
+    // U+200B is E2 80 8B: the lead byte is tested before the sequence.
+    if (word[i] == '\xE2' && word.compare(i, 3, "\u200B") == 0) return i + 3;
     if (word[i] == '-' && i > 0 && i + 1 < word.size() && alnum(word[i - 1]) && alnum(word[i + 1])) return i + 1;
   }
   return word.size();
@@ -541,8 +543,8 @@ void emit_out_of_flow(const WalkContext& ctx, const LayoutBox& child, const css:
 // Form controls are widgets (HTML §15.5): "display: inline" still lays one
 // out as an atomic inline, as inline-block does.
 bool is_widget_tag(std::string_view tag) {
-  return tag == "input" || tag == "button" || tag == "select" || tag == "textarea" || tag == "meter" ||
-         tag == "progress";
+  return same_text(tag, "input") || same_text(tag, "button") || same_text(tag, "select") ||
+         same_text(tag, "textarea") || same_text(tag, "meter") || same_text(tag, "progress");
 }
 
 // One box of the walk. Nesting is bounded by box generation's depth limit.
@@ -572,12 +574,13 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   const BoxKind kind = walked_kind(box);
   if (box.node && box.tag && !box.text && kind != BoxKind::Block && style) {
     std::string_view d = style->display();
-    if (d == "inline-block" || d == "inline-flex" || d == "inline-grid" || (d == "inline" && is_widget_tag(*box.tag))) {
+    if (same_text(d, "inline-block") || same_text(d, "inline-flex") || same_text(d, "inline-grid") ||
+        (same_text(d, "inline") && is_widget_tag(*box.tag))) {
       emit_atomic(ctx, box, style, font_in, font);
       return;
     }
   }
-  if (box.tag && *box.tag == "br") {
+  if (box.tag && same_text(*box.tag, "br")) {
     InlineItem item;
     item.node = node;
     item.owner = box.inline_containing_block.as_optional();

@@ -157,18 +157,33 @@ namespace {
 // The per-side longhands layout reads most, by number: no name is built.
 std::optional<css::PropertyId> side_longhand_id(std::string_view property, std::string_view side) {
   using P = css::PropertyId;
-  int s = side == "top" ? 0 : side == "right" ? 1 : side == "bottom" ? 2 : side == "left" ? 3 : -1;
-  if (s < 0) return std::nullopt;
+  // The four names differ in length: one comparison picks the side.
+  static constexpr std::string_view kSides[] = {"top", "left", "right", "bottom"};
+  static constexpr int kSideIndex[] = {0, 3, 1, 2};
+  const size_t n = side.size();
+  if (n < 3 || n > 6 || side != kSides[n - 3]) return std::nullopt;
+  const int s = kSideIndex[n - 3];
   static constexpr P kMargin[] = {P::kMarginTop, P::kMarginRight, P::kMarginBottom, P::kMarginLeft};
   static constexpr P kPadding[] = {P::kPaddingTop, P::kPaddingRight, P::kPaddingBottom, P::kPaddingLeft};
   static constexpr P kWidth[] = {P::kBorderTopWidth, P::kBorderRightWidth, P::kBorderBottomWidth, P::kBorderLeftWidth};
   static constexpr P kStyle[] = {P::kBorderTopStyle, P::kBorderRightStyle, P::kBorderBottomStyle, P::kBorderLeftStyle};
   static constexpr P kColor[] = {P::kBorderTopColor, P::kBorderRightColor, P::kBorderBottomColor, P::kBorderLeftColor};
-  if (property == "margin") return kMargin[s];
-  if (property == "padding") return kPadding[s];
-  if (property == "border-width") return kWidth[s];
-  if (property == "border-style") return kStyle[s];
-  if (property == "border-color") return kColor[s];
+  switch (property.size()) {
+    case 6:
+      if (property == "margin") return kMargin[s];
+      break;
+    case 7:
+      if (property == "padding") return kPadding[s];
+      break;
+    case 12:
+      if (!property.starts_with("border-")) break;
+      if (property.ends_with("width")) return kWidth[s];
+      if (property.ends_with("style")) return kStyle[s];
+      if (property.ends_with("color")) return kColor[s];
+      break;
+    default:
+      break;
+  }
   return std::nullopt;
 }
 
