@@ -58,13 +58,13 @@ bool json_plain(std::string_view text) {
 }
 
 // The text of an area whose keys and values are all plain: its size known
-// beforehand, each piece copied once.
+// beforehand, each key and value copied once.
 std::string plain_area_text(StorageArea& area, size_t size) {
   std::string out(size, '\0');
   char* at = out.data();
-  auto put = [&](std::string_view piece) {
-    std::memcpy(at, piece.data(), piece.size());
-    at += piece.size();
+  auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
   };
   *at++ = '{';
   area.for_each_in_order([&](const StorageItem& item) {
