@@ -242,6 +242,36 @@ TEST(Response, StaticsClonesAndHeaderGuards) {
   });
 }
 
+// A body reader finds the Content-Type in its owner's header list: a
+// Response's, made into its Headers object only when first read, or a
+// Request's; `headers` is one object at every read, an attribute of
+// Response.prototype.
+TEST(Response, BodyReadersFindTheTypeInTheirOwnersHeaderList) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval(R"JS(
+      var out = [];
+      const form = 'application/x-www-form-urlencoded';
+      new Request('http://a/', {method: 'POST', body: 'a=1&b=2', headers: {'Content-Type': form}}).formData()
+          .then(f => out.push('request form ' + [...f].join('|')), e => out.push('request form ' + e.name));
+      new Response('x=9', {headers: {'Content-Type': form}}).formData()
+          .then(f => out.push('response form ' + f.get('x')), e => out.push('response form ' + e.name));
+      new Response('b', {headers: {'Content-Type': 'Text/X'}}).blob().then(b => out.push('response blob ' + b.type));
+      new Request('http://a/', {method: 'POST', body: 'b', headers: {'Content-Type': 'a/B'}}).blob()
+          .then(b => out.push('request blob ' + b.type));
+      const read = new Response('c', {headers: {'Content-Type': 'c/d'}});
+      read.headers.set('content-type', 'e/f');
+      read.blob().then(b => out.push('changed blob ' + b.type));
+    )JS");
+    r.settle();
+    EXPECT_EQ(r.eval("out.sort().join('; ')"),
+              "changed blob e/f; request blob a/b; request form a,1|b,2; response blob text/x; response form 9");
+    EXPECT_EQ(r.eval("const p = new Response(''); [p.headers === p.headers, 'headers' in p, Object.keys(p).includes('headers'),"
+                     " (() => { try { return Response.prototype.headers } catch (e) { return e.name } })()].join()"),
+              "true,true,false,TypeError");
+  });
+}
+
 // FormData as a body is multipart/form-data, and formData() reads such a
 // body back: strings as strings, a part with a filename as a File.
 TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {

@@ -333,6 +333,31 @@ TEST(WebStorage, ItemsAndTheirOrderFollowEveryChange) {
   });
 }
 
+// The saved text is the JSON of the items in key order, whatever bytes the
+// keys and values hold: each table row is one area's items, written through
+// setItem and compared with JSON.stringify of the same object.
+TEST(WebStorage, SavedTextIsTheJsonOfTheItemsInKeyOrder) {
+  js_test::on_engine_stack([] {
+    const std::vector<std::string> areas = {
+        "[['b', '2'], ['a', '1'], ['', '']]",
+        "[['plain', 'x'], ['quote', 'say \"hi\"'], ['back', 'a\\\\b']]",
+        "[['tab', '\\t'], ['nl', 'a\\nb'], ['nul', '\\u0000'], ['del', '\\u007f']]",
+        "[['caf\\u00e9', '\\u00fc'], ['z', 'plain']]",
+        "[['lone', '\\ud800'], ['pair', '\\ud83d\\ude00']]",
+    };
+    for (const std::string& items : areas) {
+      HostScope hosted;
+      PageScope page("https://a.example/p");
+      Realm r;
+      r.eval("const items = " + items + "; for (const [k, v] of items) localStorage.setItem(k, v);"
+             "globalThis.expected = JSON.stringify(Object.fromEntries(items.map(i => i[0]).sort().map("
+             "k => [k, localStorage.getItem(k)])));");
+      js::run_host_events_and_jobs(r.vm);
+      EXPECT_EQ((hosted.host.stored[{"https://a.example", "local"}]), r.eval("expected")) << items;
+    }
+  });
+}
+
 TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
   js_test::on_engine_stack([] {
     Realm r;

@@ -278,4 +278,23 @@ TEST(PageScripts, StorageMethodsServeTheAreaTheyAreCalledOn) {
                 "[object Storage]"}));
 }
 
+
+// A method read on an area finds what Storage.prototype holds now: a
+// replaced method is the one called, a removed one leaves the name to the
+// item of that name, and an object made from an area reads the same
+// members.
+TEST(PageScripts, StorageMembersFollowTheirPrototype) {
+  PageRun run = run_page("", {
+      "localStorage.clear(); localStorage.setItem('getItem', 'an item');"
+      "const p = Storage.prototype, kept = p.getItem;"
+      "p.getItem = function (k) { return 'replaced ' + k; };"
+      "console.log(localStorage.getItem('x'), sessionStorage.getItem('y'));"
+      "delete p.getItem; console.log(typeof localStorage.getItem, localStorage.getItem);"
+      "p.getItem = kept; const child = Object.create(localStorage);"
+      "console.log(child.getItem === kept, localStorage.getItem('getItem'), typeof child.setItem);"
+      "Object.defineProperty(p, 'extra', {get() { return this === localStorage; }, configurable: true});"
+      "console.log(localStorage.extra, localStorage.key(0));"});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"replaced x replaced y", "string an item",
+                                                 "true an item function", "true getItem"}));
+}
 }  // namespace page_scripts_test

@@ -232,6 +232,12 @@ Value reflect_member(std::string_view name);
 // A proxy over arguments 0 (target) and 1 (handler), or the TypeError
 // "Cannot create proxy with a non-object as target or handler".
 Completion make_proxy(const Value* args, size_t argc);
+// A platform object's proxy over a non-callable target: as make_proxy, and a
+// read of a name its target's chain holds as a plain data property (a
+// method on the interface's prototype) answers that value without the get
+// trap, as WebIDL §3.9's legacy platform objects without
+// [LegacyOverrideBuiltIns] read their members. Other names go to the trap.
+Completion make_platform_proxy(const Value& target, const Value& handler);
 Completion proxy_construct_native(const Value& self, const Value* args, size_t argc);
 // Proxy called without new: the TypeError "Constructor Proxy requires 'new'".
 Completion proxy_call_native(const Value& self, const Value* args, size_t argc);

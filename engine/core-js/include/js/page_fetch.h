@@ -61,6 +61,11 @@ std::optional<HeaderPairs> headers_object_pairs(const Value& headers);
 // same filter.
 enum class HeadersGuard : uint8_t { None, Request, RequestNoCors, Response, Immutable };
 Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard = HeadersGuard::None);
+// The two halves of make_headers_object, for an owner that makes its Headers
+// object only when it is first read: the packed text of the pairs the guard
+// admits, then the Headers object over such a text.
+Value admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard);
+Value headers_object_over(Value admitted, HeadersGuard guard);
 // The prototype of an interface object the running realm binds as `global`
 // (its "prototype" Object), so each realm's objects link to its own; made
 // anew by `make` when no realm runs or the binding holds none.

@@ -93,6 +93,20 @@ Completion make_proxy(const Value* args, size_t argc) {
       {{"__proxy_target__", target}, {"__proxy_handler__", handler}, {"__proxy_call__", Value::number(kind)}}));
 }
 
+namespace {
+
+// The mark make_platform_proxy adds after the target and handler slots.
+constexpr char kChainFirstSlot[] = "__proxy_chain_first__";
+
+}  // namespace
+
+Completion make_platform_proxy(const Value& target, const Value& handler) {
+  const Value operands[2] = {target, handler};
+  Completion made = make_proxy(operands, 2);
+  if (!made.thrown && !is_callable(target)) set_property(made.value, kChainFirstSlot, Value::boolean(true));
+  return made;
+}
+
 int proxy_call_kind(const Value& proxy) {
   std::optional<Value> kind = get_own(proxy, "__proxy_call__");
   return kind && kind->is_number() ? static_cast<int>(kind->as_number()) : 0;
@@ -226,6 +240,26 @@ ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::in
   return call_found_trap(found, rest);
 }
 
+namespace {
+
+// A platform proxy's read of a name its target's chain holds as plain
+// data: the value there, or none (revoked, another kind of proxy, or a name
+// the trap decides). The target's own plain data property is the value the
+// trap's invariant check (ECMA-262 §10.5.8 step 9) would demand, so
+// answering it here is what the trap would answer.
+std::optional<Value> platform_chain_read(const Value& proxy, std::string_view name) {
+  const PropList& p = *proxy.props();
+  ReadBorrow reading(p.borrow);
+  if (p.entries.size() != 3 || !same_key(p.entries[2].first, kChainFirstSlot)) return std::nullopt;
+  const Value& target = p.entries[0].second;
+  if (!target.is_object() || p.entries[1].second.is_null()) return std::nullopt;
+  PlainRead found = plain_chain_read(target, name);
+  if (!found.value) return std::nullopt;
+  return *found.value;
+}
+
+}  // namespace
+
 // [[Get]] (ECMA-262 §10.5.8): the get trap gets (target, key, receiver);
 // without one the target answers with the same receiver. A trap that
 // answers the proxy itself is read once: its answer is a value like any
@@ -235,6 +269,7 @@ Completion proxy_get(Vm& vm, const Value& proxy, std::string_view name, const Va
   if (!nesting.ok) return nested_too_deep();
   Value cur = proxy;
   for (;;) {
+    if (std::optional<Value> held = platform_chain_read(cur, name)) return Completion::normal(std::move(*held));
     FoundTrap found = find_proxy_trap(cur, "get");
     ProxyTrapCall call = trap_to_call(found) ? call_found_trap(found, {key_as_value(name), receiver}) : std::move(found.call);
     if (call.trapped) {

@@ -8,6 +8,8 @@
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/interp_ops.h"
+#include "js/number_text.h"
+#include "value/string_join.h"
 
 namespace js {
 
@@ -100,6 +102,15 @@ bool operand_to_primitive(Vm& vm, Value& v, std::string_view hint, Completion& t
 }  // namespace
 
 Completion binary_step(Vm& vm, BinOp op, Value left, Value right) {
+  // A text and a number ('key' + i): neither converts through script, and
+  // the number's text is short, so the join is the whole step.
+  if (op == BinOp::Add) {
+    constexpr size_t kRoom = kMaxStringBytes - kNumberTextMax;
+    if (left.is_str() && right.is_number() && left.str_record()->size() <= kRoom)
+      return Completion::normal(joined_str_and_number(std::move(left), right.as_number(), false));
+    if (right.is_str() && left.is_number() && right.str_record()->size() <= kRoom)
+      return Completion::normal(joined_str_and_number(std::move(right), left.as_number(), true));
+  }
   if (op == BinOp::StrictEq || op == BinOp::StrictNe)
     return Completion::normal(binary_op(op, std::move(left), std::move(right)));
   Completion thrown;

@@ -52,7 +52,8 @@ uint8_t PropEntries::engine_key_flags(std::string_view k) {
   // The slots that change nothing a read of another name answers.
   static constexpr std::string_view kInert[] = {"__protolink__", "__proto_override__", "__frozen__", "__sealed__",
                                                 "__storage_area__", "__body_bytes", "__null_body", "__has_body",
-                                                "__body_stream", "__hdrs__", "__hdrs_guard__"};
+                                                "__body_stream", "__hdrs__", "__hdrs_guard__",
+                                                "__headers_list", "__headers_guard"};
   for (std::string_view slot : kInert)
     if (k == slot) return 0;
   return kHookSlots;

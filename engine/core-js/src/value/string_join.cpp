@@ -122,11 +122,9 @@ Value joined_with_digits(const Value& text, std::string_view digits, bool number
     return number_first ? Value::joined_str(number_text, text) : Value::joined_str(text, number_text);
   }
   const std::string_view own = text.str();
-  std::string out;
-  out.reserve(own.size() + digits.size());
-  if (number_first) out += digits;
-  out += own;
-  if (!number_first) out += digits;
+  std::string out(own.size() + digits.size(), '\0');
+  std::memcpy(out.data() + (number_first ? digits.size() : 0), own.data(), own.size());
+  std::memcpy(out.data() + (number_first ? 0 : own.size()), digits.data(), digits.size());
   // A number's text is ASCII: one character a byte.
   return Value::from_rc_str(make_rc<StrData>(std::move(out), t->ascii, t->chars + digits.size()));
 }

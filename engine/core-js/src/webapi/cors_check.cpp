@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "js/document_state.h"
 #include "js/page_fetch.h"
 #include "url/url.h"
@@ -200,6 +201,8 @@ struct PageUrlCache {
 
 const PageUrlCache& page_url_cache() {
   thread_local PageUrlCache cache;
+  // The document URL compared where it is kept: most calls find it unchanged.
+  if (cache.filled && *vm_thread_state().DOCUMENT_URL.borrow() == cache.text) return cache;
   std::string now = document_url();
   if (!cache.filled || now != cache.text) {
     cache.parsed = url::parse(now);

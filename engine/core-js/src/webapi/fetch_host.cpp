@@ -44,7 +44,7 @@ ScriptFetchResult too_large_result() {
 
 class PageFetchHost final : public FetchHost {
  public:
-  uint64_t start(ScriptFetchRequest request, Value target, FetchDone done) {
+  uint64_t start(ScriptFetchRequest&& request, Value target, FetchDone done) {
     // A new realm (the next page) forgets the loads of the last one even
     // when nobody announced the page change.
     if (Vm* vm = current_vm(); vm != realm_) {

@@ -520,15 +520,10 @@ Value realm_interface_prototype(std::string_view global, Value (*make)()) {
 
 Value headers_prototype() { return realm_interface_prototype("Headers", make_headers_prototype); }
 
-Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
+Value admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
   // The guard admits every pair of an unguarded or immutable list.
-  if (guard == HeadersGuard::None || guard == HeadersGuard::Immutable) {
-    return Value::object_from_pairs({
-        {std::string(kHeadersSlot), Value::from_string(packed_header_list(pairs))},
-        {std::string(kGuardSlot), Value::number(static_cast<int>(guard))},
-        {"__proto_override__", headers_prototype()},
-    });
-  }
+  if (guard == HeadersGuard::None || guard == HeadersGuard::Immutable)
+    return Value::from_string(packed_header_list(pairs));
   HeaderPairs kept;
   kept.reserve(pairs.size());
   HeaderPairs admitted;
@@ -543,11 +538,19 @@ Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
     }
     kept.emplace_back(name, value);
   }
+  return Value::from_string(packed_header_list(kept));
+}
+
+Value headers_object_over(Value admitted, HeadersGuard guard) {
   return Value::object_from_pairs({
-      {std::string(kHeadersSlot), Value::from_string(packed_header_list(kept))},
+      {std::string(kHeadersSlot), std::move(admitted)},
       {std::string(kGuardSlot), Value::number(static_cast<int>(guard))},
       {"__proto_override__", headers_prototype()},
   });
+}
+
+Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
+  return headers_object_over(admitted_header_text(pairs, guard), guard);
 }
 
 bool is_headers_object(const Value& v) { return v.is_object() && has_own(v, kHeadersSlot); }

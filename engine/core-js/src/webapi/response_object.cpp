@@ -25,6 +25,29 @@ constexpr std::string_view kBodySlot = "__body_bytes";
 constexpr std::string_view kNullBodySlot = "__null_body";
 constexpr std::string_view kHasBodySlot = "__has_body";
 constexpr std::string_view kBodyStreamSlot = "__body_stream";
+// A response's header list: the packed text its guard admitted until
+// `headers` is first read, then the Headers object made of it.
+constexpr std::string_view kHeaderListSlot = "__headers_list";
+constexpr std::string_view kHeaderGuardSlot = "__headers_guard";
+
+// The Headers object of a response, made at the first read; undefined for
+// anything else.
+Value response_headers(const Value& self) {
+  if (!self.is_object()) return Value();
+  std::optional<Value> held = get_own(self, kHeaderListSlot);
+  if (!held || !held->is_str()) return held.value_or(Value());
+  const Value guard = get_own(self, kHeaderGuardSlot).value_or(Value());
+  Value made = headers_object_over(std::move(*held), static_cast<HeadersGuard>(static_cast<int>(guard.to_number())));
+  set_property(self, kHeaderListSlot, made);
+  return made;
+}
+
+// The `headers` getter (Fetch §5.5): the same Headers object at every read.
+Completion headers_getter(const Value& self, const Value*, size_t) {
+  Value headers = response_headers(self);
+  if (headers.is_undefined()) return throw_error("TypeError: Illegal invocation");
+  return Completion::normal(std::move(headers));
+}
 
 Completion used_body_rejection(std::string_view member) {
   return Completion::normal(
@@ -44,8 +67,11 @@ std::optional<std::string> take_body(const Value& self) {
 
 std::string content_type_of(const Value& self) {
   std::optional<std::string> type;
-  if (std::optional<HeaderPairs> headers = headers_object_pairs(get_member(self, "headers")))
-    type = combined_header_value(*headers, "content-type");
+  // A Response's list, or a Request's Headers member.
+  Value headers = response_headers(self);
+  if (headers.is_undefined()) headers = get_member(self, "headers");
+  if (std::optional<HeaderPairs> pairs = headers_object_pairs(headers))
+    type = combined_header_value(*pairs, "content-type");
   return type.value_or("");
 }
 
@@ -212,6 +238,7 @@ Value make_response_prototype() {
       {"blob", shared_native(body_blob)},
       {"formData", shared_native(body_form_data)},
       {"__get_body", shared_native(body_stream_getter)},
+      {"__get_headers", shared_native(headers_getter)},
       {"clone", shared_native(response_clone)},
   });
 }
@@ -220,24 +247,57 @@ Value response_prototype() { return realm_interface_prototype("Response", make_r
 
 }  // namespace
 
+namespace {
+
+// A Response's own entries in order. Every response starts as a copy of one
+// list of these keys, its key summary worked out once (response_shape), and
+// takes its values in place.
+enum ResponseEntry : size_t {
+  kBodyEntry, kNullBodyEntry, kTypeEntry, kUrlEntry, kRedirectedEntry, kStatusEntry, kOkEntry, kStatusTextEntry,
+  kBodyUsedEntry, kHasBodyEntry, kHeaderListEntry, kHeaderGuardEntry, kProtoEntry, kResponseEntries
+};
+
+const PropEntries& response_shape() {
+  thread_local const PropEntries shape = [] {
+    const std::string_view keys[kResponseEntries] = {
+        kBodySlot, kNullBodySlot, "type",         "url",           "redirected",        "status",          "ok",
+        "statusText", "bodyUsed", kHasBodySlot, kHeaderListSlot, kHeaderGuardSlot, "__proto_override__"};
+    PropEntries::List list;
+    list.reserve(kResponseEntries);
+    for (std::string_view key : keys) list.emplace_back(std::string(key), Value());
+    return PropEntries(std::move(list));
+  }();
+  return shape;
+}
+
+}  // namespace
+
 Value make_response_object(ResponseParts parts) {
   const bool ok = parts.status >= 200 && parts.status <= 299;
-  std::string type = !parts.type.empty() ? std::move(parts.type) : parts.url.empty() ? "default" : "basic";
-  const HeadersGuard guard = parts.headers_guard;
-  return Value::object_from_pairs({
-      {std::string(kBodySlot), Value::from_string(std::move(parts.body))},
-      {std::string(kNullBodySlot), Value::boolean(parts.null_body)},
-      {"type", Value::from_string(std::move(type))},
-      {"url", Value::from_string(std::move(parts.url))},
-      {"redirected", Value::boolean(parts.redirected)},
-      {"status", Value::number(parts.status)},
-      {"ok", Value::boolean(ok)},
-      {"statusText", Value::from_string(std::move(parts.status_text))},
-      {"headers", make_headers_object(parts.headers, guard)},
-      {"bodyUsed", Value::boolean(false)},
-      {std::string(kHasBodySlot), Value::boolean(!parts.null_body)},
-      {"__proto_override__", response_prototype()},
-  });
+  // The few type texts and an empty status text are shared, not made anew.
+  Value type = intern_str(!parts.type.empty() ? std::string_view(parts.type) : parts.url.empty() ? "default" : "basic");
+  Value status_text = parts.status_text.empty() ? intern_str("") : Value::from_string(std::move(parts.status_text));
+  Value header_list = admitted_header_text(parts.headers, parts.headers_guard);
+  Value prototype = response_prototype();
+  Value out = Value::new_object();
+  PropList& list = *out.props();
+  WriteBorrow writing(list.borrow);
+  list.entries = response_shape();
+  auto put = [&](ResponseEntry at, Value v) { list.entries[at].second = std::move(v); };
+  put(kBodyEntry, Value::from_string(std::move(parts.body)));
+  put(kNullBodyEntry, Value::boolean(parts.null_body));
+  put(kTypeEntry, std::move(type));
+  put(kUrlEntry, Value::from_string(std::move(parts.url)));
+  put(kRedirectedEntry, Value::boolean(parts.redirected));
+  put(kStatusEntry, Value::number(parts.status));
+  put(kOkEntry, Value::boolean(ok));
+  put(kStatusTextEntry, std::move(status_text));
+  put(kBodyUsedEntry, Value::boolean(false));
+  put(kHasBodyEntry, Value::boolean(!parts.null_body));
+  put(kHeaderListEntry, std::move(header_list));
+  put(kHeaderGuardEntry, Value::number(static_cast<int>(parts.headers_guard)));
+  put(kProtoEntry, std::move(prototype));
+  return out;
 }
 
 namespace {
@@ -331,8 +391,9 @@ Completion response_clone(const Value& self, const Value*, size_t) {
   ResponseParts parts;
   parts.status = static_cast<uint16_t>(get_member(self, "status").to_number());
   parts.status_text = get_member(self, "statusText").to_string();
-  parts.headers = headers_object_pairs(get_member(self, "headers")).value_or(HeaderPairs{});
-  parts.headers_guard = headers_object_guard(get_member(self, "headers"));
+  const Value headers = response_headers(self);
+  parts.headers = headers_object_pairs(headers).value_or(HeaderPairs{});
+  parts.headers_guard = headers_object_guard(headers);
   parts.body = std::string(bytes->str());
   parts.url = get_member(self, "url").to_string();
   parts.redirected = get_member(self, "redirected").to_boolean();

@@ -6,6 +6,7 @@
 // and the write happens once, at the end of the event loop's pass (or when
 // the page or the host changes): a loop of setItem calls writes the map
 // once, not once per call, and the text saved is the same.
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -47,8 +48,47 @@ StorageState& storage_state() {
 
 StorageArea& area_of(StorageState& s, bool local) { return local ? s.local : s.session; }
 
+// Whether JSON writes the text between its quotes as it stands (RFC 8259
+// §7: no control character, quote, backslash or byte past ASCII).
+bool json_plain(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
+
+// The text of an area whose keys and values are all plain: its size known
+// beforehand, each key and value copied once.
+std::string plain_area_text(StorageArea& area, size_t size) {
+  std::string out(size, '\0');
+  char* at = out.data();
+  auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  *at++ = '{';
+  area.for_each_in_order([&](const StorageItem& item) {
+    if (at - out.data() > 1) *at++ = ',';
+    *at++ = '"';
+    put(item.key);
+    put("\":\"");
+    put(item.value);
+    *at++ = '"';
+  });
+  *at++ = '}';
+  return out;
+}
+
 std::string area_text(StorageArea& area) {
+  bool plain = true;
+  size_t size = 2;
+  area.for_each_in_order([&](const StorageItem& item) {
+    plain = plain && json_plain(item.key) && json_plain(item.value);
+    size += item.key.size() + item.value.size() + 6;
+  });
+  if (plain) return plain_area_text(area, area.empty() ? size : size - 1);
   std::string out = "{";
+  out.reserve(size);
   area.for_each_in_order([&](const StorageItem& item) {
     if (out.size() > 1) out += ',';
     json_quote(item.key, out);
@@ -264,6 +304,19 @@ constexpr char kAreaSlot[] = "__storage_area__";
 // false for the session one, none for any other value.
 std::optional<bool> area_of_receiver(const Value& self) {
   if (!self.is_object()) return std::nullopt;
+  // make_platform_proxy puts the target first; wrap() writes the slot
+  // after the prototype link Object.create made.
+  {
+    const PropList& proxy = *self.props();
+    ReadBorrow reading(proxy.borrow);
+    if (!proxy.entries.empty() && same_key(proxy.entries[0].first, "__proxy_target__") &&
+        proxy.entries[0].second.is_object()) {
+      const PropList& p = *proxy.entries[0].second.props();
+      ReadBorrow reading_target(p.borrow);
+      if (p.entries.size() > 1 && same_key(p.entries[1].first, kAreaSlot) && p.entries[1].second.is_bool())
+        return p.entries[1].second.as_bool();
+    }
+  }
   std::optional<Value> target = proxy_target_of(self);
   if (!target || !target->is_object()) return std::nullopt;
   // wrap() writes the slot after the prototype link Object.create made.
@@ -332,7 +385,9 @@ std::optional<Value> item_named(const Value& key) {
 Completion no_script_running() { return throw_error("no script is running"); }
 
 // The traps (arguments as the Proxy hands them: target, key, then the
-// value or receiver). A read looks along the target's chain first, so a
+// value or receiver). The proxy is a platform one, so a method along the
+// target's chain reads without the get trap (make_platform_proxy); the trap
+// too looks along the target's chain first, so a
 // name Storage.prototype or Object.prototype has reads the built-in; only a
 // string none has reads an item (HTML §12.2.1 with WebIDL §3.9's legacy
 // platform objects, without [LegacyOverrideBuiltIns]).
@@ -342,10 +397,6 @@ Completion storage_trap_get(const Value&, const Value* args, size_t argc) {
   if (!vm) return no_script_running();
   const Value& target = arg_at(args, argc, 0);
   const Value& key = arg_at(args, argc, 1);
-  // A method or other data property along the chain (the common read:
-  // localStorage.setItem) answers without the general road.
-  if (key.is_str() && target.is_object())
-    if (PlainRead found = plain_chain_read(target, key.str()); found.value) return Completion::normal(*found.value);
   const std::string stored = key.is_str() ? std::string() : to_property_key(key);
   const std::string_view name = key.is_str() ? key.str() : std::string_view(stored);
   Completion built_in = ordinary_get_with_receiver(*vm, target, name, arg_at(args, argc, 2));
@@ -451,8 +502,7 @@ Completion storage_wrap(const Value&, const Value* args, size_t argc) {
   if (!target.is_object()) return throw_error("TypeError: a Storage object wraps an object");
   const bool local = arg_at(args, argc, 1).to_boolean();
   set_property(target, kAreaSlot, Value::boolean(local));
-  const Value operands[2] = {target, local ? storage_traps<true>() : storage_traps<false>()};
-  return make_proxy(operands, 2);
+  return make_platform_proxy(target, local ? storage_traps<true>() : storage_traps<false>());
 }
 
 Value storage_prelude_natives() {
