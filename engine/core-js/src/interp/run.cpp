@@ -695,12 +695,25 @@ void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_miss
 
 }  // namespace
 
+namespace {
+
+// A word for the new record: moved out of the caller's stack when kTake
+// (the words are cut right after), else copied.
+template <bool kTake>
+[[gnu::always_inline]] inline Value bound_word(const Value& v) {
+  if constexpr (kTake) return std::move(const_cast<Value&>(v));
+  else return v;
+}
+
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
 // callee given undefined or null; primitives stay unboxed) and "arguments"
 // unless the callee is an arrow or its body never reads them, then the
-// parameters, which hide same-named bindings.
-Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
-                          const Value* new_target) {
+// parameters, which hide same-named bindings. With kTake the receiver and
+// the arguments are stack words the caller drops next: the plain binding
+// path moves them in (an arguments object has copied them by then).
+template <bool kTake>
+Rc<Env> build_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
+                           const Value* new_target) {
   static constexpr BindingName kGlobalThis("globalThis");
   static constexpr uint64_t kThisHash = binding_name_hash("this"), kArgumentsHash = binding_name_hash("arguments");
   FnDef* def = callee.fn_def();
@@ -721,7 +734,7 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
       auto it = vm.globals.find(kGlobalThis);
       env->map.add(names.this_name.get(), kThisHash, it != vm.globals.end() ? it->second : self);
     } else {
-      env->map.add(names.this_name.get(), kThisHash, self);
+      env->map.add(names.this_name.get(), kThisHash, bound_word<kTake>(self));
     }
   }
   if (def->reads_arguments)
@@ -737,13 +750,21 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   if (names.plain) {
     // Distinct names not bound yet: each is added without a search.
     for (size_t i = 0; i < names.params.size(); ++i)
-      env->map.add(names.params[i].first.get(), names.params[i].second, i < argc ? args[i] : Value());
+      env->map.add(names.params[i].first.get(), names.params[i].second,
+                   i < argc ? bound_word<kTake>(args[i]) : Value());
     // The body's top-level declarations, distinct from all of the above.
     for (const auto& [name, hash] : names.locals) env->map.add(name.get(), hash, Value());
     return env;
   }
   bind_parameters(*env, *def->params, args, argc);
   return env;
+}
+
+}  // namespace
+
+Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
+                          const Value* new_target) {
+  return build_function_env<false>(vm, callee, self, args, argc, new_target);
 }
 
 // The opcodes in their numbering; the dispatch table follows it. F marks the
@@ -1289,7 +1310,6 @@ L_NewSpread: {
       const CodeVec* target = def->code ? def->code.get() : main_code.get();
       bool same_run = target == r.code.get() || !target;
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
-        static const Value kNoThis;
         size_t base = r.stack.size() - taken;
         // The hot-function tier may answer the call with no frame at all.
         if (offer_loops && !def->is_arrow && target && !hot_tier_refused(*def)) {
@@ -1298,8 +1318,10 @@ L_NewSpread: {
           budget = static_cast<int64_t>(next_check - steps);  // the tier's steps count
           if (handled) NEXT();
         }
-        Rc<Env> env = make_function_env(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : kNoThis,
-                                        r.stack.data() + r.stack.size() - argc, argc);
+        // The receiver and arguments are cut below: they move into the record.
+        Value no_this;
+        Rc<Env> env = build_function_env<true>(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : no_this,
+                                               r.stack.data() + r.stack.size() - argc, argc, nullptr);
         CallFrame& frame = r.frames.emplace_back();
         frame.function_name = def->name;
         frame.caller_env = std::move(r.env);
