@@ -401,6 +401,60 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
   });
 }
 
+// Indexed reads and writes inside loops, where the interpreter's in-place
+// element paths serve them: wrapping and clamping, keys past int32 and keys
+// that are no index, a length rewritten mid-loop, values that are no number,
+// BigInt kinds, views sharing one buffer. Checked with node where the
+// engine's own rules (fractional and negative keys as ordinary properties,
+// a writable "length", halves rounded up on clamping) agree with it.
+TEST(TypedArrays, ElementsInLoops) {
+  expect_outcomes({
+      {"var t = new Int16Array(3); for (var i = 0; i < 5; i++) t[i] = 40000 + i; var a = [];"
+       " for (var i = 0; i < 5; i++) a.push(t[i]); a.join()",
+       "-25536,-25535,-25534,,"},
+      {"var t = new Uint8Array(2); for (var i = 0; i < 2; i++) t[2147483647 + i] = 1; t[4294967296] = 1;"
+       " [t[2147483647], t[2147483648], t[4294967296], '2147483648' in t, t[1]].join()",
+       ",,,false,0"},
+      {"var t = new Float64Array(2); var k = [0.5, -1, NaN, -0]; for (var i = 0; i < 4; i++) t[k[i]] = i + 1;"
+       " [t[0.5], t[-1], t[NaN], t[0], t[1]].join()",
+       "1,2,3,4,0"},
+      {"var t = new Uint8Array([1, 2, 3, 4]); var s = 0;"
+       " for (var i = 0; i < 4; i++) { s += t[i] === undefined ? 100 : t[i]; if (i == 1) t.length = 2; } s",
+       "203"},
+      {"var t = new Float64Array(4); var v = ['2.5', true, null, undefined]; for (var i = 0; i < 4; i++) t[i] = v[i];"
+       " [t[0], t[1], t[2], t[3]].join()",
+       "2.5,1,0,NaN"},
+      {"var t = new BigUint64Array(3); for (var i = 0; i < 2; i++) t[i] = -1n; t[2] = -1;"
+       " [t[0] + t[1], typeof t[1], t[2]].join()",
+       "36893488147419103230,bigint,18446744073709551615"},
+      {"var t = new Uint8ClampedArray(4); var v = [-5, 0.5, 1.5, 300]; for (var i = 0; i < 4; i++) t[i] = v[i];"
+       " [t[0], t[1], t[2], t[3]].join()",
+       "0,1,2,255"},
+      {"var t = new Uint8Array(1); var r = (t[0] = 300); [r, t[0]].join()", "300,44"},
+      {"var b = new ArrayBuffer(8); var f = new Float32Array(b); var u = new Uint32Array(b);"
+       " for (var i = 0; i < 2; i++) f[i] = 1; [u[0], u[1]].join()",
+       "1065353216,1065353216"},
+      // A view whose "buffer" is another view goes the general way.
+      {"var t = new Uint8Array(2); t[0]; t.buffer = new Uint8Array([6, 7]); var a = [];"
+       " for (var i = 0; i < 3; i++) a.push(t[i]); a.join()",
+       "6,7,"},
+  });
+}
+
+// A typed array's own view record goes with its object: how many cells are
+// live after a run does not depend on how many arrays the run made and read.
+TEST(TypedArrays, ViewRecordsGoWithTheirObjects) {
+  auto cells_after = [](int count) {
+    EXPECT_EQ(script_outcome("var s = 0; for (var i = 0; i < " + std::to_string(count) +
+                             "; i++) { var t = new Float32Array(4); t[i % 4] = 1; s += t[i % 4]; } s"),
+              std::to_string(count));
+    js::typed_array_cache_clear();
+    return js::live_heap_cells();
+  };
+  size_t few = cells_after(10);
+  EXPECT_EQ(cells_after(3000), few);
+}
+
 // The cached view of an object must not survive its object: objects made and
 // dropped at the same addresses read their own bytes.
 TEST(TypedArrays, CachedViewsFollowTheirObjects) {

@@ -4,11 +4,16 @@
 // worked out once and kept in a small per-thread cache keyed by the object's
 // cell, so an access costs a few compares instead of a property scan.
 //
+// A typed array the constructors make carries its own entry: its Object
+// cell is marked (the cell's intrinsic byte) and owns a view record in its b
+// word, so the common access finds its entry without the shared table.
+//
 // An entry stays valid while the object's property list is the same vector
 // with the same count under the same inline-cache epoch (no key was added or
 // removed) and the values of "buffer", "byteOffset" and "length" have the
-// same bits. The object's cell and its ArrayBuffer object's cell are pinned
-// while cached, so neither address can come back as another object.
+// same bits. The object's cell (unless it owns the entry) and its ArrayBuffer
+// object's cell are pinned while cached, so neither address can come back as
+// another object.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -36,9 +41,30 @@ struct TypedArrayCacheEntry {
   uint32_t buffer_at = 0, offset_at = 0, length_at = 0;
   uint64_t buffer_bits = 0, offset_bits = 0, length_bits = 0;
   TypedArrayView view;
+  bool owned = false;  // the array's own record: its cell is not pinned
 };
 inline constexpr size_t kTypedArrayCacheSize = 64;
 extern constinit thread_local TypedArrayCacheEntry t_typed_array_cache[kTypedArrayCacheSize];
+
+// The intrinsic byte of a typed array's Object cell.
+inline constexpr uint8_t kTypedArrayMark = 3;
+
+// The entry a marked cell owns (through its b word); released with the cell.
+struct TypedArrayViewRecord final : Record {
+  TypedArrayViewRecord() { entry.owned = true; }
+  ~TypedArrayViewRecord() override;
+  TypedArrayCacheEntry entry;
+};
+
+[[gnu::always_inline]] inline bool is_marked_typed_array(const HeapCell* cell) {
+  return cell->intrinsic == kTypedArrayMark && cell->kind == HeapKind::Object;
+}
+
+// The entry of an Object's cell: its own record, else the shared table's.
+[[gnu::always_inline]] inline TypedArrayCacheEntry& typed_array_entry_of(HeapCell* cell) {
+  if (cell->intrinsic == kTypedArrayMark) return reinterpret_cast<TypedArrayViewRecord*>(cell->b)->entry;
+  return t_typed_array_cache[(reinterpret_cast<uintptr_t>(cell) >> 6) % kTypedArrayCacheSize];
+}
 
 // Fills the entry for `target` (an Object); null when it is not a typed array.
 const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCacheEntry& entry);
@@ -49,7 +75,7 @@ void typed_array_cache_clear();
 // it is not a typed array; valid until the next call that can change objects.
 [[gnu::always_inline]] inline const TypedArrayView* typed_array_view(const Value& target) {
   HeapCell* cell = target.cell();
-  TypedArrayCacheEntry& e = t_typed_array_cache[(reinterpret_cast<uintptr_t>(cell) >> 6) % kTypedArrayCacheSize];
+  TypedArrayCacheEntry& e = typed_array_entry_of(cell);
   const PropList& p = *static_cast<const PropList*>(cell->a);
   const auto* list = p.entries.data();
   if (e.array == cell && e.entries == list && e.entries_end == list + p.entries.size() && e.epoch == ic_epoch()) {

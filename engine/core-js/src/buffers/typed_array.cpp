@@ -32,8 +32,17 @@ thread_local TypedArrayCacheKeeper t_typed_array_cache_keeper;
 void forget_entry(TypedArrayCacheEntry& e) {
   HeapCell* array = std::exchange(e.array, nullptr);
   HeapCell* buffer_object = std::exchange(e.buffer_object, nullptr);
-  if (array) unpin_heap_cell(array);
+  if (array && !e.owned) unpin_heap_cell(array);
   if (buffer_object) unpin_heap_cell(buffer_object);
+}
+
+// Remembers `target` in its entry (pinned unless the entry is its own).
+void keep_array(TypedArrayCacheEntry& e, const Value& target) {
+  if (!e.owned) {
+    t_typed_array_cache_keeper.armed = true;
+    pin_heap_cell(target.cell());
+  }
+  e.array = target.cell();
 }
 
 // Where a typed array's describing properties sit in its list.
@@ -80,7 +89,7 @@ Value shared_method(NativeFn fn) { return shared_native(fn); }
 Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte_offset, uint64_t length) {
   size_t size = typed_array_element_size(kind);
   double byte_length = static_cast<double>(length) * static_cast<double>(size);
-  return Value::object_from_plain_pairs({
+  Value array = Value::object_from_plain_pairs({
       {"__ta", intern_str(typed_array_kind_name(kind))},
       {"buffer", std::move(buffer_object)},
       {"byteOffset", Value::number(static_cast<double>(byte_offset))},
@@ -92,6 +101,11 @@ Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte
       {"set", shared_method(typed_array_set)},
       {"fill", shared_method(typed_array_fill)},
   });
+  // Its own view record, filled at the first indexed access.
+  HeapCell* cell = array.cell();
+  cell->intrinsic = kTypedArrayMark;
+  cell->b = reinterpret_cast<uint64_t>(new TypedArrayViewRecord());
+  return array;
 }
 
 // The BigInt conversion: a BigInt's low 64 bits, else ToNumber truncated and
@@ -124,6 +138,8 @@ std::string_view typed_array_kind_name(TypedArrayKind kind) {
   return i < kTypedArrayKindCount ? kTypedArrayNames[i] : std::string_view();
 }
 
+TypedArrayViewRecord::~TypedArrayViewRecord() { forget_entry(entry); }
+
 void typed_array_cache_clear() {
   for (TypedArrayCacheEntry& e : t_typed_array_cache) {
     forget_entry(e);
@@ -140,9 +156,7 @@ const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCache
     if (kind != TypedArrayKind::None) return nullptr;
     // Not a typed array, and only an added key can make it one.
     forget_entry(e);
-    t_typed_array_cache_keeper.armed = true;
-    pin_heap_cell(target.cell());
-    e.array = target.cell();
+    keep_array(e, target);
     e.entries = p.entries.data();
     e.entries_end = p.entries.data() + p.entries.size();
     e.epoch = ic_epoch();
@@ -161,10 +175,9 @@ const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCache
     return &t_uncached_view;
   }
   forget_entry(e);
+  keep_array(e, target);
   t_typed_array_cache_keeper.armed = true;
-  pin_heap_cell(target.cell());
   pin_heap_cell(buffer_object.cell());
-  e.array = target.cell();
   e.buffer_object = buffer_object.cell();
   e.entries = p.entries.data();
   e.entries_end = p.entries.data() + p.entries.size();

@@ -178,7 +178,8 @@ PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hi
       const Value& v = p.entries[*found.at].second;
       // An inherited "constructor" may be the one a script constructor's
       // prototype names (see read_member).
-      if (v.is_undefined() || (depth > 0 && name == "constructor")) return {};
+      // (The length is tested first: the text compare is a call.)
+      if (v.is_undefined() || (depth > 0 && name.size() == 11 && name == "constructor")) return {};
       return {&v, *found.at, plain};
     }
     if (!found.next) {

@@ -517,18 +517,6 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return static_cast<double>(at) == index ? &items[at] : nullptr;
 }
 
-// GetIndex of an element: [array, index] becomes [element]. Out of line, so
-// the loop's registers stay as they are.
-[[gnu::noinline]] bool read_element_in_place(OperandStack& stack) {
-  if (stack.size() < 2 || !stack.back().is_number()) return false;
-  Value& object_slot = stack[stack.size() - 2];
-  const Value* element = element_at(object_slot, stack.back().as_number());
-  if (!element) return false;
-  stack.pop_back();
-  object_slot = *element;
-  return true;
-}
-
 // GetIndex of an Object's own data index held at its own position (an
 // arguments object's elements): [object, index] becomes [value].
 [[gnu::noinline]] bool read_own_index_in_place(OperandStack& stack) {
@@ -547,7 +535,7 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
 
 // SetIndex of an element when no walk of the list is under way:
 // [array, index, value] becomes [value].
-[[gnu::noinline]] bool write_element_in_place(OperandStack& stack) {
+[[gnu::always_inline]] inline bool write_element_in_place(OperandStack& stack) {
   if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
   Value& object_slot = stack[stack.size() - 3];
   auto* element = const_cast<Value*>(element_at(object_slot, stack[stack.size() - 2].as_number()));
@@ -560,14 +548,24 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return true;
 }
 
+// The index a number key names for a typed array: a whole number in int32
+// range without more ado, the rest by the full rule.
+[[gnu::always_inline]] inline bool typed_element_index(double d, uint64_t& index) {
+  if (d >= 0 && d < 2147483648.0) [[likely]] {
+    const auto i = static_cast<int32_t>(d);
+    index = static_cast<uint32_t>(i);
+    return static_cast<double>(i) == d;
+  }
+  return d >= 2147483648.0 && typed_array_number_index(d, index);
+}
+
 // GetIndex of a typed-array element by a number key: [typed array, index]
-// becomes [element]. An index at or past the length reads undefined; a view
-// whose buffer is gone, and every other object, go the general way.
-[[gnu::noinline]] bool read_typed_element_in_place(OperandStack& stack) {
-  if (stack.size() < 2 || !stack.back().is_number()) return false;
-  Value& object_slot = stack[stack.size() - 2];
+// becomes [element]. An index at or past the length reads undefined
+// (ECMA-262 §10.4.5.15 TypedArrayGetElement); a view whose buffer is gone,
+// and every other object, go the general way.
+[[gnu::always_inline]] inline bool read_typed_element_in_place(OperandStack& stack, Value& object_slot, double key) {
   uint64_t index;
-  if (!object_slot.is_object() || !typed_array_number_index(stack.back().as_number(), index)) return false;
+  if (!typed_element_index(key, index)) return false;
   const TypedArrayView* view = typed_array_view(object_slot);
   if (!view || !view->data) return false;
   Value element = index < view->length ? typed_array_load(*view, index) : Value();
@@ -576,19 +574,51 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return true;
 }
 
+// GetIndex by a number key on an Array's element, a typed array made by its
+// constructors, or an Object's own index held in place; false for the rest.
+// Out of line, so the loop's registers stay as they are.
+[[gnu::noinline]] bool read_index_in_place(OperandStack& stack) {
+  if (stack.size() < 2 || !stack.back().is_number()) return false;
+  Value& object_slot = stack[stack.size() - 2];
+  const double key = stack.back().as_number();
+  if (object_slot.is_array()) {
+    const Value* element = element_at(object_slot, key);
+    if (!element) return false;
+    stack.pop_back();
+    object_slot = *element;
+    return true;
+  }
+  if (!object_slot.is_object()) return false;
+  if (is_marked_typed_array(object_slot.cell()) && read_typed_element_in_place(stack, object_slot, key)) return true;
+  return read_own_index_in_place(stack);
+}
+
 // SetIndex of a typed-array element by a number key: [typed array, index,
-// value] becomes [value]. Writes at or past the length are dropped.
-[[gnu::noinline]] bool write_typed_element_in_place(OperandStack& stack) {
-  if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
-  Value& object_slot = stack[stack.size() - 3];
+// value] becomes [value]. Writes at or past the length are dropped
+// (ECMA-262 §10.4.5.16 TypedArraySetElement).
+[[gnu::always_inline]] inline bool write_typed_element_in_place(OperandStack& stack, Value& object_slot, double key) {
   uint64_t index;
-  if (!object_slot.is_object() || !typed_array_number_index(stack[stack.size() - 2].as_number(), index)) return false;
+  if (!typed_element_index(key, index)) return false;
   const TypedArrayView* view = typed_array_view(object_slot);
   if (!view || !view->data) return false;
-  if (index < view->length) typed_array_store(*view, index, stack.back());
+  if (index < view->length) {
+    const Value& v = stack.back();
+    if (v.is_number() && view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, v.as_number());
+    else typed_array_store(*view, index, v);
+  }
   object_slot = stack.take_back();
   stack.pop_back();
   return true;
+}
+
+// SetIndex by a number key on an Array's element or a typed array made by
+// its constructors; false for the rest.
+[[gnu::noinline]] bool write_index_in_place(OperandStack& stack) {
+  if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
+  Value& object_slot = stack[stack.size() - 3];
+  if (object_slot.is_array()) return write_element_in_place(stack);
+  if (!object_slot.is_object() || !is_marked_typed_array(object_slot.cell())) return false;
+  return write_typed_element_in_place(stack, object_slot, stack[stack.size() - 2].as_number());
 }
 
 inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
@@ -665,12 +695,25 @@ void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_miss
 
 }  // namespace
 
+namespace {
+
+// A word for the new record: moved out of the caller's stack when kTake
+// (the words are cut right after), else copied.
+template <bool kTake>
+[[gnu::always_inline]] inline Value bound_word(const Value& v) {
+  if constexpr (kTake) return std::move(const_cast<Value&>(v));
+  else return v;
+}
+
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
 // callee given undefined or null; primitives stay unboxed) and "arguments"
 // unless the callee is an arrow or its body never reads them, then the
-// parameters, which hide same-named bindings.
-Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
-                          const Value* new_target) {
+// parameters, which hide same-named bindings. With kTake the receiver and
+// the arguments are stack words the caller drops next: the plain binding
+// path moves them in (an arguments object has copied them by then).
+template <bool kTake>
+Rc<Env> build_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
+                           const Value* new_target) {
   static constexpr BindingName kGlobalThis("globalThis");
   static constexpr uint64_t kThisHash = binding_name_hash("this"), kArgumentsHash = binding_name_hash("arguments");
   FnDef* def = callee.fn_def();
@@ -691,7 +734,7 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
       auto it = vm.globals.find(kGlobalThis);
       env->map.add(names.this_name.get(), kThisHash, it != vm.globals.end() ? it->second : self);
     } else {
-      env->map.add(names.this_name.get(), kThisHash, self);
+      env->map.add(names.this_name.get(), kThisHash, bound_word<kTake>(self));
     }
   }
   if (def->reads_arguments)
@@ -707,13 +750,21 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   if (names.plain) {
     // Distinct names not bound yet: each is added without a search.
     for (size_t i = 0; i < names.params.size(); ++i)
-      env->map.add(names.params[i].first.get(), names.params[i].second, i < argc ? args[i] : Value());
+      env->map.add(names.params[i].first.get(), names.params[i].second,
+                   i < argc ? bound_word<kTake>(args[i]) : Value());
     // The body's top-level declarations, distinct from all of the above.
     for (const auto& [name, hash] : names.locals) env->map.add(name.get(), hash, Value());
     return env;
   }
   bind_parameters(*env, *def->params, args, argc);
   return env;
+}
+
+}  // namespace
+
+Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc,
+                          const Value* new_target) {
+  return build_function_env<false>(vm, callee, self, args, argc, new_target);
 }
 
 // The opcodes in their numbering; the dispatch table follows it. F marks the
@@ -1259,7 +1310,6 @@ L_NewSpread: {
       const CodeVec* target = def->code ? def->code.get() : main_code.get();
       bool same_run = target == r.code.get() || !target;
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
-        static const Value kNoThis;
         size_t base = r.stack.size() - taken;
         // The hot-function tier may answer the call with no frame at all.
         if (offer_loops && !def->is_arrow && target && !hot_tier_refused(*def)) {
@@ -1268,8 +1318,10 @@ L_NewSpread: {
           budget = static_cast<int64_t>(next_check - steps);  // the tier's steps count
           if (handled) NEXT();
         }
-        Rc<Env> env = make_function_env(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : kNoThis,
-                                        r.stack.data() + r.stack.size() - argc, argc);
+        // The receiver and arguments are cut below: they move into the record.
+        Value no_this;
+        Rc<Env> env = build_function_env<true>(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : no_this,
+                                               r.stack.data() + r.stack.size() - argc, argc, nullptr);
         CallFrame& frame = r.frames.emplace_back();
         frame.function_name = def->name;
         frame.caller_env = std::move(r.env);
@@ -1453,8 +1505,7 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
-  if (read_element_in_place(r.stack) || read_typed_element_in_place(r.stack) || read_own_index_in_place(r.stack))
-    FAST_NEXT();
+  if (read_index_in_place(r.stack)) FAST_NEXT();
   SYNC_STEPS();
   Value k = r.pop();
   Value o = r.pop();
@@ -1462,8 +1513,7 @@ L_GetIndex: {
   RELOAD_NEXT();
 }
 L_SetIndex: {
-  if (!(ops[pc].small & kAccessorKeyWrite) && (write_element_in_place(r.stack) || write_typed_element_in_place(r.stack)))
-    FAST_NEXT();
+  if (!(ops[pc].small & kAccessorKeyWrite) && write_index_in_place(r.stack)) FAST_NEXT();
   SYNC_STEPS();
   Value v = r.pop();
   Value k = r.pop();

@@ -57,8 +57,12 @@ void release_payload(HeapCell* cell) {
     case HeapKind::Symbol:
     case HeapKind::Regex:
     case HeapKind::Array:
+      if (cell->a) release_record(static_cast<Record*>(cell->a));
+      break;
     case HeapKind::Object:
       if (cell->a) release_record(static_cast<Record*>(cell->a));
+      // A side record some objects own (a typed array's view record).
+      if (cell->b) release_record(reinterpret_cast<Record*>(cell->b));
       break;
     case HeapKind::Function:
       if (cell->a) release_record(static_cast<Record*>(cell->a));
