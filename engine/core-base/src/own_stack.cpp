@@ -57,17 +57,21 @@ void run_on_own_stack(size_t stack_bytes, const std::function<void()>& body) {
 
   OwnStackRun run{&body, nullptr};
   ucontext_t caller{}, callee{};
-  getcontext(&callee);
-  callee.uc_stack.ss_sp = low;
-  callee.uc_stack.ss_size = bytes;
-  callee.uc_link = &caller;
-  makecontext(&callee, own_stack_entry, 0);
-  entering = &run;
-  const uintptr_t outer = use_stack_low_end(reinterpret_cast<uintptr_t>(low));
-  swapcontext(&caller, &callee);
-  use_stack_low_end(outer);
-  entering = nullptr;
+  bool entered = false;
+  if (getcontext(&callee) == 0) {
+    callee.uc_stack.ss_sp = low;
+    callee.uc_stack.ss_size = bytes;
+    callee.uc_link = &caller;
+    makecontext(&callee, own_stack_entry, 0);
+    entering = &run;
+    const uintptr_t outer = use_stack_low_end(reinterpret_cast<uintptr_t>(low));
+    // A failed switch returns at once, before the body has run.
+    entered = swapcontext(&caller, &callee) == 0;
+    use_stack_low_end(outer);
+    entering = nullptr;
+  }
   munmap(mapped, guard + bytes);
+  if (!entered) return run_with_stack(stack_bytes, body);
   if (run.error) std::rethrow_exception(run.error);
 }
 

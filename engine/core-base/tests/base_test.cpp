@@ -173,7 +173,7 @@ TEST(Thread, RunsBodyWithLargeStack) {
   EXPECT_EQ(depth, 20000);
 }
 
-// The body runs on the calling thread (its thread-local state is the
+// The body runs once, on the calling thread (its thread-local state is the
 // caller's), deep recursion fits the stack it was given, and an exception that
 // leaves the body reaches the caller, after which the thread runs on as before.
 TEST(Thread, RunsBodyOnOwnStackOfThisThread) {
@@ -185,9 +185,10 @@ TEST(Thread, RunsBodyOnOwnStackOfThisThread) {
     pad[0] = static_cast<char>(n);
     return n == 0 ? pad[0] : 1 + recurse(n - 1);
   };
-  int depth = 0, seen_marker = 0;
+  int depth = 0, seen_marker = 0, runs = 0;
   bool same_thread = false;
   base::run_on_own_stack(size_t{64} << 20, [&] {
+    ++runs;
     same_thread = pthread_equal(pthread_self(), caller) != 0;
     seen_marker = marker;
     depth = recurse(20000);  // ~20+ MiB of frames
@@ -197,6 +198,7 @@ TEST(Thread, RunsBodyOnOwnStackOfThisThread) {
   EXPECT_EQ(seen_marker, 7);
 #endif
   EXPECT_EQ(depth, 20000);
+  EXPECT_EQ(runs, 1);
   EXPECT_THROW(base::run_on_own_stack(size_t{1} << 20, [] { throw std::runtime_error("from the body"); }),
                std::runtime_error);
   EXPECT_EQ(recurse(100), 100);
