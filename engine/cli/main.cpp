@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
   if (command == nullptr) return cli::fail("unknown command: " + args[0] + " (try: ombrix-cli help)");
   int status = 0;
   // Engine work runs with a large stack; nothing recursive trusts page input
-  // for its depth, but the margin keeps deep yet bounded walks safe.
-  base::run_with_stack(base::kEngineThreadStack, [&] {
+  // for its depth, but the margin keeps deep yet bounded walks safe. The
+  // command runs on this thread: a thread of its own cost every command its
+  // start and two hand-overs between processors.
+  base::run_on_own_stack(base::kEngineThreadStack, [&] {
     status = command->run(cli::Args(args).subspan(1));
   });
   std::fflush(stdout);

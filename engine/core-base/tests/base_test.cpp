@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -168,6 +171,37 @@ TEST(Thread, RunsBodyWithLargeStack) {
   };
   base::run_with_stack(size_t{64} << 20, [&] { depth = recurse(20000); });  // ~20+ MiB of frames
   EXPECT_EQ(depth, 20000);
+}
+
+// The body runs once, on the calling thread (its thread-local state is the
+// caller's), deep recursion fits the stack it was given, and an exception that
+// leaves the body reaches the caller, after which the thread runs on as before.
+TEST(Thread, RunsBodyOnOwnStackOfThisThread) {
+  thread_local int marker = 0;
+  marker = 7;
+  const pthread_t caller = pthread_self();
+  std::function<int(int)> recurse = [&](int n) -> int {
+    volatile char pad[1024];
+    pad[0] = static_cast<char>(n);
+    return n == 0 ? pad[0] : 1 + recurse(n - 1);
+  };
+  int depth = 0, seen_marker = 0, runs = 0;
+  bool same_thread = false;
+  base::run_on_own_stack(size_t{64} << 20, [&] {
+    ++runs;
+    same_thread = pthread_equal(pthread_self(), caller) != 0;
+    seen_marker = marker;
+    depth = recurse(20000);  // ~20+ MiB of frames
+  });
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // those builds take a thread
+  EXPECT_TRUE(same_thread);
+  EXPECT_EQ(seen_marker, 7);
+#endif
+  EXPECT_EQ(depth, 20000);
+  EXPECT_EQ(runs, 1);
+  EXPECT_THROW(base::run_on_own_stack(size_t{1} << 20, [] { throw std::runtime_error("from the body"); }),
+               std::runtime_error);
+  EXPECT_EQ(recurse(100), 100);
 }
 
 TEST(Env, AbsentAndNonUtf8AreOff) {

@@ -31,4 +31,22 @@ TEST(StackGuard, StopsDeepRecursionBeforeTheStackEnds) {
   EXPECT_GT(big_depth, main_depth);
 }
 
+// A body on a stack of its own, on this thread, is guarded by that stack's
+// bounds, nested runs by their own, and the thread's own stack by its bounds
+// again once the runs return.
+TEST(StackGuard, FollowsRunsOnStacksOfTheirOwn) {
+  const size_t main_depth = dive(base::StackGuard(), 0);
+  size_t outer_depth = 0, inner_depth = 0, outer_after_inner = 0;
+  base::run_on_own_stack(size_t{64} << 20, [&] {
+    outer_depth = dive(base::StackGuard(), 0);
+    base::run_on_own_stack(size_t{16} << 20, [&] { inner_depth = dive(base::StackGuard(), 0); });
+    outer_after_inner = dive(base::StackGuard(), 0);
+  });
+  EXPECT_GT(outer_depth, main_depth);
+  EXPECT_GT(inner_depth, 0u);
+  EXPECT_LT(inner_depth, outer_depth);
+  EXPECT_EQ(outer_after_inner, outer_depth);
+  EXPECT_EQ(dive(base::StackGuard(), 0), main_depth);
+}
+
 }  // namespace

@@ -8,6 +8,10 @@
 
 namespace base {
 
+// Tells the guards of this thread that it now runs on the stack whose lowest
+// address is `low` (0: on its own stack again); returns the value it replaces.
+uintptr_t use_stack_low_end(uintptr_t low);
+
 class StackGuard {
  public:
   // Leaves `reserve` bytes of the thread's stack unused (for the caller's own

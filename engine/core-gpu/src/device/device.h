@@ -10,7 +10,7 @@
 // Objects are shared handles: an encoder keeps what it records alive, and a
 // submission keeps it alive until the GPU has finished with it. One thread
 // uses a device at a time.
-#include <vulkan/vulkan.h>
+#include "device/vulkan_entry_points.h"
 
 #include <cstdint>
 #include <memory>
@@ -297,8 +297,9 @@ struct DeviceOptions {
 
 class Device {
  public:
-  // The high-performance adapter's device, or none when there is no adapter,
-  // no device, or the adapter cannot meet kDeviceLimits. Prints nothing.
+  // The high-performance adapter's device, or none when there is no Vulkan
+  // loader, no adapter, no device, or the adapter cannot meet kDeviceLimits.
+  // Prints nothing.
   static std::shared_ptr<Device> open(const DeviceOptions& options = {});
   ~Device();
   Device(const Device&) = delete;

@@ -2,7 +2,7 @@
 // What every object of one device shares: the Vulkan instance and device, the
 // queue, the command pool and the render passes by target format. Objects
 // hold it, so it outlives them all.
-#include <vulkan/vulkan.h>
+#include "device/vulkan_entry_points.h"
 
 #include <array>
 #include <cstdint>

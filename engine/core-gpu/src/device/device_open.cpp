@@ -10,6 +10,7 @@
 
 #include "device/device.h"
 #include "device/device_handles.h"
+#include "device/vulkan_entry_points.h"
 
 namespace gpu {
 
@@ -108,6 +109,7 @@ std::optional<uint32_t> graphics_compute_family(VkPhysicalDevice physical) {
 }  // namespace
 
 std::shared_ptr<Device> Device::open(const DeviceOptions& options) {
+  if (!load_vulkan_entry_points()) return nullptr;
   auto handles = std::make_shared<DeviceHandles>();
 
   VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};

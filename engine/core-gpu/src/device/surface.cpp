@@ -1,7 +1,8 @@
 // X11 window surfaces. This file is compiled on its own: Xlib's headers
 // define macros (None, Bool, Status) that must not reach other files.
 #include <X11/Xlib.h>
-#include <vulkan/vulkan.h>
+
+#include "device/vulkan_entry_points.h"  // before vulkan_xlib.h, which needs its types
 #include <vulkan/vulkan_xlib.h>
 
 #include "device/device.h"

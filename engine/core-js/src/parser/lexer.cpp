@@ -62,31 +62,32 @@ bool is_keyword(std::string_view word) {
   return false;
 }
 
-// ASCII characters that may continue an identifier, as a table.
+// ASCII characters that may start or continue an identifier, as a table
+// built at compile time.
 struct AsciiWordTable {
   std::array<bool, 128> start{}, part{};
   // The punctuator index of the characters that start exactly one
   // punctuator, one character long; else -1.
   std::array<int8_t, 128> lone_punct{};
-  AsciiWordTable() {
-    for (char32_t c = 0; c < 128; ++c) {
-      start[c] = lex::is_ident_start(c);
-      part[c] = lex::is_ident_part(c);
-      int found = -1, count = 0;
-      for (size_t i = 0; i < kPunctuators.size(); ++i) {
-        if (static_cast<unsigned char>(kPunctuators[i][0]) != c) continue;
-        ++count;
-        if (kPunctuators[i].size() == 1) found = static_cast<int>(i);
-      }
-      lone_punct[c] = static_cast<int8_t>(count == 1 ? found : -1);
-    }
-  }
 };
 
-const AsciiWordTable& ascii_words() {
-  static const AsciiWordTable table;
+constexpr AsciiWordTable kAsciiWords = [] {
+  AsciiWordTable table;
+  for (char32_t c = 0; c < 128; ++c) {
+    table.start[c] = lex::is_ascii_ident_start(c);
+    table.part[c] = lex::is_ascii_ident_part(c);
+    int found = -1, count = 0;
+    for (size_t i = 0; i < kPunctuators.size(); ++i) {
+      if (static_cast<unsigned char>(kPunctuators[i][0]) != c) continue;
+      ++count;
+      if (kPunctuators[i].size() == 1) found = static_cast<int>(i);
+    }
+    table.lone_punct[c] = static_cast<int8_t>(count == 1 ? found : -1);
+  }
   return table;
-}
+}();
+
+const AsciiWordTable& ascii_words() { return kAsciiWords; }
 
 // Punctuators grouped by first character, keeping the table order.
 struct PunctIndex {

@@ -200,12 +200,12 @@ int hex_value(char32_t c) {
 bool is_line_break(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
 
 bool is_ident_start(char32_t c) {
-  if (c < 0x80) return base::is_ascii_alpha(c) || c == '_' || c == '$';
+  if (c < 0x80) return is_ascii_ident_start(c);
   return base::is_alphabetic(c) || base::is_id_start(c);
 }
 
 bool is_ident_part(char32_t c) {
-  if (c < 0x80) return base::is_ascii_alnum(c) || c == '_' || c == '$';
+  if (c < 0x80) return is_ascii_ident_part(c);
   if (c == 0x200C || c == 0x200D) return true;
   return base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c);
 }

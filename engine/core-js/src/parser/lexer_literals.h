@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "js/token.h"
 #include "parser/source_units.h"
 
@@ -13,6 +14,10 @@ namespace js::lex {
 bool is_line_break(char32_t c);
 // Value of a hexadecimal digit, or -1.
 int hex_value(char32_t c);
+// ECMA-262 §12.7: the ASCII members of IdentifierStart and IdentifierPart
+// (ID_Start and ID_Continue restricted to ASCII, with "$" and "_").
+constexpr bool is_ascii_ident_start(char32_t c) { return base::is_ascii_alpha(c) || c == '_' || c == '$'; }
+constexpr bool is_ascii_ident_part(char32_t c) { return base::is_ascii_alnum(c) || c == '_' || c == '$'; }
 bool is_ident_start(char32_t c);
 bool is_ident_part(char32_t c);
 
