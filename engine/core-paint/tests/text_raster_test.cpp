@@ -360,6 +360,20 @@ TEST(GlyphCache, GivesTheRenderedGlyphsBytesAndMetrics) {
   }
 }
 
+TEST(FontFace, XHeightFromTheOs2TableElseTheOutlineOfX) {
+  // DejaVu's OS/2 table is version 1, without sxHeight: the top of its 'x'.
+  EXPECT_EQ(dejavu("DejaVuSans").x_height(), 1120.0f);
+  EXPECT_EQ(dejavu("DejaVuSerif").x_height(), 1063.0f);
+  EXPECT_EQ(cut("sans-os2-xheight.ttf").x_height(), 900.0f);
+  // Loading 'x' unscaled does not disturb the rendered glyphs at a size.
+  const FontFace face = dejavu("DejaVuSans");
+  GlyphBitmap before, after;
+  ASSERT_TRUE(face.rasterize(face.glyph_index('a'), 16, before));
+  ASSERT_TRUE(face.x_height());
+  ASSERT_TRUE(face.rasterize(face.glyph_index('a'), 16, after));
+  EXPECT_EQ(before.coverage, after.coverage);
+}
+
 TEST(GlyphPhase, QuarterOfThePenBiasedByAnEighth) {
   const std::pair<float, int> cases[] = {
       {10.0f, 0},   {10.12f, 0}, {10.125f, 1}, {10.3f, 1}, {10.375f, 2}, {10.6f, 2},

@@ -80,6 +80,9 @@ class FontFace {
   std::optional<float> line_gap() const;
   // The OS/2 style fields, when the face has an OS/2 table.
   std::optional<Os2Fields> os2() const;
+  // The height of lower-case letters in font units: the OS/2 sxHeight (table
+  // version 2 on), else the top of the outline of 'x'; none when neither has it.
+  std::optional<float> x_height() const;
   // The number of faces in the file the face was opened from (1 unless a collection).
   uint32_t faces_in_file() const;
   // The glyph count ('maxp').

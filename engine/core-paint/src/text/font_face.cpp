@@ -177,6 +177,21 @@ std::optional<Os2Fields> FontFace::os2() const {
   return Os2Fields{table->usWeightClass, table->fsSelection};
 }
 
+std::optional<float> FontFace::x_height() const {
+  const auto* table = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_OS2));
+  if (table && table->version != 0xFFFFu && table->version >= 2 && table->sxHeight > 0)
+    return static_cast<float>(table->sxHeight);
+  const FT_UInt x = FT_Get_Char_Index(impl_->face, 'x');
+  if (x == 0 || FT_Load_Glyph(impl_->face, x, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
+  impl_->size_26_6 = 0;  // unscaled loading leaves the face's size unknown to the cache
+  FT_GlyphSlot slot = impl_->face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return std::nullopt;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  if (box.yMax <= 0) return std::nullopt;
+  return static_cast<float>(box.yMax);
+}
+
 uint32_t FontFace::faces_in_file() const { return static_cast<uint32_t>(impl_->face->num_faces); }
 
 uint32_t FontFace::glyph_count() const { return static_cast<uint32_t>(impl_->face->num_glyphs); }
