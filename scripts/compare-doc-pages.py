@@ -3,7 +3,9 @@
 # chromium (1280 x 900, local style sheets inlined into a copy of the page)
 # and prints per page the mean difference of the channels (of 255) and the
 # share of pixels off by more than 32. Page names as arguments pick some;
-# CLI names the ombrix-cli binary, OUT the work folder.
+# CLI names the ombrix-cli binary, OUT the work folder. Beside the two
+# screenshots it writes NAME.diff.png: chromium's page faded, with the pixels
+# off by more than 32 in red where ombrix is darker and blue where lighter.
 import os, re, subprocess, sys, numpy as np
 DOC = '/usr/share/doc/'
 PAGES = {
@@ -47,6 +49,15 @@ def rgb(png, w=1280, h=900):
     if ih < h: a = np.vstack([a, np.full((h - ih, w, 3), 255, np.int16)])
     return a[:h]
 
+def write_diff(a, b, d, path):
+    far = d.max(axis=2) > 32
+    img = (255 - (255 - a) // 3).astype(np.uint8)
+    darker = b.sum(axis=2) < a.sum(axis=2)
+    img[far & darker] = (220, 0, 0)
+    img[far & ~darker] = (0, 80, 230)
+    h, w = img.shape[:2]
+    subprocess.run(['convert', '-size', f'{w}x{h}', '-depth', '8', 'rgb:-', path], input=img.tobytes(), check=True)
+
 def main():
     names = sys.argv[1:] or list(PAGES)
     chrome = os.environ.get('CHROME', '1') == '1'
@@ -65,6 +76,7 @@ def main():
         d = np.abs(a - b)
         mean = d.mean()
         far = (d.max(axis=2) > 32).mean() * 100
+        write_diff(a, b, d, os.path.join(out, n + '.diff.png'))
         ok = 'met' if mean <= 4 and far <= 3 else ''
         print(f'{n:12s} {mean:6.2f} {far:5.2f}% {ok}', flush=True)
 main()

@@ -7,10 +7,11 @@ kinds() { "$CLI" display-list "$@" | cut -d' ' -f1 | uniq -c | tr -s ' ' | tr '\
 
 # A checked checkbox (accent square and check mark), a select with its
 # 26-dot chevron after its background and four border sides, and its label,
-# an image without pixels (placeholder with its alternative text), a file
+# an image without pixels (a silver frame, then the missing-image icon and
+# the alternative text cut to it), a file
 # input (button with its border ring, label, status), a progress.
 printf '<input type=checkbox checked><select><option>a</select><img alt=Logo width=60 height=20><input type=file><progress value=0.5></progress>' > "$dir/controls.html"
-expect_out "control faces" " 1 RoundRect; 1 Polygon; 31 SolidRect; 1 Text; 1 SolidRect; 1 Border; 1 Text; 3 RoundRect; 2 Text; 2 RoundRect;" \
+expect_out "control faces" " 1 RoundRect; 1 Polygon; 31 SolidRect; 1 Text; 1 Border; 1 Clipped; 3 RoundRect; 2 Text; 2 RoundRect;" \
   kinds "$dir/controls.html" --width 600
 printf '<select style="-webkit-appearance: none"><option>a</select>' > "$dir/plain.html"
 expect_out "no chevron (background and borders, then the label)" " 5 SolidRect; 1 Text;" kinds "$dir/plain.html" --width 600

@@ -82,7 +82,7 @@ cat > "$dir/fade.html" <<'H'
 <span style="background:#00f">s <em>e</em></span><img src="data:image/gif;base64,R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw=="></a> z</p>
 H
 fade_alphas() {
-  "$CLI" display-list "$dir/fade.html" --width 400 | sed -n 's/.*text: "\([^"]*\)".* a: \([0-9]*\) }.*/\1=\2/p; s/^\(SolidRect\|Image\).* a: \([0-9]*\) }.*/\1=\2/p' | tr '\n' ' '
+  "$CLI" display-list "$dir/fade.html" --width 400 | sed -n 's/.*text: "\([^"]*\)".* a: \([0-9]*\) }.*/\1=\2/p; s/^\(SolidRect\|Image\|Border\).* a: \([0-9]*\) }.*/\1=\2/p' | tr '\n' ' '
 }
-expect_out "inline opacity reaches nested inline elements" "a=127 b=127 i=63 SolidRect=127 s=127 SolidRect=127 e=127 SolidRect=127 z=255 " fade_alphas
+expect_out "inline opacity reaches nested inline elements" "a=127 b=127 i=63 SolidRect=127 s=127 SolidRect=127 e=127 Border=127 z=255 " fade_alphas
 finish

@@ -6,7 +6,7 @@ cat >"$controls_page" <<'HTML'
 HTML
 expect_out "boxes of replaced elements, controls and fix-ups" \
 '{"depth":3,"node":null,"tag":null,"kind":"anonymous","text":null,"flags":[]}
-{"depth":4,"node":4,"tag":"img","kind":"inline","text":null,"flags":["image_missing"],"hint":"Logo","intrinsic":[43.600002,24]}
+{"depth":4,"node":4,"tag":"img","kind":"inline","text":null,"flags":["image_missing"],"hint":"Logo","intrinsic":[59.600002,24]}
 {"depth":4,"node":5,"tag":"img","kind":"inline","text":null,"flags":["image_missing"],"intrinsic":[200,100]}
 {"depth":4,"node":6,"tag":"svg","kind":"inline","text":null,"flags":[],"hint":"svg","intrinsic":[24,24]}
 {"depth":4,"node":7,"tag":"input","kind":"inline","text":null,"flags":[],"hint":"\u0001ctlc1d","intrinsic":[13,13]}

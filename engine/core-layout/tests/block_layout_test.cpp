@@ -74,6 +74,8 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
        {0, 48, 400, 2}},
       {"ch is the advance of a zero in the box's font", "<div id=a></div>", "#a{width:10ch;height:5px;font-size:8px}",
        400, "a", {0, 0, 80, 5}},
+      {"ex is the x-height of the box's font", "<div id=a></div>", "#a{width:10ex;height:5px;font-size:10px}",
+       400, "a", {0, 0, 80, 5}},
       {"a flex item's minimum width in ch", "<div style=display:flex><nav id=a>x</nav><main>y</main></div>",
        "#a{min-width:10ch;font-size:8px}main{flex-grow:1;min-width:0}", 400, "a", {0, 0, 80, 16}},
       {"first child margin goes through a parent without border", "<div id=p><div id=c></div></div>",

@@ -30,15 +30,19 @@ struct SizeCase {
 };
 
 TEST(ReplacedContent, SizesReplacedElements) {
-  const float logo_width = layout::ApproxTextMeasure().measure("Logo", 20, false, layout::FontFamily::sans_serif());
+  // A failed image sized by its text has the missing-image icon before it.
+  constexpr float kIcon = 16;
+  const float logo_width =
+      kIcon + layout::ApproxTextMeasure().measure("Logo", 20, false, layout::FontFamily::sans_serif());
   const SizeCase cases[] = {
       {"bare img", "<img>", "", "img", std::pair{16.0f, 16.0f}, std::nullopt, true},
       {"alt text at 20px", "<img alt=' Logo '>", "img{font-size:20px}", "img", std::pair{logo_width, 24.0f},
        " Logo ", true},
       {"alt text in a mono family", "<img alt=Logo>", "img{font-size:20px;font-family:'Courier Mono'}", "img",
-       std::pair{48.0f, 24.0f}, "Logo", true},
+       std::pair{kIcon + 48.0f, 24.0f}, "Logo", true},
       {"alt text with a line height", "<img alt=Logo>", "img{line-height:30px}", "img",
-       std::pair{layout::ApproxTextMeasure().measure("Logo", 16, false, layout::FontFamily::sans_serif()), 30.0f},
+       std::pair{kIcon + layout::ApproxTextMeasure().measure("Logo", 16, false, layout::FontFamily::sans_serif()),
+                 30.0f},
        "Logo", true},
       {"empty alt", "<img alt=''>", "", "img", std::pair{0.0f, 0.0f}, "", true},
       {"width attribute only", "<img width=200>", "", "img", std::pair{200.0f, 100.0f}, std::nullopt, true},
@@ -113,7 +117,8 @@ TEST(ReplacedContent, MarksImagesAndWidgetsReplaced) {
     // Only an inline svg brings its own pixels: its rendered picture.
     EXPECT_EQ(box->image.has_value(), std::string(c.tag) == "svg");
     EXPECT_FALSE(box->background_image || box->mask_image);
-    EXPECT_EQ(box->inline_alt, 0);
+    // Only a failed image with text and no size shows that text in the line.
+    EXPECT_EQ(box->inline_alt != 0, std::string(c.html) == "<img alt=a>");
     EXPECT_EQ(box->no_decor, 0);
   }
 }

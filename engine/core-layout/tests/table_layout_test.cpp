@@ -206,10 +206,17 @@ TEST(TableLayoutTest, PastTheLastColumnCellsAreSixtyWide) {
 }
 
 TEST(TableSpacingTest, BorderSpacingWords) {
-  EXPECT_EQ(parse_border_spacing("4px"), std::vector<float>{4});
-  EXPECT_EQ(parse_border_spacing(" 4px  8px "), (std::vector<float>{4, 8}));
-  EXPECT_EQ(parse_border_spacing("1em"), std::vector<float>{});
-  EXPECT_EQ(parse_border_spacing("xpx 3px"), std::vector<float>{3});
+  const std::pair<std::string_view, std::vector<float>> cases[] = {
+      {"4px", {4}},
+      {" 4px  8px ", {4, 8}},
+      // A unitless zero is a length: the common "0 4px" spaces rows only.
+      {"0 4px", {0, 4}},
+      {"1em", {10}},
+      {"0 0.25rem", {0, 4}},
+      {"xpx 3px", {3}},
+      {"-2px 3px", {3}},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(parse_border_spacing(text, 10), want) << text;
 }
 
 TEST(TableLayoutTest, SeparatedRowTopsAndHeight) {
@@ -222,9 +229,20 @@ TEST(TableLayoutTest, SeparatedRowTopsAndHeight) {
   EXPECT_EQ(t.children[1].y, 128);
   EXPECT_EQ(cell_at(t, 1, 0).y, 128);
   EXPECT_EQ(t.height, 62);
+  // A cell ends with its row: the spacing below it is not part of its box.
+  EXPECT_EQ(cell_at(t, 0, 0).height, 20);
+  EXPECT_EQ(cell_at(t, 1, 0).height, 30);
   // Rows keep the available width when the table shrinks.
   EXPECT_EQ(t.children[0].width, 600);
   EXPECT_EQ(t.width, 58);
+
+  // A cell spanning both rows takes the spacing between them, not the one after.
+  TableBuilder s;
+  LayoutBox spanned = s.table({{"border-spacing", "4px"}}, 0, 100, 600);
+  spanned.children.push_back(s.row(cells_of({s.cell(50, 10, {}, 1, 2), s.cell(50, 20)})));
+  spanned.children.push_back(s.row(cells_of({s.cell(50, 30)})));
+  s.lay_out(spanned);
+  EXPECT_EQ(cell_at(spanned, 0, 0).height, 54);
 }
 
 TEST(TableLayoutTest, RowspanMakesItsLastRowTaller) {

@@ -172,7 +172,7 @@ TEST(FormFaces, RangeProgressMeterAndSwatch) {
   expect_rect(at<paint::RoundRect>(range, 1).rect, {10, 26, 90, 8});
   expect_rect(at<paint::RoundRect>(range, 2).rect, {90, 20, 20, 20});
   // An unreadable fraction is no widget: the placeholder instead.
-  EXPECT_TRUE(std::holds_alternative<paint::SolidRect>(paint_one(control("input", "\x01rngx", true)).at(0).variant()));
+  EXPECT_TRUE(std::holds_alternative<paint::Border>(paint_one(control("input", "\x01rngx", true)).at(0).variant()));
 
   DisplayList progress = paint_one(control("progress", "\x01prg-1.0000", true));
   ASSERT_EQ(progress.size(), 2u);
@@ -332,45 +332,60 @@ TEST(ReplacedImage, ChildrenInChildOrderThenNothing) {
   EXPECT_EQ(at<paint::SolidRect>(list, 5).color.r, 3);
 }
 
+// The text items of a clipped placeholder, and its first item's rectangle.
+std::vector<paint::Text> texts_in(const paint::Clipped& clipped) {
+  std::vector<paint::Text> out;
+  for (const auto& item : clipped.list)
+    if (const auto* t = std::get_if<paint::Text>(&item.variant())) out.push_back(*t);
+  return out;
+}
+
 TEST(ReplacedImage, Placeholders) {
   layout::LayoutBox box = make_box(1, 10, 20, 100, 50);
   box.replaced = 1;
   box.paint_hint = "Logo";
-  DisplayList list = paint_one(box);
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(at<paint::SolidRect>(list, 0).color, (Color{0xeb, 0xeb, 0xeb, 255}));
-  EXPECT_EQ(at<paint::Border>(list, 1).color, (Color{0xbe, 0xbe, 0xbe, 255}));
-  EXPECT_EQ(at<paint::Border>(list, 1).width, 1);
-  const auto& alt = at<paint::Text>(list, 2);
-  EXPECT_EQ(alt.text, "Logo");
-  expect_rect(alt.rect, {14, 22, 100, 50});
-  EXPECT_EQ(alt.size, 11);
-  EXPECT_EQ(alt.color, (Color{0x64, 0x64, 0x64, 255}));
-  // Too low for the text, or no text.
-  box.height = 12;
-  EXPECT_EQ(paint_one(box).size(), 2u);
-  box.height = 14;
-  box.paint_hint = "  ";
-  EXPECT_EQ(paint_one(box).size(), 2u);
+  // A failed image keeping its own size: a silver frame, then the icon and
+  // the text in the element's colour and size, cut to the inside of the frame.
+  DisplayList list = paint_one(box, {{"color", "blue"}});
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(at<paint::Border>(list, 0).color, (Color{0xc0, 0xc0, 0xc0, 255}));
+  EXPECT_EQ(at<paint::Border>(list, 0).width, 1);
+  expect_rect(at<paint::Border>(list, 0).rect, {10, 20, 100, 50});
+  const auto& framed = at<paint::Clipped>(list, 1);
+  expect_rect(framed.rect, {11, 21, 98, 48});
+  ASSERT_FALSE(framed.list.empty());
+  expect_rect(std::get<paint::SolidRect>(framed.list.front().variant()).rect, {12, 22, 1, 16});
+  auto texts = texts_in(framed);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "Logo");
+  expect_rect(texts[0].rect, {28, 22, 100, 50});
+  EXPECT_EQ(texts[0].color, (Color{0, 0, 255, 255}));
+  EXPECT_EQ(texts[0].size, 16);
+  // Blank or no text: the icon alone.
+  for (std::optional<std::string> hint : {std::optional<std::string>("  "), std::optional<std::string>()}) {
+    box.paint_hint = hint;
+    list = paint_one(box);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(texts_in(at<paint::Clipped>(list, 1)).empty());
+  }
 
-  // Inline alternative text: a small frame without text, the text clipped otherwise.
+  // In the line: the icon centred on the box's height, the text after it.
   box.inline_alt = 1;
-  box.paint_hint.reset();
-  list = paint_one(box, {{"color", "blue"}});
-  ASSERT_EQ(list.size(), 1u);
-  expect_rect(at<paint::Border>(list, 0).rect, {10, 20, 16, 14});
-  EXPECT_EQ(at<paint::Border>(list, 0).color, (Color{0xaa, 0xaa, 0xaa, 255}));
   box.paint_hint = " A cat ";
   list = paint_one(box, {{"color", "blue"}, {"text-decoration", "underline"}});
+  ASSERT_EQ(list.size(), 1u);
   const auto& clipped = at<paint::Clipped>(list, 0);
-  expect_rect(clipped.rect, {10, 20, 100, 14});
-  const auto& text = std::get<paint::Text>(clipped.list.at(0).variant());
-  EXPECT_EQ(text.text, "A cat");
-  EXPECT_EQ(text.color, (Color{0, 0, 255, 255}));
-  EXPECT_EQ(text.size, 16);
-  EXPECT_TRUE(text.underline);
+  expect_rect(clipped.rect, {10, 20, 100, 50});
+  expect_rect(std::get<paint::SolidRect>(clipped.list.front().variant()).rect, {10, 37, 1, 16});
+  texts = texts_in(clipped);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "A cat");
+  expect_rect(texts[0].rect, {26, 20, 100, 50});
+  EXPECT_EQ(texts[0].color, (Color{0, 0, 255, 255}));
+  EXPECT_EQ(texts[0].size, 16);
+  EXPECT_TRUE(texts[0].underline);
   box.paint_hint = "";
-  EXPECT_TRUE(paint_one(box).empty());
+  EXPECT_TRUE(texts_in(at<paint::Clipped>(paint_one(box), 0)).empty());
   // Not replaced: nothing of this group.
   box.replaced = 0;
   box.inline_alt = 0;

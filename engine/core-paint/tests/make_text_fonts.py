@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes the faces of the text tests from Debian's DejaVu fonts with fontTools:
 DejaVu Sans without the letter b, DejaVu Sans Mono with a 'kern' table of
-one pair (A, V) of -300 units, and DejaVu Sans Mono with a 'GPOS' kern feature
-of a listed pair, a class pair and an extension lookup. Usage: make_text_fonts.py OUT_DIR"""
+one pair (A, V) of -300 units, DejaVu Sans Mono with a 'GPOS' kern feature
+of a listed pair, a class pair and an extension lookup, and DejaVu Sans with
+a version 2 OS/2 table whose x-height is 900 units. Usage: make_text_fonts.py OUT_DIR"""
 import os
 import sys
 
@@ -39,6 +40,16 @@ def main(out_dir):
     gpos = TTFont(os.path.join(DEJAVU, "DejaVuSansMono.ttf"))
     addOpenTypeFeaturesFromString(gpos, GPOS_KERN, tables=["GPOS"])
     gpos.save(os.path.join(out_dir, "mono-gpos-kern.ttf"))
+
+    tall = TTFont(os.path.join(DEJAVU, "DejaVuSans.ttf"))
+    os2 = tall["OS/2"]
+    os2.version = 2
+    os2.sxHeight = 900
+    os2.sCapHeight = 1493
+    os2.usDefaultChar = 0
+    os2.usBreakChar = 32
+    os2.usMaxContext = 2
+    tall.save(os.path.join(out_dir, "sans-os2-xheight.ttf"))
 
 
 GPOS_KERN = """

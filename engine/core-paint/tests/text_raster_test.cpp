@@ -328,15 +328,22 @@ TEST(GlyphCache, GivesTheRenderedGlyphsBytesAndMetrics) {
   const FontFace face = dejavu("DejaVuSans");
   for (float size : {16.0f, 16.01f, 9.5f, 16.0f}) {
     for (uint32_t ch : {uint32_t{'a'}, uint32_t{'g'}, uint32_t{' '}, 0x2588u}) {
-      GlyphBitmap fresh;
-      ASSERT_TRUE(face.rasterize(face.glyph_index(ch), size, fresh));
-      const GlyphBitmap* cached = face.cached_glyph(face.glyph_index(ch), size);
-      ASSERT_NE(cached, nullptr);
-      EXPECT_EQ(cached->coverage, fresh.coverage);
-      EXPECT_EQ(std::tie(cached->xmin, cached->ymin, cached->width, cached->height, cached->advance),
-                std::tie(fresh.xmin, fresh.ymin, fresh.width, fresh.height, fresh.advance));
+      for (int phase = 0; phase < kGlyphPhases; ++phase) {
+        GlyphBitmap fresh;
+        ASSERT_TRUE(face.rasterize(face.glyph_index(ch), size, fresh, phase));
+        const GlyphBitmap* cached = face.cached_glyph(face.glyph_index(ch), size, phase);
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(cached->coverage, fresh.coverage);
+        EXPECT_EQ(std::tie(cached->xmin, cached->ymin, cached->width, cached->height, cached->advance,
+                           cached->x_offset),
+                  std::tie(fresh.xmin, fresh.ymin, fresh.width, fresh.height, fresh.advance, fresh.x_offset));
+      }
     }
   }
+  // Each phase is a bitmap of its own, not the phase-0 bitmap again.
+  const uint32_t a = face.glyph_index('a');
+  EXPECT_NE(face.cached_glyph(a, 16, 2)->coverage, face.cached_glyph(a, 16, 0)->coverage);
+  EXPECT_EQ(face.cached_glyph(a, 16, 2)->coverage, face.cached_glyph(a, 16, 2)->coverage);
   EXPECT_EQ(face.cached_glyph(face.glyph_index('a'), NAN), nullptr);
   // A run laid out with and without the cache gives the same records.
   std::vector<FontFace> faces;
@@ -351,6 +358,75 @@ TEST(GlyphCache, GivesTheRenderedGlyphsBytesAndMetrics) {
     EXPECT_EQ(cached[i].coverage, fresh[i].coverage);
     EXPECT_EQ(std::tie(cached[i].x, cached[i].y), std::tie(fresh[i].x, fresh[i].y));
   }
+}
+
+TEST(FontFace, XHeightFromTheOs2TableElseTheOutlineOfX) {
+  // DejaVu's OS/2 table is version 1, without sxHeight: the top of its 'x'.
+  EXPECT_EQ(dejavu("DejaVuSans").x_height(), 1120.0f);
+  EXPECT_EQ(dejavu("DejaVuSerif").x_height(), 1063.0f);
+  EXPECT_EQ(cut("sans-os2-xheight.ttf").x_height(), 900.0f);
+  // Loading 'x' unscaled does not disturb the rendered glyphs at a size.
+  const FontFace face = dejavu("DejaVuSans");
+  GlyphBitmap before, after;
+  ASSERT_TRUE(face.rasterize(face.glyph_index('a'), 16, before));
+  ASSERT_TRUE(face.x_height());
+  ASSERT_TRUE(face.rasterize(face.glyph_index('a'), 16, after));
+  EXPECT_EQ(before.coverage, after.coverage);
+}
+
+TEST(GlyphPhase, QuarterOfThePenBiasedByAnEighth) {
+  const std::pair<float, int> cases[] = {
+      {10.0f, 0},   {10.12f, 0}, {10.125f, 1}, {10.3f, 1}, {10.375f, 2}, {10.6f, 2},
+      {10.625f, 3}, {10.8f, 3},  {10.875f, 0}, {-0.3f, 3}, {-0.1f, 0},   {NAN, 0},
+  };
+  for (auto [pen, phase] : cases) EXPECT_EQ(glyph_phase(pen), phase) << pen;
+}
+
+// Where the ink of a glyph record sits: its coverage-weighted mean column.
+double ink_centre(const GlyphPlacement& g) {
+  double sum = 0, weighted = 0;
+  for (uint32_t row = 0; row < g.height; ++row)
+    for (uint32_t col = 0; col < g.width; ++col) {
+      const double c = g.coverage[size_t{row} * g.width + col];
+      sum += c;
+      weighted += c * (g.x + col + 0.5);
+    }
+  return sum > 0 ? weighted / sum : 0;
+}
+
+TEST(GlyphRecords, GlyphInkFollowsTheFractionalPen) {
+  std::vector<FontFace> faces;
+  faces.push_back(dejavu("DejaVuSans"));
+  FakeRegistry reg;
+  TextRunStyle s = run("l", 16);
+  s.x = 10;
+  const auto base = rasterize_text_item_with(faces, s, 0, reg, 1.0f, nullptr);
+  ASSERT_EQ(base.size(), 1u);
+  for (float x : {10.25f, 10.5f, 10.75f, 11.0f, 11.4f}) {
+    s.x = x;
+    const auto moved = rasterize_text_item_with(faces, s, 0, reg, 1.0f, nullptr);
+    ASSERT_EQ(moved.size(), 1u);
+    // The stem moves with the pen, to within the eighth a quarter phase rounds
+    // off and what counting partly covered pixels at their centres adds.
+    EXPECT_NEAR(ink_centre(moved[0]) - ink_centre(base[0]), x - 10, 0.3) << x;
+  }
+  // A whole pixel further is the same bitmap one column on.
+  s.x = 11;
+  const auto next = rasterize_text_item_with(faces, s, 0, reg, 1.0f, nullptr);
+  EXPECT_EQ(next[0].coverage, base[0].coverage);
+  EXPECT_EQ(next[0].x, base[0].x + 1);
+  // The CPU path puts the same bytes in the same columns as the records.
+  s.x = 10.5f;
+  const auto half = rasterize_text_item_with(faces, s, 0, reg, 1.0f, nullptr);
+  PenLog log;
+  lay_out_text_run(faces, s, reg, nullptr, log);
+  ASSERT_EQ(log.glyphs.size(), 1u);
+  Rows rows;
+  place_glyph_rows(log.glyphs[0].second, log.glyphs[0].first, 36, false, false, 1.0f, rows);
+  ASSERT_FALSE(rows.rows.empty());
+  EXPECT_EQ(std::get<1>(rows.rows[0]), half[0].x);
+  EXPECT_EQ(std::get<2>(rows.rows[0]), std::vector<uint8_t>(half[0].coverage.begin(),
+                                                          half[0].coverage.begin() + half[0].width));
 }
 
 TEST(GlyphRecords, UndrawableSizesAndNoFacesGiveNothing) {

@@ -49,6 +49,7 @@ struct InlineItem {
   bool nbsp_start = false;
   bool nbsp_end = false;
   bool image_missing = false;
+  bool inline_alt = false;  // a failed image shown as its icon and text
   bool bottom_baseline = false;
   bool is_img = false;
   bool break_before = false;

@@ -69,8 +69,9 @@ bool is_table_caption(const css::StyleTable& styles, const LayoutBox& child);
 // there is no such child or it has no style.
 float table_cell_border(std::span<const LayoutBox* const> rows, const css::StyleTable& styles,
                         std::size_t row_index, std::size_t child_index, std::string_view side, float em);
-// The numbers of the words that end in "px".
-std::vector<float> parse_border_spacing(std::string_view value);
+// The lengths of a border-spacing value in px (em the table's font size);
+// words that are not non-negative lengths are left out.
+std::vector<float> parse_border_spacing(std::string_view value, float em);
 // How a column's width is given by its single-column cells: a percentage of
 // the table's width (over any length), a length, or nothing.
 enum class TableColumnKind : std::uint8_t { Auto, Fixed, Percent };

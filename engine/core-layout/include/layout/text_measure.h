@@ -20,6 +20,8 @@ struct FontMetrics {
   float ascender = 0;
   float descender = 0;
   float line_gap = 0;
+  // The face's x-height, 0 when it has none to give.
+  float x_height = 0;
 };
 
 class TextMeasure {
@@ -52,7 +54,7 @@ class AhemTextMeasure final : public TextMeasure {
   // Every character advances `size`, except the zero-width ones (U+200B to
   // U+200D, U+2060, U+FEFF); bold and family are ignored.
   float measure(std::string_view text, float size, bool bold, FontFamily family) const override;
-  // (0.8 em, 0.2 em, 0): a normal line is one em high.
+  // (0.8 em, 0.2 em, 0) with an x-height of 0.8 em: a normal line is one em high.
   FontMetrics font_metrics(float size, FontFamily family) const override;
 };
 

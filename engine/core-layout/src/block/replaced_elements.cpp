@@ -12,6 +12,7 @@
 #include "block/replaced_content.h"
 #include "css/length.h"
 #include "layout/driver.h"
+#include "layout/font_faces.h"
 #include "layout/length.h"
 #include "layout/replaced_elements.h"
 #include "layout/css_color.h"
@@ -41,7 +42,11 @@ bool family_contains(const css::ComputedStyle* style, std::string_view needle) {
 std::pair<float, float> alt_text_size(const css::ComputedStyle* style, std::string_view alt, float f) {
   float height = style_length(style, "line-height", f).value_or(1.2f * f);
   float width = 0;
-  if (family_contains(style, "mono"))
+  // The fonts of the layout under way measure it where there are some.
+  if (const TextMeasure* measure = length_context().measure; measure && style) {
+    const FontFamily family = resolve_face_regular(style->get(css::PropertyId::kFontFamily).value_or("")).family;
+    width = measure->measure(alt, f, false, family);
+  } else if (family_contains(style, "mono"))
     width = static_cast<float>(base::utf8_length(alt)) * f * 0.6f;
   else
     width = ApproxTextMeasure().measure(alt, f, false, FontFamily::sans_serif());
@@ -173,7 +178,12 @@ void fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, 
   } else if (std::string_view text = base::trim_white_space(*alt); text.empty()) {
     box.intrinsic_size = apply_style_size(sw, sh, 0, 0);
   } else {
-    box.intrinsic_size = alt_text_size(style, text, f);
+    // HTML §15.4.1: an image that failed, with text and no size of its own,
+    // shows as that text in the line, after a missing-image icon.
+    constexpr float kMissingIconSide = 16;
+    auto [width, height] = alt_text_size(style, text, f);
+    box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
+    box.inline_alt = 1;
   }
   if (alt) box.paint_hint = std::string(*alt);
   box.image_missing = entry ? 0 : 1;

@@ -405,6 +405,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   item.replaced = ReplacedContent{w, h, box.paint_hint.as_optional(), box.payload_a.value_or(BoxPayload{}),
                                   box.image.as_optional()};
   item.image_missing = box.image_missing != 0;
+  item.inline_alt = box.inline_alt != 0;
   item.is_img = box.tag && *box.tag == "img";
   item.font_size = font;
   item.width = w + item.margin[0] + item.margin[1] + item.edge[0] + item.edge[1];

@@ -507,6 +507,7 @@ void carry_replaced_content(LayoutBox& f, const InlineItem& item) {
   if (r.drawing.value != 0 || r.drawing.data) f.payload_a = r.drawing;
   f.image = r.image;
   f.image_missing = item.image_missing;
+  f.inline_alt = item.inline_alt;
   f.replaced = 1;
 }
 

@@ -44,8 +44,19 @@ float ch_per_em() {
   return advance > 0 && std::isfinite(advance) ? advance / kProbeSize : 0.5f;
 }
 
+// The x-height per em of the first available font of the style being laid
+// out (CSS Values 4 §6.1.1 "ex"); half an em without a face that gives one.
+float ex_per_em() {
+  const LengthContext ctx = length_context();
+  if (!ctx.measure || !ctx.ch_style) return 0.5f;
+  constexpr float kProbeSize = 64;
+  const FontFamily family = resolve_face_regular(ctx.ch_style->get(css::PropertyId::kFontFamily).value_or("")).family;
+  const float x_height = ctx.measure->font_metrics(kProbeSize, family).x_height;
+  return x_height > 0 && std::isfinite(x_height) ? x_height / kProbeSize : 0.5f;
+}
+
 // A dimension's px: every kind but calc() and percentages, which only
-// eval_length() reads. `text` tells "ch" from "ex" (kept at half an em).
+// eval_length() reads. `text` tells "ch" from "ex".
 std::optional<float> resolve_dimension(css::Dimension d, float font_size, std::string_view text) {
   using K = css::DimensionKind;
   const float n = d.number;
@@ -53,7 +64,7 @@ std::optional<float> resolve_dimension(css::Dimension d, float font_size, std::s
     case K::kPx: return n;
     case K::kEm: return n * font_size;
     case K::kExOrCh:
-      return n * font_size * (base::trim_white_space(text).ends_with("ch") ? ch_per_em() : 0.5f);
+      return n * font_size * (base::trim_white_space(text).ends_with("ch") ? ch_per_em() : ex_per_em());
     case K::kNone:
     case K::kMath:
     case K::kPercent: return std::nullopt;

@@ -55,6 +55,8 @@ float AhemTextMeasure::measure(std::string_view text, float size, bool, FontFami
   return static_cast<float>(advancing) * size;
 }
 
-FontMetrics AhemTextMeasure::font_metrics(float size, FontFamily) const { return {0.8f * size, 0.2f * size, 0}; }
+FontMetrics AhemTextMeasure::font_metrics(float size, FontFamily) const {
+  return {0.8f * size, 0.2f * size, 0, 0.8f * size};
+}
 
 }  // namespace layout

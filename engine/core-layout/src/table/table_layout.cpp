@@ -179,9 +179,11 @@ void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, f
   model.side_extra = (model.left + model.right) / 2;
 }
 
-void separate_table_borders(const css::ComputedStyle* style, std::uint64_t columns, TableBorderModel& model) {
+void separate_table_borders(const css::ComputedStyle* style, float em, std::uint64_t columns,
+                            TableBorderModel& model) {
   std::vector<float> spacing;
-  if (auto v = style ? style->get(css::PropertyId::kBorderSpacing) : std::nullopt) spacing = parse_border_spacing(*v);
+  if (auto v = style ? style->get(css::PropertyId::kBorderSpacing) : std::nullopt)
+    spacing = parse_border_spacing(*v, em);
   if (!spacing.empty()) {
     model.hs = spacing[0];
     model.vs = spacing.size() >= 2 ? spacing[1] : spacing[0];
@@ -317,7 +319,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   if (model.collapse)
     collapse_table_borders(table, style, em, styles, rows, slots, widths, model);
   else
-    separate_table_borders(style, columns, model);
+    separate_table_borders(style, em, columns, model);
 
   // Cells laid out at the table's top; rows take the heights of their single-row cells.
   std::vector<float> heights = table_row_heights(rows, table, styles, em);
@@ -358,7 +360,9 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   for (const TableCellSlot& s : slots) {
     LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
     const float top = tops[s.row];
-    const float bottom = tops[static_cast<std::size_t>(std::min<std::uint64_t>(s.row + s.rowspan, n))];
+    // A cell reaches the bottom of its last row, not across the spacing after it.
+    const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(s.row + s.rowspan, n));
+    const float bottom = tops[end] - (end < n ? v : 0.0f);
     if (top - table.y != 0) shift_box(cell, 0, top - table.y);
     const float edges = cell.padding[kTop] + cell.padding[kBottom] + cell.border[kTop] + cell.border[kBottom];
     cell.height = std::fmax(cell.height, bottom - top - edges);

@@ -1,6 +1,7 @@
 // Rows, row boxes, captions, cell borders, border spacing, span clamps and
 // specified row heights of a table.
 #include <algorithm>
+#include <cmath>
 
 #include "base/unicode.h"
 #include "css/length.h"
@@ -63,11 +64,15 @@ float table_cell_border(std::span<const LayoutBox* const> rows, const css::Style
   return s ? border_side_width(s, side, em) : 0.0f;
 }
 
-std::vector<float> parse_border_spacing(std::string_view value) {
+std::vector<float> parse_border_spacing(std::string_view value, float em) {
+  // CSS 2.2 §17.6.1: one or two non-negative lengths, horizontal then
+  // vertical; a unitless zero is a length.
   std::vector<float> out;
   for (std::string_view word : words::split_white_space(value)) {
-    if (!word.ends_with("px")) continue;
-    if (auto n = css::parse_number(base::trim_white_space(word.substr(0, word.size() - 2)))) out.push_back(*n);
+    std::optional<float> px = dimension_px(word, em);
+    if (!px)
+      if (auto n = css::parse_number(base::trim_white_space(word)); n && *n == 0) px = 0.0f;
+    if (px && *px >= 0 && std::isfinite(*px)) out.push_back(*px);
   }
   return out;
 }

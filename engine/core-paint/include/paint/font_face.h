@@ -16,13 +16,24 @@ namespace paint {
 
 // A glyph's coverage at one pixel size. xmin is the bitmap's left column and
 // ymin its bottom row relative to the baseline (upwards positive); coverage
-// holds width × height bytes, top row first.
+// holds width × height bytes, top row first. x_offset is how far right of
+// the glyph origin the outline was moved before it was rendered (a fraction
+// of a pixel), so the bitmap belongs that much left of where the pen is.
 struct GlyphBitmap {
   int32_t xmin = 0, ymin = 0;
   uint32_t width = 0, height = 0;
   float advance = 0;  // pixels
+  float x_offset = 0;
   std::vector<uint8_t> coverage;
 };
+
+// Horizontal subpixel positioning as Skia does it for axis-aligned text: a
+// glyph origin is biased by 1/8 px, its whole part picks the column and the
+// rest is cut to quarters, each quarter a bitmap of its own.
+constexpr int kGlyphPhases = 4;
+// The quarter (0 … 3) of a pen position, and the outline shift it stands for.
+int glyph_phase(float pen);
+inline float glyph_phase_offset(int phase) { return static_cast<float>(phase) / kGlyphPhases; }
 
 // The OS/2 table's style fields, as stored.
 struct Os2Fields {
@@ -69,6 +80,9 @@ class FontFace {
   std::optional<float> line_gap() const;
   // The OS/2 style fields, when the face has an OS/2 table.
   std::optional<Os2Fields> os2() const;
+  // The height of lower-case letters in font units: the OS/2 sxHeight (table
+  // version 2 on), else the top of the outline of 'x'; none when neither has it.
+  std::optional<float> x_height() const;
   // The number of faces in the file the face was opened from (1 unless a collection).
   uint32_t faces_in_file() const;
   // The glyph count ('maxp').
@@ -85,13 +99,14 @@ class FontFace {
   // The glyph's horizontal advance in font units at the current coordinates
   // ('hmtx' varied by 'HVAR', else by the phantom points), or none.
   std::optional<int32_t> unscaled_advance(uint32_t glyph) const;
-  // Rasterises a glyph unhinted at a fractional pixel size; false when the
-  // size is not drawable or FreeType fails (out is then left empty).
-  bool rasterize(uint32_t glyph, float size, GlyphBitmap& out) const;
+  // Rasterises a glyph unhinted at a fractional pixel size, its outline moved
+  // right by the phase's quarter pixel; false when the size is not drawable or
+  // FreeType fails (out is then left empty).
+  bool rasterize(uint32_t glyph, float size, GlyphBitmap& out, int phase = 0) const;
   // The same glyph from the face's cache of rendered glyphs (rendered on
   // first use; the same bytes and metrics as rasterize), or null when it
   // cannot be drawn. The pointer stays valid until the next call on this face.
-  const GlyphBitmap* cached_glyph(uint32_t glyph, float size) const;
+  const GlyphBitmap* cached_glyph(uint32_t glyph, float size, int phase = 0) const;
 
  private:
   struct Impl;

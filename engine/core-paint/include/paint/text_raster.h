@@ -52,6 +52,9 @@ struct TextRunStyle {
   bool kerning = true;
   // Glyphs from the faces' caches (the same bytes), or rendered afresh.
   bool glyph_cache = true;
+  // Each glyph rendered at its pen's quarter-pixel phase (see glyph_phase),
+  // or every glyph at phase 0.
+  bool glyph_phases = true;
 };
 
 // A face choice trace line goes here when the font debug switch is on.
@@ -63,7 +66,8 @@ uint16_t pick_face_with(std::span<const FontFace> faces, uint32_t ch, FontFamily
                         const FaceRegistryView& registry, FaceTrace trace);
 
 // Receives the run's baseline, then each rasterised glyph in text order with
-// the pen at which it was placed (before its advance).
+// the pen at which it was placed (before its advance). The bitmap's left
+// column is glyph_left_column(bitmap, pen).
 class GlyphReceiver {
  public:
   virtual ~GlyphReceiver() = default;
@@ -81,6 +85,11 @@ struct TextRunResult {
 // a Custom family.
 TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunStyle& style,
                                const FaceRegistryView& registry, FaceTrace trace, GlyphReceiver& receiver);
+
+// The canvas column of a glyph bitmap's left edge for a pen position: the
+// bitmap was rendered x_offset right of its origin, so that much comes off.
+float glyph_left_edge(const GlyphBitmap& glyph, float pen);
+int32_t glyph_left_column(const GlyphBitmap& glyph, float pen);
 
 // The line ascent of a face at a size: the 'hhea' ascender scaled, else 0.8 × size.
 float face_ascent(const FontFace& face, float size);

@@ -1,7 +1,9 @@
 // Group 10 of the box painter: a replaced element's decoded image fitted by
 // object-fit (CSS Images 3 §5.5) and rounded by border-radius, or, without
-// an image, its placeholder: a grey frame with the alternative text, or the
-// alternative text alone when layout asks for it inline.
+// an image, what HTML §15.4.1 asks for an image that failed: a missing-image
+// icon with the alternative text after it, framed in silver when the element
+// keeps its own size, inline in the element's colour when it takes the size
+// of its text.
 #include <cmath>
 
 #include "color/css_text.h"
@@ -12,10 +14,16 @@ namespace paint {
 
 namespace {
 
-constexpr Color kPlaceholderFill{0xeb, 0xeb, 0xeb, 255};
-constexpr Color kPlaceholderFrame{0xbe, 0xbe, 0xbe, 255};
-constexpr Color kPlaceholderText{0x64, 0x64, 0x64, 255};
-constexpr Color kInlineAltFrame{0xaa, 0xaa, 0xaa, 255};
+constexpr Color kPlaceholderFrame{0xc0, 0xc0, 0xc0, 255};
+// The missing-image icon: a sheet of sky with a green hill, its top right
+// corner folded, kMissingIconSide pixels square.
+constexpr float kMissingIconSide = 16;
+constexpr Color kIconEdge{0x9a, 0x9a, 0x9b, 255};
+constexpr Color kIconFoot{0x83, 0x83, 0x84, 255};
+constexpr Color kIconSky{0xcc, 0xdb, 0xf6, 255};
+constexpr Color kIconCloud{0xff, 0xff, 0xff, 255};
+constexpr Color kIconHill{0x58, 0xae, 0x39, 255};
+constexpr Color kIconFold{0xe6, 0xe6, 0xe6, 255};
 
 // `fmin`/`fmax` of the two scales, the first when both are NaN.
 float fit_scale(float a, float b, bool cover) {
@@ -76,28 +84,52 @@ Text placeholder_text(std::string text, Rect rect, Color color, float size) {
   return t;
 }
 
+void push_missing_image_icon(DisplayList& list, float x, float y) {
+  const float s = kMissingIconSide;
+  auto rect = [&](float l, float t, float w, float h, Color c) { list.push_back(SolidRect{{x + l, y + t, w, h}, c}); };
+  rect(0, 0, 1, s, kIconEdge);
+  rect(0, 0, s - 5, 1, kIconEdge);
+  rect(s - 1, 4, 1, s - 4, kIconEdge);
+  rect(1, 1, s - 6, s - 2, kIconSky);
+  rect(s - 6, 5, 5, s - 6, kIconSky);
+  list.push_back(Polygon{{{x + s - 5, y}, {x + s, y + 5}, {x + s - 5, y + 5}}, kIconFold});
+  rect(4, 3, 4, 2, kIconCloud);
+  rect(3, 4, 7, 2, kIconCloud);
+  list.push_back(Polygon{{{x + 1, y + s - 1}, {x + 1, y + 13}, {x + 5, y + 10}, {x + 9, y + 9.5f},
+                          {x + 12, y + 11}, {x + 8, y + s - 1}},
+                         kIconHill});
+  rect(0, s - 1, s, 1, kIconFoot);
+}
+
 void push_placeholder(const BoxContext& ctx) {
   const Rect box = ctx.content_box();
   const auto& alt = ctx.box.paint_hint;
-  if (!ctx.box.inline_alt) {
-    ctx.out.push(SolidRect{box, kPlaceholderFill});
-    ctx.out.push(Border{box, kPlaceholderFrame, 1});
-    if (alt && box.height >= 14 && !trim_css(*alt).empty()) {
-      ctx.out.push(placeholder_text(*alt, {box.x + 4, box.y + 2, box.width, box.height}, kPlaceholderText, 11));
-    }
-    return;
-  }
-  if (!alt) {
-    ctx.out.push(Border{{box.x, box.y, std::fmin(box.width, 16.0f), std::fmin(box.height, 16.0f)}, kInlineAltFrame, 1});
-    return;
-  }
-  const std::string_view trimmed = trim_css(*alt);
-  if (trimmed.empty()) return;
-  Text text = placeholder_text(std::string(trimmed), box, ctx.current_color, ctx.em);
-  text.underline = ctx.underline_here;
+  const std::string_view trimmed = alt ? trim_css(*alt) : std::string_view();
   Clipped clipped;
-  clipped.list.push_back(std::move(text));
   clipped.rect = box;
+  if (!ctx.box.inline_alt) {
+    // The element's own box: a silver frame, the icon one pixel inside it,
+    // then the text, all cut to the box.
+    ctx.out.push(Border{box, kPlaceholderFrame, 1});
+    push_missing_image_icon(clipped.list, box.x + 2, box.y + 2);
+    if (!trimmed.empty()) {
+      Text text = placeholder_text(std::string(trimmed), {box.x + 2 + kMissingIconSide, box.y + 2, box.width, box.height},
+                                   ctx.current_color, ctx.em);
+      text.underline = ctx.underline_here;
+      clipped.list.push_back(std::move(text));
+    }
+    clipped.rect = {box.x + 1, box.y + 1, std::fmax(box.width - 2, 0.0f), std::fmax(box.height - 2, 0.0f)};
+    ctx.out.push(std::move(clipped));
+    return;
+  }
+  // In the line: the icon, centred on the box's height, then the text.
+  push_missing_image_icon(clipped.list, box.x, box.y + std::round((box.height - kMissingIconSide) / 2));
+  if (!trimmed.empty()) {
+    Text text = placeholder_text(std::string(trimmed), {box.x + kMissingIconSide, box.y, box.width, box.height},
+                                 ctx.current_color, ctx.em);
+    text.underline = ctx.underline_here;
+    clipped.list.push_back(std::move(text));
+  }
   ctx.out.push(std::move(clipped));
 }
 

@@ -132,6 +132,8 @@ void draw_text(Canvas& canvas, const Text& item, std::span<const FontFace> faces
   style.family = item.family;
   style.letter_spacing = item.letter_spacing;
   style.kerning = item.kerning;
+  // The split-column switch spreads unshifted bitmaps over two columns itself.
+  style.glyph_phases = !settings.subpixel;
   std::string trace;
   const bool tracing = settings.trace_faces && item.family.kind == FontKind::Custom;
   TextPainter painter(canvas, item, settings);

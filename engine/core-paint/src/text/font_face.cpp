@@ -61,7 +61,7 @@ struct FontFace::Impl {
   FT_Face face = nullptr;
   // The size last set on the face (26.6 units), so runs at one size set it once.
   FT_F26Dot6 size_26_6 = 0;
-  // Rendered glyphs by (glyph << 32 | size bits); a failed render is kept as
+  // Rendered glyphs by ((phase << 30 | glyph) << 32 | size bits); a failed render is kept as
   // an entry with `drawable` false. Emptied when it reaches kMaxCachedGlyphs.
   struct CachedGlyph {
     GlyphBitmap bitmap;
@@ -177,6 +177,21 @@ std::optional<Os2Fields> FontFace::os2() const {
   return Os2Fields{table->usWeightClass, table->fsSelection};
 }
 
+std::optional<float> FontFace::x_height() const {
+  const auto* table = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_OS2));
+  if (table && table->version != 0xFFFFu && table->version >= 2 && table->sxHeight > 0)
+    return static_cast<float>(table->sxHeight);
+  const FT_UInt x = FT_Get_Char_Index(impl_->face, 'x');
+  if (x == 0 || FT_Load_Glyph(impl_->face, x, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
+  impl_->size_26_6 = 0;  // unscaled loading leaves the face's size unknown to the cache
+  FT_GlyphSlot slot = impl_->face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return std::nullopt;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  if (box.yMax <= 0) return std::nullopt;
+  return static_cast<float>(box.yMax);
+}
+
 uint32_t FontFace::faces_in_file() const { return static_cast<uint32_t>(impl_->face->num_faces); }
 
 uint32_t FontFace::glyph_count() const { return static_cast<uint32_t>(impl_->face->num_glyphs); }
@@ -250,8 +265,16 @@ std::optional<int32_t> FontFace::unscaled_advance(uint32_t glyph) const {
   return static_cast<int32_t>(units);
 }
 
-bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
+int glyph_phase(float pen) {
+  const float biased = pen + 0.5f / kGlyphPhases;
+  if (!std::isfinite(biased)) return 0;
+  const float fraction = biased - std::floor(biased);
+  return std::clamp(static_cast<int>(fraction * kGlyphPhases), 0, kGlyphPhases - 1);
+}
+
+bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out, int phase) const {
   out = GlyphBitmap{};
+  phase = std::clamp(phase, 0, kGlyphPhases - 1);
   if (!(size > 0) || !(size <= kMaxFreeTypeSize)) return false;
   FT_Face face = impl_->face;
   const auto size_26_6 = static_cast<FT_F26Dot6>(std::lround(static_cast<double>(size) * 64.0));
@@ -268,12 +291,15 @@ bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
   // stems and serifs keep their design widths and advances stay unhinted.
   if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_LIGHT) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+  const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
+  if (outline) {
     FT_BBox box;
     FT_Outline_Get_CBox(&slot->outline, &box);
     const uint64_t w = static_cast<uint64_t>((box.xMax - box.xMin) / 64 + 2);
     const uint64_t h = static_cast<uint64_t>((box.yMax - box.yMin) / 64 + 2);
     if (w * h > kMaxGlyphPixels) return false;
+    // Hinting moved points vertically only, so the shift keeps the hinted rows.
+    if (phase != 0) FT_Outline_Translate(&slot->outline, 64 * phase / kGlyphPhases, 0);
   }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
   const FT_Bitmap& bm = slot->bitmap;
@@ -282,6 +308,7 @@ bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
   FT_Fixed units = 0;
   if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &units) != 0) return false;
   out.advance = static_cast<float>(units) * size / units_per_em();
+  out.x_offset = outline ? glyph_phase_offset(phase) : 0.0f;
   out.xmin = slot->bitmap_left;
   out.ymin = slot->bitmap_top - static_cast<int32_t>(bm.rows);
   out.width = bm.width;
@@ -295,13 +322,15 @@ bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
   return true;
 }
 
-const GlyphBitmap* FontFace::cached_glyph(uint32_t glyph, float size) const {
-  const uint64_t key = uint64_t{glyph} << 32 | std::bit_cast<uint32_t>(size);
+const GlyphBitmap* FontFace::cached_glyph(uint32_t glyph, float size, int phase) const {
+  phase = std::clamp(phase, 0, kGlyphPhases - 1);
+  // Glyph indices are 16-bit in every sfnt, so the phase fits above them.
+  const uint64_t key = (uint64_t{glyph} | uint64_t(phase) << 30) << 32 | std::bit_cast<uint32_t>(size);
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end()) {
     if (impl_->cache.size() >= kMaxCachedGlyphs) impl_->cache.clear();
     Impl::CachedGlyph entry;
-    entry.drawable = rasterize(glyph, size, entry.bitmap);
+    entry.drawable = rasterize(glyph, size, entry.bitmap, phase);
     it = impl_->cache.emplace(key, std::move(entry)).first;
   }
   return it->second.drawable ? &it->second.bitmap : nullptr;

@@ -11,7 +11,7 @@ void place_glyph_rows(const GlyphBitmap& g, float pen, float baseline, bool ital
   if (g.width == 0 || g.height == 0) return;
   const float slant = italic ? 0.21f : 0.0f;
   const float top = baseline - (static_cast<float>(g.ymin) + static_cast<float>(g.height));
-  const float left = static_cast<float>(g.xmin) + pen;
+  const float left = glyph_left_edge(g, pen);
   const GlyphRowWindow window = receiver.window();
   std::vector<uint8_t> out;
   for (uint32_t k = 0; k < g.height; ++k) {

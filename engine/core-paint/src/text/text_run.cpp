@@ -69,7 +69,7 @@ class GlyphRecordCollector final : public GlyphReceiver {
       first_row = static_cast<uint32_t>(skip);
     }
     GlyphPlacement p;
-    p.x = base::saturating_cast<int32_t>(std::round(static_cast<float>(g.xmin) + pen));
+    p.x = glyph_left_column(g, pen);
     p.y = first_row == 0 ? base::saturating_cast<int32_t>(top) : 0;
     p.width = g.width;
     p.height = g.height - first_row;
@@ -161,6 +161,14 @@ uint16_t pick_face_with(std::span<const FontFace> faces, uint32_t ch, FontFamily
   return last_face_at_most(registry.face_for_size(candidate.value_or(primary), size), count);
 }
 
+float glyph_left_edge(const GlyphBitmap& glyph, float pen) {
+  return static_cast<float>(glyph.xmin) + pen - glyph.x_offset;
+}
+
+int32_t glyph_left_column(const GlyphBitmap& glyph, float pen) {
+  return base::saturating_cast<int32_t>(std::round(glyph_left_edge(glyph, pen)));
+}
+
 // A whole number of pixels, as layout's line boxes take it, so that text whose
 // box starts on a pixel row has its baseline on one.
 float face_ascent(const FontFace& face, float size) {
@@ -202,9 +210,10 @@ TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunSty
     previous_face = face_index;
     previous_glyph = glyph;
     // A glyph FreeType cannot load or render draws nothing and advances by 0.
-    const GlyphBitmap* bitmap = style.glyph_cache                    ? face.cached_glyph(glyph, size)
-                                : face.rasterize(glyph, size, fresh) ? &fresh
-                                                                     : nullptr;
+    const int phase = style.glyph_phases ? glyph_phase(pen) : 0;
+    const GlyphBitmap* bitmap = style.glyph_cache                           ? face.cached_glyph(glyph, size, phase)
+                                : face.rasterize(glyph, size, fresh, phase) ? &fresh
+                                                                            : nullptr;
     if (!bitmap) continue;
     receiver.glyph(*bitmap, pen);
     pen += (bitmap->advance + style.letter_spacing) + tracking;
