@@ -275,18 +275,35 @@ uint32_t shape_position(const PromiseShape& s, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The entry Promise.prototype lists under a name, undefined or not; null
+// where the list has no such key.
+const Value* listed_prototype_value(const PromiseShape& s, std::string_view name) {
+  const PropEntries& proto = prototype_entries(s);
+  if (uint32_t at = shape_position(s, name); at != PromiseShape::kAbsent) return &proto[at].second;
+  for (const auto& [k, v] : proto)
+    if (k.size() == name.size() && key_is(k, name)) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+const Value* promise_prototype_data(Vm& vm, const Value& promise, std::string_view name) {
+  if (!has_fresh_promise_layout(promise)) return nullptr;
+  const PromiseShape* s = promise_shape(vm);
+  if (!s) return nullptr;
+  const Value* v = listed_prototype_value(*s, name);
+  return v && !v->is_undefined() ? v : nullptr;
+}
+
 std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name) {
   if (!has_fresh_promise_layout(promise)) return std::nullopt;
   const PromiseShape* s = promise_shape(vm);
   if (!s) return std::nullopt;
+  if (const Value* v = listed_prototype_value(*s, name))
+    return v->is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(*v));
   const PropEntries& proto = prototype_entries(*s);
-  if (uint32_t at = shape_position(*s, name); at != PromiseShape::kAbsent) {
-    const Value& v = proto[at].second;
-    return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
-  }
-  for (const auto& [k, v] : proto)
-    if (k.size() == name.size() && key_is(k, name))
-      return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
   // A getter runs with the promise as its this (ECMA-262 §10.1.8.1).
   if (s->global->props()->entries[kPrototypeAt].second.props()->accessor_listed)
     for (const auto& [k, v] : proto)
