@@ -15,6 +15,7 @@
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/event_loop.h"
+#include "js/fifo_ring.h"
 #include "js/object.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
@@ -692,6 +693,124 @@ TEST(JobQueue, ServedJobsKeepTheDrainsCapAndTheStepLimit) {
     EXPECT_EQ(limited.joined(), "first");
     EXPECT_TRUE(limited.vm.jobs.empty());
   });
+}
+
+// Handlers served one after another by one run each start in a scope of
+// their own, as a fresh call has it, whatever the last one left: closures
+// that kept it, a binding eval added, `arguments`, `this` (node's answers).
+TEST(JobQueue, ServedHandlersStartInFreshScopes) {
+  struct Case {
+    const char* source;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"const fs = []; function h(v) { let w = v * 2; fs.push(() => v + w); }"
+       "for (let i = 0; i < 3; i++) Promise.resolve(i).then(h);"
+       "Promise.resolve().then(() => {}).then(() => log(fs.map(f => f()).join(' ')));",
+       "0 3 6"},
+      {"function g(v) { if (v === 0) eval('var extra = 1'); log(v, typeof extra); }"
+       "Promise.resolve(0).then(g); Promise.resolve(1).then(g);",
+       "0 number,1 undefined"},
+      {"function a(v) { let seen = typeof w; var w = v; log(v, seen, w, arguments.length); }"
+       "Promise.resolve(1).then(a); Promise.resolve(2).then(a);",
+       "1 undefined 1 1,2 undefined 2 1"},
+      {"let kept; function k(v) { var local; if (v === 1) { local = 'one'; kept = () => local; } log(v, local); }"
+       "Promise.resolve(1).then(k); Promise.resolve(2).then(k); Promise.resolve(3).then(() => log(kept()));",
+       "1 one,2 undefined,one"},
+      {"function t(v) { log(v, this === undefined || this === globalThis); }"
+       "Promise.resolve(5).then(t); Promise.resolve(6).then(t);",
+       "5 true,6 true"},
+  };
+  on_engine_stack([&] {
+    for (const Case& c : cases) {
+      Realm realm;
+      (void)realm.eval(c.source);
+      EXPECT_TRUE(realm.settle()) << c.source;
+      EXPECT_EQ(realm.joined(), c.want) << c.source;
+    }
+  });
+}
+
+// A promise with no property of its own reads what Promise.prototype holds
+// now: a replaced, deleted or getter `then`, and Object.prototype's
+// properties past it (node's answers).
+TEST(JobQueue, FreshPromisesReadThePrototypeAsItIsNow) {
+  struct Case {
+    const char* source;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"const own = Promise.prototype.then;"
+       "Promise.prototype.then = function (f) { log('mine'); return own.call(this, f); };"
+       "Promise.resolve(1).then(v => log('got', v));",
+       "mine,got 1"},
+      {"const own = Promise.prototype.then;"
+       "Object.defineProperty(Promise.prototype, 'then', { get() { log('get'); return own; }, configurable: true });"
+       "Promise.resolve(2).then(v => log('got', v));",
+       "get,got 2"},
+      {"const own = Promise.prototype.then; delete Promise.prototype.then;"
+       "try { Promise.resolve(3).then(() => {}); } catch (e) { log(e instanceof TypeError); }"
+       "Promise.prototype.then = own; Promise.resolve(4).then(v => log('back', v));",
+       "true,back 4"},
+      {"Promise.prototype.then = undefined;"
+       "try { Promise.resolve(5).then(() => {}); } catch (e) { log(e.constructor.name); }",
+       "TypeError"},
+      {"Object.prototype.shared = 7; log(Promise.resolve(1).shared, Promise.resolve(1).missing);", "7 undefined"},
+  };
+  on_engine_stack([&] {
+    for (const Case& c : cases) {
+      Realm realm;
+      (void)realm.eval(c.source);
+      EXPECT_TRUE(realm.settle()) << c.source;
+      EXPECT_EQ(realm.joined(), c.want) << c.source;
+    }
+  });
+}
+
+// The job queue's ring: first in first out across its growth and its wrap
+// past the end, every element it held destroyed once, whether taken,
+// cleared or left at the end.
+TEST(JobQueue, RingKeepsOrderAndDestroysEachElementOnce) {
+  struct Counted {
+    int id;
+    std::shared_ptr<int> alive;
+  };
+  struct Case {
+    int first_pushes, pops, second_pushes;
+  };
+  const Case cases[] = {{0, 0, 1}, {16, 0, 1}, {10, 7, 40}, {16, 16, 17}, {100, 99, 300}};
+  for (const Case& c : cases) {
+    auto alive = std::make_shared<int>(0);
+    std::deque<int> model;
+    int next = 0;
+    {
+      js::FifoRing<Counted> ring;
+      auto push = [&] {
+        ring.emplace_back(next, alive);
+        model.push_back(next++);
+      };
+      for (int i = 0; i < c.first_pushes; ++i) push();
+      for (int i = 0; i < c.pops; ++i) {
+        ASSERT_EQ(ring.front().id, model.front());
+        ring.pop_front();
+        model.pop_front();
+      }
+      for (int i = 0; i < c.second_pushes; ++i) push();
+      EXPECT_EQ(ring.size(), model.size());
+      EXPECT_EQ(alive.use_count(), static_cast<long>(model.size()) + 1);
+      js::FifoRing<Counted> moved = std::move(ring);
+      EXPECT_TRUE(ring.empty());
+      for (size_t i = 0; i < model.size() / 2; ++i) {
+        ASSERT_EQ(moved.front().id, model.front());
+        moved.pop_front();
+        model.pop_front();
+      }
+      EXPECT_EQ(alive.use_count(), static_cast<long>(model.size()) + 1);
+      if (c.pops % 2) moved.clear();
+      EXPECT_EQ(moved.empty(), c.pops % 2 == 1 || model.empty());
+    }
+    EXPECT_EQ(alive.use_count(), 1) << c.first_pushes << " " << c.pops << " " << c.second_pushes;
+  }
 }
 
 // ---- realms side by side ----

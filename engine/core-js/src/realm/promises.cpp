@@ -89,6 +89,9 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
   if (!is_object_like(self)) return throw_error("TypeError: PromiseResolve called on non-object");
   // `Promise.resolve()` has no argument: nothing past argc is read.
   const Value& value = arg_at(args, argc, 0);
+  // The common case: a value that is no object under the engine's own
+  // Promise is no promise and no thenable.
+  if (!value.is_object() && is_engine_promise_constructor(self)) return Completion::normal(new_promise(1, value));
   Vm* vm = current_vm();
   // ECMA-262 §27.2.4.7.1 step 1: a promise whose "constructor" is this one
   // is returned as it is.
@@ -279,7 +282,7 @@ namespace {
 
 // The entry Promise.prototype lists under a name, undefined or not; null
 // where the list has no such key.
-const Value* listed_prototype_value(const PromiseShape& s, std::string_view name) {
+[[gnu::always_inline]] inline const Value* listed_prototype_value(const PromiseShape& s, std::string_view name) {
   const PropEntries& proto = prototype_entries(s);
   if (uint32_t at = shape_position(s, name); at != PromiseShape::kAbsent) return &proto[at].second;
   for (const auto& [k, v] : proto)
