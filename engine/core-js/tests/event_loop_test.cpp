@@ -559,15 +559,31 @@ TEST(Waits, ABusyWorkerIsWaitedForPastTheQuietSpell) {
 
 // ---- the job queue ----
 
+// A script and the log node gives for it once its event loop settled.
+struct LoggedScript {
+  const char* source;
+  const char* want;
+};
+
+// Runs each script in a realm of its own until its loop settles and
+// compares what it logged.
+template <size_t N>
+void expect_settled_logs(const LoggedScript (&cases)[N]) {
+  on_engine_stack([&] {
+    for (const LoggedScript& c : cases) {
+      Realm realm;
+      (void)realm.eval(c.source);
+      EXPECT_TRUE(realm.settle()) << c.source;
+      EXPECT_EQ(realm.joined(), c.want) << c.source;
+    }
+  });
+}
+
 // Reaction jobs of every kind of handler, with throws, awaits, adoption,
 // thenables, handlers of other code vectors (new Function, eval), long
 // chains of one handler and timers between, log in the order node gives.
 TEST(JobQueue, ReactionOrderMatchesNode) {
-  struct Case {
-    const char* source;
-    const char* want;
-  };
-  const Case cases[] = {
+  const LoggedScript cases[] = {
       {"const p = Promise.resolve(1); p.then(v => log(\"arrow\", v)); p.then(function (v) { log(\"fn\", v); "
        "}); p.then({ m(v) { log(\"method\", v); } }.m); p.then(function (v) { log(\"bound\", this.k, v); "
        "}.bind({ k: 2 })); p.then(log); p.then(async v => { log(\"async\", v); await null; "
@@ -616,14 +632,7 @@ TEST(JobQueue, ReactionOrderMatchesNode) {
        "Promise.allSettled([Promise.reject(1), 2]).then(v => log(v.map(x => x.status).join()));",
        "rejected,fulfilled,race 2,all 0,1,2"},
   };
-  on_engine_stack([&] {
-    for (const Case& c : cases) {
-      Realm realm;
-      (void)realm.eval(c.source);
-      EXPECT_TRUE(realm.settle()) << c.source;
-      EXPECT_EQ(realm.joined(), c.want) << c.source;
-    }
-  });
+  expect_settled_logs(cases);
 }
 
 // A then on a settled promise nothing else holds, and promises made from
@@ -631,11 +640,7 @@ TEST(JobQueue, ReactionOrderMatchesNode) {
 // answers): a new pending result, never one a script still holds, with
 // nothing of its earlier life left (state, value, marks, reactions).
 TEST(JobQueue, ReusedPromisesAnswerAsFreshOnes) {
-  struct Case {
-    const char* source;
-    const char* want;
-  };
-  const Case cases[] = {
+  const LoggedScript cases[] = {
       {"const p = Promise.resolve(1); const q = p.then(v => v + 1); log(p === q, q instanceof Promise); "
        "q.then(v => log('q', v)); p.then(v => log('p', v));",
        "false true,p 1,q 2"},
@@ -659,14 +664,7 @@ TEST(JobQueue, ReusedPromisesAnswerAsFreshOnes) {
        "log(ws.has(p), ws.has(q), p !== q); q.then(v => log('q', v));",
        "true false true,q 9"},
   };
-  on_engine_stack([&] {
-    for (const Case& c : cases) {
-      Realm realm;
-      (void)realm.eval(c.source);
-      EXPECT_TRUE(realm.settle()) << c.source;
-      EXPECT_EQ(realm.joined(), c.want) << c.source;
-    }
-  });
+  expect_settled_logs(cases);
 }
 
 // One run serves the jobs queued one after another: the drain's cap of
@@ -699,11 +697,7 @@ TEST(JobQueue, ServedJobsKeepTheDrainsCapAndTheStepLimit) {
 // their own, as a fresh call has it, whatever the last one left: closures
 // that kept it, a binding eval added, `arguments`, `this` (node's answers).
 TEST(JobQueue, ServedHandlersStartInFreshScopes) {
-  struct Case {
-    const char* source;
-    const char* want;
-  };
-  const Case cases[] = {
+  const LoggedScript cases[] = {
       {"const fs = []; function h(v) { let w = v * 2; fs.push(() => v + w); }"
        "for (let i = 0; i < 3; i++) Promise.resolve(i).then(h);"
        "Promise.resolve().then(() => {}).then(() => log(fs.map(f => f()).join(' ')));",
@@ -721,25 +715,14 @@ TEST(JobQueue, ServedHandlersStartInFreshScopes) {
        "Promise.resolve(5).then(t); Promise.resolve(6).then(t);",
        "5 true,6 true"},
   };
-  on_engine_stack([&] {
-    for (const Case& c : cases) {
-      Realm realm;
-      (void)realm.eval(c.source);
-      EXPECT_TRUE(realm.settle()) << c.source;
-      EXPECT_EQ(realm.joined(), c.want) << c.source;
-    }
-  });
+  expect_settled_logs(cases);
 }
 
 // A promise with no property of its own reads what Promise.prototype holds
 // now: a replaced, restored or getter `then`, and Object.prototype's
 // properties past it (node's answers).
 TEST(JobQueue, FreshPromisesReadThePrototypeAsItIsNow) {
-  struct Case {
-    const char* source;
-    const char* want;
-  };
-  const Case cases[] = {
+  const LoggedScript cases[] = {
       {"const own = Promise.prototype.then;"
        "Promise.prototype.then = function (f) { log('mine'); return own.call(this, f); };"
        "Promise.resolve(1).then(v => log('got', v));",
@@ -754,14 +737,7 @@ TEST(JobQueue, FreshPromisesReadThePrototypeAsItIsNow) {
        "other,back 4"},
       {"Object.prototype.shared = 7; log(Promise.resolve(1).shared, Promise.resolve(1).missing);", "7 undefined"},
   };
-  on_engine_stack([&] {
-    for (const Case& c : cases) {
-      Realm realm;
-      (void)realm.eval(c.source);
-      EXPECT_TRUE(realm.settle()) << c.source;
-      EXPECT_EQ(realm.joined(), c.want) << c.source;
-    }
-  });
+  expect_settled_logs(cases);
 }
 
 // The job queue's ring: first in first out across its growth and its wrap
