@@ -15,6 +15,7 @@
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/event_loop.h"
+#include "js/fifo_ring.h"
 #include "js/object.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
@@ -558,15 +559,31 @@ TEST(Waits, ABusyWorkerIsWaitedForPastTheQuietSpell) {
 
 // ---- the job queue ----
 
+// A script and the log node gives for it once its event loop settled.
+struct LoggedScript {
+  const char* source;
+  const char* want;
+};
+
+// Runs each script in a realm of its own until its loop settles and
+// compares what it logged.
+template <size_t N>
+void expect_settled_logs(const LoggedScript (&cases)[N]) {
+  on_engine_stack([&] {
+    for (const LoggedScript& c : cases) {
+      Realm realm;
+      (void)realm.eval(c.source);
+      EXPECT_TRUE(realm.settle()) << c.source;
+      EXPECT_EQ(realm.joined(), c.want) << c.source;
+    }
+  });
+}
+
 // Reaction jobs of every kind of handler, with throws, awaits, adoption,
 // thenables, handlers of other code vectors (new Function, eval), long
 // chains of one handler and timers between, log in the order node gives.
 TEST(JobQueue, ReactionOrderMatchesNode) {
-  struct Case {
-    const char* source;
-    const char* want;
-  };
-  const Case cases[] = {
+  const LoggedScript cases[] = {
       {"const p = Promise.resolve(1); p.then(v => log(\"arrow\", v)); p.then(function (v) { log(\"fn\", v); "
        "}); p.then({ m(v) { log(\"method\", v); } }.m); p.then(function (v) { log(\"bound\", this.k, v); "
        "}.bind({ k: 2 })); p.then(log); p.then(async v => { log(\"async\", v); await null; "
@@ -615,14 +632,7 @@ TEST(JobQueue, ReactionOrderMatchesNode) {
        "Promise.allSettled([Promise.reject(1), 2]).then(v => log(v.map(x => x.status).join()));",
        "rejected,fulfilled,race 2,all 0,1,2"},
   };
-  on_engine_stack([&] {
-    for (const Case& c : cases) {
-      Realm realm;
-      (void)realm.eval(c.source);
-      EXPECT_TRUE(realm.settle()) << c.source;
-      EXPECT_EQ(realm.joined(), c.want) << c.source;
-    }
-  });
+  expect_settled_logs(cases);
 }
 
 // A then on a settled promise nothing else holds, and promises made from
@@ -630,11 +640,7 @@ TEST(JobQueue, ReactionOrderMatchesNode) {
 // answers): a new pending result, never one a script still holds, with
 // nothing of its earlier life left (state, value, marks, reactions).
 TEST(JobQueue, ReusedPromisesAnswerAsFreshOnes) {
-  struct Case {
-    const char* source;
-    const char* want;
-  };
-  const Case cases[] = {
+  const LoggedScript cases[] = {
       {"const p = Promise.resolve(1); const q = p.then(v => v + 1); log(p === q, q instanceof Promise); "
        "q.then(v => log('q', v)); p.then(v => log('p', v));",
        "false true,p 1,q 2"},
@@ -658,14 +664,7 @@ TEST(JobQueue, ReusedPromisesAnswerAsFreshOnes) {
        "log(ws.has(p), ws.has(q), p !== q); q.then(v => log('q', v));",
        "true false true,q 9"},
   };
-  on_engine_stack([&] {
-    for (const Case& c : cases) {
-      Realm realm;
-      (void)realm.eval(c.source);
-      EXPECT_TRUE(realm.settle()) << c.source;
-      EXPECT_EQ(realm.joined(), c.want) << c.source;
-    }
-  });
+  expect_settled_logs(cases);
 }
 
 // One run serves the jobs queued one after another: the drain's cap of
@@ -692,6 +691,99 @@ TEST(JobQueue, ServedJobsKeepTheDrainsCapAndTheStepLimit) {
     EXPECT_EQ(limited.joined(), "first");
     EXPECT_TRUE(limited.vm.jobs.empty());
   });
+}
+
+// Handlers served one after another by one run each start in a scope of
+// their own, as a fresh call has it, whatever the last one left: closures
+// that kept it, a binding eval added, `arguments`, `this` (node's answers).
+TEST(JobQueue, ServedHandlersStartInFreshScopes) {
+  const LoggedScript cases[] = {
+      {"const fs = []; function h(v) { let w = v * 2; fs.push(() => v + w); }"
+       "for (let i = 0; i < 3; i++) Promise.resolve(i).then(h);"
+       "Promise.resolve().then(() => {}).then(() => log(fs.map(f => f()).join(' ')));",
+       "0 3 6"},
+      {"function g(v) { if (v === 0) eval('var extra = 1'); log(v, typeof extra); }"
+       "Promise.resolve(0).then(g); Promise.resolve(1).then(g);",
+       "0 number,1 undefined"},
+      {"function a(v) { let seen = typeof w; var w = v; log(v, seen, w, arguments.length); }"
+       "Promise.resolve(1).then(a); Promise.resolve(2).then(a);",
+       "1 undefined 1 1,2 undefined 2 1"},
+      {"let kept; function k(v) { var local; if (v === 1) { local = 'one'; kept = () => local; } log(v, local); }"
+       "Promise.resolve(1).then(k); Promise.resolve(2).then(k); Promise.resolve(3).then(() => log(kept()));",
+       "1 one,2 undefined,one"},
+      {"function t(v) { log(v, this === undefined || this === globalThis); }"
+       "Promise.resolve(5).then(t); Promise.resolve(6).then(t);",
+       "5 true,6 true"},
+  };
+  expect_settled_logs(cases);
+}
+
+// A promise with no property of its own reads what Promise.prototype holds
+// now: a replaced, restored or getter `then`, and Object.prototype's
+// properties past it (node's answers).
+TEST(JobQueue, FreshPromisesReadThePrototypeAsItIsNow) {
+  const LoggedScript cases[] = {
+      {"const own = Promise.prototype.then;"
+       "Promise.prototype.then = function (f) { log('mine'); return own.call(this, f); };"
+       "Promise.resolve(1).then(v => log('got', v));",
+       "mine,got 1"},
+      {"const own = Promise.prototype.then;"
+       "Object.defineProperty(Promise.prototype, 'then', { get() { log('get'); return own; }, configurable: true });"
+       "Promise.resolve(2).then(v => log('got', v));",
+       "get,got 2"},
+      {"const own = Promise.prototype.then; Promise.prototype.then = function () { log('other'); };"
+       "Promise.resolve(3).then(() => log('no')); Promise.prototype.then = own;"
+       "Promise.resolve(4).then(v => log('back', v));",
+       "other,back 4"},
+      {"Object.prototype.shared = 7; log(Promise.resolve(1).shared, Promise.resolve(1).missing);", "7 undefined"},
+  };
+  expect_settled_logs(cases);
+}
+
+// The job queue's ring: first in first out across its growth and its wrap
+// past the end, every element it held destroyed once, whether taken,
+// cleared or left at the end.
+TEST(JobQueue, RingKeepsOrderAndDestroysEachElementOnce) {
+  struct Counted {
+    int id;
+    std::shared_ptr<int> alive;
+  };
+  struct Case {
+    int first_pushes, pops, second_pushes;
+  };
+  const Case cases[] = {{0, 0, 1}, {16, 0, 1}, {10, 7, 40}, {16, 16, 17}, {100, 99, 300}};
+  for (const Case& c : cases) {
+    auto alive = std::make_shared<int>(0);
+    std::deque<int> model;
+    int next = 0;
+    {
+      js::FifoRing<Counted> ring;
+      auto push = [&] {
+        ring.emplace_back(next, alive);
+        model.push_back(next++);
+      };
+      for (int i = 0; i < c.first_pushes; ++i) push();
+      for (int i = 0; i < c.pops; ++i) {
+        ASSERT_EQ(ring.front().id, model.front());
+        ring.pop_front();
+        model.pop_front();
+      }
+      for (int i = 0; i < c.second_pushes; ++i) push();
+      EXPECT_EQ(ring.size(), model.size());
+      EXPECT_EQ(alive.use_count(), static_cast<long>(model.size()) + 1);
+      js::FifoRing<Counted> moved = std::move(ring);
+      EXPECT_TRUE(ring.empty());
+      for (size_t i = 0; i < model.size() / 2; ++i) {
+        ASSERT_EQ(moved.front().id, model.front());
+        moved.pop_front();
+        model.pop_front();
+      }
+      EXPECT_EQ(alive.use_count(), static_cast<long>(model.size()) + 1);
+      if (c.pops % 2) moved.clear();
+      EXPECT_EQ(moved.empty(), c.pops % 2 == 1 || model.empty());
+    }
+    EXPECT_EQ(alive.use_count(), 1) << c.first_pushes << " " << c.pops << " " << c.second_pushes;
+  }
 }
 
 // ---- realms side by side ----

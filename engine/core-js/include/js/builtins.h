@@ -144,6 +144,9 @@ Value promise_result(const Value& promise);
 // replacement of a method included), a getter there run on the promise;
 // none where the full read must decide.
 std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name);
+// The same read where Promise.prototype holds a data property under the
+// name: the value there, or null where promise_prototype_read must decide.
+const Value* promise_prototype_data(Vm& vm, const Value& promise, std::string_view name);
 // Adds an engine reaction record to a pending promise's list: one with
 // "__resume__" (an awaiting frame's id), "adopt" (a promise that follows this
 // one) or "combine" and "idx" (a combinator's input).

@@ -301,6 +301,7 @@ class ScopeBindings {
     if (count_) clear();
   }
   bool empty() const { return count_ == 0; }
+  size_t size() const { return spill_ ? spill_->count : count_; }
   Value* find(const BindingName& name) {
     if (spill_) [[unlikely]]
       return find_indexed(name);

@@ -10,6 +10,7 @@
 
 #include "js/bytecode.h"
 #include "js/env.h"
+#include "js/fifo_ring.h"
 #include "js/realm.h"
 #include "js/timer_queue.h"
 #include "js/value.h"
@@ -234,7 +235,7 @@ struct Vm {
   // and kept for the next new_promise (loop/job_queue.cpp): a promise a
   // reaction settles is then made and let go without the allocator.
   std::vector<Value> spare_promises;
-  std::deque<Job> jobs;
+  FifoRing<Job> jobs;
   // The realm's timers: a realm made beside another keeps its own, so
   // neither runs or drops the other's.
   TimerQueue timer_queue;

@@ -87,6 +87,8 @@ uint64_t frame_stack_base(const Run& r) { return r.frames.empty() ? 0 : r.frames
 // The result of an instruction that may end the run.
 using Exit = std::optional<Completion>;
 
+bool refill_function_env(Env& env, const Value& callee, const Value* args, size_t argc);
+
 // The run's reaction job ended with `outcome`: it is settled, and when the
 // batch goes on the next job's handler starts as the run's only frame, as a
 // fresh run of it would (its stacks empty, its own scope, its entry).
@@ -101,7 +103,7 @@ bool start_next_job(Run& r, bool fulfilled, Value outcome) {
   r.cut_stack(0);
   r.completion = Value();
   const Value& callee = r.batch->callee;
-  r.env = make_function_env(r.vm, callee, Value(), &argument, 1, nullptr);
+  if (!refill_function_env(*r.env, callee, &argument, 1)) r.env = make_function_env(r.vm, callee, Value(), &argument, 1, nullptr);
   r.frames.emplace_back().function_name = callee.fn_def()->name;
   r.pc = callee.fn_def()->entry;
   // Code compiled by the last job may have grown the vector.
@@ -767,6 +769,34 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   return build_function_env<false>(vm, callee, self, args, argc, new_target);
 }
 
+namespace {
+
+// A scope only the run holds, made for a call of the same closure scope
+// with the same plain names and nothing else bound, takes the next call's
+// arguments in place: it is then what make_function_env would make, with
+// no record made or freed. False, with nothing changed, otherwise.
+bool refill_function_env(Env& env, const Value& callee, const Value* args, size_t argc) {
+  FnDef* def = callee.fn_def();
+  if (env.refs != 1 || env.parent.get() != callee.fn_env() || env.flag != 1 || env.is_with || !def->call_names ||
+      def->reads_this || def->reads_arguments || def->reads_new_target)
+    return false;
+  const CallNames& names = *def->call_names;
+  const size_t params = names.params.size();
+  if (!names.plain || env.map.size() != params + names.locals.size() || env.map.size() > ScopeBindings::kFlatLimit)
+    return false;
+  for (size_t i = 0; i < params; ++i)
+    if (!env.map.find_shared_at(static_cast<uint32_t>(i), names.params[i].first.get())) return false;
+  for (size_t i = 0; i < names.locals.size(); ++i)
+    if (!env.map.find_shared_at(static_cast<uint32_t>(params + i), names.locals[i].first.get())) return false;
+  for (size_t i = 0; i < params; ++i)
+    *env.map.find_shared_at(static_cast<uint32_t>(i), names.params[i].first.get()) = i < argc ? args[i] : Value();
+  for (size_t i = 0; i < names.locals.size(); ++i)
+    *env.map.find_shared_at(static_cast<uint32_t>(params + i), names.locals[i].first.get()) = Value();
+  return true;
+}
+
+}  // namespace
+
 // The opcodes in their numbering; the dispatch table follows it. F marks the
 // handlers that keep the step count in the loop's local (they call out only
 // after handing it back); S the others, entered through a stub that hands it
@@ -1429,6 +1459,14 @@ L_Return: {
 L_GetMember: {
   if (member_ic && !r.stack.empty() && r.stack.back().is_object() && pc < ic.size()) {
     Value& slot = r.stack.back();
+    // A promise with no property of its own reads Promise.prototype's data
+    // (`then` on the promise a call just made), as read_member would.
+    if (slot.props()->promise) [[unlikely]]
+      if (const Value* method = promise_prototype_data(*this, slot, ops[pc].name())) {
+        Value m = *method;
+        slot = std::move(m);
+        FAST_NEXT();
+      }
     if (const Value* hit = cached_member(ic[pc], *slot.props(), ops[pc].name()); hit && !hit->is_undefined()) {
       slot = *hit;
       FAST_NEXT();

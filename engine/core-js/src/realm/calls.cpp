@@ -42,7 +42,7 @@ Vm::~Vm() {
     globals.clear();
     auto old_generators = std::move(generators);
     generators.clear();
-    std::deque<Job> old_jobs = std::move(jobs);
+    FifoRing<Job> old_jobs = std::move(jobs);
     jobs.clear();
     std::vector<Value> old_spare_promises = std::move(spare_promises);
     spare_promises.clear();

@@ -47,7 +47,7 @@ uint64_t frame_id_of(double n) {
 }
 
 void queue_reaction_job(Vm& vm, Value callee, Value argument, Value result) {
-  vm.jobs.push_back({std::move(callee), std::move(argument), std::move(result)});
+  vm.jobs.emplace_back(std::move(callee), std::move(argument), std::move(result));
 }
 
 void make_async_resume_handlers(Vm& vm, uint64_t frame_id, Value value, bool is_reject) {
@@ -55,10 +55,10 @@ void make_async_resume_handlers(Vm& vm, uint64_t frame_id, Value value, bool is_
   if (frame_id == Job::kNotAResumption) {
     Value record = Value::object_from_pairs({{"__resume_id__", Value::number(static_cast<double>(frame_id))},
                                              {"__resume_reject__", Value::boolean(is_reject)}});
-    vm.jobs.push_back({std::move(record), std::move(value), Value()});
+    vm.jobs.emplace_back(std::move(record), std::move(value), Value());
     return;
   }
-  vm.jobs.push_back({Value(), std::move(value), Value(), frame_id, is_reject});
+  vm.jobs.emplace_back(Value(), std::move(value), Value(), frame_id, is_reject);
 }
 
 void enqueue_microtask_call(Vm& vm, Value callback, Value argument) {

@@ -89,6 +89,9 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
   if (!is_object_like(self)) return throw_error("TypeError: PromiseResolve called on non-object");
   // `Promise.resolve()` has no argument: nothing past argc is read.
   const Value& value = arg_at(args, argc, 0);
+  // The common case: a value that is no object under the engine's own
+  // Promise is no promise and no thenable.
+  if (!value.is_object() && is_engine_promise_constructor(self)) return Completion::normal(new_promise(1, value));
   Vm* vm = current_vm();
   // ECMA-262 §27.2.4.7.1 step 1: a promise whose "constructor" is this one
   // is returned as it is.
@@ -275,18 +278,35 @@ uint32_t shape_position(const PromiseShape& s, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The entry Promise.prototype lists under a name, undefined or not; null
+// where the list has no such key.
+[[gnu::always_inline]] inline const Value* listed_prototype_value(const PromiseShape& s, std::string_view name) {
+  const PropEntries& proto = prototype_entries(s);
+  if (uint32_t at = shape_position(s, name); at != PromiseShape::kAbsent) return &proto[at].second;
+  for (const auto& [k, v] : proto)
+    if (k.size() == name.size() && key_is(k, name)) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+const Value* promise_prototype_data(Vm& vm, const Value& promise, std::string_view name) {
+  if (!has_fresh_promise_layout(promise)) return nullptr;
+  const PromiseShape* s = promise_shape(vm);
+  if (!s) return nullptr;
+  const Value* v = listed_prototype_value(*s, name);
+  return v && !v->is_undefined() ? v : nullptr;
+}
+
 std::optional<Completion> promise_prototype_read(Vm& vm, const Value& promise, std::string_view name) {
   if (!has_fresh_promise_layout(promise)) return std::nullopt;
   const PromiseShape* s = promise_shape(vm);
   if (!s) return std::nullopt;
+  if (const Value* v = listed_prototype_value(*s, name))
+    return v->is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(*v));
   const PropEntries& proto = prototype_entries(*s);
-  if (uint32_t at = shape_position(*s, name); at != PromiseShape::kAbsent) {
-    const Value& v = proto[at].second;
-    return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
-  }
-  for (const auto& [k, v] : proto)
-    if (k.size() == name.size() && key_is(k, name))
-      return v.is_undefined() ? std::nullopt : std::optional<Completion>(Completion::normal(v));
   // A getter runs with the promise as its this (ECMA-262 §10.1.8.1).
   if (s->global->props()->entries[kPrototypeAt].second.props()->accessor_listed)
     for (const auto& [k, v] : proto)
