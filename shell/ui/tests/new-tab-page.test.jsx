@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { MotionGlobalConfig } from 'motion/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell } from './fake-shell.js';
 import { browserStore } from '../src/state/browserStore/index.js';
 import { settingsStore } from '../src/state/settings-store.js';
@@ -56,13 +56,22 @@ describe('the new-tab page', () => {
   });
 
   it('suggests from two characters on, 140 ms after the last change', async () => {
-    await typeInto('d');
-    await wait(200);
-    expect(cmds('rewind_search')).toEqual([]);
-    await typeInto('docs');
-    await wait(60);
-    expect(cmds('rewind_search')).toEqual([]);
-    await wait(150);
+    // The page's clock is the test's: on a busy machine the typing itself can
+    // take longer than the wait under test.
+    vi.useFakeTimers();
+    const advance = (ms) => act(async () => vi.advanceTimersByTimeAsync(ms));
+    try {
+      await typeInto('d');
+      await advance(200);
+      expect(cmds('rewind_search')).toEqual([]);
+      await typeInto('docs');
+      await advance(60);
+      expect(cmds('rewind_search')).toEqual([]);
+      await advance(150);
+    } finally {
+      vi.useRealTimers();
+    }
+    await wait(0);
     expect(cmds('rewind_search')).toEqual([{ query: 'docs', limit: 3 }]);
     expect(cmds('history_search')).toEqual([{ query: 'docs', limit: 4 }]);
     const rows = [...container.querySelectorAll('[data-role="ntp-suggestion"]')].map((r) => [r.dataset.kind, r.querySelector('[data-role="ntp-suggestion-title"]').textContent]);
