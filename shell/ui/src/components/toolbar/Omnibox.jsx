@@ -261,10 +261,13 @@ export default function Omnibox() {
     } else if (e.key === 'ArrowUp') {
       e.preventDefault();
       setSelected((i) => Math.max(i - 1, 0));
-    } else if (e.key === 'Tab' && !e.shiftKey && rowForKey(e.currentTarget.value)?.kind === 'shortcut') {
+    } else if (e.key === 'Tab' && !e.shiftKey) {
       // Tab completes a highlighted "@" or "!" shortcut in place.
-      e.preventDefault();
-      accept(rowForKey(e.currentTarget.value), e.currentTarget.value);
+      const row = rowForKey(e.currentTarget.value);
+      if (row?.kind === 'shortcut') {
+        e.preventDefault();
+        accept(row, e.currentTarget.value);
+      }
     } else if (e.key === 'Escape') {
       e.preventDefault();
       reset();
