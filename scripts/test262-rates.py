@@ -48,9 +48,11 @@ FOLDERS = [
 ]
 # A run may use this many seconds of the processor; a loaded machine (a CTest run in parallel on two
 # cores) stretches the wall clock several times over, so the wall clock only stops a run that is
-# not getting the processor at all, after WALL_LIMIT.
-TIME_LIMIT = 10
-WALL_LIMIT = 90
+# not getting the processor at all, after WALL_LIMIT. A sanitizer build (OMBRIX_SANITIZED=1, set by
+# the build for its tests) runs the same script five to ten times slower, so both limits grow there.
+SANITIZED_SLOWDOWN = 4 if os.environ.get("OMBRIX_SANITIZED") == "1" else 1
+TIME_LIMIT = 10 * SANITIZED_SLOWDOWN
+WALL_LIMIT = 90 * SANITIZED_SLOWDOWN
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 

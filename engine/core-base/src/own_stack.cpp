@@ -39,6 +39,20 @@ void own_stack_entry() {
   // Returning resumes the caller's context (uc_link).
 }
 
+// The thread the fallback takes would end the process on an exception leaving
+// the body; it is carried back here instead, as on the own stack.
+void run_on_thread_rethrowing(size_t stack_bytes, const std::function<void()>& body) {
+  std::exception_ptr error;
+  run_with_stack(stack_bytes, [&] {
+    try {
+      body();
+    } catch (...) {
+      error = std::current_exception();
+    }
+  });
+  if (error) std::rethrow_exception(error);
+}
+
 }  // namespace
 
 void run_on_own_stack(size_t stack_bytes, const std::function<void()>& body) {
@@ -50,7 +64,7 @@ void run_on_own_stack(size_t stack_bytes, const std::function<void()>& body) {
                                : MAP_FAILED;
   if (mapped == MAP_FAILED || mprotect(mapped, guard, PROT_NONE) != 0) {
     if (mapped != MAP_FAILED) munmap(mapped, guard + bytes);
-    run_with_stack(stack_bytes, body);
+    run_on_thread_rethrowing(stack_bytes, body);
     return;
   }
   char* low = static_cast<char*>(mapped) + guard;
@@ -71,7 +85,7 @@ void run_on_own_stack(size_t stack_bytes, const std::function<void()>& body) {
     entering = nullptr;
   }
   munmap(mapped, guard + bytes);
-  if (!entered) return run_with_stack(stack_bytes, body);
+  if (!entered) return run_on_thread_rethrowing(stack_bytes, body);
   if (run.error) std::rethrow_exception(run.error);
 }
 
