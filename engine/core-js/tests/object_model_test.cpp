@@ -304,6 +304,12 @@ TEST(ObjectModel, ClassTagsOfLanguageValues) {
       {"var r = Proxy.revocable([], {}); r.revoke(); try { Object.prototype.toString.call(r.proxy) }"
        " catch (e) { e.name }",
        "TypeError"},
+      // Generator and async functions inherit the tag of their own intrinsic prototype, seen through proxies.
+      {"var t = function (v) { return Object.prototype.toString.call(v); }; var a = async function () {};"
+       "[t(function* () {}), t(a), t(async () => 1), t(async function* () {}), t(new Proxy(new Proxy(a, {}), {})),"
+       " t(new Proxy(function* () {}, {})), (function* () {})[Symbol.toStringTag]].join(' ')",
+       "[object GeneratorFunction] [object AsyncFunction] [object AsyncFunction] [object AsyncGeneratorFunction]"
+       " [object AsyncFunction] [object GeneratorFunction] GeneratorFunction"},
       // Promises, array and string iterators take their tag from their prototype's @@toStringTag only,
       // so deleting it is heard; the iterator prototypes' own next refuses other receivers.
       {"var t = function (v) { return Object.prototype.toString.call(v); }; var p = Promise.resolve();"
@@ -1111,6 +1117,30 @@ TEST(ObjectModel, ProxiesAskedKeyByKey) {
       {"var s = Symbol('s'); var o = {b: 1}; o[s] = 2; o[0] = 3; var seen = [];"
        "Object.assign({}, new Proxy(o, {get: function (t, k) { seen.push(String(k)); return t[k]; }})); seen.join()",
        "0,b,Symbol(s)"},
+  });
+}
+
+// A function's "prototype" is made at its first read, yet every query of its
+// own properties finds it there from the start, proxies forwarding included.
+TEST(ObjectModel, FunctionPrototypeIsOwnBeforeItsFirstRead) {
+  expect_outcomes({
+      {"var d = Object.getOwnPropertyDescriptor(function () {}, 'prototype');"
+       "[typeof d.value, d.writable, d.enumerable, d.configurable].join()",
+       "object,true,false,false"},
+      {"var f = function () {}; var g = function () {}; var p = new Proxy(new Proxy(function () {}, {}), {});"
+       "[Reflect.ownKeys(f).join(), f.hasOwnProperty('prototype'), Object.hasOwn(g, 'prototype'),"
+       " Object.getOwnPropertyNames(p).join(), Object.getOwnPropertyDescriptor(p, 'prototype').writable].join(' ')",
+       "length,name,prototype true true length,name,prototype true"},
+      // Arrows and async functions have none; a generator has one.
+      {"[Reflect.ownKeys(() => 1).join(), Reflect.ownKeys(async function () {}).join(),"
+       " Object.getOwnPropertyDescriptor(async () => 1, 'prototype'), Object.hasOwn(function* () {}, 'prototype')]"
+       ".join(' ')",
+       "length,name length,name  true"},
+      // Methods and accessors are no constructors; a generator method is a generator.
+      {"var o = {m() {}, get x() { return 1; }, *g() {}}; var x = Object.getOwnPropertyDescriptor(o, 'x').get;"
+       "[Reflect.ownKeys(o.m).join(), typeof o.m.prototype, Object.hasOwn(x, 'prototype'),"
+       " Object.hasOwn(o.g, 'prototype')].join(' ')",
+       "length,name undefined false true"},
   });
 }
 

@@ -269,6 +269,9 @@ struct Function {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false, is_arrow = false;
   std::shared_ptr<const std::string> own_name;
   SourceSpan source;
+  // A method or accessor of an object literal or class: not a constructor,
+  // so it has no "prototype" (ECMA-262 §15.4.4 DefineMethod).
+  bool is_method = false;
   bool operator==(const Function&) const;
 };
 struct Generator {

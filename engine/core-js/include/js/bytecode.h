@@ -89,6 +89,7 @@ struct FnDef final : Record {
   // Where "prototype" was last found in `props` (a hint, checked on use).
   uint32_t prototype_at = 0;
   bool is_async = false, is_generator = false, is_arrow = false, sloppy = true;
+  bool is_method = false;  // a method or accessor: no constructor, no "prototype"
   uint32_t hot = 0;  // calls offered to the hot-function tier, up to its threshold
   // The hot-function tier's cells, shared with the template (none: not tried).
   std::shared_ptr<TierCell<JitFunction>> fast;
@@ -321,6 +322,8 @@ class Compiler {
                         bool is_arrow, bool is_generator, const std::string& name);
   // The function compile_function just made keeps the text it was written as.
   void keep_source_text(const SourceSpan& source);
+  // Marks the function literal just made a method (no "prototype").
+  void mark_method();
   // `value` bound to `name`: an anonymous function, or a defaulted binding's
   // anonymous default, takes the name (ECMA-262 NamedEvaluation).
   void compile_named_value(const Expr& value, const std::string& name);

@@ -211,8 +211,14 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "name") return def.name ? Value::from_rc_str(def.name) : Value::from_str("");
       if (name == "length") return Value::number(static_cast<double>(visible_param_count(def)));
       if (name == "toString") return function_to_string_native();
-      if (name == "prototype") return function_prototype(v);
+      if (name == "prototype") return def.is_method ? Value() : function_prototype(v);
       if (auto base = get_own(v, "__staticbase__")) return get_member(*base, name);
+      // What %GeneratorFunction.prototype%, %AsyncFunction.prototype% and
+      // %AsyncGeneratorFunction.prototype% tag such functions with
+      // (ECMA-262 §27.3.3.3, §27.7.3.2, §27.4.3.3).
+      if (name == "@@toStringTag" && (def.is_async || def.is_generator))
+        return Value::from_str(!def.is_async ? "GeneratorFunction"
+                               : def.is_generator ? "AsyncGeneratorFunction" : "AsyncFunction");
       return universal_method(name);
     }
     case HeapKind::Native:

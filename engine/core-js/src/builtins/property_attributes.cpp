@@ -561,6 +561,8 @@ Completion get_own_property(const Value& o, std::string_view key, std::optional<
     out = std::move(d);
     return Completion::normal(Value());
   }
+  // A function's "prototype" is as much its own before the first read as after.
+  if (key == "prototype") make_function_prototype_own(cur);
   out = own_descriptor_of(cur, key);
   return Completion::normal(Value());
 }
@@ -659,6 +661,7 @@ Completion own_property_keys(const Value& o, std::vector<std::string>& out) {
     }
     return check_own_keys_result(call.target, out);
   }
+  make_function_prototype_own(cur);
   out = own_string_keys(cur);
   for (std::string& k : own_symbol_keys(cur)) out.push_back(std::move(k));
   return Completion::normal(Value());
@@ -791,7 +794,7 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
 void make_function_prototype_own(const Value& v) {
   if (!v.is_function()) return;
   const FnDef& def = *v.fn_def();
-  if (!def.is_arrow && !(def.is_async && !def.is_generator)) function_prototype(v);
+  if (!def.is_arrow && !def.is_method && !(def.is_async && !def.is_generator)) function_prototype(v);
 }
 
 namespace {

@@ -400,6 +400,7 @@ struct Compiler::Impl {
       const auto& f = value.as<expr::Function>();
       c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : name);
       c.keep_source_text(f.source);
+      if (f.is_method) c.mark_method();
     } else if (value.is<expr::Generator>()) {
       const auto& f = value.as<expr::Generator>();
       c.compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : name);
@@ -753,6 +754,7 @@ void Compiler::compile_expr(const Expr& e) {
       const auto& f = e.as<expr::Function>();
       compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : "");
       keep_source_text(f.source);
+      if (f.is_method) mark_method();
       return;
     }
     case ExprKind::Generator: {

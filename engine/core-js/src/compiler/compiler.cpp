@@ -545,6 +545,12 @@ void Compiler::keep_source_text(const SourceSpan& source) {
   literal.written = &literal.source;
 }
 
+void Compiler::mark_method() {
+  if (code->ops.empty()) return;
+  Op& made = code->ops.back();
+  if (made.op == OpCode::MakeFunction && made.fn()) made.fn()->is_method = true;
+}
+
 void compile_script(Compiler& c, const std::vector<Stmt>& program) {
   std::vector<std::string> vars;
   for (const Stmt& s : program) collect_var_names(s, vars);

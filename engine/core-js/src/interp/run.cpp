@@ -1308,6 +1308,7 @@ L_MakeFunction: {
   def->is_async = tmpl->is_async;
   def->is_generator = tmpl->is_generator;
   def->is_arrow = tmpl->is_arrow;
+  def->is_method = tmpl->is_method;
   def->sloppy = tmpl->sloppy;
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;

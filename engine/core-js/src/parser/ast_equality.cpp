@@ -78,7 +78,7 @@ bool same_own_name(const std::shared_ptr<const std::string>& a, const std::share
 }  // namespace
 bool expr::Function::operator==(const Function& o) const {
   return params == o.params && body == o.body && is_async == o.is_async && is_arrow == o.is_arrow &&
-         same_own_name(own_name, o.own_name);
+         is_method == o.is_method && same_own_name(own_name, o.own_name);
 }
 bool expr::Generator::operator==(const Generator& o) const {
   return params == o.params && body == o.body && is_async == o.is_async && same_own_name(own_name, o.own_name);

@@ -134,7 +134,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
       return {};
     }
     Expr fn = is_generator ? Expr(expr::Generator{std::move(params->names), std::move(all), is_async})
-                           : Expr(expr::Function{std::move(params->names), std::move(all), is_async, false});
+                           : Expr(method_function(std::move(params->names), std::move(all), is_async));
     set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
     b.add(is_static, std::move(key), std::move(fn));
     return {};

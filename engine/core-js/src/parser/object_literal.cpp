@@ -34,7 +34,7 @@ Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator) {
   Stmts all = is_generator ? join_generator_prologue(std::move(params->prologue), std::move(*body))
                            : join_prologue(std::move(params->prologue), std::move(*body));
   if (is_generator) return Expr(expr::Generator{std::move(params->names), std::move(all), is_async});
-  return Expr(expr::Function{std::move(params->names), std::move(all), is_async, false});
+  return method_function(std::move(params->names), std::move(all), is_async);
 }
 
 using Entry = std::pair<PropKey, Expr>;

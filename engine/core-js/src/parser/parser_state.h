@@ -301,6 +301,12 @@ inline Expr assign_engine_member(Expr object, std::string property, Expr value) 
   return a;
 }
 inline Expr call(Expr callee, Exprs args) { return expr::Call{std::move(callee), std::move(args)}; }
+// A method or accessor body as a function that is no constructor.
+inline Expr method_function(std::vector<std::string> params, Stmts body, bool is_async) {
+  expr::Function method{std::move(params), std::move(body), is_async, false};
+  method.is_method = true;
+  return method;
+}
 inline Expr binary(std::string op, Expr l, Expr r) { return expr::Binary{std::move(op), std::move(l), std::move(r)}; }
 inline Stmt expr_stmt(Expr e) { return stmt::ExprStmt{std::move(e)}; }
 inline Stmt var_decl(std::string kind, std::string name, std::optional<Expr> init) {
