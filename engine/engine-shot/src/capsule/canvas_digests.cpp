@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -38,7 +39,10 @@ struct CanvasDigests::Shared {
   uint32_t height = 0;
   bool started = false;
   bool usable_canvas = false;
-  std::vector<uint8_t> copy;
+  // Left uninitialised: only rows copied from the canvas are ever read, and
+  // its pages are first touched by the helper, not by the raster's thread.
+  std::unique_ptr<uint8_t[]> copy;
+  size_t copy_size = 0;
   std::vector<uint64_t> fingerprint_at;   // the hash before each chunk
   std::vector<RasterDigester> raster_at;  // the digester before each chunk
 
@@ -81,7 +85,7 @@ struct CanvasDigests::Shared {
         copying = true;
         next = raster_digester;
       }
-      std::memcpy(copy.data() + size_t{row} * row_bytes, pixels + size_t{row} * row_bytes,
+      std::memcpy(copy.get() + size_t{row} * row_bytes, pixels + size_t{row} * row_bytes,
                   size_t{last - row} * row_bytes);
       {
         std::lock_guard hold(lock);
@@ -89,7 +93,7 @@ struct CanvasDigests::Shared {
         if (!taken) copied = last;
       }
       moved.notify_all();
-      next->update(rows_of(copy.data(), row, last));
+      next->update(rows_of(copy.get(), row, last));
       {
         std::lock_guard hold(lock);
         if (taken) return;
@@ -111,7 +115,7 @@ struct CanvasDigests::Shared {
         last = std::min(row + kRowsPerChunk, copied);
         h = fingerprint;
       }
-      h = capsule_fingerprint_continue(h, rows_of(copy.data(), row, last));
+      h = capsule_fingerprint_continue(h, rows_of(copy.get(), row, last));
       {
         std::lock_guard hold(lock);
         if (taken) return;
@@ -142,7 +146,8 @@ struct CanvasDigests::Shared {
           width = canvas.width;
           height = canvas.height;
           row_bytes = size_t{width} * 4;
-          copy.resize(canvas.pixels.size());
+          copy_size = canvas.pixels.size();
+          copy.reset(new uint8_t[copy_size]);
           fingerprint_at.resize(chunks());
           raster_digester.emplace(width, height);
           raster_at.resize(chunks(), *raster_digester);
@@ -176,14 +181,14 @@ CanvasDigests::Values CanvasDigests::finish(const paint::Canvas& canvas) {
   s.take_over();
   // Fixed from here on: the helpers change nothing once they are taken over.
   const bool announced = s.usable_canvas && s.pixels == canvas.pixels.data() && s.width == canvas.width &&
-                         s.height == canvas.height && canvas.pixels.size() == s.copy.size();
+                         s.height == canvas.height && canvas.pixels.size() == s.copy_size;
   if (!announced)
     return {capsule_fingerprint(canvas.pixels), receipt_raster_digest(canvas.width, canvas.height, canvas.pixels)};
   // The first chunk whose copied rows were drawn over afterwards.
   uint32_t valid = s.copied;
   for (uint32_t row = 0; row < s.copied; row += kRowsPerChunk) {
     const std::span<const uint8_t> now = s.rows_of(canvas.pixels.data(), row, std::min(row + kRowsPerChunk, s.copied));
-    if (std::memcmp(now.data(), s.copy.data() + size_t{row} * s.row_bytes, now.size()) != 0) {
+    if (std::memcmp(now.data(), s.copy.get() + size_t{row} * s.row_bytes, now.size()) != 0) {
       valid = row;
       break;
     }
