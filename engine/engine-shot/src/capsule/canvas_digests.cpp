@@ -1,5 +1,6 @@
 #include "shot/canvas_digests.h"
 
+#include <sys/random.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -25,7 +26,23 @@ constexpr uint32_t kRowsPerChunk = 16;
 
 bool same_sum(const XXH128_hash_t& a, const XXH128_hash_t& b) { return XXH128_isEqual(a, b) != 0; }
 
-XXH128_hash_t sum_of(std::span<const uint8_t> bytes) { return XXH3_128bits(bytes.data(), bytes.size()); }
+// The sums are seeded with a random value of this process: XXH3 is no
+// cryptographic hash, and a page must not be able to work out, ahead of the
+// capture, a redraw of announced rows that keeps their sum.
+XXH64_hash_t process_sum_seed() {
+  static const XXH64_hash_t seed = [] {
+    XXH64_hash_t s = 0;
+    // Without the kernel's bytes, the stack's randomised address still varies it.
+    if (getrandom(&s, sizeof s, 0) != static_cast<ssize_t>(sizeof s))
+      s = 0x9E3779B97F4A7C15ull ^ static_cast<XXH64_hash_t>(reinterpret_cast<uintptr_t>(&s));
+    return s;
+  }();
+  return seed;
+}
+
+XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
+  return XXH3_128bits_withSeed(bytes.data(), bytes.size(), process_sum_seed());
+}
 
 // What one helper did: the digest state before each chunk (`at[i]`; the
 // entry past the last chunk done is the state so far) and the XXH3 sum of
