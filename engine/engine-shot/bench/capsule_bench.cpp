@@ -4,6 +4,9 @@
 // copies every byte once, the digest only reads it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +96,53 @@ void BM_Capture(benchmark::State& state) {
   state.counters["resources"] = decoded ? static_cast<double>(decoded->resources.size()) : 0;
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two above in one loop, a render and a capture each iteration (in
+// turns, first one then the other), so a machine whose load drifts slows
+// both alike: the counters are the mean of each and the median of the
+// iterations' capture-to-render ratios.
+void BM_CaptureAgainstRender(benchmark::State& state) {
+  CaptureSite& site = capture_site();
+  if (!site.ready) return state.SkipWithError("nginx did not start");
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ratios;
+  double render_sum = 0, capture_sum = 0;
+  bool capture_first = false;
+  for (auto _ : state) {
+    double render_ms = 0, capture_ms = 0;
+    bool ok = true;
+    const auto timed = [](auto&& run) {
+      const auto start = Clock::now();
+      layout::run_on_layout_thread(run);
+      return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    const auto render = [&] {
+      render_ms = timed([&] { ok = ok && shot::render_shot(site.url(), 800, capture_bench_fonts()).has_value(); });
+    };
+    const auto capture = [&] {
+      capture_ms =
+          timed([&] { ok = ok && shot::capture_capsule(site.url(), 800, capture_bench_fonts(), {}).has_value(); });
+    };
+    if (capture_first) {
+      capture();
+      render();
+    } else {
+      render();
+      capture();
+    }
+    capture_first = !capture_first;
+    if (!ok) return state.SkipWithError("render or capture failed");
+    render_sum += render_ms;
+    capture_sum += capture_ms;
+    ratios.push_back(capture_ms / render_ms);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const auto n = static_cast<double>(ratios.size());
+  state.counters["render_ms"] = render_sum / n;
+  state.counters["capture_ms"] = capture_sum / n;
+  state.counters["median_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_CaptureAgainstRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The recording alone: the render inside a recording scope, without the
 // fingerprint, the receipt and the encoding.

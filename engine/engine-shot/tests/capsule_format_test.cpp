@@ -2,6 +2,7 @@
 // built here by hand and against SHA-256 of hand-built digest inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -299,6 +300,51 @@ TEST(CapsuleFormat, FingerprintAndRasterDigestGoOnAcrossPieces) {
       const shot::Digest expected = shot::receipt_raster_digest(3, 4, whole);
       EXPECT_EQ(pieces.finish(), expected);
       EXPECT_EQ(copy.finish(), expected);
+    }
+  }
+}
+
+uint64_t fnv1a_one_at_a_time(std::span<const uint8_t> bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (const uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+// Runs of one repeated pixel are jumped, not fed: the value must still be the
+// byte-at-a-time hash, for white and other colours, runs shorter and longer
+// than the jump tables reach, runs that start off the four-byte grid, more
+// colours than a thread keeps tables for, and pieces cut inside runs.
+TEST(CapsuleFormat, FingerprintOfRepeatedPixelsIsTheByteAtATimeHash) {
+  struct Run {
+    uint32_t rgba;
+    size_t pixels;
+  };
+  const std::vector<std::vector<Run>> cases = {
+      {{0xffffffff, 200'000}},
+      {{0x11223344, 70'000}, {0xffffffff, 15}, {0xffffffff, 1}},
+      {{0xffffffff, 16}, {0x01020304, 3}, {0xffffffff, 17}, {0x000000ff, 255}, {0x000000ff, 256}},
+      {{0x10101010, 300}, {0x20202020, 300}, {0x30303030, 300}, {0x40404040, 300}, {0x50505050, 300},
+       {0x10101010, 300}, {0x60606060, 5000}, {0x10101010, 1000}},
+      {{0xffffff00, 4096}, {0xffffffff, 65'537}, {0x00000000, 131'073}},
+  };
+  uint32_t noise = 12345;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    for (const size_t lead : {0, 1, 2, 3, 7}) {
+      Bytes bytes;
+      for (size_t i = 0; i < lead; ++i) bytes.push_back(static_cast<uint8_t>(noise = noise * 1103515245 + 12345));
+      for (const Run& run : cases[c]) {
+        for (size_t i = 0; i < run.pixels; ++i) put32(bytes, run.rgba);
+        // A few bytes of noise between runs, as anti-aliased text leaves.
+        for (int i = 0; i < 5; ++i) bytes.push_back(static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 16));
+      }
+      const uint64_t expected = fnv1a_one_at_a_time(bytes);
+      const std::span<const uint8_t> whole(bytes);
+      EXPECT_EQ(shot::capsule_fingerprint(whole), expected) << c << " " << lead;
+      for (size_t cut : {size_t{1}, size_t{64}, size_t{4099}, bytes.size() / 2, bytes.size() - 3}) {
+        cut = std::min(cut, bytes.size());
+        const uint64_t head = shot::capsule_fingerprint(whole.first(cut));
+        EXPECT_EQ(shot::capsule_fingerprint_continue(head, whole.subspan(cut)), expected) << c << " " << lead << " " << cut;
+      }
     }
   }
 }

@@ -1,8 +1,12 @@
 #include "shot/canvas_digests.h"
 
+#include <sys/random.h>
+#include <xxhash.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -20,13 +24,45 @@ namespace {
 // many rows more than the rows after it.
 constexpr uint32_t kRowsPerChunk = 16;
 
+bool same_sum(const XXH128_hash_t& a, const XXH128_hash_t& b) { return XXH128_isEqual(a, b) != 0; }
+
+// The sums are seeded with a random value of this process: XXH3 is no
+// cryptographic hash, and a page must not be able to work out, ahead of the
+// capture, a redraw of announced rows that keeps their sum.
+XXH64_hash_t process_sum_seed() {
+  static const XXH64_hash_t seed = [] {
+    XXH64_hash_t s = 0;
+    // Without the kernel's bytes, the stack's randomised address still varies it.
+    if (getrandom(&s, sizeof s, 0) != static_cast<ssize_t>(sizeof s))
+      s = 0x9E3779B97F4A7C15ull ^ static_cast<XXH64_hash_t>(reinterpret_cast<uintptr_t>(&s));
+    return s;
+  }();
+  return seed;
+}
+
+XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
+  return XXH3_128bits_withSeed(bytes.data(), bytes.size(), process_sum_seed());
+}
+
+// What one helper did: the digest state before each chunk (`at[i]`; the
+// entry past the last chunk done is the state so far) and the XXH3 sum of
+// the bytes each chunk it hashed held when it read them.
+template <class State>
+struct Track {
+  std::vector<State> at;
+  std::vector<XXH128_hash_t> sums;
+  uint32_t done = 0;  // rows hashed
+};
+
 }  // namespace
 
-// Two helpers, started with the object: one copies the announced rows and
-// digests the copy, the other fingerprints the copied rows, a chunk at a
-// time, each keeping what it has done only while the caller has not taken
-// over. Once the canvas is whole the caller takes over and goes on alone
-// from what they kept, reading the final canvas: a helper that a busy
+// Two helpers, started with the object: one feeds the announced rows to the
+// raster digest, the other to the fingerprint, a chunk at a time. Each
+// copies its chunk from the canvas into a small buffer of its own, sums the
+// copy with XXH3 and hashes the copy, so the sum is of the very bytes that
+// were hashed; it keeps its work only while the caller has not taken over.
+// Once the canvas is whole the caller takes over, sums the final rows, and
+// goes on alone from the first chunk whose sum differs: a helper that a busy
 // machine does not schedule, or stops in the middle of a chunk, is never
 // waited for, except while it copies from the canvas. The helpers own this
 // state with the caller and end on their own.
@@ -38,94 +74,67 @@ struct CanvasDigests::Shared {
   uint32_t height = 0;
   bool started = false;
   bool usable_canvas = false;
-  std::vector<uint8_t> copy;
-  std::vector<uint64_t> fingerprint_at;   // the hash before each chunk
-  std::vector<RasterDigester> raster_at;  // the digester before each chunk
 
-  // What the helpers kept, under the lock.
-  std::optional<RasterDigester> raster_digester;
-  uint64_t fingerprint = kCapsuleFingerprintStart;
-  uint32_t told = 0;           // rows the raster announced
-  uint32_t copied = 0;         // rows in the copy
-  uint32_t digested = 0;       // rows in the raster digest
-  uint32_t fingerprinted = 0;  // rows in the fingerprint
-  bool copying = false;        // the copy helper is reading the canvas
-  bool taken = false;          // the caller has taken over: helpers end
+  // Under the lock.
+  Track<RasterDigester> raster;
+  Track<uint64_t> fingerprint;
+  uint32_t told = 0;     // rows the raster announced
+  uint32_t reading = 0;  // helpers copying from the canvas
+  bool taken = false;    // the caller has taken over: helpers end
 
   std::mutex lock;
   std::condition_variable moved;
 
-  size_t chunks() const { return (height + kRowsPerChunk - 1) / kRowsPerChunk; }
+  size_t chunks() const { return chunk_at(height); }
+  // The index of the state before `row`, which starts a chunk or is the last row's end.
+  static size_t chunk_at(uint32_t row) { return (row + kRowsPerChunk - 1) / kRowsPerChunk; }
   // Rows that may be taken when `rows` are announced: whole chunks, or all.
   uint32_t usable(uint32_t rows) const { return rows >= height ? height : rows / kRowsPerChunk * kRowsPerChunk; }
   std::span<const uint8_t> rows_of(const uint8_t* base, uint32_t from, uint32_t to) const {
     return {base + size_t{from} * row_bytes, size_t{to - from} * row_bytes};
   }
 
-  // Waits until `ready` holds or the caller takes over; false for the latter.
-  template <class Ready>
-  bool wait_for_work(std::unique_lock<std::mutex>& hold, Ready ready) {
-    moved.wait(hold, [&] { return taken || (started && ready()); });
-    return !taken;
-  }
+  static void feed(RasterDigester& state, std::span<const uint8_t> rows) { state.update(rows); }
+  static void feed(uint64_t& state, std::span<const uint8_t> rows) { state = capsule_fingerprint_continue(state, rows); }
 
-  void copy_and_digest_rows() {
+  template <class State>
+  void hash_rows(Track<State>& track) {
+    std::vector<uint8_t> chunk;
     for (;;) {
       uint32_t row = 0, last = 0;
-      std::optional<RasterDigester> next;
+      std::optional<State> next;
       {
         std::unique_lock hold(lock);
-        if (!wait_for_work(hold, [&] { return usable_canvas && usable(told) > copied; })) return;
-        row = copied;
+        moved.wait(hold, [&] { return taken || (started && usable_canvas && usable(told) > track.done); });
+        if (taken) return;
+        row = track.done;
         last = std::min(row + kRowsPerChunk, usable(told));
-        copying = true;
-        next = raster_digester;
+        next = track.at[row / kRowsPerChunk];
+        ++reading;
       }
-      std::memcpy(copy.data() + size_t{row} * row_bytes, pixels + size_t{row} * row_bytes,
-                  size_t{last - row} * row_bytes);
+      const std::span<const uint8_t> from = rows_of(pixels, row, last);
+      chunk.assign(from.begin(), from.end());
       {
         std::lock_guard hold(lock);
-        copying = false;
-        if (!taken) copied = last;
+        --reading;
       }
       moved.notify_all();
-      next->update(rows_of(copy.data(), row, last));
+      const XXH128_hash_t sum = sum_of(chunk);
+      feed(*next, chunk);
       {
         std::lock_guard hold(lock);
         if (taken) return;
-        raster_at[row / kRowsPerChunk] = *raster_digester;
-        raster_digester = std::move(next);
-        digested = last;
-      }
-    }
-  }
-
-  void fingerprint_rows() {
-    for (;;) {
-      uint32_t row = 0, last = 0;
-      uint64_t h = 0;
-      {
-        std::unique_lock hold(lock);
-        if (!wait_for_work(hold, [&] { return copied > fingerprinted; })) return;
-        row = fingerprinted;
-        last = std::min(row + kRowsPerChunk, copied);
-        h = fingerprint;
-      }
-      h = capsule_fingerprint_continue(h, rows_of(copy.data(), row, last));
-      {
-        std::lock_guard hold(lock);
-        if (taken) return;
-        fingerprint_at[row / kRowsPerChunk] = fingerprint;
-        fingerprint = h;
-        fingerprinted = last;
+        track.sums[row / kRowsPerChunk] = sum;
+        track.at[row / kRowsPerChunk + 1] = std::move(*next);
+        track.done = last;
       }
     }
   }
 
   static void start_helpers(const std::shared_ptr<Shared>& shared) {
     try {
-      std::thread([shared] { shared->copy_and_digest_rows(); }).detach();
-      std::thread([shared] { shared->fingerprint_rows(); }).detach();
+      std::thread([shared] { shared->hash_rows(shared->raster); }).detach();
+      std::thread([shared] { shared->hash_rows(shared->fingerprint); }).detach();
     } catch (const std::system_error&) {
       // The caller does the work alone.
     }
@@ -142,10 +151,10 @@ struct CanvasDigests::Shared {
           width = canvas.width;
           height = canvas.height;
           row_bytes = size_t{width} * 4;
-          copy.resize(canvas.pixels.size());
-          fingerprint_at.resize(chunks());
-          raster_digester.emplace(width, height);
-          raster_at.resize(chunks(), *raster_digester);
+          raster.at.assign(chunks() + 1, RasterDigester(width, height));
+          raster.sums.resize(chunks());
+          fingerprint.at.assign(chunks() + 1, kCapsuleFingerprintStart);
+          fingerprint.sums.resize(chunks());
         }
       }
       told = std::max(told, rows);
@@ -158,7 +167,20 @@ struct CanvasDigests::Shared {
     std::unique_lock hold(lock);
     taken = true;
     moved.notify_all();
-    moved.wait(hold, [&] { return !copying; });
+    moved.wait(hold, [&] { return reading == 0; });
+  }
+
+  // The rows from which `track` must be hashed again: the first chunk whose
+  // final bytes are not those it hashed. `final_sums` grows as needed.
+  template <class State>
+  uint32_t first_changed_row(const Track<State>& track, const uint8_t* now,
+                             std::vector<XXH128_hash_t>& final_sums) const {
+    for (uint32_t row = 0; row < track.done; row += kRowsPerChunk) {
+      const size_t i = row / kRowsPerChunk;
+      if (i == final_sums.size()) final_sums.push_back(sum_of(rows_of(now, row, std::min(row + kRowsPerChunk, height))));
+      if (!same_sum(final_sums[i], track.sums[i])) return row;
+    }
+    return track.done;
   }
 };
 
@@ -176,24 +198,17 @@ CanvasDigests::Values CanvasDigests::finish(const paint::Canvas& canvas) {
   s.take_over();
   // Fixed from here on: the helpers change nothing once they are taken over.
   const bool announced = s.usable_canvas && s.pixels == canvas.pixels.data() && s.width == canvas.width &&
-                         s.height == canvas.height && canvas.pixels.size() == s.copy.size();
+                         s.height == canvas.height && canvas.pixels.size() == size_t{s.row_bytes} * s.height;
   if (!announced)
     return {capsule_fingerprint(canvas.pixels), receipt_raster_digest(canvas.width, canvas.height, canvas.pixels)};
-  // The first chunk whose copied rows were drawn over afterwards.
-  uint32_t valid = s.copied;
-  for (uint32_t row = 0; row < s.copied; row += kRowsPerChunk) {
-    const std::span<const uint8_t> now = s.rows_of(canvas.pixels.data(), row, std::min(row + kRowsPerChunk, s.copied));
-    if (std::memcmp(now.data(), s.copy.data() + size_t{row} * s.row_bytes, now.size()) != 0) {
-      valid = row;
-      break;
-    }
-  }
-  uint32_t from = std::min(s.fingerprinted, valid);
-  uint64_t fingerprint = from == s.fingerprinted ? s.fingerprint : s.fingerprint_at[from / kRowsPerChunk];
-  fingerprint = capsule_fingerprint_continue(fingerprint, s.rows_of(canvas.pixels.data(), from, s.height));
-  from = std::min(s.digested, valid);
-  RasterDigester raster = from == s.digested ? *s.raster_digester : s.raster_at[from / kRowsPerChunk];
-  raster.update(s.rows_of(canvas.pixels.data(), from, s.height));
+  const uint8_t* now = canvas.pixels.data();
+  std::vector<XXH128_hash_t> final_sums;
+  uint32_t from = s.first_changed_row(s.fingerprint, now, final_sums);
+  const uint64_t fingerprint =
+      capsule_fingerprint_continue(s.fingerprint.at[Shared::chunk_at(from)], s.rows_of(now, from, s.height));
+  from = s.first_changed_row(s.raster, now, final_sums);
+  RasterDigester raster = s.raster.at[Shared::chunk_at(from)];
+  raster.update(s.rows_of(now, from, s.height));
   return {fingerprint, raster.finish()};
 }
 

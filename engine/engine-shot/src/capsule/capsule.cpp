@@ -1,11 +1,10 @@
-// The capsule byte format: writer, reader over a bounds-checked cursor, the
-// pixel fingerprint and the bounded file read.
+// The capsule byte format: writer, reader over a bounds-checked cursor and
+// the bounded file read.
 #include "shot/capsule.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +17,6 @@ namespace shot {
 
 namespace {
 
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr size_t kCapsuleHeaderBytes = 10;
 constexpr size_t kCapsuleFixedBytes = 22;  // header, width, fingerprint
 constexpr size_t kCapsuleFileChunk = size_t{1} << 20;
@@ -85,33 +83,6 @@ base::Result<CapsuleResource> capsule_read_resource(CapsuleCursor& cursor) {
 }
 
 }  // namespace
-
-uint64_t capsule_fingerprint(std::span<const uint8_t> bytes) {
-  return capsule_fingerprint_continue(kCapsuleFingerprintStart, bytes);
-}
-
-// Eight bytes are loaded at once and fed low byte first: the hash stays one
-// xor and one multiply a byte, which is its whole dependency chain, while the
-// loads and the loop's own bookkeeping drop out of it.
-uint64_t capsule_fingerprint_continue(uint64_t h, std::span<const uint8_t> bytes) {
-  const uint8_t* p = bytes.data();
-  size_t left = bytes.size();
-  for (; left >= 8; p += 8, left -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
-    h = (h ^ (word & 0xff)) * kFnvPrime;
-    h = (h ^ ((word >> 8) & 0xff)) * kFnvPrime;
-    h = (h ^ ((word >> 16) & 0xff)) * kFnvPrime;
-    h = (h ^ ((word >> 24) & 0xff)) * kFnvPrime;
-    h = (h ^ ((word >> 32) & 0xff)) * kFnvPrime;
-    h = (h ^ ((word >> 40) & 0xff)) * kFnvPrime;
-    h = (h ^ ((word >> 48) & 0xff)) * kFnvPrime;
-    h = (h ^ (word >> 56)) * kFnvPrime;
-  }
-  for (; left > 0; ++p, --left) h = (h ^ *p) * kFnvPrime;
-  return h;
-}
 
 base::Result<std::vector<uint8_t>> encode_capsule(const Capsule& capsule) {
   if (!fits_capsule_length(capsule.entry_url.size()) || !fits_capsule_length(capsule.resources.size()))

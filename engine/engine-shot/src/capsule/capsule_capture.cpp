@@ -2,6 +2,8 @@
 #include "shot/capsule_capture.h"
 
 #include <chrono>
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include "js/realm.h"
@@ -30,6 +32,20 @@ RenderShotOptions drawn_rows_to(CanvasDigests& pixels) {
   return options;
 }
 
+// The content digest of `recorded` on a thread of its own while the calling
+// thread finishes the pixel digests; both on the caller when no thread starts.
+std::pair<Digest, CanvasDigests::Values> content_beside_pixels(const net::CapsuleMap& recorded,
+                                                               CanvasDigests& pixels, const paint::Canvas& canvas) {
+  std::future<Digest> content;
+  try {
+    content = std::async(std::launch::async, [&recorded] { return receipt_content_digest(recorded); });
+  } catch (const std::system_error&) {
+    return {receipt_content_digest(recorded), pixels.finish(canvas)};
+  }
+  CanvasDigests::Values drawn = pixels.finish(canvas);
+  return {content.get(), drawn};
+}
+
 }  // namespace
 
 base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width, FontSet fonts,
@@ -46,9 +62,8 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
   net::CapsuleMap recorded = net::capsule_scope_record_take(token);
   if (!frame) return base::fail(frame.error());
 
-  // The content digest goes on while the helpers hash the last rows.
-  const Digest content = receipt_content_digest(recorded);
-  const CanvasDigests::Values drawn = pixels.finish(frame->canvas);
+  // The content digest and the last rows of the pixel digests run at once.
+  const auto [content, drawn] = content_beside_pixels(recorded, pixels, frame->canvas);
   Capsule capsule;
   capsule.receipt = seal_receipt_of_raster(url, width, frame->canvas.height, content, drawn.raster,
                                            capsule_seal_time(), chain.seq, chain.prev);
