@@ -3,11 +3,13 @@
 // the failure messages and what a construction yields.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/thread.h"
 #include "js/builtins.h"
+#include "js/object.h"
 #include "script_outcome.h"
 #include "js/vm.h"
 
@@ -252,6 +254,10 @@ TEST(Calls, CallableObjectsAndIndirectEval) {
   js_test::expect_outcomes({
       {"[0, 1, '', 2, null].filter(Boolean).join()", "1,2"},
       {"[1, 2].map(String).join('|')", "1|2"},
+      // String of a number writes the number's own text.
+      {"[String(-0), String(0.1), String(NaN), String(-Infinity), String(2 ** 53), String(-7.5)].join('|')"
+       " + String(12).length",
+       "0|0.1|NaN|-Infinity|9007199254740992|-7.52"},
       // One pass over a callable object's slots keeps their order of
       // precedence: a bound String, String of an object through its own
       // methods, of a symbol, an error class and Function called plainly.
@@ -271,6 +277,45 @@ TEST(Calls, CallableObjectsAndIndirectEval) {
       {"eval.call(null, 42)", "42"},
       {"function f() { var q = 1; return [eval.call(null, 'typeof q'), eval('typeof q')].join(); } f()",
        "undefined,number"},
+  });
+}
+
+Completion answer_one(const Value&, const Value*, size_t) { return Completion::normal(Value::number(1)); }
+Completion answer_two(const Value&, const Value*, size_t) { return Completion::normal(Value::number(2)); }
+Completion answer_three(const Value&, const Value*, size_t) { return Completion::normal(Value::number(3)); }
+
+// Where a callable object's slots sit is remembered from one call to the
+// next: a slot given another value, a slot added that outranks the others and
+// objects made where freed ones were each call what their lists hold now.
+TEST(Calls, CallableObjectsFollowChangesToTheirSlots) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    js::Vm vm;
+    js::install_globals(vm);
+    auto call = [&](const Value& callee) {
+      std::optional<Completion> c = js::call_callable_object(vm, callee, nullptr, 0);
+      return c ? c->value.to_string() : std::string("not callable");
+    };
+    Value f = Value::object_from_pairs({{"a", Value::number(0)}, {"__call__", Value::new_native(answer_one)}});
+    EXPECT_EQ(call(f), "1");
+    EXPECT_EQ(call(f), "1");
+    js::set_property(f, "__call__", Value::new_native(answer_two));
+    EXPECT_EQ(call(f), "2");
+    // A bound target outranks the call slot once it is there.
+    Value target = Value::object_from_pairs({{"__call__", Value::new_native(answer_three)}});
+    js::set_property(f, "__bound_target__", target);
+    EXPECT_EQ(call(f), "3");
+    f = Value();
+    // Objects of other shapes, made after the first went, one after another
+    // and called in turn past the number of objects remembered.
+    std::vector<Value> others;
+    for (int i = 0; i < 6; ++i) {
+      if (i % 2) others.push_back(Value::object_from_pairs({{"__construct__", Value::new_native(answer_two)}}));
+      else others.push_back(Value::object_from_pairs({{"b", Value::number(i)}, {"c", Value::number(i)},
+                                                      {"__call__", Value::new_native(answer_one)}}));
+    }
+    for (int round = 0; round < 2; ++round)
+      for (size_t i = 0; i < others.size(); ++i) EXPECT_EQ(call(others[i]), i % 2 ? "2" : "1") << i;
+    EXPECT_EQ(call(Value::object_from_pairs({{"a", Value::number(0)}})), "not callable");
   });
 }
 

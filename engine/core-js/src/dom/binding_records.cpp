@@ -58,13 +58,24 @@ auto with_store_of(const dom::SharedDocument& doc, Use use) {
 
 }  // namespace
 
+namespace {
+
+// The thread's records once made: every change of the document asks for
+// them, and the first call's set-up need not run again.
+constinit thread_local VmThreadState* t_thread_state = nullptr;
+
+}  // namespace
+
 VmThreadState& vm_thread_state() {
+  if (VmThreadState* made = t_thread_state) [[likely]]
+    return *made;
   // The records hold values and ranges: the collector's and the ranges'
   // thread tables are touched first so that they outlive them when the
   // thread ends (thread values go in reverse order).
   (void)possible_root_count();
   touch_range_tables();
   thread_local VmThreadState state;
+  t_thread_state = &state;
   return state;
 }
 

@@ -348,7 +348,7 @@ bool run_custom_element_reactions(Vm& vm) {
 }
 
 void queue_attribute_reaction(const dom::SharedDocument& doc, size_t node, std::string_view name,
-                              std::optional<std::string> old_value) {
+                              std::optional<std::string>& old_value) {
   if (registry().definitions == 0 || !upgraded(node) || !is_page_document(doc)) return;
   if (!observes(tag_of(doc, node), name)) return;
   std::optional<std::string> now;

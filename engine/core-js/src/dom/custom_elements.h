@@ -27,8 +27,9 @@ void upgrade_created_element(Vm& vm, const dom::SharedDocument& doc, size_t node
 
 // What the bookkeeping of every change tells the reaction queue; each is
 // a test of a per-thread count while the page defines nothing.
+// The old value is taken from `old_value` only when a reaction is queued.
 void queue_attribute_reaction(const dom::SharedDocument& doc, size_t node, std::string_view name,
-                              std::optional<std::string> old_value);
+                              std::optional<std::string>& old_value);
 void queue_insertion_reactions(const dom::SharedDocument& doc, size_t parent, const std::vector<Value>& added);
 void queue_removal_reactions(const dom::SharedDocument& doc, size_t old_parent, const std::vector<Value>& removed);
 

@@ -12,6 +12,7 @@
 #include "dom/html_collection.h"
 #include "dom/listener_registry.h"
 #include "dom/media_natives.h"
+#include "dom/mutation_bookkeeping.h"
 #include "dom/node_limits.h"
 #include "dom/reflected_attributes.h"
 #include "builtins/argument_conversions.h"
@@ -138,7 +139,7 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
       }
     }
   }
-  note_attribute_change(self.dom_document(), node, key, std::move(old));
+  note_attribute_written(self.dom_document(), node, key, old);
   if (key == "src") media_src_written(self.dom_document(), node, value);
   return Completion::normal(Value());
 }

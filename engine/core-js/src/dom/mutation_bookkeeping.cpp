@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "dom/binding_records.h"
 #include "dom/custom_elements.h"
+#include "dom/mutation_bookkeeping.h"
 #include "dom/event_handlers.h"
 #include "dom/node_members.h"
 #include "dom/radio_groups.h"
@@ -64,6 +65,11 @@ void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value
 
 void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name,
                            std::optional<std::string> old_value) {
+  note_attribute_written(doc, node, name, old_value);
+}
+
+void note_attribute_written(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                            std::optional<std::string>& old_value) {
   VmThreadState& records = vm_thread_state();
   count_document_change(records);
   {
@@ -79,7 +85,7 @@ void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::str
   if (name == "checked" && !old_value) note_checked_attribute_added(doc, node);
   note_frame_attribute_change(doc, node, name);
   queue_attribute_mutation_records(doc, node, name, old_value);
-  queue_attribute_reaction(doc, node, name, std::move(old_value));
+  queue_attribute_reaction(doc, node, name, old_value);
 }
 
 void run_node_insertion_steps(const dom::SharedDocument& doc, size_t parent, std::vector<Value> added,

@@ -14,6 +14,7 @@
 #include "base/ascii.h"
 #include "builtins/argument_conversions.h"
 #include "dom/element_queries.h"
+#include "dom/mutation_bookkeeping.h"
 #include "dom/node_limits.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
@@ -421,7 +422,7 @@ Completion set_content_attribute(const dom::SharedDocument& doc, size_t node, st
       d->set_attribute(node, attribute, text);
     }
   }
-  note_attribute_change(doc, node, attribute, std::move(old));
+  note_attribute_written(doc, node, attribute, old);
   return Completion::normal(Value());
 }
 

@@ -2,6 +2,11 @@
 // and from native code: bound functions, error classes, String, Function and
 // natives behind "__call__" or "__construct__". Also eval reached as a value,
 // which runs its text in a fresh root scope (an indirect eval).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/object.h"
@@ -19,44 +24,116 @@ Completion indirect_eval(Vm& vm, const Value* args, size_t argc) {
 
 namespace {
 
-// The slots that make an object callable, found in one pass over its own
-// list: a call of a native constructor (String(n)) would otherwise search
-// the list once for every kind of callable object before its own.
+// The slots that make an object callable.
 struct CallSlots {
   std::optional<Value> bound_target, errctor;
   NativeFn call = nullptr, construct = nullptr;
   bool strctor = false, fnctor = false;
 };
 
+enum SlotKind : uint8_t { kBoundTarget, kErrctor, kStrctor, kFnctor, kCall, kConstruct, kSlotKinds };
+constexpr uint32_t kNoSlot = UINT32_MAX;
+using SlotPositions = std::array<uint32_t, kSlotKinds>;
+
+// Where the slots sit in the lists of the last few objects called: a call of
+// a native constructor in a loop (String(n)) would otherwise scan the whole
+// list, its statics and their attribute marks, on every call. A position
+// holds while the list has taken no key since (PropEntries::key_changes:
+// keys are never renamed in place). The cell is pinned, so no other object
+// takes its address while it is remembered; the most recent comes first.
+struct RememberedCallable {
+  HeapCell* cell = nullptr;
+  const PropList* list = nullptr;
+  uint32_t key_changes = 0;
+  size_t size = 0;
+  SlotPositions at{};
+};
+constexpr size_t kRememberedCallables = 4;
+constinit thread_local RememberedCallable t_callables[kRememberedCallables];
+
+void forget_callable(RememberedCallable& r) {
+  if (HeapCell* cell = std::exchange(r.cell, nullptr)) unpin_heap_cell(cell);
+}
+
+// The pins end with the thread.
+struct RememberedCallablesKeeper {
+  bool armed = false;
+  ~RememberedCallablesKeeper() {
+    for (RememberedCallable& r : t_callables) forget_callable(r);
+  }
+};
+thread_local RememberedCallablesKeeper t_callables_keeper;
+
+SlotPositions scan_call_slots(const PropEntries& entries) {
+  SlotPositions at;
+  at.fill(kNoSlot);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& key = entries[i].first;
+    // Slot names are told apart by their length first.
+    if (key.size() < 8 || key[0] != '_' || key[1] != '_') continue;
+    const auto here = static_cast<uint32_t>(i);
+    switch (key.size()) {
+      case 8:
+        if (same_key(key, "__call__")) at[kCall] = here;
+        break;
+      case 10:
+        if (same_key(key, "__fnctor__")) at[kFnctor] = here;
+        break;
+      case 11:
+        if (same_key(key, "__errctor__")) at[kErrctor] = here;
+        else if (same_key(key, "__strctor__")) at[kStrctor] = here;
+        break;
+      case 13:
+        if (same_key(key, "__construct__")) at[kConstruct] = here;
+        break;
+      case 16:
+        if (same_key(key, "__bound_target__")) at[kBoundTarget] = here;
+        break;
+      default: break;
+    }
+  }
+  return at;
+}
+
+// The slot positions of `cell`'s list, remembered or found afresh.
+const SlotPositions& call_slot_positions(HeapCell* cell, const PropList& props) {
+  const PropEntries& entries = props.entries;
+  auto holds = [&](const RememberedCallable& r) {
+    return r.cell == cell && r.list == &props && r.key_changes == entries.key_changes() && r.size == entries.size();
+  };
+  size_t found = 0;
+  while (found < kRememberedCallables && !holds(t_callables[found])) ++found;
+  if (found == kRememberedCallables) {
+    // The least recent goes; the new one is pinned in front.
+    found = kRememberedCallables - 1;
+    forget_callable(t_callables[found]);
+    t_callables_keeper.armed = true;
+    pin_heap_cell(cell);
+    t_callables[found] = {cell, &props, entries.key_changes(), entries.size(), scan_call_slots(entries)};
+  }
+  std::rotate(t_callables, t_callables + found, t_callables + found + 1);
+  return t_callables[0].at;
+}
+
 CallSlots call_slots_of(const Value& callee) {
   CallSlots slots;
   const PropList& props = *callee.props();
   if (!props.entries.may_be_callable()) return slots;
   ReadBorrow reading(props.borrow);
-  auto native_of = [](const Value& v) { return v.is_heap_kind(HeapKind::Native) ? v.native_fn() : nullptr; };
-  for (const auto& [key, value] : props.entries) {
-    // Slot names are told apart by their length first.
-    if (key.size() < 8 || key[0] != '_' || key[1] != '_') continue;
-    switch (key.size()) {
-      case 8:
-        if (same_key(key, "__call__")) slots.call = native_of(value);
-        break;
-      case 10:
-        if (same_key(key, "__fnctor__")) slots.fnctor = true;
-        break;
-      case 11:
-        if (same_key(key, "__errctor__")) slots.errctor = value;
-        else if (same_key(key, "__strctor__")) slots.strctor = true;
-        break;
-      case 13:
-        if (same_key(key, "__construct__")) slots.construct = native_of(value);
-        break;
-      case 16:
-        if (same_key(key, "__bound_target__")) slots.bound_target = value;
-        break;
-      default: break;
-    }
-  }
+  const SlotPositions& at = call_slot_positions(callee.cell(), props);
+  auto value_at = [&](SlotKind k) -> const Value* {
+    return at[k] == kNoSlot ? nullptr : &props.entries[at[k]].second;
+  };
+  auto native_at = [&](SlotKind k) -> NativeFn {
+    const Value* v = value_at(k);
+    return v && v->is_heap_kind(HeapKind::Native) ? v->native_fn() : nullptr;
+  };
+  if (const Value* v = value_at(kBoundTarget)) slots.bound_target = *v;
+  if (const Value* v = value_at(kErrctor)) slots.errctor = *v;
+  slots.strctor = at[kStrctor] != kNoSlot;
+  slots.fnctor = at[kFnctor] != kNoSlot;
+  slots.call = native_at(kCall);
+  slots.construct = native_at(kConstruct);
   return slots;
 }
 

@@ -110,6 +110,9 @@ Completion binary_step(Vm& vm, BinOp op, Value left, Value right) {
       return Completion::normal(joined_str_and_number(std::move(left), right.as_number(), false));
     if (right.is_str() && left.is_number() && right.str_record()->size() <= kRoom)
       return Completion::normal(joined_str_and_number(std::move(right), left.as_number(), true));
+    // Two texts ('a' + b) join at once when the result stays in bounds.
+    if (left.is_str() && right.is_str() && left.str_record()->size() + right.str_record()->size() <= kMaxStringBytes)
+      return Completion::normal(Value::joined_str(std::move(left), right));
   }
   if (op == BinOp::StrictEq || op == BinOp::StrictNe)
     return Completion::normal(binary_op(op, std::move(left), std::move(right)));

@@ -7,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "js/iteration.h"
+#include "js/number_text.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -68,8 +69,17 @@ Completion string_from_code_point(const Value&, const Value* args, size_t argc) 
   return Completion::normal(Value::from_string(std::move(out)));
 }
 
+// A number's text (ECMA-262 §6.1.6.1.20 Number::toString) as a string
+// value: ASCII, one character a byte, so its record needs no scan.
+Value number_text_value(double n) {
+  char digits[kNumberTextMax];
+  const size_t length = number_to_chars(n, digits);
+  return Value::from_rc_str(make_rc<StrData>(std::string(digits, length), true, length));
+}
+
 Completion string_call(const Value&, const Value* args, size_t argc) {
   if (!argc) return Completion::normal(Value::from_str(""));
+  if (args[0].is_number()) return Completion::normal(number_text_value(args[0].as_number()));
   if (args[0].is_heap_kind(HeapKind::Symbol)) return Completion::normal(Value::from_string(args[0].to_string()));
   if (Vm* vm = current_vm(); vm && args[0].is_object()) return coerce_to_string(*vm, args[0]);
   return Completion::normal(Value::from_string(primitive_of(args[0]).to_string()));
