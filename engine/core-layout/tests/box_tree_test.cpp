@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -297,6 +298,25 @@ TEST(BoxTree, ShadowRootsAndSlots) {
       "<b slot=s>named</b>loose<i>plain</i></div>");
   EXPECT_EQ(outline_children(find_tag(page.root, "body")),
             "B:div[B:p[A[I:slot[I:b[I\"named\"]] I\"|\" I:slot[I\"loose\" I:i[I\"plain\"]]]]]");
+
+  // The child lists without a copy give what the copies give: a host's shadow
+  // root's list, a slot's assigned nodes, and an element's own list read in place.
+  const dom::Document& doc = page.doc;
+  int slots = 0;
+  for (dom::NodeId id = 0; id < doc.size(); ++id) {
+    if (!doc.node(id).is_element()) continue;
+    std::vector<dom::NodeId> assigned;
+    const std::span<const dom::NodeId> view = layout::layout_children_view(doc, id, assigned);
+    EXPECT_EQ(std::vector<dom::NodeId>(view.begin(), view.end()), layout::layout_children(doc, id)) << doc.tag(id);
+    if (doc.tag(id) == "slot") {
+      ++slots;
+      EXPECT_EQ(view.data(), assigned.data());
+      EXPECT_FALSE(view.empty());
+    } else if (!doc.shadow_root_of(id)) {
+      EXPECT_EQ(view.data(), doc.node(id).children.data()) << doc.tag(id);
+    }
+  }
+  EXPECT_EQ(slots, 2);
 }
 
 TEST(BoxTree, DeepChainsAreFlattenedAtTheDepthBound) {

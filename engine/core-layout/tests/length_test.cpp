@@ -7,6 +7,7 @@
 #include <string>
 
 #include "css/computed_style.h"
+#include "css/property_table.h"
 #include "layout/length.h"
 
 namespace {
@@ -294,6 +295,40 @@ TEST_F(LengthTest, SideValuesAndBorders) {
   EXPECT_EQ(layout::side_length_px(&pad, P::kPaddingLeft, P::kPadding, 10, 0), 0.0f);
   EXPECT_EQ(layout::side_length_px(&pad, P::kPaddingRight, P::kPadding, 10, 0), 10.0f);
   EXPECT_EQ(layout::side_length_px(&pad, P::kMarginLeft, P::kMargin, 10, 0), 11.0f);
+}
+
+// Reading a border by side gives what reading it by name gives: the style
+// keyword test, the width in its units, the default of 3, and the
+// scrollbar a box keeps (right, or left when right-to-left, and bottom).
+TEST_F(LengthTest, BorderWidthsBySideMatchTheirNames) {
+  css::ComputedStyle s = style_with({{"border-top-style", " none "},    {"border-top-width", "9px"},
+                                     {"border-right-style", "solid"},   {"border-right-width", "1px"},
+                                     {"border-bottom-style", "hidden"}, {"border-left-style", "dotted"},
+                                     {"border-left-width", "0.5em"}});
+  css::ComputedStyle scrolling = style_with({{"display", "block"},
+                                             {"overflow", "scroll"},
+                                             {"border-bottom-style", "solid"},
+                                             {"border-bottom-width", "2px"}});
+  css::ComputedStyle rtl = style_with(
+      {{"display", "block"}, {"overflow-y", "scroll"}, {"direction", "rtl"}, {"border-right-style", "double"}});
+  css::ComputedStyle bare;
+  const css::ComputedStyle* const styles[] = {&s, &scrolling, &rtl, &bare, nullptr};
+  constexpr std::pair<layout::Side, const char*> kSides[] = {
+      {layout::kTop, "top"}, {layout::kRight, "right"}, {layout::kBottom, "bottom"}, {layout::kLeft, "left"}};
+  for (const css::ComputedStyle* style : styles)
+    for (const auto& [side, name] : kSides)
+      EXPECT_EQ(layout::border_side_width(style, side, 10), layout::border_side_width(style, name, 10)) << name;
+  EXPECT_EQ(layout::border_side_width(&s, layout::kTop, 10), 0.0f);
+  EXPECT_EQ(layout::border_side_width(&s, layout::kRight, 10), 1.0f);
+  EXPECT_EQ(layout::border_side_width(&s, layout::kBottom, 10), 0.0f);
+  EXPECT_EQ(layout::border_side_width(&s, layout::kLeft, 10), 5.0f);
+  EXPECT_EQ(layout::border_side_width(&scrolling, layout::kBottom, 10), 2.0f + layout::kScrollbarThickness);
+  EXPECT_EQ(layout::border_side_width(&rtl, layout::kLeft, 10), layout::kScrollbarThickness);
+  EXPECT_EQ(layout::border_side_width(&rtl, layout::kRight, 10), 3.0f);
+  for (const auto& [side, name] : kSides) {
+    EXPECT_EQ(layout::margin_longhand(side), css::find_property_id(std::string("margin-") + name)) << name;
+    EXPECT_EQ(layout::padding_longhand(side), css::find_property_id(std::string("padding-") + name)) << name;
+  }
 }
 
 TEST_F(LengthTest, DefiniteWidths) {

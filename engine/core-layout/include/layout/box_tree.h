@@ -4,6 +4,7 @@
 // and list numbering.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ std::optional<LayoutBox> pseudo_element_box(const dom::Document& doc, dom::NodeI
                                             int which);
 // The children box generation walks: a shadow root's, a slot's assigned nodes, or the node's own.
 std::vector<dom::NodeId> layout_children(const dom::Document& doc, dom::NodeId node);
+// The same list without a copy: it points into the document, or into
+// `assigned`, which holds a slot's assigned nodes. Valid while both live.
+std::span<const dom::NodeId> layout_children_view(const dom::Document& doc, dom::NodeId node,
+                                                  std::vector<dom::NodeId>& assigned);
 // The nearest positioned ancestor (or the node itself), when it is inline-level.
 std::optional<dom::NodeId> inline_containing_block(const dom::Document& doc, dom::NodeId node,
                                                    const css::StyleTable& styles, bool include_self);

@@ -70,8 +70,6 @@ struct LayoutBox {
   BoxSlot<std::string> paint_hint;
   BoxSlot<NodeId> style_node;  // anonymous boxes: the node whose style they use
   BoxSlot<BoxPayload> payload_a;  // a rendered inline SVG: value = width and height as two f32
-  BoxSlot<BoxPayload> payload_b;
-  BoxSlot<BoxPayload> payload_c;
   BoxSlot<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
   // Painter inputs the engine front end fills after layout: the decoded
   // "background-image" and "mask-image", and a replaced element's image at

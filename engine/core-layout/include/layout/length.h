@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "css/property_ids.h"
+#include "layout/layout_box.h"
 
 namespace css {
 struct ComputedStyle;
@@ -99,6 +100,11 @@ float side_length_px(const css::ComputedStyle* style, css::PropertyId longhand, 
 // 0 without a visible border style; 3 when the width is absent or not a length.
 // Layout counts a kept scrollbar (scrollbar_gutter) as part of the border.
 float border_side_width(const css::ComputedStyle* style, std::string_view side, float font_size);
+// The same by side, for the readers that go over every side of every box.
+float border_side_width(const css::ComputedStyle* style, Side side, float font_size);
+// The per-side longhand of margins, paddings and border widths and styles.
+css::PropertyId margin_longhand(Side side);
+css::PropertyId padding_longhand(Side side);
 // The thickness of the scrollbars a box always shows.
 inline constexpr float kScrollbarThickness = 15;
 // The scrollbar room on one side ("top", "right", "bottom", "left") of a box

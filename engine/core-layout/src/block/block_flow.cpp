@@ -216,7 +216,10 @@ const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const 
 }
 
 bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
-  std::vector<const LayoutBox*> stack;
+  // Asked about every anonymous box in flow: the stack's storage is kept
+  // from one call to the next instead of allocated each time.
+  thread_local std::vector<const LayoutBox*> stack;
+  stack.clear();
   for (const LayoutBox& child : box.children) stack.push_back(&child);
   while (!stack.empty()) {
     const LayoutBox& b = *stack.back();
@@ -226,8 +229,9 @@ bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
     if (b.tag && *b.tag == "br") return false;
     if (const css::ComputedStyle* s = style_of(styles, b)) {
       const float em = font_size_px(*s, b.used_font_size());
-      for (const char* side : {"left", "right"})
-        if (side_length_px(s, "margin", side, em, 0) != 0 || side_length_px(s, "padding", side, em, 0) != 0 ||
+      for (Side side : {kLeft, kRight})
+        if (side_length_px(s, margin_longhand(side), css::PropertyId::kMargin, em, 0) != 0 ||
+            side_length_px(s, padding_longhand(side), css::PropertyId::kPadding, em, 0) != 0 ||
             border_side_width(s, side, em) != 0)
           return false;
     }
@@ -269,9 +273,10 @@ MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& style
   float own_em = em;
   if (s) {
     own_em = font_size_px(*s, em);
-    m = side_length_px(s, "margin", "top", own_em, base);
-    if (border_side_width(s, "top", own_em) != 0) return MarginExtremes::of(m);
-    if (side_length_px(s, "padding", "top", own_em, base) != 0) return MarginExtremes::of(m);
+    m = side_length_px(s, css::PropertyId::kMarginTop, css::PropertyId::kMargin, own_em, base);
+    if (border_side_width(s, kTop, own_em) != 0) return MarginExtremes::of(m);
+    if (side_length_px(s, css::PropertyId::kPaddingTop, css::PropertyId::kPadding, own_em, base) != 0)
+      return MarginExtremes::of(m);
   }
   // The root element's margins never join its children's (CSS 2.2 §8.3.1).
   if (establishes_bfc_ignoring_root(s, box) || (box.tag && *box.tag == "html")) return MarginExtremes::of(m);
@@ -283,9 +288,9 @@ MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& style
   if (!s) {
     child_base = std::fmax(base, 0.0f);
   } else {
-    float extras = side_length_px(s, "padding", "left", own_em, base) +
-                   side_length_px(s, "padding", "right", own_em, base) + border_side_width(s, "left", own_em) +
-                   border_side_width(s, "right", own_em);
+    float extras = side_length_px(s, css::PropertyId::kPaddingLeft, css::PropertyId::kPadding, own_em, base) +
+                   side_length_px(s, css::PropertyId::kPaddingRight, css::PropertyId::kPadding, own_em, base) +
+                   border_side_width(s, kLeft, own_em) + border_side_width(s, kRight, own_em);
     std::optional<float> width;
     if (auto w = s->get(css::PropertyId::kWidth)) {
       std::string_view t = base::trim_white_space(*w);

@@ -40,7 +40,10 @@ bool emptied_by_hoisting(const LayoutBox& box, bool had_children, bool hoist_gre
 // Whether some box the hoisting would move sits below the block: searched
 // through non-Block children only.
 bool has_hoistable_box(const LayoutBox& block, const css::StyleTable& styles) {
-  std::vector<const LayoutBox*> stack;
+  // Asked about every finished block: the stack's storage is kept from one
+  // call to the next instead of allocated each time.
+  thread_local std::vector<const LayoutBox*> stack;
+  stack.clear();
   for (const LayoutBox& child : block.children)
     if (child.kind != BoxKind::Block) stack.push_back(&child);
   while (!stack.empty()) {

@@ -173,7 +173,7 @@ std::optional<std::string> collapsed_run_text(std::string_view text) {
 
 // The descendants of a box at the deepest allowed level: each gets a box of
 // its own without children, attached to `parent` in document order.
-void append_flattened(const BoxBuild& build, LayoutBox& parent, const std::vector<dom::NodeId>& nodes,
+void append_flattened(const BoxBuild& build, LayoutBox& parent, std::span<const dom::NodeId> nodes,
                       std::uint8_t mode, bool blockify, bool& pending) {
   std::vector<dom::NodeId> stack(nodes.rbegin(), nodes.rend());
   while (!stack.empty()) {
@@ -269,9 +269,16 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     gathered.children.push_back(std::move(*before));
   }
   if (!is_icon_font(style) && depth <= kMaxBoxDepth) {
-    std::vector<dom::NodeId> children = layout_children(doc, node);
-    if (closed_details)
-      std::erase_if(children, [&](dom::NodeId c) { return doc.tag(c) != "summary"; });
+    // Most elements walk their own child list in the document, not a copy.
+    std::vector<dom::NodeId> owned;
+    std::span<const dom::NodeId> children = layout_children_view(doc, node, owned);
+    if (closed_details) {
+      std::vector<dom::NodeId> summaries;
+      for (dom::NodeId c : children)
+        if (doc.tag(c) == "summary") summaries.push_back(c);
+      owned = std::move(summaries);
+      children = owned;
+    }
     gathered.children.reserve(gathered.children.size() + children.size());
     bool pending = false;
     if (!build.flatten_below(depth)) {

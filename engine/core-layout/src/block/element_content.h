@@ -36,7 +36,7 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
 
 // The descendants of the nodes, each as a childless box attached to `parent`
 // in document order (below the deepest allowed level).
-void append_flattened(const BoxBuild& build, LayoutBox& parent, const std::vector<dom::NodeId>& nodes,
+void append_flattened(const BoxBuild& build, LayoutBox& parent, std::span<const dom::NodeId> nodes,
                       std::uint8_t mode, bool blockify, bool& pending);
 
 // append_child_box for each of `kids` in order, with every children list

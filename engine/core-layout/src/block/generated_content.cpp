@@ -200,12 +200,13 @@ std::optional<LayoutBox> pseudo_element_box(const dom::Document& doc, dom::NodeI
   return box;
 }
 
-std::vector<dom::NodeId> layout_children(const dom::Document& doc, dom::NodeId node) {
+std::span<const dom::NodeId> layout_children_view(const dom::Document& doc, dom::NodeId node,
+                                                  std::vector<dom::NodeId>& assigned) {
   if (auto root = doc.shadow_root_of(node)) return doc.node(*root).children;
   if (doc.tag(node) == "slot") {
     if (auto root = doc.containing_shadow_root(node)) {
       std::string_view name = doc.get_attribute(node, "name").value_or("");
-      std::vector<dom::NodeId> assigned;
+      assigned.clear();
       if (auto host = doc.parent(*root)) {
         for (dom::NodeId child : doc.node(*host).children) {
           const dom::Node& n = doc.node(child);
@@ -217,6 +218,13 @@ std::vector<dom::NodeId> layout_children(const dom::Document& doc, dom::NodeId n
     }
   }
   return doc.node(node).children;
+}
+
+std::vector<dom::NodeId> layout_children(const dom::Document& doc, dom::NodeId node) {
+  std::vector<dom::NodeId> assigned;
+  const std::span<const dom::NodeId> children = layout_children_view(doc, node, assigned);
+  if (!assigned.empty() && children.data() == assigned.data()) return assigned;
+  return {children.begin(), children.end()};
 }
 
 std::optional<dom::NodeId> inline_containing_block(const dom::Document& doc, dom::NodeId node,

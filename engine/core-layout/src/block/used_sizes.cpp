@@ -15,8 +15,6 @@ namespace layout {
 
 namespace {
 
-constexpr std::string_view kSideNames[4] = {"top", "right", "bottom", "left"};
-
 std::string_view trimmed_or_empty(const css::ComputedStyle* style, css::PropertyId name) {
   if (!style) return {};
   auto v = style->get(name);
@@ -59,10 +57,10 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
   float margin[4] = {0, 0, 0, 0}, padding[4] = {0, 0, 0, 0}, border[4] = {0, 0, 0, 0};
   if (style) {
     const float edge_base = in.percent_base.value_or(a);
-    for (int s = 0; s < 4; ++s) {
-      margin[s] = side_length_px(style, "margin", kSideNames[s], fs, edge_base);
-      padding[s] = side_length_px(style, "padding", kSideNames[s], fs, edge_base);
-      border[s] = border_side_width(style, kSideNames[s], fs);
+    for (Side s : {kTop, kRight, kBottom, kLeft}) {
+      margin[s] = side_length_px(style, margin_longhand(s), css::PropertyId::kMargin, fs, edge_base);
+      padding[s] = side_length_px(style, padding_longhand(s), css::PropertyId::kPadding, fs, edge_base);
+      border[s] = border_side_width(style, s, fs);
     }
     std::string_view sizing = trimmed_or_empty(style, css::PropertyId::kBoxSizing);
     out.border_box = sizing.size() == 10 && base::equals_ignore_ascii_case(sizing, "border-box");

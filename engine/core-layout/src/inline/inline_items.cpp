@@ -603,9 +603,9 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   } else if (box.tag && style && !(top && kind == BoxKind::Block)) {
     using P = css::PropertyId;
     const float start = side_length_px(style, P::kMarginLeft, P::kMargin, font, 0) +
-                        border_side_width(style, "left", font) +
+                        border_side_width(style, kLeft, font) +
                         side_length_px(style, P::kPaddingLeft, P::kPadding, font, 0);
-    end_edge = border_side_width(style, "right", font) + side_length_px(style, P::kPaddingRight, P::kPadding, font, 0) +
+    end_edge = border_side_width(style, kRight, font) + side_length_px(style, P::kPaddingRight, P::kPadding, font, 0) +
                side_length_px(style, P::kMarginRight, P::kMargin, font, 0);
     if (start > 0) {
       emit_spacer(ctx, node, box, start, !ctx.pending, font);

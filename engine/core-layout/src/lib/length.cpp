@@ -165,20 +165,30 @@ float font_size_px(const css::ComputedStyle& style, float parent) {
 
 namespace {
 
+using P = css::PropertyId;
+// Indexed by Side: top, right, bottom, left.
+constexpr P kMargin[] = {P::kMarginTop, P::kMarginRight, P::kMarginBottom, P::kMarginLeft};
+constexpr P kPadding[] = {P::kPaddingTop, P::kPaddingRight, P::kPaddingBottom, P::kPaddingLeft};
+constexpr P kWidth[] = {P::kBorderTopWidth, P::kBorderRightWidth, P::kBorderBottomWidth, P::kBorderLeftWidth};
+constexpr P kStyle[] = {P::kBorderTopStyle, P::kBorderRightStyle, P::kBorderBottomStyle, P::kBorderLeftStyle};
+constexpr P kColor[] = {P::kBorderTopColor, P::kBorderRightColor, P::kBorderBottomColor, P::kBorderLeftColor};
+constexpr std::string_view kSideNames[] = {"top", "right", "bottom", "left"};
+
+// "top", "right", "bottom" or "left" as a Side. The four names differ in
+// length: one comparison picks the side.
+std::optional<Side> physical_side(std::string_view side) {
+  static constexpr std::string_view kByLength[] = {"top", "left", "right", "bottom"};
+  static constexpr Side kSideOfLength[] = {kTop, kLeft, kRight, kBottom};
+  const size_t n = side.size();
+  if (n < 3 || n > 6 || side != kByLength[n - 3]) return std::nullopt;
+  return kSideOfLength[n - 3];
+}
+
 // The per-side longhands layout reads most, by number: no name is built.
 std::optional<css::PropertyId> side_longhand_id(std::string_view property, std::string_view side) {
-  using P = css::PropertyId;
-  // The four names differ in length: one comparison picks the side.
-  static constexpr std::string_view kSides[] = {"top", "left", "right", "bottom"};
-  static constexpr int kSideIndex[] = {0, 3, 1, 2};
-  const size_t n = side.size();
-  if (n < 3 || n > 6 || side != kSides[n - 3]) return std::nullopt;
-  const int s = kSideIndex[n - 3];
-  static constexpr P kMargin[] = {P::kMarginTop, P::kMarginRight, P::kMarginBottom, P::kMarginLeft};
-  static constexpr P kPadding[] = {P::kPaddingTop, P::kPaddingRight, P::kPaddingBottom, P::kPaddingLeft};
-  static constexpr P kWidth[] = {P::kBorderTopWidth, P::kBorderRightWidth, P::kBorderBottomWidth, P::kBorderLeftWidth};
-  static constexpr P kStyle[] = {P::kBorderTopStyle, P::kBorderRightStyle, P::kBorderBottomStyle, P::kBorderLeftStyle};
-  static constexpr P kColor[] = {P::kBorderTopColor, P::kBorderRightColor, P::kBorderBottomColor, P::kBorderLeftColor};
+  const std::optional<Side> physical = physical_side(side);
+  if (!physical) return std::nullopt;
+  const int s = *physical;
   switch (property.size()) {
     case 6:
       if (property == "margin") return kMargin[s];
@@ -255,12 +265,20 @@ float side_length_px(const css::ComputedStyle* style, std::string_view property,
 
 namespace {
 
+float border_line_width(const css::ComputedStyle& style, Side side, float font_size) {
+  auto border_style = style.get(kStyle[side]);
+  if (!border_style) return 0;
+  std::string_view s = base::trim_white_space(*border_style);
+  if (s.empty() || s == "none" || s == "hidden") return 0;
+  return dimension_px(style, kWidth[side], font_size).value_or(3.0f);
+}
+
 float border_line_width(const css::ComputedStyle* style, std::string_view side, float font_size) {
+  if (const std::optional<Side> physical = physical_side(side)) return border_line_width(*style, *physical, font_size);
   auto border_style = side_value(*style, "border-style", side);
   if (!border_style) return 0;
   std::string_view s = base::trim_white_space(*border_style);
   if (s.empty() || s == "none" || s == "hidden") return 0;
-  if (auto id = side_longhand_id("border-width", side)) return dimension_px(*style, *id, font_size).value_or(3.0f);
   auto width = side_value(*style, "border-width", side);
   if (!width) return 3;
   return dimension_px(*width, font_size).value_or(3.0f);
@@ -272,6 +290,14 @@ float border_side_width(const css::ComputedStyle* style, std::string_view side, 
   if (!style) return 0;
   return border_line_width(style, side, font_size) + scrollbar_gutter(style, side);
 }
+
+float border_side_width(const css::ComputedStyle* style, Side side, float font_size) {
+  if (!style) return 0;
+  return border_line_width(*style, side, font_size) + scrollbar_gutter(style, kSideNames[side]);
+}
+
+css::PropertyId margin_longhand(Side side) { return kMargin[side]; }
+css::PropertyId padding_longhand(Side side) { return kPadding[side]; }
 
 std::optional<float> has_definite_width(const css::ComputedStyle& style) {
   auto width = style.get(css::PropertyId::kWidth);
