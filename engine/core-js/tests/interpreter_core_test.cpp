@@ -217,6 +217,24 @@ TEST(InterpreterCore, TopLevelNamesBoundByTheCall) {
   });
 }
 
+// A function's own names read and written in place at the top level of its
+// body: the same bindings under every way in (a plain call, a native's
+// callback, `new`, recursion), after direct eval adds names past them, and
+// when a block's own binding or a with object hides one.
+TEST(InterpreterCore, FrameSlotsReadTheActivationsBindings) {
+  js_test::expect_outcomes({
+      {"function f(a) { var s = 0; for (var i = 0; i < a; i++) s += i; return s; }"
+       "[f(4), [3, 5].map(f).join('/'), new f(2) instanceof f].join()",
+       "6,3/10,true"},
+      {"function f(n) { var k = n; if (n > 0) k += f(n - 1); return k; } f(4)", "10"},
+      {"function f() { var a = 1; eval('var b = 2; var c = 3'); a += b + c; b = a; return [a, b, c].join(); } f()",
+       "6,6,3"},
+      {"function f() { var v = 'f'; { let v = 'block'; var w = v; } with ({v: 'with'}) { w += v; } return v + w; } f()",
+       "fblockwith"},
+      {"function f(x) { var y = x; function g() { y++; x++; } g(); g(); return [x, y].join(); } f(1)", "3,3"},
+  });
+}
+
 // Comparisons a conditional jump tests, on numbers: NaN is false both ways,
 // and the loop's exit and body each see the right side.
 TEST(InterpreterCore, NumberComparisonsThatBranch) {

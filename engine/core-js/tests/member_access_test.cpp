@@ -137,6 +137,38 @@ TEST(MemberCache, InheritedReadsAndWritesFollowTheChainAsItChanges) {
   });
 }
 
+// Chains made by `new` two levels deep (an instance, its constructor's
+// prototype, that prototype's own): one read instruction, warmed on the
+// deep level, sees every change along the way: the level in between gaining
+// and losing the name, an own property, an undefined value, a getter, a
+// prototype set on the instance or on the level in between (a proxy too),
+// and objects of other chains read by the same instruction.
+TEST(MemberCache, CachedInheritedReadsOfConstructedChainsFollowEveryChange) {
+  const std::string prelude =
+      "function A() {} A.prototype.m = 'a'; function B() {} B.prototype = new A(); var o = new B(), r = [];"
+      "function rd(x) { return x.m; } for (var i = 0; i < 3; i++) rd(o);";
+  const js_test::ScriptCase cases[] = {
+      {"B.prototype.m = 'b'; r.push(rd(o)); delete B.prototype.m; r.push(rd(o)); r.join()", "b,a"},
+      {"o.m = 'own'; r.push(rd(o)); delete o.m; r.push(rd(o)); r.join()", "own,a"},
+      {"A.prototype.m = undefined; r.push(String(rd(o))); Object.prototype.m = 'op'; r.push(String(rd(o)));"
+       "delete A.prototype.m; r.push(rd(o)); delete Object.prototype.m; r.join()",
+       "undefined,undefined,op"},
+      {"Object.defineProperty(A.prototype, 'm', {get() { return 'g' + (this === o); }}); r.push(rd(o));"
+       "r.join()",
+       "gtrue"},
+      {"Object.setPrototypeOf(o, {m: 'set'}); r.push(rd(o)); o.__proto__ = B.prototype; r.push(rd(o));"
+       "r.join()",
+       "set,a"},
+      {"Object.setPrototypeOf(B.prototype, new Proxy({}, {get: (t, k, rcv) => 'trap' + (rcv === o)}));"
+       "r.push(rd(o)); r.join()",
+       "traptrue"},
+      {"function C() {} C.prototype.m = 'c'; r.push(rd(new C()), String(rd({})), rd({m: 'lit'}), rd(o));"
+       "A.prototype.x = 1; A.prototype.m = 'a2'; r.push(rd(o)); r.join()",
+       "c,undefined,lit,a,a2"},
+  };
+  for (const js_test::ScriptCase& c : cases) EXPECT_EQ(js_test::script_outcome(prelude + c.source), c.want) << c.source;
+}
+
 // What a script gives a built-in prototype (a setter, a getter alone, a
 // read-only value) takes or refuses the writes of every value that inherits
 // from it (ECMA-262 §10.1.9.2), as node answers.

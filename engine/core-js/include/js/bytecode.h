@@ -41,8 +41,16 @@ const char* binop_name(BinOp op);
 enum class PropKind : uint8_t { Named, Computed, Spread };
 
 inline constexpr uint32_t kSlotUnresolved = 0;
+// A name of the function's own activation read or written at the top level
+// of its body: the compiler placed it at `hint` in the innermost scope. The
+// interpreter takes the binding there by one indexed test of the name
+// record; a miss falls back to the search, which then caches a hop count.
+inline constexpr uint32_t kSlotFrame = 0xFFFFFFFD;
 inline constexpr uint32_t kSlotNeverCache = 0xFFFFFFFE;
 inline constexpr uint32_t kSlotGlobal = 0xFFFFFFFF;
+// The parent steps a cached scope slot names (a frame slot is the innermost
+// scope's).
+[[gnu::always_inline]] inline uint32_t cached_hops(uint32_t slot) { return slot == kSlotFrame ? 0 : slot - 1; }
 
 struct CodeVec;
 
@@ -208,6 +216,8 @@ struct Op {
   void set_big(i128 v);
   // The text of a name, PushStr or the callee text of a call; may be none.
   [[gnu::always_inline]] StrData* text() const { return holds_refs() ? text_ : nullptr; }
+  // The same for an instruction known to hold a text (a name instruction).
+  [[gnu::always_inline]] StrData* name_record() const { return text_; }
   [[gnu::always_inline]] std::string_view name() const {
     StrData* t = text();
     return t ? std::string_view(t->text) : std::string_view();

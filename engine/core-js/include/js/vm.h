@@ -167,6 +167,17 @@ struct Vm {
     Rc<StrData> name;
   };
   std::vector<GlobalSlotCache> global_ic;
+  // By instruction index: where a member read last found an inherited data
+  // property, `depth` prototypes up (none: 0) at position `at` of that list;
+  // `bit` is the name's key bit. Every use walks the chain again and checks
+  // each list, so an entry filled for another object or code vector only
+  // misses.
+  struct InheritedSlotCache {
+    uint64_t bit = 0;
+    uint32_t at = 0;
+    uint32_t depth = 0;
+  };
+  std::vector<InheritedSlotCache> inherited_ic;
   // What the promise methods last found of the global Promise and its
   // prototype (realm/promises.cpp): where its methods and "constructor" sit
   // and whether a then's species is the engine's own. Trusted while the

@@ -182,7 +182,7 @@ uint64_t Compiler::emit(Op op) {
 
 // A name of the function's own activation gets the position its call binds
 // it at. At the body's top level the activation is the innermost scope, so a
-// cached read there is zero hops away: a hit is the nearest binding. A var
+// read there is a frame slot: a hit is the nearest binding. A var
 // declaration targets the activation from any depth; a lexical one only
 // binds there from the top level. Every use still checks the name at the
 // position, so a hint never picks another binding.
@@ -206,8 +206,7 @@ void Compiler::hint_frame_position(Op& op) {
   auto it = frame_layout->positions.find(std::string(op.name()));
   if (it == frame_layout->positions.end() || it->second > 0xFFFF) return;
   op.hint = static_cast<uint16_t>(it->second);
-  // The hop count plus one: none.
-  if (op.op != OpCode::Declare && op.op != OpCode::DeclareLet) op.slot = 1;
+  if (op.op != OpCode::Declare && op.op != OpCode::DeclareLet) op.slot = kSlotFrame;
 }
 
 uint8_t binop_from_punctuator(std::string_view t) {

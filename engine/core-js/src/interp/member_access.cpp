@@ -180,7 +180,7 @@ PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hi
       // prototype names (see read_member).
       // (The length is tested first: the text compare is a call.)
       if (v.is_undefined() || (depth > 0 && name.size() == 11 && name == "constructor")) return {};
-      return {&v, *found.at, plain};
+      return {&v, *found.at, plain, PlainRead::End::Other, static_cast<uint32_t>(depth)};
     }
     if (!found.next) {
       PlainRead missing;

@@ -56,6 +56,8 @@ struct PlainRead {
   size_t at = 0;
   bool plain = false;
   enum class End : uint8_t { Other, Implicit, Null } end = End::Other;
+  // The prototypes passed to reach `value` (0: an own property).
+  uint32_t depth = 0;
 };
 PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint = SIZE_MAX);
 // Whether an Object's prototype chain (the prototypes scripts set and the

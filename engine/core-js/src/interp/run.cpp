@@ -1,6 +1,7 @@
 // The dispatch loop: frames, exceptions, calls and every opcode.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -455,9 +456,16 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
 [[gnu::always_inline]] inline Value* cached_binding(Vm& vm, Env* env, Op& op, uint64_t pc, bool scope_ic) {
   if (!scope_ic) return nullptr;
   const uint32_t slot = op.slot;
+  // A frame slot: the innermost scope's binding at the position the
+  // compiler gave it, when it holds the very name record the code shares.
+  if (slot == kSlotFrame) [[likely]] {
+    if (Value* v = env->map.find_shared_at(op.hint, op.name_record())) [[likely]]
+      return v;
+    return cached_scope_binding_miss(vm, env, op, pc);
+  }
   // A binding in a scope (the hop count plus one): the usual hit is the
   // remembered position holding the very name record the code shares.
-  if (slot - 1 < kSlotNeverCache - 1) [[likely]] {
+  if (slot - 1 < kSlotFrame - 1) [[likely]] {
     for (uint32_t d = slot - 1; d && env; --d) env = env->parent.get();
     if (!env) return nullptr;
     if (Value* v = env->map.find_shared_at(op.hint, op.text())) [[likely]]
@@ -507,6 +515,51 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   if (at >= p.entries.size()) return nullptr;
   const auto& entry = p.entries[at];
   return same_key(entry.first, name) ? &entry.second : nullptr;
+}
+
+// Whether a key is "__protolink__", by two word compares (a call to memcmp
+// otherwise, on every level of a cached inherited read).
+[[gnu::always_inline]] inline bool is_protolink_key(std::string_view key) {
+  static constexpr char kKey[] = "__protolink__";
+  static_assert(sizeof kKey == 14);
+  if (key.size() != 13) return false;
+  uint64_t head, tail, want_head, want_tail;
+  std::memcpy(&head, key.data(), 8);
+  std::memcpy(&tail, key.data() + 5, 8);
+  std::memcpy(&want_head, kKey, 8);
+  std::memcpy(&want_tail, kKey + 5, 8);
+  return head == want_head && tail == want_tail;
+}
+
+// The inherited data property an inherited-read cache entry names, when the
+// chain still leads there: every list passed is an object made by `new`
+// (its prototype the link in its first entry, no prototype set since) with
+// no accessor and no key of the name, and the list reached holds the name at
+// the cached position with a value other than undefined. That is the answer
+// plain_chain_read would give.
+[[gnu::always_inline]] inline const Value* cached_inherited_member(const Vm::InheritedSlotCache& c, const PropList* p,
+                                                                   std::string_view name) {
+  uint32_t depth = c.depth;
+  if (depth == 0) return nullptr;
+  const uint64_t passed_bits = c.bit | PropEntries::key_bit("__proto_override__");
+  do {
+    if (p->accessor_listed || p->entries.may_hold_bit(passed_bits) || p->entries.empty()) return nullptr;
+    const auto& link = p->entries[0];
+    if (!link.second.is_object() || !is_protolink_key(link.first)) return nullptr;
+    p = link.second.props();
+  } while (--depth);
+  if (p->accessor_listed || c.at >= p->entries.size()) return nullptr;
+  const auto& entry = p->entries[c.at];
+  if (entry.second.is_undefined() || !same_key(entry.first, name)) return nullptr;
+  return &entry.second;
+}
+
+// Remembers where an inherited read found its name.
+[[gnu::noinline]] void note_inherited_read(Vm& vm, uint64_t pc, uint64_t code_len, std::string_view name,
+                                           const PlainRead& found) {
+  if (found.depth == 0 || found.at > 0xFFFFFFFFu) return;
+  if (vm.inherited_ic.size() <= pc) vm.inherited_ic.resize(std::max<uint64_t>(code_len, pc + 1));
+  vm.inherited_ic[pc] = {PropEntries::key_bit(name), static_cast<uint32_t>(found.at), found.depth};
 }
 
 // The element an index names in an Array, when it is a whole number below
@@ -1472,6 +1525,11 @@ L_GetMember: {
       slot = *hit;
       FAST_NEXT();
     }
+    if (pc < inherited_ic.size())
+      if (const Value* hit = cached_inherited_member(inherited_ic[pc], slot.props(), ops[pc].name())) {
+        slot = *hit;
+        FAST_NEXT();
+      }
   }
   // A plain data property, own or inherited, is read without a call.
   // The cached position (own or a prototype's) is tried first in each list.
@@ -1481,6 +1539,7 @@ L_GetMember: {
     const size_t hint = cached && static_cast<uint32_t>(ic[pc]) == ic_epoch() ? ic[pc] >> 32 : SIZE_MAX;
     if (PlainRead plain = plain_chain_read(slot, ops[pc].name(), hint); plain.value) {
       if (cached && plain.at <= 0xFFFFFFFFu) ic[pc] = member_cache_word(ic_epoch(), plain.at);
+      if (cached && plain.depth) note_inherited_read(*this, pc, code_len, ops[pc].name(), plain);
       slot = *plain.value;
       FAST_NEXT();
     }

@@ -17,8 +17,9 @@ namespace js {
 
 namespace {
 
-// The largest hop count a slot can hold (0xFFFFFFFE and up are markers).
-constexpr uint32_t kMaxSlotHops = 0xFFFFFFFDu - 1;
+// The largest hop count a slot can hold (kSlotFrame and up are markers).
+constexpr uint32_t kMaxSlotHops = kSlotFrame - 2;
+static_assert(kSlotFrame < kSlotNeverCache && kSlotNeverCache < kSlotGlobal);
 
 std::optional<Value> global_binding(Vm& vm, const Op& op) {
   auto it = vm.globals.find(BindingName(op.name(), op.n));
@@ -145,7 +146,7 @@ std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches) {
   if (caches && slot == kSlotGlobal) {
     if (auto v = global_binding(vm, op)) return Completion::normal(std::move(*v));
   } else if (caches && slot != kSlotUnresolved) {
-    if (auto v = env_lookup_at_depth(env, slot - 1, op.name())) return Completion::normal(std::move(*v));
+    if (auto v = env_lookup_at_depth(env, cached_hops(slot), op.name())) return Completion::normal(std::move(*v));
   }
   if (auto v = resolve_name(vm, env, op)) return Completion::normal(std::move(*v));
   return std::nullopt;
@@ -209,7 +210,7 @@ bool write_cached_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
     else if (!assign_global_property(vm, op.name(), v)) return create_global_binding(vm, op, v);
     return true;
   }
-  if (caches && slot != kSlotUnresolved && env_assign_at_depth(env, slot - 1, op.name(), v)) return true;
+  if (caches && slot != kSlotUnresolved && env_assign_at_depth(env, cached_hops(slot), op.name(), v)) return true;
   uint32_t hops = 0;
   if (env_assign_resolve(env, op.name(), v, hops)) {
     if (hops <= kMaxSlotHops) op.slot = hops + 1;
