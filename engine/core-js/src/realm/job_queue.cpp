@@ -34,7 +34,7 @@ struct VmTurn {
 // reaction) is only let go on a fulfilment by a value that is no object:
 // settling it could never be seen, and adopting needs an object. It is
 // kept for the next promise made.
-void settle_job_result(Vm& vm, Value& result, bool fulfilled, const Value& outcome) {
+[[gnu::always_inline]] inline void settle_job_result(Vm& vm, Value& result, bool fulfilled, const Value& outcome) {
   if (fulfilled && !outcome.is_object() && keep_spare_promise(vm, result)) return;
   settle_reaction_result(vm, result, fulfilled, outcome);
 }

@@ -13,6 +13,10 @@ namespace js {
          c->kind == HeapKind::Regex;
 }
 
+[[gnu::always_inline]] inline bool is_container_value(const Value& v) {
+  return v.is_heap() && is_container_cell(v.cell());
+}
+
 // Whether a container cell refers to no other container now. Such a cell is
 // on no cycle, so a release that leaves it referenced need not buffer it: a
 // cycle it joins later has an edge out of it, and the release that leaves
@@ -27,12 +31,14 @@ namespace js {
   if (!list->entries.empty() || list->generator_linked) return false;
   const PromiseRecord* r = list->promise;
   if (!r) return true;
-  auto container = [](const Value& v) { return v.is_heap() && is_container_cell(v.cell()); };
-  if (container(r->result)) return false;
-  if (r->has_first && (container(r->first.on_fulfilled) || container(r->first.on_rejected) || container(r->first.result)))
-    return false;
+  if (is_container_value(r->result)) return false;
+  auto holds_container = [](const PromiseReaction& reaction) {
+    return is_container_value(reaction.on_fulfilled) || is_container_value(reaction.on_rejected) ||
+           is_container_value(reaction.result);
+  };
+  if (r->has_first && holds_container(r->first)) return false;
   for (const PromiseReaction& reaction : r->more)
-    if (container(reaction.on_fulfilled) || container(reaction.on_rejected) || container(reaction.result)) return false;
+    if (holds_container(reaction)) return false;
   return true;
 }
 

@@ -354,9 +354,10 @@ void free_white(const std::vector<GcNode>& white) {
 
 }  // namespace
 
+// The release path (Value::release_heap) has refused the cells that refer to
+// no container already, so they are not asked again here.
 void note_possible_root(HeapCell* cell) {
-  if (cell->root_slot == 0 && is_container_cell(cell) && !t_roots_gone && !refers_to_no_container(cell))
-    buffer_node(node_of(cell));
+  if (cell->root_slot == 0 && is_container_cell(cell) && !t_roots_gone) buffer_node(node_of(cell));
 }
 
 void note_possible_root(Record* record) {
