@@ -711,6 +711,12 @@ TEST(JobQueue, ServedHandlersStartInFreshScopes) {
       {"let kept; function k(v) { var local; if (v === 1) { local = 'one'; kept = () => local; } log(v, local); }"
        "Promise.resolve(1).then(k); Promise.resolve(2).then(k); Promise.resolve(3).then(() => log(kept()));",
        "1 one,2 undefined,one"},
+      // Handlers taking turns whose names agree in the parameter only: the
+      // scope the last one left is found not to fit once its parameter was
+      // already written, and the next handler gets a scope of its own.
+      {"function f(v) { let x = v * 10; log('f', v, x); } function g(v) { let y; log('g', v, typeof y, typeof x); }"
+       "for (let i = 0; i < 2; i++) { Promise.resolve(i).then(f); Promise.resolve(i).then(g); }",
+       "f 0 0,g 0 undefined undefined,f 1 10,g 1 undefined undefined"},
       {"function t(v) { log(v, this === undefined || this === globalThis); }"
        "Promise.resolve(5).then(t); Promise.resolve(6).then(t);",
        "5 true,6 true"},

@@ -270,6 +270,14 @@ TEST(InterpreterCore, Operators) {
        " NaN | 1, (a - 1) & b, 1 << k, -d >>> 0, e >>> k, 7 & 3.5].join()",
        "-2147483648,-2147483648,0,Infinity,1,-2147483648,-2147483648,2147483648,4294967295,-2147483648,2,-1,1,"
        "2147483647,-2147483648,4294967295,1,3"},
+      // Remainders on both sides of the exact-integer range (below 2^53), with
+      // the signs of zero results and non-integer, infinite and zero operands
+      // (node's answers).
+      {"var a = 2 ** 53 - 1, b = 2 ** 53, z = -0, m = 4294967297, big = 1e300, one = 1, seven = 7;"
+       "[seven % 2, 0 % 5, 1 / (z % 5), 1 / (-4 % 2), a % 10, b % 3, (b + 2) % 3, 5.5 % 2, 5 % 2.5, 3 % seven,"
+       " -7 % 3, seven % -3, 5 % 0, Infinity % 2, 2 % Infinity, big % seven, m % 4294967296, 1 / (one % one),"
+       " a % (a - 1)].join()",
+       "1,0,-Infinity,-Infinity,1,2,1,1.5,0,3,-1,1,NaN,NaN,2,1,1,Infinity,1"},
       // Joined texts keep their lengths and positions past non-ASCII pieces.
       {"var a = '\u00e9', b = 'x', c = a + b;"
        "[c.length, (c + a).length, c[1], (b + b).length, (a + c + a).slice(2), (c + a)[2], ('ab' + a).charCodeAt(2),"

@@ -75,13 +75,29 @@ double number_exponentiate(double base, double exponent) {
   return std::pow(base, exponent);
 }
 
+namespace {
+
+// ECMA-262 §6.1.6.1.6 Number::remainder. Two positive integers below 2^53
+// are exact as 64-bit integers, whose remainder is the same number without
+// the library call; a zero or negative dividend keeps fmod for its sign.
+double number_remainder(double a, double b) {
+  constexpr double kExact = 9007199254740992.0;
+  if (a >= 1 && a < kExact && b >= 1 && b < kExact) {
+    auto ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
+    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b) return static_cast<double>(ia % ib);
+  }
+  return std::fmod(a, b);
+}
+
+}  // namespace
+
 Value number_op(BinOp op, double a, double b) {
   switch (op) {
     case BinOp::Add: return Value::number(a + b);
     case BinOp::Sub: return Value::number(a - b);
     case BinOp::Mul: return Value::number(a * b);
     case BinOp::Div: return Value::number(a / b);
-    case BinOp::Rem: return Value::number(std::fmod(a, b));
+    case BinOp::Rem: return Value::number(number_remainder(a, b));
     case BinOp::Pow: return Value::number(number_exponentiate(a, b));
     case BinOp::Lt: return Value::boolean(a < b);
     case BinOp::Gt: return Value::boolean(a > b);

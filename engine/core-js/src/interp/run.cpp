@@ -827,7 +827,8 @@ namespace {
 // A scope only the run holds, made for a call of the same closure scope
 // with the same plain names and nothing else bound, takes the next call's
 // arguments in place: it is then what make_function_env would make, with
-// no record made or freed. False, with nothing changed, otherwise.
+// no record made or freed. False otherwise; the names are checked as they
+// are filled, since a scope that turns out not to fit is dropped whole.
 bool refill_function_env(Env& env, const Value& callee, const Value* args, size_t argc) {
   FnDef* def = callee.fn_def();
   if (env.refs != 1 || env.parent.get() != callee.fn_env() || env.flag != 1 || env.is_with || !def->call_names ||
@@ -837,14 +838,16 @@ bool refill_function_env(Env& env, const Value& callee, const Value* args, size_
   const size_t params = names.params.size();
   if (!names.plain || env.map.size() != params + names.locals.size() || env.map.size() > ScopeBindings::kFlatLimit)
     return false;
-  for (size_t i = 0; i < params; ++i)
-    if (!env.map.find_shared_at(static_cast<uint32_t>(i), names.params[i].first.get())) return false;
-  for (size_t i = 0; i < names.locals.size(); ++i)
-    if (!env.map.find_shared_at(static_cast<uint32_t>(params + i), names.locals[i].first.get())) return false;
-  for (size_t i = 0; i < params; ++i)
-    *env.map.find_shared_at(static_cast<uint32_t>(i), names.params[i].first.get()) = i < argc ? args[i] : Value();
-  for (size_t i = 0; i < names.locals.size(); ++i)
-    *env.map.find_shared_at(static_cast<uint32_t>(params + i), names.locals[i].first.get()) = Value();
+  for (size_t i = 0; i < params; ++i) {
+    Value* slot = env.map.find_shared_at(static_cast<uint32_t>(i), names.params[i].first.get());
+    if (!slot) return false;
+    *slot = i < argc ? args[i] : Value();
+  }
+  for (size_t i = 0; i < names.locals.size(); ++i) {
+    Value* slot = env.map.find_shared_at(static_cast<uint32_t>(params + i), names.locals[i].first.get());
+    if (!slot) return false;
+    *slot = Value();
+  }
   return true;
 }
 

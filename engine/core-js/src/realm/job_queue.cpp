@@ -34,7 +34,7 @@ struct VmTurn {
 // reaction) is only let go on a fulfilment by a value that is no object:
 // settling it could never be seen, and adopting needs an object. It is
 // kept for the next promise made.
-void settle_job_result(Vm& vm, Value& result, bool fulfilled, const Value& outcome) {
+[[gnu::always_inline]] inline void settle_job_result(Vm& vm, Value& result, bool fulfilled, const Value& outcome) {
   if (fulfilled && !outcome.is_object() && keep_spare_promise(vm, result)) return;
   settle_reaction_result(vm, result, fulfilled, outcome);
 }
@@ -115,21 +115,31 @@ bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcom
     // take the running program as theirs.
     const Rc<CodeVec>& code = def->code ? def->code : vm.main_code;
     if (code.get() != batch.code || def->code.get() != vm.nested_program.get()) return false;
-    Job job = std::move(next);
-    vm.jobs.pop_front();
     --vm.drain_jobs_left;
-    // The hot-function tier first, as a call from the queue has it.
+    // The hot-function tier first, as a call from the queue has it; the job
+    // leaves the queue first, since what the tier runs may queue more.
     if (!def->is_arrow && !hot_tier_refused(*def)) {
+      Job job = std::move(next);
+      vm.jobs.pop_front();
       FunctionOffer offer = jit_call_native_entry(vm, *code, *def, job.callee.fn_env(), &job.argument, 1);
       if (offer.handled) {
         settle_job_result(vm, job.result, true, offer.value);
         continue;
       }
+      batch.settled = false;
+      batch.callee = std::move(job.callee);
+      batch.result = std::move(job.result);
+      argument = std::move(job.argument);
+      return true;
     }
-    batch.callee = std::move(job.callee);
-    batch.result = std::move(job.result);
+    // Otherwise the job's values go straight from its slot to the batch,
+    // the slot given back before what the batch held is let go.
+    Value callee = std::move(next.callee), result = std::move(next.result);
+    argument = std::move(next.argument);
+    vm.jobs.pop_front();
     batch.settled = false;
-    argument = std::move(job.argument);
+    batch.callee = std::move(callee);
+    batch.result = std::move(result);
     return true;
   }
 }

@@ -1,4 +1,6 @@
 // The Promise constructor and the promise methods.
+#include <utility>
+
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/object.h"
@@ -76,7 +78,7 @@ namespace {
 
 // Whether a static runs on the engine's own Promise: its mark is its first
 // key as made, so the common case reads one key.
-bool is_engine_promise_constructor(const Value& self) {
+[[gnu::always_inline]] inline bool is_engine_promise_constructor(const Value& self) {
   if (self.is_object()) {
     const auto& entries = self.props()->entries;
     if (!entries.empty() && key_is(entries[0].first, "__promise_ctor__")) return true;
@@ -258,7 +260,7 @@ const PropEntries& prototype_entries(const PromiseShape& s) {
 // under the realm's Promise, whose prototype names it back as a plain data
 // "constructor": then's SpeciesConstructor is Promise itself. Anything a
 // script changed there takes the full path.
-bool species_is_engine_promise(Vm& vm, const Value& promise) {
+[[gnu::always_inline]] inline bool species_is_engine_promise(Vm& vm, const Value& promise) {
   if (!has_fresh_promise_layout(promise)) return false;
   const PromiseShape* s = promise_shape(vm);
   if (!s || !s->plain || s->constructor_at == PromiseShape::kAbsent) return false;
@@ -359,12 +361,13 @@ bool then_in_place(const Value& self, const Value& on_fulfilled, const Value& on
   PromiseRecord& r = *promise_record(self);
   if (r.state == PromiseRecord::Pending) return false;
   const bool fulfilled = r.state == PromiseRecord::Fulfilled;
-  Value handler = fulfilled ? on_fulfilled : on_rejected;
-  if (!fulfilled && !is_callable(handler)) handler = shared_native(default_reject_handler);
-  Value value = std::move(r.result);
-  r.result = Value();
   r.state = PromiseRecord::Pending;
-  queue_reaction_job(vm, std::move(handler), std::move(value), self);
+  // The job is made in its queue slot: this runs on every step of a chain.
+  if (fulfilled) [[likely]]
+    vm.jobs.emplace_back(on_fulfilled, std::exchange(r.result, Value()), self);
+  else
+    vm.jobs.emplace_back(is_callable(on_rejected) ? on_rejected : shared_native(default_reject_handler),
+                         std::exchange(r.result, Value()), self);
   return true;
 }
 

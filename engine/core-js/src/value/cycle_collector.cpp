@@ -10,6 +10,7 @@
 #include "js/promise_record.h"
 #include "js/value.h"
 #include "js/vm.h"
+#include "value/container_refs.h"
 #include "value/generator_links.h"
 
 namespace js {
@@ -34,10 +35,6 @@ uint8_t& old_of(GcNode n) { return node_is_record(n) ? node_record(n)->gc_old : 
 uint64_t& count_of(GcNode n) { return node_is_record(n) ? node_record(n)->refs : node_cell(n)->strong; }
 uint32_t& slot_of(GcNode n) { return node_is_record(n) ? node_record(n)->root_slot : node_cell(n)->root_slot; }
 
-bool is_container_cell(const HeapCell* c) {
-  return c->kind == HeapKind::Object || c->kind == HeapKind::Array || c->kind == HeapKind::Function ||
-         c->kind == HeapKind::Regex;
-}
 
 // Possible roots, young and old by the node's age when it was buffered (a
 // buffered node does not age: only the collection's survivors do, and the
@@ -357,36 +354,10 @@ void free_white(const std::vector<GcNode>& white) {
 
 }  // namespace
 
-namespace {
-
-// Whether a container cell refers to no other container now. Such a cell is
-// on no cycle, so a release that leaves it referenced need not buffer it: a
-// cycle it joins later has an edge out of it, and the release that leaves
-// that cycle unreachable buffers whichever member it hits, which then has
-// one. Fresh empty objects and promises without reactions are the common
-// case (a then's result, dropped by a statement).
-bool refers_to_no_container(const HeapCell* cell) {
-  // A RegExp refers to others only through the properties a script gave it.
-  if (cell->kind == HeapKind::Regex) return !cell->a || !static_cast<const RegexRecord*>(cell->a)->props.is_heap();
-  if (cell->kind != HeapKind::Object || !cell->a) return false;
-  const auto* list = static_cast<const PropList*>(cell->a);
-  if (!list->entries.empty() || list->generator_linked) return false;
-  const PromiseRecord* r = list->promise;
-  if (!r) return true;
-  auto container = [](const Value& v) { return v.is_heap() && is_container_cell(v.cell()); };
-  if (container(r->result)) return false;
-  if (r->has_first && (container(r->first.on_fulfilled) || container(r->first.on_rejected) || container(r->first.result)))
-    return false;
-  for (const PromiseReaction& reaction : r->more)
-    if (container(reaction.on_fulfilled) || container(reaction.on_rejected) || container(reaction.result)) return false;
-  return true;
-}
-
-}  // namespace
-
+// The release path (Value::release_heap) has refused the cells that refer to
+// no container already, so they are not asked again here.
 void note_possible_root(HeapCell* cell) {
-  if (cell->root_slot == 0 && is_container_cell(cell) && !t_roots_gone && !refers_to_no_container(cell))
-    buffer_node(node_of(cell));
+  if (cell->root_slot == 0 && is_container_cell(cell) && !t_roots_gone) buffer_node(node_of(cell));
 }
 
 void note_possible_root(Record* record) {

@@ -13,6 +13,7 @@
 #include "js/cycles.h"
 #include "js/env.h"
 #include "js/object.h"
+#include "value/container_refs.h"
 #include "value/free_blocks.h"
 
 namespace js {
@@ -218,8 +219,11 @@ void Value::release_cell() { release_heap(bits_); }
 void Value::release_heap(uint64_t bits) {
   HeapCell* c = reinterpret_cast<HeapCell*>(bits & 0x0000fffffffffff0ull);
   if (--c->strong == 0) drop_heap_cell(c);
+  // A cell that refers to no container is refused here, without the call:
+  // a fresh promise is let go this way several times on every step of a
+  // promise chain.
   else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
-                                  c->kind == HeapKind::Function))
+                                  c->kind == HeapKind::Function) && !refers_to_no_container(c))
     note_possible_root(c);
 }
 
