@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"auto width shrinks to the columns", {}, 600, {kNarrowText, kWideText}, {0, 100}, {100, 300}, 400},
         WidthCase{"spacing adds the side extra", {{"border-spacing", "4px"}}, 600, {kNarrowText, kWideText},
                   {4, 108}, {100, 300}, 412},
+        WidthCase{"spacing takes its room from a specified width", {{"width", "600px"}, {"border-spacing", "4px"}},
+                  600, {kNarrowText, kWideText}, {4, 155}, {147, 441}, 600},
         WidthCase{"min and max interpolated", {}, 250, {kNarrowText, kWideText}, {0, 70}, {70, 180}, 250},
+        WidthCase{"spacing takes its room before the columns shrink", {{"border-spacing", "4px"}}, 262,
+                  {kNarrowText, kWideText}, {4, 78}, {70, 180}, 262},
         WidthCase{"overflow at the min-content widths", {}, 120, {kNarrowText, kWideText}, {0, 50}, {50, 100},
                   150}));
 
