@@ -554,5 +554,22 @@ TEST(TableLayoutTest, ColumnsWithWidthsKeepTheirShare) {
   }
 }
 
+
+// A table that shrinks to fit (here in a float) is as wide as its columns
+// and the border spacing around them, so no cell wraps.
+TEST(TableLayoutTest, ShrinkToFitWidthHoldsTheSpacing) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      "<div id=f style='float:left'><table style='border-spacing:4px'><tr><td>aaaaa</td><td id=b>bb bb</td></tr>"
+      "</table></div>",
+      "body{margin:0}td{padding:0;font:10px/1 Ahem}", 800);
+  const LayoutBox* f = layout_test::find_id(laid.doc, laid.result.root, "f");
+  const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, "b");
+  ASSERT_TRUE(f && b);
+  EXPECT_FLOAT_EQ(f->width, 50 + 50 + 3 * 4);
+  EXPECT_FLOAT_EQ(b->x, 4 + 50 + 4);
+  EXPECT_FLOAT_EQ(b->width, 50);
+  EXPECT_FLOAT_EQ(b->height, 10);
+}
+
 }  // namespace
 }  // namespace layout

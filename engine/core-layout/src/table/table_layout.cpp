@@ -193,6 +193,17 @@ void separate_table_borders(const css::ComputedStyle* style, float em, std::uint
   model.side_extra = model.hs * static_cast<float>(columns + 1);
 }
 
+}  // namespace
+
+float table_spacing_room(const css::ComputedStyle* style, float em, std::uint64_t columns) {
+  if (trimmed_value(style, "border-collapse") == std::optional<std::string_view>("collapse")) return 0;
+  TableBorderModel model;
+  separate_table_borders(style, em, columns, model);
+  return model.side_extra;
+}
+
+namespace {
+
 enum class CellAlign { Top, Middle, Bottom };
 
 CellAlign cell_alignment(const css::ComputedStyle* s, std::uint64_t rowspan) {
@@ -309,7 +320,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   TableBorderModel model;
   model.collapse = trimmed_value(style, "border-collapse") == std::optional<std::string_view>("collapse");
   if (!model.collapse) separate_table_borders(style, em, max_widths.size(), model);
-  const float spacing_room = model.collapse ? 0.0f : model.side_extra;
+  const float spacing_room = table_spacing_room(style, em, max_widths.size());
   std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, kinds,
                                                 std::fmax(0.0f, available - spacing_room), specified);
   const float sum_widths = sum_of(widths);
