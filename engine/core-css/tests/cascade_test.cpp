@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "css/cascade.h"
+#include "css/char_widths.h"
 #include "css/container_query.h"
 #include "css/counter_styles.h"
 #include "css/rule_index.h"
@@ -390,11 +391,38 @@ TEST(Cascade, FixupsAndContainers) {
   EXPECT_EQ(prop(t, td_below, "border-bottom-style"), "solid");
   EXPECT_EQ(prop(t, item, "display"), "block");
   EXPECT_EQ(prop(t, abs, "display"), "<none>");
-  EXPECT_EQ(prop(t, input, "width"), "167.95999px");
+  EXPECT_EQ(prop(t, input, "width"), "139.79964px");  // an author's width holds, whatever its value
   EXPECT_EQ(prop(t, select, "line-height"), "normal");
   EXPECT_EQ(prop(t, inside, "color"), "red");
   t = p.run();
   EXPECT_EQ(prop(t, inside, "color"), "#000000");  // no measured container: the rule never applies
+}
+
+// HTML §15.5.15: a text field's size converts to a width with the average
+// character width of its own font, as browsers measure it (the first column
+// as wide as the font's glyph box, the average rounded where it rounds up,
+// the sum up to a whole pixel); an author width wins, and a border-box field
+// adds its padding and border.
+TEST(Cascade, TextFieldSizeConvertsWithTheFieldsFont) {
+  // Per px of font size: the average and glyph-box widths of a sans face.
+  const css::CharWidthScope widths([](std::string_view families, float size) {
+    const float average = families.find("Serif") != std::string_view::npos ? 0.55f : 0.5796f;
+    return css::CharWidths{average * size, 1.8457f * size};
+  });
+  Page p;
+  const std::pair<NodeId, const char*> cases[] = {
+      {p.add(p.body, "input"), "177px"},  // 20 columns at 13.33 px: 25 + 19 x 8
+      {p.add(p.body, "input", {{"size", "1"}}), "25px"},
+      // At 16 px the average 9.27 rounds down, so it stays: 30 + 10 x 9.27.
+      {p.add(p.body, "input", {{"size", "11"}, {"class", "big"}}), "123px"},
+      {p.add(p.body, "input", {{"size", "3"}, {"class", "serif"}}), "40px"},  // 25 + 2 x 7.33
+      {p.add(p.body, "input", {{"size", "20"}, {"class", "own"}}), "60px"},
+      {p.add(p.body, "input", {{"type", "search"}}), "185px"},  // 177 + 2 x 3 padding + 2 x 1 border
+      {p.add(p.body, "input", {{"type", "checkbox"}, {"size", "20"}}), "<none>"},
+  };
+  p.style(".big { font-size: 16px } .serif { font-family: 'Liberation Serif' } .own { width: 60px }");
+  const css::StyleTable t = p.run();
+  for (const auto& [node, width] : cases) EXPECT_EQ(prop(t, node, "width"), width) << node;
 }
 
 // A flex or grid container's in-flow children are blockified: the inline

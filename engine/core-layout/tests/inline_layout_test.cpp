@@ -400,4 +400,20 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
   }
 }
 
+// CSS Text 3 §5.1: the break between two atomic inlines belongs to their
+// parent, so text fields (white-space: nowrap inside, in the user-agent
+// sheet) wrap as other inline blocks do; a nowrap parent keeps them together.
+TEST(InlineLayout, AtomicInlinesBreakByTheirParentsWhiteSpace) {
+  for (const char* white_space : {"normal", "nowrap"}) {
+    Laid laid = lay_out("<p id=t><input id=a style='width:80px'><input id=b style='width:80px'></p>",
+                        std::string("p{width:100px;white-space:") + white_space + "}", 400);
+    const layout::LayoutBox* a = find_id(laid.doc, laid.result.root, "a");
+    const layout::LayoutBox* b = find_id(laid.doc, laid.result.root, "b");
+    ASSERT_TRUE(a && b) << white_space;
+    const bool wraps = std::string_view(white_space) == "normal";
+    EXPECT_EQ(b->y > a->y, wraps) << white_space;
+    EXPECT_EQ(b->x == a->x, wraps) << white_space;
+  }
+}
+
 }  // namespace

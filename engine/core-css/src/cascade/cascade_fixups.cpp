@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/float_text.h"
+#include "cascade/text_field_width.h"
 #include "css/length.h"
 #include "lib/text_scan.h"
 
@@ -30,7 +31,6 @@ bool is_inherited_property(std::string_view name) {
 
 namespace {
 
-constexpr float kControlFontSize = 13.3333f;
 constexpr float kTolerance = 0.01f;
 
 std::string px_text(float v) { return base::format_f32(v) + "px"; }
@@ -59,10 +59,6 @@ float numeric_attribute(const dom::Document& doc, dom::NodeId node, std::string_
   if (!v) return fallback;
   auto f = parse_number(trim(*v));
   return f && *f >= 1 ? *f : fallback;
-}
-
-float input_width_for_font(const dom::Document& doc, dom::NodeId node, float font_size) {
-  return font_size * numeric_attribute(doc, node, "size", 20) * 0.528f - 1;
 }
 
 float round_half_away(float v) { return std::round(v); }
@@ -99,15 +95,19 @@ void textarea_fixups(const dom::Document& doc, dom::NodeId node, const PropertyM
   }
 }
 
-void input_fixups(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+// Where the size hint gave the width, the size converts in the element's own
+// font; a border-box field adds its padding and border to the content width.
+void input_fixups(const dom::Document& doc, dom::NodeId node, const PropertyMap& hints, PropertyMap& props) {
+  auto hinted = value_of(hints, "width");
+  auto own = value_of(props, "width");
   auto fs = px_of(props, "font-size");
-  auto w = px_of(props, "width");
-  if (!fs || !w) return;
-  float b = 139.79964f;
-  if (auto size = doc.get_attribute_exact(node, "size"))
-    if (auto s = parse_number(trim(*size)); s && *s >= 1) b = *s * kControlFontSize * 0.528f - 1;
-  if (std::fabs(*w - b) < kTolerance && std::fabs(*fs - kControlFontSize) > kTolerance)
-    set_property(props, "width", px_text(input_width_for_font(doc, node, *fs)));
+  if (!hinted || !own || *hinted != *own || !fs) return;
+  const std::string_view families = value_of(props, "font-family").value_or(kControlFontFamilies);
+  float width = text_field_width(numeric_attribute(doc, node, "size", 20), *fs, families);
+  if (auto sizing = value_of(props, "box-sizing"); sizing && base::equals_ignore_ascii_case(*sizing, "border-box"))
+    width += px_or_zero(props, "padding-left") + px_or_zero(props, "padding-right") +
+             px_or_zero(props, "border-left-width") + px_or_zero(props, "border-right-width");
+  set_property(props, "width", px_text(width));
 }
 
 void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& props) {
@@ -364,7 +364,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
     }
   }
   if (tag == "textarea") textarea_fixups(doc, node, hint_snapshot, props);
-  if (tag == "input") input_fixups(doc, node, props);
+  if (tag == "input") input_fixups(doc, node, hint_snapshot, props);
   if (tag == "select" && !appearance_none(props)) set_property(props, "line-height", "normal");
   blockify_flex_and_grid_items(parent, props);
 }

@@ -17,6 +17,7 @@
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
+#include "layout/driver.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -192,9 +193,15 @@ struct Line {
   float largest = 0;
 };
 
+// CSS Text 3 §5.1: the white-space of the element that holds the break
+// decides it. An atomic inline's own white-space governs only its inside,
+// so a break before one is its parent's (a nowrap text field still wraps).
 bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
   if (!item.node) return false;
-  const css::ComputedStyle* s = node_style(styles, *item.node);
+  std::optional<NodeId> holder = item.node;
+  if (item.replaced || item.inline_box) holder = layout_parent(*item.node);
+  if (!holder) return false;
+  const css::ComputedStyle* s = node_style(styles, *holder);
   return s && inline_style_value(s, css::PropertyId::kWhiteSpace) == "nowrap";
 }
 
