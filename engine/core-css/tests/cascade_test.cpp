@@ -242,6 +242,36 @@ TEST(Cascade, InheritanceFontSizeAndKeywords) {
   EXPECT_EQ(prop(t, inh, "color"), "#000000");
 }
 
+// CSS Values 4 §10: a font size in calc(), min(), max() or clamp() computes
+// to px at the element (em and % of the parent's size, vw of the viewport
+// styled for), so its children's em sizes build on it.
+TEST(Cascade, FontSizeMathFunctionsComputeToPx) {
+  Page p;
+  NodeId body_text = p.add(p.body, "div", {{"class", "base"}});
+  NodeId table = p.add(body_text, "table");
+  NodeId wide = p.add(body_text, "span", {{"class", "wide"}});
+  NodeId half = p.add(body_text, "span", {{"class", "half"}});
+  NodeId capped = p.add(body_text, "span", {{"class", "capped"}});
+  NodeId rem = p.add(body_text, "span", {{"class", "rem"}});
+  NodeId mistyped = p.add(body_text, "span", {{"class", "mistyped"}});
+  NodeId negative = p.add(body_text, "span", {{"class", "negative"}});
+  p.style(".mistyped { font-size: calc(0.5em * var(--b)) } .negative { font-size: calc(1px - 2em) }"
+          ":root { --b: calc(0.95 * clamp(16px, 1vw, 18px)) } html { font-size: 10px }"
+          ".base { font-size: var(--b) } table { font-size: 0.92em } .wide { font-size: clamp(10px, 2vw, 30px) }"
+          ".half { font-size: calc(50% + 2px) } .capped { font-size: min(2em, 12px) } .rem { font-size: max(1rem, 1px) }");
+  const css::StyleTable t = p.run(1000);  // 1vw = 10px
+  EXPECT_EQ(prop(t, body_text, "font-size"), "15.2px");
+  EXPECT_EQ(prop(t, table, "font-size"), "13.984px");
+  EXPECT_EQ(prop(t, wide, "font-size"), "20px");
+  EXPECT_EQ(prop(t, half, "font-size"), "9.6px");
+  EXPECT_EQ(prop(t, capped, "font-size"), "12px");
+  EXPECT_EQ(prop(t, rem, "font-size"), "10px");
+  // A length times a length has no type, a negative size is invalid: both
+  // keep the parent's size.
+  EXPECT_EQ(prop(t, mistyped, "font-size"), "15.2px");
+  EXPECT_EQ(prop(t, negative, "font-size"), "15.2px");
+}
+
 // A line height in % or em is a length from the element that declares it on:
 // a child with a larger font keeps it (a heading under "line-height: 125%"
 // keeps the body's 18px), where a plain number scales with each font.

@@ -8,7 +8,9 @@
 #include "base/ascii.h"
 #include "base/float_text.h"
 #include "cascade/text_field_width.h"
+#include "css/calc_expression.h"
 #include "css/length.h"
+#include "css/style_settings.h"
 #include "lib/text_scan.h"
 
 namespace css {
@@ -230,6 +232,42 @@ void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std
   }
 }
 
+namespace {
+
+thread_local float font_size_viewport_width = 0;
+
+// The bases a font size's calc() resolves against (CSS Fonts 4 §2.5: em and
+// % are the parent's size).
+struct FontSizeBases {
+  float parent;
+  float root;
+  float viewport_width;
+  float viewport_height;
+};
+
+std::optional<float> font_size_unit_px(float number, std::string_view unit, const void* context) {
+  const FontSizeBases& b = *static_cast<const FontSizeBases*>(context);
+  if (unit == "px") return number;
+  if (auto absolute = unit_to_px(number, unit)) return absolute;
+  if (unit == "em" || unit == "%") return number * b.parent / (unit == "%" ? 100.0f : 1.0f);
+  if (unit == "rem") return number * b.root;
+  if (unit == "vw") return number * b.viewport_width / 100.0f;
+  if (unit == "vh") return number * b.viewport_height / 100.0f;
+  if (unit == "vmin") return number * std::fmin(b.viewport_width, b.viewport_height) / 100.0f;
+  if (unit == "vmax") return number * std::fmax(b.viewport_width, b.viewport_height) / 100.0f;
+  return std::nullopt;
+}
+
+bool starts_math_function(std::string_view v) {
+  for (std::string_view name : {"calc(", "min(", "max(", "clamp("})
+    if (v.size() > name.size() && base::equals_ignore_ascii_case(v.substr(0, name.size()), name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void set_font_size_viewport(float width) { font_size_viewport_width = width; }
+
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size) {
   const SharedText* own = props.shared_text(PropertyId::kFontSize);
   if (own == nullptr) return;
@@ -261,6 +299,13 @@ void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float ro
     size = parent_size * 1.2f;
   } else if (v == "inherit" || v == "unset") {
     size = parent_size;
+  } else if (starts_math_function(v)) {
+    const FontSizeBases bases{parent_size, root_font_size, font_size_viewport_width,
+                              viewport_height_for(font_size_viewport_width)};
+    size = eval_calc_expression(v, font_size_unit_px, &bases);
+    // An expression of the wrong type, a negative or a NaN size is invalid:
+    // the size stays the inherited one.
+    if (!size || !(*size >= 0)) size = parent_size;
   } else if (v.ends_with("px")) {
     size = number_before(2);
   } else if (v.size() >= 3 && v.ends_with("rem")) {
