@@ -19,10 +19,10 @@ cat > "$tmp/www/page.html" <<'H'
 H
 printf '#a{background:#0f0}' > "$tmp/www/green.css"
 
-expect_out "a page over http" "200x86" "$CLI" render "$base/page.html" --width 200 -o "$tmp/page.png"
+expect_out "a page over http" "200x82" "$CLI" render "$base/page.html" --width 200 -o "$tmp/page.png"
 expect_out "its linked sheet applies" "00ff00ff" probe "$tmp/page.png" 10 10
 expect_out "a window height" "200x30" "$CLI" render "$base/page.html" --width 200 --height 30 -o "$tmp/top.png"
-expect_out "a file path" "200x86" "$CLI" render "$tmp/www/page.html" --width 200 -o "$tmp/local.png"
+expect_out "a file path" "200x82" "$CLI" render "$tmp/www/page.html" --width 200 -o "$tmp/local.png"
 expect_out "loads its sheet from beside it" "00ff00ff" probe "$tmp/local.png" 10 10
 # A <video> shows its first frame (a red VP8 clip made here with ffmpeg), over
 # http and from a local page alike; a video without a decodable frame keeps
@@ -55,7 +55,7 @@ expect_fail "a bad --timeout" "$CLI" render "$base/page.html" --width 100 --time
 # OMBRIX_TIMING: nine phase lines in order, the loader's marks and a line per sub-resource.
 OMBRIX_TIMING= "$CLI" render "$base/page.html" --width 200 -o "$tmp/t.png" 2>"$tmp/timing" >/dev/null
 expect_out "nine phase lines in order" \
-  "fetch (page+css+images)|fonts|scripts|post-script css|cascade + layout|bg images|images+links|display list|raster (200x86)" \
+  "fetch (page+css+images)|fonts|scripts|post-script css|cascade + layout|bg images|images+links|display list|raster (200x82)" \
   sh -c "grep -E '^\[timing\] [^ ]' \"$tmp/timing\" | sed -E 's/^\[timing\] (.*): [0-9]+\.[0-9]ms$/\1/' | paste -sd'|'"
 expect_out "the loader's marks" "page|stylesheets|scripts fetch|web fonts|images|iframe cascade" \
   sh -c "grep -E '^\[timing\]  fetch/' \"$tmp/timing\" | sed -E 's/^\[timing\]  fetch\/(.*): [0-9]+\.[0-9]ms$/\1/' | paste -sd'|'"

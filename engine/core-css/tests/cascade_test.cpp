@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "css/cascade.h"
+#include "css/char_widths.h"
 #include "css/container_query.h"
 #include "css/counter_styles.h"
 #include "css/rule_index.h"
@@ -241,6 +242,36 @@ TEST(Cascade, InheritanceFontSizeAndKeywords) {
   EXPECT_EQ(prop(t, inh, "color"), "#000000");
 }
 
+// CSS Values 4 §10: a font size in calc(), min(), max() or clamp() computes
+// to px at the element (em and % of the parent's size, vw of the viewport
+// styled for), so its children's em sizes build on it.
+TEST(Cascade, FontSizeMathFunctionsComputeToPx) {
+  Page p;
+  NodeId body_text = p.add(p.body, "div", {{"class", "base"}});
+  NodeId table = p.add(body_text, "table");
+  NodeId wide = p.add(body_text, "span", {{"class", "wide"}});
+  NodeId half = p.add(body_text, "span", {{"class", "half"}});
+  NodeId capped = p.add(body_text, "span", {{"class", "capped"}});
+  NodeId rem = p.add(body_text, "span", {{"class", "rem"}});
+  NodeId mistyped = p.add(body_text, "span", {{"class", "mistyped"}});
+  NodeId negative = p.add(body_text, "span", {{"class", "negative"}});
+  p.style(".mistyped { font-size: calc(0.5em * var(--b)) } .negative { font-size: calc(1px - 2em) }"
+          ":root { --b: calc(0.95 * clamp(16px, 1vw, 18px)) } html { font-size: 10px }"
+          ".base { font-size: var(--b) } table { font-size: 0.92em } .wide { font-size: clamp(10px, 2vw, 30px) }"
+          ".half { font-size: calc(50% + 2px) } .capped { font-size: min(2em, 12px) } .rem { font-size: max(1rem, 1px) }");
+  const css::StyleTable t = p.run(1000);  // 1vw = 10px
+  EXPECT_EQ(prop(t, body_text, "font-size"), "15.2px");
+  EXPECT_EQ(prop(t, table, "font-size"), "13.984px");
+  EXPECT_EQ(prop(t, wide, "font-size"), "20px");
+  EXPECT_EQ(prop(t, half, "font-size"), "9.6px");
+  EXPECT_EQ(prop(t, capped, "font-size"), "12px");
+  EXPECT_EQ(prop(t, rem, "font-size"), "10px");
+  // A length times a length has no type, a negative size is invalid: both
+  // keep the parent's size.
+  EXPECT_EQ(prop(t, mistyped, "font-size"), "15.2px");
+  EXPECT_EQ(prop(t, negative, "font-size"), "15.2px");
+}
+
 // A line height in % or em is a length from the element that declares it on:
 // a child with a larger font keeps it (a heading under "line-height: 125%"
 // keeps the body's 18px), where a plain number scales with each font.
@@ -390,11 +421,38 @@ TEST(Cascade, FixupsAndContainers) {
   EXPECT_EQ(prop(t, td_below, "border-bottom-style"), "solid");
   EXPECT_EQ(prop(t, item, "display"), "block");
   EXPECT_EQ(prop(t, abs, "display"), "<none>");
-  EXPECT_EQ(prop(t, input, "width"), "167.95999px");
+  EXPECT_EQ(prop(t, input, "width"), "139.79964px");  // an author's width holds, whatever its value
   EXPECT_EQ(prop(t, select, "line-height"), "normal");
   EXPECT_EQ(prop(t, inside, "color"), "red");
   t = p.run();
   EXPECT_EQ(prop(t, inside, "color"), "#000000");  // no measured container: the rule never applies
+}
+
+// HTML §15.5.15: a text field's size converts to a width with the average
+// character width of its own font, as browsers measure it (the first column
+// as wide as the font's glyph box, the average rounded where it rounds up,
+// the sum up to a whole pixel); an author width wins, and a border-box field
+// adds its padding and border.
+TEST(Cascade, TextFieldSizeConvertsWithTheFieldsFont) {
+  // Per px of font size: the average and glyph-box widths of a sans face.
+  const css::CharWidthScope widths([](std::string_view families, float size) {
+    const float average = families.find("Serif") != std::string_view::npos ? 0.55f : 0.5796f;
+    return css::CharWidths{average * size, 1.8457f * size};
+  });
+  Page p;
+  const std::pair<NodeId, const char*> cases[] = {
+      {p.add(p.body, "input"), "177px"},  // 20 columns at 13.33 px: 25 + 19 x 8
+      {p.add(p.body, "input", {{"size", "1"}}), "25px"},
+      // At 16 px the average 9.27 rounds down, so it stays: 30 + 10 x 9.27.
+      {p.add(p.body, "input", {{"size", "11"}, {"class", "big"}}), "123px"},
+      {p.add(p.body, "input", {{"size", "3"}, {"class", "serif"}}), "40px"},  // 25 + 2 x 7.33
+      {p.add(p.body, "input", {{"size", "20"}, {"class", "own"}}), "60px"},
+      {p.add(p.body, "input", {{"type", "search"}}), "185px"},  // 177 + 2 x 3 padding + 2 x 1 border
+      {p.add(p.body, "input", {{"type", "checkbox"}, {"size", "20"}}), "<none>"},
+  };
+  p.style(".big { font-size: 16px } .serif { font-family: 'Liberation Serif' } .own { width: 60px }");
+  const css::StyleTable t = p.run();
+  for (const auto& [node, width] : cases) EXPECT_EQ(prop(t, node, "width"), width) << node;
 }
 
 // A flex or grid container's in-flow children are blockified: the inline

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "box_test_util.h"
+#include "laid_page.h"
 #include "layout/date_texts.h"
 
 namespace {
@@ -201,6 +202,34 @@ TEST(FormControls, FormatsDateAndTimeTexts) {
     SCOPED_TRACE(std::string(c.type) + " " + c.value);
     EXPECT_EQ(layout::date_control_text(c.type, c.value), c.text);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The cascade converts a text field's size with the fonts that layout
+// measures with: here a face whose average character is 0.6 em and whose
+// glyph box is 1.9 em.
+TEST(FormControls, TextFieldSizeUsesTheMeasuredFont) {
+  class WidthsMeasure final : public layout::TextMeasure {
+   public:
+    float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+      return static_cast<float>(text.size()) * size * 0.6f;
+    }
+    layout::FontMetrics font_metrics(float size, layout::FontFamily) const override {
+      return {0.8f * size, 0.2f * size, 0, 0.5f * size, 0.6f * size, 1.9f * size};
+    }
+  };
+  const WidthsMeasure measure;
+  layout_test::Laid laid = layout_test::lay_out_page("<input id=a size=10><input id=b size=10 style='font-size:20px'>",
+                                                     "", 800, measure);
+  const layout::LayoutBox* a = layout_test::find_id(laid.doc, laid.result.root, "a");
+  const layout::LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, "b");
+  ASSERT_TRUE(a && b);
+  // 13.33 px: the glyph box 25.33 rounds to 25, the average 8 per further column.
+  EXPECT_FLOAT_EQ(a->width, 25 + 9 * 8);
+  EXPECT_FLOAT_EQ(b->width, 38 + 9 * 12);
 }
 
 }  // namespace

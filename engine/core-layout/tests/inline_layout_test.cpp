@@ -374,4 +374,46 @@ TEST(InlineLayout, MaxContentWidthStopsAtForcedBreaks) {
   }
 }
 
+// Quirks Mode §3.3 and §3.4: without a doctype, a line holding only images
+// (inside an inline without padding or border) is as tall as its images; the
+// block's line height still sets the minimum of a line that holds text, and
+// of every line of a standards-mode document.
+TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
+  struct Case {
+    const char* doctype;
+    const char* body;
+    float height;
+  };
+  const Case cases[] = {
+      {"", "<a href=x><img width=40 height=20></a>", 20},
+      {"", "<img width=40 height=20><img width=10 height=12>", 20},
+      // The picture's bottom on the baseline, 12 px of strut below it.
+      {"", "x<img width=40 height=20>", 32},
+      {"<!DOCTYPE html>", "<a href=x><img width=40 height=20></a>", 32},
+  };
+  for (const Case& c : cases) {
+    const std::string html = std::string(c.doctype) + "<p id=t>" + c.body + "</p>";
+    Laid laid = lay_out(html, "p{line-height:30px}", 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << html;
+    EXPECT_FLOAT_EQ(p->height, c.height) << html;
+  }
+}
+
+// CSS Text 3 §5.1: the break between two atomic inlines belongs to their
+// parent, so text fields (white-space: nowrap inside, in the user-agent
+// sheet) wrap as other inline blocks do; a nowrap parent keeps them together.
+TEST(InlineLayout, AtomicInlinesBreakByTheirParentsWhiteSpace) {
+  for (const char* white_space : {"normal", "nowrap"}) {
+    Laid laid = lay_out("<p id=t><input id=a style='width:80px'><input id=b style='width:80px'></p>",
+                        std::string("p{width:100px;white-space:") + white_space + "}", 400);
+    const layout::LayoutBox* a = find_id(laid.doc, laid.result.root, "a");
+    const layout::LayoutBox* b = find_id(laid.doc, laid.result.root, "b");
+    ASSERT_TRUE(a && b) << white_space;
+    const bool wraps = std::string_view(white_space) == "normal";
+    EXPECT_EQ(b->y > a->y, wraps) << white_space;
+    EXPECT_EQ(b->x == a->x, wraps) << white_space;
+  }
+}
+
 }  // namespace

@@ -18,14 +18,18 @@ struct Laid {
 };
 
 // `sheet` is the page's whole style text.
-inline Laid lay_out_page(std::string_view html, const std::string& sheet, float width) {
+inline Laid lay_out_page(std::string_view html, const std::string& sheet, float width,
+                         const layout::TextMeasure& measure) {
   Laid laid;
   laid.doc = html::parse_document(html);
-  const layout::AhemTextMeasure ahem;
-  auto r = layout::style_and_layout(laid.doc, sheet, width, ahem);
+  auto r = layout::style_and_layout(laid.doc, sheet, width, measure);
   EXPECT_TRUE(r) << (r ? "" : r.error());
   if (r) laid.result = std::move(*r);
   return laid;
+}
+
+inline Laid lay_out_page(std::string_view html, const std::string& sheet, float width) {
+  return lay_out_page(html, sheet, width, layout::AhemTextMeasure{});
 }
 
 // The first box in pre-order whose node is the element with this id.

@@ -107,8 +107,8 @@ TEST_F(LengthTest, CalcExpressions) {
       {"calc(100% - 2em)", 10, 500, 480.0f},
       {"calc(1px+2px)", 16, 0, 3.0f},
       {"calc(2 * (3px + 1px))", 16, 0, 8.0f},
-      {"calc(100 - 20px)", 16, 0, 80.0f},
-      {"calc(10px * 10px)", 16, 0, 100.0f},
+      {"calc(100 - 20px)", 16, 0, std::nullopt},  // a number less a length
+      {"calc(10px * 10px)", 16, 0, std::nullopt},  // a length times a length
       {"calc(10px - -5px)", 16, 0, 15.0f},
       {"calc(1px + 2px * 3)", 16, 0, 7.0f},
       {"calc(20px / 4 - 1px)", 16, 0, 4.0f},
@@ -136,6 +136,13 @@ TEST_F(LengthTest, CalcExpressions) {
       {"calc(1px +)", 16, 0, std::nullopt},
       {"calc(fit-content)", 16, 0, std::nullopt},
       {"calc(# 1px)", 16, 0, std::nullopt},
+      // CSS Values 4 §10.9: no product of two lengths, no division by a
+      // length, no sum of a length and a number, no mixed min() arguments.
+      {"calc(2px * 3px)", 16, 0, std::nullopt},
+      {"calc(1em * calc(2 * 1px))", 16, 0, std::nullopt},
+      {"calc(6px / 2px)", 16, 0, std::nullopt},
+      {"calc(1px + 2)", 16, 0, std::nullopt},
+      {"min(1px, 2)", 16, 0, std::nullopt},
   };
   expect_cases(std::begin(cases), std::end(cases));
 }
@@ -146,10 +153,10 @@ TEST_F(LengthTest, CalcTreatsAnyArithmeticTextAsAGroup) {
   EXPECT_EQ(eval_calc("\xE3\x80\x80" "1px\xC2\xA0+\t2px ", 16, 0), 3.0f);  // Unicode white space skipped
   // 0 × infinity is NaN; min and max pass over a NaN argument.
   const std::string huge = "100000000000000000000000000000000000000000px";
-  EXPECT_TRUE(std::isnan(*eval_calc("calc(0px * " + huge + ")", 16, 0)));
-  EXPECT_EQ(eval_calc("min(calc(0px * " + huge + "), 3px)", 16, 0), 3.0f);
-  EXPECT_EQ(eval_calc("max(2px, calc(0px * " + huge + "))", 16, 0), 2.0f);
-  EXPECT_EQ(eval_calc("clamp(calc(0px * " + huge + "), 5px, 4px)", 16, 0), 4.0f);
+  EXPECT_TRUE(std::isnan(*eval_calc("calc(0 * " + huge + ")", 16, 0)));
+  EXPECT_EQ(eval_calc("min(calc(0 * " + huge + "), 3px)", 16, 0), 3.0f);
+  EXPECT_EQ(eval_calc("max(2px, calc(0 * " + huge + "))", 16, 0), 2.0f);
+  EXPECT_EQ(eval_calc("clamp(calc(0 * " + huge + "), 5px, 4px)", 16, 0), 4.0f);
 }
 
 TEST_F(LengthTest, CalcNestingIsBounded) {

@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"auto width shrinks to the columns", {}, 600, {kNarrowText, kWideText}, {0, 100}, {100, 300}, 400},
         WidthCase{"spacing adds the side extra", {{"border-spacing", "4px"}}, 600, {kNarrowText, kWideText},
                   {4, 108}, {100, 300}, 412},
+        WidthCase{"spacing takes its room from a specified width", {{"width", "600px"}, {"border-spacing", "4px"}},
+                  600, {kNarrowText, kWideText}, {4, 155}, {147, 441}, 600},
         WidthCase{"min and max interpolated", {}, 250, {kNarrowText, kWideText}, {0, 70}, {70, 180}, 250},
+        WidthCase{"spacing takes its room before the columns shrink", {{"border-spacing", "4px"}}, 262,
+                  {kNarrowText, kWideText}, {4, 78}, {70, 180}, 262},
         WidthCase{"overflow at the min-content widths", {}, 120, {kNarrowText, kWideText}, {0, 50}, {50, 100},
                   150}));
 
@@ -548,6 +552,23 @@ TEST(TableLayoutTest, ColumnsWithWidthsKeepTheirShare) {
     ASSERT_EQ(got.size(), c.widths.size()) << c.name;
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.widths[i], 0.01) << c.name << " cell " << i;
   }
+}
+
+
+// A table that shrinks to fit (here in a float) is as wide as its columns
+// and the border spacing around them, so no cell wraps.
+TEST(TableLayoutTest, ShrinkToFitWidthHoldsTheSpacing) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      "<div id=f style='float:left'><table style='border-spacing:4px'><tr><td>aaaaa</td><td id=b>bb bb</td></tr>"
+      "</table></div>",
+      "body{margin:0}td{padding:0;font:10px/1 Ahem}", 800);
+  const LayoutBox* f = layout_test::find_id(laid.doc, laid.result.root, "f");
+  const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, "b");
+  ASSERT_TRUE(f && b);
+  EXPECT_FLOAT_EQ(f->width, 50 + 50 + 3 * 4);
+  EXPECT_FLOAT_EQ(b->x, 4 + 50 + 4);
+  EXPECT_FLOAT_EQ(b->width, 50);
+  EXPECT_FLOAT_EQ(b->height, 10);
 }
 
 }  // namespace

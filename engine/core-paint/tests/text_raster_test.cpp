@@ -360,6 +360,15 @@ TEST(GlyphCache, GivesTheRenderedGlyphsBytesAndMetrics) {
   }
 }
 
+// The widths a text field's size converts with: OS/2 xAvgCharWidth and the
+// 'head' bounding box of all glyphs.
+TEST(FontFace, AverageCharWidthAndGlyphBoxWidth) {
+  EXPECT_EQ(dejavu("DejaVuSans").average_char_width(), 1038.0f);
+  EXPECT_EQ(dejavu("DejaVuSans").bounding_box_width(), 2090.0f + 3673.0f);
+  EXPECT_EQ(dejavu("DejaVuSansMono").average_char_width(), 1233.0f);
+  EXPECT_EQ(dejavu("DejaVuSansMono").bounding_box_width(), 1144.0f + 1470.0f);
+}
+
 TEST(FontFace, XHeightFromTheOs2TableElseTheOutlineOfX) {
   // DejaVu's OS/2 table is version 1, without sxHeight: the top of its 'x'.
   EXPECT_EQ(dejavu("DejaVuSans").x_height(), 1120.0f);

@@ -7,7 +7,10 @@
 
 #include "base/ascii.h"
 #include "base/float_text.h"
+#include "cascade/text_field_width.h"
+#include "css/calc_expression.h"
 #include "css/length.h"
+#include "css/style_settings.h"
 #include "lib/text_scan.h"
 
 namespace css {
@@ -30,7 +33,6 @@ bool is_inherited_property(std::string_view name) {
 
 namespace {
 
-constexpr float kControlFontSize = 13.3333f;
 constexpr float kTolerance = 0.01f;
 
 std::string px_text(float v) { return base::format_f32(v) + "px"; }
@@ -59,10 +61,6 @@ float numeric_attribute(const dom::Document& doc, dom::NodeId node, std::string_
   if (!v) return fallback;
   auto f = parse_number(trim(*v));
   return f && *f >= 1 ? *f : fallback;
-}
-
-float input_width_for_font(const dom::Document& doc, dom::NodeId node, float font_size) {
-  return font_size * numeric_attribute(doc, node, "size", 20) * 0.528f - 1;
 }
 
 float round_half_away(float v) { return std::round(v); }
@@ -99,15 +97,19 @@ void textarea_fixups(const dom::Document& doc, dom::NodeId node, const PropertyM
   }
 }
 
-void input_fixups(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+// Where the size hint gave the width, the size converts in the element's own
+// font; a border-box field adds its padding and border to the content width.
+void input_fixups(const dom::Document& doc, dom::NodeId node, const PropertyMap& hints, PropertyMap& props) {
+  auto hinted = value_of(hints, "width");
+  auto own = value_of(props, "width");
   auto fs = px_of(props, "font-size");
-  auto w = px_of(props, "width");
-  if (!fs || !w) return;
-  float b = 139.79964f;
-  if (auto size = doc.get_attribute_exact(node, "size"))
-    if (auto s = parse_number(trim(*size)); s && *s >= 1) b = *s * kControlFontSize * 0.528f - 1;
-  if (std::fabs(*w - b) < kTolerance && std::fabs(*fs - kControlFontSize) > kTolerance)
-    set_property(props, "width", px_text(input_width_for_font(doc, node, *fs)));
+  if (!hinted || !own || *hinted != *own || !fs) return;
+  const std::string_view families = value_of(props, "font-family").value_or(kControlFontFamilies);
+  float width = text_field_width(numeric_attribute(doc, node, "size", 20), *fs, families);
+  if (auto sizing = value_of(props, "box-sizing"); sizing && base::equals_ignore_ascii_case(*sizing, "border-box"))
+    width += px_or_zero(props, "padding-left") + px_or_zero(props, "padding-right") +
+             px_or_zero(props, "border-left-width") + px_or_zero(props, "border-right-width");
+  set_property(props, "width", px_text(width));
 }
 
 void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& props) {
@@ -230,6 +232,42 @@ void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std
   }
 }
 
+namespace {
+
+thread_local float font_size_viewport_width = 0;
+
+// The bases a font size's calc() resolves against (CSS Fonts 4 §2.5: em and
+// % are the parent's size).
+struct FontSizeBases {
+  float parent;
+  float root;
+  float viewport_width;
+  float viewport_height;
+};
+
+std::optional<float> font_size_unit_px(float number, std::string_view unit, const void* context) {
+  const FontSizeBases& b = *static_cast<const FontSizeBases*>(context);
+  if (unit == "px") return number;
+  if (auto absolute = unit_to_px(number, unit)) return absolute;
+  if (unit == "em" || unit == "%") return number * b.parent / (unit == "%" ? 100.0f : 1.0f);
+  if (unit == "rem") return number * b.root;
+  if (unit == "vw") return number * b.viewport_width / 100.0f;
+  if (unit == "vh") return number * b.viewport_height / 100.0f;
+  if (unit == "vmin") return number * std::fmin(b.viewport_width, b.viewport_height) / 100.0f;
+  if (unit == "vmax") return number * std::fmax(b.viewport_width, b.viewport_height) / 100.0f;
+  return std::nullopt;
+}
+
+bool starts_math_function(std::string_view v) {
+  for (std::string_view name : {"calc(", "min(", "max(", "clamp("})
+    if (v.size() > name.size() && base::equals_ignore_ascii_case(v.substr(0, name.size()), name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void set_font_size_viewport(float width) { font_size_viewport_width = width; }
+
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size) {
   const SharedText* own = props.shared_text(PropertyId::kFontSize);
   if (own == nullptr) return;
@@ -261,6 +299,13 @@ void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float ro
     size = parent_size * 1.2f;
   } else if (v == "inherit" || v == "unset") {
     size = parent_size;
+  } else if (starts_math_function(v)) {
+    const FontSizeBases bases{parent_size, root_font_size, font_size_viewport_width,
+                              viewport_height_for(font_size_viewport_width)};
+    size = eval_calc_expression(v, font_size_unit_px, &bases);
+    // An expression of the wrong type, a negative or a NaN size is invalid:
+    // the size stays the inherited one.
+    if (!size || !(*size >= 0)) size = parent_size;
   } else if (v.ends_with("px")) {
     size = number_before(2);
   } else if (v.size() >= 3 && v.ends_with("rem")) {
@@ -364,7 +409,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
     }
   }
   if (tag == "textarea") textarea_fixups(doc, node, hint_snapshot, props);
-  if (tag == "input") input_fixups(doc, node, props);
+  if (tag == "input") input_fixups(doc, node, hint_snapshot, props);
   if (tag == "select" && !appearance_none(props)) set_property(props, "line-height", "normal");
   blockify_flex_and_grid_items(parent, props);
 }

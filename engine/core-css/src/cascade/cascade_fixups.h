@@ -8,6 +8,9 @@ void apply_inheritance(const ComputedStyle& parent, PropertyMap& props);
 // Borders of cells in collapsing tables.
 void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
                                  const StyleTable& table, PropertyMap& props);
+// Font sizes resolve to px; calc(), min(), max() and clamp() with viewport
+// units take the width of the viewport the document is styled for.
+void set_font_size_viewport(float width);
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size);
 // CSS 2.2 §10.8.1: a line-height given as a percentage or in em or rem
 // computes to a length at the element that declares it, and its children

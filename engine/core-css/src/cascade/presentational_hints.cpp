@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/float_text.h"
 #include "base/numeric.h"
+#include "cascade/text_field_width.h"
 #include "css/length.h"
 #include "lib/text_scan.h"
 
@@ -51,24 +52,18 @@ bool is_centered(const dom::Document& doc, dom::NodeId node) {
   return align && base::equals_ignore_ascii_case(*align, "center");
 }
 
+// HTML §15.5.15: a text field's size is a presentational hint for its width,
+// converted in the user-agent font of controls here; the cascade converts it
+// again in the element's own font where the hint stands.
 void text_input_width(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
   auto type_attr = doc.get_attribute_exact(node, "type");
   std::string type = type_attr ? base::to_ascii_lower(trim(*type_attr)) : std::string("text");
   static constexpr std::string_view kTypes[] = {"tel", "url", "text", "email", "number", "search", "password"};
   if (!one_of(type, kTypes)) return;
-  float font_size = 13.3333f;
-  auto style = doc.get_attribute_exact(node, "style");
-  if (style && base::to_ascii_lower(*style).find("font-size") != std::string::npos) {
-    if (auto it = props.find(std::string_view("font-size")); it != props.end()) {
-      std::string_view v = trim(it->second);
-      if (v.ends_with("px"))
-        if (auto f = parse_number(trim(v.substr(0, v.size() - 2)))) font_size = *f;
-    }
-  }
   float columns = 20;
   if (auto size = doc.get_attribute_exact(node, "size"))
     if (auto f = parse_number(trim(*size)); f && *f >= 1) columns = *f;
-  set_if_absent(props, "width", px(((font_size * columns) * 0.528f) + 5));
+  set_if_absent(props, "width", px(text_field_width(columns, kControlFontSize, kControlFontFamilies)));
 }
 
 void replaced_sizes(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/env.h"
 #include "base/thread_cell.h"
+#include "cascade/cascade_fixups.h"
 #include "css/animations.h"
 #include "css/apply_declaration.h"
 #include "css/cascade_stores.h"
@@ -177,6 +178,7 @@ StyleTable style_document(const dom::Document& doc, std::string_view sheet, floa
   }
 
   reset_cascade_memos();
+  set_font_size_viewport(viewport_width);
   stamp_query_document(doc);
   StyleTable table;
   ComputedStyle initial;

@@ -55,6 +55,12 @@ std::optional<float> inline_percent_base();
 // Sets the base and hands back the previous one.
 std::optional<float> exchange_inline_percent_base(std::optional<float> base);
 
+// Whether the document being laid out is in quirks mode, where a line box
+// holding no text has no strut (Quirks Mode §3.3, §3.4). The driver sets it
+// for each layout.
+bool quirks_line_rules();
+void set_quirks_line_rules(bool on);
+
 // Clears every cell (the driver does this before each layout).
 void reset_layout_state();
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "css/calc_expression.h"
 #include "css/property_ids.h"
 #include "layout/layout_box.h"
 
@@ -64,7 +65,7 @@ float root_font_size();
 void set_root_font_size(float px);
 
 // calc() groups and min()/max()/clamp() nested deeper than this give no value.
-inline constexpr int kMaxCalcDepth = 32;
+inline constexpr int kMaxCalcDepth = css::kMaxCalcDepth;
 
 // calc()/min()/max()/clamp() through eval_calc, a percentage of `reference`,
 // else dimension_px.

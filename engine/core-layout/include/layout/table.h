@@ -69,6 +69,10 @@ bool is_table_caption(const css::StyleTable& styles, const LayoutBox& child);
 // there is no such child or it has no style.
 float table_cell_border(std::span<const LayoutBox* const> rows, const css::StyleTable& styles,
                         std::size_t row_index, std::size_t child_index, std::string_view side, float em);
+// The room the border spacing takes across a table of `columns` columns in
+// the separated border model (CSS 2.2 §17.6.1): one spacing before, between
+// and after the columns; none when the borders collapse.
+float table_spacing_room(const css::ComputedStyle* style, float em, std::uint64_t columns);
 // The lengths of a border-spacing value in px (em the table's font size);
 // words that are not non-negative lengths are left out.
 std::vector<float> parse_border_spacing(std::string_view value, float em);

@@ -22,6 +22,10 @@ struct FontMetrics {
   float line_gap = 0;
   // The face's x-height, 0 when it has none to give.
   float x_height = 0;
+  // The face's average character width (OS/2 xAvgCharWidth) and the width
+  // of its glyphs' bounding box, 0 when it has none to give.
+  float average_char_width = 0;
+  float glyph_box_width = 0;
 };
 
 class TextMeasure {

@@ -12,13 +12,16 @@
 #include "block/containing_blocks.h"
 #include "block/style_lookup.h"
 #include "inline/width_memo.h"
+#include "css/char_widths.h"
 #include "css/container_query.h"
 #include "css/style_document.h"
 #include "layout/inline_extents.h"
 #include "layout/block_layout.h"
 #include "layout/box_tree.h"
+#include "layout/font_faces.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
+#include "layout/text_measure.h"
 #include "lib/layout_switches.h"
 #include "lib/scrollbar_gutter.h"
 
@@ -82,8 +85,20 @@ class ContainerSizesReset {
 
 }  // namespace
 
+namespace {
+
+// The cascade converts text field sizes with the fonts layout measures with.
+css::CharWidths measured_char_widths(const TextMeasure& measure, std::string_view families, float size) {
+  const FontMetrics m = measure.font_metrics(size, resolve_face_regular(families).family);
+  return {m.average_char_width, m.glyph_box_width};
+}
+
+}  // namespace
+
 base::Result<StyledLayout> style_and_layout(const dom::Document& doc, std::string_view css_text,
                                             float viewport_width, const TextMeasure& measure) {
+  const css::CharWidthScope char_widths(
+      [&measure](std::string_view families, float size) { return measured_char_widths(measure, families, size); });
   set_viewport(viewport_width);
   css::set_container_sizes({});
   css::StyleTable styles = css::style_document(doc, css_text, viewport_width);
@@ -123,6 +138,7 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
     set_initial_containing_block(Rect{0, 0, vw, vh});
   }
   reset_layout_state();
+  set_quirks_line_rules(doc.quirks_mode());
   reset_guard_count();
   clear_inline_extents();
   const WidthMemoScope widths;

@@ -321,8 +321,9 @@ float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, c
   const css::ComputedStyle* style = style_of(styles, box);
   if (box.tag && *box.tag == "table") {
     float sum = 0;
-    for (float w : table_column_widths(box, x, styles, measure, false)) sum += w;
-    if (sum > 0) return sum;
+    const std::vector<float> columns = table_column_widths(box, x, styles, measure, false);
+    for (float w : columns) sum += w;
+    if (sum > 0) return sum + table_spacing_room(style, style ? font_size_px(*style, x) : x, columns.size());
   }
   if (style && style->display() == "table") {
     float widest = 0;

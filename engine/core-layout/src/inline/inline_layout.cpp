@@ -17,6 +17,7 @@
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
+#include "layout/driver.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -192,9 +193,15 @@ struct Line {
   float largest = 0;
 };
 
+// CSS Text 3 §5.1: the white-space of the element that holds the break
+// decides it. An atomic inline's own white-space governs only its inside,
+// so a break before one is its parent's (a nowrap text field still wraps).
 bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
   if (!item.node) return false;
-  const css::ComputedStyle* s = node_style(styles, *item.node);
+  std::optional<NodeId> holder = item.node;
+  if (item.replaced || item.inline_box) holder = layout_parent(*item.node);
+  if (!holder) return false;
+  const css::ComputedStyle* s = node_style(styles, *holder);
   return s && inline_style_value(s, css::PropertyId::kWhiteSpace) == "nowrap";
 }
 
@@ -411,6 +418,12 @@ float item_ascent(const LineContext& lc, const InlineItem& item) {
   return text_item_ascent(lc, item);
 }
 
+bool line_holds_text(const std::vector<InlineItem>& items, const Line& line) {
+  for (size_t i : line.items)
+    if (items[i].is_text() && !items[i].text.empty()) return true;
+  return false;
+}
+
 void measure_line(const LineContext& lc, Line& line) {
   const std::vector<InlineItem>& items = lc.items;
   float m = 0;
@@ -435,7 +448,11 @@ void measure_line(const LineContext& lc, Line& line) {
     }
   }
   line.largest = m;
-  if (img > 0) er = max_nan_safe(er, round_away(img + 0.2f * m));
+  // Quirks Mode §3.3 and §3.4: in a quirks-mode document the block's line
+  // height sets no minimum for a line without text, so a line of images is as
+  // tall as its images.
+  const bool strut = !quirks_line_rules() || line_holds_text(items, line);
+  if (img > 0 && strut) er = max_nan_safe(er, round_away(img + 0.2f * m));
   if (bare > 0) {
     const FontMetrics fm = lc.measure.font_metrics(lc.block_font, family);
     const float s = fm.ascender + fm.descender;
@@ -445,8 +462,8 @@ void measure_line(const LineContext& lc, Line& line) {
   }
   const float lh = line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control);
   const VerticalMetrics vm = lc.measure.vertical_metrics(lc.block_font, family);
-  float above = vm.ascent + leading_above(lh, vm);
-  float below = vm.descent + leading_below(lh, vm);
+  float above = strut ? vm.ascent + leading_above(lh, vm) : 0.0f;
+  float below = strut ? vm.descent + leading_below(lh, vm) : 0.0f;
   for (size_t i : line.items) {
     const InlineItem& it = items[i];
     if (it.is_text()) {

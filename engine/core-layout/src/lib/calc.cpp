@@ -1,209 +1,13 @@
-// calc(), min(), max() and clamp() over lengths (CSS Values 4 §10), with the
-// engine's simplifications: no unit type checking, no unary minus before a
-// group, and nesting bounded so page CSS cannot exhaust the stack.
+// calc() in layout: the expression is css::eval_calc_expression's; the units
+// resolve against this layout's bases (font sizes, viewport, percentage base).
 #include <cmath>
-#include <string>
-#include <vector>
 
-#include "base/ascii.h"
-#include "base/unicode.h"
-#include "base/utf8.h"
+#include "css/calc_expression.h"
 #include "css/length.h"
 #include "layout/length.h"
 #include "lib/length_context_cell.h"
 
 namespace layout {
-
-namespace {
-
-enum class CalcKind : unsigned { Number = 0, Dimension = 1, Operator = 2, Function = 3, Comma = 4, Open = 5, Close = 6 };
-enum class CalcFunction : unsigned char { Min, Max, Clamp };
-
-struct CalcToken {
-  CalcKind kind;
-  float value = 0;
-  char op = 0;
-  CalcFunction function = CalcFunction::Min;
-};
-
-// NaN-ignoring minimum and maximum.
-float calc_min(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (b < a ? b : a)); }
-float calc_max(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (b > a ? b : a)); }
-
-bool tokenize_calc(std::string_view text, std::vector<CalcToken>& out) {
-  size_t pos = 0;
-  auto peek = [&](size_t at) -> char32_t {
-    size_t p = at;
-    return p < text.size() ? base::utf8_next(text, p) : char32_t{0};
-  };
-  while (pos < text.size()) {
-    size_t start = pos;
-    char32_t c = base::utf8_next(text, pos);
-    if (base::is_white_space(c)) continue;
-    if (c == '(') {
-      out.push_back({CalcKind::Open});
-    } else if (c == ')') {
-      out.push_back({CalcKind::Close});
-    } else if (c == ',') {
-      out.push_back({CalcKind::Comma});
-    } else if (c == '*' || c == '/') {
-      out.push_back({CalcKind::Operator, 0, static_cast<char>(c)});
-    } else if ((c == '+' || c == '-') &&
-               !((base::is_ascii_digit(peek(pos)) || peek(pos) == '.') &&
-                 (out.empty() || out.back().kind == CalcKind::Operator || out.back().kind == CalcKind::Comma ||
-                  out.back().kind == CalcKind::Open))) {
-      out.push_back({CalcKind::Operator, 0, static_cast<char>(c)});
-    } else if (base::is_ascii_alpha(c)) {
-      while (pos < text.size() && base::is_ascii_alpha(static_cast<unsigned char>(text[pos]))) ++pos;
-      std::string_view name = text.substr(start, pos - start);
-      if (pos >= text.size() || text[pos] != '(') return false;
-      if (name == "min") {
-        out.push_back({CalcKind::Function, 0, 0, CalcFunction::Min});
-      } else if (name == "max") {
-        out.push_back({CalcKind::Function, 0, 0, CalcFunction::Max});
-      } else if (name == "clamp") {
-        out.push_back({CalcKind::Function, 0, 0, CalcFunction::Clamp});
-      } else if (name != "calc") {
-        return false;
-      }
-    } else {
-      // A number: optional sign (already consumed as c), digits and points, then a unit.
-      size_t digits_start = (c == '+' || c == '-') ? pos : start;
-      size_t p = digits_start;
-      while (p < text.size() && (base::is_ascii_digit(static_cast<unsigned char>(text[p])) || text[p] == '.')) ++p;
-      if (p == digits_start) return false;
-      auto number = css::parse_number(text.substr(start, p - start), false);
-      if (!number) return false;
-      size_t unit_start = p;
-      while (p < text.size() && (base::is_ascii_alpha(static_cast<unsigned char>(text[p])) || text[p] == '%')) ++p;
-      pos = p;
-      if (unit_start == p) {
-        out.push_back({CalcKind::Number, *number});
-      } else {
-        auto px = calc_unit_px(*number, text.substr(unit_start, p - unit_start));
-        if (!px) return false;
-        out.push_back({CalcKind::Dimension, *px});
-      }
-    }
-  }
-  return true;
-}
-
-class CalcParser {
- public:
-  explicit CalcParser(const std::vector<CalcToken>& tokens) : tokens_(tokens) {}
-
-  std::optional<float> parse() {
-    auto v = sum();
-    if (!v || next_ != tokens_.size()) return std::nullopt;
-    return v;
-  }
-
- private:
-  const CalcToken* peek() const { return next_ < tokens_.size() ? &tokens_[next_] : nullptr; }
-
-  bool at_operator(char a, char b) const {
-    const CalcToken* t = peek();
-    return t && t->kind == CalcKind::Operator && (t->op == a || t->op == b);
-  }
-
-  std::optional<float> sum() {
-    auto left = product();
-    if (!left) return std::nullopt;
-    while (at_operator('+', '-')) {
-      char op = tokens_[next_++].op;
-      auto right = product();
-      if (!right) return std::nullopt;
-      *left = op == '+' ? *left + *right : *left - *right;
-    }
-    return left;
-  }
-
-  std::optional<float> product() {
-    auto left = operand();
-    if (!left) return std::nullopt;
-    while (at_operator('*', '/')) {
-      char op = tokens_[next_++].op;
-      auto right = operand();
-      if (!right) return std::nullopt;
-      if (op == '/') {
-        if (*right == 0.0f) return std::nullopt;
-        *left = *left / *right;
-      } else {
-        *left = *left * *right;
-      }
-    }
-    return left;
-  }
-
-  std::optional<float> operand() {
-    const CalcToken* t = peek();
-    if (!t) return std::nullopt;
-    switch (t->kind) {
-      case CalcKind::Number:
-      case CalcKind::Dimension:
-        ++next_;
-        return t->value;
-      case CalcKind::Open: {
-        if (++depth_ > kMaxCalcDepth) return std::nullopt;
-        ++next_;
-        auto v = sum();
-        if (!v || !close()) return std::nullopt;
-        --depth_;
-        return v;
-      }
-      case CalcKind::Function:
-        return function(t->function);
-      default:
-        return std::nullopt;
-    }
-  }
-
-  bool close() {
-    const CalcToken* t = peek();
-    if (!t || t->kind != CalcKind::Close) return false;
-    ++next_;
-    return true;
-  }
-
-  std::optional<float> function(CalcFunction f) {
-    ++next_;  // the function name; the tokenizer always puts "(" after it
-    const CalcToken* open = peek();
-    if (!open || open->kind != CalcKind::Open) return std::nullopt;
-    if (++depth_ > kMaxCalcDepth) return std::nullopt;
-    ++next_;
-    float args[3] = {0, 0, 0};
-    size_t count = 0;
-    float result = 0;
-    for (;;) {
-      auto v = sum();
-      if (!v) return std::nullopt;
-      if (count < 3) args[count] = *v;
-      if (f == CalcFunction::Min) result = count == 0 ? *v : calc_min(result, *v);
-      if (f == CalcFunction::Max) result = count == 0 ? *v : calc_max(result, *v);
-      ++count;
-      const CalcToken* t = peek();
-      if (t && t->kind == CalcKind::Comma) {
-        ++next_;
-        continue;
-      }
-      break;
-    }
-    if (!close()) return std::nullopt;
-    --depth_;
-    if (f == CalcFunction::Clamp) {
-      if (count != 3) return std::nullopt;
-      result = calc_max(args[0], calc_min(args[1], args[2]));
-    }
-    return result;
-  }
-
-  const std::vector<CalcToken>& tokens_;
-  size_t next_ = 0;
-  int depth_ = 0;
-};
-
-}  // namespace
 
 std::optional<float> calc_unit_px(float number, std::string_view unit) {
   if (unit == "px") return number;
@@ -221,9 +25,8 @@ std::optional<float> calc_unit_px(float number, std::string_view unit) {
 
 std::optional<float> eval_calc(std::string_view text, float em_base, float percent_base) {
   set_calc_bases(em_base, percent_base);
-  std::vector<CalcToken> tokens;
-  if (!tokenize_calc(base::trim_white_space(text), tokens)) return std::nullopt;
-  return CalcParser(tokens).parse();
+  return css::eval_calc_expression(
+      text, [](float number, std::string_view unit, const void*) { return calc_unit_px(number, unit); }, nullptr);
 }
 
 }  // namespace layout

@@ -17,6 +17,7 @@ struct LayoutCells {
   std::optional<float> definite_height;
   bool rtl_context = false;
   std::optional<float> inline_percent_base;
+  bool quirks_lines = false;
 };
 
 thread_local base::ThreadCell<LayoutCells> layout_cells;
@@ -53,6 +54,9 @@ std::optional<float> inline_percent_base() { return layout_cells.borrow()->inlin
 std::optional<float> exchange_inline_percent_base(std::optional<float> base) {
   return std::exchange(layout_cells.borrow_mut()->inline_percent_base, base);
 }
+
+bool quirks_line_rules() { return layout_cells.borrow()->quirks_lines; }
+void set_quirks_line_rules(bool on) { layout_cells.borrow_mut()->quirks_lines = on; }
 
 void reset_layout_state() { *layout_cells.borrow_mut() = LayoutCells{}; }
 

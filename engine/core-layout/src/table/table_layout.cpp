@@ -193,6 +193,17 @@ void separate_table_borders(const css::ComputedStyle* style, float em, std::uint
   model.side_extra = model.hs * static_cast<float>(columns + 1);
 }
 
+}  // namespace
+
+float table_spacing_room(const css::ComputedStyle* style, float em, std::uint64_t columns) {
+  if (trimmed_value(style, "border-collapse") == std::optional<std::string_view>("collapse")) return 0;
+  TableBorderModel model;
+  separate_table_borders(style, em, columns, model);
+  return model.side_extra;
+}
+
+namespace {
+
 enum class CellAlign { Top, Middle, Bottom };
 
 CellAlign cell_alignment(const css::ComputedStyle* s, std::uint64_t rowspan) {
@@ -303,23 +314,25 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   const bool specified =
       specified_width && !specified_width->empty() && !base::equals_ignore_ascii_case(*specified_width, "auto");
 
-  std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, kinds, available, specified);
+  // In the separated border model the spacings between and around the
+  // columns take their room from the table's width before the columns share
+  // what is left (CSS 2.2 §17.5.2, §17.6.1).
+  TableBorderModel model;
+  model.collapse = trimmed_value(style, "border-collapse") == std::optional<std::string_view>("collapse");
+  if (!model.collapse) separate_table_borders(style, em, max_widths.size(), model);
+  const float spacing_room = table_spacing_room(style, em, max_widths.size());
+  std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, kinds,
+                                                std::fmax(0.0f, available - spacing_room), specified);
   const float sum_widths = sum_of(widths);
-  if (!specified && 0 <= sum_widths && sum_widths < table.width) {
-    const float freed = table.width - sum_widths;
+  if (!specified && 0 <= sum_widths && sum_widths + spacing_room < table.width) {
+    const float freed = table.width - (sum_widths + spacing_room);
     table.width = sum_widths;
     give_freed_width_to_margins(table, style, freed);
   }
 
   const std::uint64_t columns = widths.size();
   const std::vector<TableCellSlot> slots = place_table_cells(table, rows, columns);
-
-  TableBorderModel model;
-  model.collapse = trimmed_value(style, "border-collapse") == std::optional<std::string_view>("collapse");
-  if (model.collapse)
-    collapse_table_borders(table, style, em, styles, rows, slots, widths, model);
-  else
-    separate_table_borders(style, em, columns, model);
+  if (model.collapse) collapse_table_borders(table, style, em, styles, rows, slots, widths, model);
 
   // Cells laid out at the table's top; rows take the heights of their single-row cells.
   std::vector<float> heights = table_row_heights(rows, table, styles, em);

@@ -83,6 +83,12 @@ class FontFace {
   // The height of lower-case letters in font units: the OS/2 sxHeight (table
   // version 2 on), else the top of the outline of 'x'; none when neither has it.
   std::optional<float> x_height() const;
+  // The OS/2 xAvgCharWidth in font units, when the face has an OS/2 table
+  // that gives one.
+  std::optional<float> average_char_width() const;
+  // The width of the 'head' bounding box of all glyphs (xMax - xMin) in font
+  // units: what the widest glyph reaches.
+  float bounding_box_width() const;
   // The number of faces in the file the face was opened from (1 unless a collection).
   uint32_t faces_in_file() const;
   // The glyph count ('maxp').

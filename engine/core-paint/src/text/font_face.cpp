@@ -192,6 +192,17 @@ std::optional<float> FontFace::x_height() const {
   return static_cast<float>(box.yMax);
 }
 
+std::optional<float> FontFace::average_char_width() const {
+  const auto* table = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_OS2));
+  if (!table || table->version == 0xFFFFu || table->xAvgCharWidth <= 0) return std::nullopt;
+  return static_cast<float>(table->xAvgCharWidth);
+}
+
+float FontFace::bounding_box_width() const {
+  const FT_BBox& box = impl_->face->bbox;
+  return static_cast<float>(std::max<FT_Pos>(box.xMax - box.xMin, 0));
+}
+
 uint32_t FontFace::faces_in_file() const { return static_cast<uint32_t>(impl_->face->num_faces); }
 
 uint32_t FontFace::glyph_count() const { return static_cast<uint32_t>(impl_->face->num_glyphs); }

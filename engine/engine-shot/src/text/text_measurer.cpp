@@ -236,7 +236,8 @@ layout::FontMetrics TextMeasurer::font_metrics(float size, layout::FontFamily fa
   const auto gap = f.line_gap();
   if (!ascender || !descender || !gap) return {};
   const float scale = size / f.units_per_em();
-  return {*ascender * scale, *descender * -scale, *gap * scale, f.x_height().value_or(0.0f) * scale};
+  return {*ascender * scale, *descender * -scale, *gap * scale, f.x_height().value_or(0.0f) * scale,
+          f.average_char_width().value_or(0.0f) * scale, f.bounding_box_width() * scale};
 }
 
 float TextMeasurer::measure_text(std::string_view text, float size, std::string_view families) const {
