@@ -341,12 +341,8 @@ void GtkPlatform::on_window_event(GtkWidget* widget, host::WindowEventKind kind,
 
 void GtkPlatform::note_key(GtkWidget* widget, const GdkEventKey& event, bool pressed) {
   const bool alt = event.keyval == GDK_KEY_Alt_L || event.keyval == GDK_KEY_Alt_R;
-  if (pressed) {
-    alt_alone_ = alt && (event.state & gtk_accelerator_get_default_mod_mask()) == 0;
-    return;
-  }
-  if (alt && alt_alone_) desktop_.toggle_menu_bar(widget);
-  alt_alone_ = false;
+  const bool other_modifiers = (event.state & gtk_accelerator_get_default_mod_mask()) != 0;
+  if (alt_tap_.on_key(alt, pressed, other_modifiers, event.time)) desktop_.toggle_menu_bar(widget);
 }
 
 void GtkPlatform::on_menu_action(GtkWidget* widget, std::string_view action) {

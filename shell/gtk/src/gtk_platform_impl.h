@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtk_desktop.h"
+#include "host/alt_tap.h"
 #include "host/platform.h"
 #include "ui_assets/app_context.h"
 
@@ -161,7 +162,7 @@ class GtkPlatform final : public host::Platform {
   std::function<void(const host::WindowEvent&)> window_handler_;
   std::function<void(host::Invocation)> invoke_handler_;
   bool running_ = false;
-  bool alt_alone_ = false;
+  host::AltTap alt_tap_;  // Alt pressed and released alone shows the menu bar
   GtkDesktop desktop_{[this](GtkWidget* w) { return label_of_window(w); }};
 };
 

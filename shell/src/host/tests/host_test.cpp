@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "host/alt_tap.h"
 #include "host/fake_host.h"
 #include "host/menu_accelerators.h"
 #include "host/rect.h"
@@ -81,3 +82,35 @@ TEST(MenuAccelerators, KeysAreUniqueAndNamedTheWayTheKeyboardReportsThem) {
 }
 
 }  // namespace
+
+// Alt alone shows the menu bar; Alt with an arrow steps through history and
+// must not, also when the web view hands the Alt press back after the arrow.
+TEST(AltTap, OnlyAnAltPressedAndReleasedAloneIsATap) {
+  struct Key {
+    bool alt, pressed, other_modifiers;
+    uint32_t time;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    bool tap_at_end;
+  };
+  const Case cases[] = {
+      {"alt alone", {{true, true, false, 10}, {true, false, true, 20}}, true},
+      {"alt with left", {{true, true, false, 10}, {false, true, true, 20}, {false, false, true, 30}, {true, false, true, 40}},
+       false},
+      // The Alt press comes again, late, with its own old time: it is no new press.
+      {"alt press handed back after the arrow",
+       {{true, true, false, 10}, {false, true, true, 20}, {false, false, true, 30}, {true, true, false, 10},
+        {true, false, true, 40}},
+       false},
+      {"alt under control", {{true, true, true, 10}, {true, false, true, 20}}, false},
+      {"across the clock's wrap", {{true, true, false, 0xFFFFFFF0u}, {true, false, true, 5}}, true},
+  };
+  for (const Case& c : cases) {
+    host::AltTap tap;
+    bool last = false;
+    for (const Key& k : c.keys) last = tap.on_key(k.alt, k.pressed, k.other_modifiers, k.time);
+    EXPECT_EQ(last, c.tap_at_end) << c.name;
+  }
+}
