@@ -108,6 +108,22 @@ describe('FindBar', () => {
     expect($('find-count').textContent).toBe('');
   });
 
+  it('has the input focused in the same task as the shortcut, so keys typed right after it are kept', async () => {
+    // Looked at inside the same task as the event, before act lets React catch up.
+    let focusedAtOnce = false;
+    await act(async () => {
+      window.dispatchEvent(new CustomEvent(FIND_EVENT));
+      focusedAtOnce = document.activeElement !== null && document.activeElement === $('find-input');
+    });
+    expect(focusedAtOnce).toBe(true);
+    await typeQuery('kee');
+    await act(async () => vi.advanceTimersByTimeAsync(50));
+    const field = $('find-input');
+    expect(document.activeElement).toBe(field);
+    expect(field.value).toBe('kee');
+    expect(field.selectionStart).toBe(3);
+  });
+
   it('searches the newly active tab after a switch', async () => {
     await openBar();
     await typeQuery('apple');

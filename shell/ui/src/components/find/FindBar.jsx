@@ -3,6 +3,7 @@
 // query and the count; the page marks, counts and scrolls (findApi). Opened
 // by the window event "ombrix:find" for a tab with a web view.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { useBrowserStore } from '../../state/browserStore/index.js';
 import { isDesktopShell } from '../../lib/shell-bridge.js';
 import { useEscapeToClose } from '../../lib/escape.js';
@@ -34,13 +35,24 @@ export default function FindBar() {
 
   useEffect(() => {
     let focusTimer = null;
+    const focusInput = () => {
+      input.current?.focus();
+      input.current?.select();
+    };
     const onFind = () => {
       if (!latest.current.hasWebview || !isDesktopShell()) return;
-      setOpen(true);
+      // The bar is drawn and its input focused in this same task: the shell
+      // has already moved the keyboard to the chrome's view, and keys typed
+      // right after the shortcut that came before the input had the focus
+      // would fall on the document and be lost.
+      flushSync(() => setOpen(true));
+      focusInput();
+      // An opener that moves the focus on after this (the palette closing)
+      // gives it back a moment later, unless it is already in the input,
+      // where selecting again would swallow what was typed since.
       clearTimeout(focusTimer);
       focusTimer = setTimeout(() => {
-        input.current?.focus();
-        input.current?.select();
+        if (document.activeElement !== input.current) focusInput();
       }, FIND_FOCUS_DELAY_MS);
     };
     window.addEventListener(FIND_EVENT, onFind);
