@@ -53,8 +53,12 @@ describe(`menus, keys and the palette in ${ENGINE}`, () => {
       );
       const box = await d.waitFor(() => {
         const el = document.querySelector('[data-role="context-menu"]');
-        // Measured once its entering animation (a scale) has finished.
+        // Measured once its entering animation (a scale) has finished and its
+        // style says so: under load WebKit can report the animation finished a
+        // frame before the last scaled value leaves the computed style.
         if (!el || el.getAnimations().some((a) => a.playState !== 'finished')) return null;
+        const t = getComputedStyle(el).transform;
+        if (t !== 'none' && t !== 'matrix(1, 0, 0, 1, 0, 0)') return null;
         const r = el.getBoundingClientRect();
         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
       });
