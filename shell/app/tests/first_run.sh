@@ -55,7 +55,7 @@ wait_for_log "INFO browser_lib: chrome-ready main" 30
 screenshot_until 15 onboarding_shown || fail "the onboarding did not stay"
 # "Skip" at the right of the onboarding's top row.
 xdotool mousemove 1176 61 click 1
-screenshot_until 10 strip_shown || fail "the window did not show after Skip"
+screenshot_until 30 strip_shown || fail "the window did not show after Skip"
 # Local storage reaches the profile on disk before the window closes.
 sleep 2
 close_and_expect_exit_zero

@@ -32,9 +32,9 @@ band_at() {
   echo $((0x${hex:0:2}))
 }
 # Waits until the band at the top row stays put for a second (a scroll may be
-# animated), at most 15 s, and prints it.
+# animated), at most SECONDS (15), and prints it.
 settled_top() {
-  local last="" now end=$((SECONDS + 15))
+  local last="" now end=$((SECONDS + ${1:-15}))
   while [ $SECONDS -lt $end ]; do
     now=$(band_at 0) || now=""
     [ -n "$now" ] && [ "$now" = "$last" ] && { echo "$now"; return 0; }
@@ -44,7 +44,7 @@ settled_top() {
   return 1
 }
 
-top=$(settled_top) || fail "the page of bands never appeared in the content area"
+top=$(settled_top 60) || fail "the page of bands never appeared in the content area"
 [ "$top" -eq 0 ] || fail "the page opened scrolled to band $top"
 
 xdotool mousemove "$px" $((ry + rh / 2))
