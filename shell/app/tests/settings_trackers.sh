@@ -26,12 +26,12 @@ settled_screen() {
   while [ $SECONDS -lt $end ]; do
     sleep 0.5
     import -window root "$work/next.png" || fail "no screenshot"
-    if ! python3 "$here/screen_check.py" diffbox "$file" "$work/next.png" 8 >/dev/null; then
+    if ! python3 "$here/screen_check.py" diffbox "$file" "$work/next.png" 8 >"$work/changed.txt"; then
       return 0
     fi
     mv "$work/next.png" "$file"
   done
-  fail "the screen did not settle within 30 s"
+  fail "the screen did not settle within 30 s (still changing at $(cat "$work/changed.txt"))"
 }
 
 # Opens the settings page and moves the focus onto the switch: a press on the
