@@ -3,6 +3,7 @@
 #include "css/cascade_stores.h"
 #include "css/counter_styles.h"
 #include "css/custom_properties.h"
+#include "css/rule_index.h"
 #include "css/style_document.h"
 #include "tree_builder.h"
 
@@ -203,6 +204,26 @@ TEST(CustomProperties, ExponentialChainIsBounded) {
   p.run(sheet);  // its speed is measured by the cascade benchmark
   EXPECT_EQ(p.get(x, "width"), "<none>");
   EXPECT_LE(p.get(x, "--v40").size(), css::kMaxSubstitutedBytes);
+}
+
+// Each element and each of its pseudo-elements sees its own rules' custom
+// properties only, however many elements were styled before it.
+TEST(CustomProperties, ElementsAndPseudoElementsKeepTheirOwnDeclarations) {
+  VarPage p;
+  NodeId first = p.add(p.body, "div", {{"class", "a"}});
+  NodeId second = p.add(p.body, "div", {{"class", "b"}});
+  NodeId third = p.add(p.body, "div", {{"class", "a"}});
+  p.run(".a{--w:1px;width:var(--w)} .b{width:var(--w, 7px)}"
+        ".a::before{content:'x';--h:2px;height:var(--h)} .b::before{content:'y';height:var(--h, 9px)}"
+        "div{min-width:var(--h, 3px)}");
+  for (NodeId a : {first, third}) {
+    EXPECT_EQ(p.get(a, "width"), "1px");
+    EXPECT_EQ(p.get(a, "min-width"), "3px");
+    EXPECT_EQ(p.get(a + css::kPseudoKeyOffset[css::kBefore], "height"), "2px");
+  }
+  EXPECT_EQ(p.get(second, "width"), "7px");
+  EXPECT_EQ(p.get(second, "--w"), "<none>");
+  EXPECT_EQ(p.get(second + css::kPseudoKeyOffset[css::kBefore], "height"), "9px");
 }
 
 }  // namespace

@@ -94,4 +94,20 @@ TEST(ScrollbarGutter, LaidBoxesKeepTheirOwnBorderWidths) {
   EXPECT_FLOAT_EQ(r->padding[layout::kRight], 0);
 }
 
+// The room moves for every box whose style keeps a scrollbar, though styles
+// with an overflow value that keeps none come first.
+TEST(ScrollbarGutter, RoomMovesPastOverflowStylesThatKeepNoScrollbar) {
+  Laid laid = lay_out("<div id=h></div><span id=i style=overflow:scroll></span><div id=s></div>",
+                      "#h{width:50px;overflow:hidden;border:1px solid}"
+                      "#s{width:50px;overflow-y:scroll}");
+  const layout::LayoutBox* h = find_id(laid.doc, laid.result.root, "h");
+  const layout::LayoutBox* s = find_id(laid.doc, laid.result.root, "s");
+  ASSERT_TRUE(h && s);
+  EXPECT_FLOAT_EQ(h->padding[layout::kRight], 0);
+  EXPECT_FLOAT_EQ(h->border[layout::kRight], 1);
+  EXPECT_FLOAT_EQ(s->border[layout::kRight], 0);
+  EXPECT_FLOAT_EQ(s->padding[layout::kRight], 15);
+  EXPECT_FLOAT_EQ(s->width, 35);
+}
+
 }  // namespace

@@ -181,6 +181,9 @@ StyleTable style_document(const dom::Document& doc, std::string_view sheet, floa
   set_font_size_viewport(viewport_width);
   stamp_query_document(doc);
   StyleTable table;
+  // Room for an entry per node up front: growing the table on the way
+  // rehashes every entry made so far, each a scattered node.
+  table.reserve(doc.size());
   ComputedStyle initial;
   style_element(doc, doc.root(), *sheets.rules, *sheets.index, initial, AncestorFilter{}, 16, nullptr, table);
   if (cascade_profile_enabled()) print_cascade_profile();

@@ -195,8 +195,8 @@ class Cascade {
   }
 
   // Applies the sorted declarations; custom properties are collected instead.
-  static std::vector<const Declaration*> apply_matched(std::span<const MatchedDeclaration> matched, PropertyMap& props) {
-    std::vector<const Declaration*> custom;
+  static void apply_matched(std::span<const MatchedDeclaration> matched, PropertyMap& props,
+                            std::vector<const Declaration*>& custom) {
     for (const MatchedDeclaration& m : matched) {
       if (is_custom(m.declaration->property)) {
         custom.push_back(m.declaration);
@@ -204,7 +204,6 @@ class Cascade {
         apply_declaration(props, *m.declaration);
       }
     }
-    return custom;
   }
 
   void apply_style_attribute(dom::NodeId node, ComputedStyle& style) {
@@ -331,15 +330,16 @@ class Cascade {
               return false;
             });
     }
-    std::vector<const Declaration*> rule_custom;
+    // One buffer serves every element, as `matched` does.
+    std::vector<const Declaration*>& rule_custom = rule_custom_;
+    rule_custom.clear();
     {
       ProfileTimer t(ProfileCounter::SetProp);
       sort_matched(matched);
       const size_t user_agent_end = user_agent_prefix(matched);
-      rule_custom = apply_matched(std::span(matched).first(user_agent_end), style.props);
+      apply_matched(std::span(matched).first(user_agent_end), style.props, rule_custom);
       for (const auto& [name, value] : hints) style.props.insert_or_assign(name, value);
-      std::vector<const Declaration*> author_custom = apply_matched(std::span(matched).subspan(user_agent_end), style.props);
-      rule_custom.insert(rule_custom.end(), author_custom.begin(), author_custom.end());
+      apply_matched(std::span(matched).subspan(user_agent_end), style.props, rule_custom);
     }
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.value(PropertyId::kFontSize) != nullptr;
@@ -386,6 +386,9 @@ class Cascade {
   std::vector<MatchedDeclaration> matched_;
   // The same for one pseudo-element kind at a time.
   std::vector<MatchedDeclaration> pseudo_matched_;
+  // The custom-property declarations among `matched_` and `pseudo_matched_`.
+  std::vector<const Declaration*> rule_custom_;
+  std::vector<const Declaration*> pseudo_custom_;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
@@ -434,7 +437,9 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     apply_inheritance(element, pseudo.props);
     if (kind == kPlaceholder) pseudo.props.insert_or_assign("color", "#757575");
     sort_matched(matched);
-    std::vector<const Declaration*> custom = apply_matched(matched, pseudo.props);
+    std::vector<const Declaration*>& custom = pseudo_custom_;
+    custom.clear();
+    apply_matched(matched, pseudo.props, custom);
     resolve_custom_properties(pseudo, custom, element);
     if (kind == kBefore || kind == kAfter) {
       auto content = pseudo.get("content");

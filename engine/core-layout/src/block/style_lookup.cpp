@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "lib/scrollbar_gutter.h"
+
 namespace layout {
 
 namespace {
@@ -25,6 +27,7 @@ StyleIndexScope::StyleIndexScope(const css::StyleTable& styles)
   for (const auto& [key, style] : styles) {
     entries.emplace_back(key, &style);
     if (key < dense_limit) dense_size = std::max(dense_size, key + 1);
+    if (has_overflow_value(style)) overflowing_.push_back(&style);
   }
   dense_.assign(dense_size, nullptr);
   for (const auto& [key, style] : entries) {

@@ -26,11 +26,15 @@ class StyleIndexScope {
   // Distinct for every scope a thread opens: a memo of style reads keyed on
   // it cannot outlive the table it read.
   std::uint64_t id() const { return id_; }
+  // The styles that set overflow, overflow-x or overflow-y, found in the
+  // same walk: the only ones that can keep a scrollbar.
+  const std::vector<const css::ComputedStyle*>& overflowing() const { return overflowing_; }
 
  private:
   const css::StyleTable* table_;
   std::vector<const css::ComputedStyle*> dense_;  // by key, for keys below its size
   std::vector<std::pair<std::uint64_t, const css::ComputedStyle*>> sparse_;  // the other keys, sorted
+  std::vector<const css::ComputedStyle*> overflowing_;
   const StyleIndexScope* saved_;
   std::uint64_t id_;
 };

@@ -19,12 +19,12 @@
 
 namespace layout {
 
-namespace {
-
 bool has_overflow_value(const css::ComputedStyle& style) {
   return style.get(css::PropertyId::kOverflow) || style.get(css::PropertyId::kOverflowX) ||
          style.get(css::PropertyId::kOverflowY);
 }
+
+namespace {
 
 // Overflow applies to block containers, flex and grid containers; inline
 // boxes, table parts and boxless elements keep no scrollbar.
@@ -76,11 +76,20 @@ constexpr std::string_view kSides[4] = {"top", "right", "bottom", "left"};
 // Whether any style of the table keeps a scrollbar on a side the boxes
 // would move: most pages have none, and then no box needs a visit.
 bool any_style_keeps_scrollbars(const css::StyleTable& styles) {
-  for (const auto& [key, style] : styles) {
-    if (!has_overflow_value(style)) continue;
+  auto keeps = [](const css::ComputedStyle& style) {
     for (int s = 1; s < 4; ++s)
       if (scrollbar_gutter(&style, kSides[s]) > 0) return true;
+    return false;
+  };
+  // The live index of this table has found the styles with an overflow
+  // value already; without one, the table is walked.
+  if (const StyleIndexScope* index = active_style_index(); index && index->table() == &styles) {
+    for (const css::ComputedStyle* style : index->overflowing())
+      if (keeps(*style)) return true;
+    return false;
   }
+  for (const auto& [key, style] : styles)
+    if (has_overflow_value(style) && keeps(style)) return true;
   return false;
 }
 

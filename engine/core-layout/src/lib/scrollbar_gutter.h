@@ -9,5 +9,8 @@
 namespace layout {
 
 void move_scrollbars_into_padding(LayoutBox& root, const css::StyleTable& styles);
+// Whether the style sets overflow, overflow-x or overflow-y: only such a
+// style can keep a scrollbar.
+bool has_overflow_value(const css::ComputedStyle& style);
 
 }  // namespace layout
