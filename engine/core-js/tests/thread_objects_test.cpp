@@ -344,6 +344,62 @@ TEST(FetchedResponse, MembersComeFromThePrototypesAndTheHeaderListReadsAsSent) {
   });
 }
 
+// Bytes no UTF-8 decoder accepts, a redirect the transport followed to
+// another path, and an answer naming the URL it was asked for.
+js::ScriptFetchResult bytes_and_redirects_fetch(const js::ScriptFetchRequest& request) {
+  js::ScriptFetchResult out;
+  out.status = 200;
+  if (request.url.ends_with("/bytes")) out.body = std::string("\xFF\xFE" "a\xC3", 4);
+  else if (request.url.ends_with("/moved")) out.url = "http://127.0.0.1/elsewhere";
+  else if (request.url.ends_with("/same")) out.url = request.url;
+  return out;
+}
+
+// A response's body reaches arrayBuffer() byte for byte and text() decoded
+// with U+FFFD; a clone holds its own copy; the URL and `redirected` say
+// where the answer came from, and the redirect modes act on it.
+TEST(FetchedResponse, BodiesReadAsSentAndRedirectsShowInTheUrl) {
+  on_engine_stack([] {
+    Page page;
+    js::set_request_fetcher(bytes_and_redirects_fetch);
+    EXPECT_EQ(page.run(R"JS(
+      var seen = {};
+      fetch('/bytes').then(r => {
+        const copy = r.clone();
+        seen.used = [r.bodyUsed, copy.bodyUsed].join();
+        return r.arrayBuffer().then(b => {
+          seen.bytes = [...new Uint8Array(b)].join(' ') + ' ' + r.bodyUsed + ' ' + copy.bodyUsed;
+          seen.again = r.text().then(() => 'read', e => e.name);
+          let refused = 'no';
+          try { r.clone(); } catch (e) { refused = e.name; }
+          seen.clone = refused;
+          return copy.text();
+        }).then(t => { seen.text = [...t].map(c => c.charCodeAt(0).toString(16)).join(' '); return seen.again; })
+          .then(a => { seen.again = a; });
+      });
+      const where = r => [r.url, r.redirected, r.type].join(' ');
+      fetch('/moved').then(r => { seen.moved = where(r); });
+      fetch('/same').then(r => { seen.same = where(r); });
+      fetch('/bytes').then(r => { seen.plain = where(r); });
+      fetch('/moved', {redirect: 'error'}).then(r => { seen.refused = 'ok'; }, e => { seen.refused = e.message; });
+      fetch('/moved', {redirect: 'manual'}).then(r => { seen.manual = [r.type, r.status, r.url === ''].join(); });
+      fetch('/same', {redirect: 'error'}).then(r => { seen.unmoved = r.status; });
+      'ok'
+    )JS"),
+              "ok");
+    const std::string want =
+        "used false,false|bytes 255 254 97 195 true false|again TypeError|clone TypeError|text fffd fffd 61 fffd|"
+        "moved http://127.0.0.1/elsewhere true basic|same http://127.0.0.1/same false basic|"
+        "plain http://127.0.0.1/bytes false basic|refused fetch failed: redirect|manual opaqueredirect,0,true|"
+        "unmoved 200";
+    const std::string probe =
+        "['used', 'bytes', 'again', 'clone', 'text', 'moved', 'same', 'plain', 'refused', 'manual', 'unmoved']"
+        ".map(k => k + ' ' + seen[k]).join('|')";
+    EXPECT_EQ(page.until(probe, want), want);
+    js::set_request_fetcher(nullptr);
+  });
+}
+
 // XHR §3.6.7: a body with upload listeners gets the upload object's
 // loadstart, then progress, load and loadend before the response's events;
 // none without a body; error (or abort) and loadend when the request ends

@@ -520,10 +520,9 @@ Value realm_interface_prototype(std::string_view global, Value (*make)()) {
 
 Value headers_prototype() { return realm_interface_prototype("Headers", make_headers_prototype); }
 
-Value admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
+std::string admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
   // The guard admits every pair of an unguarded or immutable list.
-  if (guard == HeadersGuard::None || guard == HeadersGuard::Immutable)
-    return Value::from_string(packed_header_list(pairs));
+  if (guard == HeadersGuard::None || guard == HeadersGuard::Immutable) return packed_header_list(pairs);
   HeaderPairs kept;
   kept.reserve(pairs.size());
   HeaderPairs admitted;
@@ -538,7 +537,7 @@ Value admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
     }
     kept.emplace_back(name, value);
   }
-  return Value::from_string(packed_header_list(kept));
+  return packed_header_list(kept);
 }
 
 Value headers_object_over(Value admitted, HeadersGuard guard) {
@@ -550,7 +549,7 @@ Value headers_object_over(Value admitted, HeadersGuard guard) {
 }
 
 Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
-  return headers_object_over(admitted_header_text(pairs, guard), guard);
+  return headers_object_over(Value::from_string(admitted_header_text(pairs, guard)), guard);
 }
 
 bool is_headers_object(const Value& v) { return v.is_object() && has_own(v, kHeadersSlot); }
