@@ -61,9 +61,10 @@ class PageFetchHost final : public FetchHost {
     }
     const uint64_t id = ++last_id_;
     ++in_flight_;
-    pending_.emplace(id, Pending{std::move(target), done, 0, request.url});
+    Pending& entry = pending_.emplace(id, Pending{std::move(target), done}).first->second;
     if (request.url.starts_with("data:")) {
       answered_.emplace_back(id, data_url_result(request.url));
+      entry.url = std::move(request.url);
       return id;
     }
     ScriptFetchResult refused;
@@ -78,8 +79,10 @@ class PageFetchHost final : public FetchHost {
     if (at_hand_)
       if (std::optional<ScriptFetchResult> held = at_hand_(request)) {
         answered_.emplace_back(id, checked_fetch_result(request, std::move(*held)));
+        entry.url = std::move(request.url);
         return id;
       }
+    entry.url = request.url;
     pool_.submit(FetchJob{id, std::move(request), fetcher, results_.sender});
     return id;
   }
