@@ -297,10 +297,11 @@ js::ScriptFetchResult header_rich_fetch(const js::ScriptFetchRequest&) {
   js::ScriptFetchResult out;
   out.status = 404;
   out.status_text = "Not Found";
-  // Repeated names, an empty value, bytes no separator could stand for, and
-  // a Set-Cookie the response filter drops.
+  // Repeated names, an empty value, bytes no separator could stand for, a
+  // Set-Cookie the response filter drops and a name that is no token, which
+  // never reaches script.
   out.headers = {{"X-B", "2"},          {"x-a", "1"},   {"X-Empty", ""}, {"X-A", " 3 "},
-                 {"X-Odd", std::string("a\0b;c", 5)}, {"Set-Cookie", "s=1"}};
+                 {"X-Odd", std::string("a\0b;c", 5)}, {"Set-Cookie", "s=1"}, {"Bad Name", "x"}};
   out.body = "{\"n\": 7}";
   return out;
 }

@@ -44,6 +44,8 @@ using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 bool is_header_name(std::string_view name);
 bool is_header_value(std::string_view value);
 std::string normalize_header_value(std::string_view value);
+// The same for a received pair in place, its name lower-cased too.
+void normalize_header_pair(std::pair<std::string, std::string>& pair);
 // The values of a lower-cased name joined with ", ", or none.
 std::optional<std::string> combined_header_value(const HeaderPairs& pairs, std::string_view lower_name);
 // Fetch §2.2.2 "sort and combine" (set-cookie values stay apart).

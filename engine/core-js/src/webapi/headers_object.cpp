@@ -422,6 +422,14 @@ std::string normalize_header_value(std::string_view value) {
   return std::string(value);
 }
 
+void normalize_header_pair(std::pair<std::string, std::string>& pair) {
+  for (char& c : pair.first)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string& value = pair.second;
+  if (!value.empty() && (is_http_whitespace(value.front()) || is_http_whitespace(value.back())))
+    value = normalize_header_value(value);
+}
+
 std::optional<std::string> combined_header_value(const HeaderPairs& pairs, std::string_view lower_name) {
   std::optional<std::string> out;
   for (const auto& [name, value] : pairs) {

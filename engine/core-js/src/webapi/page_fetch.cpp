@@ -70,9 +70,12 @@ void settle_fetch(const Value& promise, ScriptFetchResult& result, ResultFilter 
   parts.body = std::move(result.body);
   parts.url = std::move(result.url);
   parts.redirected = result.redirected;
-  parts.headers.reserve(result.headers.size());
-  for (auto& [name, value] : result.headers)
-    if (is_header_name(name)) parts.headers.emplace_back(base::to_ascii_lower(name), normalize_header_value(value));
+  // The pairs are taken over and mended in place: a name lower-cased, a
+  // value without the whitespace around it; a pair whose name is no token
+  // is dropped.
+  parts.headers = std::move(result.headers);
+  std::erase_if(parts.headers, [](const auto& pair) { return !is_header_name(pair.first); });
+  for (auto& pair : parts.headers) normalize_header_pair(pair);
   settle_promise(promise, true, make_response_object(std::move(parts)));
 }
 
