@@ -204,6 +204,9 @@ TEST_F(FetchHostTest, AnswersAtHandSkipThePoolAndArriveAtTheNextPollInStartOrder
   EXPECT_EQ(g_delivered[0].target, "one");
   EXPECT_EQ(g_delivered[0].result.status, 203);
   EXPECT_EQ(g_delivered[0].result.body, "held http://127.0.0.1/held/1");
+  // An answer that names no URL was answered for the one asked.
+  EXPECT_EQ(g_delivered[0].result.url, "http://127.0.0.1/held/1");
+  EXPECT_FALSE(g_delivered[0].result.redirected);
   // The response checks hold as for the pool's answers: no Set-Cookie.
   ASSERT_EQ(g_delivered[0].result.headers.size(), 1u);
   EXPECT_EQ(g_delivered[0].result.headers[0].first, "X-Held");

@@ -297,10 +297,11 @@ js::ScriptFetchResult header_rich_fetch(const js::ScriptFetchRequest&) {
   js::ScriptFetchResult out;
   out.status = 404;
   out.status_text = "Not Found";
-  // Repeated names, an empty value, bytes no separator could stand for, and
-  // a Set-Cookie the response filter drops.
+  // Repeated names, an empty value, bytes no separator could stand for, a
+  // Set-Cookie the response filter drops and a name that is no token, which
+  // never reaches script.
   out.headers = {{"X-B", "2"},          {"x-a", "1"},   {"X-Empty", ""}, {"X-A", " 3 "},
-                 {"X-Odd", std::string("a\0b;c", 5)}, {"Set-Cookie", "s=1"}};
+                 {"X-Odd", std::string("a\0b;c", 5)}, {"Set-Cookie", "s=1"}, {"Bad Name", "x"}};
   out.body = "{\"n\": 7}";
   return out;
 }
@@ -340,6 +341,62 @@ TEST(FetchedResponse, MembersComeFromThePrototypesAndTheHeaderListReadsAsSent) {
         "true,true,true,true,false,true,0|404,false,Not Found,1, 3,true,,true,false,5|x-a,x-b,x-empty,x-odd|"
         "TypeError,4,false,1, 3,x-a x-c x-empty x-odd,4|json 7 true";
     EXPECT_EQ(page.until("seen.join('|')", want), want);
+    js::set_request_fetcher(nullptr);
+  });
+}
+
+// Bytes no UTF-8 decoder accepts, a redirect the transport followed to
+// another path, and an answer naming the URL it was asked for.
+js::ScriptFetchResult bytes_and_redirects_fetch(const js::ScriptFetchRequest& request) {
+  js::ScriptFetchResult out;
+  out.status = 200;
+  if (request.url.ends_with("/bytes")) out.body = std::string("\xFF\xFE" "a\xC3", 4);
+  else if (request.url.ends_with("/moved")) out.url = "http://127.0.0.1/elsewhere";
+  else if (request.url.ends_with("/same")) out.url = request.url;
+  return out;
+}
+
+// A response's body reaches arrayBuffer() byte for byte and text() decoded
+// with U+FFFD; a clone holds its own copy; the URL and `redirected` say
+// where the answer came from, and the redirect modes act on it.
+TEST(FetchedResponse, BodiesReadAsSentAndRedirectsShowInTheUrl) {
+  on_engine_stack([] {
+    Page page;
+    js::set_request_fetcher(bytes_and_redirects_fetch);
+    EXPECT_EQ(page.run(R"JS(
+      var seen = {};
+      fetch('/bytes').then(r => {
+        const copy = r.clone();
+        seen.used = [r.bodyUsed, copy.bodyUsed].join();
+        return r.arrayBuffer().then(b => {
+          seen.bytes = [...new Uint8Array(b)].join(' ') + ' ' + r.bodyUsed + ' ' + copy.bodyUsed;
+          seen.again = r.text().then(() => 'read', e => e.name);
+          let refused = 'no';
+          try { r.clone(); } catch (e) { refused = e.name; }
+          seen.clone = refused;
+          return copy.text();
+        }).then(t => { seen.text = [...t].map(c => c.charCodeAt(0).toString(16)).join(' '); return seen.again; })
+          .then(a => { seen.again = a; });
+      });
+      const where = r => [r.url, r.redirected, r.type].join(' ');
+      fetch('/moved').then(r => { seen.moved = where(r); });
+      fetch('/same').then(r => { seen.same = where(r); });
+      fetch('/bytes').then(r => { seen.plain = where(r); });
+      fetch('/moved', {redirect: 'error'}).then(r => { seen.refused = 'ok'; }, e => { seen.refused = e.message; });
+      fetch('/moved', {redirect: 'manual'}).then(r => { seen.manual = [r.type, r.status, r.url === ''].join(); });
+      fetch('/same', {redirect: 'error'}).then(r => { seen.unmoved = r.status; });
+      'ok'
+    )JS"),
+              "ok");
+    const std::string want =
+        "used false,false|bytes 255 254 97 195 true false|again TypeError|clone TypeError|text fffd fffd 61 fffd|"
+        "moved http://127.0.0.1/elsewhere true basic|same http://127.0.0.1/same false basic|"
+        "plain http://127.0.0.1/bytes false basic|refused fetch failed: redirect|manual opaqueredirect,0,true|"
+        "unmoved 200";
+    const std::string probe =
+        "['used', 'bytes', 'again', 'clone', 'text', 'moved', 'same', 'plain', 'refused', 'manual', 'unmoved']"
+        ".map(k => k + ' ' + seen[k]).join('|')";
+    EXPECT_EQ(page.until(probe, want), want);
     js::set_request_fetcher(nullptr);
   });
 }

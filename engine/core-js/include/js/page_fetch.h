@@ -44,6 +44,8 @@ using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 bool is_header_name(std::string_view name);
 bool is_header_value(std::string_view value);
 std::string normalize_header_value(std::string_view value);
+// The same for a received pair in place, its name lower-cased too.
+void normalize_header_pair(std::pair<std::string, std::string>& pair);
 // The values of a lower-cased name joined with ", ", or none.
 std::optional<std::string> combined_header_value(const HeaderPairs& pairs, std::string_view lower_name);
 // Fetch §2.2.2 "sort and combine" (set-cookie values stay apart).
@@ -62,9 +64,9 @@ std::optional<HeaderPairs> headers_object_pairs(const Value& headers);
 enum class HeadersGuard : uint8_t { None, Request, RequestNoCors, Response, Immutable };
 Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard = HeadersGuard::None);
 // The two halves of make_headers_object, for an owner that makes its Headers
-// object only when it is first read: the packed text of the pairs the guard
-// admits, then the Headers object over such a text.
-Value admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard);
+// object only when it is first read: the packed list of the pairs the guard
+// admits, then the Headers object over such a list (as a string value).
+std::string admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard);
 Value headers_object_over(Value admitted, HeadersGuard guard);
 // The prototype of an interface object the running realm binds as `global`
 // (its "prototype" Object), so each realm's objects link to its own; made
@@ -97,8 +99,10 @@ struct ResponseParts {
   HeadersGuard headers_guard = HeadersGuard::Immutable;  // a network response's
   std::string type;  // "basic"/"default" by the url when empty; "error" for Response.error()
 };
+// A Response: its members as data properties, its body bytes and header
+// list in one record behind the hidden "__body_bytes" slot.
 Value make_response_object(ResponseParts parts);
-// The Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
+// A Request's Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
 // json, arrayBuffer, blob and formData, each reading the body once, and
 // `body`, a stream of it (null when `has_body` is false).
 void add_body_members(const Value& object, bool has_body);
@@ -181,6 +185,10 @@ struct ScriptFetchResult {
   std::string status_text;
   HeaderPairs headers;  // names as received
   std::string body;
+  // Set by the fetch host as it delivers the result: whether `url` (then
+  // filled with the request's URL when the fetcher left it empty) differs
+  // from the URL the request asked for.
+  bool redirected = false;
   // The request outlived the deadline its starter set (no response).
   bool timed_out = false;
 };
@@ -243,7 +251,7 @@ ScriptFetchResult data_url_result(std::string_view url);
 // request's, unique on the thread. The host installs itself among the
 // thread's event hosts on first use.
 using FetchDone = void (*)(const Value& target, ScriptFetchResult& result);
-uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
+uint64_t fetch_host_start(ScriptFetchRequest&& request, Value target, FetchDone done);
 // A deadline on the wait clock (ms) for request `id`: when it passes before
 // the result, `done` runs with a result whose `timed_out` is set and the
 // late result is dropped. 0 takes the deadline away.

@@ -106,7 +106,7 @@ bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchR
   // A same-origin request that a redirect took to another origin is read
   // only as a CORS request would be; it carried no Origin, so it is refused.
   if (!request.origin) {
-    if (request.no_cors || result.url.empty()) return true;
+    if (request.no_cors || result.url.empty() || result.url == request.url) return true;
     std::optional<url::Url> final_url = url::parse(result.url);
     return final_url && final_url->origin() == request.page_origin;
   }
@@ -149,9 +149,11 @@ void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResul
   static constexpr std::string_view kSafelisted[] = {"cache-control", "content-language", "content-length",
                                                      "content-type",  "expires",          "last-modified", "pragma"};
   std::erase_if(result.headers, [&](const auto& header) {
-    const std::string lower = base::to_ascii_lower(header.first);
-    if (lower == "set-cookie" || lower == "set-cookie2") return true;
+    const std::string_view name = header.first;
+    if (base::equals_ignore_ascii_case(name, "set-cookie") || base::equals_ignore_ascii_case(name, "set-cookie2"))
+      return true;
     if (!request.origin || expose_all) return false;
+    const std::string lower = base::to_ascii_lower(name);
     for (std::string_view name : kSafelisted)
       if (lower == name) return false;
     return std::find(exposed.begin(), exposed.end(), lower) == exposed.end();

@@ -32,7 +32,15 @@ struct Pending {
   Value target;
   FetchDone done;
   uint64_t deadline_ms = 0;  // on the wait clock; 0: none
+  std::string url;           // the request's, to tell a redirect by
 };
+
+// What a result says of its URL once it reaches its starter: the URL
+// answered for, and whether a redirect led there.
+void note_answered_url(ScriptFetchResult& result, std::string&& request_url) {
+  if (result.url.empty()) result.url = std::move(request_url);
+  else result.redirected = result.url != request_url;
+}
 
 // A body past the page's limit is a network error: the bytes are dropped
 // before they reach script.
@@ -53,9 +61,10 @@ class PageFetchHost final : public FetchHost {
     }
     const uint64_t id = ++last_id_;
     ++in_flight_;
-    pending_.emplace(id, Pending{std::move(target), done});
+    Pending& entry = pending_.emplace(id, Pending{std::move(target), done}).first->second;
     if (request.url.starts_with("data:")) {
       answered_.emplace_back(id, data_url_result(request.url));
+      entry.url = std::move(request.url);
       return id;
     }
     ScriptFetchResult refused;
@@ -70,8 +79,10 @@ class PageFetchHost final : public FetchHost {
     if (at_hand_)
       if (std::optional<ScriptFetchResult> held = at_hand_(request)) {
         answered_.emplace_back(id, checked_fetch_result(request, std::move(*held)));
+        entry.url = std::move(request.url);
         return id;
       }
+    entry.url = request.url;
     pool_.submit(FetchJob{id, std::move(request), fetcher, results_.sender});
     return id;
   }
@@ -103,6 +114,7 @@ class PageFetchHost final : public FetchHost {
       Pending entry = std::move(it->second);
       pending_.erase(it);
       if (next->second.body.size() > kMaxResponseBodyBytes) next->second = too_large_result();
+      if (next->second.error.empty()) note_answered_url(next->second, std::move(entry.url));
       entry.done(entry.target, next->second);
       // The completion has already reached script; nothing is left to settle.
       return FinishedFetch{};
@@ -226,7 +238,7 @@ void set_request_fetcher(RequestFetcher fetcher) { t_fetcher = fetcher; }
 void set_request_answer_at_hand(AnswerAtHand at_hand) { t_host.set_at_hand(at_hand); }
 RequestFetcher request_fetcher() { return t_fetcher; }
 
-uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done) {
+uint64_t fetch_host_start(ScriptFetchRequest&& request, Value target, FetchDone done) {
   install_event_host<FetchHost>(&EventHosts::fetch, &t_host);
   return t_host.start(std::move(request), std::move(target), done);
 }

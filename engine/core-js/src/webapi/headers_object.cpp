@@ -422,6 +422,14 @@ std::string normalize_header_value(std::string_view value) {
   return std::string(value);
 }
 
+void normalize_header_pair(std::pair<std::string, std::string>& pair) {
+  for (char& c : pair.first)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string& value = pair.second;
+  if (!value.empty() && (is_http_whitespace(value.front()) || is_http_whitespace(value.back())))
+    value = normalize_header_value(value);
+}
+
 std::optional<std::string> combined_header_value(const HeaderPairs& pairs, std::string_view lower_name) {
   std::optional<std::string> out;
   for (const auto& [name, value] : pairs) {
@@ -520,10 +528,9 @@ Value realm_interface_prototype(std::string_view global, Value (*make)()) {
 
 Value headers_prototype() { return realm_interface_prototype("Headers", make_headers_prototype); }
 
-Value admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
+std::string admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
   // The guard admits every pair of an unguarded or immutable list.
-  if (guard == HeadersGuard::None || guard == HeadersGuard::Immutable)
-    return Value::from_string(packed_header_list(pairs));
+  if (guard == HeadersGuard::None || guard == HeadersGuard::Immutable) return packed_header_list(pairs);
   HeaderPairs kept;
   kept.reserve(pairs.size());
   HeaderPairs admitted;
@@ -538,7 +545,7 @@ Value admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
     }
     kept.emplace_back(name, value);
   }
-  return Value::from_string(packed_header_list(kept));
+  return packed_header_list(kept);
 }
 
 Value headers_object_over(Value admitted, HeadersGuard guard) {
@@ -550,7 +557,7 @@ Value headers_object_over(Value admitted, HeadersGuard guard) {
 }
 
 Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard) {
-  return headers_object_over(admitted_header_text(pairs, guard), guard);
+  return headers_object_over(Value::from_string(admitted_header_text(pairs, guard)), guard);
 }
 
 bool is_headers_object(const Value& v) { return v.is_object() && has_own(v, kHeadersSlot); }

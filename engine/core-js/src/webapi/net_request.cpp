@@ -10,7 +10,8 @@ namespace js {
 
 ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request) {
   ScriptFetchResult out;
-  std::optional<url::Url> u = url::parse(request.url);
+  // The starter's parse of the URL, when it kept one; the text otherwise.
+  std::optional<url::Url> u = request.parsed_url ? request.parsed_url : url::parse(request.url);
   if (!u) {
     out.error = "invalid url: " + request.url;
     return out;

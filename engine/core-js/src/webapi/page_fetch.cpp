@@ -43,19 +43,20 @@ Value opaque_response(std::string type) {
   return make_response_object(std::move(parts));
 }
 
-void settle_fetch(const Value& promise, ScriptFetchResult result, std::string url, ResultFilter filter = {}) {
+// `result` as delivered: its `url` the URL answered for, `redirected` set
+// when a redirect led there.
+void settle_fetch(const Value& promise, ScriptFetchResult& result, ResultFilter filter) {
   if (!result.error.empty()) {
     settle_promise(promise, false, fetch_error(result.error));
     return;
   }
-  const bool redirected = !result.url.empty() && result.url != url;
-  if (redirected && filter.refuse_redirect) {
+  if (result.redirected && filter.refuse_redirect) {
     settle_promise(promise, false, fetch_error("redirect"));
     return;
   }
   // The network stack follows redirects itself: a manual one is answered
   // as the opaque redirect the page would have seen.
-  if (redirected && filter.manual_redirect) {
+  if (result.redirected && filter.manual_redirect) {
     settle_promise(promise, true, opaque_response("opaqueredirect"));
     return;
   }
@@ -67,37 +68,32 @@ void settle_fetch(const Value& promise, ScriptFetchResult result, std::string ur
   parts.status = result.status;
   parts.status_text = std::move(result.status_text);
   parts.body = std::move(result.body);
-  parts.url = redirected ? result.url : std::move(url);
-  parts.redirected = redirected;
-  for (const auto& [name, value] : result.headers)
-    if (is_header_name(name)) parts.headers.emplace_back(base::to_ascii_lower(name), normalize_header_value(value));
+  parts.url = std::move(result.url);
+  parts.redirected = result.redirected;
+  // The pairs are taken over and mended in place: a name lower-cased, a
+  // value without the whitespace around it; a pair whose name is no token
+  // is dropped.
+  parts.headers = std::move(result.headers);
+  std::erase_if(parts.headers, [](const auto& pair) { return !is_header_name(pair.first); });
+  for (auto& pair : parts.headers) normalize_header_pair(pair);
   settle_promise(promise, true, make_response_object(std::move(parts)));
 }
 
-// The host's target is the record [promise, url, filter bits], an Array
-// no script sees.
+// The host's target is the promise itself; the request's mode and redirect
+// mode pick which of these completions the host calls.
 constexpr int kOpaqueBit = 1, kRefuseRedirectBit = 2, kManualRedirectBit = 4;
 
-Value fetch_record(Value promise, std::string_view url, const ResultFilter& filter) {
-  const int bits = (filter.opaque ? kOpaqueBit : 0) | (filter.refuse_redirect ? kRefuseRedirectBit : 0) |
-                   (filter.manual_redirect ? kManualRedirectBit : 0);
-  return Value::new_array({std::move(promise), Value::from_str(url), Value::number(bits)});
+template <int Bits>
+void fetch_done(const Value& promise, ScriptFetchResult& result) {
+  settle_fetch(promise, result,
+               {(Bits & kOpaqueBit) != 0, (Bits & kRefuseRedirectBit) != 0, (Bits & kManualRedirectBit) != 0});
 }
 
-void fetch_done(const Value& target, ScriptFetchResult& result) {
-  Value promise, url;
-  int bits = 0;
-  if (target.is_array()) {
-    const ArrayData& data = *target.array_data();
-    ReadBorrow reading(data.borrow);
-    if (data.items.size() == 3) {
-      promise = data.items[0];
-      url = data.items[1];
-      bits = static_cast<int>(data.items[2].to_number());
-    }
-  }
-  settle_fetch(promise, std::move(result), url.to_string(),
-               {(bits & kOpaqueBit) != 0, (bits & kRefuseRedirectBit) != 0, (bits & kManualRedirectBit) != 0});
+FetchDone fetch_done_for(const ResultFilter& filter) {
+  static constexpr FetchDone kByBits[] = {fetch_done<0>, fetch_done<1>, fetch_done<2>, fetch_done<3>,
+                                          fetch_done<4>, fetch_done<5>, fetch_done<6>, fetch_done<7>};
+  return kByBits[(filter.opaque ? kOpaqueBit : 0) | (filter.refuse_redirect ? kRefuseRedirectBit : 0) |
+                 (filter.manual_redirect ? kManualRedirectBit : 0)];
 }
 
 // Fetch §3.2.5 same origin, or a data: URL.
@@ -137,43 +133,43 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   if (!target) return fetch_rejected("bad url");
   // Fetch §5.6 fetch() step 2: the request is what new Request(input, init)
   // makes of them; its throw is the rejection. A plain URL without an init
-  // (the common call) gives the defaults without building the object.
-  std::optional<RequestParts> parts;
+  // (the common call) gives the defaults (GET, "cors", "follow",
+  // "same-origin" credentials) without building the object.
   const Value& init = arg_at(args, argc, 1);
-  std::string serialized = target->serialize();
+  ScriptFetchRequest request;
+  request.url = target->serialize();
+  ResultFilter filter;
   if (!input.is_object() && init.is_undefined() && target->username.empty() && target->password.empty()) {
-    parts = RequestParts{serialized, "GET", {}, std::nullopt};
+    request.method = "GET";
   } else {
-    Value request_args[2] = {input_is_request ? input : Value::from_string(serialized), init};
+    Value request_args[2] = {input_is_request ? input : Value::from_str(request.url), init};
     Completion made = request_construct(Value(), request_args, 2);
     if (made.thrown) return Completion::normal(new_promise(2, std::move(made.value)));
-    parts = request_object_parts(made.value);
+    std::optional<RequestParts> parts = request_object_parts(made.value);
     if (!parts) return fetch_rejected("bad url");
+    request.method = std::move(parts->method);
+    request.headers = std::move(parts->headers);
+    request.body = std::move(parts->body);
+    request.credentials = credentials_mode(parts->credentials);
+    const bool same_origin = readable_from_page(*target);
+    // Fetch §4.1 main fetch step 12: a same-origin request elsewhere is a
+    // network error; a no-cors one goes without the CORS check and answers
+    // opaquely.
+    if (parts->mode == "same-origin" && !same_origin) return fetch_rejected("cors");
+    filter = {parts->mode == "no-cors" && !same_origin, parts->redirect == "error", parts->redirect == "manual"};
   }
-  ScriptFetchRequest request;
-  request.url = std::move(serialized);
-  request.method = std::move(parts->method);
-  request.headers = std::move(parts->headers);
-  request.body = std::move(parts->body);
-  request.credentials = credentials_mode(parts->credentials);
-  const bool same_origin = readable_from_page(*target);
-  // Fetch §4.1 main fetch step 12: a same-origin request elsewhere is a
-  // network error; a no-cors one goes without the CORS check and answers
-  // opaquely.
-  if (parts->mode == "same-origin" && !same_origin) return fetch_rejected("cors");
-  const ResultFilter filter{parts->mode == "no-cors" && !same_origin, parts->redirect == "error",
-                            parts->redirect == "manual"};
   request.no_cors = filter.opaque;
   if (target->scheme == "data") {
     Value settled = new_promise(0, Value());
-    settle_fetch(settled, data_url_result(request.url), request.url);
+    ScriptFetchResult answer = data_url_result(request.url);
+    answer.url = std::move(request.url);
+    settle_fetch(settled, answer, filter);
     return Completion::normal(std::move(settled));
   }
   if (!request_fetcher()) return fetch_through_script_fetcher(*target);
   Value promise = new_promise(0, Value());
-  Value record = fetch_record(promise, request.url, filter);
   request.parsed_url = std::move(*target);
-  fetch_host_start(std::move(request), std::move(record), fetch_done);
+  fetch_host_start(std::move(request), promise, fetch_done_for(filter));
   return Completion::normal(std::move(promise));
 }
 

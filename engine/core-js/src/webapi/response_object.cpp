@@ -1,7 +1,8 @@
 // Response objects (Fetch §5.5): the ones fetch() resolves with and the ones
 // scripts build, their methods and body getter on the realm's
-// Response.prototype. The body bytes live in the hidden "__body_bytes" text;
-// text(), json() and arrayBuffer() each read it once (Fetch §5.3 "consume
+// Response.prototype. A Response's body bytes live in the record behind its
+// hidden "__body_bytes" slot, a Request's in that slot's text; text(),
+// json() and arrayBuffer() each read them once (Fetch §5.3 "consume
 // body"): a second read rejects with a TypeError, and "bodyUsed" turns true.
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -22,22 +23,41 @@ namespace js {
 namespace {
 
 constexpr std::string_view kBodySlot = "__body_bytes";
-constexpr std::string_view kNullBodySlot = "__null_body";
 constexpr std::string_view kHasBodySlot = "__has_body";
 constexpr std::string_view kBodyStreamSlot = "__body_stream";
-// A response's header list: the packed text its guard admitted until
-// `headers` is first read, then the Headers object made of it.
+// A response's Headers object, set at the first read of `headers`.
 constexpr std::string_view kHeaderListSlot = "__headers_list";
-constexpr std::string_view kHeaderGuardSlot = "__headers_guard";
+
+// What a Response holds beyond its data members, in one record behind the
+// native handle in its body slot: the body bytes as the network gave them
+// (no text is made of them, nor are they scanned, until a reader takes
+// them) and the header list, packed, until `headers` is first read.
+struct ResponseState final : Record {
+  bool null_body = false;
+  bool body_used = false;
+  HeadersGuard headers_guard = HeadersGuard::Immutable;
+  std::string body;
+  std::string header_list;
+};
+
+// The handle's function; it marks the cell as a Response's state.
+Completion response_state_marker(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+
+ResponseState* response_state(const Value& self) {
+  if (!self.is_object()) return nullptr;
+  std::optional<Value> slot = get_own(self, kBodySlot);
+  if (!slot || !slot->is_heap_kind(HeapKind::Native) || slot->native_fn() != response_state_marker) return nullptr;
+  return static_cast<ResponseState*>(slot->native_record());
+}
 
 // The Headers object of a response, made at the first read; undefined for
 // anything else.
 Value response_headers(const Value& self) {
-  if (!self.is_object()) return Value();
-  std::optional<Value> held = get_own(self, kHeaderListSlot);
-  if (!held || !held->is_str()) return held.value_or(Value());
-  const Value guard = get_own(self, kHeaderGuardSlot).value_or(Value());
-  Value made = headers_object_over(std::move(*held), static_cast<HeadersGuard>(static_cast<int>(guard.to_number())));
+  ResponseState* state = response_state(self);
+  if (!state) return Value();
+  if (std::optional<Value> made = get_own(self, kHeaderListSlot)) return *made;
+  Value made = headers_object_over(Value::from_string(std::move(state->header_list)), state->headers_guard);
+  state->header_list.clear();
   set_property(self, kHeaderListSlot, made);
   return made;
 }
@@ -55,8 +75,15 @@ Completion used_body_rejection(std::string_view member) {
 }
 
 // The body bytes of `self`, marked used; none when it was used already or
-// `self` carries no body.
+// `self` carries no body. A Response gives its bytes up (nothing reads
+// them after); a Request's text stays where it is.
 std::optional<std::string> take_body(const Value& self) {
+  if (ResponseState* state = response_state(self)) {
+    if (state->body_used) return std::nullopt;
+    state->body_used = true;
+    set_property(self, "bodyUsed", Value::boolean(true));
+    return std::move(state->body);
+  }
   if (!self.is_object()) return std::nullopt;
   std::optional<Value> body = get_own(self, kBodySlot);
   if (!body || !body->is_str()) return std::nullopt;
@@ -165,8 +192,10 @@ Completion body_pull(const Value& source, const Value* args, size_t argc) {
 // need one). The stream names its owner; the cycle is the collector's to
 // break.
 Completion body_stream_getter(const Value& self, const Value*, size_t) {
-  if (!self.is_object() || !get_own(self, kHasBodySlot).value_or(Value()).to_boolean())
-    return Completion::normal(Value::null());
+  const ResponseState* state = response_state(self);
+  const bool has_body = state ? !state->null_body
+                              : self.is_object() && get_own(self, kHasBodySlot).value_or(Value()).to_boolean();
+  if (!has_body) return Completion::normal(Value::null());
   if (std::optional<Value> made = get_own(self, kBodyStreamSlot)) return Completion::normal(*made);
   Value stream = readable_stream_with_pull(Value::object_from_pairs({{"__response", self}}), body_pull);
   set_property(self, kBodyStreamSlot, stream);
@@ -253,15 +282,15 @@ namespace {
 // list of these keys, its key summary worked out once (response_shape), and
 // takes its values in place.
 enum ResponseEntry : size_t {
-  kBodyEntry, kNullBodyEntry, kTypeEntry, kUrlEntry, kRedirectedEntry, kStatusEntry, kOkEntry, kStatusTextEntry,
-  kBodyUsedEntry, kHasBodyEntry, kHeaderListEntry, kHeaderGuardEntry, kProtoEntry, kResponseEntries
+  kStateEntry, kTypeEntry, kUrlEntry, kRedirectedEntry, kStatusEntry, kOkEntry, kStatusTextEntry, kBodyUsedEntry,
+  kProtoEntry, kResponseEntries
 };
 
 const PropEntries& response_shape() {
   thread_local const PropEntries shape = [] {
-    const std::string_view keys[kResponseEntries] = {
-        kBodySlot, kNullBodySlot, "type",         "url",           "redirected",        "status",          "ok",
-        "statusText", "bodyUsed", kHasBodySlot, kHeaderListSlot, kHeaderGuardSlot, "__proto_override__"};
+    const std::string_view keys[kResponseEntries] = {kBodySlot, "type",       "url",      "redirected",
+                                                     "status",  "ok",         "statusText", "bodyUsed",
+                                                     "__proto_override__"};
     PropEntries::List list;
     list.reserve(kResponseEntries);
     for (std::string_view key : keys) list.emplace_back(std::string(key), Value());
@@ -277,15 +306,18 @@ Value make_response_object(ResponseParts parts) {
   // The few type texts and an empty status text are shared, not made anew.
   Value type = intern_str(!parts.type.empty() ? std::string_view(parts.type) : parts.url.empty() ? "default" : "basic");
   Value status_text = parts.status_text.empty() ? intern_str("") : Value::from_string(std::move(parts.status_text));
-  Value header_list = admitted_header_text(parts.headers, parts.headers_guard);
+  auto* state = new ResponseState;
+  state->null_body = parts.null_body;
+  state->headers_guard = parts.headers_guard;
+  state->body = std::move(parts.body);
+  state->header_list = admitted_header_text(parts.headers, parts.headers_guard);
   Value prototype = response_prototype();
   Value out = Value::new_object();
   PropList& list = *out.props();
   WriteBorrow writing(list.borrow);
   list.entries = response_shape();
   auto put = [&](ResponseEntry at, Value v) { list.entries[at].second = std::move(v); };
-  put(kBodyEntry, Value::from_string(std::move(parts.body)));
-  put(kNullBodyEntry, Value::boolean(parts.null_body));
+  put(kStateEntry, Value::new_native_with_record(response_state_marker, state, 0));
   put(kTypeEntry, std::move(type));
   put(kUrlEntry, Value::from_string(std::move(parts.url)));
   put(kRedirectedEntry, Value::boolean(parts.redirected));
@@ -293,9 +325,6 @@ Value make_response_object(ResponseParts parts) {
   put(kOkEntry, Value::boolean(ok));
   put(kStatusTextEntry, std::move(status_text));
   put(kBodyUsedEntry, Value::boolean(false));
-  put(kHasBodyEntry, Value::boolean(!parts.null_body));
-  put(kHeaderListEntry, std::move(header_list));
-  put(kHeaderGuardEntry, Value::number(static_cast<int>(parts.headers_guard)));
   put(kProtoEntry, std::move(prototype));
   return out;
 }
@@ -383,21 +412,20 @@ Completion response_json_static(const Value&, const Value* args, size_t argc) {
 }  // namespace
 
 Completion response_clone(const Value& self, const Value*, size_t) {
-  std::optional<Value> bytes = self.is_object() ? get_own(self, kBodySlot) : std::nullopt;
-  if (!bytes || !bytes->is_str()) return throw_error("TypeError: Response.clone: not a Response");
-  if (get_member(self, "bodyUsed").to_boolean()) return throw_error("TypeError: Response.clone: the body was already read");
+  const ResponseState* state = response_state(self);
+  if (!state) return throw_error("TypeError: Response.clone: not a Response");
+  if (state->body_used) return throw_error("TypeError: Response.clone: the body was already read");
   // Fetch §5.5 clone(): the same members, a header list of its own with the
   // same guard, and the body bytes (held whole, so no tee is needed).
   ResponseParts parts;
   parts.status = static_cast<uint16_t>(get_member(self, "status").to_number());
   parts.status_text = get_member(self, "statusText").to_string();
-  const Value headers = response_headers(self);
-  parts.headers = headers_object_pairs(headers).value_or(HeaderPairs{});
-  parts.headers_guard = headers_object_guard(headers);
-  parts.body = std::string(bytes->str());
+  parts.headers = headers_object_pairs(response_headers(self)).value_or(HeaderPairs{});
+  parts.headers_guard = state->headers_guard;
+  parts.body = state->body;
   parts.url = get_member(self, "url").to_string();
   parts.redirected = get_member(self, "redirected").to_boolean();
-  parts.null_body = get_own(self, kNullBodySlot).value_or(Value()).to_boolean();
+  parts.null_body = state->null_body;
   parts.type = get_member(self, "type").to_string();
   return Completion::normal(make_response_object(std::move(parts)));
 }
