@@ -667,6 +667,52 @@ TEST(JobQueue, ReusedPromisesAnswerAsFreshOnes) {
   expect_settled_logs(cases);
 }
 
+// More chains than the realm keeps spare promises for, each with its own
+// handler, take turns in the order node gives (round robin), and a chain of
+// one handler queuing itself gives back every reference it took: what is
+// live once the realm ends does not depend on how many chains ran or how
+// long they were.
+TEST(JobQueue, ManyChainsTakeTurnsAndLeaveNothingBehind) {
+  const int kChains = 70, kSteps = 3;
+  std::string want;
+  for (int step = 0; step < kSteps; ++step)
+    for (int chain = 0; chain < kChains; ++chain) want += (want.empty() ? "" : ",") + std::to_string(chain);
+  const std::string turns =
+      "const seen = []; for (let c = 0; c < " + std::to_string(kChains) +
+      "; c++) { let n = 0; const step = () => { seen.push(c); if (++n < " + std::to_string(kSteps) +
+      ") Promise.resolve(n).then(step); }; Promise.resolve(0).then(step); }"
+      "setTimeout(() => log(seen.join()), 0);";
+  on_engine_stack([&] {
+    Realm realm;
+    (void)realm.eval(turns);
+    EXPECT_TRUE(realm.settle());
+    EXPECT_EQ(realm.joined(), want);
+  });
+
+  auto cells_after = [](int chains, int steps) {
+    size_t live = 0;
+    on_engine_stack([&] {
+      {
+        Realm realm;
+        (void)realm.eval("for (let c = 0; c < " + std::to_string(chains) +
+                         "; c++) { let n = 0; function step(v) { if (++n < " + std::to_string(steps) +
+                         ") Promise.resolve(v).then(step); } Promise.resolve(c).then(step); }"
+                         "function alone(v) { if (v < " + std::to_string(steps) +
+                         ") Promise.resolve(v + 1).then(alone); } Promise.resolve(0).then(alone);");
+        EXPECT_TRUE(realm.settle());
+      }
+      live = js::live_heap_cells();
+    });
+    return live;
+  };
+  // The first runs make what the thread keeps between realms.
+  (void)cells_after(2, 5);
+  (void)cells_after(150, 40);
+  const size_t few = cells_after(2, 5);
+  EXPECT_EQ(cells_after(2, 5000), few);
+  EXPECT_EQ(cells_after(150, 40), few);
+}
+
 // One run serves the jobs queued one after another: the drain's cap of
 // 100,000 jobs a call still holds, and a job that runs past the step limit
 // ends its run: the jobs after it stop at the limit as before.

@@ -123,10 +123,6 @@ Value shared_intrinsic(IntrinsicId id);
 // fulfilled, 2 rejected), result and reactions. Member reads answer
 // Promise.prototype's methods (member_read.cpp).
 Value new_promise(int state, Value v);
-// Keeps a pending promise without reactions that nothing but `promise`
-// holds for a later new_promise, taking it from `promise`; false, with
-// `promise` untouched, for any other.
-bool keep_spare_promise(Vm& vm, Value& promise);
 // Makes `object` (a derived class's new instance) a pending promise: it gets
 // a record; its methods come from its prototype.
 void make_promise_in(const Value& object);

@@ -235,6 +235,18 @@ class Value {
   }
   [[gnu::always_inline]] ~Value() { release(); }
   void swap(Value& o) noexcept { std::swap(bits_, o.bits_); }
+  // Gives up this reference to a heap word `keeper` holds as well: the
+  // count drops and this becomes undefined, with nothing released and
+  // nothing offered to the cycle collector (the keeper's last release
+  // offers it).
+  [[gnu::always_inline]] void drop_duplicate_of(const Value& keeper) {
+    if (bits_ != keeper.bits_ || !is_heap()) [[unlikely]] {
+      release();
+    } else {
+      --cell()->strong;
+    }
+    bits_ = kUndefinedBits;
+  }
   // For a word that holds no heap reference (a number, undefined, null, a
   // boolean): the new number or boolean goes in with nothing to release.
   void overwrite_plain_with_number(double d) { bits_ = number_bits(d); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "js/bytecode.h"
@@ -80,6 +81,16 @@ struct Job {
   static constexpr uint64_t kNotAResumption = ~uint64_t{0};
   uint64_t resume_id = kNotAResumption;
   bool resume_reject = false;
+
+  // Each member is written once where the job is queued (a reaction is
+  // queued on every step of a promise chain).
+  template <class C, class A, class R>
+  Job(C&& c, A&& a, R&& r, uint64_t resume = kNotAResumption, bool reject = false)
+      : callee(std::forward<C>(c)),
+        argument(std::forward<A>(a)),
+        result(std::forward<R>(r)),
+        resume_id(resume),
+        resume_reject(reject) {}
 };
 
 // The reaction jobs one interpreter run serves one after another: the
@@ -244,8 +255,21 @@ struct Vm {
   PrototypeWatch prototype_watch[6];
   // Pending promises without reactions that only a finished job held, reset
   // and kept for the next new_promise (loop/job_queue.cpp): a promise a
-  // reaction settles is then made and let go without the allocator.
-  std::vector<Value> spare_promises;
+  // reaction settles is then made and let go without the allocator. Fixed
+  // slots: keeping and taking one is a store and a load.
+  struct SparePromises {
+    static constexpr size_t kSlots = 64;
+    Value slots[kSlots];
+    size_t count = 0;
+    bool empty() const { return count == 0; }
+    bool full() const { return count == kSlots; }
+    [[gnu::always_inline]] void put(Value&& v) { slots[count++] = std::move(v); }
+    [[gnu::always_inline]] Value take() { return std::move(slots[--count]); }
+    void clear() {
+      while (count != 0) slots[--count] = Value();
+    }
+  };
+  SparePromises spare_promises;
   FifoRing<Job> jobs;
   // The realm's timers: a realm made beside another keeps its own, so
   // neither runs or drops the other's.
@@ -390,8 +414,10 @@ void enqueue_microtask_call(Vm& vm, Value callback, Value argument);
 void install_globals(Vm& vm);
 // The debugger natives of a debugger-session realm (js/debugger_engine.h).
 void install_debugger_natives(Vm& vm);
-// The Vm running on this thread (set for the duration of a run entry).
-Vm* current_vm();
+// The Vm running on this thread (set for the duration of a run entry). Read
+// by every native a script calls, so the read is inline.
+extern constinit thread_local Vm* t_current_vm;
+[[gnu::always_inline]] inline Vm* current_vm() { return t_current_vm; }
 // Sets the thread's current Vm, answering the one it replaces.
 Vm* exchange_current_vm(Vm* vm);
 

@@ -12,8 +12,6 @@ namespace js {
 
 namespace {
 
-thread_local Vm* t_current_vm = nullptr;
-
 struct CurrentVmScope {
   Vm* saved;
   explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) {}
@@ -22,7 +20,7 @@ struct CurrentVmScope {
 
 }  // namespace
 
-Vm* current_vm() { return t_current_vm; }
+constinit thread_local Vm* t_current_vm = nullptr;
 
 Vm* exchange_current_vm(Vm* vm) { return std::exchange(t_current_vm, vm); }
 
@@ -44,7 +42,6 @@ Vm::~Vm() {
     generators.clear();
     FifoRing<Job> old_jobs = std::move(jobs);
     jobs.clear();
-    std::vector<Value> old_spare_promises = std::move(spare_promises);
     spare_promises.clear();
     TimerQueue old_timers = std::move(timer_queue);
     timer_queue = TimerQueue();

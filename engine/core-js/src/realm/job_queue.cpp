@@ -29,6 +29,19 @@ struct VmTurn {
   ~VmTurn() { exchange_current_vm(saved); }
 };
 
+// Keeps a pending promise without reactions that nothing but `promise`
+// holds for a later new_promise, taking it from `promise`; false, with
+// `promise` untouched, for any other. Inline: a then's result comes here at
+// the end of every job of a chain.
+[[gnu::always_inline]] inline bool keep_spare_promise(Vm& vm, Value& promise) {
+  if (vm.spare_promises.full() || !is_sole_held_fresh_promise(promise)) return false;
+  PromiseRecord& r = *promise.props()->promise;
+  if (r.state != PromiseRecord::Pending || r.adopting || r.has_first || !r.more.empty()) return false;
+  r.result = Value();
+  vm.spare_promises.put(std::move(promise));
+  return true;
+}
+
 // A job's outcome goes to its result. A then's own result promise that
 // nothing but the job holds (no other reference, weak or strong, and no
 // reaction) is only let go on a fulfilment by a value that is no object:
@@ -134,11 +147,18 @@ bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcom
     }
     // Otherwise the job's values go straight from its slot to the batch,
     // the slot given back before what the batch held is let go.
-    Value callee = std::move(next.callee), result = std::move(next.result);
+    Value result = std::move(next.result);
     argument = std::move(next.argument);
+    // A handler that queues itself (a chain of one function) is the batch's
+    // callee already: the job's reference goes without the release path's
+    // look at the cell, which the batch's own reference keeps alive and
+    // whose last release later offers it to the cycle collector.
+    if (next.callee.bits() == batch.callee.bits()) [[likely]]
+      next.callee.drop_duplicate_of(batch.callee);
+    else
+      batch.callee = std::move(next.callee);
     vm.jobs.pop_front();
     batch.settled = false;
-    batch.callee = std::move(callee);
     batch.result = std::move(result);
     return true;
   }

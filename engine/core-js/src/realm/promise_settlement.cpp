@@ -225,8 +225,7 @@ Value new_promise(int state, Value v) {
   // A promise a finished job let go is reused: nothing can tell it from a
   // new one (keep_spare_promise).
   if (Vm* vm = current_vm(); vm && !vm->spare_promises.empty()) {
-    Value promise = std::move(vm->spare_promises.back());
-    vm->spare_promises.pop_back();
+    Value promise = vm->spare_promises.take();
     PromiseRecord& r = *promise.props()->promise;
     r.state = s;
     r.result = std::move(v);
@@ -238,16 +237,6 @@ Value new_promise(int state, Value v) {
   r->result = std::move(v);
   promise.props()->promise = r;
   return promise;
-}
-
-bool keep_spare_promise(Vm& vm, Value& promise) {
-  static constexpr size_t kSparePromises = 64;
-  if (vm.spare_promises.size() >= kSparePromises || !is_sole_held_fresh_promise(promise)) return false;
-  PromiseRecord& r = *promise.props()->promise;
-  if (r.state != PromiseRecord::Pending || r.adopting || r.has_first || !r.more.empty()) return false;
-  r.result = Value();
-  vm.spare_promises.push_back(std::move(promise));
-  return true;
 }
 
 void make_promise_in(const Value& object) {
