@@ -138,6 +138,30 @@ TEST(DomBindings, ChangesMoveTheCountersAndStaleTheLayout) {
   EXPECT_EQ(js::dom_tree_version(), 2u);
 }
 
+// The change list keeps the newest 65,536 changes in order however many
+// come: the oldest give way one by one, and a new page starts it empty.
+TEST(DomBindings, TheChangeListKeepsTheNewestChangesInOrder) {
+  dom::SharedDocument doc = parse_page("<p id=p>x</p>");
+  js::reset_page_bindings();
+  const size_t total = 65536 + 1000;
+  for (size_t i = 0; i < total; ++i) js::note_attribute_change(doc, i % 7, i % 2 ? "data-odd" : "class");
+  auto changes = js::attribute_change_list();
+  ASSERT_EQ(changes.size(), 65536u);
+  const size_t first = total - 65536;
+  EXPECT_EQ(changes.front(), (std::pair<size_t, std::string>{first % 7, first % 2 ? "data-odd" : "class"}));
+  EXPECT_EQ(changes.back(), (std::pair<size_t, std::string>{(total - 1) % 7, (total - 1) % 2 ? "data-odd" : "class"}));
+  for (size_t k = 1; k < changes.size(); ++k)
+    if (changes[k].first != (first + k) % 7) {
+      ADD_FAILURE() << "change " << k << " out of order";
+      break;
+    }
+  js::reset_page_bindings();
+  js::note_attribute_change(doc, 4, "id");
+  changes = js::attribute_change_list();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], (std::pair<size_t, std::string>{4, "id"}));
+}
+
 TEST(DomBindings, InsertionStepsQueueRunnableScripts) {
   struct Case {
     const char* type;  // nullptr: no type attribute

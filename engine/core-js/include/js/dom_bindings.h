@@ -131,7 +131,7 @@ void queue_inserted_script(size_t node);
 // Script elements that already ran are never queued again.
 void note_started_script(size_t node);
 // The (node, attribute name) changes not yet consumed, in order (the
-// newest 32,768 to 65,536 of them).
+// newest 65,536 of them at most).
 std::vector<std::pair<size_t, std::string>> attribute_change_list();
 // Forgets every per-page record of this thread (a page's scripts start).
 void reset_page_bindings();

@@ -117,6 +117,10 @@ struct StrData final : Record {
   // A pending join of `left` (itself possibly pending) and `right` (written out).
   StrData(Rc<StrData> left, Rc<StrData> right);
   ~StrData() override;
+  // Strings come and go with nearly every concatenation and conversion: their
+  // records reuse freed ones of this thread (value/string_join.cpp).
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
   std::string text;  // empty while a join is pending
   bool ascii = true;
   size_t chars = 0;  // Unicode scalar values

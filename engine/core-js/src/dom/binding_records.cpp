@@ -85,7 +85,7 @@ thread_local uint8_t& LAYOUT_FRESH = vm_thread_state().LAYOUT_FRESH;
 thread_local uint64_t& DOM_TREE_VERSION = vm_thread_state().DOM_TREE_VERSION;
 thread_local uint64_t& DOM_MUTATION_COUNT = vm_thread_state().DOM_MUTATION_COUNT;
 thread_local base::ThreadCell<InsertedScriptQueue>& INSERTED_SCRIPTS = vm_thread_state().INSERTED_SCRIPTS;
-thread_local base::ThreadCell<std::deque<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES =
+thread_local base::ThreadCell<AttributeChangeRing>& ATTRIBUTE_CHANGES =
     vm_thread_state().ATTRIBUTE_CHANGES;
 thread_local base::ThreadCell<std::string>& AUTHOR_CSS = vm_thread_state().AUTHOR_CSS;
 
@@ -203,7 +203,11 @@ void note_started_script(size_t node) { INSERTED_SCRIPTS.borrow_mut()->started.p
 
 std::vector<std::pair<size_t, std::string>> attribute_change_list() {
   auto changes = ATTRIBUTE_CHANGES.borrow();
-  return {changes->begin(), changes->end()};
+  const auto& slots = changes->slots;
+  std::vector<std::pair<size_t, std::string>> out(slots.begin() + static_cast<std::ptrdiff_t>(changes->oldest),
+                                                  slots.end());
+  out.insert(out.end(), slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(changes->oldest));
+  return out;
 }
 
 void reset_page_bindings() {

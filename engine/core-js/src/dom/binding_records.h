@@ -7,10 +7,10 @@
 // scalar counters and flags are plain words (one thread, no borrow to check).
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -150,6 +150,29 @@ struct HistoryList {
   uint64_t index = 0;
 };
 
+// The newest attribute changes (node, attribute name), at most `kKept`: once
+// full, each change takes the slot of the oldest, reusing its name's storage,
+// so a page that writes attributes without end neither grows the list nor
+// allocates for it.
+struct AttributeChangeRing {
+  static constexpr size_t kKept = 65536;
+  std::vector<std::pair<size_t, std::string>> slots;
+  size_t oldest = 0;  // where the oldest change sits once the ring is full
+  void push(size_t node, std::string_view name) {
+    if (slots.size() < kKept) {
+      slots.emplace_back(node, name);
+      return;
+    }
+    slots[oldest].first = node;
+    slots[oldest].second.assign(name);
+    oldest = (oldest + 1) % kKept;
+  }
+  void clear() {
+    slots.clear();
+    oldest = 0;
+  }
+};
+
 struct VmThreadState {
   // Per-node state.
   base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
@@ -179,9 +202,7 @@ struct VmThreadState {
   // Change tracking.
   uint64_t DOM_TREE_VERSION = 0;
   uint64_t DOM_MUTATION_COUNT = 0;
-  // The newest attribute changes, oldest first; the front half goes when it
-  // is full, which a deque does without moving the rest.
-  base::ThreadCell<std::deque<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
+  base::ThreadCell<AttributeChangeRing> ATTRIBUTE_CHANGES;
   // Observers: every observe() in call order, one entry per (observer, node).
   std::vector<MutationRegistration> MUTATION_OBSERVERS;
   // Every intersection and resize observer that observes something, until
@@ -242,7 +263,7 @@ extern thread_local uint8_t& LAYOUT_FRESH;
 extern thread_local uint64_t& DOM_TREE_VERSION;
 extern thread_local uint64_t& DOM_MUTATION_COUNT;
 extern thread_local base::ThreadCell<InsertedScriptQueue>& INSERTED_SCRIPTS;
-extern thread_local base::ThreadCell<std::deque<std::pair<size_t, std::string>>>& ATTRIBUTE_CHANGES;
+extern thread_local base::ThreadCell<AttributeChangeRing>& ATTRIBUTE_CHANGES;
 extern thread_local base::ThreadCell<std::string>& AUTHOR_CSS;
 
 // Removes a node's property; whether it was there.

@@ -10,6 +10,7 @@
 #include "dom/mutation_bookkeeping.h"
 #include "dom/event_handlers.h"
 #include "dom/node_members.h"
+#include "dom/page_styles.h"
 #include "dom/radio_groups.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
@@ -18,8 +19,6 @@
 namespace js {
 
 namespace {
-
-constexpr size_t kMaxKeptAttributeChanges = 65536;
 
 // Absent or empty: runnable. Otherwise the ASCII-lowercased, untrimmed type
 // must name JavaScript ("javascript" anywhere in it, text/ecmascript or module).
@@ -72,14 +71,9 @@ void note_attribute_written(const dom::SharedDocument& doc, size_t node, std::st
                             std::optional<std::string>& old_value) {
   VmThreadState& records = vm_thread_state();
   count_document_change(records);
-  {
-    // The list keeps the newest changes only: a page that writes attributes
-    // without end must not grow it without end.
-    auto changes = records.ATTRIBUTE_CHANGES.borrow_mut();
-    if (changes->size() >= kMaxKeptAttributeChanges)
-      changes->erase(changes->begin(), changes->begin() + static_cast<std::ptrdiff_t>(kMaxKeptAttributeChanges / 2));
-    changes->emplace_back(node, name);
-  }
+  // Only a thread that styled a page for script keeps a table to look after.
+  if (records.PAGE_STYLES) keep_page_styles_across_attribute_change(doc, node, name, old_value);
+  records.ATTRIBUTE_CHANGES.borrow_mut()->push(node, name);
   if (name.starts_with("on")) note_handler_attribute(doc, node, name);
   let_go_of_removed_attr(doc, node, name, old_value);
   if (name == "checked" && !old_value) note_checked_attribute_added(doc, node);

@@ -416,7 +416,8 @@ Completion set_content_attribute(const dom::SharedDocument& doc, size_t node, st
   std::optional<std::string> old;
   {
     auto d = doc->borrow_mut();
-    old = d->exchange_attribute_value(node, attribute, text);
+    // The bindings name attributes in lower case already.
+    old = d->exchange_attribute_value_exact(node, attribute, text);
     if (!old) {
       if (attribute_limit_reached(*d, node)) return attribute_limit_error();
       d->set_attribute(node, attribute, text);

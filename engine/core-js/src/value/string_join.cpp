@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/invariant.h"
 #include "js/number_text.h"
 #include "js/value.h"
+#include "value/free_blocks.h"
 
 namespace js {
 
@@ -54,7 +56,20 @@ StrData::StrData(Rc<StrData> left, Rc<StrData> right) {
   join_right_ = std::move(right);
 }
 
-StrData::~StrData() { release_join_chain(std::move(join_left_)); }
+StrData::~StrData() {
+  if (join_left_) release_join_chain(std::move(join_left_));
+}
+
+namespace {
+using FreeStrRecords = FreeBlocks<StrData, sizeof(StrData), 4096>;
+}  // namespace
+
+void* StrData::operator new(size_t size) {
+  base::check(size == sizeof(StrData), "string record of another size");
+  return FreeStrRecords::take();
+}
+
+void StrData::operator delete(void* p, size_t) { FreeStrRecords::give(p); }
 
 // A part this chain holds alone hands over its own left part before it is
 // freed, so a chain of any length is let go of in a loop.
