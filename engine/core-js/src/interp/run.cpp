@@ -1173,19 +1173,20 @@ L_Load:
 L_LoadOrUndefined: {
   Op& op = ops[pc];
   if (Value* cell = cached_binding(*this, r.env.get(), op, pc, scope_ic)) {
-    // An element of a frame slot's object by a frame slot's key, read or
-    // written by the next instructions: taken at once (each instruction
-    // counted as its own step), unless one is due for the step check.
-    // A frame slot's number stepped by one and stored back (`i++` as a
-    // statement) is stepped in place the same way.
-    if (pc + 3 < code_len && op.slot == kSlotFrame && !debug_hook) {
-      const Op& step = ops[pc + 1];
-      if (step.op == OpCode::ToNum && (step.small == kIncrement || step.small == kDecrement) && cell->is_number() &&
-          budget > 3) {
+    // A run of instructions the compiler marked at its first Load, every
+    // name in it a frame slot, is taken at once (each instruction counted
+    // as its own step) when the run and its values are the plain case,
+    // unless one is due for the step check.
+    if (op.small == kLoadLeadsGroup && !debug_hook && pc + 3 < code_len && budget > 4) [[unlikely]] {
+      const Op& next = ops[pc + 1];
+      const OpCode third = ops[pc + 2].op;
+      if (next.op == OpCode::ToNum) {
+        // `i++` or `i--` as a statement: the number stepped in place.
         const Op& store = ops[pc + 2];
-        if (store.op == OpCode::Store && store.slot == kSlotFrame && store.hint == op.hint &&
+        if ((next.small == kIncrement || next.small == kDecrement) && cell->is_number() &&
+            third == OpCode::Store && store.slot == kSlotFrame && store.hint == op.hint &&
             store.name_record() == op.name_record()) {
-          const double stepped = cell->as_number() + (step.small == kIncrement ? 1.0 : -1.0);
+          const double stepped = cell->as_number() + (next.small == kIncrement ? 1.0 : -1.0);
           cell->overwrite_plain_with_number(stepped);
           if (ops[pc + 3].op == OpCode::Pop) {
             budget -= 3;
@@ -1197,18 +1198,14 @@ L_LoadOrUndefined: {
           pc += 3;
           FAST_DISPATCH();
         }
-      }
-    }
-    if (pc + 2 < code_len && ops[pc + 1].op == OpCode::Load && op.slot == kSlotFrame && !debug_hook) {
-      const OpCode third = ops[pc + 2].op;
-      // Two frame slots' numbers met by a numeric operator, and a
-      // comparison's jump with the Pop where it goes, as Bin takes them.
-      if (third == OpCode::Bin && cell->is_number() && budget > 4) {
-        const Value* right = frame_slot_binding(*r.env, ops[pc + 1]);
+      } else if (next.op == OpCode::Load && third == OpCode::Bin && cell->is_number()) {
+        // Two numbers met by a numeric operator, and a comparison's jump
+        // with the Pop where it goes, as Bin takes them.
+        const Value* right = frame_slot_binding(*r.env, next);
         Value result;
         if (right && right->is_number() &&
             quick_number_op(static_cast<BinOp>(ops[pc + 2].small), cell->as_number(), right->as_number(), result)) {
-          if (result.is_bool() && pc + 3 < code_len && ops[pc + 3].op == OpCode::JumpIfFalse) {
+          if (result.is_bool() && ops[pc + 3].op == OpCode::JumpIfFalse) {
             const uint64_t to = result.as_bool() ? pc + 4 : ops[pc + 3].n;
             if (to < code_len && ops[to].op == OpCode::Pop) {
               budget -= 4;
@@ -1223,22 +1220,21 @@ L_LoadOrUndefined: {
           pc += 3;
           FAST_DISPATCH();
         }
-      }
-      if (!cell->is_heap()) goto push_loaded;
-      if (third == OpCode::GetIndex && budget > 2 && read_frame_slot_element(*r.env, *cell, ops[pc + 1], r.stack)) {
-        budget -= 2;
-        pc += 3;
-        FAST_DISPATCH();
-      }
-      if ((third == OpCode::Load || third == OpCode::PushNum) && pc + 3 < code_len &&
-          ops[pc + 3].op == OpCode::SetIndex && !(ops[pc + 3].small & kAccessorKeyWrite) && budget > 3 &&
-          write_frame_slot_element(*r.env, *cell, ops, pc, r.stack)) {
-        budget -= 3;
-        pc += 4;
-        FAST_DISPATCH();
+      } else if (next.op == OpCode::Load && cell->is_heap()) {
+        // An element of the object by a frame slot's key, read or written.
+        if (third == OpCode::GetIndex && read_frame_slot_element(*r.env, *cell, next, r.stack)) {
+          budget -= 2;
+          pc += 3;
+          FAST_DISPATCH();
+        }
+        if ((third == OpCode::Load || third == OpCode::PushNum) && ops[pc + 3].op == OpCode::SetIndex &&
+            !(ops[pc + 3].small & kAccessorKeyWrite) && write_frame_slot_element(*r.env, *cell, ops, pc, r.stack)) {
+          budget -= 3;
+          pc += 4;
+          FAST_DISPATCH();
+        }
       }
     }
-  push_loaded:
     r.push(*cell);
     FAST_NEXT();
   }
