@@ -235,6 +235,38 @@ TEST(InterpreterCore, FrameSlotsReadTheActivationsBindings) {
   });
 }
 
+// Instructions on frame slots that the loop takes together (an element read
+// or written by a slot's key, two slots compared and the jump on it, a
+// slot stepped by one) answer what each instruction alone gives, also where
+// the values are not the plain case: keys that are not whole numbers or out
+// of range, frozen arrays, holes, values of other kinds, strings stepped, a
+// comparison kept as a value.
+TEST(InterpreterCore, FrameSlotInstructionsTakenTogether) {
+  js_test::expect_outcomes({
+      {"function f(t) { var k = 0, v = 300, r = []; t[k] = v; r.push(t[k]); k = 3; t[k] = v; r.push(t[k]);"
+       " k = 1e10; t[k] = v; r.push(t[k]); k = 1; v = '7'; t[k] = v; r.push(t[k]); k = 2; t[k] = 2.25;"
+       " r.push(t[k]); return r.join(); }"
+       "[f(new Uint8Array(3)), f(new Float32Array(3)), f([0, 0, 0]), f(new Uint8ClampedArray(3))].join('/')",
+       "44,,,7,2/300,,,7,2.25/300,300,300,7,2.25/255,,,7,2"},
+      {"function f(a) { var i = 0, v = 9; a[i] = v; i = 1; return [a[i], a.length, a[0]].join(); }"
+       "[f(Object.freeze([1, 2])), f([, 5]), f([])].join('/')",
+       "2,2,1/5,2,9/,1,9"},
+      {"function f(a, k) { var v = 1; a[k] = v; return a[k]; } [f([0], 'x'), f(new Int8Array(1), '0')].join()",
+       "1,1"},
+      {"function f() { var t = new BigInt64Array(2), i = 0, v = 5n; t[i] = v; return typeof t[i] + t[i]; } f()",
+       "bigint5"},
+      {"function f() { var o = {}, i = 0, v = 4; o[i] = v; return o[i]; } f()", "4"},
+      {"function f(n) { var r = []; for (var i = 0; i < n; i++) r.push(i); var j = n; while (j > 0) j--;"
+       " var a = NaN, b = 1, c = a < b, d = b <= b, e = a - b; return [r.join(''), j, c, d, e].join(); } f(4)",
+       "0123,0,false,true,NaN"},
+      {"function f() { var s = '5', u; s++; u++; var x = 1; x--; x--; return [s, typeof s, u, x].join(); } f()",
+       "6,number,NaN,-1"},
+      {"function f(a) { var s = 0; for (var i = 0; i < a.length; i++) s += a[i]; return s; }"
+       "[f([1, 2, 3]), f(new Float64Array([0.5, 0.25])), f('abc'), f({length: 2, 0: 1, 1: 2})].join()",
+       "6,0.75,0abc,3"},
+  });
+}
+
 // Comparisons a conditional jump tests, on numbers: NaN is false both ways,
 // and the loop's exit and body each see the right side.
 TEST(InterpreterCore, NumberComparisonsThatBranch) {

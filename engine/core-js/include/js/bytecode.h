@@ -171,6 +171,10 @@ struct OpList final : Record {
 //            accessor key the front end made (a class's computed getter);
 //            DeleteMember bit kDeleteBinding: `delete name` of sloppy code,
 //            the popped value unused, the binding that holds the name answers
+//   Load     kLoadLeadsGroup: a frame slot's read that the next instructions
+//            (an indexed read or write by frame slots, a numeric operator on
+//            two frame slots, a step by one stored back) follow; a hint the
+//            interpreter checks before it takes them together
 inline constexpr uint8_t kDeclareIfMissing = 1;
 // DeclareLet of a function declaration: at the top level of a script it
 // binds a var-like property of the global object.
@@ -184,6 +188,7 @@ inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecreme
 // "return" does, undefined).
 inline constexpr uint8_t kIterRestValues = 1, kIterCloseNormal = 2, kIterCloseAfterThrow = 3;
 inline constexpr uint8_t kDupTwo = 1;
+inline constexpr uint8_t kLoadLeadsGroup = 1;
 
 // One instruction: 32 bytes, read in place by the interpreter and the loop
 // JIT. `n` is the jump target or count; for an instruction naming a variable
@@ -347,6 +352,7 @@ class Compiler {
 
  private:
   void hint_frame_position(Op& op);
+  void mark_frame_slot_group(const Op& last);
   struct NameTable;
   std::unique_ptr<NameTable> names_;
   struct Impl;

@@ -176,8 +176,44 @@ uint64_t Compiler::emit(Op op) {
       break;
     default: break;
   }
+  mark_frame_slot_group(op);
   code->ops.push_back(std::move(op));
   return code->ops.size() - 1;
+}
+
+// With `last` about to end it, a run of instructions the interpreter can take
+// together at its first frame-slot Load gets that Load marked: `a[i]`,
+// `a[i] = v` (v a frame slot or a number), `x < y` (any binary operator)
+// and `i++` or `i--` as a statement, every name a frame slot. Only a hint:
+// the interpreter checks the whole run again before it takes it.
+void Compiler::mark_frame_slot_group(const Op& last) {
+  std::vector<Op>& ops = code->ops;
+  const size_t n = ops.size();
+  auto frame_load = [&](size_t back) -> Op* {
+    if (n < back) return nullptr;
+    Op& o = ops[n - back];
+    return o.op == OpCode::Load && o.slot == kSlotFrame ? &o : nullptr;
+  };
+  Op* lead = nullptr;
+  switch (last.op) {
+    case OpCode::GetIndex:
+    case OpCode::Bin:
+      if (frame_load(1)) lead = frame_load(2);
+      break;
+    case OpCode::SetIndex:
+      if (!(last.small & kAccessorKeyWrite) && n >= 1 && (frame_load(1) || ops[n - 1].op == OpCode::PushNum) &&
+          frame_load(2))
+        lead = frame_load(3);
+      break;
+    case OpCode::Store:
+      if (last.slot == kSlotFrame && n >= 2 && ops[n - 1].op == OpCode::ToNum &&
+          (ops[n - 1].small == kIncrement || ops[n - 1].small == kDecrement))
+        if (Op* load = frame_load(2); load && load->hint == last.hint && load->name_record() == last.name_record())
+          lead = load;
+      break;
+    default: break;
+  }
+  if (lead) lead->small = kLoadLeadsGroup;
 }
 
 // A name of the function's own activation gets the position its call binds

@@ -676,6 +676,76 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return write_typed_element_in_place(stack, object_slot, stack[stack.size() - 2].as_number());
 }
 
+// The binding a name instruction reads as a frame slot of `env`, or null
+// (another kind of slot, or the position holds another name).
+[[gnu::always_inline]] inline Value* frame_slot_binding(Env& env, const Op& op) {
+  if (op.slot != kSlotFrame) return nullptr;
+  return env.map.find_shared_at(op.hint, op.name_record());
+}
+
+// `object[key]` where both are frame slots (Load, Load, GetIndex): the
+// element goes on the stack with no word of the object pushed, retained and
+// released again. The answer is read_index_in_place's for an Array's element
+// or a typed array's element; false (nothing done) for everything else,
+// which the three instructions then run one by one.
+[[gnu::noinline]] bool read_frame_slot_element(Env& env, const Value& object, const Op& key_op,
+                                               OperandStack& stack) {
+  const Value* key = frame_slot_binding(env, key_op);
+  if (!key || !key->is_number()) return false;
+  const double d = key->as_number();
+  if (object.is_array()) {
+    const Value* element = element_at(object, d);
+    if (!element) return false;
+    stack.push_back(*element);
+    return true;
+  }
+  if (!object.is_object() || !is_marked_typed_array(object.cell())) return false;
+  uint64_t index;
+  if (!typed_element_index(d, index)) return false;
+  const TypedArrayView* view = typed_array_view(object);
+  if (!view || !view->data) return false;
+  stack.push_back(index < view->length ? typed_array_load(*view, index) : Value());
+  return true;
+}
+
+// `object[key] = value` where object and key are frame slots and the value
+// is a frame slot or a number literal (Load, Load, Load or PushNum,
+// SetIndex): the element is written and the value pushed, as
+// write_index_in_place would leave them, with no word of the object on the
+// stack. False (nothing done) for every other case.
+[[gnu::noinline]] bool write_frame_slot_element(Env& env, const Value& object, const Op* ops, uint64_t pc,
+                                                OperandStack& stack) {
+  const Value* key = frame_slot_binding(env, ops[pc + 1]);
+  if (!key || !key->is_number()) return false;
+  const Op& value_op = ops[pc + 2];
+  Value number;
+  const Value* value = &number;
+  if (value_op.op == OpCode::PushNum) number = Value::number(value_op.num());
+  else if (!(value = frame_slot_binding(env, value_op))) return false;
+  const double d = key->as_number();
+  if (object.is_array()) {
+    auto* element = const_cast<Value*>(element_at(object, d));
+    if (!element || object.array_data()->borrow.n != 0) return false;
+    if (const Value& named = object.array_data()->named; named.is_object() && named.props()->write_marks) return false;
+    *element = *value;
+    stack.push_back(*value);
+    return true;
+  }
+  if (!object.is_object() || !is_marked_typed_array(object.cell())) return false;
+  uint64_t index;
+  if (!typed_element_index(d, index)) return false;
+  const TypedArrayView* view = typed_array_view(object);
+  if (!view || !view->data) return false;
+  if (index < view->length) {
+    if (value->is_number() && view->kind < TypedArrayKind::BigInt64)
+      typed_array_store_number(*view, index, value->as_number());
+    else
+      typed_array_store(*view, index, *value);
+  }
+  stack.push_back(*value);
+  return true;
+}
+
 inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
 }
@@ -1103,6 +1173,68 @@ L_Load:
 L_LoadOrUndefined: {
   Op& op = ops[pc];
   if (Value* cell = cached_binding(*this, r.env.get(), op, pc, scope_ic)) {
+    // A run of instructions the compiler marked at its first Load, every
+    // name in it a frame slot, is taken at once (each instruction counted
+    // as its own step) when the run and its values are the plain case,
+    // unless one is due for the step check.
+    if (op.small == kLoadLeadsGroup && !debug_hook && pc + 3 < code_len && budget > 4) [[unlikely]] {
+      const Op& next = ops[pc + 1];
+      const OpCode third = ops[pc + 2].op;
+      if (next.op == OpCode::ToNum) {
+        // `i++` or `i--` as a statement: the number stepped in place.
+        const Op& store = ops[pc + 2];
+        if ((next.small == kIncrement || next.small == kDecrement) && cell->is_number() &&
+            third == OpCode::Store && store.slot == kSlotFrame && store.hint == op.hint &&
+            store.name_record() == op.name_record()) {
+          const double stepped = cell->as_number() + (next.small == kIncrement ? 1.0 : -1.0);
+          cell->overwrite_plain_with_number(stepped);
+          if (ops[pc + 3].op == OpCode::Pop) {
+            budget -= 3;
+            pc += 4;
+            FAST_DISPATCH();
+          }
+          budget -= 2;
+          r.push(Value::number(stepped));
+          pc += 3;
+          FAST_DISPATCH();
+        }
+      } else if (next.op == OpCode::Load && third == OpCode::Bin && cell->is_number()) {
+        // Two numbers met by a numeric operator, and a comparison's jump
+        // with the Pop where it goes, as Bin takes them.
+        const Value* right = frame_slot_binding(*r.env, next);
+        Value result;
+        if (right && right->is_number() &&
+            quick_number_op(static_cast<BinOp>(ops[pc + 2].small), cell->as_number(), right->as_number(), result)) {
+          if (result.is_bool() && ops[pc + 3].op == OpCode::JumpIfFalse) {
+            const uint64_t to = result.as_bool() ? pc + 4 : ops[pc + 3].n;
+            if (to < code_len && ops[to].op == OpCode::Pop) {
+              budget -= 4;
+              FAST_JUMP(to + 1);
+            }
+            budget -= 3;
+            r.push(result);
+            FAST_JUMP(to);
+          }
+          budget -= 2;
+          r.push(result);
+          pc += 3;
+          FAST_DISPATCH();
+        }
+      } else if (next.op == OpCode::Load && cell->is_heap()) {
+        // An element of the object by a frame slot's key, read or written.
+        if (third == OpCode::GetIndex && read_frame_slot_element(*r.env, *cell, next, r.stack)) {
+          budget -= 2;
+          pc += 3;
+          FAST_DISPATCH();
+        }
+        if ((third == OpCode::Load || third == OpCode::PushNum) && ops[pc + 3].op == OpCode::SetIndex &&
+            !(ops[pc + 3].small & kAccessorKeyWrite) && write_frame_slot_element(*r.env, *cell, ops, pc, r.stack)) {
+          budget -= 3;
+          pc += 4;
+          FAST_DISPATCH();
+        }
+      }
+    }
     r.push(*cell);
     FAST_NEXT();
   }
