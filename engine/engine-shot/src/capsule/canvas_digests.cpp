@@ -73,11 +73,12 @@ struct Track {
 // were hashed; it keeps its work only while the caller has not taken over.
 // Once the canvas is whole the caller says so and the helpers go on: what
 // they copy from then on is final. Meanwhile the caller sums the final rows
-// of the chunks copied before, then takes over and goes on alone from the
-// first of those whose sum differs: a helper that a busy machine does not
-// schedule, or stops in the middle of a chunk, is never waited for, except
-// while it copies from the canvas. The helpers own this state with the
-// caller and end on their own.
+// of the chunks copied before, from the top, and a helper with no rows left
+// does the same from the bottom; then the caller takes over and goes on
+// alone from the first of those chunks whose sum differs: a helper that a
+// busy machine does not schedule, or stops in the middle of a chunk, is
+// never waited for, except while it reads from the canvas. The helpers own
+// this state with the caller and end on their own.
 struct CanvasDigests::Shared {
   // Set by the first announcement, under the lock, and fixed after it.
   const uint8_t* pixels = nullptr;
@@ -91,14 +92,18 @@ struct CanvasDigests::Shared {
   Track<RasterDigester> raster;
   Track<uint64_t> fingerprint;
   uint32_t told = 0;     // rows the raster announced
-  uint32_t reading = 0;  // helpers copying from the canvas
+  uint32_t reading = 0;  // helpers reading from the canvas
   bool done = false;     // the canvas will not change again
   bool taken = false;    // the caller has taken over: helpers end
 
-  // The caller's alone: the rows that may have been copied before the canvas
-  // was done, and the final sums of their chunks.
+  // Fixed once the canvas is done: the rows that may have been copied before.
   uint32_t copied_early = 0;
+  // The final sums of chunks: each chunk's is worked out by whoever claims
+  // it first, the caller from the top, the helpers from `early_back` down.
+  enum class SumState : uint8_t { Free, Claimed, Summed };
+  std::vector<SumState> sum_state;
   std::vector<XXH128_hash_t> final_sums;
+  size_t early_back = 0;
 
   std::mutex lock;
   std::condition_variable moved;
@@ -126,7 +131,9 @@ struct CanvasDigests::Shared {
         std::unique_lock hold(lock);
         const auto ready = [&] { return taken || (started && usable_canvas && usable(told) > track.done); };
         moved.wait(hold, [&] { return taken || (started && usable_canvas); });
-        while (!ready()) moved.wait_for(hold, kRowsPoll);
+        while (!ready()) {
+          if (!(done && track.done == height && sum_early_chunk(hold))) moved.wait_for(hold, kRowsPoll);
+        }
         if (taken) return;
         row = track.done;
         last = std::min(row + kRowsPerChunk, usable(told));
@@ -152,6 +159,44 @@ struct CanvasDigests::Shared {
         track.at[row / kRowsPerChunk + 1] = std::move(*next);
         track.done = last;
       }
+    }
+  }
+
+  // A helper with no rows left sums the last early chunk nobody claimed;
+  // false when there is none. Called and returns under `hold`.
+  bool sum_early_chunk(std::unique_lock<std::mutex>& hold) {
+    while (early_back > 0 && sum_state[early_back - 1] != SumState::Free) --early_back;
+    if (early_back == 0) return false;
+    const size_t i = --early_back;
+    sum_state[i] = SumState::Claimed;
+    ++reading;
+    hold.unlock();
+    const XXH128_hash_t sum = sum_of_final_chunk(i);
+    hold.lock();
+    final_sums[i] = sum;
+    sum_state[i] = SumState::Summed;
+    --reading;
+    moved.notify_all();
+    return true;
+  }
+
+  XXH128_hash_t sum_of_final_chunk(size_t i) const {
+    const uint32_t row = static_cast<uint32_t>(i) * kRowsPerChunk;
+    return sum_of(rows_of(pixels, row, std::min(row + kRowsPerChunk, height)));
+  }
+
+  // The caller's share: every early chunk no helper has claimed, from the top.
+  void sum_early_chunks() {
+    for (size_t i = 0; i < sum_state.size(); ++i) {
+      {
+        std::lock_guard hold(lock);
+        if (sum_state[i] != SumState::Free) continue;
+        sum_state[i] = SumState::Claimed;
+      }
+      const XXH128_hash_t sum = sum_of_final_chunk(i);
+      std::lock_guard hold(lock);
+      final_sums[i] = sum;
+      sum_state[i] = SumState::Summed;
     }
   }
 
@@ -205,6 +250,9 @@ struct CanvasDigests::Shared {
       done = true;
       told = height;
       copied_early = std::max(raster.claimed, fingerprint.claimed);
+      sum_state.assign(chunk_at(copied_early), SumState::Free);
+      final_sums.resize(sum_state.size());
+      early_back = sum_state.size();
     }
   }
 
@@ -216,21 +264,16 @@ struct CanvasDigests::Shared {
     moved.wait(hold, [&] { return reading == 0; });
   }
 
-  void sum_final_chunk(const uint8_t* now) {
-    const uint32_t row = static_cast<uint32_t>(final_sums.size()) * kRowsPerChunk;
-    final_sums.push_back(sum_of(rows_of(now, row, std::min(row + kRowsPerChunk, height))));
-  }
-
   // The rows from which `track` must be hashed again: the first chunk read
   // before the canvas was done whose final bytes are not those it hashed.
-  // `final_sums` grows as needed.
+  // After the take-over, so every early chunk is summed.
   template <class State>
-  uint32_t first_changed_row(const Track<State>& track, const uint8_t* now) {
+  uint32_t first_changed_row(const Track<State>& track) const {
     for (uint32_t row = 0; row < track.done; row += kRowsPerChunk) {
       const size_t i = row / kRowsPerChunk;
       if (track.read_final[i]) continue;
-      while (i >= final_sums.size()) sum_final_chunk(now);
-      if (!same_sum(final_sums[i], track.sums[i])) return row;
+      const XXH128_hash_t final = i < final_sums.size() ? final_sums[i] : sum_of_final_chunk(i);
+      if (!same_sum(final, track.sums[i])) return row;
     }
     return track.done;
   }
@@ -251,18 +294,17 @@ CanvasDigests::Values CanvasDigests::finish(const paint::Canvas& canvas) {
   Shared& s = *shared_;
   s.canvas_done(canvas);
   // The rows copied before the canvas was done are summed while the helpers
-  // go on with the rest; `copied_early` is fixed once the canvas is done.
-  const uint8_t* now = canvas.pixels.data();
-  if (s.is_announced(canvas))
-    while (s.final_sums.size() < Shared::chunk_at(s.copied_early)) s.sum_final_chunk(now);
+  // go on with the rest.
+  if (s.is_announced(canvas)) s.sum_early_chunks();
   s.take_over();
   // Fixed from here on: the helpers change nothing once they are taken over.
   if (!s.is_announced(canvas))
     return {capsule_fingerprint(canvas.pixels), receipt_raster_digest(canvas.width, canvas.height, canvas.pixels)};
-  uint32_t from = s.first_changed_row(s.fingerprint, now);
+  const uint8_t* now = canvas.pixels.data();
+  uint32_t from = s.first_changed_row(s.fingerprint);
   const uint64_t fingerprint =
       capsule_fingerprint_continue(s.fingerprint.at[Shared::chunk_at(from)], s.rows_of(now, from, s.height));
-  from = s.first_changed_row(s.raster, now);
+  from = s.first_changed_row(s.raster);
   RasterDigester raster = s.raster.at[Shared::chunk_at(from)];
   raster.update(s.rows_of(now, from, s.height));
   return {fingerprint, raster.finish()};
