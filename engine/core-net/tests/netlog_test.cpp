@@ -1,7 +1,9 @@
 // The per-thread network log and the capsule store, process-wide and scoped.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "net/capsule.h"
 #include "net/netlog.h"
@@ -215,6 +217,33 @@ TEST(Capsule, AScopeSeesOnlyTheThreadsThatCarryItsToken) {
     auto after = net::capsule_replay_lookup("GET", "https://h.test/mine");
     ASSERT_TRUE(after && !*after);
   });
+}
+
+TEST(Capsule, EntriesSeenDuringARecordingStayWhereTheTakenMapHoldsThem) {
+  // A reader beside the recording keeps pointers to the entries while more
+  // arrive (the map grows through several rehashes) and after the take.
+  const net::CapsuleToken recording = net::capsule_scope_record_start();
+  const auto url = [](int i) { return "https://h.test/r" + std::to_string(i); };
+  std::vector<const net::CapsuleMap::value_type*> early;
+  on_thread_with(recording, [&] {
+    for (int i = 0; i < 3; ++i) net::capsule_record("GET", url(i), 200, {}, {uint8_t(i)});
+    early = net::capsule_scope_record_entries(recording);
+    for (int i = 3; i < 500; ++i) net::capsule_record("GET", url(i), 200, {}, {uint8_t(i)});
+    net::capsule_record("GET", url(1), 500, {}, {});  // never replaces the entry already read
+  });
+  ASSERT_EQ(early.size(), 3u);
+  const net::CapsuleMap taken = net::capsule_scope_record_take(recording);
+  ASSERT_EQ(taken.size(), 500u);
+  for (const auto* entry : early) {
+    const auto it = taken.find(entry->first);
+    ASSERT_NE(it, taken.end()) << entry->first;
+    EXPECT_EQ(&*it, entry);
+    EXPECT_EQ(entry->second.status, 200);
+  }
+  EXPECT_TRUE(net::capsule_scope_record_entries(recording).empty());
+  const net::CapsuleToken replay = net::capsule_scope_replay_start(net::CapsuleMap(taken));
+  EXPECT_TRUE(net::capsule_scope_record_entries(replay).empty());
+  net::capsule_scope_replay_stop(replay);
 }
 
 TEST(Capsule, TokenInstallsNestAndRestore) {

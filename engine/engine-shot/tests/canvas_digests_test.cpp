@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "paint/rasterize.h"
@@ -36,18 +37,27 @@ TEST(CanvasDigests, RowsDrawnOverAfterTheirAnnouncementAreHashedAgain) {
       {"the short last chunk", 101, 100}, {"announced none", 0, 5}, {"a row past the announced", 48, 60},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    shot::CanvasDigests digests;
-    const paint::RowsDrawn told = digests.rows_drawn();
-    paint::Canvas canvas = patterned(37, 101);
-    told(canvas, c.announced / 2);
-    told(canvas, c.announced);
-    // Time for the helpers to take what they were given; the values must not
-    // depend on how much they did.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (c.changed_row >= 0) canvas.pixels[canvas.byte_offset(11, static_cast<uint32_t>(c.changed_row)) + 2] ^= 0x5a;
-    told(canvas, canvas.height);
-    expect_values_of(digests.finish(canvas), canvas);
+    // Told the canvas is done ahead of the finish, the helpers take the
+    // remaining rows as final; the rows they took before must still be checked.
+    for (const bool done_ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (done_ahead ? ", done ahead of the finish" : ""));
+      shot::CanvasDigests digests;
+      const paint::RowsDrawn told = digests.rows_drawn();
+      paint::Canvas canvas = patterned(37, 101);
+      told(canvas, c.announced / 2);
+      told(canvas, c.announced);
+      // Time for the helpers to take what they were given; the values must not
+      // depend on how much they did.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (c.changed_row >= 0) canvas.pixels[canvas.byte_offset(11, static_cast<uint32_t>(c.changed_row)) + 2] ^= 0x5a;
+      if (done_ahead) {
+        digests.canvas_done(canvas);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      } else {
+        told(canvas, canvas.height);
+      }
+      expect_values_of(digests.finish(canvas), canvas);
+    }
   }
 }
 

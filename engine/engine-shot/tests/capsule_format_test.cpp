@@ -157,6 +157,22 @@ TEST(CapsuleFormat, DecodeThenEncodeGivesTheSameBytes) {
   EXPECT_EQ(encoded(*back), bytes);
 }
 
+TEST(CapsuleFormat, TwoStepWriterGivesTheBytesOfTheOneStep) {
+  // The entries are written before the fingerprint and the receipt are known.
+  for (const bool with_receipt : {true, false}) {
+    SCOPED_TRACE(with_receipt ? "with a receipt" : "without");
+    shot::Capsule whole = sample_capsule();
+    if (!with_receipt) whole.receipt.reset();
+    shot::Capsule early = whole;
+    early.fingerprint = 0;
+    early.receipt.reset();
+    auto bytes = shot::encode_capsule_entries(early);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    shot::end_capsule_bytes(*bytes, whole.fingerprint, whole.receipt);
+    EXPECT_EQ(*bytes, encoded(whole));
+  }
+}
+
 TEST(CapsuleFormat, OutOfOrderDuplicateAndTrailingInputReencodesCanonically) {
   Bytes raw = capsule_head(2, 5, 6, "e");
   put32(raw, 3);

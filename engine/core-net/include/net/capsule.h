@@ -58,6 +58,10 @@ CapsuleToken capsule_scope_record_start();
 // The scope's recorded map (empty for a replay token or a second take); its
 // recording ends.
 CapsuleMap capsule_scope_record_take(const CapsuleToken& token);
+// The entries the scope has recorded so far, for a reader beside the
+// recording: a recording only adds entries and never changes or moves one, so
+// they stay valid until the taken map is dropped. Empty for a replay token.
+std::vector<const CapsuleMap::value_type*> capsule_scope_record_entries(const CapsuleToken& token);
 // A replay of `map` bound to the returned token.
 CapsuleToken capsule_scope_replay_start(CapsuleMap map);
 // Ends the replay and drops its map.

@@ -63,6 +63,16 @@ CapsuleMap capsule_scope_record_take(const CapsuleToken& token) {
   return taken;
 }
 
+std::vector<const CapsuleMap::value_type*> capsule_scope_record_entries(const CapsuleToken& token) {
+  std::vector<const CapsuleMap::value_type*> entries;
+  CapsuleToken::Scope* scope = token.scope();
+  if (!scope || scope->kind != CapsuleToken::Scope::Kind::Record) return entries;
+  std::lock_guard lock(scope->mutex);
+  entries.reserve(scope->map.size());
+  for (const auto& entry : scope->map) entries.push_back(&entry);
+  return entries;
+}
+
 CapsuleToken capsule_scope_replay_start(CapsuleMap map) {
   auto scope = std::make_shared<CapsuleToken::Scope>(CapsuleToken::Scope::Kind::Replay);
   scope->map = std::move(map);

@@ -2,9 +2,10 @@
 // The two digests a capture seals over its pixels, the FNV-1a fingerprint
 // and the receipt's raster digest, worked out beside the raster: two helper
 // threads take the rows the raster announces as drawn, copy them and hash the
-// copy, and once the canvas is whole the copy is compared with it. Rows that
-// changed after they were announced are hashed again from the last saved
-// state before them, so the values are always those of the final pixels.
+// copy, and once the canvas is whole what was copied before is compared with
+// it. Rows that changed after they were announced are hashed again from the
+// last saved state before them, so the values are always those of the final
+// pixels.
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,11 @@ class CanvasDigests {
 
   // The callback to hand to the raster; it refers to this object.
   paint::RowsDrawn rows_drawn();
+
+  // The announced canvas is whole and will not change again: the helpers
+  // take all its rows, and need no check of what they copy from now on. The
+  // caller may do other work before `finish` while they go on.
+  void canvas_done(const paint::Canvas& canvas);
 
   struct Values {
     uint64_t fingerprint = 0;

@@ -48,6 +48,11 @@ uint64_t capsule_fingerprint_continue(uint64_t h, std::span<const uint8_t> bytes
 // The version-2 byte form. Error: "capsule: too large" for a response with
 // more than 65,535 headers, or a string, body or count of 2^32 or more.
 base::Result<std::vector<uint8_t>> encode_capsule(const Capsule& capsule);
+// The same in two steps, for a writer that knows the fingerprint and the
+// receipt only after the entries: every field up to the receipt flag, then
+// the fingerprint stored in place and the flag and receipt appended.
+base::Result<std::vector<uint8_t>> encode_capsule_entries(const Capsule& capsule);
+void end_capsule_bytes(std::vector<uint8_t>& bytes, uint64_t fingerprint, const std::optional<Receipt>& receipt);
 
 // Errors: "capsule truncated", "not a Ombrix capsule", "capsule: bad utf8",
 // "capsule: bad receipt flag", "capsule: sealed receipt does not bind its

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/capsule.h"
 #include "security/hasher.h"
@@ -48,6 +49,8 @@ std::string hex_lower(const Digest& digest);
 // Over the resources in ascending byte order of their keys: count, then each
 // key, status, headers and body with 32-bit lengths and counts.
 Digest receipt_content_digest(const net::CapsuleMap& resources);
+// The same over the entries of a map, in any order.
+Digest receipt_content_digest_of_entries(std::vector<const net::CapsuleMap::value_type*> entries);
 Digest receipt_input_digest(std::string_view entry_url, uint32_t width, const Digest& content);
 // Over width, height and the RGBA8 pixel bytes (no length prefix).
 Digest receipt_raster_digest(uint32_t width, uint32_t height, std::span<const uint8_t> pixels);

@@ -4,6 +4,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,12 @@ namespace {
 // Rows hashed between two saved states: a late change costs at most this
 // many rows more than the rows after it.
 constexpr uint32_t kRowsPerChunk = 16;
+
+// How often a helper looks for newly announced rows once the raster has
+// begun. The raster does not wake the helpers: the scheduler tends to put a
+// thread woken by another on the waker's CPU, where it would run ahead of the
+// raster it is meant to run beside.
+constexpr auto kRowsPoll = std::chrono::microseconds(500);
 
 bool same_sum(const XXH128_hash_t& a, const XXH128_hash_t& b) { return XXH128_isEqual(a, b) != 0; }
 
@@ -45,13 +52,16 @@ XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
 }
 
 // What one helper did: the digest state before each chunk (`at[i]`; the
-// entry past the last chunk done is the state so far) and the XXH3 sum of
-// the bytes each chunk it hashed held when it read them.
+// entry past the last chunk done is the state so far), the XXH3 sum of the
+// bytes each chunk it hashed held when it read them, and whether it read
+// them from the finished canvas (then the sum is not needed).
 template <class State>
 struct Track {
   std::vector<State> at;
   std::vector<XXH128_hash_t> sums;
-  uint32_t done = 0;  // rows hashed
+  std::vector<uint8_t> read_final;
+  uint32_t done = 0;     // rows hashed
+  uint32_t claimed = 0;  // rows hashed or being hashed
 };
 
 }  // namespace
@@ -61,11 +71,14 @@ struct Track {
 // copies its chunk from the canvas into a small buffer of its own, sums the
 // copy with XXH3 and hashes the copy, so the sum is of the very bytes that
 // were hashed; it keeps its work only while the caller has not taken over.
-// Once the canvas is whole the caller takes over, sums the final rows, and
-// goes on alone from the first chunk whose sum differs: a helper that a busy
-// machine does not schedule, or stops in the middle of a chunk, is never
-// waited for, except while it copies from the canvas. The helpers own this
-// state with the caller and end on their own.
+// Once the canvas is whole the caller says so and the helpers go on: what
+// they copy from then on is final. Meanwhile the caller sums the final rows
+// of the chunks copied before, from the top, and a helper with no rows left
+// does the same from the bottom; then the caller takes over and goes on
+// alone from the first of those chunks whose sum differs: a helper that a
+// busy machine does not schedule, or stops in the middle of a chunk, is
+// never waited for, except while it reads from the canvas. The helpers own
+// this state with the caller and end on their own.
 struct CanvasDigests::Shared {
   // Set by the first announcement, under the lock, and fixed after it.
   const uint8_t* pixels = nullptr;
@@ -79,8 +92,18 @@ struct CanvasDigests::Shared {
   Track<RasterDigester> raster;
   Track<uint64_t> fingerprint;
   uint32_t told = 0;     // rows the raster announced
-  uint32_t reading = 0;  // helpers copying from the canvas
+  uint32_t reading = 0;  // helpers reading from the canvas
+  bool done = false;     // the canvas will not change again
   bool taken = false;    // the caller has taken over: helpers end
+
+  // Fixed once the canvas is done: the rows that may have been copied before.
+  uint32_t copied_early = 0;
+  // The final sums of chunks: each chunk's is worked out by whoever claims
+  // it first, the caller from the top, the helpers from `early_back` down.
+  enum class SumState : uint8_t { Free, Claimed, Summed };
+  std::vector<SumState> sum_state;
+  std::vector<XXH128_hash_t> final_sums;
+  size_t early_back = 0;
 
   std::mutex lock;
   std::condition_variable moved;
@@ -102,14 +125,21 @@ struct CanvasDigests::Shared {
     std::vector<uint8_t> chunk;
     for (;;) {
       uint32_t row = 0, last = 0;
+      bool final = false;
       std::optional<State> next;
       {
         std::unique_lock hold(lock);
-        moved.wait(hold, [&] { return taken || (started && usable_canvas && usable(told) > track.done); });
+        const auto ready = [&] { return taken || (started && usable_canvas && usable(told) > track.done); };
+        moved.wait(hold, [&] { return taken || (started && usable_canvas); });
+        while (!ready()) {
+          if (!(done && track.done == height && sum_early_chunk(hold))) moved.wait_for(hold, kRowsPoll);
+        }
         if (taken) return;
         row = track.done;
         last = std::min(row + kRowsPerChunk, usable(told));
         next = track.at[row / kRowsPerChunk];
+        final = done;
+        track.claimed = last;
         ++reading;
       }
       const std::span<const uint8_t> from = rows_of(pixels, row, last);
@@ -119,15 +149,54 @@ struct CanvasDigests::Shared {
         --reading;
       }
       moved.notify_all();
-      const XXH128_hash_t sum = sum_of(chunk);
+      const XXH128_hash_t sum = final ? XXH128_hash_t{} : sum_of(chunk);
       feed(*next, chunk);
       {
         std::lock_guard hold(lock);
         if (taken) return;
         track.sums[row / kRowsPerChunk] = sum;
+        track.read_final[row / kRowsPerChunk] = final;
         track.at[row / kRowsPerChunk + 1] = std::move(*next);
         track.done = last;
       }
+    }
+  }
+
+  // A helper with no rows left sums the last early chunk nobody claimed;
+  // false when there is none. Called and returns under `hold`.
+  bool sum_early_chunk(std::unique_lock<std::mutex>& hold) {
+    while (early_back > 0 && sum_state[early_back - 1] != SumState::Free) --early_back;
+    if (early_back == 0) return false;
+    const size_t i = --early_back;
+    sum_state[i] = SumState::Claimed;
+    ++reading;
+    hold.unlock();
+    const XXH128_hash_t sum = sum_of_final_chunk(i);
+    hold.lock();
+    final_sums[i] = sum;
+    sum_state[i] = SumState::Summed;
+    --reading;
+    moved.notify_all();
+    return true;
+  }
+
+  XXH128_hash_t sum_of_final_chunk(size_t i) const {
+    const uint32_t row = static_cast<uint32_t>(i) * kRowsPerChunk;
+    return sum_of(rows_of(pixels, row, std::min(row + kRowsPerChunk, height)));
+  }
+
+  // The caller's share: every early chunk no helper has claimed, from the top.
+  void sum_early_chunks() {
+    for (size_t i = 0; i < sum_state.size(); ++i) {
+      {
+        std::lock_guard hold(lock);
+        if (sum_state[i] != SumState::Free) continue;
+        sum_state[i] = SumState::Claimed;
+      }
+      const XXH128_hash_t sum = sum_of_final_chunk(i);
+      std::lock_guard hold(lock);
+      final_sums[i] = sum;
+      sum_state[i] = SumState::Summed;
     }
   }
 
@@ -140,10 +209,14 @@ struct CanvasDigests::Shared {
     }
   }
 
+  // Only the first announcement wakes the helpers; they look for the later
+  // ones themselves.
   void announce(const paint::Canvas& canvas, uint32_t rows) {
+    bool first = false;
     {
       std::lock_guard hold(lock);
       if (!started) {
+        first = true;
         started = true;
         if (!canvas.empty()) {
           usable_canvas = true;
@@ -153,13 +226,34 @@ struct CanvasDigests::Shared {
           row_bytes = size_t{width} * 4;
           raster.at.assign(chunks() + 1, RasterDigester(width, height));
           raster.sums.resize(chunks());
+          raster.read_final.resize(chunks());
           fingerprint.at.assign(chunks() + 1, kCapsuleFingerprintStart);
           fingerprint.sums.resize(chunks());
+          fingerprint.read_final.resize(chunks());
         }
       }
       told = std::max(told, rows);
     }
-    moved.notify_all();
+    if (first) moved.notify_all();
+  }
+
+  bool is_announced(const paint::Canvas& canvas) const {
+    return usable_canvas && pixels == canvas.pixels.data() && width == canvas.width && height == canvas.height &&
+           canvas.pixels.size() == size_t{row_bytes} * height;
+  }
+
+  // From here on the helpers copy final rows, all of them.
+  void canvas_done(const paint::Canvas& canvas) {
+    {
+      std::lock_guard hold(lock);
+      if (done || taken || !is_announced(canvas)) return;
+      done = true;
+      told = height;
+      copied_early = std::max(raster.claimed, fingerprint.claimed);
+      sum_state.assign(chunk_at(copied_early), SumState::Free);
+      final_sums.resize(sum_state.size());
+      early_back = sum_state.size();
+    }
   }
 
   // Ends the helpers' part; once this returns no helper reads the canvas.
@@ -170,15 +264,16 @@ struct CanvasDigests::Shared {
     moved.wait(hold, [&] { return reading == 0; });
   }
 
-  // The rows from which `track` must be hashed again: the first chunk whose
-  // final bytes are not those it hashed. `final_sums` grows as needed.
+  // The rows from which `track` must be hashed again: the first chunk read
+  // before the canvas was done whose final bytes are not those it hashed.
+  // After the take-over, so every early chunk is summed.
   template <class State>
-  uint32_t first_changed_row(const Track<State>& track, const uint8_t* now,
-                             std::vector<XXH128_hash_t>& final_sums) const {
+  uint32_t first_changed_row(const Track<State>& track) const {
     for (uint32_t row = 0; row < track.done; row += kRowsPerChunk) {
       const size_t i = row / kRowsPerChunk;
-      if (i == final_sums.size()) final_sums.push_back(sum_of(rows_of(now, row, std::min(row + kRowsPerChunk, height))));
-      if (!same_sum(final_sums[i], track.sums[i])) return row;
+      if (track.read_final[i]) continue;
+      const XXH128_hash_t final = i < final_sums.size() ? final_sums[i] : sum_of_final_chunk(i);
+      if (!same_sum(final, track.sums[i])) return row;
     }
     return track.done;
   }
@@ -193,20 +288,23 @@ paint::RowsDrawn CanvasDigests::rows_drawn() {
   return [shared](const paint::Canvas& canvas, uint32_t rows) { shared->announce(canvas, rows); };
 }
 
+void CanvasDigests::canvas_done(const paint::Canvas& canvas) { shared_->canvas_done(canvas); }
+
 CanvasDigests::Values CanvasDigests::finish(const paint::Canvas& canvas) {
   Shared& s = *shared_;
+  s.canvas_done(canvas);
+  // The rows copied before the canvas was done are summed while the helpers
+  // go on with the rest.
+  if (s.is_announced(canvas)) s.sum_early_chunks();
   s.take_over();
   // Fixed from here on: the helpers change nothing once they are taken over.
-  const bool announced = s.usable_canvas && s.pixels == canvas.pixels.data() && s.width == canvas.width &&
-                         s.height == canvas.height && canvas.pixels.size() == size_t{s.row_bytes} * s.height;
-  if (!announced)
+  if (!s.is_announced(canvas))
     return {capsule_fingerprint(canvas.pixels), receipt_raster_digest(canvas.width, canvas.height, canvas.pixels)};
   const uint8_t* now = canvas.pixels.data();
-  std::vector<XXH128_hash_t> final_sums;
-  uint32_t from = s.first_changed_row(s.fingerprint, now, final_sums);
+  uint32_t from = s.first_changed_row(s.fingerprint);
   const uint64_t fingerprint =
       capsule_fingerprint_continue(s.fingerprint.at[Shared::chunk_at(from)], s.rows_of(now, from, s.height));
-  from = s.first_changed_row(s.raster, now, final_sums);
+  from = s.first_changed_row(s.raster);
   RasterDigester raster = s.raster.at[Shared::chunk_at(from)];
   raster.update(s.rows_of(now, from, s.height));
   return {fingerprint, raster.finish()};

@@ -18,6 +18,7 @@ namespace shot {
 namespace {
 
 constexpr size_t kCapsuleHeaderBytes = 10;
+constexpr size_t kCapsuleFingerprintAt = 14;
 constexpr size_t kCapsuleFixedBytes = 22;  // header, width, fingerprint
 constexpr size_t kCapsuleFileChunk = size_t{1} << 20;
 
@@ -85,6 +86,12 @@ base::Result<CapsuleResource> capsule_read_resource(CapsuleCursor& cursor) {
 }  // namespace
 
 base::Result<std::vector<uint8_t>> encode_capsule(const Capsule& capsule) {
+  auto out = encode_capsule_entries(capsule);
+  if (out) end_capsule_bytes(*out, capsule.fingerprint, capsule.receipt);
+  return out;
+}
+
+base::Result<std::vector<uint8_t>> encode_capsule_entries(const Capsule& capsule) {
   if (!fits_capsule_length(capsule.entry_url.size()) || !fits_capsule_length(capsule.resources.size()))
     return base::fail("capsule: too large");
   std::vector<const net::CapsuleMap::value_type*> sorted;
@@ -118,14 +125,18 @@ base::Result<std::vector<uint8_t>> encode_capsule(const Capsule& capsule) {
     }
     append_capsule_blob(out, r.body.data(), r.body.size());
   }
-  if (capsule.receipt) {
-    out.push_back(1);
-    const SealedReceipt sealed = sealed_receipt_bytes(*capsule.receipt);
-    out.insert(out.end(), sealed.begin(), sealed.end());
-  } else {
-    out.push_back(0);
-  }
   return out;
+}
+
+void end_capsule_bytes(std::vector<uint8_t>& bytes, uint64_t fingerprint, const std::optional<Receipt>& receipt) {
+  store_little_endian(bytes.data() + kCapsuleFingerprintAt, fingerprint);
+  if (receipt) {
+    bytes.push_back(1);
+    const SealedReceipt sealed = sealed_receipt_bytes(*receipt);
+    bytes.insert(bytes.end(), sealed.begin(), sealed.end());
+  } else {
+    bytes.push_back(0);
+  }
 }
 
 base::Result<std::span<const uint8_t>> capsule_take(CapsuleCursor& cursor, size_t n) {
@@ -157,7 +168,7 @@ base::Result<Capsule> decode_capsule(std::span<const uint8_t> bytes) {
   const uint8_t version = bytes[kCapsuleMagic.size()];
   Capsule capsule;
   capsule.width = load_little_endian<uint32_t>(bytes.data() + 10);
-  capsule.fingerprint = load_little_endian<uint64_t>(bytes.data() + 14);
+  capsule.fingerprint = load_little_endian<uint64_t>(bytes.data() + kCapsuleFingerprintAt);
   CapsuleCursor cursor{bytes, kCapsuleFixedBytes};
   auto url = capsule_read_string(cursor);
   if (!url) return base::fail(url.error());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "capsule/little_endian.h"
@@ -70,9 +71,13 @@ std::string hex_lower(const Digest& digest) {
 std::string Receipt::id_hex() const { return hex_lower(id); }
 
 Digest receipt_content_digest(const net::CapsuleMap& resources) {
-  std::vector<const net::CapsuleMap::value_type*> sorted;
-  sorted.reserve(resources.size());
-  for (const auto& entry : resources) sorted.push_back(&entry);
+  std::vector<const net::CapsuleMap::value_type*> entries;
+  entries.reserve(resources.size());
+  for (const auto& entry : resources) entries.push_back(&entry);
+  return receipt_content_digest_of_entries(std::move(entries));
+}
+
+Digest receipt_content_digest_of_entries(std::vector<const net::CapsuleMap::value_type*> sorted) {
   // std::string compares as unsigned bytes, so this is byte order.
   std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   ReceiptHasher h(kReceiptContentTag);
