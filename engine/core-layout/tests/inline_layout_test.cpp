@@ -390,6 +390,10 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
       // The picture's bottom on the baseline, 12 px of strut below it.
       {"", "x<img width=40 height=20>", 32},
       {"<!DOCTYPE html>", "<a href=x><img width=40 height=20></a>", 32},
+      // Limited-quirks documents take the same line rules (Quirks Mode §3.3).
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">", "<a href=x><img width=40 height=20></a>",
+       20},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">", "<a href=x><img width=40 height=20></a>", 32},
   };
   for (const Case& c : cases) {
     const std::string html = std::string(c.doctype) + "<p id=t>" + c.body + "</p>";
