@@ -404,6 +404,21 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
   }
 }
 
+// CSS Text 3 §4.1.1: a collapsible space belongs to the run it is in, so
+// the space before an inline element of a larger font is as wide as the
+// space of the text before it, also in an anonymous block after a block.
+TEST(InlineLayout, SpaceBeforeAnElementKeepsItsRunsFont) {
+  for (const char* before : {"", "<div>x</div>"}) {
+    const std::string html = std::string("<section id=t>") + before + "ab\n<tt>cd</tt> e</section>";
+    Laid laid = lay_out(html, "section{font-size:10px;line-height:1}tt{font-size:20px}", 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << html;
+    const std::string got = fragments(*p);
+    // ab ends at 20; a 10 px space; cd is 40 px wide, then a 10 px space.
+    EXPECT_NE(got.find("cd@30,"), std::string::npos) << html << ": " << got;
+  }
+}
+
 // CSS Text 3 §5.1: the break between two atomic inlines belongs to their
 // parent, so text fields (white-space: nowrap inside, in the user-agent
 // sheet) wrap as other inline blocks do; a nowrap parent keeps them together.
