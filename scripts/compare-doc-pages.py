@@ -6,6 +6,8 @@
 # CLI names the ombrix-cli binary, OUT the work folder. Beside the two
 # screenshots it writes NAME.diff.png: chromium's page faded, with the pixels
 # off by more than 32 in red where ombrix is darker and blue where lighter.
+# An argument holding a '/' is a page path under /usr/share/doc; its name is
+# the path with '/' turned into '_' (other pages of other generators).
 import os, re, subprocess, sys, numpy as np
 DOC = '/usr/share/doc/'
 PAGES = {
@@ -62,6 +64,9 @@ def main():
     names = sys.argv[1:] or list(PAGES)
     chrome = os.environ.get('CHROME', '1') == '1'
     for n in names:
+        if '/' in n:
+            PAGES[n.replace('/', '_')] = n
+            n = n.replace('/', '_')
         src = os.path.join(out, n + '.html')
         open(src, 'w', encoding='utf-8').write(inline(DOC + PAGES[n]))
         cp = os.path.join(out, n + '.chromium.png')

@@ -35,6 +35,28 @@ TEST(TreeBuilder, EntryPointsAndSmallFunctions) {
   EXPECT_TRUE(html::parse_document("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">").quirks_mode());
   EXPECT_FALSE(html::parse_document("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"x\">")
                    .quirks_mode());
+  // Limited quirks (HTML §13.2.6.4.1): XHTML 1.0 transitional and frameset
+  // with or without a system identifier, HTML 4.01 ones only with it.
+  struct ModeCase {
+    const char* doctype;
+    bool quirks, limited;
+  };
+  const ModeCase modes[] = {
+      {"<!DOCTYPE html>", false, false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">", false, true},
+      {"<!DOCTYPE html PUBLIC \"-//w3c//dtd xhtml 1.0 frameset//en\" \"x\">", false, true},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x\">", false, false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"x\">", false, true},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\" \"x\">", false, true},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", true, false},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"x\">", false, false},
+      {"", true, false},
+  };
+  for (const ModeCase& m : modes) {
+    const dom::Document d = html::parse_document(m.doctype);
+    EXPECT_EQ(d.quirks_mode(), m.quirks) << m.doctype;
+    EXPECT_EQ(d.limited_quirks_mode(), m.limited) << m.doctype;
+  }
 
   dom::Document frag = html::parse_fragment("<b>x</b>&amp;</title>", "title", dom::kHtmlNamespace);
   EXPECT_EQ(html::document_element(frag), dom::NodeId{2});

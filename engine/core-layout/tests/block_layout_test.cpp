@@ -211,6 +211,16 @@ TEST(BlockLayout, QuirksModeDropsTheDefaultEdgeMarginsOfBodyAndCells) {
       {"white space before does not", " \n <!-- c --> <p id=a>x</p>", "a", 0, 10},
       {"a heading at the top of a cell and its last p", "<table><tr><td id=c><h1>x</h1><p>y</p></td></tr></table>",
        "c", 0, 10 + 16 + 10},
+      // A default margin that would collapse into the top of body or a cell
+      // is dropped deeper down too; padding, a border, a new formatting
+      // context or earlier content keep it (the figures are chromium's).
+      {"nested blocks at the top of body", "<div><div><h1 id=a>x</h1></div></div>", "a", 0, 10},
+      {"a list at the top of body", "<ul><li><p id=a>x</p></li></ul>", "a", 0, 10},
+      {"a block at the top of a cell", "<table><tr><td><div><p id=a>x</p></div></td></tr></table>", "a", 0, 10},
+      {"a top border keeps it", "<div style='border-top:2px solid'><p id=a>x</p></div>", "a", 18, 10},
+      {"a new formatting context keeps it", "<div style=overflow:hidden><p id=a>x</p></div>", "a", 16, 10},
+      {"an author margin of the parent stays", "<div style=margin-top:5px><p id=a>x</p></div>", "a", 5, 10},
+      {"a second block's first child keeps it", "<p>x</p><div><p id=a>y</p></div>", "a", 26, 10},
   };
   for (const Case& c : cases) {
     Laid laid = lay_out(c.html, "p,h1{height:10px;font-size:16px}td{padding:0}table{border-spacing:0}",

@@ -59,6 +59,11 @@ TEST(CollectWords, ItemsAndTheirFlags) {
       {"a zero width space splits a word into tight pieces", "<p>ab&#x200B;cd e</p>", "", "ab\u200B:20t cd:20t e:10"},
       {"a hyphen between letters or digits ends a tight piece", "<p>ab-cd 021-13 -5 a- x--y</p>", "",
        "ab-:30t cd:20t 021-:40 13:20t -5:20 a-:20 x--y:40"},
+      // UAX #14: an em dash (B2) breaks on both sides, never between two em
+      // dashes nor before a closing mark; an en dash (BA) breaks after only.
+      {"a line may break on either side of an em dash", "<p>ab\u2014cd \u2014x y\u2014 a\u2014\u2014b (\u2014c) d\u2014.</p>",
+       "", "ab:20t \u2014:10t cd:20t \u2014:10 x:10t y:10 \u2014:10t a:10 \u2014\u2014:20t b:10t (\u2014:20 c):20t d:10 \u2014.:20t"},
+      {"and after an en dash or a hyphen", "<p>1\u20132 a\u2010b c\u2013</p>", "", "1\u2013:20t 2:10t a\u2010:20 b:10t c\u2013:20"},
       {"a leading no-break space", "<p>&nbsp;a b</p>", "", " a:20t< b:10"},
       {"preserved line feeds break", "<p>a\nb</p>", "p{white-space:pre}", "a:10t b:10tb"},
       {"pre-wrap pieces keep their trailing spaces", "<p>x  y</p>", "p{white-space:pre-wrap}", "x  :30t y:10t"},
@@ -145,6 +150,29 @@ TEST(CollectWords, PercentageInlineBlockTakesTheLineWidthAndIsForced) {
   ASSERT_TRUE(items[0].inline_box);
   EXPECT_FLOAT_EQ(items[0].inline_box->width, 150);
   EXPECT_FALSE(layout::forced_width());
+}
+
+// CSS Text 3 §4.2: a preserved tab reaches the next tab stop from the start
+// of its line, tab-size spaces apart (or a length), skipping a stop nearer
+// than half a space; a line feed starts the count again.
+TEST(CollectWords, PreservedTabsReachTheNextTabStop) {
+  struct Case {
+    const char* html;
+    const char* css;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"<p>a\tbc\td</p>", "", "a:10t _:70t bc:20t _:60t d:10t"},
+      {"<p>a\tbc\td</p>", "p{tab-size:2}", "a:10t _:10t bc:20t _:20t d:10t"},
+      {"<p>\t\tx\nab\ty</p>", "p{tab-size:25px}", "_:25t _:25t x:10t ab:20tb _:5t y:10t"},
+      {"<p>abcdefg\tx</p>", "p{tab-size:7.2}", "abcdefg:70t _:74t x:10t"},
+      {"<p><b>ab</b>\tc</p>", "", "ab:20t _:60t c:10t"},
+  };
+  for (const Case& c : cases) {
+    Collected got = collect(c.html, std::string("p{white-space:pre}") + c.css);
+    layout::resolve_tab_stops(got.items);
+    EXPECT_EQ(describe(got.items), c.expected) << c.html << " " << c.css;
+  }
 }
 
 TEST(CollectWords, ClippedInlineBlockAlignsByItsBottom) {
@@ -282,6 +310,45 @@ TEST(CollectWords, KerningSwitches) {
   for (const Case& c : cases)
     EXPECT_EQ(layout::kerning_enabled(c.kerning, c.features), c.on)
         << c.kerning.value_or("-") << " / " << c.features.value_or("-");
+}
+
+TEST(CollectWords, LigatureSwitches) {
+  struct Case {
+    std::optional<std::string_view> features;
+    float letter_spacing;
+    bool on;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0, true},       {"normal", 0, true},          {"\"liga\" 0", 0, false},
+      {"'liga' off", 0, false},      {"\"kern\" 0", 0, true},      {"\"liga\" 0, \"liga\" 1", 0, true},
+      {std::nullopt, 0.5f, false},   {"\"liga\"", -1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(layout::ligatures_enabled(c.features, c.letter_spacing), c.on)
+        << c.features.value_or("-") << " / " << c.letter_spacing;
+}
+
+// Letter spacing turns ligatures off: the word is measured unligated.
+TEST(CollectWords, LetterSpacingMeasuresWithoutLigatures) {
+  class LigatureMeasure final : public layout::TextMeasure {
+   public:
+    float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+      return static_cast<float>(text.size()) * size - (text.find("fi") != std::string_view::npos ? 1.0f : 0.0f);
+    }
+    float measure_unligated(std::string_view text, float size, bool, layout::FontFamily, bool) const override {
+      return static_cast<float>(text.size()) * size;
+    }
+  };
+  for (const char* spacing : {"normal", "2px"}) {
+    auto page = build_page("<p>fig</p>", std::string("p{font-size:10px;letter-spacing:") + spacing + "}");
+    const layout::LayoutBox* box = find_tag(page.root, "p");
+    ASSERT_TRUE(box);
+    Collected c;
+    const LigatureMeasure m;
+    layout::collect_words(*box, box->node, 10, page.styles, m, c.items, c.pending, true);
+    ASSERT_EQ(c.items.size(), 1u) << spacing;
+    EXPECT_FLOAT_EQ(c.items[0].width, std::string_view(spacing) == "normal" ? 29.0f : 36.0f) << spacing;
+  }
 }
 
 // Counts measurements so the memo's effect is visible.

@@ -390,6 +390,10 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
       // The picture's bottom on the baseline, 12 px of strut below it.
       {"", "x<img width=40 height=20>", 32},
       {"<!DOCTYPE html>", "<a href=x><img width=40 height=20></a>", 32},
+      // Limited-quirks documents take the same line rules (Quirks Mode §3.3).
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">", "<a href=x><img width=40 height=20></a>",
+       20},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">", "<a href=x><img width=40 height=20></a>", 32},
   };
   for (const Case& c : cases) {
     const std::string html = std::string(c.doctype) + "<p id=t>" + c.body + "</p>";
@@ -397,6 +401,21 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
     const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
     ASSERT_TRUE(p) << html;
     EXPECT_FLOAT_EQ(p->height, c.height) << html;
+  }
+}
+
+// CSS Text 3 §4.1.1: a collapsible space belongs to the run it is in, so
+// the space before an inline element of a larger font is as wide as the
+// space of the text before it, also in an anonymous block after a block.
+TEST(InlineLayout, SpaceBeforeAnElementKeepsItsRunsFont) {
+  for (const char* before : {"", "<div>x</div>"}) {
+    const std::string html = std::string("<section id=t>") + before + "ab\n<tt>cd</tt> e</section>";
+    Laid laid = lay_out(html, "section{font-size:10px;line-height:1}tt{font-size:20px}", 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << html;
+    const std::string got = fragments(*p);
+    // ab ends at 20; a 10 px space; cd is 40 px wide, then a 10 px space.
+    EXPECT_NE(got.find("cd@30,"), std::string::npos) << html << ": " << got;
   }
 }
 

@@ -178,6 +178,55 @@ TEST(TextRun, KerningOffLeavesThePairUnkerned) {
   EXPECT_FLOAT_EQ(log.glyphs[1].first, 10 + log.glyphs[0].second.advance);
 }
 
+// Common ligatures, as HarfBuzz forms them by default: DejaVu Serif's
+// 'liga' lookups run in order, ff and fl before fi, so "ffi" is ff then i;
+// DejaVu Sans has one lookup with ffi first. Faces never join across a
+// face change, and a run with ligatures off draws every letter.
+TEST(TextRun, CommonLigaturesJoinLettersOfOneFace) {
+  struct Case {
+    const char* face;
+    const char* text;
+    std::vector<char32_t> drawn;  // the characters whose glyphs are drawn
+  };
+  const Case cases[] = {
+      {"DejaVuSerif", "fig", {0xFB01, 'g'}},       {"DejaVuSerif", "ffi", {0xFB00, 'i'}},
+      {"DejaVuSerif", "affle", {'a', 0xFB04, 'e'}}, {"DejaVuSans", "ffi", {0xFB03}},
+      {"DejaVuSans", "f", {'f'}},                   {"DejaVuSans", "fx", {'f', 'x'}},
+      {"DejaVuSansMono", "fi", {'f', 'i'}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FontFace> faces;
+    faces.push_back(dejavu(c.face));
+    FakeRegistry reg;
+    PenLog log;
+    const TextRunResult r = lay_out_text_run(faces, run(c.text, 20), reg, nullptr, log);
+    ASSERT_EQ(log.glyphs.size(), c.drawn.size()) << c.face << " " << c.text;
+    float pen = 10;
+    for (size_t i = 0; i < c.drawn.size(); ++i) {
+      const uint32_t glyph = faces[0].glyph_index(c.drawn[i]);
+      EXPECT_FLOAT_EQ(log.glyphs[i].second.advance, *faces[0].unscaled_advance(glyph) * 20.0f / 2048)
+          << c.face << " " << c.text << " " << i;
+      EXPECT_FLOAT_EQ(log.glyphs[i].first, pen);
+      pen += log.glyphs[i].second.advance;
+    }
+    EXPECT_FLOAT_EQ(r.pen, pen) << c.face << " " << c.text;
+  }
+  std::vector<FontFace> faces;
+  faces.push_back(dejavu("DejaVuSerif"));
+  faces.push_back(dejavu("DejaVuSerif"));
+  FakeRegistry reg;
+  PenLog off;
+  TextRunStyle s = run("fi", 20);
+  s.ligatures = false;
+  lay_out_text_run(faces, s, reg, nullptr, off);
+  EXPECT_EQ(off.glyphs.size(), 2u);
+  // i from a sibling face: no ligature across the change.
+  reg.siblings[1] = {{'i', 'i', 0}};
+  PenLog split;
+  lay_out_text_run(faces, run("fi", 20, FontFamily::custom(1)), reg, nullptr, split);
+  EXPECT_EQ(split.glyphs.size(), 2u);
+}
+
 TEST(TextGain, BytesAndSwitchValues) {
   struct Case {
     uint8_t in;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layout/font_faces.h"
+#include "paint/text_raster.h"
 #include "shot/text_measurer.h"
 #include "shot_fonts.h"
 
@@ -75,6 +76,39 @@ TEST_F(TextMeasurerTest, UnkernedWidthsAreTheAdvancesAlone) {
 
 // A space's pairs with the letters beside it, in font units scaled to the
 // size, and only where the letter is drawn with the space's face.
+// Common ligatures: a run measures as wide as the painter draws it, with
+// DejaVu Serif's fi, ff and ffl narrower than their letters; with
+// ligatures off it is the letters' width, as drawn with them off.
+TEST_F(TextMeasurerTest, LigaturesMeasureAsThePainterDrawsThem) {
+  auto serif = paint::FontFace::from_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+  ASSERT_TRUE(serif);
+  std::vector<paint::FontFace> faces;
+  faces.push_back(std::move(*serif));
+  shot::TextMeasurer m(std::move(faces));
+  struct NullReceiver final : paint::GlyphReceiver {
+    void glyph(const paint::GlyphBitmap&, float) override {}
+  };
+  for (const char* text : {"fig", "office", "baffle", "Fjord", "ff"}) {
+    for (bool ligatures : {true, false}) {
+      paint::TextRunStyle style;
+      style.text = text;
+      style.size = 20;
+      style.family = FontFamily::serif();
+      style.ligatures = ligatures;
+      NullReceiver sink;
+      const float drawn =
+          paint::lay_out_text_run(m.faces(), style, paint::thread_face_registry(), nullptr, sink).pen;
+      const float measured =
+          ligatures ? m.measure(text, 20, false, FontFamily::serif()) : m.measure_unligated(text, 20, false, FontFamily::serif(), true);
+      EXPECT_NEAR(measured, drawn, 1e-3) << text << " " << ligatures;
+    }
+  }
+  const paint::FontFace& f = m.faces()[0];
+  EXPECT_LT(m.measure("fig", 20, false, FontFamily::serif()), m.measure_unligated("fig", 20, false, FontFamily::serif(), true));
+  EXPECT_FLOAT_EQ(m.measure("fi", 20, false, FontFamily::serif()), advance(f, 0xFB01, 20));
+  EXPECT_FLOAT_EQ(m.measure_unkerned("fi", 20, false, FontFamily::serif()), advance(f, 0xFB01, 20));
+}
+
 TEST_F(TextMeasurerTest, SpaceKerningTakesThePairsOnEachSide) {
   shot::TextMeasurer m(faces_of({"space-kern.ttf", "greek.ttf"}));
   const float unit = 20 / m.faces()[0].units_per_em();

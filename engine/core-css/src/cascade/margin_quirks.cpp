@@ -2,8 +2,11 @@
 // the default block margins of the first and last content in body and table
 // cells are dropped, as legacy pages laid out for them expect.
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 
+#include "base/unicode.h"
+#include "cascade_fixups.h"
 #include "css/presentational_hints.h"
 
 namespace css {
@@ -33,9 +36,42 @@ bool is_blank(const dom::Document& doc, dom::NodeId id) {
   return std::none_of(kids.begin(), kids.end(), [&](dom::NodeId k) { return is_substantial(doc, k); });
 }
 
+// Whether the element has no substantial sibling before it.
+bool is_first_content(const dom::Document& doc, dom::NodeId node) {
+  const std::optional<dom::NodeId> parent = doc.parent(node);
+  if (!parent) return false;
+  const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
+  const auto at = std::find(siblings.begin(), siblings.end(), node);
+  return at != siblings.end() && std::none_of(siblings.begin(), at, [&](dom::NodeId s) { return is_substantial(doc, s); });
+}
+
+bool is_zero_length(std::optional<std::string_view> value) {
+  if (!value) return true;
+  const std::string_view v = base::trim_white_space(*value);
+  return v == "0" || px_value(v) == 0.0f;
+}
+
+bool is_one_of(std::optional<std::string_view> value, std::initializer_list<std::string_view> keywords) {
+  const std::string_view v = value ? base::trim_white_space(*value) : std::string_view{};
+  return std::find(keywords.begin(), keywords.end(), v) != keywords.end();
+}
+
 }  // namespace
 
-void margin_collapsing_quirks(const dom::Document& doc, dom::NodeId node, std::string_view tag, PropertyMap& props) {
+bool at_quirky_start(const dom::Document& doc, dom::NodeId node, std::string_view tag, bool parent_at_quirky_start,
+                     const ComputedStyle& style) {
+  if (!doc.quirks_mode()) return false;
+  if (tag == "body" || tag == "td" || tag == "th") return true;
+  if (!parent_at_quirky_start || !is_first_content(doc, node)) return false;
+  using P = PropertyId;
+  return is_one_of(style.get(P::kDisplay), {"block", "list-item"}) && is_one_of(style.get(P::kFloat), {"", "none"}) &&
+         is_one_of(style.get(P::kPosition), {"", "static", "relative"}) &&
+         is_one_of(style.get(P::kOverflowY), {"", "visible"}) && is_one_of(style.get(P::kOverflow), {"", "visible"}) && is_zero_length(style.get(P::kPaddingTop)) &&
+         (is_zero_length(style.get(P::kBorderTopWidth)) || is_one_of(style.get(P::kBorderTopStyle), {"", "none", "hidden"}));
+}
+
+void margin_collapsing_quirks(const dom::Document& doc, dom::NodeId node, std::string_view tag,
+                              bool parent_at_quirky_start, PropertyMap& props) {
   if (!doc.quirks_mode() || std::find(std::begin(kDefaultMarginTags), std::end(kDefaultMarginTags), tag) ==
                                 std::end(kDefaultMarginTags))
     return;
@@ -43,7 +79,7 @@ void margin_collapsing_quirks(const dom::Document& doc, dom::NodeId node, std::s
   if (!parent) return;
   const std::string_view parent_tag = doc.tag(*parent);
   const bool in_cell = parent_tag == "td" || parent_tag == "th";
-  if (!in_cell && parent_tag != "body") return;
+  if (!in_cell && parent_tag != "body" && !parent_at_quirky_start) return;
   const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
   const auto at = std::find(siblings.begin(), siblings.end(), node);
   if (at == siblings.end()) return;

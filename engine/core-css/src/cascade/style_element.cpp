@@ -84,6 +84,8 @@ class Cascade {
     std::optional<PropertyMap> inherited;
     // The font size set aside from `inherited`, its text shared.
     PropertyMap inherited_font_size;
+    // The element's content top adjoins the top of a quirks-mode body or cell.
+    bool quirky_start = false;
   };
 
   static void make_inherited(Frame& frame) {
@@ -305,7 +307,7 @@ class Cascade {
     // user-agent declaration and before every author rule.
     PropertyMap hints;
     presentational_hints(doc_, node, tag, hints);
-    margin_collapsing_quirks(doc_, node, lower_tag, hints);
+    margin_collapsing_quirks(doc_, node, lower_tag, parent.quirky_start, hints);
 
     // One buffer serves every element: the walk styles one element at a time.
     std::vector<MatchedDeclaration>& matched = matched_;
@@ -373,6 +375,7 @@ class Cascade {
     frame.filter = child_filter(node, tag, parent.filter);
     register_container(node, stored->props, frame);
     frame.style = stored;
+    frame.quirky_start = at_quirky_start(doc_, node, lower_tag, parent.quirky_start, *stored);
     frame.children = children_of(node, shadow);
     return frame;
   }

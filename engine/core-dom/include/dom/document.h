@@ -155,6 +155,10 @@ class Document {
   // --- Document mode, set by the parser when it finishes.
   bool quirks_mode() const { return quirks_mode_; }
   void set_quirks_mode(bool on) { quirks_mode_ = on; }
+  // Limited-quirks ("almost standards") mode, HTML §13.2.6.4.1: only the
+  // line-height rules of quirks mode apply (Quirks Mode §3.3, §3.4).
+  bool limited_quirks_mode() const { return limited_quirks_mode_; }
+  void set_limited_quirks_mode(bool on) { limited_quirks_mode_ = on; }
   // DOM §4.5 content type; an XML document is any but "text/html".
   std::string_view content_type() const { return content_type_; }
   void set_content_type(std::string type) { content_type_ = std::move(type); }
@@ -181,6 +185,7 @@ class Document {
   std::unordered_map<NodeId, std::string, base::RandomHash> element_prefixes_;
   std::vector<std::string> interned_namespaces_;
   bool quirks_mode_ = false;
+  bool limited_quirks_mode_ = false;
   std::string content_type_ = "text/html";
   bool xml_document_ = false;
 };

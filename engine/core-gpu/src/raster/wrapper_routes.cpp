@@ -223,6 +223,7 @@ bool append_text_glyphs(const paint::Text& text, std::span<const paint::FontFace
   style.family = text.family;
   style.letter_spacing = text.letter_spacing;
   style.kerning = text.kerning;
+  style.ligatures = text.ligatures;
   const paint::Color c = text.color;
   const uint32_t color = uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{c.a} << 24;
   std::vector<paint::GlyphPlacement> run = paint::rasterize_text_item(faces, style, color);

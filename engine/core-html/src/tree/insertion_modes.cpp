@@ -59,6 +59,7 @@ void TreeBuilder::process_initial(const TreeToken& t) {
     const DoctypeToken& d = *t.doctype;
     (void)doc_.append_child(doc_.root(), doc_.create_doctype(d.name.value_or(""), d.public_id, d.system_id));
     quirks_mode_ = doctype_is_quirks(d.name, d.public_id, d.system_id, d.force_quirks);
+    limited_quirks_mode_ = !quirks_mode_ && doctype_is_limited_quirks(d.public_id, d.system_id);
     insertion_mode_ = Mode::BeforeHtml;
     return;
   }

@@ -79,6 +79,7 @@ dom::Document TreeBuilder::run(HtmlTokenizer tokenizer) && {
   while (!stopped_ && tokenizer.next_batch(batch, kBatchTokens)) process_tokens(batch);
   if (saw_selectedcontent_) fill_selectedcontent();
   doc_.set_quirks_mode(quirks_mode_);
+  doc_.set_limited_quirks_mode(limited_quirks_mode_);
   return std::move(doc_);
 }
 

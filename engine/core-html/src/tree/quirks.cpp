@@ -1,5 +1,4 @@
-// The quirks-mode test of a DOCTYPE (HTML §13.2.6.4.1). Limited-quirks
-// documents are treated as no-quirks: the document mode has two values here.
+// The quirks-mode and limited-quirks-mode tests of a DOCTYPE (HTML §13.2.6.4.1).
 #include <algorithm>
 
 #include "base/ascii.h"
@@ -89,6 +88,15 @@ bool doctype_is_quirks(const std::optional<std::string>& name, const std::option
       return true;
   }
   return sys && *sys == "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd";
+}
+
+bool doctype_is_limited_quirks(const std::optional<std::string>& public_id, const std::optional<std::string>& system_id) {
+  if (!public_id) return false;
+  const std::string pub = base::to_ascii_lower(*public_id);
+  if (pub.starts_with("-//w3c//dtd xhtml 1.0 frameset//") || pub.starts_with("-//w3c//dtd xhtml 1.0 transitional//"))
+    return true;
+  return system_id && (pub.starts_with("-//w3c//dtd html 4.01 frameset//") ||
+                       pub.starts_with("-//w3c//dtd html 4.01 transitional//"));
 }
 
 }  // namespace html

@@ -181,6 +181,7 @@ class TreeBuilder {
   std::vector<Mode> template_modes_;
   bool frameset_ok_ = true;
   bool quirks_mode_ = false;
+  bool limited_quirks_mode_ = false;
   bool foster_parenting_ = false;
   bool ignore_next_lf_ = false;
   bool stopped_ = false;
@@ -204,6 +205,9 @@ bool has_hidden_type(const std::vector<TokenAttribute>& attrs);
 // Whether a DOCTYPE puts the document in quirks mode (HTML §13.2.6.4.1).
 bool doctype_is_quirks(const std::optional<std::string>& name, const std::optional<std::string>& public_id,
                        const std::optional<std::string>& system_id, bool force_quirks);
+// Whether a DOCTYPE that is not a quirks one puts the document in
+// limited-quirks mode (HTML §13.2.6.4.1).
+bool doctype_is_limited_quirks(const std::optional<std::string>& public_id, const std::optional<std::string>& system_id);
 // Foreign-content tables (HTML §13.2.6.3).
 std::string_view adjust_svg_tag_name(std::string_view name);
 std::string adjust_foreign_attribute_name(std::string_view name);

@@ -489,6 +489,7 @@ Completion clone_node_native(const Value& self, const Value* args, size_t argc) 
       auto source = doc->borrow();
       auto target = copy->borrow_mut();
       target->set_quirks_mode(source->quirks_mode());
+      target->set_limited_quirks_mode(source->limited_quirks_mode());
       if (deep)
         for (size_t child : source->children(source->root())) {
           std::optional<size_t> made = copy_node(*source, *target, child, true);

@@ -46,6 +46,11 @@ struct InlineItem {
   float word_spacing = 0;
   float font_size = 16;
   float width = 0;
+  // A preserved tab (CSS Text 3 §4.2): the distance between tab stops and
+  // half a space of its font, its width set by resolve_tab_stops; 0 for
+  // every other item.
+  float tab_interval = 0;
+  float tab_half_space = 0;
   bool nbsp_start = false;
   bool nbsp_end = false;
   bool image_missing = false;
@@ -73,12 +78,19 @@ struct InlineItem {
   bool is_content() const { return !text.empty() || replaced || inline_box; }
 };
 
+// Gives each preserved tab the width that takes it to the next tab stop
+// from the start of its line (CSS Text 3 §4.2), a stop nearer than half a
+// space skipped; lines start at the first item and at forced breaks.
+void resolve_tab_stops(std::vector<InlineItem>& items);
+
 // Flattens `box` into `out`. `pending_space` carries a collapsible space
-// between consecutive calls of one inline context; `top` is set for the
-// outermost call (a Block box then gets no edge spacers).
+// between consecutive calls of one inline context, and `pending_run`, when
+// given, the text run that space belongs to (CSS Text 3 §4.1.1: it keeps
+// that run's font); `top` is set for the outermost call (a Block box then
+// gets no edge spacers).
 void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float font_size,
                    const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
-                   bool& pending_space, bool top);
+                   bool& pending_space, bool top, std::optional<SpaceRun>* pending_run = nullptr);
 
 // While a scope lives, collect_words measures atomic inline boxes without
 // laying them out (their items carry a width but no laid-out box): the
@@ -103,6 +115,10 @@ bool font_style_italic(std::string_view value);
 // the "kern" feature on or off over what "font-kerning" says ("none" is off;
 // "auto" and "normal" are on, as browsers kern at every size).
 bool kerning_enabled(std::optional<std::string_view> font_kerning, std::optional<std::string_view> feature_settings);
+// Whether common ligatures are formed: on unless "font-feature-settings"
+// turns "liga" off (CSS Fonts 4 §7.2), or letter spacing is not zero (CSS
+// Text 3 §8.2: no optional ligatures then, as browsers do).
+bool ligatures_enabled(std::optional<std::string_view> feature_settings, float letter_spacing);
 // The text with every no-break space (U+00A0, U+2007, U+202F) as U+0020.
 std::string nbsp_to_space(std::string_view text);
 bool has_line_content(const LayoutBox& box);

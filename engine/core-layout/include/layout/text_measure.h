@@ -36,6 +36,10 @@ class TextMeasure {
   // measure() with no pair kerning (CSS Fonts 4 §6.4 "font-kerning: none").
   // Default: measure().
   virtual float measure_unkerned(std::string_view text, float size, bool bold, FontFamily family) const;
+  // measure() (or measure_unkerned(), `kerning` false) with no common
+  // ligatures (CSS Fonts 4 §6.4; CSS Text 3 §8.2: none under letter spacing).
+  // Default: those, which form none.
+  virtual float measure_unligated(std::string_view text, float size, bool bold, FontFamily family, bool kerning) const;
   // Default: measure(" ", size, false, family).
   virtual float space_width(float size, FontFamily family) const;
   // The pair kerning a shaper gives a space of one run with the letter

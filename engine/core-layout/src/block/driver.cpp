@@ -138,7 +138,7 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
     set_initial_containing_block(Rect{0, 0, vw, vh});
   }
   reset_layout_state();
-  set_quirks_line_rules(doc.quirks_mode());
+  set_quirks_line_rules(doc.quirks_mode() || doc.limited_quirks_mode());
   reset_guard_count();
   clear_inline_extents();
   const WidthMemoScope widths;

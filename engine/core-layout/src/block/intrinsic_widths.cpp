@@ -92,6 +92,7 @@ std::vector<InlineItem> items_of(const LayoutBox& box, float font, const StyleTa
   bool pending = false;
   const MeasureOnlyScope widths_only;
   collect_words(box, box.node, font, styles, measure, items, pending, true);
+  resolve_tab_stops(items);
   return items;
 }
 

@@ -88,6 +88,10 @@ struct TextStyle {
   // The transform changes no letter ("none", absent or unknown).
   bool keeps_case = true;
   bool kerning = true;
+  bool ligatures = true;
+  // "tab-size" as a number of spaces, or a length in px when `tab_px`.
+  float tab_size = 8;
+  bool tab_px = false;
 };
 
 // The last few faces chosen while one style index is open: the text runs of a
@@ -133,13 +137,25 @@ TextStyle read_text_style(const css::ComputedStyle* style, float font) {
     if (auto ls = style->get(css::PropertyId::kLetterSpacing)) t.letter_spacing = dimension_px(*ls, font).value_or(0.0f);
     if (auto ws = style->get(css::PropertyId::kWordSpacing))
       if (base::trim_white_space(*ws) != "normal") t.word_spacing = dimension_px(*ws, font).value_or(0.0f);
+    if (auto tab = style->get(css::PropertyId::kTabSize)) {
+      const std::string_view v = base::trim_white_space(*tab);
+      if (const auto px = dimension_px(v, font); px && v.find_first_not_of("0123456789.") != std::string_view::npos) {
+        t.tab_size = std::max(0.0f, *px);
+        t.tab_px = true;
+      } else if (const auto n = dimension_px(std::string(v) + "px", font)) {
+        t.tab_size = std::max(0.0f, *n);
+      }
+    }
     t.transform = style->get(css::PropertyId::kTextTransform);
     if (t.transform) {
       const std::string_view v = base::trim_white_space(*t.transform);
       t.keeps_case = v != "uppercase" && v != "lowercase" && v != "capitalize";
     }
   }
-  if (style) t.kerning = kerning_enabled(style->get(css::PropertyId::kFontKerning), style->get(css::PropertyId::kFontFeatureSettings));
+  if (style) {
+    t.kerning = kerning_enabled(style->get(css::PropertyId::kFontKerning), style->get(css::PropertyId::kFontFeatureSettings));
+    t.ligatures = ligatures_enabled(style->get(css::PropertyId::kFontFeatureSettings), t.letter_spacing);
+  }
   t.bold = weight >= 600;
   t.family = text_face_family(families, weight, italic);
   return t;
@@ -243,11 +259,19 @@ InlineItem& text_item(std::vector<InlineItem>& out, const TextStyle& ts, std::op
   item.font_size = font;
   item.kerning = ts.kerning;
   const float spacing = ts.letter_spacing == 0 ? 0.0f : static_cast<float>(scalar_count(text)) * ts.letter_spacing;
-  item.width = (ts.kerning ? measure.measure(text, font, ts.bold, ts.family)
-                           : measure.measure_unkerned(text, font, ts.bold, ts.family)) +
+  item.width = (!ts.ligatures ? measure.measure_unligated(text, font, ts.bold, ts.family, ts.kerning)
+                : ts.kerning ? measure.measure(text, font, ts.bold, ts.family)
+                             : measure.measure_unkerned(text, font, ts.bold, ts.family)) +
                spacing;
   item.text = std::move(text);
   return item;
+}
+
+// The distance between tab stops: "tab-size" spaces of the run's font, each
+// with its letter and word spacing (CSS Text 3 §4.2), or its length.
+float tab_interval(const WalkContext& ctx, const TextStyle& ts, float font) {
+  if (ts.tab_px) return ts.tab_size;
+  return ts.tab_size * (ctx.measure.space_width(font, ts.family) + ts.letter_spacing + ts.word_spacing);
 }
 
 void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const TextStyle& ts,
@@ -275,12 +299,36 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
     }
     bool first_piece = true;
     for (std::string_view piece : pieces) {
-      InlineItem& item =
-          text_item(ctx.out, ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
+      // Each preserved tab is an item of its own, sized once the line's
+      // items are known (resolve_tab_stops).
+      while (!piece.empty()) {
+        const size_t tab = piece.find('\t');
+        const std::string_view part = piece.substr(0, tab);
+        InlineItem* item = nullptr;
+        if (!part.empty()) {
+          item = &text_item(ctx.out, ts, node, box, font, apply_text_transform(part, ts.transform), ctx.measure);
+        } else {
+          InlineItem& spacer = ctx.out.emplace_back();
+          spacer.node = node;
+          spacer.owner = box.inline_containing_block.as_optional();
+          spacer.font_size = font;
+          spacer.family = ts.family;
+          spacer.tab_interval = tab_interval(ctx, ts, font);
+          spacer.tab_half_space = 0.5f * ctx.measure.space_width(font, ts.family);
+          item = &spacer;
+        }
+        if (ctx.backdrop != node) item->backdrop = ctx.backdrop;
+        item->tight = true;
+        item->break_before = first_piece && !first_line;
+        first_piece = false;
+        piece.remove_prefix(part.empty() ? 1 : part.size());
+      }
+    }
+    if (pieces.size() == 1 && pieces[0].empty()) {
+      InlineItem& item = text_item(ctx.out, ts, node, box, font, std::string(), ctx.measure);
       if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.tight = true;
-      item.break_before = first_piece && !first_line;
-      first_piece = false;
+      item.break_before = !first_line;
     }
     first_line = false;
     if (nl == std::string_view::npos) break;
@@ -290,15 +338,67 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
   ctx.pending_run.reset();
 }
 
+// The dash a word holds at byte `i`, 0 when none: U+2014 EM DASH (UAX #14
+// class B2, a break on either side) or U+2010 HYPHEN and U+2013 EN DASH
+// (class BA, a break after). Each is E2 80 xx in UTF-8.
+char32_t dash_at(std::string_view word, size_t i) {
+  if (i + 3 > word.size() || word[i] != '\xE2' || word[i + 1] != '\x80') return 0;
+  const char last = word[i + 2];
+  if (last == '\x94') return 0x2014;
+  if (last == '\x90' || last == '\x93') return static_cast<char32_t>(0x2000 + static_cast<unsigned char>(last) - 0x80);
+  return 0;
+}
+
+// UAX #14 LB13, LB14, LB19: no break before closing punctuation, exclamation,
+// infix separators, slashes and quotation marks, nor after opening
+// punctuation and quotation marks. Only ASCII and the curly quotes are told.
+bool forbids_break_before(char c) { return c != 0 && std::string_view(")]}!?,.:;/\"'").find(c) != std::string_view::npos; }
+bool forbids_break_after(char c) { return c != 0 && std::string_view("([{\"'").find(c) != std::string_view::npos; }
+bool curly_quote_at(std::string_view word, size_t i) {
+  return i + 3 <= word.size() && word[i] == '\xE2' && word[i + 1] == '\x80' &&
+         static_cast<unsigned char>(word[i + 2]) >= 0x98 && static_cast<unsigned char>(word[i + 2]) <= 0x9F;
+}
+// The start byte of the character that ends just before `i`.
+size_t previous_char_start(std::string_view word, size_t i) {
+  size_t k = i - 1;
+  while (k > 0 && (static_cast<unsigned char>(word[k]) & 0xC0) == 0x80) --k;
+  return k;
+}
+
+// Whether a line may break before the em dash at `i` (i > 0): not after an
+// em dash (LB17), an opening bracket or a quotation mark.
+bool breaks_before_em_dash(std::string_view word, size_t i) {
+  const size_t prev = previous_char_start(word, i);
+  return dash_at(word, prev) != 0x2014 && !forbids_break_after(word[prev]) && !curly_quote_at(word, prev);
+}
+
+// Whether a line may break after the dash ending at `end`: something follows
+// that is neither an em dash after an em dash (LB17) nor a character that
+// takes no break before it.
+bool breaks_after_dash(std::string_view word, size_t end, char32_t dash) {
+  if (end >= word.size()) return false;
+  if (dash == 0x2014 && dash_at(word, end) == 0x2014) return false;
+  return !forbids_break_before(word[end]) && !curly_quote_at(word, end);
+}
+
 // The length of a word's first piece: up to a zero width space (U+200B, UAX
 // #14 class ZW) or a hyphen-minus between two letters or digits (class HY:
 // a line may break after it, as in "02110-1301"), each kept with the piece
-// before it; the whole word when it has neither.
+// before it; before an em dash and after an em dash, en dash or hyphen
+// (classes B2 and BA); the whole word when it has none of these.
 size_t first_piece_length(std::string_view word) {
   auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
   for (size_t i = 0; i < word.size(); ++i) {
     // U+200B is E2 80 8B: the lead byte is tested before the sequence.
-    if (word[i] == '\xE2' && word.compare(i, 3, "\u200B") == 0) return i + 3;
+    if (word[i] == '\xE2') {
+      if (word.compare(i, 3, "\u200B") == 0) return i + 3;
+      if (const char32_t dash = dash_at(word, i)) {
+        if (dash == 0x2014 && i > 0 && breaks_before_em_dash(word, i)) return i;
+        if (breaks_after_dash(word, i + 3, dash)) return i + 3;
+        i += 2;
+        continue;
+      }
+    }
     if (word[i] == '-' && i > 0 && i + 1 < word.size() && alnum(word[i - 1]) && alnum(word[i + 1])) return i + 1;
   }
   return word.size();
@@ -646,10 +746,10 @@ MeasureOnlyScope::~MeasureOnlyScope() { measure_only_items = saved_; }
 
 void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float font_size,
                    const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
-                   bool& pending_space, bool top) {
-  std::optional<SpaceRun> pending_run;
+                   bool& pending_space, bool top, std::optional<SpaceRun>* pending_run) {
+  std::optional<SpaceRun> own_run;
   std::optional<NodeId> backdrop;
-  WalkContext ctx{styles, measure, out, pending_space, pending_run, backdrop};
+  WalkContext ctx{styles, measure, out, pending_space, pending_run ? *pending_run : own_run, backdrop};
   collect_box(ctx, box, style_node, font_size, top);
 }
 
@@ -720,6 +820,22 @@ bool has_line_content(const LayoutBox& box) {
   return false;
 }
 
+void resolve_tab_stops(std::vector<InlineItem>& items) {
+  float x = 0;
+  for (InlineItem& it : items) {
+    if (it.break_before) x = 0;
+    if (it.tab_interval > 0) {
+      const float interval = it.tab_interval;
+      float width = interval - std::fmod(x, interval);
+      // CSS Text 3 §4.2: a stop nearer than 0.5ch is skipped; the space
+      // stands in for the ch unit.
+      if (width < it.tab_half_space) width += interval;
+      it.width = width;
+    }
+    x += it.width;
+  }
+}
+
 std::vector<bool> break_opportunities(const std::vector<InlineItem>& items) {
   std::vector<bool> breaks(items.size());
   for (size_t i = 0; i < items.size(); ++i)
@@ -727,25 +843,36 @@ std::vector<bool> break_opportunities(const std::vector<InlineItem>& items) {
   return breaks;
 }
 
-bool kerning_enabled(std::optional<std::string_view> font_kerning, std::optional<std::string_view> feature_settings) {
-  if (feature_settings) {
-    // A list of "<string> [<integer> | on | off]?" (CSS Fonts 4 §7.2); the
-    // last "kern" entry wins.
-    std::optional<bool> kern;
-    std::string_view rest = *feature_settings;
-    while (!rest.empty()) {
-      const size_t comma = rest.find(',');
-      const std::string_view entry = base::trim_white_space(rest.substr(0, comma));
-      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-      if (entry.size() < 6 || (entry[0] != '"' && entry[0] != '\'') || entry[5] != entry[0] ||
-          entry.substr(1, 4) != "kern")
-        continue;
-      const std::string_view value = base::trim_white_space(entry.substr(6));
-      kern = !(value == "off" || value == "0");
-    }
-    if (kern) return *kern;
+namespace {
+
+// The value "font-feature-settings" gives a feature: a list of
+// "<string> [<integer> | on | off]?" (CSS Fonts 4 §7.2) whose last entry for
+// the tag wins; none when it names the tag nowhere.
+std::optional<bool> feature_setting(std::optional<std::string_view> feature_settings, std::string_view tag) {
+  if (!feature_settings) return std::nullopt;
+  std::optional<bool> on;
+  std::string_view rest = *feature_settings;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view entry = base::trim_white_space(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    if (entry.size() < 6 || (entry[0] != '"' && entry[0] != '\'') || entry[5] != entry[0] || entry.substr(1, 4) != tag)
+      continue;
+    const std::string_view value = base::trim_white_space(entry.substr(6));
+    on = !(value == "off" || value == "0");
   }
+  return on;
+}
+
+}  // namespace
+
+bool kerning_enabled(std::optional<std::string_view> font_kerning, std::optional<std::string_view> feature_settings) {
+  if (const auto kern = feature_setting(feature_settings, "kern")) return *kern;
   return !font_kerning || base::trim_white_space(*font_kerning) != "none";
+}
+
+bool ligatures_enabled(std::optional<std::string_view> feature_settings, float letter_spacing) {
+  return letter_spacing == 0 && feature_setting(feature_settings, "liga").value_or(true);
 }
 
 namespace {

@@ -448,7 +448,7 @@ void measure_line(const LineContext& lc, Line& line) {
     }
   }
   line.largest = m;
-  // Quirks Mode §3.3 and §3.4: in a quirks-mode document the block's line
+  // Quirks Mode §3.3 and §3.4: in a quirks or limited-quirks document the block's line
   // height sets no minimum for a line without text, so a line of images is as
   // tall as its images.
   const bool strut = !quirks_line_rules() || line_holds_text(items, line);
@@ -754,9 +754,11 @@ float layout_inline_content(BlockContext& ctx) {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
     const std::optional<NodeId> style_node = box.node ? box.node : box.style_node.as_optional();
     bool pending = false;
+    std::optional<SpaceRun> pending_run;
     const ConsumingCollectScope consume(ctx.owns_subtree);
     for (const LayoutBox& child : box.children)
-      collect_words(child, style_node, ctx.font_size, styles, ctx.measure, items, pending, true);
+      collect_words(child, style_node, ctx.font_size, styles, ctx.measure, items, pending, true, &pending_run);
+    resolve_tab_stops(items);
     exchange_inline_percent_base(saved);
   }
   items = split_long_words(std::move(items), setup.line_width, styles, ctx.measure);

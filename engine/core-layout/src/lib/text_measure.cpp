@@ -11,6 +11,11 @@ float TextMeasure::measure_unkerned(std::string_view text, float size, bool bold
 
 float TextMeasure::space_width(float size, FontFamily family) const { return measure(" ", size, false, family); }
 
+float TextMeasure::measure_unligated(std::string_view text, float size, bool bold, FontFamily family,
+                                     bool kerning) const {
+  return kerning ? measure(text, size, bold, family) : measure_unkerned(text, size, bold, family);
+}
+
 float TextMeasure::space_kerning(char32_t, char32_t, float, FontFamily) const { return 0; }
 
 VerticalMetrics TextMeasure::vertical_metrics(float size, FontFamily) const { return {0.8f * size, 0.2f * size}; }

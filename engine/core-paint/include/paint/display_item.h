@@ -225,6 +225,7 @@ struct Text {
   float deco_offset = 0;
   uint8_t deco_style = 0;
   bool kerning = true;  // false under "font-kerning: none"
+  bool ligatures = true;  // false under letter spacing or "liga" off
 };
 struct Image {
   Rect rect;

@@ -66,6 +66,12 @@ class FontFace {
   // The glyph of a character in the face's Unicode map, 0 when absent.
   uint32_t glyph_index(uint32_t ch) const;
   bool maps(uint32_t ch) const { return glyph_index(ch) != 0; }
+  // Whether a common ligature (the 'GSUB' 'liga' feature, which shapers
+  // apply unless told not to: CSS Fonts 4 §6.4) may start with the glyph.
+  bool may_start_ligature(uint32_t glyph) const;
+  // The glyph the sequence starts with once the face's common ligatures are
+  // formed, and how many of the glyphs it stands for (1: no ligature).
+  std::pair<uint32_t, uint32_t> ligature(std::span<const uint32_t> glyphs) const;
   // True when the face has pair kerning: 'GPOS' kern lookups or a 'kern' table.
   bool has_kerning() const;
   // The kerning of the pair in font units (0 when the face has no entry):

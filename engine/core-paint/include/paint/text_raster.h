@@ -50,6 +50,8 @@ struct TextRunStyle {
   float letter_spacing = 0;
   // Pair kerning between neighbours drawn with one face.
   bool kerning = true;
+  // Common ligatures of a face formed (the 'liga' feature).
+  bool ligatures = true;
   // Glyphs from the faces' caches (the same bytes), or rendered afresh.
   bool glyph_cache = true;
   // Each glyph rendered at its pen's quarter-pixel phase (see glyph_phase),

@@ -132,6 +132,7 @@ void draw_text(Canvas& canvas, const Text& item, std::span<const FontFace> faces
   style.family = item.family;
   style.letter_spacing = item.letter_spacing;
   style.kerning = item.kerning;
+  style.ligatures = item.ligatures;
   // The split-column switch spreads unshifted bitmaps over two columns itself.
   style.glyph_phases = !settings.subpixel;
   std::string trace;

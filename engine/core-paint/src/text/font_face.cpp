@@ -15,6 +15,7 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include "base/file.h"
+#include "ligature_substitution.h"
 #include "pair_kerning.h"
 
 namespace paint {
@@ -49,8 +50,8 @@ constexpr uint64_t kMaxGlyphPixels = uint64_t{1} << 26;
 constexpr size_t kMaxCachedGlyphs = 4096;
 // The largest pixel size FreeType takes (its sizes are 16-bit pixel counts).
 constexpr float kMaxFreeTypeSize = 65535.0f;
-// A 'GPOS' table larger than this is not read for kerning.
-constexpr FT_ULong kMaxGposBytes = FT_ULong{16} << 20;
+// A 'GPOS' or 'GSUB' table larger than this is not read.
+constexpr FT_ULong kMaxLayoutTableBytes = FT_ULong{16} << 20;
 constexpr size_t kMaxCachedPairs = 1 << 16;
 
 }  // namespace
@@ -73,17 +74,24 @@ struct FontFace::Impl {
   // shapers do. Pairs already asked, by (left << 32 | right).
   std::optional<PairKerning> gpos_kerning;
   std::unordered_map<uint64_t, int32_t> pair_cache;
-  const PairKerning& pair_kerning() {
-    if (!gpos_kerning) {
-      std::vector<uint8_t> table;
-      FT_ULong length = 0;
-      if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, nullptr, &length) == 0 && length > 0 && length <= kMaxGposBytes) {
-        table.resize(length);
-        if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, table.data(), &length) != 0) table.clear();
-      }
-      gpos_kerning.emplace(std::move(table));
+  // The 'GSUB' ligatures, read on the first ligature question.
+  std::optional<LigatureSubstitution> gsub_ligatures;
+  std::vector<uint8_t> layout_table(FT_ULong tag) const {
+    std::vector<uint8_t> table;
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0 && length <= kMaxLayoutTableBytes) {
+      table.resize(length);
+      if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &length) != 0) table.clear();
     }
+    return table;
+  }
+  const PairKerning& pair_kerning() {
+    if (!gpos_kerning) gpos_kerning.emplace(layout_table(TTAG_GPOS));
     return *gpos_kerning;
+  }
+  const LigatureSubstitution& ligatures() {
+    if (!gsub_ligatures) gsub_ligatures.emplace(layout_table(TTAG_GSUB));
+    return *gsub_ligatures;
   }
   ~Impl() {
     if (face) FT_Done_Face(face);
@@ -124,6 +132,13 @@ base::Result<FontFace> FontFace::from_shared_bytes(SharedBytes bytes, uint32_t f
 
 uint32_t FontFace::glyph_index(uint32_t ch) const {
   return static_cast<uint32_t>(FT_Get_Char_Index(impl_->face, ch));
+}
+
+bool FontFace::may_start_ligature(uint32_t glyph) const { return impl_->ligatures().may_start(glyph); }
+
+std::pair<uint32_t, uint32_t> FontFace::ligature(std::span<const uint32_t> glyphs) const {
+  const LigatureSubstitution::Result r = impl_->ligatures().apply(glyphs);
+  return {r.glyph, r.length};
 }
 
 bool FontFace::has_kerning() const { return !impl_->pair_kerning().empty() || FT_HAS_KERNING(impl_->face); }

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "opentype_layout.h"
+
 namespace paint {
 
 class PairKerning {
@@ -23,14 +25,10 @@ class PairKerning {
   int32_t adjustment(uint32_t left_glyph, uint32_t right_glyph) const;
 
  private:
-  struct Subtable {
-    uint32_t offset;  // of the PairPos subtable in the table
-    uint16_t lookup;  // its place among the feature's lookups
-  };
   std::optional<int32_t> subtable_adjustment(uint32_t offset, uint32_t left, uint32_t right) const;
 
   std::vector<uint8_t> table_;
-  std::vector<Subtable> subtables_;
+  std::vector<LookupSubtable> subtables_;  // the PairPos subtables
 };
 
 }  // namespace paint

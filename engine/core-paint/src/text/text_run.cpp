@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "base/utf8.h"
 #include "layout/font_faces.h"
+#include "paint/ligatures.h"
 #include "paint/text_raster.h"
 
 namespace paint {
@@ -202,7 +203,11 @@ TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunSty
     const uint32_t ch = base::utf8_next(style.text, pos);
     const uint16_t face_index = pick_face_with(faces, ch, style.family, size, registry, trace);
     const FontFace& face = faces[face_index];
-    const uint32_t glyph = face.glyph_index(ch);
+    uint32_t glyph = face.glyph_index(ch);
+    if (style.ligatures)
+      glyph = take_ligature(face, glyph, style.text, pos, [&](char32_t next) {
+        return pick_face_with(faces, next, style.family, size, registry, nullptr) == face_index;
+      });
     if (style.kerning && previous_face == face_index && face.has_kerning()) {
       const int32_t value = face.kerning(previous_glyph, glyph);
       if (value != 0) pen += size / face.units_per_em() * static_cast<float>(value);

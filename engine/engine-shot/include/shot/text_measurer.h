@@ -40,6 +40,8 @@ class TextMeasurer final : public layout::TextMeasure, public layout::TextPainte
 
   float measure(std::string_view text, float size, bool bold, layout::FontFamily family) const override;
   float measure_unkerned(std::string_view text, float size, bool bold, layout::FontFamily family) const override;
+  float measure_unligated(std::string_view text, float size, bool bold, layout::FontFamily family,
+                          bool kerning) const override;
   float space_width(float size, layout::FontFamily family) const override;
   float space_kerning(char32_t before, char32_t after, float size, layout::FontFamily family) const override;
   layout::VerticalMetrics vertical_metrics(float size, layout::FontFamily family) const override;
@@ -58,7 +60,7 @@ class TextMeasurer final : public layout::TextMeasure, public layout::TextPainte
   const Counters& counters() const;
 
  private:
-  float measure_run(std::string_view text, float size, layout::FontFamily family, bool kerning) const;
+  float measure_run(std::string_view text, float size, layout::FontFamily family, bool kerning, bool ligatures) const;
 
   struct State;
   std::unique_ptr<State> state_;

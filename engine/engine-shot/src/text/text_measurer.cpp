@@ -3,11 +3,13 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "base/hash.h"
 #include "base/utf8.h"
 #include "layout/font_faces.h"
+#include "paint/ligatures.h"
 
 namespace shot {
 
@@ -154,20 +156,27 @@ size_t TextMeasurer::face_for_char(char32_t ch, layout::FontFamily family) const
 }
 
 float TextMeasurer::measure(std::string_view text, float size, bool, layout::FontFamily family) const {
-  return measure_run(text, size, family, true);
+  return measure_run(text, size, family, true, true);
 }
 
 float TextMeasurer::measure_unkerned(std::string_view text, float size, bool, layout::FontFamily family) const {
-  return measure_run(text, size, family, false);
+  return measure_run(text, size, family, false, true);
 }
 
-float TextMeasurer::measure_run(std::string_view text, float size, layout::FontFamily family, bool kerning) const {
+float TextMeasurer::measure_unligated(std::string_view text, float size, bool, layout::FontFamily family,
+                                      bool kerning) const {
+  return measure_run(text, size, family, kerning, false);
+}
+
+float TextMeasurer::measure_run(std::string_view text, float size, layout::FontFamily family, bool kerning,
+                                bool ligatures) const {
   State& s = *state_;
   ++s.counters.measure_calls;
   if (s.faces.empty()) return 0;
-  // Unkerned widths are kept apart: a family's bits leave bit 31 free.
-  const uint64_t width_key =
-      uint64_t{std::bit_cast<uint32_t>(size)} << 32 | family_bits(family) | (kerning ? 0u : 0x80000000u);
+  // Unkerned and unligated widths are kept apart: a family's bits leave
+  // bits 30 and 31 free.
+  const uint64_t width_key = uint64_t{std::bit_cast<uint32_t>(size)} << 32 | family_bits(family) |
+                             (kerning ? 0u : 0x80000000u) | (ligatures ? 0u : 0x40000000u);
   TextWidths& widths = s.widths[width_key];
   if (auto it = widths.find(text); it != widths.end()) {
     ++s.counters.width_hits;
@@ -177,13 +186,39 @@ float TextMeasurer::measure_run(std::string_view text, float size, layout::FontF
   char32_t prev = 0;
   size_t prev_face = 0;
   bool has_prev = false;
+  // The glyph drawn last when it is a ligature, whose pairs kern by glyph.
+  std::optional<uint32_t> prev_ligature;
   for (size_t pos = 0; pos < text.size();) {
     const char32_t c = base::utf8_next(text, pos);
     const size_t f = s.sized_face(face_for_char(c, family), size);
-    if (kerning && has_prev && prev_face == f) w += s.cached_kerning(f, size, prev, c);
     const float tracking = layout::face_size_curve(static_cast<uint16_t>(f), size);
-    w += tracking + s.cached_advance(f, size, c);
+    std::optional<uint32_t> ligature;
+    if (ligatures) {
+      const paint::FontFace& face = s.faces[f];
+      const size_t before = pos;
+      const uint32_t glyph = paint::take_ligature(face, face.glyph_index(c), text, pos, [&](char32_t next) {
+        return s.sized_face(face_for_char(next, family), size) == f;
+      });
+      if (pos != before) ligature = glyph;
+    }
+    if (kerning && has_prev && prev_face == f) {
+      if (ligature || prev_ligature) {
+        const paint::FontFace& face = s.faces[f];
+        const uint32_t left = prev_ligature.value_or(face.glyph_index(prev));
+        const uint32_t right = ligature.value_or(face.glyph_index(c));
+        if (face.has_kerning()) w += size / face.units_per_em() * static_cast<float>(face.kerning(left, right));
+      } else {
+        w += s.cached_kerning(f, size, prev, c);
+      }
+    }
+    if (ligature) {
+      const paint::FontFace& face = s.faces[f];
+      w += tracking + static_cast<float>(face.unscaled_advance(*ligature).value_or(0)) * size / face.units_per_em();
+    } else {
+      w += tracking + s.cached_advance(f, size, c);
+    }
     prev = c;
+    prev_ligature = ligature;
     prev_face = f;
     has_prev = true;
   }
