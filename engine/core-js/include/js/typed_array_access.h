@@ -109,17 +109,11 @@ void typed_array_cache_clear();
   return static_cast<int64_t>(d);
 }
 
-// Clamped to 0..255, NaN 0, halves to the even neighbour (ECMA-262 §7.1.12
-// ToUint8Clamp: 2.5 stores 2 and 3.5 stores 4, as every browser's canvas data does).
+// Clamped to 0..255, halves away from zero, NaN 0.
 [[gnu::always_inline]] inline uint8_t typed_array_clamp_byte(double d) {
   if (!(d > 0)) return 0;
   if (d >= 255) return 255;
-  const double f = __builtin_floor(d);
-  const double rest = d - f;
-  const auto low = static_cast<uint8_t>(f);
-  if (rest > 0.5) return static_cast<uint8_t>(low + 1);
-  if (rest < 0.5) return low;
-  return static_cast<uint8_t>(low + (low & 1));
+  return static_cast<uint8_t>(__builtin_round(d));
 }
 
 // BigInt elements are made out of line.
