@@ -683,6 +683,15 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return env.map.find_shared_at(op.hint, op.name_record());
 }
 
+// The view of `object` when it is a typed array with its bytes and d an
+// element index of it (set in `index`); null otherwise.
+[[gnu::always_inline]] inline const TypedArrayView* typed_element_view(const Value& object, double d, uint64_t& index) {
+  if (!object.is_object() || !is_marked_typed_array(object.cell())) return nullptr;
+  if (!typed_element_index(d, index)) return nullptr;
+  const TypedArrayView* view = typed_array_view(object);
+  return view && view->data ? view : nullptr;
+}
+
 // `object[key]` where both are frame slots (Load, Load, GetIndex): the
 // element goes on the stack with no word of the object pushed, retained and
 // released again. The answer is read_index_in_place's for an Array's element
@@ -699,11 +708,9 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
     stack.push_back(*element);
     return true;
   }
-  if (!object.is_object() || !is_marked_typed_array(object.cell())) return false;
   uint64_t index;
-  if (!typed_element_index(d, index)) return false;
-  const TypedArrayView* view = typed_array_view(object);
-  if (!view || !view->data) return false;
+  const TypedArrayView* view = typed_element_view(object, d, index);
+  if (!view) return false;
   stack.push_back(index < view->length ? typed_array_load(*view, index) : Value());
   return true;
 }
@@ -731,11 +738,9 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
     stack.push_back(*value);
     return true;
   }
-  if (!object.is_object() || !is_marked_typed_array(object.cell())) return false;
   uint64_t index;
-  if (!typed_element_index(d, index)) return false;
-  const TypedArrayView* view = typed_array_view(object);
-  if (!view || !view->data) return false;
+  const TypedArrayView* view = typed_element_view(object, d, index);
+  if (!view) return false;
   if (index < view->length) {
     if (value->is_number() && view->kind < TypedArrayKind::BigInt64)
       typed_array_store_number(*view, index, value->as_number());
