@@ -770,6 +770,30 @@ TEST(JobQueue, ServedHandlersStartInFreshScopes) {
   expect_settled_logs(cases);
 }
 
+// Handlers served one after another in the frame the last one returned
+// from: a stack names the handler running now, whether the last one returned
+// plainly, through a finally block or out of a nested call, or threw
+// (node's answers).
+TEST(JobQueue, ServedHandlersNameTheirOwnFrame) {
+  const LoggedScript cases[] = {
+      {"const where = e => e.stack.split('\\n')[1].trim().split(' ').slice(0, 2).join(' ');"
+       "function first(v) { return v + 1; } function second(v) { try { null.x; } catch (e) { log(v, where(e)); } }"
+       "for (let i = 0; i < 2; i++) { Promise.resolve(i).then(first); Promise.resolve(i).then(second); }",
+       "0 at second,1 at second"},
+      {"const where = e => e.stack.split('\\n')[1].trim().split(' ').slice(0, 2).join(' ');"
+       "function guarded(v) { try { return v * 2; } finally { log('finally', v); } }"
+       "function thrower(v) { throw new Error('bad ' + v); }"
+       "Promise.resolve(1).then(guarded); Promise.resolve(2).then(thrower).catch(e => log(e.message, where(e)));",
+       "finally 1,bad 2 at thrower"},
+      {"const where = e => e.stack.split('\\n')[1].trim().split(' ').slice(0, 2).join(' ');"
+       "function helper(v) { return v + 100; } function outer(v) { return helper(v); }"
+       "function thrower(v) { throw v; } function after(v) { log('after', v, where(new Error())); }"
+       "Promise.resolve(3).then(outer).then(after); Promise.resolve(4).then(thrower).then(null, after);",
+       "after 103 at after,after 4 at after"},
+  };
+  expect_settled_logs(cases);
+}
+
 // A promise with no property of its own reads what Promise.prototype holds
 // now: a replaced, restored or getter `then`, and Object.prototype's
 // properties past it (node's answers).

@@ -90,6 +90,13 @@ using Exit = std::optional<Completion>;
 
 bool refill_function_env(Env& env, const Value& callee, const Value* args, size_t argc);
 
+// A frame as a call from the job queue makes it: no receiver to construct,
+// no async promise, nothing to return into.
+[[gnu::always_inline]] inline bool is_plain_job_frame(const CallFrame& f) {
+  return !f.construct_receiver && !f.async_promise && !f.caller_env && f.return_index == kNoReturnIndex &&
+         f.caller_stack_height == 0 && f.async_boundary == 0 && f.generator_body == 0;
+}
+
 // The run's reaction job ended with `outcome`: it is settled, and when the
 // batch goes on the next job's handler starts as the run's only frame, as a
 // fresh run of it would (its stacks empty, its own scope, its entry).
@@ -99,13 +106,19 @@ bool start_next_job(Run& r, bool fulfilled, Value outcome) {
     r.batch = nullptr;
     return false;
   }
-  r.frames.clear();
+  // The ended job's own frame, when it is all that is left and as a call
+  // from the queue made it, serves the next job as it stands.
+  if (r.frames.size() != 1 || !is_plain_job_frame(r.frames[0])) {
+    r.frames.clear();
+    r.frames.emplace_back();
+  }
   r.drop_control_above(0);
   r.cut_stack(0);
   r.completion = Value();
   const Value& callee = r.batch->callee;
   if (!refill_function_env(*r.env, callee, &argument, 1)) r.env = make_function_env(r.vm, callee, Value(), &argument, 1, nullptr);
-  r.frames.emplace_back().function_name = callee.fn_def()->name;
+  const Rc<StrData>& name = callee.fn_def()->name;
+  if (r.frames[0].function_name.get() != name.get()) r.frames[0].function_name = name;
   r.pc = callee.fn_def()->entry;
   // Code compiled by the last job may have grown the vector.
   const size_t ops = r.code->ops.size();
@@ -1630,6 +1643,16 @@ L_IterNextSend: {
   RELOAD_NEXT();
 }
 L_Return: {
+  // A reaction job's handler returning from its only frame, with no
+  // handler, finally block or pending completion: the next job starts in
+  // that frame.
+  if (r.batch && r.frames.size() == 1 && r.ctl.handlers.empty() && r.ctl.finallies.empty() && r.ctl.pending.empty() &&
+      is_plain_job_frame(r.frames[0])) {
+    Value result = r.pop();
+    SYNC_STEPS();
+    if (start_next_job(r, true, std::move(result))) RELOAD_DISPATCH();
+    return Completion::normal(Value());
+  }
   // A plain call of this loop with no handler, finally block or pending
   // completion anywhere: the caller's scope and position come straight back.
   if (!r.frames.empty() && r.ctl.handlers.empty() && r.ctl.finallies.empty() && r.ctl.pending.empty()) {
