@@ -221,6 +221,27 @@ TEST_F(FetchHostTest, AnswersAtHandSkipThePoolAndArriveAtTheNextPollInStartOrder
   EXPECT_EQ(g_delivered[4].result.body, "pool http://127.0.0.1/other");
 }
 
+// Answers made on the script thread wait with their request: a page change
+// drops them with the entries, and a later poll neither delivers them nor
+// counts them as still in flight.
+TEST_F(FetchHostTest, APageChangeDropsAnswersAlreadyAtHand) {
+  js::set_request_fetcher(counted_fetch);
+  js::set_request_answer_at_hand(held_answer);
+  js::fetch_host_start(get_request("http://127.0.0.1/held/old"), js::Value::from_str("old"), record_done);
+  js::fetch_host_start(get_request("data:,old"), js::Value::from_str("old data"), record_done);
+  js::fetch_host_start(get_request("http://127.0.0.1:25/held/refused"), js::Value::from_str("refused"), record_done);
+  js::fetch_host_new_page();
+  js::fetch_host_start(get_request("http://127.0.0.1/held/new"), js::Value::from_str("new"), record_done);
+  ASSERT_TRUE(js::event_hosts().fetch->poll());
+  EXPECT_FALSE(js::event_hosts().fetch->poll());
+  js::set_request_answer_at_hand(nullptr);
+  ASSERT_EQ(g_delivered.size(), 1u);
+  EXPECT_EQ(g_delivered[0].target, "new");
+  EXPECT_EQ(g_delivered[0].result.body, "held http://127.0.0.1/held/new");
+  EXPECT_EQ(js::fetch_host_pending(), 0u);
+  EXPECT_EQ(js::fetch_host_outstanding(), 0u);
+}
+
 TEST_F(FetchHostTest, TheNetworkAnswerIsAtHandOnlyWhileACapsuleReplayAnswersTheThread) {
   const std::string url = "http://127.0.0.1:9/replayed.txt";
   EXPECT_FALSE(js::net_script_answer_at_hand(get_request(url)).has_value());

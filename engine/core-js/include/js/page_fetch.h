@@ -101,7 +101,7 @@ struct ResponseParts {
 };
 // A Response: its members as data properties, its body bytes and header
 // list in one record behind the hidden "__body_bytes" slot.
-Value make_response_object(ResponseParts parts);
+Value make_response_object(ResponseParts&& parts);
 // A Request's Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
 // json, arrayBuffer, blob and formData, each reading the body once, and
 // `body`, a stream of it (null when `has_body` is false).
@@ -220,8 +220,9 @@ void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResul
 // After the request check: the fetcher, the response check and the header
 // filter; a refusal is the result with the error "cors".
 ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFetcher fetcher);
-// The response check and the header filter over a result already fetched.
-ScriptFetchResult checked_fetch_result(const ScriptFetchRequest& request, ScriptFetchResult result);
+// The response check and the header filter over a result already fetched,
+// in place.
+void check_fetch_result(const ScriptFetchRequest& request, ScriptFetchResult& result);
 // Whether a page of this thread's document URL is refused `target` by the
 // private-network rule: a public page may not reach loopback or private hosts.
 bool private_network_refused(const url::Url& target);

@@ -174,16 +174,17 @@ ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fet
 }
 
 ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFetcher fetcher) {
-  return checked_fetch_result(request, fetcher(request));
+  ScriptFetchResult result = fetcher(request);
+  check_fetch_result(request, result);
+  return result;
 }
 
-ScriptFetchResult checked_fetch_result(const ScriptFetchRequest& request, ScriptFetchResult result) {
+void check_fetch_result(const ScriptFetchRequest& request, ScriptFetchResult& result) {
   if (result.error.empty() && !cors_response_allowed(request, result)) {
     result = ScriptFetchResult{};
     result.error = "cors";
   }
   filter_response_headers(request, result);
-  return result;
 }
 
 bool private_network_refused(const url::Url& target) {

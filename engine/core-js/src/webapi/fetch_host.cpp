@@ -33,6 +33,9 @@ struct Pending {
   FetchDone done;
   uint64_t deadline_ms = 0;  // on the wait clock; 0: none
   std::string url;           // the request's, to tell a redirect by
+  // An answer made on this thread waits here until the poll that delivers
+  // it, so only its id goes through the queue.
+  ScriptFetchResult answer;
 };
 
 // What a result says of its URL once it reaches its starter: the URL
@@ -63,23 +66,26 @@ class PageFetchHost final : public FetchHost {
     ++in_flight_;
     Pending& entry = pending_.emplace(id, Pending{std::move(target), done}).first->second;
     if (request.url.starts_with("data:")) {
-      answered_.emplace_back(id, data_url_result(request.url));
+      entry.answer = data_url_result(request.url);
       entry.url = std::move(request.url);
+      answered_.push_back(id);
       return id;
     }
-    ScriptFetchResult refused;
-    refused.error = cors_request_check(request);
+    std::string refused = cors_request_check(request);
     RequestFetcher fetcher = request_fetcher();
-    if (refused.error.empty() && !fetcher) refused.error = "no network";
-    if (!refused.error.empty()) {
-      answered_.emplace_back(id, std::move(refused));
+    if (refused.empty() && !fetcher) refused = "no network";
+    if (!refused.empty()) {
+      entry.answer.error = std::move(refused);
+      answered_.push_back(id);
       return id;
     }
     attach_cookie_jar(request);
     if (at_hand_)
       if (std::optional<ScriptFetchResult> held = at_hand_(request)) {
-        answered_.emplace_back(id, checked_fetch_result(request, std::move(*held)));
+        entry.answer = std::move(*held);
+        check_fetch_result(request, entry.answer);
         entry.url = std::move(request.url);
+        answered_.push_back(id);
         return id;
       }
     entry.url = request.url;
@@ -107,17 +113,22 @@ class PageFetchHost final : public FetchHost {
   // Answers made on this thread come first, in start order, then what the
   // pool's threads sent.
   std::optional<FinishedFetch> poll() override {
-    while (std::optional<FetchOutcome> next = take_answer()) {
+    while (!answered_.empty()) {
+      const uint64_t id = answered_.front();
+      answered_.pop_front();
+      if (in_flight_ > 0) --in_flight_;
+      // A page change dropped the entries, answers and all.
+      auto it = pending_.find(id);
+      if (it == pending_.end()) continue;
+      auto taken = pending_.extract(it);
+      return deliver(taken.mapped(), taken.mapped().answer);
+    }
+    while (std::optional<FetchOutcome> next = results_.receiver.try_recv()) {
       if (in_flight_ > 0) --in_flight_;
       auto it = pending_.find(next->first);
       if (it == pending_.end()) continue;
-      Pending entry = std::move(it->second);
-      pending_.erase(it);
-      if (next->second.body.size() > kMaxResponseBodyBytes) next->second = too_large_result();
-      if (next->second.error.empty()) note_answered_url(next->second, std::move(entry.url));
-      entry.done(entry.target, next->second);
-      // The completion has already reached script; nothing is left to settle.
-      return FinishedFetch{};
+      auto taken = pending_.extract(it);
+      return deliver(taken.mapped(), next->second);
     }
     return expire_one();
   }
@@ -139,14 +150,16 @@ class PageFetchHost final : public FetchHost {
     return FinishedFetch{};
   }
 
-  std::optional<FetchOutcome> take_answer() {
-    if (answered_.empty()) return results_.receiver.try_recv();
-    FetchOutcome next = std::move(answered_.front());
-    answered_.pop_front();
-    return next;
+  FinishedFetch deliver(Pending& entry, ScriptFetchResult& result) {
+    if (result.body.size() > kMaxResponseBodyBytes) result = too_large_result();
+    if (result.error.empty()) note_answered_url(result, std::move(entry.url));
+    entry.done(entry.target, result);
+    // The completion has already reached script; nothing is left to settle.
+    return FinishedFetch{};
   }
 
-  std::deque<FetchOutcome> answered_;
+  // The ids of the answers waiting in their entries, in start order.
+  std::deque<uint64_t> answered_;
   AnswerAtHand at_hand_ = nullptr;
   // Declared before the pool: the pool's destructor closes it first.
   base::ChannelPair<FetchOutcome> results_ = base::make_channel<FetchOutcome>();

@@ -7,6 +7,7 @@
 // with ", ", iteration goes over the sorted and combined list (Fetch §2.2.2
 // "sort and combine"), set-cookie values staying one entry each.
 #include <algorithm>
+#include <array>
 
 #include "base/ascii.h"
 #include "builtins/property_attributes.h"
@@ -47,11 +48,16 @@ Completion immutable_refusal(std::string_view member) {
 }
 
 // RFC 9110 §5.6.2 token characters.
-bool is_token_char(unsigned char c) {
-  if (c >= '0' && c <= '9') return true;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
+// RFC 9110 §5.6.2 tchar, one flag a byte, worked out at compile time.
+constexpr std::array<bool, 256> kTokenChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = true;
+  for (char c : std::string_view("!#$%&'*+-.^_`|~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool is_token_char(unsigned char c) { return kTokenChars[c]; }
 
 bool is_http_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -64,8 +70,9 @@ Value header_pair_array(std::string_view name, std::string_view value) {
 // any byte the network gave, so no separator would do.
 void pack_text(std::string& out, std::string_view text) {
   const auto n = static_cast<uint32_t>(text.size());
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
-  out += text;
+  const char length[4] = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                          static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
+  out.append(length, 4).append(text);
 }
 
 std::string packed_header_list(const HeaderPairs& pairs) {

@@ -129,14 +129,16 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
                            : input.is_object() ? get_member(input, "url").to_string()
                                                : input.to_string();
   const std::optional<url::Url>& page = parsed_page_url();
-  std::optional<url::Url> target = url::parse(text, page ? &*page : nullptr);
-  if (!target) return fetch_rejected("bad url");
+  // Parsed into the request, where the checks and the network fetcher read it.
+  ScriptFetchRequest request;
+  request.parsed_url = url::parse(text, page ? &*page : nullptr);
+  if (!request.parsed_url) return fetch_rejected("bad url");
+  const url::Url* target = &*request.parsed_url;
   // Fetch §5.6 fetch() step 2: the request is what new Request(input, init)
   // makes of them; its throw is the rejection. A plain URL without an init
   // (the common call) gives the defaults (GET, "cors", "follow",
   // "same-origin" credentials) without building the object.
   const Value& init = arg_at(args, argc, 1);
-  ScriptFetchRequest request;
   request.url = target->serialize();
   ResultFilter filter;
   if (!input.is_object() && init.is_undefined() && target->username.empty() && target->password.empty()) {
@@ -168,7 +170,6 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   }
   if (!request_fetcher()) return fetch_through_script_fetcher(*target);
   Value promise = new_promise(0, Value());
-  request.parsed_url = std::move(*target);
   fetch_host_start(std::move(request), promise, fetch_done_for(filter));
   return Completion::normal(std::move(promise));
 }

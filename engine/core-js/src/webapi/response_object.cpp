@@ -301,7 +301,7 @@ const PropEntries& response_shape() {
 
 }  // namespace
 
-Value make_response_object(ResponseParts parts) {
+Value make_response_object(ResponseParts&& parts) {
   const bool ok = parts.status >= 200 && parts.status <= 299;
   // The few type texts and an empty status text are shared, not made anew.
   Value type = intern_str(!parts.type.empty() ? std::string_view(parts.type) : parts.url.empty() ? "default" : "basic");
