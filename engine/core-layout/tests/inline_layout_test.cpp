@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -97,8 +98,10 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
        "code{font-size:20px}", 100, "a@0,8 b@20,0", 20},
       {"a space starting the text after an element is measured in that text's font",
        "<p id=t><code>a</code> b</p>", "code{font-size:20px}", 100, "a@0,0 b@30,8", 20},
+      // The start edge's box begins after the space, at 20; its content box
+      // is the empty inner end of its 5 px of padding.
       {"a padded element after the space", "<p id=t>a <span>b</span></p>", "span{font-size:20px;padding-left:5px}",
-       100, "a@0,8 @20,0 b@25,0", 20},
+       100, "a@0,8 @25,0 b@25,0", 20},
       {"word spacing comes from the space's own text", "<p id=t>a <code>b</code></p>",
        "p{word-spacing:4px}code{font-size:20px;word-spacing:0}", 100, "a@0,8 b@24,0", 20},
       {"nowrap stays on one line", "<p id=t>aa bb cc</p>", "p{white-space:nowrap}", 30, "aa@0,0 bb@30,0 cc@60,0", 10},
@@ -436,3 +439,84 @@ TEST(InlineLayout, AtomicInlinesBreakByTheirParentsWhiteSpace) {
 }
 
 }  // namespace
+
+// CSS 2.2 §10.8.1: an inline element's own line-height sizes its inline box,
+// so it can make the line taller than the block's strut (not shorter).
+TEST(InlineLayout, AnInlineElementsLineHeightSizesTheLine) {
+  struct Case {
+    const char* body;
+    const char* css;
+    float height;
+  };
+  const Case cases[] = {
+      {"x <span>big</span>", "span{line-height:40px}", 40},
+      {"x <a href=#><code>c</code></a>", "code{font-size:9px;line-height:24px}", 24},
+      {"x <span>small</span>", "span{line-height:2px}", 10},
+      // Baselines aligned: the span's 16 px above, the strut's 7 px below.
+      {"x <span>inherited</span>", "p{line-height:20px}span{font-size:20px}", 23},
+      {"x <span>number</span>", "p{line-height:2}span{font-size:20px}", 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body + std::string(c.css));
+    Laid laid = lay_out(std::string("<!DOCTYPE html><p id=t>") + c.body + "</p>", c.css, 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->height, c.height, 0.01);
+  }
+}
+
+// CSS 2.2 §8.1, §10.6.1: an inline element's vertical padding and borders
+// frame each of its fragments above and below the content area, and its
+// start and end edges are the empty fragments holding that side's margin,
+// border and padding; text nested in another element keeps the frame
+// through the backdrop fragment, the space before it included.
+TEST(InlineLayout, InlineEdgesFrameTheElementsFragments) {
+  Laid laid = lay_out("<!DOCTYPE html><p id=t>a <span>b <b>x</b> c</span> d</p>",
+                      "p{border:1px solid}span{border:2px solid red;padding:3px 4px;margin:0 5px}", 400);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(p);
+  std::optional<layout::NodeId> span;
+  for (const layout::LayoutBox& f : p->children)
+    if (f.text && *f.text == "b") span = f.node;
+  ASSERT_TRUE(span);
+  std::vector<const layout::LayoutBox*> own;
+  for (const layout::LayoutBox& f : p->children) {
+    if (f.text && *f.text == "a") {
+      // The block's own text is not framed by the block's border.
+      EXPECT_EQ(f.border[layout::kTop], 0);
+      EXPECT_EQ(f.padding[layout::kTop], 0);
+    }
+    if (f.node == span) own.push_back(&f);
+  }
+  // start edge, "b", the backdrop behind "x", "c", end edge
+  ASSERT_EQ(own.size(), 5u);
+  for (const layout::LayoutBox* f : own) {
+    EXPECT_EQ(f->border[layout::kTop], 2);
+    EXPECT_EQ(f->border[layout::kBottom], 2);
+    EXPECT_EQ(f->padding[layout::kTop], 3);
+    EXPECT_EQ(f->padding[layout::kBottom], 3);
+    // The content area stays the text's, the frame outside it.
+    EXPECT_FLOAT_EQ(f->border_box().height, 10 + 2 * (2 + 3));
+  }
+  const layout::LayoutBox& start = *own.front();
+  const layout::LayoutBox& end = *own.back();
+  EXPECT_EQ(start.margin[layout::kLeft], 5);
+  EXPECT_EQ(start.border[layout::kLeft], 2);
+  EXPECT_EQ(start.padding[layout::kLeft], 4);
+  EXPECT_EQ(start.width, 0);
+  EXPECT_EQ(start.border[layout::kRight], 0);
+  EXPECT_EQ(end.border[layout::kRight], 2);
+  EXPECT_EQ(end.padding[layout::kRight], 4);
+  EXPECT_EQ(end.margin[layout::kRight], 5);
+  EXPECT_EQ(end.border[layout::kLeft], 0);
+  // The edges meet the text: the start edge's content box is where "b"
+  // begins, and the end edge begins where "c" ends.
+  EXPECT_FLOAT_EQ(start.x, own[1]->x);
+  EXPECT_FLOAT_EQ(end.x, own[3]->x + own[3]->width);
+  // "b" reaches the backdrop behind "x", over the space between them.
+  EXPECT_FLOAT_EQ(own[1]->x + own[1]->width, own[2]->x);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(own[i]->border[layout::kLeft], 0);
+    EXPECT_EQ(own[i]->border[layout::kRight], 0);
+  }
+}

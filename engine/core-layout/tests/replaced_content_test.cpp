@@ -86,6 +86,42 @@ TEST(ReplacedContent, SizesReplacedElements) {
   }
 }
 
+TEST(ReplacedContent, FailedImageWithTextIgnoresItsSizeOutsideQuirksMode) {
+  constexpr float kIcon = 16;
+  const float home = kIcon + layout::ApproxTextMeasure().measure("Home", 16, false, layout::FontFamily::sans_serif());
+  const char* const kTransitional =
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
+  struct Case {
+    std::string html;
+    const char* css;
+    std::pair<float, float> size;
+    bool inline_alt;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "", {home, 19.2f}, true},
+      {"<!DOCTYPE html><img alt=Home>", "img{width:396px;height:69px}", {home, 19.2f}, true},
+      {std::string(kTransitional) + "<img src=x.png width=24 height=24 alt=Home>", "", {home, 19.2f}, true},
+      // Quirks mode keeps the element's own box, as does a block-level image.
+      {"<img width=24 height=24 alt=Home>", "", {24, 24}, false},
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{display:block}", {24, 24}, false},
+      // Without text the image stays a box of its size.
+      {"<!DOCTYPE html><img width=24 height=24>", "", {24, 24}, false},
+      {"<!DOCTYPE html><img width=24 height=24 alt=' '>", "", {24, 24}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html + c.css);
+    auto page = build_page(c.html, c.css);
+    const layout::LayoutBox* box = find_tag(page.root, "img");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->intrinsic_size.has_value());
+    EXPECT_FLOAT_EQ(box->intrinsic_size->first, c.size.first);
+    EXPECT_FLOAT_EQ(box->intrinsic_size->second, c.size.second);
+    EXPECT_EQ(box->inline_alt != 0, c.inline_alt);
+    EXPECT_EQ(box->image_missing, 1);
+  }
+}
+
 TEST(ReplacedContent, MarksImagesAndWidgetsReplaced) {
   struct FlagCase {
     const char* html;

@@ -254,6 +254,53 @@ TEST(ClipStage, TheElementsOwnRunsAreNotClippedAgain) {
   EXPECT_TRUE(std::holds_alternative<paint::Text>(clipped.list[1].variant()));
 }
 
+TEST(ClipStage, FixedDescendantsLeaveOverflowClips) {
+  // overflow (1) > wrapper (2, the case's style) > fixed box (3) with a
+  // background, beside a plain child (4) with one; the outer box is zero
+  // wide, the common hidden side-menu pattern.
+  struct Case {
+    const char* name;
+    Props wrapper;
+    bool escapes;
+  };
+  const Case cases[] = {
+      {"plain wrapper", {}, true},
+      {"nested overflow clip", {{"overflow", "hidden"}}, true},
+      {"transformed wrapper", {{"transform", "translateX(1px)"}}, false},
+      {"filtered wrapper", {{"filter", "blur(1px)"}}, false},
+      {"faded wrapper", {{"opacity", "0.5"}}, false},
+      {"clip path", {{"clip-path", "inset(1px)"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    css::StyleTable styles;
+    style(styles, 1, {{"overflow-x", "hidden"}, {"position", "fixed"}});
+    for (const auto& [name, value] : c.wrapper) styles[2].props[name] = value;
+    style(styles, 3, {{"position", "fixed"}, {"background-color", "red"}});
+    style(styles, 4, {{"background-color", "blue"}});
+    layout::LayoutBox outer = make_box(1, 0, 0, 0, 100);
+    layout::LayoutBox wrapper = make_box(2, 0, 0, 200, 100);
+    wrapper.children.push_back(make_box(3, 0, 0, 200, 100));
+    wrapper.children.push_back(make_box(4, 0, 0, 200, 10));
+    outer.children.push_back(std::move(wrapper));
+    const DisplayList list = paint_tree(outer, styles);
+    ASSERT_FALSE(list.empty());
+    const auto& clipped = std::get<paint::Clipped>(list[0].variant());
+    const std::string inside = paint::display_list_text(clipped.list);
+    EXPECT_NE(inside.find("b: 255"), std::string::npos) << inside;  // the plain child stays clipped
+    if (c.escapes) {
+      EXPECT_EQ(inside.find("r: 255"), std::string::npos) << inside;
+      ASSERT_EQ(list.size(), 2u) << paint::display_list_text(list);
+      const auto& fill = std::get<paint::SolidRect>(list[1].variant());
+      EXPECT_EQ(fill.color.r, 255);
+      expect_rect(fill.rect, {0, 0, 200, 100});
+    } else {
+      EXPECT_EQ(list.size(), 1u) << paint::display_list_text(list);
+      EXPECT_NE(inside.find("r: 255"), std::string::npos) << inside;
+    }
+  }
+}
+
 // ---- filters and masks --------------------------------------------------
 
 TEST(FilterStage, WrapsTheChainInOneGroup) {

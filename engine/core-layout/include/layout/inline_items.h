@@ -65,14 +65,18 @@ struct InlineItem {
   // The run of the space before a non-tight item when that run is not the
   // item's own (a space ending the text before an inline element).
   std::optional<SpaceRun> space_run;
-  // The nearest enclosing inline element with a background, when it is not
-  // the item's own node: its background is painted behind the item too.
+  // The nearest enclosing inline element with a background or a border,
+  // when it is not the item's own node: its background and its top and
+  // bottom borders are painted behind the item too.
   std::optional<NodeId> backdrop;
   // The product of the opacities of the inline elements enclosing the item's
   // own element (`fade`) and enclosing the backdrop element (`backdrop_fade`):
   // their fragments are siblings in the line, so paint cannot nest them.
   float fade = 1;
   float backdrop_fade = 1;
+  // A spacer that is an inline element's start (1) or end (2) edge: the
+  // margin, border and padding of that side; 0 for every other item.
+  std::uint8_t edge_side = 0;
 
   bool is_text() const { return !replaced && !inline_box; }
   bool is_content() const { return !text.empty() || replaced || inline_box; }

@@ -53,6 +53,19 @@ std::pair<float, float> alt_text_size(const css::ComputedStyle* style, std::stri
   return {width, height};
 }
 
+// The side of the missing-image icon drawn before a failed image's text.
+constexpr float kMissingIconSide = 16;
+
+// HTML §15.4.1 keeps a failed image with text a replaced element, sized by
+// its attributes and style, only in quirks mode; elsewhere an inline one
+// shows its text in the line. A block-level image keeps its own box.
+bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedStyle* style) {
+  if (doc.quirks_mode()) return false;
+  if (!style) return true;
+  auto display = style->get(css::PropertyId::kDisplay);
+  return !display || base::trim_white_space(*display) == "inline";
+}
+
 // The style width and height applied to a natural size, keeping its ratio
 // when only one of them is given.
 std::pair<float, float> apply_style_size(std::optional<float> sw, std::optional<float> sh, float nw, float nh) {
@@ -169,19 +182,26 @@ void fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, 
   const auto sw = style_length(style, "width", f);
   const auto sh = style_length(style, "height", f);
   const auto alt = doc.get_attribute(node, "alt");
-  if (width_attr || height_attr || sw || entry || sh) {
+  const std::string_view alt_text = alt ? base::trim_white_space(*alt) : std::string_view();
+  if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc, style)) {
+    // HTML §15.4.1: a failed image that represents text, outside quirks
+    // mode, is a non-replaced phrasing element holding that text (after a
+    // missing-image icon); its dimension attributes and sizes do not apply.
+    auto [width, height] = alt_text_size(style, alt_text, f);
+    box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
+    box.inline_alt = 1;
+  } else if (width_attr || height_attr || sw || entry || sh) {
     float nw = width_attr ? *width_attr : entry ? entry->first : 150.0f;
     float nh = height_attr ? *height_attr : entry ? entry->second : 100.0f;
     box.intrinsic_size = apply_style_size(sw, sh, nw, nh);
   } else if (!alt) {
     box.intrinsic_size = apply_style_size(sw, sh, 16, 16);
-  } else if (std::string_view text = base::trim_white_space(*alt); text.empty()) {
+  } else if (alt_text.empty()) {
     box.intrinsic_size = apply_style_size(sw, sh, 0, 0);
   } else {
     // HTML §15.4.1: an image that failed, with text and no size of its own,
     // shows as that text in the line, after a missing-image icon.
-    constexpr float kMissingIconSide = 16;
-    auto [width, height] = alt_text_size(style, text, f);
+    auto [width, height] = alt_text_size(style, alt_text, f);
     box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
     box.inline_alt = 1;
   }

@@ -213,6 +213,15 @@ bool paints_background(const css::ComputedStyle* style) {
   return image && !base::trim_white_space(*image).empty() && base::trim_white_space(*image) != "none";
 }
 
+// Whether an inline element paints a background or a border around its
+// text.
+bool paints_decoration(const css::ComputedStyle* style, float font) {
+  if (!style) return false;
+  for (const Side side : {kTop, kRight, kBottom, kLeft})
+    if (border_side_width(style, side, font) > 0) return true;
+  return paints_background(style);
+}
+
 // An element's opacity as a plain number clamped to [0, 1], 1 otherwise (the
 // painter reads it the same way for the element's own fragments).
 float element_opacity(const css::ComputedStyle* style) {
@@ -465,6 +474,13 @@ void emit_spacer(const WalkContext& ctx, std::optional<NodeId> node, const Layou
   ctx.out.push_back(std::move(item));
 }
 
+// An edge spacer of an inline element is drawn as tall as the element's
+// text, so it takes the font of that text.
+void mark_edge_spacer(InlineItem& item, const css::ComputedStyle* style, float font, std::uint8_t side) {
+  item.edge_side = side;
+  item.family = text_style_of(style, font).family;
+}
+
 void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::ComputedStyle* style, float font) {
   auto [w, h] = *box.intrinsic_size;
   const float ratio = w > 0 ? h / w : 0;
@@ -709,6 +725,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
                side_length_px(style, P::kMarginRight, P::kMargin, font, 0);
     if (start > 0) {
       emit_spacer(ctx, node, box, start, !ctx.pending, font);
+      mark_edge_spacer(ctx.out.back(), style, font, 1);
       start_spacer = true;
     }
   }
@@ -721,7 +738,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   const std::vector<LayoutBox>& kids = box.extra_children ? *box.extra_children : box.children;
   const size_t first_item = ctx.out.size();
   const std::optional<NodeId> outer_backdrop = ctx.backdrop;
-  if (!top && box.tag && box.node && kind != BoxKind::Block && paints_background(style)) ctx.backdrop = box.node;
+  if (!top && box.tag && box.node && kind != BoxKind::Block && paints_decoration(style, font)) ctx.backdrop = box.node;
   for (const LayoutBox& child : kids) {
     const css::ComputedStyle* cs = style_of(ctx.styles, child);
     if (is_out_of_flow_item(cs)) {
@@ -733,7 +750,10 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     collect_box(ctx, child, node, font, false);
   }
   ctx.backdrop = outer_backdrop;
-  if (end_edge > 0) emit_spacer(ctx, node, box, end_edge, true, font);
+  if (end_edge > 0) {
+    emit_spacer(ctx, node, box, end_edge, true, font);
+    mark_edge_spacer(ctx.out.back(), style, font, 2);
+  }
   if (!top && box.tag && box.node && kind != BoxKind::Block)
     if (const float opacity = element_opacity(style); opacity < 1)
       fade_nested_items(ctx.out, first_item, *box.node, outer_backdrop, opacity);

@@ -323,6 +323,7 @@ struct LineReadMemo {
   bool has_height = false;
   float height_size = 0;
   FontFamily height_family;
+  const css::ComputedStyle* height_style = nullptr;
   float height = 0;
   bool has_align = false;
   std::optional<NodeId> align_node;
@@ -341,13 +342,18 @@ struct LineContext {
   LineReadMemo& memo;
 };
 
-// The line height a text item of the block gets at its own font size.
+// The line height of a text item at its own font size: its element's
+// (CSS 2.2 §10.8.1: each inline box is as tall as its own line-height,
+// which an inline element may set), a control's text taking the control's.
 float text_item_line_height(const LineContext& lc, const InlineItem& item) {
+  const css::ComputedStyle* style = lc.control ? nullptr : item_style(item, lc.styles);
+  if (!style) style = lc.block_style;
   LineReadMemo& m = lc.memo;
-  if (!m.has_height || m.height_size != item.font_size || m.height_family != item.family) {
-    m.height = line_height(lc.block_style, item.font_size, lc.measure, item.family, lc.control);
+  if (!m.has_height || m.height_size != item.font_size || m.height_family != item.family || m.height_style != style) {
+    m.height = line_height(style, item.font_size, lc.measure, item.family, lc.control);
     m.height_size = item.font_size;
     m.height_family = item.family;
+    m.height_style = style;
     m.has_height = true;
   }
   return m.height;
@@ -500,6 +506,67 @@ float text_item_top(const LineContext& lc, const InlineItem& item, const Line& l
   return line.baseline + text_shift(lc, item, line.largest) - vm.ascent;
 }
 
+// CSS 2.2 §10.6.1, §8.1: the vertical padding and borders of an inline
+// element lie above and below its content area and leave the line's height
+// alone; its horizontal ones are the edges of its first and last fragments,
+// the spacers at its start and end. Its fragments carry them so that its
+// background and borders are painted where browsers paint them.
+struct InlineFrame {
+  bool framed = false;
+  float border[4] = {0, 0, 0, 0};
+  float padding[4] = {0, 0, 0, 0};
+};
+
+InlineFrame inline_frame_of(const css::ComputedStyle* s, float font) {
+  InlineFrame out;
+  if (!s || !base::equals_ignore_ascii_case(base::trim_white_space(s->display()), "inline")) return out;
+  for (const Side side : {kTop, kRight, kBottom, kLeft}) {
+    out.border[side] = border_side_width(s, side, font);
+    out.padding[side] = side_length_px(s, padding_longhand(side), css::PropertyId::kPadding, font, 0);
+    if (out.border[side] > 0 || out.padding[side] > 0) out.framed = true;
+  }
+  return out;
+}
+
+// The frame of the element a fragment belongs to, looked up once for each
+// run of fragments of one element.
+class FrameLookup {
+ public:
+  explicit FrameLookup(const StyleTable& styles) : styles_(styles) {}
+  const InlineFrame& of(NodeId node, float font) {
+    if (node_ != node || font_ != font) {
+      node_ = node;
+      font_ = font;
+      frame_ = inline_frame_of(node_style(styles_, node), font);
+    }
+    return frame_;
+  }
+
+ private:
+  const StyleTable& styles_;
+  std::optional<NodeId> node_;
+  float font_ = 0;
+  InlineFrame frame_;
+};
+
+// Gives a fragment its element's vertical padding and borders, and an edge
+// spacer the side it stands for: its content box shrinks to nothing at the
+// inner end, the margin being what the spacer holds beyond them.
+void frame_fragment(LayoutBox& f, const InlineFrame& frame, std::uint8_t edge_side) {
+  if (!frame.framed) return;
+  for (const Side side : {kTop, kBottom}) {
+    f.border[side] = frame.border[side];
+    f.padding[side] = frame.padding[side];
+  }
+  if (edge_side == 0) return;
+  const Side side = edge_side == 1 ? kLeft : kRight;
+  f.border[side] = std::fmin(frame.border[side], f.width);
+  f.padding[side] = std::fmin(frame.padding[side], f.width - f.border[side]);
+  f.margin[side] = f.width - f.border[side] - f.padding[side];
+  if (side == kLeft) f.x += f.width;
+  f.width = 0;
+}
+
 struct Placement {
   std::vector<LayoutBox> fragments;
   std::vector<std::pair<size_t, size_t>> line_fragments;  // [first, end) per line
@@ -603,6 +670,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
   out.fragments.reserve(items.size());
   out.line_fragments.reserve(lines.size());
   std::vector<float> spaces;  // one line's at a time
+  FrameLookup frames(lc.styles);
   for (size_t n = 0; n < lines.size(); ++n) {
     const Line& line = lines[n];
     float ls = 0;
@@ -636,11 +704,16 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
       } else if (it.replaced) {
         out.fragments.push_back(replaced_fragment(it, lc, line, x, block));
       } else {
-        float trailing = 0;
+        // The space after a word belongs to its element's fragment, and to
+        // the backdrop's when the text goes on inside that element.
+        float trailing = 0, back_trailing = 0;
         if (k + 1 < line.items.size()) {
           const InlineItem& next = items[line.items[k + 1]];
-          if (it.node && next.node == it.node && !next.tight && it.is_content() && !next.text.empty())
-            trailing = lc.gaps[line.items[k + 1]];
+          if (!next.tight && it.is_content() && !next.text.empty()) {
+            const float gap = lc.gaps[line.items[k + 1]];
+            if (it.node && (next.node == it.node || next.backdrop == it.node)) trailing = gap;
+            if (it.backdrop && (next.node == it.backdrop || next.backdrop == it.backdrop)) back_trailing = gap;
+          }
         }
         const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
         const float top = text_item_top(lc, it, line, vm);
@@ -653,9 +726,10 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
           back.own_block_fragment = false;
           back.x = x;
           back.y = top;
-          back.width = it.width + trailing;
+          back.width = it.width + back_trailing;
           back.height = vm.ascent + vm.descent;
           back.font_size = it.font_size;
+          frame_fragment(back, frames.of(*it.backdrop, it.font_size), 0);
         }
         // Built in place: a word's fragment is the most numerous box of a page.
         LayoutBox& f = out.fragments.emplace_back();
@@ -666,6 +740,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         f.height = vm.ascent + vm.descent;
         f.text = it.text;
         f.font_size = it.font_size;
+        if (it.node && !f.own_block_fragment) frame_fragment(f, frames.of(*it.node, it.font_size), it.edge_side);
       }
       x += it.width;
     }

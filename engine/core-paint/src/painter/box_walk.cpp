@@ -3,6 +3,7 @@
 // mix-blend-mode (Compositing and Blending 1 §5.3, one Blended group), then
 // the painter chain of the box.
 #include <cmath>
+#include <utility>
 
 #include "base/stack_guard.h"
 #include "color/css_text.h"
@@ -24,6 +25,27 @@ struct WalkStyleHint {
 
 thread_local WalkStyleHint walk_style_hint;
 thread_local std::optional<layout::NodeId> painted_element_node;
+thread_local PaintSink* fixed_escape_list = nullptr;
+
+bool is_fixed_position(const css::ComputedStyle& style) {
+  auto value = style.get(css::PropertyId::kPosition);
+  return value && trim_css(*value) == "fixed";
+}
+
+bool is_none_or_absent(const css::ComputedStyle& style, css::PropertyId id) {
+  auto value = style.get(id);
+  return !value || trim_css(*value).empty() || trim_css(*value) == "none";
+}
+
+// Whether the box keeps its fixed-position descendants inside its own
+// painting: it is their containing block, or it paints its subtree as one
+// group.
+bool holds_fixed_descendants(const css::ComputedStyle& style, bool grouped) {
+  using P = css::PropertyId;
+  return grouped || !is_none_or_absent(style, P::kTransform) || !is_none_or_absent(style, P::kFilter) ||
+         !is_none_or_absent(style, P::kPerspective) || !is_none_or_absent(style, P::kBackdropFilter) ||
+         !is_none_or_absent(style, P::kClipPath);
+}
 
 // "hidden" and "collapse" hide the box, "visible" shows it inside a hidden
 // subtree, anything else keeps what the ancestors decided.
@@ -77,6 +99,12 @@ std::optional<layout::NodeId> replace_painted_element(std::optional<layout::Node
   return node;
 }
 
+PaintSink* current_fixed_escape() { return fixed_escape_list; }
+
+FixedEscapeScope::FixedEscapeScope(PaintSink* list) : saved_(std::exchange(fixed_escape_list, list)) {}
+
+FixedEscapeScope::~FixedEscapeScope() { fixed_escape_list = saved_; }
+
 bool continues_painted_element(const layout::LayoutBox& box) {
   return box.node && painted_element_node == box.node;
 }
@@ -108,10 +136,23 @@ void paint_subtree_styled(const layout::LayoutBox& box, const css::StyleTable& s
       for (std::size_t i = first; i < out.items.size(); ++i) multiply_opacity(out.items[i], inline_fade);
     return;
   }
+  if (PaintSink* escape = current_fixed_escape(); escape && is_fixed_position(*style)) {
+    // Painted whole, with its own clips, after the overflow clip it leaves.
+    PaintSink own;
+    {
+      const FixedEscapeScope none(nullptr);
+      paint_subtree_styled(box, styles, style, color, font_size, underline, hidden, own);
+    }
+    for (DisplayItem& item : own.items) escape->push(std::move(item));
+    return;
+  }
   std::optional<float> opacity = walk_box_opacity(*style);
   if (inline_fade < 1) opacity = opacity.value_or(1.0f) * inline_fade;
   const bool fades = opacity && *opacity < 1;
-  if (const std::optional<BlendMode> mode = walk_box_blend_mode(*style)) {
+  const std::optional<BlendMode> blend = walk_box_blend_mode(*style);
+  PaintSink* const escape = current_fixed_escape();
+  const FixedEscapeScope held(escape && holds_fixed_descendants(*style, fades || blend) ? nullptr : escape);
+  if (const std::optional<BlendMode> mode = blend) {
     PaintSink group;
     run_box_chain(box, styles, style, color, font_size, underline, group);
     if (fades) {

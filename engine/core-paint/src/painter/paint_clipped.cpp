@@ -10,6 +10,7 @@
 #include "paint/clip_readers.h"
 #include "paint/paint_values.h"
 #include "paint/painter_chain.h"
+#include "painter/walk_state.h"
 
 namespace paint {
 
@@ -63,15 +64,23 @@ void paint_clipped(const layout::LayoutBox& box, const css::StyleTable& styles, 
     case ClipOutcome::Clip: {
       PaintSink inner;
       if (!clip.overflow) {
+        // A clip path or clip rectangle cuts every descendant, fixed or not.
+        const FixedEscapeScope none(nullptr);
         paint_box(box, styles, color, font_size, underline, inner);
         out.push(Clipped{std::move(inner.items), region.rect, region.radius, std::move(region.contour)});
         return;
       }
-      PaintSink shadows, outline;
-      paint_box(box, styles, color, font_size, underline, inner, UnclippedSinks{shadows, outline});
+      PaintSink shadows, outline, escaped;
+      {
+        // The outermost overflow clip collects the fixed boxes inside it.
+        PaintSink* const open = current_fixed_escape();
+        const FixedEscapeScope scope(open ? open : &escaped);
+        paint_box(box, styles, color, font_size, underline, inner, UnclippedSinks{shadows, outline});
+      }
       for (DisplayItem& item : shadows.items) out.push(std::move(item));
       out.push(Clipped{std::move(inner.items), region.rect, region.radius, std::move(region.contour)});
       for (DisplayItem& item : outline.items) out.push(std::move(item));
+      for (DisplayItem& item : escaped.items) out.push(std::move(item));
       return;
     }
   }

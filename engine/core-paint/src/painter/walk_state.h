@@ -18,4 +18,25 @@ const css::ComputedStyle* lookup_box_style(const layout::LayoutBox& box, const c
 // stores `node` and returns what was there.
 std::optional<layout::NodeId> replace_painted_element(std::optional<layout::NodeId> node);
 
+// The list that the fixed-position boxes met inside an overflow clip go to,
+// to be painted after that clip rather than inside it (CSS Overflow 3 §3:
+// overflow clips the descendants whose containing block is the box or lies
+// inside it, and a fixed box's is the viewport). Null where no overflow clip
+// is open or where an ancestor below it holds its fixed descendants (CSS
+// Transforms 1 §2, Filter Effects 1 §3: transforms and filters; opacity and
+// blend groups and clip paths take every descendant with them).
+PaintSink* current_fixed_escape();
+
+// Sets the fixed-box list for its lifetime and puts the last one back.
+class FixedEscapeScope {
+ public:
+  explicit FixedEscapeScope(PaintSink* list);
+  FixedEscapeScope(const FixedEscapeScope&) = delete;
+  FixedEscapeScope& operator=(const FixedEscapeScope&) = delete;
+  ~FixedEscapeScope();
+
+ private:
+  PaintSink* saved_;
+};
+
 }  // namespace paint
