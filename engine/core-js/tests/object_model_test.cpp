@@ -868,6 +868,51 @@ TEST(ObjectModel, NullPrototypeObjectsInheritNothing) {
   });
 }
 
+// Object literals, with node's answers: repeated keys keep the first place
+// and the last value, "__proto__" sets the prototype, accessors and super
+// methods work, values are evaluated in order, integer keys list first, a
+// literal made again and again gives separate objects that take further
+// properties, and keys in the engine's namespace stay the script's own.
+TEST(ObjectModel, ObjectLiteralsMakeTheirPropertiesInOrder) {
+  expect_outcomes({
+      {"var o = {x: 1, x: 2, y: 3}; Object.keys(o).join() + ':' + o.x",
+       "x,y:2"},
+      {"var o = {b: 1, 1: 'a', a: 2}; Object.keys(o).join() + ':' + o[1]",
+       "1,b,a:a"},
+      {"var p = {q: 5}; var o = {__proto__: p, z: 1}; [Object.getPrototypeOf(o) === p, o.q,"
+       " Object.keys(o).join()].join()",
+       "true,5,z"},
+      {"var o = {get g() { return 7; }, h: 1, set g(v) { this.h = v; }}; o.g = 9; [o.g, o.h,"
+       " Object.keys(o).join()].join()",
+       "7,9,g,h"},
+      {"var p = {m() { return 'P'; }}; var o = {__proto__: p, m() { return 'O' + super.m(); }}; o.m()",
+       "OP"},
+      {"var log = []; function f(v) { log.push(v); return v; } var o = {a: f(1), b: f(2), c: f(3)};"
+       " log.join() + ':' + JSON.stringify(o)",
+       "1,2,3:{\"a\":1,\"b\":2,\"c\":3}"},
+      {"function mk(k) { return {key: k, left: null, right: null}; } var s = ''; for (var i = 0; i < 3;"
+       " i++) { var n = mk(i); n.extra = i * 2; n.left = i; s += JSON.stringify(n); } s",
+       "{\"key\":0,\"left\":0,\"right\":null,\"extra\":0}{\"key\":1,\"left\":1,\"right\":null,\"extra\":2}"
+       "{\"key\":2,\"left\":2,\"right\":null,\"extra\":4}"},
+      {"function mk(k) { return {key: k, value: k}; } var a = mk(1), b = mk(2); a.key = 5; [a.key, b.key,"
+       " a.value, Object.keys(a).length].join()",
+       "5,2,1,2"},
+      {"var o = {'__x': 1, y: 2}; [o.__x, Object.keys(o).join(), JSON.stringify(o)].join('|')",
+       "1|__x,y|{\"__x\":1,\"y\":2}"},
+      {"var o = {a: 1, ['a']: 2, b: 3}; Object.keys(o).join() + ':' + o.a",
+       "a,b:2"},
+      {"var o = {...{a: 1}, b: 2, a: 3}; JSON.stringify(o)",
+       "{\"a\":3,\"b\":2}"},
+      {"var o = {}; [Object.keys(o).length, Object.getPrototypeOf(o) === Object.prototype].join()",
+       "0,true"},
+      {"var o = {constructor: 1, hasOwnProperty: 2}; [o.constructor,"
+       " Object.prototype.hasOwnProperty.call(o, 'hasOwnProperty')].join()",
+       "1,true"},
+      {"var o = Object.freeze({a: 1}); o.a = 2; var o2 = {a: 1}; o2.a = 2; [o.a, o2.a].join()",
+       "1,2"},
+  });
+}
+
 // A promise's state slots are not its properties: no listing, copy or
 // serialisation shows them, and it still settles and reads its methods.
 TEST(ObjectModel, PromiseSlotsStayOutOfListings) {

@@ -190,6 +190,50 @@ TEST(Cycles, SurvivorsOfAYoungCollectionAreNotBufferedAgain) {
   EXPECT_EQ(js::old_node_count(), old_before);
 }
 
+// A young collection that finds no garbage (a tree with parent links, all
+// of it held) leaves every count as it was: the tree still reads whole, and
+// once its holder goes a full collection frees every cell, no more and no
+// fewer; a tree without cycles then goes by its counts alone.
+TEST(Cycles, AYoungCollectionWithNoGarbageLeavesTheCountsExact) {
+  js::collect_cycles();
+  const size_t before = js::live_heap_cells();
+  auto tree = [](bool parent_links) {
+    js::Value root = js::Value::new_object();
+    std::vector<js::Value> level{root};
+    for (int depth = 0; depth < 6; ++depth) {
+      std::vector<js::Value> next;
+      for (const js::Value& node : level) {
+        for (const char* side : {"left", "right"}) {
+          js::Value child = js::Value::object_from_pairs({{"leaf", js::Value::new_array({js::Value::number(depth)})}});
+          if (parent_links) js::set_property(child, "up", node);
+          js::set_property(node, side, child);
+          next.push_back(child);
+        }
+      }
+      level = std::move(next);
+    }
+    return root;  // the copies in `level` are dropped: every inner node is buffered
+  };
+  for (bool parent_links : {true, false}) {
+    SCOPED_TRACE(parent_links ? "with parent links" : "without");
+    js::Value root = tree(parent_links);
+    const size_t made = js::live_heap_cells() - before;
+    js::collect_cycles(js::Collection::Young);
+    EXPECT_EQ(js::live_heap_cells() - before, made);
+    js::Value deepest = root;
+    for (int depth = 0; depth < 6; ++depth) deepest = *js::get_own(deepest, depth % 2 ? "left" : "right");
+    ASSERT_TRUE(deepest.is_object());
+    EXPECT_TRUE(js::get_own(deepest, "leaf")->is_array());
+    deepest = {};
+    root = {};
+    if (parent_links) {
+      EXPECT_GT(js::live_heap_cells(), before);
+      js::collect_cycles(js::Collection::Full);
+    }
+    EXPECT_EQ(js::live_heap_cells(), before);
+  }
+}
+
 TEST(Cycles, ScriptCyclesLeaveNoCellBehind) {
   const char* scripts[] = {
       "var o = {}; o.self = o; 0",

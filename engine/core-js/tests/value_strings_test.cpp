@@ -101,6 +101,20 @@ TEST(StringJoin, TemporariesGrowInPlace) {
   Value big = Value::joined_str(Value::from_str(std::string(300, 'x')), Value::from_str("y"));
   EXPECT_TRUE(big.str_record()->join_pending());
   EXPECT_EQ(big.str().size(), 301u);
+
+  // A short join is made with room for the next piece of a chain, which
+  // then goes into the same text buffer ('key ' + k + ' in node').
+  const Value prefix = Value::from_str("String for key ");  // a literal's text, held elsewhere
+  Value keyed = Value::joined_str(prefix, Value::from_str("0.8125"));
+  const char* text_at = keyed.str().data();
+  keyed = Value::joined_str(std::move(keyed), Value::from_str(" in leaf node"));
+  EXPECT_EQ(keyed.str(), "String for key 0.8125 in leaf node");
+  EXPECT_EQ(keyed.str().data(), text_at);
+  Value numbered_key = js::joined_str_and_number(prefix, 0.8125, false);
+  text_at = numbered_key.str().data();
+  numbered_key = Value::joined_str(std::move(numbered_key), Value::from_str(" in leaf"));
+  EXPECT_EQ(numbered_key.str(), "String for key 0.8125 in leaf");
+  EXPECT_EQ(numbered_key.str().data(), text_at);
 }
 
 TEST(StringJoin, ScriptsSeeTheSameStrings) {

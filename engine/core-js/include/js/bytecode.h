@@ -150,6 +150,10 @@ struct OpList final : Record {
   std::vector<uint8_t> flags;               // MakeArraySpread; accessor-key marks of the object literals
   std::vector<Rc<StrData>> keys;            // MakeObject (none = computed) / Named keys
   std::vector<PropKind> kinds;              // MakeObjectSpread
+  // Whether a MakeObject's keys are all named, distinct and outside the
+  // engine's "__" namespace, so the object takes its entries as they stand
+  // (0: not worked out yet, 1: plain, 2: not).
+  mutable uint8_t plain_keys = 0;
 };
 
 // Small-operand modes beyond PushBool (0/1) and Bin (a BinOp code). The loop

@@ -378,9 +378,17 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
   return true;
 }
 
+// The top `argc` words in stack order, moved out (an empty stack gives
+// undefined for the missing first ones, as popping it does).
 std::vector<Value> pop_args(Run& r, uint64_t argc) {
-  std::vector<Value> args(argc);
-  for (uint64_t i = argc; i-- > 0;) args[i] = r.pop();
+  const size_t have = std::min<size_t>(argc, r.stack.size());
+  const size_t base = r.stack.size() - have;
+  std::vector<Value> args;
+  args.reserve(argc);
+  args.resize(argc - have);
+  Value* top = r.stack.data() + base;
+  for (size_t i = 0; i < have; ++i) args.emplace_back(std::move(top[i]));
+  r.cut_stack(base);
   return args;
 }
 
@@ -389,8 +397,42 @@ std::vector<Value> spread_args(Value v) {
   return {};
 }
 
+// Whether a literal's keys let its object take its entries as they stand:
+// every key named (no computed key, spread or accessor mark), none twice
+// (a later one would replace the earlier value in place) and none in the
+// engine's "__" namespace ("__proto__" sets the prototype, the accessor
+// halves and marks need their bookkeeping). Worked out once per literal.
+bool plain_literal_keys(const OpList& list) {
+  if (list.plain_keys == 0) {
+    bool plain = list.keys.size() == list.kinds.size();
+    for (size_t i = 0; plain && i < list.kinds.size(); ++i) {
+      if (list.kinds[i] != PropKind::Named || !list.keys[i] || (i < list.flags.size() && list.flags[i])) {
+        plain = false;
+        break;
+      }
+      std::string_view key = list.keys[i]->text;
+      if (key.starts_with("__")) plain = false;
+      for (size_t j = 0; plain && j < i; ++j)
+        if (list.keys[j]->text == key) plain = false;
+    }
+    list.plain_keys = plain ? 1 : 2;
+  }
+  return list.plain_keys == 1;
+}
+
 Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   size_t n = list.kinds.size();
+  // The usual literal ({key: k, value: v}): its entries are made at their
+  // final size straight from the stack, with no list searched or grown.
+  if (!with_spread && n <= r.stack.size() && plain_literal_keys(list)) {
+    const size_t base = r.stack.size() - n;
+    Value* values = r.stack.data() + base;
+    std::vector<std::pair<std::string, Value>> entries;
+    entries.reserve(n);
+    for (size_t i = 0; i < n; ++i) entries.emplace_back(list.keys[i]->text, std::move(values[i]));
+    r.cut_stack(base);
+    return Completion::normal(Value::object_from_plain_pairs(std::move(entries)));
+  }
   std::vector<Value> values(n), keys(n);
   for (size_t i = n; i-- > 0;) {
     values[i] = r.pop();

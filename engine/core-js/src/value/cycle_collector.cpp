@@ -384,16 +384,24 @@ void collect_cycles(Collection which) {
   for (GcNode n : roots) slot_of(n) = 0;
   std::vector<GcNode> work, black_work, survivors;
   size_t grayed = mark_gray(roots, work);
+  if (!full) survivors.reserve(grayed);
   scan(roots, work, black_work, survivors);
   std::vector<GcNode> white = gather_white(roots, work);
   t_due_at = std::max(kCycleRootThreshold, (grayed - white.size()) / 2);
   roots = {};
   work = {};
   black_work = {};
-  for (GcNode n : survivors) hold_node(n);
-  free_white(white);
-  for (GcNode n : survivors) make_old(n);
-  for (GcNode n : survivors) drop_node(n);
+  if (white.empty()) {
+    // No garbage: nothing is released, so no survivor can lose a holder
+    // and they age at once, without the hold (two passes fewer over a
+    // large young graph that all survives).
+    for (GcNode n : survivors) make_old(n);
+  } else {
+    for (GcNode n : survivors) hold_node(n);
+    free_white(white);
+    for (GcNode n : survivors) make_old(n);
+    for (GcNode n : survivors) drop_node(n);
+  }
   t_full_walk = false;
   t_collecting = false;
 }

@@ -23,6 +23,12 @@ constexpr uint32_t kJoinMaxDepth = 4096;
 
 StrData* str_record_of(const Value& v) { return static_cast<StrData*>(v.cell()->a); }
 
+// The room a short concatenation's text is made with: half as much again
+// and a few words, so that the next piece a chain of joins adds ('key ' + k
+// + ' in node') goes into the same buffer instead of a new one of twice the
+// size. A text that fits in the string itself stays there.
+size_t room_for_joined(size_t bytes) { return bytes < 16 ? bytes : bytes + bytes / 2 + 16; }
+
 // A string value whose cell and record only it holds, its text written out:
 // the temporary a concatenation leaves on the operand stack. Growing it in
 // place saves a record, a cell and a copy of its text per join, so
@@ -108,7 +114,7 @@ Value Value::joined_str(const Value& left, const Value& right) {
   size_t total = l->size() + r->size();
   if (total < kJoinMinBytes) {
     std::string s;
-    s.reserve(total);
+    s.reserve(room_for_joined(total));
     s += left.str();
     s += r->text;
     return from_rc_str(make_rc<StrData>(std::move(s), l->ascii && r->ascii, l->chars + r->chars));
@@ -137,7 +143,9 @@ Value joined_with_digits(const Value& text, std::string_view digits, bool number
     return number_first ? Value::joined_str(number_text, text) : Value::joined_str(text, number_text);
   }
   const std::string_view own = text.str();
-  std::string out(own.size() + digits.size(), '\0');
+  std::string out;
+  out.reserve(room_for_joined(own.size() + digits.size()));
+  out.resize(own.size() + digits.size());
   std::memcpy(out.data() + (number_first ? digits.size() : 0), own.data(), own.size());
   std::memcpy(out.data() + (number_first ? 0 : own.size()), digits.data(), digits.size());
   // A number's text is ASCII: one character a byte.
