@@ -25,6 +25,17 @@ inline uint64_t size_of_own(const Value& object, std::string_view key, uint64_t 
   return v ? value_to_size(*v) : absent;
 }
 
+// The bytes a view over a resizable buffer covers now: empty once the
+// buffer shrank below it or was detached.
+struct ViewWindow {
+  uint64_t byte_offset = 0;
+  uint64_t byte_length = 0;
+};
+// That window for a typed array or DataView made over a resizable buffer;
+// none for any other value (its "byteOffset" and "byteLength" say it).
+std::optional<ViewWindow> resizable_view_window(const Value& v);
+std::optional<ViewWindow> data_view_resizable_window(const Value& v);
+
 // a + b, or 2^64 - 1 when that overflows.
 inline uint64_t saturating_add(uint64_t a, uint64_t b) { return a > ~uint64_t{0} - b ? ~uint64_t{0} : a + b; }
 
