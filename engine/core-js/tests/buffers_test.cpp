@@ -527,6 +527,13 @@ TEST(ResizableBuffers, TransferDetachesTheSource) {
       {"var b = new ArrayBuffer(4); var t = new Uint8Array(b); t[0] = 3; var c = b.transfer(6); var u = new Uint8Array(c);"
        " [b.byteLength, b.detached, c.byteLength, c.resizable, u[0], u[5], t[0]].join()",
        "0,true,6,false,3,0,"},
+      // Fixed views over the detached buffer report an empty window.
+      {"var b = new ArrayBuffer(8); var t = new Uint16Array(b, 2, 2); var s = t.subarray(1); var k = new Uint8Array(4);"
+       " b.transfer(); [t.length, t.byteLength, t.byteOffset, s.length, s.byteOffset, t[0], k.length].join()",
+       "0,0,0,0,0,,4"},
+      {"var b = new ArrayBuffer(4); var t = new Uint8Array(b); delete t.length; t.byteOffset = 2; var u = new Uint8Array(b);"
+       " u = null; b.transfer(); [t.length, t.byteOffset].join()",
+       ",0"},
       {"var b = new ArrayBuffer(4, { maxByteLength: 12 }); var c = b.transfer(); var d = c.transferToFixedLength(2);"
        " [c.detached, d.resizable, d.byteLength, d.maxByteLength, b.maxByteLength, b.byteLength].join()",
        "true,false,2,2,0,0"},

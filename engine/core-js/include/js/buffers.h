@@ -37,6 +37,19 @@ inline constexpr uint64_t kMaxBufferBytes = uint64_t{1} << 31;
 inline constexpr uint64_t kMaxLiveBufferBytes = uint64_t{4} << 30;
 inline constexpr std::string_view kBufferAllocationFailed = "RangeError: Array buffer allocation failed";
 
+struct ByteBuffer;
+
+// A fixed-length typed array's link to the store it was made over, kept in
+// its view record: the store knows its views' property lists, so that
+// detaching it can set their "length", "byteLength" and "byteOffset" to 0
+// (ECMA-262 §10.4.5.14 TypedArrayLength of a detached buffer). Whichever of
+// the two goes first unlinks the pair.
+struct ViewLink {
+  ByteBuffer* buffer = nullptr;
+  PropList* props = nullptr;
+  size_t at = 0;  // its place in the store's list
+};
+
 // One byte store. Its id names it in the thread's table (ids count from 0 and
 // start again at each page); the table does not keep it alive once an object
 // holds it. A resizable store (ECMA-262 §25.1.3.1 with a maxByteLength)
@@ -69,12 +82,15 @@ struct ByteBuffer final : Record {
   // Lets go of the bytes (ECMA-262 §25.1.3.5 DetachArrayBuffer). Not for
   // external stores.
   void detach();
+  void link_view(ViewLink& link, PropList* props);
+  void unlink_view(ViewLink& link);
 
  private:
   uint64_t id_;
   uint64_t generation_;
   std::vector<uint8_t> owned_;
   std::shared_ptr<const void> keeper_;
+  std::vector<ViewLink*> views_;
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t reserved_ = 0;

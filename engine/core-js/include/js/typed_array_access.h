@@ -68,6 +68,7 @@ struct TypedArrayViewRecord final : Record {
   ~TypedArrayViewRecord() override;
   TypedArrayCacheEntry entry;
   ResizableWindow window;
+  ViewLink link;  // to the fixed-size store it was made over
 };
 
 [[gnu::always_inline]] inline bool is_marked_typed_array(const HeapCell* cell) {

@@ -107,6 +107,7 @@ ByteBuffer::ByteBuffer(uint64_t id, uint8_t* external, size_t size, std::shared_
 }
 
 ByteBuffer::~ByteBuffer() {
+  for (ViewLink* link : views_) link->buffer = nullptr;
   t_live_bytes -= counted_;
   --t_live_buffers;
   if (calloced_) std::free(data_);
@@ -124,8 +125,45 @@ void ByteBuffer::resize(size_t n) {
   bump_ic_epoch();
 }
 
+void ByteBuffer::link_view(ViewLink& link, PropList* props) {
+  if (link.buffer) link.buffer->unlink_view(link);
+  link.buffer = this;
+  link.props = props;
+  link.at = views_.size();
+  views_.push_back(&link);
+}
+
+void ByteBuffer::unlink_view(ViewLink& link) {
+  if (link.buffer != this || link.at >= views_.size() || views_[link.at] != &link) return;
+  views_[link.at] = views_.back();
+  views_[link.at]->at = link.at;
+  views_.pop_back();
+  link.buffer = nullptr;
+}
+
+namespace {
+
+// A view's window keys read 0 once its buffer is detached; a key the script
+// deleted or made an accessor stays as it is.
+void zero_window_properties(PropList& p) {
+  for (std::string_view key : {"length", "byteLength", "byteOffset"}) {
+    std::optional<size_t> at = find_own_property(p, key);
+    if (!at) continue;
+    WriteBorrow writing(p.borrow);
+    p.entries[*at].second = Value::number(0);
+  }
+}
+
+}  // namespace
+
 void ByteBuffer::detach() {
   if (external_ || detached_) return;
+  std::vector<ViewLink*> views = std::move(views_);
+  views_.clear();
+  for (ViewLink* link : views) {
+    link->buffer = nullptr;
+    zero_window_properties(*link->props);
+  }
   static uint8_t empty_store = 0;
   if (calloced_) std::free(data_);
   calloced_ = false;

@@ -137,6 +137,8 @@ Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte
   });
   // Its own view record, filled at the first indexed access.
   mark_typed_array(array, ResizableWindow{});
+  if (ByteBuffer* buffer = buffer_of(own_value(array, "buffer").value_or(Value())); buffer && !buffer->external())
+    buffer->link_view(reinterpret_cast<TypedArrayViewRecord*>(array.cell()->b)->link, array.props());
   return array;
 }
 
@@ -196,7 +198,10 @@ std::string_view typed_array_kind_name(TypedArrayKind kind) {
   return i < kTypedArrayKindCount ? kTypedArrayNames[i] : std::string_view();
 }
 
-TypedArrayViewRecord::~TypedArrayViewRecord() { forget_entry(entry); }
+TypedArrayViewRecord::~TypedArrayViewRecord() {
+  if (link.buffer) link.buffer->unlink_view(link);
+  forget_entry(entry);
+}
 
 void typed_array_cache_clear() {
   for (TypedArrayCacheEntry& e : t_typed_array_cache) {
