@@ -450,16 +450,7 @@ Completion detached_error(std::string_view method) {
 // The "maxByteLength" of the options object, read as a member (a getter or
 // proxy runs), for ECMA-262 §25.1.3.7 GetArrayBufferMaxByteLengthOption.
 Completion max_byte_length_option(const Value& options) {
-  switch (options.kind()) {
-    case ValueKind::Number:
-    case ValueKind::BigInt:
-    case ValueKind::Symbol:
-    case ValueKind::Str:
-    case ValueKind::Bool:
-    case ValueKind::Null:
-    case ValueKind::Undefined: return Completion::normal(Value());
-    default: break;
-  }
+  if (!is_object_value(options)) return Completion::normal(Value());
   if (Vm* vm = current_vm()) return read_member(*vm, options, "maxByteLength");
   return Completion::normal(get_own(options, "maxByteLength").value_or(Value()));
 }

@@ -604,6 +604,13 @@ Completion resizable_view_byte_offset(const Value& self, const Value*, size_t) {
 
 }  // namespace
 
+namespace {
+
+// ECMA-262 §25.1.5.3 get ArrayBuffer[@@species]: its this value.
+Completion array_buffer_species(const Value& self, const Value*, size_t) { return Completion::normal(self); }
+
+}  // namespace
+
 Completion array_buffer_is_view(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(typed_array_info(arg_at(args, argc, 0)).kind != TypedArrayKind::None));
 }
@@ -613,10 +620,14 @@ Value typed_array_constructor(std::string_view name) {
   // "__brand__" is what instanceof reads.
   if (name == "ArrayBuffer") {
     Value prototype = make_array_buffer_prototype();
-    Value constructor = Value::object_from_plain_pairs({{"__construct__", Value::new_native(array_buffer_construct)},
-                                                        {"isView", Value::new_native(array_buffer_is_view)},
-                                                        {"__brand__", Value::from_str(name)},
-                                                        {"prototype", prototype}});
+    Value constructor = Value::object_from_pairs(
+        {{"__construct__", Value::new_native(array_buffer_construct)},
+         {"isView", named_native(array_buffer_is_view, "isView", 1)},
+         {"__nonenum_isView", Value::boolean(true)},
+         {"__get_@@species", named_native(array_buffer_species, "get [Symbol.species]", 0)},
+         {"__nonenum_@@species", Value::boolean(true)},
+         {"__brand__", Value::from_str(name)},
+         {"prototype", prototype}});
     set_property(prototype, "constructor", constructor);
     set_property(prototype, "__nonenum_constructor", Value::boolean(true));
     return constructor;
