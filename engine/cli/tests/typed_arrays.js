@@ -46,3 +46,17 @@ r = [ws.add(o) === ws, ws.has(o), ws.has([]), ws.delete(o), ws.has(o)];
 try { ws.add("s"); } catch (e) { r.push(e.name); }
 out("weakset", r);
 var sum = 0; for (var x of new Int16Array([1, -2, 3])) sum += x; out("iteration", [sum, Array.from(new Uint8Array(2)).length]);
+var rb = new ArrayBuffer(4, { maxByteLength: 12 }), track = new Uint16Array(rb), fixed = new Uint8Array(rb, 2, 2);
+var rdv = new DataView(rb, 1);
+track[1] = 513; rb.resize(10);
+var grown = [rb.byteLength, rb.maxByteLength, rb.resizable, track.length, fixed.length, rdv.byteLength, track[1], track[4]];
+rb.resize(3);
+out("resizable buffer", grown.concat([track.length, track.byteLength, fixed.length, fixed.byteOffset, fixed[0],
+                                      rdv.byteLength, track.buffer === rb]));
+rb.resize(12);
+out("grown back reads zeros", [track.length, fixed.length, fixed[0], fixed[1], track[5]]);
+var rr = [];
+for (var bad of [-1, 13, 2 ** 53]) { try { rb.resize(bad); rr.push("no"); } catch (e) { rr.push(e.name); } }
+try { new ArrayBuffer(4).resize(1); rr.push("no"); } catch (e) { rr.push(e.name); }
+try { new ArrayBuffer(5, { maxByteLength: 4 }); rr.push("no"); } catch (e) { rr.push(e.name); }
+out("resize refusals", rr);

@@ -468,4 +468,119 @@ TEST(TypedArrays, CachedViewsFollowTheirObjects) {
   js::typed_array_cache_clear();
 }
 
+// Resizable buffers and the views over them (ECMA-262 §25.1.3.1, §10.4.5):
+// length-tracking and fixed windows as the buffer grows and shrinks, bytes
+// let go of reading zero when it grows again, the range checks of resize
+// and of the constructor's maxByteLength. Answers are node's.
+TEST(ResizableBuffers, ViewsFollowTheirBuffer) {
+  expect_outcomes({
+      {"var b = new ArrayBuffer(4, { maxByteLength: 16 }); [b.byteLength, b.maxByteLength, b.resizable].join()",
+       "4,16,true"},
+      {"var b = new ArrayBuffer(4); [b.byteLength, b.maxByteLength, b.resizable, b.detached].join()",
+       "4,4,false,false"},
+      {"var b = new ArrayBuffer(2, { maxByteLength: 8 }); var t = new Uint8Array(b); t[1] = 5; b.resize(6);"
+       " var a = [t.length, t.byteLength, t[1], t[5]]; b.resize(1); a.push(t.length, t[1], t[0]); a.join()",
+       "6,6,5,0,1,,0"},
+      // A fixed window past the buffer's end reads nothing and reports 0
+      // until the buffer grows back over it.
+      {"var b = new ArrayBuffer(8, { maxByteLength: 16 }); var t = new Uint16Array(b, 2, 2); t[1] = 7; b.resize(5);"
+       " var a = [t.length, t.byteLength, t.byteOffset, t[0]]; b.resize(6); a.push(t.length, t.byteOffset, t[1]);"
+       " a.join()",
+       "0,0,0,,2,2,7"},
+      {"var b = new ArrayBuffer(8, { maxByteLength: 8 }); var t = new Uint8Array(b); t.fill(9); b.resize(2);"
+       " b.resize(8); Array.prototype.join.call(t)",
+       "9,9,0,0,0,0,0,0"},
+      {"var b = new ArrayBuffer(8, { maxByteLength: 16 }); var t = new Uint32Array(b, 4); b.resize(3);"
+       " var a = [t.length, t.byteOffset, t[0]]; b.resize(13); a.push(t.length, t.byteOffset); a.join()",
+       "0,0,,2,4"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 8 }); var r = []; for (var n of [-1, 9, 2 ** 53, NaN, 8.9]) {"
+       " try { b.resize(n); r.push(b.byteLength); } catch (e) { r.push(e.name); } } r.join()",
+       "RangeError,RangeError,RangeError,0,8"},
+      {"try { new ArrayBuffer(5, { maxByteLength: 4 }); 'no' } catch (e) { e.name }", "RangeError"},
+      {"var b = new ArrayBuffer(4); try { b.resize(2); 'no' } catch (e) { e.name }", "TypeError"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 8 }); var d = new DataView(b); var e = new DataView(b, 2, 2);"
+       " b.resize(8); var a = [d.byteLength, e.byteLength]; d.setUint8(7, 1); a.push(d.getUint8(7)); b.resize(3);"
+       " a.push(d.byteLength, e.byteLength); a.join()",
+       "8,2,1,3,0"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 8 }); var t = new Uint8Array(b); var s = t.subarray(1);"
+       " var f = t.subarray(1, 3); b.resize(8); [s.length, f.length, s.byteOffset].join()",
+       "7,2,1"},
+      {"var b = new ArrayBuffer(2, { maxByteLength: 4 }); var t = new Uint8Array(b);"
+       " [t.buffer === b, Object.getPrototypeOf(b) === ArrayBuffer.prototype, ArrayBuffer.prototype.constructor === ArrayBuffer].join()",
+       "true,true,true"},
+      // Writes in a loop while the buffer grows under the view.
+      {"var b = new ArrayBuffer(0, { maxByteLength: 4 }); var t = new Uint8Array(b); for (var i = 0; i < 4; i++) {"
+       " b.resize(i + 1); t[i] = i + 1; } var s = 0; for (var i = 0; i < 6; i++) s += t[i] === undefined ? 100 : t[i]; s",
+       "210"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 8 }); var t = new Uint8Array(b); t.set([1, 2, 3, 4]); b.resize(2);"
+       " var c = t.slice(); [c.length, c[0], c[1]].join()",
+       "2,1,2"},
+      {"var o = { get maxByteLength() { return 6; } }; new ArrayBuffer(1, o).maxByteLength", "6"},
+  });
+}
+
+// transfer and transferToFixedLength (ECMA-262 §25.1.6.8, §25.1.6.9): the
+// bytes that fit move to a new buffer, the old one is detached, and every
+// use of a detached buffer is refused or reads nothing.
+TEST(ResizableBuffers, TransferDetachesTheSource) {
+  expect_outcomes({
+      {"var b = new ArrayBuffer(4); var t = new Uint8Array(b); t[0] = 3; var c = b.transfer(6); var u = new Uint8Array(c);"
+       " [b.byteLength, b.detached, c.byteLength, c.resizable, u[0], u[5], t[0]].join()",
+       "0,true,6,false,3,0,"},
+      // Fixed views over the detached buffer report an empty window.
+      {"var b = new ArrayBuffer(8); var t = new Uint16Array(b, 2, 2); var s = t.subarray(1); var k = new Uint8Array(4);"
+       " b.transfer(); [t.length, t.byteLength, t.byteOffset, s.length, s.byteOffset, t[0], k.length].join()",
+       "0,0,0,0,0,,4"},
+      {"var b = new ArrayBuffer(4); var t = new Uint8Array(b); delete t.length; t.byteOffset = 2; var u = new Uint8Array(b);"
+       " u = null; b.transfer(); [t.length, t.byteOffset].join()",
+       ",0"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 12 }); var c = b.transfer(); var d = c.transferToFixedLength(2);"
+       " [c.detached, d.resizable, d.byteLength, d.maxByteLength, b.maxByteLength, b.byteLength].join()",
+       "true,false,2,2,0,0"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 12 }); var t = new Uint8Array(b); var c = b.transfer(10);"
+       " [c.resizable, c.maxByteLength, t.length, t[0]].join()",
+       "true,12,0,"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 12 }); try { b.transfer(13); 'no' } catch (e) { e.name }",
+       "RangeError"},
+      {"var b = new ArrayBuffer(4); b.transfer(); var r = []; for (var f of [function () { b.slice(); },"
+       " function () { b.transfer(); }, function () { b.resize(1); }, function () { new Uint8Array(b); },"
+       " function () { new DataView(b); }]) { try { f(); r.push('no'); } catch (e) { r.push(e.name); } } r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError"},
+      {"var r = []; for (var f of [function () { ArrayBuffer.prototype.transfer.call({}); },"
+       " function () { Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'detached').get.call(new Int8Array(1)); },"
+       " function () { new ArrayBuffer(0).transfer(2 ** 53); }]) { try { f(); r.push('no'); } catch (e) { r.push(e.name); } }"
+       " r.join()",
+       "TypeError,TypeError,RangeError"},
+      // A DataView over a detached buffer reads nothing (it does not throw).
+      {"var b = new ArrayBuffer(8); var d = new DataView(b); b.transfer(); d.setUint8(0, 1); d.getUint8(0)", "NaN"},
+  });
+}
+
+// The reservation of a resizable buffer counts toward the bounds, and views
+// over a buffer that shrank or went away read and write nothing outside it.
+TEST(ResizableBuffers, ReservationsAreBoundedAndShrunkViewsStayInside) {
+  expect_outcomes({
+      {"try { new ArrayBuffer(0, { maxByteLength: 2 ** 31 + 1 }); 'no' } catch (e) { e.message }",
+       "Array buffer allocation failed"},
+      {"try { new ArrayBuffer(0, { maxByteLength: -1 }); 'no' } catch (e) { e.name }", "RangeError"},
+      {"var b = new ArrayBuffer(64, { maxByteLength: 64 }); var t = new Float64Array(b, 8); var d = new DataView(b, 60);"
+       " b.resize(0); t[0] = 1; d.setFloat64(0, 1); var r = [t[0], t[7], d.getFloat64(0), t.length]; b.resize(64);"
+       " r.push(t[0], d.getUint8(0)); r.join()",
+       ",,NaN,0,0,0"},
+  });
+  size_t before = js::live_buffer_bytes();
+  {
+    js::Rc<js::ByteBuffer> reserved = js::allocate_resizable_byte_buffer(0, js::kMaxBufferBytes);
+    ASSERT_TRUE(reserved);
+    EXPECT_EQ(js::live_buffer_bytes(), before + js::kMaxBufferBytes);
+    reserved->resize(16);
+    EXPECT_EQ(reserved->size(), 16u);
+    reserved->detach();
+    EXPECT_EQ(js::live_buffer_bytes(), before);
+    EXPECT_EQ(reserved->size(), 0u);
+  }
+  EXPECT_EQ(js::live_buffer_bytes(), before);
+  EXPECT_FALSE(js::allocate_resizable_byte_buffer(2, 1));
+}
+
 }  // namespace buffers_test

@@ -37,12 +37,30 @@ inline constexpr uint64_t kMaxBufferBytes = uint64_t{1} << 31;
 inline constexpr uint64_t kMaxLiveBufferBytes = uint64_t{4} << 30;
 inline constexpr std::string_view kBufferAllocationFailed = "RangeError: Array buffer allocation failed";
 
-// One fixed-size byte store. Its id names it in the thread's table (ids count
-// from 0 and start again at each page); the table does not keep it alive once
-// an object holds it.
+struct ByteBuffer;
+
+// A fixed-length typed array's link to the store it was made over, kept in
+// its view record: the store knows its views' property lists, so that
+// detaching it can set their "length", "byteLength" and "byteOffset" to 0
+// (ECMA-262 §10.4.5.14 TypedArrayLength of a detached buffer). Whichever of
+// the two goes first unlinks the pair.
+struct ViewLink {
+  ByteBuffer* buffer = nullptr;
+  PropList* props = nullptr;
+  size_t at = 0;  // its place in the store's list
+};
+
+// One byte store. Its id names it in the thread's table (ids count from 0 and
+// start again at each page); the table does not keep it alive once an object
+// holds it. A resizable store (ECMA-262 §25.1.3.1 with a maxByteLength)
+// reserves its whole maximum up front, so its bytes never move while it
+// grows and shrinks; the bytes past its size are always zero. A detached
+// store has no bytes and size 0.
 struct ByteBuffer final : Record {
   ByteBuffer(uint64_t id, std::vector<uint8_t> bytes);
-  ByteBuffer(uint64_t id, uint8_t* zeroed, size_t size);  // takes a calloc'd block
+  // Takes a calloc'd block of `reserved` bytes (at least `size`); more than
+  // `size` makes the store resizable up to `reserved`.
+  ByteBuffer(uint64_t id, uint8_t* zeroed, size_t size, size_t reserved, bool resizable);
   // Views bytes another store owns (a WebAssembly memory); `keeper` keeps
   // that store alive for as long as this buffer lives.
   ByteBuffer(uint64_t id, uint8_t* external, size_t size, std::shared_ptr<const void> keeper);
@@ -51,16 +69,36 @@ struct ByteBuffer final : Record {
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
   uint64_t id() const { return id_; }
+  bool resizable() const { return resizable_; }
+  bool detached() const { return detached_; }
+  // The most it may grow to: its size unless it is resizable.
+  size_t max_size() const { return resizable_ ? reserved_ : size_; }
+  // Bytes another store owns (a WebAssembly memory) can be neither resized
+  // nor detached by a script.
+  bool external() const { return external_; }
+  // A new size within max_size() (the caller checked): bytes let go of are
+  // zeroed, so growing again shows zeros (ECMA-262 §25.1.3.7 step 6).
+  void resize(size_t n);
+  // Lets go of the bytes (ECMA-262 §25.1.3.5 DetachArrayBuffer). Not for
+  // external stores.
+  void detach();
+  void link_view(ViewLink& link, PropList* props);
+  void unlink_view(ViewLink& link);
 
  private:
   uint64_t id_;
   uint64_t generation_;
   std::vector<uint8_t> owned_;
   std::shared_ptr<const void> keeper_;
+  std::vector<ViewLink*> views_;
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
+  size_t reserved_ = 0;
+  uint64_t counted_ = 0;  // what this store adds to the thread's live bytes
   bool calloced_ = false;
   bool external_ = false;
+  bool resizable_ = false;
+  bool detached_ = false;
 };
 
 // Appends a buffer holding `bytes`; its id. The table holds it until an
@@ -81,6 +119,9 @@ size_t live_buffer_count();
 // A new zero-filled buffer of `n` bytes, or none when `n` is over the bounds
 // above or the memory is not there.
 Rc<ByteBuffer> allocate_byte_buffer(uint64_t n);
+// A resizable one of `n` bytes that may grow to `max` (n <= max, checked by
+// the caller); the whole reservation counts toward the bounds.
+Rc<ByteBuffer> allocate_resizable_byte_buffer(uint64_t n, uint64_t max);
 
 // The unforgeable value kept in "__bytes_id": a counted handle to a buffer,
 // or to nothing (an id that named no buffer).
@@ -119,6 +160,11 @@ uint64_t relative_position(const Value& v, uint64_t len);
 
 Completion array_buffer_construct(const Value& self, const Value* args, size_t argc);
 Completion array_buffer_slice(const Value& self, const Value* args, size_t argc);
+// ArrayBuffer.prototype of the realm (one per thread outside a realm):
+// byteLength, maxByteLength, resizable and detached as getters, with
+// resize, slice, transfer and transferToFixedLength (ECMA-262 §25.1.6).
+Value array_buffer_prototype();
+Value make_array_buffer_prototype();
 
 // ---- array-likes written back by the Array built-ins ----
 

@@ -13,7 +13,9 @@
 // removed) and the values of "buffer", "byteOffset" and "length" have the
 // same bits. The object's cell (unless it owns the entry) and its ArrayBuffer
 // object's cell are pinned while cached, so neither address can come back as
-// another object.
+// another object. Resizing or detaching a buffer moves the epoch on, so a
+// view's window is worked out again against the buffer's new size: the
+// per-access test stays the index against the cached count.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -49,11 +51,24 @@ extern constinit thread_local TypedArrayCacheEntry t_typed_array_cache[kTypedArr
 // The intrinsic byte of a typed array's Object cell.
 inline constexpr uint8_t kTypedArrayMark = 3;
 
+// How a view over a resizable buffer finds its window as the buffer grows
+// and shrinks (ECMA-262 §10.4.5.12 IsTypedArrayOutOfBounds, §10.4.5.13
+// TypedArrayLength): the byte offset and element count it was made with, or
+// a count that follows the buffer's size.
+struct ResizableWindow {
+  bool active = false;  // the view was made over a resizable buffer
+  bool tracks_length = false;
+  uint64_t byte_offset = 0;
+  uint64_t length = 0;
+};
+
 // The entry a marked cell owns (through its b word); released with the cell.
 struct TypedArrayViewRecord final : Record {
   TypedArrayViewRecord() { entry.owned = true; }
   ~TypedArrayViewRecord() override;
   TypedArrayCacheEntry entry;
+  ResizableWindow window;
+  ViewLink link;  // to the fixed-size store it was made over
 };
 
 [[gnu::always_inline]] inline bool is_marked_typed_array(const HeapCell* cell) {

@@ -3,13 +3,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <unordered_map>
 
 #include "buffers/buffer_steps.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/object.h"
+#include "builtins/native_names.h"
+#include "interp/member_access.h"
+#include "js/cycles.h"
 #include "js/typed_array_access.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -52,10 +57,12 @@ ByteBufferTable& bytes_table() {
 }
 
 // Bytes another store owns are that store's to bound, so they do not count.
-void note_live(ByteBuffer* buffer, bool counted = true) {
-  if (counted) t_live_bytes += buffer->size();
+uint64_t note_live(ByteBuffer* buffer, bool counted = true) {
+  uint64_t bytes = counted ? buffer->max_size() : 0;
+  t_live_bytes += bytes;
   ++t_live_buffers;
   if (!t_bytes_table_gone) bytes_table().live[buffer->id()] = buffer;
+  return bytes;
 }
 
 Completion bytes_handle_call(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
@@ -83,12 +90,13 @@ ByteBuffer::ByteBuffer(uint64_t id, std::vector<uint8_t> bytes)
   static uint8_t empty_store = 0;
   data_ = owned_.empty() ? &empty_store : owned_.data();
   size_ = owned_.size();
-  note_live(this);
+  counted_ = note_live(this);
 }
 
-ByteBuffer::ByteBuffer(uint64_t id, uint8_t* zeroed, size_t size)
-    : id_(id), generation_(t_bytes_generation), data_(zeroed), size_(size), calloced_(true) {
-  note_live(this);
+ByteBuffer::ByteBuffer(uint64_t id, uint8_t* zeroed, size_t size, size_t reserved, bool resizable)
+    : id_(id), generation_(t_bytes_generation), data_(zeroed), size_(size), reserved_(std::max(reserved, size)),
+      calloced_(true), resizable_(resizable) {
+  counted_ = note_live(this);
 }
 
 ByteBuffer::ByteBuffer(uint64_t id, uint8_t* external, size_t size, std::shared_ptr<const void> keeper)
@@ -99,13 +107,75 @@ ByteBuffer::ByteBuffer(uint64_t id, uint8_t* external, size_t size, std::shared_
 }
 
 ByteBuffer::~ByteBuffer() {
-  if (!external_) t_live_bytes -= size_;
+  for (ViewLink* link : views_) link->buffer = nullptr;
+  t_live_bytes -= counted_;
   --t_live_buffers;
   if (calloced_) std::free(data_);
   if (t_bytes_table && generation_ == t_bytes_generation) {
     auto it = t_bytes_table->live.find(id_);
     if (it != t_bytes_table->live.end() && it->second == this) t_bytes_table->live.erase(it);
   }
+}
+
+void ByteBuffer::resize(size_t n) {
+  if (!resizable_ || detached_ || n > reserved_) return;
+  if (n < size_) std::memset(data_ + n, 0, size_ - n);
+  size_ = n;
+  // Every cached view worked out its window against the old size.
+  bump_ic_epoch();
+}
+
+void ByteBuffer::link_view(ViewLink& link, PropList* props) {
+  if (link.buffer) link.buffer->unlink_view(link);
+  link.buffer = this;
+  link.props = props;
+  link.at = views_.size();
+  views_.push_back(&link);
+}
+
+void ByteBuffer::unlink_view(ViewLink& link) {
+  if (link.buffer != this || link.at >= views_.size() || views_[link.at] != &link) return;
+  views_[link.at] = views_.back();
+  views_[link.at]->at = link.at;
+  views_.pop_back();
+  link.buffer = nullptr;
+}
+
+namespace {
+
+// A view's window keys read 0 once its buffer is detached; a key the script
+// deleted or made an accessor stays as it is.
+void zero_window_properties(PropList& p) {
+  for (std::string_view key : {"length", "byteLength", "byteOffset"}) {
+    std::optional<size_t> at = find_own_property(p, key);
+    if (!at) continue;
+    WriteBorrow writing(p.borrow);
+    p.entries[*at].second = Value::number(0);
+  }
+}
+
+}  // namespace
+
+void ByteBuffer::detach() {
+  if (external_ || detached_) return;
+  std::vector<ViewLink*> views = std::move(views_);
+  views_.clear();
+  for (ViewLink* link : views) {
+    link->buffer = nullptr;
+    zero_window_properties(*link->props);
+  }
+  static uint8_t empty_store = 0;
+  if (calloced_) std::free(data_);
+  calloced_ = false;
+  std::vector<uint8_t>().swap(owned_);
+  data_ = &empty_store;
+  size_ = 0;
+  reserved_ = 0;
+  resizable_ = false;
+  detached_ = true;
+  t_live_bytes -= counted_;
+  counted_ = 0;
+  bump_ic_epoch();
 }
 
 uint64_t bytes_table_insert(std::vector<uint8_t> bytes) {
@@ -134,13 +204,26 @@ void bytes_table_reset() {
 uint64_t live_buffer_bytes() { return t_live_bytes; }
 size_t live_buffer_count() { return t_live_buffers; }
 
-Rc<ByteBuffer> allocate_byte_buffer(uint64_t n) {
-  if (n > kMaxBufferBytes || t_live_bytes > kMaxLiveBufferBytes || n > kMaxLiveBufferBytes - t_live_bytes) return {};
-  // calloc: large stores come as fresh zero pages, touched only where written.
-  auto* block = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
+namespace {
+
+Rc<ByteBuffer> allocate_reserved(uint64_t n, uint64_t reserved, bool resizable) {
+  if (reserved > kMaxBufferBytes || t_live_bytes > kMaxLiveBufferBytes || reserved > kMaxLiveBufferBytes - t_live_bytes)
+    return {};
+  // calloc: large stores come as fresh zero pages, touched only where written,
+  // so a resizable store's reservation costs no memory until it grows.
+  auto* block = static_cast<uint8_t*>(std::calloc(reserved ? reserved : 1, 1));
   if (!block) return {};
   ByteBufferTable& table = bytes_table();
-  return make_rc<ByteBuffer>(table.next_id++, block, static_cast<size_t>(n));
+  return make_rc<ByteBuffer>(table.next_id++, block, static_cast<size_t>(n), static_cast<size_t>(reserved), resizable);
+}
+
+}  // namespace
+
+Rc<ByteBuffer> allocate_byte_buffer(uint64_t n) { return allocate_reserved(n, n, false); }
+
+Rc<ByteBuffer> allocate_resizable_byte_buffer(uint64_t n, uint64_t max) {
+  if (n > max) return {};
+  return allocate_reserved(n, max, true);
 }
 
 Rc<ByteBuffer> byte_buffer_over(uint8_t* external, size_t size, std::shared_ptr<const void> keeper) {
@@ -160,21 +243,35 @@ ByteBuffer* bytes_of_handle(const Value& v) {
   return is_bytes_handle(v) ? static_cast<ByteBuffer*>(v.native_record()) : nullptr;
 }
 
+namespace {
+
+// A resizable buffer's object has no own "byteLength": the prototype's
+// getter reads the buffer's size at each call, so every object and view
+// over it agrees after a resize.
+Value array_buffer_object(Rc<ByteBuffer> buffer, uint64_t id, uint64_t byte_length) {
+  bool resizable = buffer && buffer->resizable();
+  std::vector<std::pair<std::string, Value>> pairs;
+  pairs.reserve(4);
+  pairs.emplace_back("__bytes_id", make_bytes_handle(std::move(buffer), id));
+  if (!resizable) pairs.emplace_back("byteLength", Value::number(static_cast<double>(byte_length)));
+  pairs.emplace_back("slice", slice_native());
+  pairs.emplace_back("__proto_override__", array_buffer_prototype());
+  return Value::object_from_plain_pairs(std::move(pairs));
+}
+
+}  // namespace
+
 Value make_array_buffer_over(Rc<ByteBuffer> buffer) {
   claim(buffer.get());
-  auto length = static_cast<double>(buffer->size());
+  uint64_t length = buffer->size();
   uint64_t id = buffer->id();
-  return Value::object_from_plain_pairs({{"__bytes_id", make_bytes_handle(std::move(buffer), id)},
-                                         {"byteLength", Value::number(length)},
-                                         {"slice", slice_native()}});
+  return array_buffer_object(std::move(buffer), id, length);
 }
 
 Value make_array_buffer(uint64_t id, uint64_t byte_length) {
   Rc<ByteBuffer> buffer = bytes_table_get(id);
   if (buffer) claim(buffer.get());
-  return Value::object_from_plain_pairs({{"__bytes_id", make_bytes_handle(std::move(buffer), id)},
-                                         {"byteLength", Value::number(static_cast<double>(byte_length))},
-                                         {"slice", slice_native()}});
+  return array_buffer_object(std::move(buffer), id, byte_length);
 }
 
 Value array_buffer_from_bytes(std::vector<uint8_t> bytes) {
@@ -238,6 +335,15 @@ bool is_array_buffer(const Value& v) {
 
 namespace {
 
+// A view's window within `total` bytes: its "byteOffset" and "byteLength",
+// or the window a view over a resizable buffer covers now.
+std::pair<uint64_t, uint64_t> view_bytes_of(const Value& v, uint64_t total) {
+  if (std::optional<ViewWindow> window = resizable_view_window(v))
+    return {std::min(window->byte_offset, total), window->byte_length};
+  uint64_t offset = std::min(size_of_own(v, "byteOffset", 0), total);
+  return {offset, size_of_own(v, "byteLength", total - offset)};
+}
+
 std::optional<std::vector<uint8_t>> buffer_source_bytes_at(const Value& v, int depth) {
   if (v.is_array()) {
     std::vector<Value> items = v.array_data()->items;
@@ -257,8 +363,7 @@ std::optional<std::vector<uint8_t>> buffer_source_bytes_at(const Value& v, int d
   std::optional<std::vector<uint8_t>> whole = buffer_source_bytes_at(*inner, depth + 1);
   if (!whole) return std::nullopt;
   uint64_t total = whole->size();
-  uint64_t offset = std::min(size_of_own(v, "byteOffset", 0), total);
-  uint64_t length = size_of_own(v, "byteLength", total - offset);
+  auto [offset, length] = view_bytes_of(v, total);
   uint64_t end = length > total - offset ? total : offset + length;
   return std::vector<uint8_t>(whole->begin() + static_cast<std::ptrdiff_t>(offset),
                               whole->begin() + static_cast<std::ptrdiff_t>(end));
@@ -273,7 +378,10 @@ uint64_t write_into_at(const Value& destination, uint64_t offset, const uint8_t*
     return count;
   }
   uint64_t view_offset = size_of_own(destination, "byteOffset", 0);
-  if (std::optional<Value> length = get_own(destination, "byteLength")) {
+  if (std::optional<ViewWindow> window = resizable_view_window(destination)) {
+    view_offset = window->byte_offset;
+    count = std::min(count, window->byte_length > offset ? window->byte_length - offset : 0);
+  } else if (std::optional<Value> length = get_own(destination, "byteLength")) {
     uint64_t room = value_to_size(*length);
     room = room > offset ? room - offset : 0;
     count = std::min(count, room);
@@ -295,8 +403,7 @@ std::optional<std::span<const uint8_t>> buffer_source_view_at(const Value& v, in
   std::optional<std::span<const uint8_t>> whole = buffer_source_view_at(*inner, depth + 1);
   if (!whole) return std::nullopt;
   uint64_t total = whole->size();
-  uint64_t offset = std::min(size_of_own(v, "byteOffset", 0), total);
-  uint64_t length = size_of_own(v, "byteLength", total - offset);
+  auto [offset, length] = view_bytes_of(v, total);
   uint64_t end = length > total - offset ? total : offset + length;
   return whole->subspan(offset, end - offset);
 }
@@ -311,9 +418,57 @@ uint64_t write_into_buffer_source(const Value& destination, uint64_t offset, con
   return write_into_at(destination, offset, bytes.data(), bytes.size(), 0);
 }
 
+namespace {
+
+// ECMA-262 §7.1.22 ToIndex (ToNumber without script): false for a value
+// below 0 or above 2^53 - 1 once truncated, the caller's RangeError.
+bool to_index(const Value& v, uint64_t& out) {
+  double d = v.is_undefined() ? 0 : v.is_number() ? v.as_number() : v.to_number();
+  if (!(d == d)) d = 0;
+  d = std::trunc(d);
+  if (d < 0 || d > 9007199254740991.0) return false;
+  out = static_cast<uint64_t>(d);
+  return true;
+}
+
+// The buffer of an ArrayBuffer object (own handle), or null for anything else.
+ByteBuffer* own_buffer(const Value& self) {
+  std::optional<Value> id = own_value(self, "__bytes_id");
+  return id ? bytes_of_handle(*id) : nullptr;
+}
+
+Completion incompatible_receiver(std::string_view method, const Value& self) {
+  return throw_error("TypeError: Method ArrayBuffer.prototype." + std::string(method) +
+                     " called on incompatible receiver " + self.to_string());
+}
+
+Completion detached_error(std::string_view method) {
+  return throw_error("TypeError: Cannot perform ArrayBuffer.prototype." + std::string(method) +
+                     " on a detached ArrayBuffer");
+}
+
+// The "maxByteLength" of the options object, read as a member (a getter or
+// proxy runs), for ECMA-262 §25.1.3.7 GetArrayBufferMaxByteLengthOption.
+Completion max_byte_length_option(const Value& options) {
+  if (!is_object_value(options)) return Completion::normal(Value());
+  if (Vm* vm = current_vm()) return read_member(*vm, options, "maxByteLength");
+  return Completion::normal(get_own(options, "maxByteLength").value_or(Value()));
+}
+
+}  // namespace
+
 Completion array_buffer_construct(const Value&, const Value* args, size_t argc) {
   uint64_t n = argc ? value_to_size(args[0]) : 0;
-  Rc<ByteBuffer> buffer = allocate_byte_buffer(n);
+  Completion max_option = max_byte_length_option(arg_at(args, argc, 1));
+  if (max_option.thrown) return max_option;
+  Rc<ByteBuffer> buffer;
+  if (max_option.value.is_undefined()) {
+    buffer = allocate_byte_buffer(n);
+  } else {
+    uint64_t max = 0;
+    if (!to_index(max_option.value, max) || n > max) return throw_error("RangeError: Invalid array buffer max length");
+    buffer = allocate_resizable_byte_buffer(n, max);
+  }
   if (!buffer) return throw_error(kBufferAllocationFailed);
   return Completion::normal(make_array_buffer_over(std::move(buffer)));
 }
@@ -326,6 +481,7 @@ Completion array_buffer_slice(const Value& self, const Value* args, size_t argc)
   uint64_t len = 0;
   if (std::optional<Value> id = own_value(self, "__bytes_id"); id && is_bytes_handle(*id)) {
     source = bytes_of_handle(*id);
+    if (source && source->detached()) return detached_error("slice");
     if (source) {
       bytes = source->data();
       len = source->size();
@@ -342,6 +498,125 @@ Completion array_buffer_slice(const Value& self, const Value* args, size_t argc)
   if (!out) return throw_error(kBufferAllocationFailed);
   if (end > begin) std::memcpy(out->data(), bytes + begin, end - begin);
   return Completion::normal(make_array_buffer_over(std::move(out)));
+}
+
+// ---- ArrayBuffer.prototype (ECMA-262 §25.1.6) ----
+
+namespace {
+
+Completion array_buffer_byte_length(const Value& self, const Value*, size_t) {
+  ByteBuffer* buffer = own_buffer(self);
+  if (!buffer) return incompatible_receiver("byteLength", self);
+  return Completion::normal(Value::number(static_cast<double>(buffer->size())));
+}
+
+Completion array_buffer_max_byte_length(const Value& self, const Value*, size_t) {
+  ByteBuffer* buffer = own_buffer(self);
+  if (!buffer) return incompatible_receiver("maxByteLength", self);
+  return Completion::normal(Value::number(static_cast<double>(buffer->max_size())));
+}
+
+Completion array_buffer_resizable(const Value& self, const Value*, size_t) {
+  ByteBuffer* buffer = own_buffer(self);
+  if (!buffer) return incompatible_receiver("resizable", self);
+  return Completion::normal(Value::boolean(buffer->resizable()));
+}
+
+Completion array_buffer_detached(const Value& self, const Value*, size_t) {
+  ByteBuffer* buffer = own_buffer(self);
+  if (!buffer) return incompatible_receiver("detached", self);
+  return Completion::normal(Value::boolean(buffer->detached()));
+}
+
+// ECMA-262 §25.1.6.6: the length is checked before the detached state.
+Completion array_buffer_resize(const Value& self, const Value* args, size_t argc) {
+  ByteBuffer* buffer = own_buffer(self);
+  if (!buffer || !buffer->resizable()) {
+    if (buffer && buffer->detached()) return detached_error("resize");
+    return incompatible_receiver("resize", self);
+  }
+  uint64_t n = 0;
+  if (!to_index(arg_at(args, argc, 0), n)) return throw_error("RangeError: ArrayBuffer.prototype.resize: Invalid length parameter");
+  if (n > buffer->max_size()) return throw_error("RangeError: ArrayBuffer.prototype.resize: Invalid length parameter");
+  buffer->resize(static_cast<size_t>(n));
+  return Completion::normal(Value());
+}
+
+// ECMA-262 §25.1.3.3 ArrayBufferCopyAndDetach: a new buffer with the bytes
+// that fit, resizable to the same maximum when `preserve` asks and the
+// source is; the source is detached.
+Completion copy_and_detach(const Value& self, const Value* args, size_t argc, bool preserve, std::string_view method) {
+  ByteBuffer* buffer = own_buffer(self);
+  if (!buffer) return incompatible_receiver(method, self);
+  uint64_t n = buffer->size();
+  const Value& asked = arg_at(args, argc, 0);
+  if (!asked.is_undefined() && !to_index(asked, n))
+    return throw_error("RangeError: ArrayBuffer.prototype." + std::string(method) + ": Invalid length parameter");
+  if (buffer->detached()) return detached_error(method);
+  if (buffer->external()) return throw_error("TypeError: Cannot transfer an ArrayBuffer that belongs to a WebAssembly.Memory");
+  bool resizable = preserve && buffer->resizable();
+  if (resizable && n > buffer->max_size())
+    return throw_error("RangeError: ArrayBuffer.prototype." + std::string(method) + ": Invalid length parameter");
+  Rc<ByteBuffer> out = resizable ? allocate_resizable_byte_buffer(n, buffer->max_size()) : allocate_byte_buffer(n);
+  if (!out) return throw_error(kBufferAllocationFailed);
+  size_t kept = std::min<size_t>(buffer->size(), static_cast<size_t>(n));
+  if (kept) std::memcpy(out->data(), buffer->data(), kept);
+  buffer->detach();
+  if (has_own(self, "byteLength")) set_property(self, "byteLength", Value::number(0));
+  return Completion::normal(make_array_buffer_over(std::move(out)));
+}
+
+// The prototype's slice takes ArrayBuffers only (ECMA-262 §25.1.6.7 step 2);
+// the "slice" each ArrayBuffer carries also copies a view's bytes.
+Completion array_buffer_prototype_slice(const Value& self, const Value* args, size_t argc) {
+  if (!own_buffer(self)) return incompatible_receiver("slice", self);
+  return array_buffer_slice(self, args, argc);
+}
+
+Completion array_buffer_transfer(const Value& self, const Value* args, size_t argc) {
+  return copy_and_detach(self, args, argc, true, "transfer");
+}
+
+Completion array_buffer_transfer_to_fixed_length(const Value& self, const Value* args, size_t argc) {
+  return copy_and_detach(self, args, argc, false, "transferToFixedLength");
+}
+
+}  // namespace
+
+Value make_array_buffer_prototype() {
+  std::vector<std::pair<std::string, Value>> members = {
+      {"__get_byteLength", named_native(array_buffer_byte_length, "get byteLength", 0)},
+      {"__get_maxByteLength", named_native(array_buffer_max_byte_length, "get maxByteLength", 0)},
+      {"__get_resizable", named_native(array_buffer_resizable, "get resizable", 0)},
+      {"__get_detached", named_native(array_buffer_detached, "get detached", 0)},
+      {"resize", named_native(array_buffer_resize, "resize", 1)},
+      {"slice", named_native(array_buffer_prototype_slice, "slice", 2)},
+      {"transfer", named_native(array_buffer_transfer, "transfer", 0)},
+      {"transferToFixedLength", named_native(array_buffer_transfer_to_fixed_length, "transferToFixedLength", 0)},
+  };
+  // Built-in methods and accessors are not enumerable (ECMA-262 §18).
+  const size_t n = members.size();
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view key = members[i].first;
+    if (key.starts_with("__get_")) key.remove_prefix(6);
+    members.emplace_back("__nonenum_" + std::string(key), Value::boolean(true));
+  }
+  members.emplace_back("@@toStringTag", Value::from_str("ArrayBuffer"));
+  members.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  members.emplace_back("__nonwritable_@@toStringTag", Value::boolean(true));
+  return Value::object_from_pairs(std::move(members));
+}
+
+Value array_buffer_prototype() {
+  if (Vm* vm = current_vm()) {
+    if (auto it = vm->globals.find("ArrayBuffer"); it != vm->globals.end() && it->second.is_object())
+      if (auto proto = get_own(it->second, "prototype"); proto && proto->is_object()) return *proto;
+  }
+  // The collector's thread tables are touched first, so that they outlive
+  // this value when the thread ends.
+  (void)possible_root_count();
+  thread_local Value proto = make_array_buffer_prototype();
+  return proto;
 }
 
 }  // namespace js

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "buffers/buffer_steps.h"
+#include "builtins/native_names.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/object.h"
@@ -28,9 +29,23 @@ std::optional<DataViewTarget> data_view_target(const Value& self) {
   if (!id) return std::nullopt;
   DataViewTarget t;
   t.info.buffer_id = *id;
+  t.buffer = buffer_of(*buffer_object);
+  if (std::optional<Value> offset = own_value(self, "__dv_offset")) {
+    // Over a resizable buffer: ECMA-262 §25.3.1.3 GetViewByteLength and
+    // IsViewOutOfBounds against the buffer's size now.
+    uint64_t at = value_to_size(*offset);
+    std::optional<Value> fixed = own_value(self, "__dv_length");
+    uint64_t size = t.buffer ? t.buffer->size() : 0;
+    if (at > size) return t;  // out of bounds: an empty window
+    uint64_t room = size - at;
+    uint64_t length = fixed && !fixed->is_undefined() ? value_to_size(*fixed) : room;
+    if (length > room) return t;
+    t.info.byte_offset = at;
+    t.info.byte_length = length;
+    return t;
+  }
   t.info.byte_offset = size_of_own(self, "byteOffset", 0);
   t.info.byte_length = size_of_own(self, "byteLength", 0);
-  t.buffer = buffer_of(*buffer_object);
   return t;
 }
 
@@ -60,12 +75,19 @@ Completion data_view_setter(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
-Value data_view_object(Value buffer_object, uint64_t byte_offset, uint64_t byte_length) {
-  return Value::object_from_plain_pairs({
-      {"__dv", Value::boolean(true)},
-      {"buffer", std::move(buffer_object)},
-      {"byteOffset", Value::number(static_cast<double>(byte_offset))},
-      {"byteLength", Value::number(static_cast<double>(byte_length))},
+Completion resizable_data_view_byte_length(const Value& self, const Value*, size_t) {
+  std::optional<DataViewTarget> t = data_view_target(self);
+  return Completion::normal(Value::number(t ? static_cast<double>(t->info.byte_length) : 0));
+}
+
+Completion resizable_data_view_byte_offset(const Value& self, const Value*, size_t) {
+  std::optional<DataViewTarget> t = data_view_target(self);
+  return Completion::normal(Value::number(t ? static_cast<double>(t->info.byte_offset) : 0));
+}
+
+// The get and set methods every DataView carries.
+std::vector<std::pair<std::string, Value>> data_view_methods() {
+  return {
       {"getInt8", shared_native(data_view_getter<1, true, false>)},
       {"setInt8", shared_native(data_view_setter<1, false>)},
       {"getUint8", shared_native(data_view_getter<1, false, false>)},
@@ -82,10 +104,44 @@ Value data_view_object(Value buffer_object, uint64_t byte_offset, uint64_t byte_
       {"setFloat32", shared_native(data_view_setter<4, true>)},
       {"getFloat64", shared_native(data_view_getter<8, false, true>)},
       {"setFloat64", shared_native(data_view_setter<8, true>)},
-  });
+  };
+}
+
+// A DataView over a resizable buffer keeps the offset and length it was made
+// with ("__dv_length" undefined: it follows the buffer) and reads
+// "byteOffset" and "byteLength" through getters.
+Value resizable_data_view_object(Value buffer_object, uint64_t byte_offset, std::optional<uint64_t> byte_length) {
+  std::vector<std::pair<std::string, Value>> pairs = {
+      {"__dv", Value::boolean(true)},
+      {"buffer", std::move(buffer_object)},
+      {"__dv_offset", Value::number(static_cast<double>(byte_offset))},
+      {"__dv_length", byte_length ? Value::number(static_cast<double>(*byte_length)) : Value()},
+      {"__get_byteOffset", shared_named_native(resizable_data_view_byte_offset, "get byteOffset", 0)},
+      {"__get_byteLength", shared_named_native(resizable_data_view_byte_length, "get byteLength", 0)},
+  };
+  for (auto& method : data_view_methods()) pairs.push_back(std::move(method));
+  return Value::object_from_pairs(std::move(pairs));
+}
+
+Value data_view_object(Value buffer_object, uint64_t byte_offset, uint64_t byte_length) {
+  std::vector<std::pair<std::string, Value>> pairs = {
+      {"__dv", Value::boolean(true)},
+      {"buffer", std::move(buffer_object)},
+      {"byteOffset", Value::number(static_cast<double>(byte_offset))},
+      {"byteLength", Value::number(static_cast<double>(byte_length))},
+  };
+  for (auto& method : data_view_methods()) pairs.push_back(std::move(method));
+  return Value::object_from_plain_pairs(std::move(pairs));
 }
 
 }  // namespace
+
+std::optional<ViewWindow> data_view_resizable_window(const Value& v) {
+  if (!v.is_object() || !has_own(v, "__dv_offset")) return std::nullopt;
+  std::optional<DataViewTarget> t = data_view_target(v);
+  if (!t) return ViewWindow{};
+  return ViewWindow{t->info.byte_offset, t->info.byte_length};
+}
 
 std::optional<DataViewInfo> data_view_info(const Value& v) {
   std::optional<DataViewTarget> t = data_view_target(v);
@@ -103,14 +159,26 @@ Completion data_view_construct(const Value&, const Value* args, size_t argc) {
   const Value& source = arg_at(args, argc, 0);
   if (argc >= 1 && array_buffer_id(source)) {
     ByteBuffer* buffer = buffer_of(source);
+    if (buffer && buffer->detached())
+      return throw_error("TypeError: Cannot perform DataView constructor on a detached ArrayBuffer");
     uint64_t len = buffer ? buffer->size() : 0;
     uint64_t offset = 0, length = len;
+    bool tracks = true;
     if (argc >= 2) {
       offset = std::min(value_to_size(args[1]), len);
       length = len - offset;
-      if (argc >= 3 && !args[2].is_undefined()) length = std::min(length, value_to_size(args[2]));
+      if (argc >= 3 && !args[2].is_undefined()) {
+        length = std::min(length, value_to_size(args[2]));
+        tracks = false;
+      }
+    }
+    if (buffer && buffer->resizable()) {
+      Value buffer_object = is_array_buffer(source) ? source : make_array_buffer_over(Rc<ByteBuffer>::share(buffer));
+      return Completion::normal(
+          resizable_data_view_object(std::move(buffer_object), offset, tracks ? std::nullopt : std::optional(length)));
     }
     if (!buffer) return Completion::normal(make_data_view(*array_buffer_id(source), offset, length));
+    if (is_array_buffer(source)) return Completion::normal(data_view_object(source, offset, length));
     return Completion::normal(
         data_view_object(make_array_buffer_over(Rc<ByteBuffer>::share(buffer)), offset, length));
   }

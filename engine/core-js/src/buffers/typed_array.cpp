@@ -6,6 +6,7 @@
 
 #include "base/invariant.h"
 #include "buffers/buffer_steps.h"
+#include "builtins/native_names.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/object.h"
@@ -74,6 +75,7 @@ TypedArrayView view_over(ByteBuffer* buffer, uint64_t offset, uint64_t length, T
   view.kind = kind;
   view.length = length;
   if (!buffer) return view;  // data stays null: the id names no buffer
+  if (buffer->detached()) view.length = 0;  // ECMA-262 §10.4.5.14: no elements
   view.data = buffer->data();
   if (offset <= buffer->size()) {
     view.data += offset;
@@ -85,6 +87,38 @@ TypedArrayView view_over(ByteBuffer* buffer, uint64_t offset, uint64_t length, T
 thread_local TypedArrayView t_uncached_view;
 
 Value shared_method(NativeFn fn) { return shared_native(fn); }
+
+Completion resizable_view_length(const Value& self, const Value*, size_t);
+Completion resizable_view_byte_length(const Value& self, const Value*, size_t);
+Completion resizable_view_byte_offset(const Value& self, const Value*, size_t);
+
+void mark_typed_array(const Value& array, const ResizableWindow& window) {
+  HeapCell* cell = array.cell();
+  cell->intrinsic = kTypedArrayMark;
+  auto* record = new TypedArrayViewRecord();
+  record->window = window;
+  cell->b = reinterpret_cast<uint64_t>(record);
+}
+
+// A view over a resizable buffer: "length", "byteLength" and "byteOffset"
+// are getters reading the window against the buffer's size now.
+Value resizable_typed_array_object(TypedArrayKind kind, Value buffer_object, const ResizableWindow& window) {
+  size_t size = typed_array_element_size(kind);
+  Value array = Value::object_from_pairs({
+      {"__ta", intern_str(typed_array_kind_name(kind))},
+      {"buffer", std::move(buffer_object)},
+      {"__get_byteOffset", shared_named_native(resizable_view_byte_offset, "get byteOffset", 0)},
+      {"__get_byteLength", shared_named_native(resizable_view_byte_length, "get byteLength", 0)},
+      {"__get_length", shared_named_native(resizable_view_length, "get length", 0)},
+      {"BYTES_PER_ELEMENT", Value::number(static_cast<double>(size))},
+      {"subarray", shared_method(typed_array_subarray)},
+      {"slice", shared_method(typed_array_slice)},
+      {"set", shared_method(typed_array_set)},
+      {"fill", shared_method(typed_array_fill)},
+  });
+  mark_typed_array(array, window);
+  return array;
+}
 
 Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte_offset, uint64_t length) {
   size_t size = typed_array_element_size(kind);
@@ -102,10 +136,36 @@ Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte
       {"fill", shared_method(typed_array_fill)},
   });
   // Its own view record, filled at the first indexed access.
-  HeapCell* cell = array.cell();
-  cell->intrinsic = kTypedArrayMark;
-  cell->b = reinterpret_cast<uint64_t>(new TypedArrayViewRecord());
+  mark_typed_array(array, ResizableWindow{});
+  if (ByteBuffer* buffer = buffer_of(own_value(array, "buffer").value_or(Value())); buffer && !buffer->external())
+    buffer->link_view(reinterpret_cast<TypedArrayViewRecord*>(array.cell()->b)->link, array.props());
   return array;
+}
+
+// The window rule of a marked typed array over a resizable buffer, or null.
+const ResizableWindow* resizable_window_of(const Value& v) {
+  if (!v.is_object() || !is_marked_typed_array(v.cell())) return nullptr;
+  const ResizableWindow& w = reinterpret_cast<const TypedArrayViewRecord*>(v.cell()->b)->window;
+  return w.active ? &w : nullptr;
+}
+
+// Where the window lies in the buffer now: out of bounds (no elements, offset
+// 0) once the buffer shrank below it or was detached.
+struct CurrentWindow {
+  bool out_of_bounds = true;
+  uint64_t byte_offset = 0;
+  uint64_t length = 0;
+};
+CurrentWindow current_window(const ResizableWindow& w, const ByteBuffer* buffer, TypedArrayKind kind) {
+  CurrentWindow now;
+  if (!buffer || buffer->detached() || w.byte_offset > buffer->size()) return now;
+  uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(kind)];
+  uint64_t room = (buffer->size() - w.byte_offset) >> shift;
+  if (!w.tracks_length && w.length > room) return now;
+  now.out_of_bounds = false;
+  now.byte_offset = w.byte_offset;
+  now.length = w.tracks_length ? room : w.length;
+  return now;
 }
 
 // The BigInt conversion: a BigInt's low 64 bits, else ToNumber truncated and
@@ -138,7 +198,10 @@ std::string_view typed_array_kind_name(TypedArrayKind kind) {
   return i < kTypedArrayKindCount ? kTypedArrayNames[i] : std::string_view();
 }
 
-TypedArrayViewRecord::~TypedArrayViewRecord() { forget_entry(entry); }
+TypedArrayViewRecord::~TypedArrayViewRecord() {
+  if (link.buffer) link.buffer->unlink_view(link);
+  forget_entry(entry);
+}
 
 void typed_array_cache_clear() {
   for (TypedArrayCacheEntry& e : t_typed_array_cache) {
@@ -166,6 +229,12 @@ const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCache
   Value buffer_object = p.entries[*s.buffer].second;
   uint64_t offset = s.offset ? value_to_size(p.entries[*s.offset].second) : 0;
   uint64_t length = s.length ? value_to_size(p.entries[*s.length].second) : 0;
+  const ResizableWindow* window = resizable_window_of(target);
+  if (window) {
+    CurrentWindow now = current_window(*window, buffer_of(buffer_object), kind);
+    offset = now.byte_offset;
+    length = now.length;
+  }
   // The common shape: "buffer" is an ArrayBuffer holding its handle. Views of
   // views are worked out afresh on every access.
   std::optional<Value> handle = own_value(buffer_object, "__bytes_id");
@@ -282,7 +351,23 @@ TypedArrayInfo typed_array_info(const Value& v) {
   info.kind = kind;
   info.byte_offset = s.offset ? value_to_size(p.entries[*s.offset].second) : 0;
   info.length = s.length ? value_to_size(p.entries[*s.length].second) : 0;
+  const ByteBuffer* buffer = buffer_of(buffer_object);
+  if (const ResizableWindow* window = resizable_window_of(v)) {
+    CurrentWindow now = current_window(*window, buffer, kind);
+    info.byte_offset = now.byte_offset;
+    info.length = now.length;
+  } else if (buffer && buffer->detached()) {
+    info.length = 0;
+  }
   return info;
+}
+
+std::optional<ViewWindow> resizable_view_window(const Value& v) {
+  const ResizableWindow* window = resizable_window_of(v);
+  if (!window) return data_view_resizable_window(v);
+  TypedArrayInfo info = typed_array_info(v);
+  if (info.kind == TypedArrayKind::None) return ViewWindow{};
+  return ViewWindow{info.byte_offset, info.length << kTypedArrayShift[static_cast<uint8_t>(info.kind)]};
 }
 
 Value make_typed_array_over(TypedArrayKind kind, Rc<ByteBuffer> buffer, uint64_t byte_offset, uint64_t length) {
@@ -341,11 +426,22 @@ Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t 
     if (typed_array_info(source).kind == TypedArrayKind::None) {
       // A view sharing the bytes of an ArrayBuffer (or of a DataView's buffer).
       ByteBuffer* buffer = buffer_of(source);
+      if (buffer && buffer->detached())
+        return throw_error("TypeError: Cannot perform Construct on a detached ArrayBuffer");
       uint64_t len = buffer ? buffer->size() : 0;
       uint64_t offset = argc >= 2 ? std::min(value_to_size(args[1]), len) : 0;
       uint64_t count = (len - offset) >> shift;
-      if (argc >= 3 && !args[2].is_undefined()) count = std::min(count, value_to_size(args[2]));
+      bool tracks = argc < 3 || args[2].is_undefined();
+      if (!tracks) count = std::min(count, value_to_size(args[2]));
+      if (buffer && buffer->resizable()) {
+        // ECMA-262 §23.2.5.1.3: without a length the view follows the buffer.
+        Value buffer_object = is_array_buffer(source) ? source : make_array_buffer_over(Rc<ByteBuffer>::share(buffer));
+        return Completion::normal(
+            resizable_typed_array_object(kind, std::move(buffer_object), ResizableWindow{true, tracks, offset, count}));
+      }
       if (!buffer) return Completion::normal(make_typed_array(kind, *array_buffer_id(source), offset, count));
+      // The view's "buffer" is the ArrayBuffer it was made over.
+      if (is_array_buffer(source)) return Completion::normal(typed_array_object(kind, source, offset, count));
       return Completion::normal(make_typed_array_over(kind, Rc<ByteBuffer>::share(buffer), offset, count));
     }
     // Another typed array: its window's bytes are copied, not its values.
@@ -409,6 +505,14 @@ Completion typed_array_subarray(const Value& self, const Value* args, size_t arg
   uint64_t step = begin > (~uint64_t{0} >> shift) ? ~uint64_t{0} : begin << shift;
   uint64_t offset = saturating_add(t->info.byte_offset, step);
   uint64_t count = end > begin ? end - begin : 0;
+  if (const ResizableWindow* window = resizable_window_of(self)) {
+    // ECMA-262 §23.2.3.30: a length-tracking source without an end gives a
+    // length-tracking view over the same buffer.
+    bool tracks = window->tracks_length && (argc < 2 || args[1].is_undefined());
+    Value buffer_object = own_value(self, "buffer").value_or(Value());
+    return Completion::normal(
+        resizable_typed_array_object(t->info.kind, std::move(buffer_object), ResizableWindow{true, tracks, offset, count}));
+  }
   if (!t->buffer) return Completion::normal(make_typed_array(t->info.kind, t->info.buffer_id, offset, count));
   return Completion::normal(make_typed_array_over(t->info.kind, Rc<ByteBuffer>::share(t->buffer), offset, count));
 }
@@ -481,6 +585,32 @@ Completion typed_array_fill(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(self);
 }
 
+namespace {
+
+Completion resizable_view_length(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::number(static_cast<double>(typed_array_info(self).length)));
+}
+
+Completion resizable_view_byte_length(const Value& self, const Value*, size_t) {
+  TypedArrayInfo info = typed_array_info(self);
+  if (info.kind == TypedArrayKind::None) return Completion::normal(Value::number(0));
+  return Completion::normal(
+      Value::number(static_cast<double>(info.length << kTypedArrayShift[static_cast<uint8_t>(info.kind)])));
+}
+
+Completion resizable_view_byte_offset(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::number(static_cast<double>(typed_array_info(self).byte_offset)));
+}
+
+}  // namespace
+
+namespace {
+
+// ECMA-262 §25.1.5.3 get ArrayBuffer[@@species]: its this value.
+Completion array_buffer_species(const Value& self, const Value*, size_t) { return Completion::normal(self); }
+
+}  // namespace
+
 Completion array_buffer_is_view(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(typed_array_info(arg_at(args, argc, 0)).kind != TypedArrayKind::None));
 }
@@ -488,10 +618,20 @@ Completion array_buffer_is_view(const Value&, const Value* args, size_t argc) {
 
 Value typed_array_constructor(std::string_view name) {
   // "__brand__" is what instanceof reads.
-  if (name == "ArrayBuffer")
-    return Value::object_from_plain_pairs({{"__construct__", Value::new_native(array_buffer_construct)},
-                                           {"isView", Value::new_native(array_buffer_is_view)},
-                                           {"__brand__", Value::from_str(name)}});
+  if (name == "ArrayBuffer") {
+    Value prototype = make_array_buffer_prototype();
+    Value constructor = Value::object_from_pairs(
+        {{"__construct__", Value::new_native(array_buffer_construct)},
+         {"isView", named_native(array_buffer_is_view, "isView", 1)},
+         {"__nonenum_isView", Value::boolean(true)},
+         {"__get_@@species", named_native(array_buffer_species, "get [Symbol.species]", 0)},
+         {"__nonenum_@@species", Value::boolean(true)},
+         {"__brand__", Value::from_str(name)},
+         {"prototype", prototype}});
+    set_property(prototype, "constructor", constructor);
+    set_property(prototype, "__nonenum_constructor", Value::boolean(true));
+    return constructor;
+  }
   if (name == "DataView")
     return Value::object_from_plain_pairs({{"__construct__", Value::new_native(data_view_construct)},
                                            {"__brand__", Value::from_str(name)}});

@@ -3,6 +3,7 @@
 // is no tracing collector, so nothing here is weak: WeakMap and WeakSet (with
 // Map and Set in builtins/keyed_collections.cpp) hold their keys strongly
 // until script deletes them or the collection goes.
+#include "buffers/buffer_steps.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/object.h"
@@ -38,16 +39,8 @@ Value weak_constructor_object(NativeFn construct, std::string_view brand) {
 }  // namespace
 
 bool is_weak_key(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Number:
-    case ValueKind::BigInt:
-    case ValueKind::Str:
-    case ValueKind::Bool:
-    case ValueKind::Null:
-    case ValueKind::Undefined: return false;
-    case ValueKind::Symbol: return !is_registered_symbol(v);
-    default: return true;  // every kind of object
-  }
+  if (v.kind() == ValueKind::Symbol) return !is_registered_symbol(v);
+  return is_object_value(v);
 }
 
 Value weak_key_error(std::string_view what) {
