@@ -76,9 +76,10 @@ struct Track {
 // they copy from then on is final. Meanwhile the caller sums the final rows
 // of the chunks copied before, from the top, and a helper with no rows left
 // does the same from the bottom; then the caller takes over and goes on
-// alone from the first of those chunks whose sum differs: a helper that a
-// busy machine does not schedule, or stops in the middle of a chunk, is
-// never waited for, except while it reads from the canvas. The helpers own
+// alone from the first of those chunks whose sum differs. Before that it
+// waits for a helper only while the helper keeps finishing chunks; one that
+// a busy machine does not schedule is waited for no longer than
+// kHelperStall, or while it reads from the canvas. The helpers own
 // this state with the caller and end on their own. They run on any CPU but
 // the caller's, so the raster they are woken by keeps its own.
 struct CanvasDigests::Shared {
