@@ -2,11 +2,13 @@
 // helpers managed and whatever the raster drew over after announcing it,
 // the values are those of the final canvas.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "capsule/helper_cpu.h"
 #include "paint/rasterize.h"
 #include "shot/canvas_digests.h"
 #include "shot/capsule.h"
@@ -101,3 +103,31 @@ TEST(CanvasDigests, FedByTheRasterAsItDraws) {
 }
 
 }  // namespace
+
+TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
+  // Run on a thread of its own, so the test's own affinity stays as it was.
+  std::thread([] {
+    cpu_set_t start;
+    CPU_ZERO(&start);
+    ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
+    const int here = shot::current_cpu();
+    ASSERT_GE(here, 0);
+    struct Case {
+      int cpu;
+      bool leaves;
+    };
+    // An unknown CPU, one past the set's end, then the current one (left
+    // only when another CPU is allowed).
+    for (const Case& c : {Case{-1, false}, Case{CPU_SETSIZE, false}, Case{here, CPU_COUNT(&start) > 1}}) {
+      SCOPED_TRACE(c.cpu);
+      shot::keep_off_cpu(c.cpu);
+      cpu_set_t now;
+      CPU_ZERO(&now);
+      ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+      cpu_set_t expected = start;
+      if (c.leaves) CPU_CLR(c.cpu, &expected);
+      EXPECT_TRUE(CPU_EQUAL(&now, &expected));
+      if (c.leaves) EXPECT_NE(shot::current_cpu(), c.cpu);
+    }
+  }).join();
+}

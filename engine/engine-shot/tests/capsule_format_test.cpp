@@ -170,6 +170,14 @@ TEST(CapsuleFormat, TwoStepWriterGivesTheBytesOfTheOneStep) {
     ASSERT_TRUE(bytes.has_value()) << bytes.error();
     shot::end_capsule_bytes(*bytes, whole.fingerprint, whole.receipt);
     EXPECT_EQ(*bytes, encoded(whole));
+    // The first step over the map's entries handed in reverse key order.
+    std::vector<const net::CapsuleMap::value_type*> entries;
+    for (const auto& entry : whole.resources) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first > b->first; });
+    auto from_entries = shot::encode_capsule_entries_of(whole.entry_url, whole.width, std::move(entries));
+    ASSERT_TRUE(from_entries.has_value()) << from_entries.error();
+    shot::end_capsule_bytes(*from_entries, whole.fingerprint, whole.receipt);
+    EXPECT_EQ(*from_entries, encoded(whole));
   }
 }
 

@@ -52,6 +52,10 @@ base::Result<std::vector<uint8_t>> encode_capsule(const Capsule& capsule);
 // receipt only after the entries: every field up to the receipt flag, then
 // the fingerprint stored in place and the flag and receipt appended.
 base::Result<std::vector<uint8_t>> encode_capsule_entries(const Capsule& capsule);
+// The first step over the entries of a map, in any order; the capsule's
+// other fields are the entry URL and the width.
+base::Result<std::vector<uint8_t>> encode_capsule_entries_of(std::string_view entry_url, uint32_t width,
+                                                             std::vector<const net::CapsuleMap::value_type*> entries);
 void end_capsule_bytes(std::vector<uint8_t>& bytes, uint64_t fingerprint, const std::optional<Receipt>& receipt);
 
 // Errors: "capsule truncated", "not a Ombrix capsule", "capsule: bad utf8",

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "capsule/helper_cpu.h"
 #include "shot/capsule.h"
 
 namespace shot {
@@ -25,11 +26,11 @@ namespace {
 // many rows more than the rows after it.
 constexpr uint32_t kRowsPerChunk = 16;
 
-// How often a helper looks for newly announced rows once the raster has
-// begun. The raster does not wake the helpers: the scheduler tends to put a
-// thread woken by another on the waker's CPU, where it would run ahead of the
-// raster it is meant to run beside.
-constexpr auto kRowsPoll = std::chrono::microseconds(500);
+// How long the caller, its own share done, waits for a helper that goes on
+// hashing the last rows before it takes over: far longer than a chunk takes
+// on a running helper, far shorter than a time slice a busy machine leaves a
+// helper waiting for its CPU.
+constexpr auto kHelperStall = std::chrono::microseconds(300);
 
 bool same_sum(const XXH128_hash_t& a, const XXH128_hash_t& b) { return XXH128_isEqual(a, b) != 0; }
 
@@ -75,11 +76,16 @@ struct Track {
 // they copy from then on is final. Meanwhile the caller sums the final rows
 // of the chunks copied before, from the top, and a helper with no rows left
 // does the same from the bottom; then the caller takes over and goes on
-// alone from the first of those chunks whose sum differs: a helper that a
-// busy machine does not schedule, or stops in the middle of a chunk, is
-// never waited for, except while it reads from the canvas. The helpers own
-// this state with the caller and end on their own.
+// alone from the first of those chunks whose sum differs. Before that it
+// waits for a helper only while the helper keeps finishing chunks; one that
+// a busy machine does not schedule is waited for no longer than
+// kHelperStall, or while it reads from the canvas. The helpers own
+// this state with the caller and end on their own. They run on any CPU but
+// the caller's, so the raster they are woken by keeps its own.
 struct CanvasDigests::Shared {
+  // The CPU of the thread that made the object, which renders.
+  int raster_cpu = -1;
+
   // Set by the first announcement, under the lock, and fixed after it.
   const uint8_t* pixels = nullptr;
   size_t row_bytes = 0;
@@ -93,6 +99,8 @@ struct CanvasDigests::Shared {
   Track<uint64_t> fingerprint;
   uint32_t told = 0;     // rows the raster announced
   uint32_t reading = 0;  // helpers reading from the canvas
+  uint32_t waiting = 0;  // helpers waiting for rows
+  bool caller_waits = false;  // for a helper to end a read or a chunk
   bool done = false;     // the canvas will not change again
   bool taken = false;    // the caller has taken over: helpers end
 
@@ -130,9 +138,11 @@ struct CanvasDigests::Shared {
       {
         std::unique_lock hold(lock);
         const auto ready = [&] { return taken || (started && usable_canvas && usable(told) > track.done); };
-        moved.wait(hold, [&] { return taken || (started && usable_canvas); });
         while (!ready()) {
-          if (!(done && track.done == height && sum_early_chunk(hold))) moved.wait_for(hold, kRowsPoll);
+          if (done && track.done == height && sum_early_chunk(hold)) continue;
+          ++waiting;
+          moved.wait(hold);
+          --waiting;
         }
         if (taken) return;
         row = track.done;
@@ -144,11 +154,13 @@ struct CanvasDigests::Shared {
       }
       const std::span<const uint8_t> from = rows_of(pixels, row, last);
       chunk.assign(from.begin(), from.end());
+      bool wake = false;
       {
         std::lock_guard hold(lock);
         --reading;
+        wake = caller_waits;
       }
-      moved.notify_all();
+      if (wake) moved.notify_all();
       const XXH128_hash_t sum = final ? XXH128_hash_t{} : sum_of(chunk);
       feed(*next, chunk);
       {
@@ -158,7 +170,9 @@ struct CanvasDigests::Shared {
         track.read_final[row / kRowsPerChunk] = final;
         track.at[row / kRowsPerChunk + 1] = std::move(*next);
         track.done = last;
+        wake = caller_waits;
       }
+      if (wake) moved.notify_all();
     }
   }
 
@@ -176,7 +190,7 @@ struct CanvasDigests::Shared {
     final_sums[i] = sum;
     sum_state[i] = SumState::Summed;
     --reading;
-    moved.notify_all();
+    if (caller_waits) moved.notify_all();
     return true;
   }
 
@@ -200,23 +214,28 @@ struct CanvasDigests::Shared {
     }
   }
 
+  template <class State>
+  void run_helper(Track<State>& track) {
+    keep_off_cpu(raster_cpu);
+    hash_rows(track);
+  }
+
   static void start_helpers(const std::shared_ptr<Shared>& shared) {
+    shared->raster_cpu = current_cpu();
     try {
-      std::thread([shared] { shared->hash_rows(shared->raster); }).detach();
-      std::thread([shared] { shared->hash_rows(shared->fingerprint); }).detach();
+      std::thread([shared] { shared->run_helper(shared->raster); }).detach();
+      std::thread([shared] { shared->run_helper(shared->fingerprint); }).detach();
     } catch (const std::system_error&) {
       // The caller does the work alone.
     }
   }
 
-  // Only the first announcement wakes the helpers; they look for the later
-  // ones themselves.
+  // Wakes the helpers that wait for rows; they cannot land on the raster's CPU.
   void announce(const paint::Canvas& canvas, uint32_t rows) {
-    bool first = false;
+    bool wake = false;
     {
       std::lock_guard hold(lock);
       if (!started) {
-        first = true;
         started = true;
         if (!canvas.empty()) {
           usable_canvas = true;
@@ -233,8 +252,9 @@ struct CanvasDigests::Shared {
         }
       }
       told = std::max(told, rows);
+      wake = waiting > 0;
     }
-    if (first) moved.notify_all();
+    if (wake) moved.notify_all();
   }
 
   bool is_announced(const paint::Canvas& canvas) const {
@@ -254,14 +274,31 @@ struct CanvasDigests::Shared {
       final_sums.resize(sum_state.size());
       early_back = sum_state.size();
     }
+    moved.notify_all();
+  }
+
+  // Waits while a helper still moves on with the last rows of a digest;
+  // returns once both are whole or no chunk was done for kHelperStall.
+  void wait_for_moving_helpers() {
+    std::unique_lock hold(lock);
+    const auto whole = [&] { return raster.done == height && fingerprint.done == height; };
+    caller_waits = true;
+    while (!whole()) {
+      const uint32_t seen = raster.done + fingerprint.done;
+      if (!moved.wait_for(hold, kHelperStall, [&] { return whole() || raster.done + fingerprint.done != seen; }))
+        break;
+    }
+    caller_waits = false;
   }
 
   // Ends the helpers' part; once this returns no helper reads the canvas.
   void take_over() {
     std::unique_lock hold(lock);
     taken = true;
+    caller_waits = true;
     moved.notify_all();
     moved.wait(hold, [&] { return reading == 0; });
+    caller_waits = false;
   }
 
   // The rows from which `track` must be hashed again: the first chunk read
@@ -295,7 +332,10 @@ CanvasDigests::Values CanvasDigests::finish(const paint::Canvas& canvas) {
   s.canvas_done(canvas);
   // The rows copied before the canvas was done are summed while the helpers
   // go on with the rest.
-  if (s.is_announced(canvas)) s.sum_early_chunks();
+  if (s.is_announced(canvas)) {
+    s.sum_early_chunks();
+    s.wait_for_moving_helpers();
+  }
   s.take_over();
   // Fixed from here on: the helpers change nothing once they are taken over.
   if (!s.is_announced(canvas))

@@ -92,16 +92,21 @@ base::Result<std::vector<uint8_t>> encode_capsule(const Capsule& capsule) {
 }
 
 base::Result<std::vector<uint8_t>> encode_capsule_entries(const Capsule& capsule) {
-  if (!fits_capsule_length(capsule.entry_url.size()) || !fits_capsule_length(capsule.resources.size()))
+  std::vector<const net::CapsuleMap::value_type*> entries;
+  entries.reserve(capsule.resources.size());
+  for (const auto& entry : capsule.resources) entries.push_back(&entry);
+  return encode_capsule_entries_of(capsule.entry_url, capsule.width, std::move(entries));
+}
+
+base::Result<std::vector<uint8_t>> encode_capsule_entries_of(std::string_view entry_url, uint32_t width,
+                                                             std::vector<const net::CapsuleMap::value_type*> sorted) {
+  if (!fits_capsule_length(entry_url.size()) || !fits_capsule_length(sorted.size()))
     return base::fail("capsule: too large");
-  std::vector<const net::CapsuleMap::value_type*> sorted;
-  sorted.reserve(capsule.resources.size());
-  size_t total = kCapsuleFixedBytes + 4 + capsule.entry_url.size() + 4 + 1 + kSealedReceiptSize;
-  for (const auto& entry : capsule.resources) {
-    const std::optional<size_t> size = capsule_entry_size(entry.first, entry.second);
+  size_t total = kCapsuleFixedBytes + 4 + entry_url.size() + 4 + 1 + kSealedReceiptSize;
+  for (const auto* entry : sorted) {
+    const std::optional<size_t> size = capsule_entry_size(entry->first, entry->second);
     if (!size) return base::fail("capsule: too large");
     total += *size;
-    sorted.push_back(&entry);
   }
   // std::string compares as unsigned bytes: a key that is a prefix of another comes first.
   std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
@@ -110,9 +115,9 @@ base::Result<std::vector<uint8_t>> encode_capsule_entries(const Capsule& capsule
   out.reserve(total);
   out.insert(out.end(), kCapsuleMagic.begin(), kCapsuleMagic.end());
   out.push_back(kCapsuleVersion);
-  append_little_endian(out, capsule.width);
-  append_little_endian(out, capsule.fingerprint);
-  append_capsule_string(out, capsule.entry_url);
+  append_little_endian(out, width);
+  append_little_endian(out, uint64_t{0});  // the fingerprint, stored by end_capsule_bytes
+  append_capsule_string(out, entry_url);
   append_little_endian(out, static_cast<uint32_t>(sorted.size()));
   for (const auto* entry : sorted) {
     const CapsuleResource& r = entry->second;

@@ -2,10 +2,15 @@
 #include "shot/capsule_capture.h"
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "capsule/helper_cpu.h"
 #include "js/realm.h"
 #include "net/capsule.h"
 #include "shot/canvas_digests.h"
@@ -32,53 +37,92 @@ RenderShotOptions drawn_rows_to(CanvasDigests& pixels) {
   return options;
 }
 
-// The content digest of what a recording holds once the raster begins, on a
-// thread of its own: by then the page's responses are in as a rule, and the
-// digest is ready when the render ends. A recording only adds entries, so the
-// digest stands when the taken map has as many; otherwise it is worked out
-// again.
-class ContentBesideRaster {
+// What a capture works out from its recorded responses alone, the content
+// digest and the capsule's bytes up to the fingerprint, on a thread of its
+// own from the raster's first announcement: by then the page's responses are
+// in as a rule, and both are ready when the render ends. A recording only
+// adds entries, so what was worked out stands when the taken map has as many;
+// otherwise the caller works it out again.
+class EntriesBesideRaster {
  public:
-  explicit ContentBesideRaster(net::CapsuleToken token) : token_(std::move(token)) {}
-  ContentBesideRaster(const ContentBesideRaster&) = delete;
-  ContentBesideRaster& operator=(const ContentBesideRaster&) = delete;
-
-  // On the raster's first announcement; later calls do nothing.
-  void start() {
-    if (tried_) return;
-    tried_ = true;
+  EntriesBesideRaster(net::CapsuleToken token, std::string_view url, uint32_t width)
+      : token_(std::move(token)), url_(url), width_(width), raster_cpu_(current_cpu()) {
     try {
-      digest_ = std::async(std::launch::async, [token = token_] {
-        std::vector<const net::CapsuleMap::value_type*> entries = net::capsule_scope_record_entries(token);
-        const size_t count = entries.size();
-        return Counted{count, receipt_content_digest_of_entries(std::move(entries))};
-      });
+      thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
       // Worked out by the caller.
     }
   }
+  EntriesBesideRaster(const EntriesBesideRaster&) = delete;
+  EntriesBesideRaster& operator=(const EntriesBesideRaster&) = delete;
+  ~EntriesBesideRaster() { stop(); }
 
-  // Waits for the thread, which reads the entries in place: called before
-  // the recorded map can go, on every path.
-  void stop() {
-    if (digest_.valid()) counted_ = digest_.get();
+  // On the raster's first announcement; later calls do nothing.
+  void start() {
+    {
+      std::lock_guard hold(lock_);
+      if (go_) return;
+      go_ = true;
+    }
+    wake_.notify_one();
   }
 
-  Digest of(const net::CapsuleMap& recorded) {
+  // Waits for the thread, which reads the entries in place: called before
+  // the recorded map can go, on every path. A thread not yet started then
+  // ends without work.
+  void stop() {
+    {
+      std::lock_guard hold(lock_);
+      ended_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  struct Worked {
+    Digest content{};
+    base::Result<std::vector<uint8_t>> bytes = base::fail("capture: not encoded");
+  };
+  Worked of(const Capsule& capsule) {
     stop();
-    if (counted_ && counted_->entries == recorded.size()) return counted_->digest;
-    return receipt_content_digest(recorded);
+    if (ahead_ && ahead_->entries == capsule.resources.size())
+      return Worked{ahead_->content, std::move(ahead_->bytes)};
+    return Worked{receipt_content_digest(capsule.resources), encode_capsule_entries(capsule)};
   }
 
  private:
-  struct Counted {
+  struct Ahead {
     size_t entries = 0;
-    Digest digest{};
+    Digest content{};
+    base::Result<std::vector<uint8_t>> bytes = base::fail("capture: not encoded");
   };
+
+  void run() {
+    keep_off_cpu(raster_cpu_);
+    {
+      std::unique_lock hold(lock_);
+      wake_.wait(hold, [&] { return go_ || ended_; });
+      if (!go_) return;
+    }
+    std::vector<const net::CapsuleMap::value_type*> entries = net::capsule_scope_record_entries(token_);
+    Ahead ahead;
+    ahead.entries = entries.size();
+    ahead.bytes = encode_capsule_entries_of(url_, width_, entries);
+    ahead.content = receipt_content_digest_of_entries(std::move(entries));
+    ahead_ = std::move(ahead);
+  }
+
   net::CapsuleToken token_;
-  bool tried_ = false;
-  std::future<Counted> digest_;
-  std::optional<Counted> counted_;
+  std::string_view url_;
+  uint32_t width_;
+  int raster_cpu_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool go_ = false;
+  bool ended_ = false;
+  // Written by the thread, read after it was joined.
+  std::optional<Ahead> ahead_;
+  std::thread thread_;
 };
 
 }  // namespace
@@ -87,7 +131,7 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
                                             const ChainLink& chain) {
   const net::CapsuleToken token = net::capsule_scope_record_start();
   // Declared after the token, so its thread ends before the recording goes.
-  ContentBesideRaster content_digest(token);
+  EntriesBesideRaster entries(token, url, width);
   base::Result<ShotFrame> frame = base::fail("capture: not run");
   // Declared after the frame, so its helpers stop before the canvas goes.
   CanvasDigests pixels;
@@ -95,32 +139,31 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
     net::CapsuleTokenInstall installed(token);
     const js::MathRandomReplayScope fixed_random;
     RenderShotOptions options = drawn_rows_to(pixels);
-    options.rows_drawn = [&content_digest, pixel_rows = std::move(options.rows_drawn)](const paint::Canvas& canvas,
-                                                                                        uint32_t rows) {
-      content_digest.start();
+    options.rows_drawn = [&entries, pixel_rows = std::move(options.rows_drawn)](const paint::Canvas& canvas,
+                                                                                 uint32_t rows) {
+      entries.start();
       pixel_rows(canvas, rows);
     };
     frame = render_shot(url, width, std::move(fonts), std::move(options));
   }
-  content_digest.stop();
+  entries.stop();
   net::CapsuleMap recorded = net::capsule_scope_record_take(token);
   if (!frame) return base::fail(frame.error());
 
-  // While the helpers hash the last rows, the content digest and the
-  // entries' bytes; the fingerprint and the receipt are stored after them.
+  // The helpers hash the last rows while the caller checks what they copied
+  // early; the entries' bytes and the content digest are ready as a rule.
   pixels.canvas_done(frame->canvas);
-  const Digest content = content_digest.of(recorded);
   Capsule capsule;
   capsule.entry_url = std::string(url);
   capsule.width = width;
   capsule.resources = std::move(recorded);
-  auto bytes = encode_capsule_entries(capsule);
+  EntriesBesideRaster::Worked worked = entries.of(capsule);
   const CanvasDigests::Values drawn = pixels.finish(frame->canvas);
-  if (!bytes) return base::fail(bytes.error());
-  const Receipt receipt = seal_receipt_of_raster(url, width, frame->canvas.height, content, drawn.raster,
+  if (!worked.bytes) return base::fail(worked.bytes.error());
+  const Receipt receipt = seal_receipt_of_raster(url, width, frame->canvas.height, worked.content, drawn.raster,
                                                  capsule_seal_time(), chain.seq, chain.prev);
-  end_capsule_bytes(*bytes, drawn.fingerprint, receipt);
-  return CaptureResult{std::move(frame->canvas), std::move(*bytes)};
+  end_capsule_bytes(*worked.bytes, drawn.fingerprint, receipt);
+  return CaptureResult{std::move(frame->canvas), std::move(*worked.bytes)};
 }
 
 base::Result<ReplayResult> replay_capsule(std::span<const uint8_t> capsule_bytes, FontSet fonts) {
