@@ -555,6 +555,12 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
       continue;
+    // Without a candidate that declares "content" no ::before or ::after box
+    // is made (below), whatever the others match.
+    if ((kind == kBefore || kind == kAfter) &&
+        std::none_of(candidates.begin(), candidates.end(),
+                     [&](const PseudoEntry* p) { return p->kind == kind && p->declares_content; }))
+      continue;
     std::vector<MatchedDeclaration>& matched = pseudo_matched_;
     matched.clear();
     for (const PseudoEntry* p : candidates) {
