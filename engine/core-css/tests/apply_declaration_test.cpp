@@ -196,27 +196,29 @@ TEST(ValueBuilders, FontShorthand) {
   EXPECT_EQ(font("Inherit").size(), 5u);
 }
 
+// Declarations of every kind apply_declaration() treats apart.
+constexpr const char* kDeclarationKinds[] = {
+    "color: red", "z-index: 2", "accent-color: auto", "word-spacing: 1px", "--x: 1", "-webkit-thing: 3",
+    "unknown-prop: 4", "margin: 1px 2px", "padding: 3px", "inset: 1px 2px 3px", "gap: 1px 2px",
+    "grid-gap: 3px", "flex: 1 0 auto", "font: italic 12px/2 serif", "columns: 3 10em",
+    "border: 1px solid red", "border-top: 2px dashed", "border-right: thin", "border-bottom: 0",
+    "border-left: 3px dotted blue", "border-width: 1px 2px", "border-style: solid none",
+    "border-color: red rgb(0, 0, 0)", "border: var(--b)", "background: red url(x.png) no-repeat",
+    "background: var(--bg)", "list-style: square inside", "place-self: center end",
+    "place-items: start", "place-content: space-between", "grid-template: auto / 1fr 1fr",
+    "grid: 20px / 30px 40px", "grid: auto-flow dense 10px / 1fr 2fr",
+    "margin-block: 1px 2px", "margin-inline: 3px", "padding-block: 4px", "padding-inline: 5px 6px",
+    "inset-block: 7px", "inset-inline: 8px", "margin-block-start: 1px", "margin-inline-end: 2px",
+    "padding-block-end: 3px", "padding-inline-start: 4px", "font: inherit", "margin: initial",
+    "border: 0", "flex: none", "background: none", "grid-template: \"a b\" 10px / 1fr 2fr", "font: menu",
+    "columns: auto", "list-style: none", "padding: var(--p) 1px", "border-top: var(--w) solid",
+    "border-color: var(--c)", "margin-inline: var(--m)"};
+
 // A parsed declaration carries its property number and is stored by it when
 // it is a plain longhand; every kind gives the map the name path gives, over
 // a map that already holds entries on both sides of the new ones.
 TEST(ApplyDeclaration, ParsedDeclarationsMatchTheNamePath) {
-  const char* texts[] = {
-      "color: red", "z-index: 2", "accent-color: auto", "word-spacing: 1px", "--x: 1", "-webkit-thing: 3",
-      "unknown-prop: 4", "margin: 1px 2px", "padding: 3px", "inset: 1px 2px 3px", "gap: 1px 2px",
-      "grid-gap: 3px", "flex: 1 0 auto", "font: italic 12px/2 serif", "columns: 3 10em",
-      "border: 1px solid red", "border-top: 2px dashed", "border-right: thin", "border-bottom: 0",
-      "border-left: 3px dotted blue", "border-width: 1px 2px", "border-style: solid none",
-      "border-color: red rgb(0, 0, 0)", "border: var(--b)", "background: red url(x.png) no-repeat",
-      "background: var(--bg)", "list-style: square inside", "place-self: center end",
-      "place-items: start", "place-content: space-between", "grid-template: auto / 1fr 1fr",
-      "grid: 20px / 30px 40px", "grid: auto-flow dense 10px / 1fr 2fr",
-      "margin-block: 1px 2px", "margin-inline: 3px", "padding-block: 4px", "padding-inline: 5px 6px",
-      "inset-block: 7px", "inset-inline: 8px", "margin-block-start: 1px", "margin-inline-end: 2px",
-      "padding-block-end: 3px", "padding-inline-start: 4px", "font: inherit", "margin: initial",
-      "border: 0", "flex: none", "background: none", "grid-template: \"a b\" 10px / 1fr 2fr", "font: menu",
-      "columns: auto", "list-style: none", "padding: var(--p) 1px", "border-top: var(--w) solid",
-      "border-color: var(--c)", "margin-inline: var(--m)"};
-  for (const char* text : texts) {
+  for (const char* text : kDeclarationKinds) {
     auto declaration = css::parse_declaration(text);
     ASSERT_TRUE(declaration) << text;
     const auto id = css::find_property_id(declaration->property);
@@ -234,6 +236,48 @@ TEST(ApplyDeclaration, ParsedDeclarationsMatchTheNamePath) {
     css::apply_declaration(compiled, *declaration);  // a second winner over the same entries
     EXPECT_EQ(Map(compiled.begin(), compiled.end()), Map(by_name.begin(), by_name.end())) << text;
   }
+}
+
+// A compiled declaration gathered as writes and merged over a map gives the
+// map applying it gives, texts shared; one it cannot gather leaves the
+// writes untouched. Applied in a run (each over what the earlier ones set),
+// the writes give what applying them one by one gives.
+TEST(ApplyDeclaration, GatheredWritesMergeToTheAppliedMap) {
+  const css::PropertyMap base{{"align-content", "a"}, {"width", "w"},           {"border-top-color", "c"},
+                              {"background-color", "b"}, {"margin-left", "m"}, {"--z", "z"}};
+  css::PropertyMap run_applied = base;
+  css::PropertyMap run_merged = base;
+  css::PropertyWrites run_writes;
+  std::vector<css::Declaration> held;
+  held.reserve(std::size(kDeclarationKinds));
+  for (const char* text : kDeclarationKinds) {
+    held.push_back(*css::parse_declaration(text));
+    css::Declaration& declaration = held.back();
+    css::hold_declaration_text(declaration);
+    css::PropertyMap applied = base;
+    css::apply_declaration(applied, declaration);
+    css::PropertyWrites writes;
+    if (css::gather_declaration(writes, declaration)) {
+      css::PropertyMap merged;
+      merged.assign_merged(base, writes);
+      const css::PropertyMap& read = merged;  // read through const: a writable walk unshares texts
+      EXPECT_EQ(Map(read.begin(), read.end()), Map(applied.begin(), applied.end())) << text;
+      EXPECT_TRUE(merged == applied) << text;
+      if (const css::SharedText* own = declaration.stored.text.get())
+        EXPECT_EQ(read.value(declaration.property), own->get()) << text;
+    } else {
+      EXPECT_TRUE(writes.empty()) << text;
+    }
+    css::apply_declaration(run_applied, declaration);
+    if (!css::gather_declaration(run_writes, declaration)) {
+      run_merged.apply(run_writes);
+      run_writes.clear();
+      css::apply_declaration(run_merged, declaration);
+    }
+  }
+  run_merged.apply(run_writes);
+  EXPECT_EQ(Map(run_merged.begin(), run_merged.end()), Map(run_applied.begin(), run_applied.end()));
+  EXPECT_TRUE(run_merged == run_applied);
 }
 
 // The number tables the shorthands write by name the same longhands as the

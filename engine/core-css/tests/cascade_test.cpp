@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "css/cascade.h"
 #include "css/char_widths.h"
@@ -494,6 +495,69 @@ TEST(Cascade, FlexAndGridItemsAreBlockified) {
 
 // The generic monospace family's default size is 13px where the others have
 // 16px: sizes from keywords, em and % follow it, lengths do not.
+// Elements whose styles are made from equal inputs share one made style:
+// cousins under parents that differ, siblings that differ in what they
+// match, in a style attribute, a presentational hint or an attribute a
+// form control reads, and the children below each, all keep their own.
+TEST(Cascade, SharedStylesKeepWhatEachElementDiffersIn) {
+  Page p;
+  struct Case {
+    NodeId node;
+    const char* property;
+    const char* value;
+  };
+  std::vector<Case> cases;
+  // Cousins: the same child under parents of other sizes, colours, scopes
+  // and displays, and the same again one level further down.
+  const std::pair<const char*, std::vector<const char*>> parents[] = {
+      {"a", {"32px", "rgb(1, 2, 3)", "navy", "<none>", "64px"}},
+      {"a big", {"40px", "rgb(1, 2, 3)", "navy", "<none>", "80px"}},
+      {"a red", {"32px", "red", "navy", "<none>", "64px"}},
+      {"a teal", {"32px", "rgb(1, 2, 3)", "teal", "<none>", "64px"}},
+      {"a flex", {"32px", "rgb(1, 2, 3)", "navy", "block", "64px"}},
+      {"a", {"32px", "rgb(1, 2, 3)", "navy", "<none>", "64px"}},
+  };
+  for (const auto& [classes, want] : parents) {
+    NodeId parent = p.add(p.body, "div", {{"class", classes}});
+    for (int copy = 0; copy < 2; ++copy) {
+      NodeId child = p.add(parent, "span", {{"class", "x"}});
+      NodeId grandchild = p.add(child, "b", {{"class", "x"}});
+      cases.push_back({child, "font-size", want[0]});
+      cases.push_back({child, "color", want[1]});
+      cases.push_back({child, "border-top-color", want[2]});
+      cases.push_back({child, "display", want[3]});
+      cases.push_back({grandchild, "font-size", want[4]});
+      cases.push_back({grandchild, "color", want[1]});
+    }
+  }
+  // Siblings that differ in one input each, between two plain ones.
+  NodeId row = p.add(p.body, "div");
+  cases.push_back({p.add(row, "p"), "color", "green"});  // the first child
+  cases.push_back({p.add(row, "p"), "color", "rgb(0, 0, 0)"});
+  cases.push_back({p.add(row, "p", {{"style", "color: blue"}}), "color", "blue"});
+  cases.push_back({p.add(row, "p", {{"align", "center"}}), "text-align", "center"});
+  cases.push_back({p.add(row, "p"), "text-align", "<none>"});
+  cases.push_back({p.add(row, "p", {{"class", "k"}}), "color", "#000000"});  // the row's inherited colour
+  NodeId inherit_parent = p.add(row, "div", {{"class", "red"}});
+  cases.push_back({p.add(inherit_parent, "p", {{"class", "k"}}), "color", "red"});
+  cases.push_back({p.add(row, "p"), "color", "rgb(0, 0, 0)"});
+  // A form control reads its own attributes, a cell its place in the table.
+  NodeId form = p.add(p.body, "form");
+  NodeId narrow = p.add(form, "input", {{"size", "2"}});
+  NodeId wide = p.add(form, "input", {{"size", "30"}});
+  NodeId table = p.add(p.body, "table", {{"class", "c"}});
+  NodeId tr = p.add(p.add(table, "tbody"), "tr");
+  cases.push_back({p.add(tr, "td"), "border-right-width", "0"});
+  cases.push_back({p.add(tr, "td"), "border-right-width", "1px"});
+  p.style(".a { color: rgb(1, 2, 3); --edge: navy; font-size: 16px } .big { font-size: 20px } .red { color: red }"
+          ".teal { --edge: teal } .flex { display: flex } .x { font-size: 2em; border: 1px solid var(--edge) }"
+          "p { color: rgb(0, 0, 0) } p:first-child { color: green } p.k { color: inherit }"
+          ".c { border-collapse: collapse } td { border: 1px solid }");
+  const css::StyleTable t = p.run();
+  for (const Case& c : cases) EXPECT_EQ(prop(t, c.node, c.property), c.value) << c.node << " " << c.property;
+  EXPECT_NE(prop(t, narrow, "width"), prop(t, wide, "width"));
+}
+
 TEST(Cascade, MonospaceDefaultSize) {
   Page p;
   NodeId code = p.add(p.body, "code");

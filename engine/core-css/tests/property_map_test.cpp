@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "css/apply_declaration.h"
@@ -144,6 +145,65 @@ TEST(PropertyMap, CopiesShareTextsUntilOneIsWritten) {
   css::PropertyMap twin = alone;
   css::PropertyMap single{{"font-family", "a long family name, serif"}};
   EXPECT_LT(alone.heap_bytes(), single.heap_bytes());
+}
+
+// Writes gathered by number and merged over a map in one pass give the map
+// that making the same writes one by one gives: new entries before, between
+// and after the base's (across the words of the presence bits), replaced and
+// erased ones, the last write to a number winning; the side store comes
+// along; texts are shared, and the base is left as it was.
+TEST(PropertyMap, MergedWritesGiveTheMapOfWritesOneByOne) {
+  const css::PropertyMap base{{"align-content", "a"}, {"width", "w"}, {"color", "c"}, {"z-index", "1"},
+                              {"--custom", "x"},      {"-webkit-thing", "t"}};
+  const css::PropertyMap texts{{"accent-color", "n1"}, {"display", "n2"}, {"width", "n3"}, {"word-spacing", "n4"},
+                               {"z-index", "n5"},     {"font-size", "n6"}};
+  using css::PropertyId;
+  struct Write {
+    const char* name;
+    bool erase;
+  };
+  const std::vector<std::vector<Write>> cases = {
+      {},
+      {{"accent-color", false}, {"word-spacing", false}},
+      {{"width", false}, {"z-index", false}, {"display", false}},
+      {{"color", true}, {"align-content", true}, {"font-size", true}},
+      {{"font-size", false}, {"font-size", true}, {"color", true}, {"display", false}},
+      {{"width", true}, {"width", false}, {"accent-color", true}, {"accent-color", false}},
+      {{"align-content", true}, {"width", true}, {"color", true}, {"z-index", true}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    css::PropertyWrites writes;
+    css::PropertyMap one_by_one = base;
+    for (const Write& w : cases[i]) {
+      const PropertyId id = *css::find_property_id(w.name);
+      if (w.erase) {
+        writes.erase(id);
+        one_by_one.erase(w.name);
+      } else {
+        writes.set(id, *texts.shared_text(id));
+        one_by_one.set_shared(id, *texts.shared_text(id));
+      }
+    }
+    EXPECT_EQ(writes.empty(), cases[i].empty()) << i;
+    css::PropertyMap merged;
+    merged.insert_or_assign("height", std::string("left over"));  // what the map held before goes
+    merged.assign_merged(base, writes);
+    EXPECT_TRUE(merged == one_by_one) << i;
+    EXPECT_EQ(names_in_order(merged), names_in_order(one_by_one)) << i;
+    for (const auto& [name, value] : std::as_const(one_by_one)) {  // a writable walk would unshare
+      EXPECT_EQ(merged.value(name), one_by_one.value(name)) << i << " " << name;  // shared, not copied
+      if (auto id = css::find_property_id(name)) EXPECT_EQ(merged.value(*id), one_by_one.value(name)) << i << " " << name;
+    }
+    EXPECT_EQ(merged.value("height"), nullptr) << i;
+    EXPECT_EQ(*base.value("width"), "w") << i;
+    css::PropertyMap in_place = base;
+    in_place.apply(writes);
+    EXPECT_TRUE(in_place == one_by_one) << i;
+    // The merged map is an ordinary one: later writes find their entries.
+    merged.set(PropertyId::kWordSpacing, std::string_view("later"));
+    one_by_one.set(PropertyId::kWordSpacing, std::string_view("later"));
+    EXPECT_TRUE(merged == one_by_one) << i;
+  }
 }
 
 // A compiled declaration's value is one text every map it wins in holds: a

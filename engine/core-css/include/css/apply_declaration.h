@@ -16,6 +16,10 @@ void apply_declaration(PropertyMap& props, std::string_view name, std::string_vi
 // longhands a shorthand sets.
 void hold_declaration_text(Declaration& declaration);
 void apply_declaration(PropertyMap& props, const Declaration& declaration);
+// The same into gathered writes, which it leaves as they were and answers
+// false where the declaration must be applied to the map itself (a value
+// not held as one shared text, a name outside the property table).
+bool gather_declaration(PropertyWrites& writes, const Declaration& declaration);
 inline void apply_declaration(ComputedStyle& style, std::string_view name, std::string_view value) {
   apply_declaration(style.props, name, value);
 }

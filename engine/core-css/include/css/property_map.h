@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "css/property_table.h"
+#include "css/property_writes.h"
 #include "css/shared_text.h"
 
 namespace css {
@@ -194,6 +195,11 @@ class PropertyMap {
   void set_shared(PropertyId id, const SharedText& text);
   // Sets every entry `from` has to its text there, shared.
   void share_entries(const PropertyMap& from);
+  // Becomes `base` with `writes` over it (texts shared with both), built in
+  // one pass in number order; `base` must be another map.
+  void assign_merged(const PropertyMap& base, const PropertyWrites& writes);
+  // Takes `writes` over the map's own entries.
+  void apply(const PropertyWrites& writes);
   // Sets the entry for `id` to the text `from` holds for it, shared, not
   // copied; nothing when `from` has none.
   void share_entry(PropertyId id, const PropertyMap& from);
@@ -222,6 +228,10 @@ class PropertyMap {
     return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
                                : std::string_view(*side_[pos - known_.size()].name);
   }
+  // The known properties come first: positions below known_count(), each
+  // with its number.
+  std::size_t known_count() const { return known_.size(); }
+  PropertyId id_at(std::size_t pos) const { return static_cast<PropertyId>(known_[pos].number); }
   const std::string& text_at(std::size_t pos) const { return *slot_at(pos).value.get(); }
   std::string& writable_text_at(std::size_t pos) { return slot_at(pos).value.unshared(); }
   const SharedText& shared_text_at(std::size_t pos) const { return slot_at(pos).value; }

@@ -35,6 +35,9 @@ struct PseudoEntry {
   std::string base;  // the selector without its pseudo-element, "*" when empty
   uint32_t rule, selector, hash_start, hash_count, compiled;
   uint8_t kind;  // PseudoElementKind
+  // Whether the rule declares "content", without which a ::before or
+  // ::after box is not made.
+  bool declares_content = false;
 };
 
 enum PseudoElementKind : uint8_t { kBefore = 0, kAfter = 1, kPlaceholder = 2, kMarker = 3, kFirstLetter = 4 };

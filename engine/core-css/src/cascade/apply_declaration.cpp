@@ -22,6 +22,11 @@ void erase_property(PropertyMap& props, PropertyId id) {
   if (auto it = props.find(id); it != props.end()) props.erase(it);
 }
 
+void erase_property(PropertyWrites& writes, PropertyId id) { writes.erase(id); }
+void erase_property(PropertyWrites& writes, std::string_view name) {
+  if (auto id = find_property_id(name)) writes.erase(*id);
+}
+
 void put(PropertyMap& props, std::string_view name, std::string_view value) { props.set(name, value); }
 void put(PropertyMap& props, PropertyId id, std::string_view value) { props.set(id, value); }
 
@@ -317,7 +322,9 @@ void font_shorthand(PropertyMap& props, std::string_view value) {
   apply_font_shorthand(props, v);
 }
 
-void remove_longhands_before_var(PropertyMap& props, std::string_view name) {
+// `Target` is a map or gathered writes.
+template <class Target>
+void remove_longhands_before_var(Target& props, std::string_view name) {
   if (name == "background") {
     erase_property(props, "background-color");
     return;
@@ -379,6 +386,21 @@ void apply_declaration(PropertyMap& props, const Declaration& declaration) {
     return props.set(id, std::string_view(declaration.value));
   }
   apply_declaration(props, declaration.property, declaration.value);
+}
+
+bool gather_declaration(PropertyWrites& writes, const Declaration& declaration) {
+  if (const PropertyMap* longhands = declaration.stored.longhands.get()) {
+    if (longhands->known_count() != longhands->size()) return false;
+    if (declaration.stored.has_var) remove_longhands_before_var(writes, declaration.property);
+    for (std::size_t pos = 0; pos < longhands->size(); ++pos) writes.set(longhands->id_at(pos), longhands->shared_text_at(pos));
+    return true;
+  }
+  if (declaration.number < kPropertyCount && stored_as_written()[declaration.number])
+    if (const SharedText* text = declaration.stored.text.get()) {
+      writes.set(static_cast<PropertyId>(declaration.number), *text);
+      return true;
+    }
+  return false;
 }
 
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value) {

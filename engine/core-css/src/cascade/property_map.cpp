@@ -88,6 +88,42 @@ void PropertyMap::share_entries(const PropertyMap& from) {
   }
 }
 
+void PropertyMap::assign_merged(const PropertyMap& base, const PropertyWrites& writes) {
+  static_assert(PropertyWrites::kWords == kWords);
+  clear();
+  std::size_t added = 0;
+  for (std::size_t w = 0; w < kWords; ++w) added += bits_in(writes.touched_word(w) & ~base.bits_[w]);
+  known_.reserve(base.known_.size() + added);
+  std::size_t from = 0;  // the next of base's entries
+  for (std::size_t w = 0; w < kWords; ++w) {
+    ranks_[w] = static_cast<std::uint16_t>(known_.size());
+    const std::uint64_t touched = writes.touched_word(w);
+    for (std::uint64_t left = base.bits_[w] | touched; left != 0; left &= left - 1) {
+      const auto bit = static_cast<unsigned>(__builtin_ctzll(left));
+      const std::uint64_t mask = std::uint64_t{1} << bit;
+      const SharedText* text = (base.bits_[w] & mask) != 0 ? &base.known_[from++].value : nullptr;
+      if ((touched & mask) != 0) {
+        text = &writes.text(w * 64 + bit);
+        if (text->identity() == nullptr) continue;  // erased
+      }
+      text->retain();
+      known_.push_back(Slot{static_cast<std::uint16_t>(w * 64 + bit), *text});
+      bits_[w] |= mask;
+    }
+  }
+  side_.reserve(base.side_.size());
+  for (const SideSlot& entry : base.side_) {
+    entry.slot.value.retain();
+    side_.push_back(SideSlot{entry.slot, std::make_unique<std::string>(*entry.name)});
+  }
+}
+
+void PropertyMap::apply(const PropertyWrites& writes) {
+  PropertyMap merged;
+  merged.assign_merged(*this, writes);
+  *this = std::move(merged);
+}
+
 void PropertyMap::set_shared(PropertyId id, const SharedText& text) {
   auto [pos, added] = slot_for_shared(id, text);
   if (added) return;

@@ -31,7 +31,7 @@ constexpr PseudoEnding kPseudoEndings[] = {
 
 class IndexBuilder {
  public:
-  explicit IndexBuilder(RuleIndex& index) : index_(index) {}
+  IndexBuilder(RuleIndex& index, const RuleList& rules) : index_(index), rules_(rules) {}
 
   void add(uint32_t rule, uint32_t selector_index, std::string_view selector, uint64_t origin) {
     RuleBucketKey key = rule_bucket_key(selector);
@@ -91,7 +91,10 @@ class IndexBuilder {
     if (base.empty()) base = "*";
     IndexEntry e = entry_for(rule, selector_index, base);
     auto position = static_cast<uint32_t>(index_.pseudo.size());
-    index_.pseudo.push_back({base, e.rule, e.selector, e.hash_start, e.hash_count, e.compiled, ending->kind});
+    const std::vector<Declaration>& declarations = rules_[rule].rule.declarations;
+    const bool content = std::any_of(declarations.begin(), declarations.end(),
+                                     [](const Declaration& d) { return d.property == "content"; });
+    index_.pseudo.push_back({base, e.rule, e.selector, e.hash_start, e.hash_count, e.compiled, ending->kind, content});
     RuleBucketKey key = rule_bucket_key(base);
     switch (key.kind) {
       case RuleBucketKey::Kind::Id: index_.pseudo_ids[key.key].push_back(position); break;
@@ -152,6 +155,7 @@ class IndexBuilder {
   }
 
   RuleIndex& index_;
+  const RuleList& rules_;
 };
 
 template <class Map>
@@ -216,7 +220,7 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
     if (!trim(sheet.text).empty()) append(sheet.text, kShadowOrigin, sheet.root, false);
 
   auto index = std::make_shared<RuleIndex>();
-  IndexBuilder builder(*index);
+  IndexBuilder builder(*index, *rules);
   for (size_t r = 0; r < rules->size(); ++r) {
     const std::vector<std::string>& selectors = (*rules)[r].rule.selectors;
     for (size_t s = 0; s < selectors.size(); ++s)

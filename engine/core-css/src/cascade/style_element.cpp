@@ -3,11 +3,13 @@
 // layer, specificity and order, then the style attribute, custom properties,
 // fix-ups and pseudo-elements. The tree walk keeps an explicit stack.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <memory>
 #include <span>
+#include <unordered_map>
 
 #include "base/ascii.h"
 #include "base/invariant.h"
@@ -61,6 +63,79 @@ class ProfileTimer {
   std::chrono::steady_clock::time_point start_;
 };
 
+// One element's map built over a base: the declarations' writes are gathered
+// by number and merged over the base once, at the end or where a declaration
+// must go to the map itself (the writes so far are merged first, to keep
+// their order).
+class StyleBuilder {
+ public:
+  // `base` null: `props` is its own base.
+  StyleBuilder(const PropertyMap* base, PropertyMap& props, PropertyWrites& writes)
+      : base_(base), props_(props), writes_(writes) {
+    writes_.clear();
+  }
+  StyleBuilder(const StyleBuilder&) = delete;
+  StyleBuilder& operator=(const StyleBuilder&) = delete;
+
+  void apply(const Declaration& declaration) {
+    if (!gather_declaration(writes_, declaration)) apply_declaration(finish(), declaration);
+  }
+  // Every entry of `from`, its texts shared.
+  void set_all(const PropertyMap& from) {
+    for (std::size_t pos = 0; pos < from.known_count(); ++pos) writes_.set(from.id_at(pos), from.shared_text_at(pos));
+    if (from.known_count() == from.size()) return;
+    PropertyMap& props = finish();
+    for (std::size_t pos = from.known_count(); pos < from.size(); ++pos)
+      props.insert_or_assign(from.name_at(pos), from.text_at(pos));
+  }
+  // The map with every write so far in it.
+  PropertyMap& finish() {
+    if (base_ != nullptr) {
+      props_.assign_merged(*base_, writes_);
+      base_ = nullptr;
+    } else if (!writes_.empty()) {
+      props_.apply(writes_);
+    }
+    writes_.clear();
+    return props_;
+  }
+
+ private:
+  const PropertyMap* base_;
+  PropertyMap& props_;
+  PropertyWrites& writes_;
+};
+
+// What an element's style is made from when neither hints, a style
+// attribute nor the document take part: the parent's style (by class: equal
+// keys give equal styles, so styles of one class are equal), the root's font
+// size, the font-size origin, the tag and the matched declarations in
+// cascade order. Elements with equal keys get equal styles.
+struct ShareKey {
+  uint32_t parent_class = 0;
+  float root_font_size = 0;
+  uint8_t font_size_origin = 0;
+  std::string tag;
+  std::vector<const Declaration*> declarations;
+  bool operator==(const ShareKey&) const = default;
+};
+
+struct ShareKeyHash {
+  size_t operator()(const ShareKey& key) const {
+    uint64_t h = base::fx_add(key.parent_class, std::bit_cast<uint32_t>(key.root_font_size));
+    h = base::fx_add(h, key.font_size_origin);
+    for (char c : key.tag) h = base::fx_add(h, static_cast<uint8_t>(c));
+    for (const Declaration* d : key.declarations) h = base::fx_add(h, reinterpret_cast<uintptr_t>(d));
+    return static_cast<size_t>(h);
+  }
+};
+
+struct SharedStyle {
+  const ComputedStyle* style;
+  FontSizeOrigin font_size_origin;  // what the element hands its children
+  uint32_t style_class;
+};
+
 // One cascade over one document with one compiled rule set.
 class Cascade {
  public:
@@ -86,6 +161,8 @@ class Cascade {
     PropertyMap inherited_font_size;
     // The element's content top adjoins the top of a quirks-mode body or cell.
     bool quirky_start = false;
+    // Styles of one class are equal: made from equal inputs (see ShareKey).
+    uint32_t style_class = 0;
   };
 
   static void make_inherited(Frame& frame) {
@@ -105,6 +182,7 @@ class Cascade {
     top.filter = filter;
     top.container = containers;
     top.root_font_size = root_font_size;
+    top.style_class = next_style_class_++;
     std::deque<Frame> stack;
     stack.push_back(visit(root, doc_.containing_shadow_root(root), top));
     while (!stack.empty()) {
@@ -197,13 +275,13 @@ class Cascade {
   }
 
   // Applies the sorted declarations; custom properties are collected instead.
-  static void apply_matched(std::span<const MatchedDeclaration> matched, PropertyMap& props,
+  static void apply_matched(std::span<const MatchedDeclaration> matched, StyleBuilder& props,
                             std::vector<const Declaration*>& custom) {
     for (const MatchedDeclaration& m : matched) {
       if (is_custom(m.declaration->property)) {
         custom.push_back(m.declaration);
       } else {
-        apply_declaration(props, *m.declaration);
+        props.apply(*m.declaration);
       }
     }
   }
@@ -285,6 +363,7 @@ class Cascade {
     frame.container = parent.container;
     frame.root_font_size = parent.root_font_size;
     frame.font_size_origin = parent.font_size_origin;
+    frame.style_class = parent.style_class;
     const dom::ElementData* element = doc_.node(node).element();
     if (element == nullptr) {
       if (doc_.contains(node)) frame.children = children_of(node, shadow);
@@ -294,9 +373,10 @@ class Cascade {
     ComputedStyle style;
     {
       ProfileTimer t(ProfileCounter::Inherit);
+      // The element's map starts as what it inherits, merged in below with
+      // its declarations. The inherited font size is set aside, to tell a
+      // declared one from it.
       make_inherited(parent);
-      style.props = *parent.inherited;
-      // The inherited font size is set aside, to tell a declared one from it.
       style.scope = parent_style.scope;
       style.scope_id = parent_style.scope_id;
     }
@@ -332,16 +412,35 @@ class Cascade {
               return false;
             });
     }
+    {
+      ProfileTimer t(ProfileCounter::SetProp);
+      sort_matched(matched);
+    }
+    const bool shareable = may_share(node, lower_tag, hints);
+    if (shareable) {
+      fill_share_key(parent, lower_tag, matched);
+      if (auto it = shared_styles_.find(share_key_); it != shared_styles_.end()) {
+        frame.font_size_origin = it->second.font_size_origin;
+        frame.style_class = it->second.style_class;
+        style.props = it->second.style->props;
+        style.custom_decls = it->second.style->custom_decls;
+        style.scope = it->second.style->scope;
+        style.scope_id = it->second.style->scope_id;
+        return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), std::move(frame), false);
+      }
+    }
+    frame.style_class = next_style_class_++;
     // One buffer serves every element, as `matched` does.
     std::vector<const Declaration*>& rule_custom = rule_custom_;
     rule_custom.clear();
     {
       ProfileTimer t(ProfileCounter::SetProp);
-      sort_matched(matched);
       const size_t user_agent_end = user_agent_prefix(matched);
-      apply_matched(std::span(matched).first(user_agent_end), style.props, rule_custom);
-      for (const auto& [name, value] : hints) style.props.insert_or_assign(name, value);
-      apply_matched(std::span(matched).subspan(user_agent_end), style.props, rule_custom);
+      StyleBuilder builder(&*parent.inherited, style.props, writes_);
+      apply_matched(std::span(matched).first(user_agent_end), builder, rule_custom);
+      builder.set_all(hints);
+      apply_matched(std::span(matched).subspan(user_agent_end), builder, rule_custom);
+      builder.finish();
     }
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.value(PropertyId::kFontSize) != nullptr;
@@ -358,6 +457,34 @@ class Cascade {
     frame.font_size_origin = apply_monospace_font_size(style.props, declared_font_size, parent.font_size_origin);
     resolve_line_height(style.props, parent_style, parent.root_font_size);
     apply_element_fixups(doc_, node, tag, hints, parent_style, style.props);
+    return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), std::move(frame), shareable);
+  }
+
+  // Whether the element's style is a function of its parent's style, its tag
+  // and its matched declarations alone: no presentational hint, no style
+  // attribute, and none of the elements whose fix-ups read the document
+  // (form controls, table cells, the root).
+  bool may_share(dom::NodeId node, std::string_view lower_tag, const PropertyMap& hints) const {
+    static constexpr std::string_view kOwnFixups[] = {"html", "td", "th", "input", "select", "textarea"};
+    return hints.empty() && !doc_.get_attribute_exact(node, "style") && !one_of(lower_tag, kOwnFixups);
+  }
+
+  void fill_share_key(const Frame& parent, std::string_view lower_tag,
+                      const std::vector<MatchedDeclaration>& matched) {
+    ShareKey& key = share_key_;
+    key.parent_class = parent.style_class;
+    key.root_font_size = parent.root_font_size;
+    key.font_size_origin = static_cast<uint8_t>(parent.font_size_origin.absolute | (parent.font_size_origin.monospace << 1));
+    key.tag.assign(lower_tag);
+    key.declarations.clear();
+    for (const MatchedDeclaration& m : matched) key.declarations.push_back(m.declaration);
+  }
+
+  // Stores the element's style in the table (and for sharing, when it may
+  // be shared), styles its pseudo-elements and readies its frame.
+  Frame store_and_finish(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent,
+                         std::string_view lower_tag, const std::string& tag, ComputedStyle style, Frame frame,
+                         bool share) {
     // The table's entry is the element's style from here on: entries of a
     // node-based map keep their address, so the children inherit from it.
     const ComputedStyle* stored;
@@ -365,6 +492,7 @@ class Cascade {
       ProfileTimer t(ProfileCounter::StyleClone);
       stored = &table_.insert_or_assign(node, std::move(style)).first->second;
     }
+    if (share) shared_styles_.emplace(share_key_, SharedStyle{stored, frame.font_size_origin, frame.style_class});
     {
       ProfileTimer t(ProfileCounter::Pseudo);
       style_pseudo_elements(node, lower_tag, *stored, parent.filter, parent.container, shadow);
@@ -392,6 +520,13 @@ class Cascade {
   // The custom-property declarations among `matched_` and `pseudo_matched_`.
   std::vector<const Declaration*> rule_custom_;
   std::vector<const Declaration*> pseudo_custom_;
+  // The writes of the map being built (one at a time).
+  PropertyWrites writes_;
+  // Styles made once and given to every element with the same key: the
+  // key of the element at hand, and the styles by key.
+  ShareKey share_key_;
+  std::unordered_map<ShareKey, SharedStyle, ShareKeyHash> shared_styles_;
+  uint32_t next_style_class_ = 1;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
@@ -420,6 +555,12 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
       continue;
+    // Without a candidate that declares "content" no ::before or ::after box
+    // is made (below), whatever the others match.
+    if ((kind == kBefore || kind == kAfter) &&
+        std::none_of(candidates.begin(), candidates.end(),
+                     [&](const PseudoEntry* p) { return p->kind == kind && p->declares_content; }))
+      continue;
     std::vector<MatchedDeclaration>& matched = pseudo_matched_;
     matched.clear();
     for (const PseudoEntry* p : candidates) {
@@ -442,7 +583,9 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     sort_matched(matched);
     std::vector<const Declaration*>& custom = pseudo_custom_;
     custom.clear();
-    apply_matched(matched, pseudo.props, custom);
+    StyleBuilder builder(nullptr, pseudo.props, writes_);
+    apply_matched(matched, builder, custom);
+    builder.finish();
     resolve_custom_properties(pseudo, custom, element);
     if (kind == kBefore || kind == kAfter) {
       auto content = pseudo.get("content");
