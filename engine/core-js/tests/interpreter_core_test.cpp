@@ -235,12 +235,12 @@ TEST(InterpreterCore, FrameSlotsReadTheActivationsBindings) {
   });
 }
 
-// A call's scope record that nothing kept past the return serves a later
-// call of the same names: that call must still start from undefined locals,
-// its own arguments and receiver, and none of an earlier call's additions,
-// while scopes that something kept (closures, arguments, eval, recursion,
-// generators) stay their own. Answers are node's.
-TEST(InterpreterCore, CallScopesReusedAfterTheirReturnStartFresh) {
+// Calls of the same function one after another each start from undefined
+// locals, their own arguments and receiver and none of an earlier call's
+// additions, while scopes something kept (closures, arguments, eval,
+// recursion, generators) stay their own: what any reuse or deferral of a
+// call's scope record has to keep. Answers are node's.
+TEST(InterpreterCore, CallsStartFromAFreshScope) {
   js_test::expect_outcomes({
       {"function f(a, b) { var c; var seen = [a, b, c].join('|'); c = a; return seen; } [f(1, 2), f(3), f()].join('/')",
        "1|2|/3||/||"},
