@@ -235,6 +235,92 @@ TEST(InterpreterCore, FrameSlotsReadTheActivationsBindings) {
   });
 }
 
+// Calls of the same function one after another each start from undefined
+// locals, their own arguments and receiver and none of an earlier call's
+// additions, while scopes something kept (closures, arguments, eval,
+// recursion, generators) stay their own: what any reuse or deferral of a
+// call's scope record has to keep. Answers are node's.
+TEST(InterpreterCore, CallsStartFromAFreshScope) {
+  js_test::expect_outcomes({
+      {"function f(a, b) { var c; var seen = [a, b, c].join('|'); c = a; return seen; } [f(1, 2), f(3), f()].join('/')",
+       "1|2|/3||/||"},
+      {"var o = {m: function () { return this === o; }, n: function () { return this === globalThis; }};"
+       " var g = o.n; [o.m(), g(), o.n(), (0, o.m)()].join()",
+       "true,true,false,false"},
+      {"function s() { 'use strict'; return typeof this; } var o = {s: s}; [o.s(), s(), s.call(5)].join()",
+       "object,undefined,number"},
+      {"function mk(x) { var y = x * 2; return function () { return x + y; }; } var a = mk(1), b = mk(10); mk(100);"
+       " [a(), b()].join()",
+       "3,30"},
+      {"function f(e) { if (e) eval('var extra = 1'); return typeof extra; } [f(true), f(false), f(true), f(false)].join()",
+       "number,undefined,number,undefined"},
+      {"function fib(n) { var a = n; if (n < 2) return n; var r = fib(n - 1) + fib(n - 2); return a === n ? r : -1; }"
+       " fib(15)",
+       "610"},
+      {"function p(x, y) { var t = x; return t + y; } function q(x, y) { var t; return String(t) + x + y; }"
+       " [p(1, 2), q(3, 4), p(5, 6), q(7)].join()",
+       "3,undefined34,11,undefined7undefined"},
+      {"function f(a) { return arguments.length + ':' + a; } function g(a) { return a; } [g(1, 2), f(1, 2), g(), f()].join()",
+       "1,2:1,,0:undefined"},
+      {"var r = []; function f(v) { var keep = v; r.push(typeof keep); } f({}); f(); f(function () {}); r.join()",
+       "object,undefined,function"},
+      {"function f(a) { var b = a; if (a) throw b; return b; } var out = []; try { f(7); } catch (e) { out.push(e); }"
+       " out.push(f(0), String(f())); out.join()",
+       "7,0,undefined"},
+      {"function* gen(a) { var b = a; yield b; yield b + 1; } function pl(a) { var b = a; return b; } var it = gen(1);"
+       " [it.next().value, pl(5), it.next().value, pl()].join()",
+       "1,5,2,"},
+  });
+}
+
+// A method call's member read answered from the member caches with the
+// receiver left in place: own and inherited methods replaced, shadowed or
+// deleted between calls, getters, non-callable members. Answers are node's.
+TEST(InterpreterCore, MethodCallsReadTheirMemberOnce) {
+  js_test::expect_outcomes({
+      {"var o = {m() { return this.v; }, v: 1}; var r = []; for (var i = 0; i < 3; i++) { r.push(o.m());"
+       " if (i == 1) o.m = function () { return 'own' + this.v; }; } r.join()",
+       "1,1,own1"},
+      {"function C(v) { this.v = v; } C.prototype.get = function () { return this.v; }; var c = new C(3); var r = [];"
+       " for (var i = 0; i < 4; i++) { r.push(c.get()); if (i == 1) C.prototype.get = function () { return -this.v; };"
+       " if (i == 2) c.get = function () { return 'own'; }; } r.join()",
+       "3,3,-3,own"},
+      {"var n = 0; var o = { get m() { n++; return function () { return n + (this === o); }; } }; [o.m(), o.m()].join()",
+       "2,3"},
+      {"var o = {m() { return 1; }}; var r = [o.m()]; delete o.m; try { o.m(); } catch (e) { r.push(e instanceof TypeError); }"
+       " r.join()",
+       "1,true"},
+      {"var o = {m: 5}; var r = []; for (var i = 0; i < 2; i++) { try { o.m(); } catch (e) { r.push(e.constructor.name); } }"
+       " r.join()",
+       "TypeError,TypeError"},
+  });
+}
+
+// The least step limit a script of method calls needs is the same whether
+// the member caches answer every read (receivers of one shape) or none
+// (receivers whose shapes alternate), for own and inherited methods: a
+// method's member read counts as one step either way.
+TEST(InterpreterCore, MethodCallsCountTheirMemberReadAsAStep) {
+  auto least_limit = [](const std::string& source) {
+    uint64_t low = 1, high = 200000;
+    EXPECT_EQ(script_outcome(source, high), "1225") << source;
+    while (low < high) {
+      uint64_t mid = (low + high) / 2;
+      if (script_outcome(source, mid) == "1225") high = mid;
+      else low = mid + 1;
+    }
+    return low;
+  };
+  const std::string loop = " var s = 0; for (var i = 0; i < 50; i++) s += (i % 2 ? a : b).m(i); s";
+  const std::string f = "function f(i) { return i; }";
+  EXPECT_EQ(least_limit(f + " var a = {m: f, k: 1}, b = {m: f, k: 2};" + loop),
+            least_limit(f + " var a = {m: f, k: 1}, b = {k: 2, m: f};" + loop));
+  const std::string classes = f + " function A() { this.k = 1; } A.prototype.m = f;"
+                                  " function B() { this.k = 1; } B.prototype.x = 0; B.prototype.m = f;";
+  EXPECT_EQ(least_limit(classes + " var a = new A(), b = new A();" + loop),
+            least_limit(classes + " var a = new A(), b = new B();" + loop));
+}
+
 // Instructions on frame slots that the loop takes together (an element read
 // or written by a slot's key, two slots compared and the jump on it, a
 // slot stepped by one) answer what each instruction alone gives, also where

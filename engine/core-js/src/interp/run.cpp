@@ -609,6 +609,16 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return &entry.second;
 }
 
+// A data property of `object` (an object, not a promise) that instruction
+// `at`'s member caches still answer for: the own position first, then the
+// inherited one. Null when neither holds.
+[[gnu::always_inline]] inline const Value* member_from_caches(Vm& vm, const Value& object, std::string_view name,
+                                                              uint64_t at) {
+  if (const Value* hit = cached_member(vm.ic[at], *object.props(), name); hit && !hit->is_undefined()) return hit;
+  if (at < vm.inherited_ic.size()) return cached_inherited_member(vm.inherited_ic[at], object.props(), name);
+  return nullptr;
+}
+
 // Remembers where an inherited read found its name.
 [[gnu::noinline]] void note_inherited_read(Vm& vm, uint64_t pc, uint64_t code_len, std::string_view name,
                                            const PlainRead& found) {
@@ -1650,6 +1660,20 @@ L_Dup:
     r.push(r.stack[r.stack.size() - 2]);
     r.push(r.stack[r.stack.size() - 2]);
   } else {
+    // A method call's receiver copy and the member read that follows it
+    // (`o.m(...)`): a property the caches answer goes on the stack above
+    // the receiver, with no copy of the receiver made and dropped. The read
+    // still takes its own step; a run that must look at the count (or
+    // that the debugger watches) runs the two one by one.
+    if (member_ic && !debug_hook && budget > 1 && pc + 1 < code_len && ops[pc + 1].op == OpCode::GetMember && pc + 1 < ic.size() &&
+        !r.stack.empty() && r.stack.back().is_object() && !r.stack.back().props()->promise) {
+      if (const Value* hit = member_from_caches(*this, r.stack.back(), ops[pc + 1].name(), pc + 1)) {
+        r.push(*hit);
+        --budget;
+        ++pc;
+        FAST_NEXT();
+      }
+    }
     r.push(r.top());
   }
   FAST_NEXT();
@@ -1726,15 +1750,10 @@ L_GetMember: {
         slot = std::move(m);
         FAST_NEXT();
       }
-    if (const Value* hit = cached_member(ic[pc], *slot.props(), ops[pc].name()); hit && !hit->is_undefined()) {
+    if (const Value* hit = member_from_caches(*this, slot, ops[pc].name(), pc)) {
       slot = *hit;
       FAST_NEXT();
     }
-    if (pc < inherited_ic.size())
-      if (const Value* hit = cached_inherited_member(inherited_ic[pc], slot.props(), ops[pc].name())) {
-        slot = *hit;
-        FAST_NEXT();
-      }
   }
   // A plain data property, own or inherited, is read without a call.
   // The cached position (own or a prototype's) is tried first in each list.
