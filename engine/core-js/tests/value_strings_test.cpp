@@ -102,7 +102,7 @@ TEST(StringJoin, TemporariesGrowInPlace) {
   EXPECT_TRUE(big.str_record()->join_pending());
   EXPECT_EQ(big.str().size(), 301u);
 
-  // A short join is made with room for the next piece of a chain, which
+  // A short join is made with room for the next text of a chain, which
   // then goes into the same text buffer ('key ' + k + ' in node').
   const Value prefix = Value::from_str("String for key ");  // a literal's text, held elsewhere
   Value keyed = Value::joined_str(prefix, Value::from_str("0.8125"));

@@ -333,6 +333,11 @@ class Value {
   bool is_object() const { return is_heap_kind(HeapKind::Object); }
   bool is_array() const { return is_heap_kind(HeapKind::Array); }
   bool is_function() const { return is_heap_kind(HeapKind::Function); }
+  // Whether the value is of the Object type (ECMA-262 §6.1.7): any heap kind
+  // but the three primitive ones.
+  bool is_object_type() const {
+    return is_heap() && !is_str() && !is_heap_kind(HeapKind::Symbol) && !is_heap_kind(HeapKind::BigInt);
+  }
 
   // Payload access (callers test the kind first).
   // A string's record with its text written out.

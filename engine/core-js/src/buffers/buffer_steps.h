@@ -36,21 +36,6 @@ struct ViewWindow {
 std::optional<ViewWindow> resizable_view_window(const Value& v);
 std::optional<ViewWindow> data_view_resizable_window(const Value& v);
 
-// Whether a value is an object of any kind (ECMA-262 §6.1: not one of the
-// primitive types).
-inline bool is_object_value(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Number:
-    case ValueKind::BigInt:
-    case ValueKind::Symbol:
-    case ValueKind::Str:
-    case ValueKind::Bool:
-    case ValueKind::Null:
-    case ValueKind::Undefined: return false;
-    default: return true;
-  }
-}
-
 // a + b, or 2^64 - 1 when that overflows.
 inline uint64_t saturating_add(uint64_t a, uint64_t b) { return a > ~uint64_t{0} - b ? ~uint64_t{0} : a + b; }
 

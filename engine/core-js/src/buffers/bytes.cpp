@@ -450,7 +450,7 @@ Completion detached_error(std::string_view method) {
 // The "maxByteLength" of the options object, read as a member (a getter or
 // proxy runs), for ECMA-262 §25.1.3.7 GetArrayBufferMaxByteLengthOption.
 Completion max_byte_length_option(const Value& options) {
-  if (!is_object_value(options)) return Completion::normal(Value());
+  if (!options.is_object_type()) return Completion::normal(Value());
   if (Vm* vm = current_vm()) return read_member(*vm, options, "maxByteLength");
   return Completion::normal(get_own(options, "maxByteLength").value_or(Value()));
 }

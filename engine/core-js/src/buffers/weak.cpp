@@ -40,7 +40,7 @@ Value weak_constructor_object(NativeFn construct, std::string_view brand) {
 
 bool is_weak_key(const Value& v) {
   if (v.kind() == ValueKind::Symbol) return !is_registered_symbol(v);
-  return is_object_value(v);
+  return v.is_object_type();
 }
 
 Value weak_key_error(std::string_view what) {

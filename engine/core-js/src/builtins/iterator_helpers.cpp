@@ -22,10 +22,6 @@ namespace js {
 
 namespace {
 
-bool is_script_object(const Value& v) {
-  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
-}
-
 Completion helper_type_error(std::string_view text) { return throw_error("TypeError: " + std::string(text)); }
 
 // IteratorClose with a throw completion: the iterator's "return" is called
@@ -45,7 +41,7 @@ Completion close_normally(Vm& vm, const Value& iterator, Value result) {
 Completion step_direct(Vm& vm, const Value& iterator, const Value& next, bool& done, Value& value) {
   Completion r = call_function(vm, next, iterator, nullptr, 0);
   if (r.thrown) return r;
-  if (!is_script_object(r.value)) return helper_type_error("Iterator result " + r.value.to_string() + " is not an object");
+  if (!r.value.is_object_type()) return helper_type_error("Iterator result " + r.value.to_string() + " is not an object");
   Completion d = read_member(vm, r.value, "done");
   if (d.thrown) return d;
   done = d.value.to_boolean();
@@ -101,14 +97,14 @@ Completion call_with_counter(Vm& vm, const Value& fn, const Value& v, double cou
 // GetIteratorFlattenable (ECMA-262 §7.4.13) with strings rejected: flatMap's
 // inner iterator and its "next".
 Completion flattenable(Vm& vm, const Value& v, bool strings, Value& iterator, Value& next) {
-  if (!is_script_object(v) && !(strings && v.is_str())) return helper_type_error(v.to_string() + " is not an object");
+  if (!v.is_object_type() && !(strings && v.is_str())) return helper_type_error(v.to_string() + " is not an object");
   Completion method = read_member(vm, v, "@@iterator");
   if (method.thrown) return method;
   iterator = v;
   if (!method.value.is_nullish()) {
     Completion it = call_function(vm, method.value, v, nullptr, 0);
     if (it.thrown) return it;
-    if (!is_script_object(it.value)) return helper_type_error("Result of the Symbol.iterator method is not an object");
+    if (!it.value.is_object_type()) return helper_type_error("Result of the Symbol.iterator method is not an object");
     iterator = std::move(it.value);
   }
   Completion n = read_member(vm, iterator, "next");
@@ -210,7 +206,7 @@ Completion helper_step(Vm& vm, const Value& self, bool& done, Value& out) {
       set_property(self, "__hi__", Value::number(static_cast<double>(at + 1)));
       Completion it = call_function(vm, method, iterable, nullptr, 0);
       if (it.thrown) return it;
-      if (!is_script_object(it.value)) return helper_type_error("Result of the Symbol.iterator method is not an object");
+      if (!it.value.is_object_type()) return helper_type_error("Result of the Symbol.iterator method is not an object");
       Completion next = read_member(vm, it.value, "next");
       if (next.thrown) return next;
       set_property(self, "__hinnernext__", std::move(next.value));
@@ -317,7 +313,7 @@ const char* method_name(IntrinsicId id) {
 // receiver), then the receiver's "next" read once.
 Completion make_helper(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   const char* name = method_name(id);
-  if (!is_script_object(self)) return helper_type_error(std::string("Iterator.prototype.") + name + " called on non-object");
+  if (!self.is_object_type()) return helper_type_error(std::string("Iterator.prototype.") + name + " called on non-object");
   const Value& arg = arg_at(args, argc, 0);
   double state = 0;
   if (id == IntrinsicId::IterTake || id == IntrinsicId::IterDrop) {
@@ -343,7 +339,7 @@ Completion make_helper(Vm& vm, IntrinsicId id, const Value& self, const Value* a
 // reduce, toArray, forEach, some, every and find: the receiver stepped until
 // it ends or a callback's answer decides.
 Completion consume(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
-  if (!is_script_object(self))
+  if (!self.is_object_type())
     return helper_type_error(std::string("Iterator.prototype.") + method_name(id) + " called on non-object");
   const Value& fn = arg_at(args, argc, 0);
   if (id != IntrinsicId::IterToArray && !is_callable(fn))
@@ -400,7 +396,7 @@ Completion consume(Vm& vm, IntrinsicId id, const Value& self, const Value* args,
 // Iterator.prototype.includes (searchElement, skippedElements): a Number of
 // values to pass over first, never converted; the receiver closed once found.
 Completion iterator_includes(Vm& vm, const Value& self, const Value* args, size_t argc) {
-  if (!is_script_object(self)) return helper_type_error("Iterator.prototype.includes called on non-object");
+  if (!self.is_object_type()) return helper_type_error("Iterator.prototype.includes called on non-object");
   const Value& want = arg_at(args, argc, 0);
   const Value& skip_arg = arg_at(args, argc, 1);
   double skip = 0;
@@ -428,7 +424,7 @@ Completion iterator_includes(Vm& vm, const Value& self, const Value* args, size_
 
 // Iterator.prototype.join (separator): the values' texts, nullish ones empty.
 Completion iterator_join(Vm& vm, const Value& self, const Value* args, size_t argc) {
-  if (!is_script_object(self)) return helper_type_error("Iterator.prototype.join called on non-object");
+  if (!self.is_object_type()) return helper_type_error("Iterator.prototype.join called on non-object");
   std::string sep = ",";
   if (const Value& given = arg_at(args, argc, 0); !given.is_undefined()) {
     Completion s = coerce_to_string(vm, given);
@@ -457,7 +453,7 @@ Completion iterator_join(Vm& vm, const Value& self, const Value* args, size_t ar
 Completion iterator_concat(Vm& vm, const Value* args, size_t argc) {
   std::vector<Value> pairs;
   for (size_t i = 0; i < argc; ++i) {
-    if (!is_script_object(args[i])) return helper_type_error(args[i].to_string() + " is not an object");
+    if (!args[i].is_object_type()) return helper_type_error(args[i].to_string() + " is not an object");
     Completion method = read_member(vm, args[i], "@@iterator");
     if (method.thrown) return method;
     if (!is_callable(method.value)) return helper_type_error(args[i].to_string() + " is not iterable");

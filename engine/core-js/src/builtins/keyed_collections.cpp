@@ -606,19 +606,6 @@ std::vector<Value> items_of_store(const Value& store) {
   return data.items;
 }
 
-bool is_object_type(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Number:
-    case ValueKind::BigInt:
-    case ValueKind::Symbol:
-    case ValueKind::Str:
-    case ValueKind::Bool:
-    case ValueKind::Null:
-    case ValueKind::Undefined: return false;
-    default: return true;
-  }
-}
-
 // ECMA-262 §24.2.1.2 GetSetRecord: the other operand's size, has and keys,
 // read and checked in this order before any element is looked at.
 struct SetRecord {
@@ -629,7 +616,7 @@ struct SetRecord {
 };
 
 std::optional<Completion> get_set_record(Vm& vm, const Value& other, SetRecord& out) {
-  if (!is_object_type(other)) return throw_error("TypeError: " + other.to_string() + " is not an object");
+  if (!other.is_object_type()) return throw_error("TypeError: " + other.to_string() + " is not an object");
   Completion raw = read_member(vm, other, "size");
   if (raw.thrown) return raw;
   double size = 0;
@@ -656,7 +643,7 @@ struct KeysIterator {
   std::optional<Completion> step(Vm& vm, bool& more, Value& value) const {
     Completion result = call_function(vm, next, iterator, nullptr, 0);
     if (result.thrown) return result;
-    if (!is_object_type(result.value)) return throw_error("TypeError: Iterator result is not an object");
+    if (!result.value.is_object_type()) return throw_error("TypeError: Iterator result is not an object");
     Completion done = read_member(vm, result.value, "done");
     if (done.thrown) return done;
     more = !done.value.to_boolean();
@@ -674,7 +661,7 @@ struct KeysIterator {
 std::optional<Completion> open_keys(Vm& vm, const SetRecord& other, KeysIterator& out) {
   Completion it = call_function(vm, other.keys, other.set, nullptr, 0);
   if (it.thrown) return it;
-  if (!is_object_type(it.value)) return throw_error("TypeError: keys() result is not an object");
+  if (!it.value.is_object_type()) return throw_error("TypeError: keys() result is not an object");
   Completion next = read_member(vm, it.value, "next");
   if (next.thrown) return next;
   out = {std::move(it.value), std::move(next.value)};
@@ -1000,7 +987,7 @@ Completion fill_collection(Vm& vm, const Value& target, const Value& iterable, s
   auto add = [&](const Value& item) -> std::optional<Completion> {
     Value call_args[2] = {item, Value()};
     if (map) {
-      if (!is_object_type(item)) return throw_error("TypeError: Iterator value " + item.to_string() + " is not an entry object");
+      if (!item.is_object_type()) return throw_error("TypeError: Iterator value " + item.to_string() + " is not an entry object");
       for (int i = 0; i < 2; ++i) {
         Completion read = read_index(vm, item, Value::number(i));
         if (read.thrown) return read;
@@ -1037,7 +1024,7 @@ Completion add_each_iterated(Vm& vm, const Value& iterable,
   if (!is_callable(method.value)) return throw_error("TypeError: " + iterable.to_string() + " is not iterable");
   Completion it = call_function(vm, method.value, iterable, nullptr, 0);
   if (it.thrown) return it;
-  if (!is_object_type(it.value)) return throw_error("TypeError: Result of the Symbol.iterator method is not an object");
+  if (!it.value.is_object_type()) return throw_error("TypeError: Result of the Symbol.iterator method is not an object");
   Completion next = read_member(vm, it.value, "next");
   if (next.thrown) return next;
   const KeysIterator items{it.value, next.value};
@@ -1101,7 +1088,7 @@ Completion group_by_items(const char* who, const Value* args, size_t argc, Colle
   if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
   // GetIterator (§7.4.3): a value with no iterator method is refused, not read as an array-like.
   if (!items.is_array() && !items.is_str() && !owns_native_collection(items)) {
-    Completion method = is_object_type(items) ? read_member(*vm, items, "@@iterator") : Completion::normal(Value());
+    Completion method = items.is_object_type() ? read_member(*vm, items, "@@iterator") : Completion::normal(Value());
     if (method.thrown) return method;
     if (!is_callable(method.value)) return throw_error("TypeError: " + items.to_string() + " is not iterable");
   }

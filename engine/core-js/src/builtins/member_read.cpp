@@ -62,15 +62,15 @@ Completion native_property_is_enumerable(const Value& self, const Value* args, s
 // at a bound.
 Completion native_is_prototype_of(const Value& self, const Value* args, size_t argc) {
   const Value& v = arg_at(args, argc, 0);
-  if (!is_object_like(v)) return Completion::normal(Value::boolean(false));
+  if (!v.is_object_type()) return Completion::normal(Value::boolean(false));
   if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
-  if (!is_object_like(self)) return Completion::normal(Value::boolean(false));
+  if (!self.is_object_type()) return Completion::normal(Value::boolean(false));
   constexpr int kChainBound = 100000;
   Value link = v;
   for (int depth = 0; depth < kChainBound; ++depth) {
     Completion up = prototype_of(link);
     if (up.thrown) return up;
-    if (!is_object_like(up.value)) return Completion::normal(Value::boolean(false));
+    if (!up.value.is_object_type()) return Completion::normal(Value::boolean(false));
     if (strict_equals(up.value, self)) return Completion::normal(Value::boolean(true));
     link = std::move(up.value);
   }

@@ -24,11 +24,6 @@ Completion static_bool(bool b) { return Completion::normal(Value::boolean(b)); }
 
 Completion nullish_error() { return throw_error("TypeError: Cannot convert undefined or null to object"); }
 
-// A value that keeps properties of its own (everything but primitives).
-bool is_object_value(const Value& v) {
-  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
-}
-
 Vm* running_vm() { return current_vm(); }
 
 
@@ -57,13 +52,13 @@ std::optional<Value> builtin_prototype(std::string_view name) {
 Completion object_construct(const Value&, const Value* args, size_t argc) {
   const Value& v = arg_at(args, argc, 0);
   if (v.is_nullish()) return static_result(Value::new_object());
-  if (is_object_value(v)) return static_result(v);
+  if (v.is_object_type()) return static_result(v);
   return static_result(box_primitive(v));
 }
 
 Completion object_define_property(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
-  if (!is_object_value(o)) return throw_error("TypeError: Object.defineProperty called on non-object");
+  if (!o.is_object_type()) return throw_error("TypeError: Object.defineProperty called on non-object");
   std::string key;
   if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
   Vm* vm = running_vm();
@@ -114,7 +109,7 @@ Completion define_properties_from(Vm& vm, const Value& o, const Value& map) {
 
 Completion object_define_properties(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
-  if (!is_object_value(o)) return throw_error("TypeError: Object.defineProperties called on non-object");
+  if (!o.is_object_type()) return throw_error("TypeError: Object.defineProperties called on non-object");
   Vm* vm = running_vm();
   if (!vm) return throw_error("no script is running");
   return define_properties_from(*vm, o, arg_at(args, argc, 1));
@@ -175,7 +170,7 @@ Completion object_get_own_property_symbols(const Value&, const Value* args, size
 Completion object_assign(const Value&, const Value* args, size_t argc) {
   const Value& target_arg = arg_at(args, argc, 0);
   if (target_arg.is_nullish()) return nullish_error();
-  Value target = is_object_value(target_arg) ? target_arg : box_primitive(target_arg);
+  Value target = target_arg.is_object_type() ? target_arg : box_primitive(target_arg);
   Vm* vm = running_vm();
   if (!vm) return throw_error("no script is running");
   for (size_t i = 1; i < argc; ++i) {
@@ -217,7 +212,7 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
       continue;
     }
     if (call.result.thrown) return call.result;
-    if (!(call.result.value.is_null() || is_object_value(call.result.value)))
+    if (!(call.result.value.is_null() || call.result.value.is_object_type()))
       return throw_error("TypeError: 'getPrototypeOf' on proxy: trap returned neither object nor null");
     if (Completion c = check_get_prototype_result(call.target, call.result.value); c.thrown) return c;
     return call.result;
@@ -261,7 +256,7 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   return static_result(*proto);
 }
 
-bool prototype_ok(const Value& p) { return p.is_null() || is_object_value(p); }
+bool prototype_ok(const Value& p) { return p.is_null() || p.is_object_type(); }
 
 Completion object_set_prototype_of(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
@@ -336,7 +331,7 @@ Completion object_from_entries(const Value&, const Value* args, size_t argc) {
   // its "0", its "1", then the key's conversion.
   Value out = Value::new_object();
   Completion filled = add_each_iterated(*vm, iterable, [&](const Value& e) -> std::optional<Completion> {
-    if (!is_object_value(e))
+    if (!e.is_object_type())
       return throw_error("TypeError: Iterator value " + e.to_string() + " is not an entry object");
     Completion k = read_index(*vm, e, Value::number(0));
     if (k.thrown) return k;

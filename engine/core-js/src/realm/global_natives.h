@@ -66,9 +66,6 @@ Value make_set_constructor(const GlobalBindings& built);
 Value make_global_object(const GlobalBindings& built);
 Value make_this_global(const GlobalBindings& built);
 Value make_promise_constructor(const GlobalBindings& built);
-// An object of any kind (functions included), as a promise static's
-// receiver must be.
-bool is_object_like(const Value& v);
 // Promise.all, allSettled, race, any, allKeyed and allSettledKeyed by name,
 // or null.
 NativeFn promise_combinator_static(std::string_view name);

@@ -17,13 +17,6 @@
 
 namespace js {
 
-// An object of any kind (functions included): what ECMA-262 lets a
-// promise static run on as its constructor, and what it can iterate besides
-// strings.
-bool is_object_like(const Value& v) {
-  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
-}
-
 namespace {
 
 constexpr std::string_view kAllRejectedText = "All promises were rejected";
@@ -285,11 +278,11 @@ Value combinator_record(const PromiseCapability& cap, std::string_view mode) {
 // iterated, or an iteration that throws, gives a rejected promise; only a
 // receiver that is no object throws (ECMA-262 §27.2.4.1 step 2).
 Completion run_combinator_static(const Value& self, const Value* args, size_t argc, std::string_view mode) {
-  if (!is_object_like(self)) return throw_error("TypeError: Promise." + std::string(mode) + " called on non-object");
+  if (!self.is_object_type()) return throw_error("TypeError: Promise." + std::string(mode) + " called on non-object");
   const Value& iterable = arg_at(args, argc, 0);
   // An own "@@iterator" that cannot be called makes no iterator either.
   std::optional<Value> own_iterator = iterable.is_object() ? get_own(iterable, "@@iterator") : std::nullopt;
-  if (!is_object_like(iterable) && !iterable.is_str())
+  if (!iterable.is_object_type() && !iterable.is_str())
     return Completion::normal(
         new_promise(2, error_from_message("TypeError: " + iterable.to_string() + " is not iterable")));
   if (own_iterator && !is_callable(*own_iterator))
@@ -321,7 +314,7 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
 Completion run_keyed_combinator_static(const Value& self, const Value* args, size_t argc, std::string_view mode) {
   const std::string name = mode == "all" ? "allKeyed" : "allSettledKeyed";
   Vm* vm = current_vm();
-  if (!is_object_like(self) || !vm) return throw_error("TypeError: Promise." + name + " called on non-object");
+  if (!self.is_object_type() || !vm) return throw_error("TypeError: Promise." + name + " called on non-object");
   PromiseCapability cap = new_promise_capability(*vm, self);
   if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
   Value record = combinator_record(cap, mode);
@@ -329,7 +322,7 @@ Completion run_keyed_combinator_static(const Value& self, const Value* args, siz
   if (!resolve_fn.thrown && !is_callable(resolve_fn.value))
     resolve_fn = throw_error("TypeError: Promise resolve or reject function is not callable");
   const Value& input = arg_at(args, argc, 0);
-  if (!resolve_fn.thrown && !is_object_like(input))
+  if (!resolve_fn.thrown && !input.is_object_type())
     resolve_fn = throw_error("TypeError: Promise." + name + " requires an object, got " + input.to_string());
   Value error;
   if (resolve_fn.thrown) error = std::move(resolve_fn.value);

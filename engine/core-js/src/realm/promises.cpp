@@ -88,7 +88,7 @@ namespace {
 
 // ECMA-262 §27.2.4.6 and §27.2.4.7 step 2: a static run on no object throws.
 Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
-  if (!is_object_like(self)) return throw_error("TypeError: PromiseResolve called on non-object");
+  if (!self.is_object_type()) return throw_error("TypeError: PromiseResolve called on non-object");
   // `Promise.resolve()` has no argument: nothing past argc is read.
   const Value& value = arg_at(args, argc, 0);
   // The common case: a value that is no object under the engine's own
@@ -122,7 +122,7 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(new_promise(1, value));
 }
 Completion promise_reject(const Value& self, const Value* args, size_t argc) {
-  if (!is_object_like(self)) return throw_error("TypeError: PromiseReject called on non-object");
+  if (!self.is_object_type()) return throw_error("TypeError: PromiseReject called on non-object");
   if (Vm* vm = current_vm(); vm && !is_engine_promise_constructor(self)) {
     PromiseCapability cap = new_promise_capability(*vm, self);
     if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
@@ -135,7 +135,7 @@ Completion promise_reject(const Value& self, const Value* args, size_t argc) {
 // ECMA-262 §27.2.4.8 (Promise.withResolvers): a pending promise with its two
 // resolving functions.
 Completion promise_with_resolvers(const Value& self, const Value*, size_t) {
-  if (!is_object_like(self)) return throw_error("TypeError: Promise.withResolvers called on non-object");
+  if (!self.is_object_type()) return throw_error("TypeError: Promise.withResolvers called on non-object");
   Value p, resolve, reject;
   if (Vm* vm = current_vm(); vm && !is_engine_promise_constructor(self)) {
     PromiseCapability cap = new_promise_capability(*vm, self);
@@ -157,7 +157,7 @@ Completion promise_with_resolvers(const Value& self, const Value*, size_t) {
 // constructor.
 Completion promise_try(const Value& self, const Value* args, size_t argc) {
   Vm* vm = current_vm();
-  if (!is_object_like(self) || !vm) return throw_error("TypeError: Promise.try called on non-object");
+  if (!self.is_object_type() || !vm) return throw_error("TypeError: Promise.try called on non-object");
   PromiseCapability cap = new_promise_capability(*vm, self);
   if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
   Completion c = call_function(*vm, arg_at(args, argc, 0), Value(), argc > 1 ? args + 1 : nullptr, argc > 1 ? argc - 1 : 0);
@@ -328,7 +328,7 @@ Completion species_constructor(Vm& vm, const Value& promise) {
   if (species_is_engine_promise(vm, promise)) return Completion::normal(Value());
   Completion c = read_member(vm, promise, "constructor");
   if (c.thrown || c.value.is_undefined()) return c;
-  if (!is_object_like(c.value)) return throw_error("TypeError: The .constructor property is not an object");
+  if (!c.value.is_object_type()) return throw_error("TypeError: The .constructor property is not an object");
   Completion s = read_member(vm, c.value, "@@species");
   if (s.thrown) return s;
   if (s.value.is_nullish() || (s.value.is_object() && has_own(s.value, "__promise_ctor__")))

@@ -24,7 +24,7 @@ constexpr uint32_t kJoinMaxDepth = 4096;
 StrData* str_record_of(const Value& v) { return static_cast<StrData*>(v.cell()->a); }
 
 // The room a short concatenation's text is made with: half as much again
-// and a few words, so that the next piece a chain of joins adds ('key ' + k
+// and a few words, so that the next text a chain of joins adds ('key ' + k
 // + ' in node') goes into the same buffer instead of a new one of twice the
 // size. A text that fits in the string itself stays there.
 size_t room_for_joined(size_t bytes) { return bytes < 16 ? bytes : bytes + bytes / 2 + 16; }
