@@ -7,8 +7,9 @@
 //
 // Every script object here is a plain Object whose hidden properties describe
 // it, read afresh by every operation. An ArrayBuffer's "__bytes_id" holds a
-// counted handle to its `ByteBuffer`; typed arrays and DataViews reach their
-// bytes through the ArrayBuffer object in their "buffer". A buffer is freed
+// counted handle to its `ByteBuffer`; typed arrays reach their bytes through
+// the ArrayBuffer object in their "buffer", DataViews through the one in a
+// hidden slot (their "buffer" is DataView.prototype's getter). A buffer is freed
 // when the last object or engine user holding it lets go. Element access on
 // the hot path goes through js/typed_array_access.h.
 #include <cstddef>
@@ -165,6 +166,12 @@ Completion array_buffer_slice(const Value& self, const Value* args, size_t argc)
 // resize, slice, transfer and transferToFixedLength (ECMA-262 §25.1.6).
 Value array_buffer_prototype();
 Value make_array_buffer_prototype();
+// The ArrayBuffer constructor object with its prototype.
+Value array_buffer_constructor();
+// ECMA-262 §25.1.3.5 DetachArrayBuffer of an ArrayBuffer object (a host's
+// $262.detachArrayBuffer, structured transfers): TypeError for anything
+// else and for a WebAssembly memory's buffer.
+Completion detach_array_buffer(const Value& v);
 
 // ---- array-likes written back by the Array built-ins ----
 
@@ -246,15 +253,24 @@ struct DataViewInfo {
   uint64_t byte_length = 0;
 };
 std::optional<DataViewInfo> data_view_info(const Value& v);
+// A view over the whole window given; accesses stay inside the buffer
+// whatever the window says.
 Value make_data_view(uint64_t buffer_id, uint64_t byte_offset, uint64_t byte_length);
 Completion data_view_construct(const Value& self, const Value* args, size_t argc);
+// The DataView constructor object with its prototype (ECMA-262 §25.3.3).
+Value data_view_constructor();
+enum class DataViewType : uint8_t { Integer, Float, BigInt };
 struct DataViewFormat {
   uint8_t width;
   bool is_signed;
-  bool is_float;
+  DataViewType type;
 };
-double data_view_get(const Value& self, const Value* args, size_t argc, DataViewFormat format);
-void data_view_set(const Value& self, const Value* args, size_t argc, uint8_t width, bool is_float);
+// A get or set method's steps for one element format; `method` names it in
+// errors. Positions outside the view read NaN or write nothing.
+Completion data_view_get(const Value& self, const Value* args, size_t argc, DataViewFormat format,
+                         std::string_view method);
+Completion data_view_set(const Value& self, const Value* args, size_t argc, DataViewFormat format,
+                         std::string_view method);
 
 // ---- weak collections ----
 

@@ -18,6 +18,10 @@ struct Vm;
 Completion to_primitive(Vm& vm, const Value& v, std::string_view hint);
 // ToString: a Str, or the value a conversion method threw.
 Completion coerce_to_string(Vm& vm, const Value& v);
+// ECMA-262 §7.1.13 ToBigInt: a BigInt, or the thrown value (a Number,
+// undefined, null or a Symbol is a TypeError, text that is no BigInt a
+// SyntaxError).
+Completion to_bigint(const Value& v);
 // ToPrimitive of a proxy: reads through its handler's "get" trap.
 Completion proxy_to_primitive(Vm& vm, const Value& proxy, const Value& target, const Value& handler,
                               std::string_view hint);

@@ -3,7 +3,10 @@
 // property of a view afresh and its size conversion.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "js/buffers.h"
 #include "js/object.h"
@@ -31,10 +34,27 @@ struct ViewWindow {
   uint64_t byte_offset = 0;
   uint64_t byte_length = 0;
 };
-// That window for a typed array or DataView made over a resizable buffer;
-// none for any other value (its "byteOffset" and "byteLength" say it).
+// That window for a typed array made over a resizable buffer, or for any
+// DataView; none for any other value (its "byteOffset" and "byteLength"
+// say it).
 std::optional<ViewWindow> resizable_view_window(const Value& v);
-std::optional<ViewWindow> data_view_resizable_window(const Value& v);
+std::optional<ViewWindow> data_view_window(const Value& v);
+
+// The hidden slot holding a DataView's ArrayBuffer object.
+inline constexpr std::string_view kDataViewBufferSlot = "__dv_buffer__";
+// The ArrayBuffer object a view is made over: a DataView's slot, else an
+// own "buffer".
+inline std::optional<Value> view_buffer_object(const Value& v) {
+  if (std::optional<Value> slot = own_value(v, kDataViewBufferSlot)) return slot;
+  return own_value(v, "buffer");
+}
+
+// A built-in prototype from its members ("__get_" names for accessors):
+// none of them enumerable (ECMA-262 §18), with a read-only @@toStringTag.
+Value builtin_prototype_object(std::vector<std::pair<std::string, Value>> members, std::string_view tag);
+// The "prototype" of the realm's global constructor `name`; none outside a
+// realm or when a script replaced the global.
+std::optional<Value> realm_constructor_prototype(std::string_view name);
 
 // a + b, or 2^64 - 1 when that overflows.
 inline uint64_t saturating_add(uint64_t a, uint64_t b) { return a > ~uint64_t{0} - b ? ~uint64_t{0} : a + b; }

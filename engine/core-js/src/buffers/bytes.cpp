@@ -10,6 +10,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/object.h"
+#include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "interp/member_access.h"
 #include "js/cycles.h"
@@ -311,7 +312,7 @@ NamedBuffer named_buffer(const Value& v) {
   for (int depth = 0; depth < kMaxBufferChain && at.is_object(); ++depth) {
     if (std::optional<Value> id = get_own(at, "__bytes_id"); id && is_bytes_handle(*id))
       return {true, id->native_word(), bytes_of_handle(*id)};
-    std::optional<Value> next = get_own(at, "buffer");
+    std::optional<Value> next = view_buffer_object(at);
     if (!next) return {};
     at = std::move(*next);
   }
@@ -358,7 +359,7 @@ std::optional<std::vector<uint8_t>> buffer_source_bytes_at(const Value& v, int d
     if (!buffer) return std::nullopt;
     return std::vector<uint8_t>(buffer->data(), buffer->data() + buffer->size());
   }
-  std::optional<Value> inner = get_own(v, "buffer");
+  std::optional<Value> inner = view_buffer_object(v);
   if (!inner) return std::nullopt;
   std::optional<std::vector<uint8_t>> whole = buffer_source_bytes_at(*inner, depth + 1);
   if (!whole) return std::nullopt;
@@ -386,7 +387,7 @@ uint64_t write_into_at(const Value& destination, uint64_t offset, const uint8_t*
     room = room > offset ? room - offset : 0;
     count = std::min(count, room);
   }
-  std::optional<Value> inner = get_own(destination, "buffer");
+  std::optional<Value> inner = view_buffer_object(destination);
   if (!inner) return 0;
   return write_into_at(*inner, saturating_add(view_offset, offset), bytes, count, depth + 1);
 }
@@ -398,7 +399,7 @@ std::optional<std::span<const uint8_t>> buffer_source_view_at(const Value& v, in
     if (!buffer) return std::nullopt;
     return std::span<const uint8_t>(buffer->data(), buffer->size());
   }
-  std::optional<Value> inner = get_own(v, "buffer");
+  std::optional<Value> inner = view_buffer_object(v);
   if (!inner) return std::nullopt;
   std::optional<std::span<const uint8_t>> whole = buffer_source_view_at(*inner, depth + 1);
   if (!whole) return std::nullopt;
@@ -420,15 +421,41 @@ uint64_t write_into_buffer_source(const Value& destination, uint64_t offset, con
 
 namespace {
 
-// ECMA-262 §7.1.22 ToIndex (ToNumber without script): false for a value
-// below 0 or above 2^53 - 1 once truncated, the caller's RangeError.
-bool to_index(const Value& v, uint64_t& out) {
-  double d = v.is_undefined() ? 0 : v.is_number() ? v.as_number() : v.to_number();
+// ECMA-262 §25.1.5.3 get ArrayBuffer[@@species]: its this value.
+Completion array_buffer_species(const Value& self, const Value*, size_t) { return Completion::normal(self); }
+
+// ECMA-262 §7.1.22 ToIndex of a number: false for a value below 0 or above
+// 2^53 - 1 once truncated, the caller's RangeError.
+bool index_of_number(double d, uint64_t& out) {
   if (!(d == d)) d = 0;
   d = std::trunc(d);
   if (d < 0 || d > 9007199254740991.0) return false;
   out = static_cast<uint64_t>(d);
   return true;
+}
+
+// ToIndex with its number conversion, which may run script and throw; `ok`
+// false for the RangeError.
+std::optional<Completion> to_index(const Value& v, uint64_t& out, bool& ok) {
+  double d = 0;
+  if (!v.is_undefined())
+    if (std::optional<Completion> thrown = number_of_arg(v, d)) return thrown;
+  ok = index_of_number(d, out);
+  return std::nullopt;
+}
+
+// ECMA-262 §7.1.5 ToIntegerOrInfinity of an argument, then a relative
+// position against `len` (negative counts from the end), as slice takes
+// its start and end.
+std::optional<Completion> relative_index(const Value& v, uint64_t len, uint64_t& out) {
+  double d = 0;
+  if (std::optional<Completion> thrown = number_of_arg(v, d)) return thrown;
+  if (!(d == d)) d = 0;
+  d = std::trunc(d);
+  auto whole = static_cast<double>(len);
+  if (d < 0) out = d + whole > 0 ? static_cast<uint64_t>(d + whole) : 0;
+  else out = d < whole ? static_cast<uint64_t>(d) : len;
+  return std::nullopt;
 }
 
 // The buffer of an ArrayBuffer object (own handle), or null for anything else.
@@ -455,10 +482,53 @@ Completion max_byte_length_option(const Value& options) {
   return Completion::normal(get_own(options, "maxByteLength").value_or(Value()));
 }
 
+// Lets go of an ArrayBuffer's bytes: its own "byteLength" (a fixed-length
+// buffer's) reads 0 from now on.
+void detach_own_buffer(const Value& self, ByteBuffer& buffer) {
+  buffer.detach();
+  if (has_own(self, "byteLength")) set_property(self, "byteLength", Value::number(0));
+}
+
+// ECMA-262 §7.3.22 SpeciesConstructor(buffer, %ArrayBuffer%): none for the
+// realm's own ArrayBuffer, so the caller allocates directly.
+Completion array_buffer_species_constructor(Vm& vm, const Value& self) {
+  Completion c = read_member(vm, self, "constructor");
+  if (c.thrown || c.value.is_undefined()) return c;
+  if (!c.value.is_object_type()) return throw_error("TypeError: The .constructor property is not an object");
+  if (auto it = vm.globals.find("ArrayBuffer"); it != vm.globals.end() && strict_equals(c.value, it->second))
+    if (std::optional<Value> getter = get_own(c.value, "__get_@@species");
+        getter && getter->is_heap_kind(HeapKind::Native) && getter->native_fn() == array_buffer_species)
+      return Completion::normal(Value());
+  Completion species = read_member(vm, c.value, "@@species");
+  if (species.thrown) return species;
+  if (species.value.is_nullish()) return Completion::normal(Value());
+  if (!is_constructor(species.value))
+    return throw_error("TypeError: object.constructor[Symbol.species] is not a constructor");
+  return species;
+}
+
+// ECMA-262 §25.1.6.7 steps 13-18: the species constructor's result must be
+// another ArrayBuffer, not detached, with room for the copy.
+Completion species_array_buffer(Vm& vm, const Value& ctor, const Value& self, uint64_t length) {
+  Value n = Value::number(static_cast<double>(length));
+  Completion made = construct_with_new_target(vm, ctor, &n, 1, ctor, "ArrayBuffer species");
+  if (made.thrown) return made;
+  ByteBuffer* out = own_buffer(made.value);
+  if (!out) return throw_error("TypeError: ArrayBuffer subclass returned this from species constructor");
+  if (out->detached()) return detached_error("slice");
+  if (strict_equals(made.value, self))
+    return throw_error("TypeError: ArrayBuffer subclass returned this from species constructor");
+  if (out->size() < length) return throw_error("TypeError: Species constructor returned a too-small ArrayBuffer");
+  return made;
+}
+
 }  // namespace
 
 Completion array_buffer_construct(const Value&, const Value* args, size_t argc) {
-  uint64_t n = argc ? value_to_size(args[0]) : 0;
+  double asked = 0;
+  if (argc && !args[0].is_undefined())
+    if (std::optional<Completion> thrown = number_of_arg(args[0], asked)) return *thrown;
+  uint64_t n = number_to_size(asked);
   Completion max_option = max_byte_length_option(arg_at(args, argc, 1));
   if (max_option.thrown) return max_option;
   Rc<ByteBuffer> buffer;
@@ -466,7 +536,9 @@ Completion array_buffer_construct(const Value&, const Value* args, size_t argc) 
     buffer = allocate_byte_buffer(n);
   } else {
     uint64_t max = 0;
-    if (!to_index(max_option.value, max) || n > max) return throw_error("RangeError: Invalid array buffer max length");
+    bool ok = false;
+    if (std::optional<Completion> thrown = to_index(max_option.value, max, ok)) return *thrown;
+    if (!ok || n > max) return throw_error("RangeError: Invalid array buffer max length");
     buffer = allocate_resizable_byte_buffer(n, max);
   }
   if (!buffer) return throw_error(kBufferAllocationFailed);
@@ -475,29 +547,59 @@ Completion array_buffer_construct(const Value&, const Value* args, size_t argc) 
 
 Completion array_buffer_slice(const Value& self, const Value* args, size_t argc) {
   // Only the part asked for is copied: the whole source is never duplicated.
-  ByteBuffer* source = nullptr;
+  ByteBuffer* source = own_buffer(self);
   std::vector<uint8_t> fallback;
-  const uint8_t* bytes = nullptr;
   uint64_t len = 0;
-  if (std::optional<Value> id = own_value(self, "__bytes_id"); id && is_bytes_handle(*id)) {
-    source = bytes_of_handle(*id);
-    if (source && source->detached()) return detached_error("slice");
-    if (source) {
-      bytes = source->data();
-      len = source->size();
-    }
+  if (source) {
+    if (source->detached()) return detached_error("slice");
+    len = source->size();
   } else if (std::optional<std::vector<uint8_t>> copy = buffer_source_bytes(self)) {
+    // The slice every ArrayBuffer carries also copies a view's bytes.
     fallback = std::move(*copy);
-    bytes = fallback.data();
     len = fallback.size();
   }
-  uint64_t start = argc >= 1 ? relative_position(args[0], len) : 0;
-  uint64_t end = argc >= 2 ? relative_position(args[1], len) : len;
-  uint64_t begin = std::min(start, end);
-  Rc<ByteBuffer> out = allocate_byte_buffer(end - begin);
-  if (!out) return throw_error(kBufferAllocationFailed);
-  if (end > begin) std::memcpy(out->data(), bytes + begin, end - begin);
-  return Completion::normal(make_array_buffer_over(std::move(out)));
+  uint64_t begin = 0, end = len;
+  if (std::optional<Completion> thrown = relative_index(arg_at(args, argc, 0), len, begin)) return *thrown;
+  if (!arg_at(args, argc, 1).is_undefined())
+    if (std::optional<Completion> thrown = relative_index(args[1], len, end)) return *thrown;
+  uint64_t count = end > begin ? end - begin : 0;
+  Vm* vm = current_vm();
+  Value made;
+  if (source && vm) {
+    Completion ctor = array_buffer_species_constructor(*vm, self);
+    if (ctor.thrown) return ctor;
+    if (!ctor.value.is_undefined()) {
+      Completion c = species_array_buffer(*vm, ctor.value, self, count);
+      if (c.thrown) return c;
+      made = std::move(c.value);
+    }
+  }
+  if (made.is_undefined()) {
+    if (count > kMaxBufferBytes) return throw_error(kBufferAllocationFailed);
+    Rc<ByteBuffer> fresh = allocate_byte_buffer(count);
+    if (!fresh) return throw_error(kBufferAllocationFailed);
+    made = make_array_buffer_over(std::move(fresh));
+  }
+  // Script ran above (conversions, the species constructor): the source is
+  // looked at again, and only what it still holds is copied (step 21).
+  const uint8_t* bytes = fallback.data();
+  if (source) {
+    if (source->detached()) return detached_error("slice");
+    len = source->size();
+    bytes = source->data();
+  }
+  ByteBuffer* out = own_buffer(made);
+  if (out && begin < len && count) std::memcpy(out->data(), bytes + begin, std::min(count, len - begin));
+  return Completion::normal(std::move(made));
+}
+
+// ECMA-262 §25.1.3.5 DetachArrayBuffer, as a host asks for it.
+Completion detach_array_buffer(const Value& v) {
+  ByteBuffer* buffer = own_buffer(v);
+  if (!buffer) return throw_error("TypeError: detachArrayBuffer: the argument is not an ArrayBuffer");
+  if (buffer->external()) return throw_error("TypeError: Cannot detach an ArrayBuffer that belongs to a WebAssembly.Memory");
+  detach_own_buffer(v, *buffer);
+  return Completion::normal(Value());
 }
 
 // ---- ArrayBuffer.prototype (ECMA-262 §25.1.6) ----
@@ -536,8 +638,12 @@ Completion array_buffer_resize(const Value& self, const Value* args, size_t argc
     return incompatible_receiver("resize", self);
   }
   uint64_t n = 0;
-  if (!to_index(arg_at(args, argc, 0), n)) return throw_error("RangeError: ArrayBuffer.prototype.resize: Invalid length parameter");
-  if (n > buffer->max_size()) return throw_error("RangeError: ArrayBuffer.prototype.resize: Invalid length parameter");
+  bool ok = false;
+  if (std::optional<Completion> thrown = to_index(arg_at(args, argc, 0), n, ok)) return *thrown;
+  constexpr std::string_view kInvalid = "RangeError: ArrayBuffer.prototype.resize: Invalid length parameter";
+  if (!ok) return throw_error(kInvalid);
+  if (buffer->detached()) return detached_error("resize");  // the conversion ran script
+  if (n > buffer->max_size()) return throw_error(kInvalid);
   buffer->resize(static_cast<size_t>(n));
   return Completion::normal(Value());
 }
@@ -550,7 +656,10 @@ Completion copy_and_detach(const Value& self, const Value* args, size_t argc, bo
   if (!buffer) return incompatible_receiver(method, self);
   uint64_t n = buffer->size();
   const Value& asked = arg_at(args, argc, 0);
-  if (!asked.is_undefined() && !to_index(asked, n))
+  bool ok = true;
+  if (!asked.is_undefined())
+    if (std::optional<Completion> thrown = to_index(asked, n, ok)) return *thrown;
+  if (!ok)
     return throw_error("RangeError: ArrayBuffer.prototype." + std::string(method) + ": Invalid length parameter");
   if (buffer->detached()) return detached_error(method);
   if (buffer->external()) return throw_error("TypeError: Cannot transfer an ArrayBuffer that belongs to a WebAssembly.Memory");
@@ -561,8 +670,7 @@ Completion copy_and_detach(const Value& self, const Value* args, size_t argc, bo
   if (!out) return throw_error(kBufferAllocationFailed);
   size_t kept = std::min<size_t>(buffer->size(), static_cast<size_t>(n));
   if (kept) std::memcpy(out->data(), buffer->data(), kept);
-  buffer->detach();
-  if (has_own(self, "byteLength")) set_property(self, "byteLength", Value::number(0));
+  detach_own_buffer(self, *buffer);
   return Completion::normal(make_array_buffer_over(std::move(out)));
 }
 
@@ -583,40 +691,76 @@ Completion array_buffer_transfer_to_fixed_length(const Value& self, const Value*
 
 }  // namespace
 
-Value make_array_buffer_prototype() {
-  std::vector<std::pair<std::string, Value>> members = {
-      {"__get_byteLength", named_native(array_buffer_byte_length, "get byteLength", 0)},
-      {"__get_maxByteLength", named_native(array_buffer_max_byte_length, "get maxByteLength", 0)},
-      {"__get_resizable", named_native(array_buffer_resizable, "get resizable", 0)},
-      {"__get_detached", named_native(array_buffer_detached, "get detached", 0)},
-      {"resize", named_native(array_buffer_resize, "resize", 1)},
-      {"slice", named_native(array_buffer_prototype_slice, "slice", 2)},
-      {"transfer", named_native(array_buffer_transfer, "transfer", 0)},
-      {"transferToFixedLength", named_native(array_buffer_transfer_to_fixed_length, "transferToFixedLength", 0)},
-  };
-  // Built-in methods and accessors are not enumerable (ECMA-262 §18).
+Value builtin_prototype_object(std::vector<std::pair<std::string, Value>> members, std::string_view tag) {
   const size_t n = members.size();
   for (size_t i = 0; i < n; ++i) {
     std::string_view key = members[i].first;
     if (key.starts_with("__get_")) key.remove_prefix(6);
     members.emplace_back("__nonenum_" + std::string(key), Value::boolean(true));
   }
-  members.emplace_back("@@toStringTag", Value::from_str("ArrayBuffer"));
+  members.emplace_back("@@toStringTag", Value::from_str(tag));
   members.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
   members.emplace_back("__nonwritable_@@toStringTag", Value::boolean(true));
   return Value::object_from_pairs(std::move(members));
 }
 
+std::optional<Value> realm_constructor_prototype(std::string_view name) {
+  Vm* vm = current_vm();
+  if (!vm) return std::nullopt;
+  auto it = vm->globals.find(std::string(name));
+  if (it == vm->globals.end() || !it->second.is_object()) return std::nullopt;
+  std::optional<Value> proto = get_own(it->second, "prototype");
+  if (!proto || !proto->is_object()) return std::nullopt;
+  return proto;
+}
+
+Value make_array_buffer_prototype() {
+  return builtin_prototype_object(
+      {
+          {"__get_byteLength", named_native(array_buffer_byte_length, "get byteLength", 0)},
+          {"__get_maxByteLength", named_native(array_buffer_max_byte_length, "get maxByteLength", 0)},
+          {"__get_resizable", named_native(array_buffer_resizable, "get resizable", 0)},
+          {"__get_detached", named_native(array_buffer_detached, "get detached", 0)},
+          {"resize", named_native(array_buffer_resize, "resize", 1)},
+          {"slice", named_native(array_buffer_prototype_slice, "slice", 2)},
+          {"transfer", named_native(array_buffer_transfer, "transfer", 0)},
+          {"transferToFixedLength", named_native(array_buffer_transfer_to_fixed_length, "transferToFixedLength", 0)},
+      },
+      "ArrayBuffer");
+}
+
 Value array_buffer_prototype() {
-  if (Vm* vm = current_vm()) {
-    if (auto it = vm->globals.find("ArrayBuffer"); it != vm->globals.end() && it->second.is_object())
-      if (auto proto = get_own(it->second, "prototype"); proto && proto->is_object()) return *proto;
-  }
+  if (std::optional<Value> proto = realm_constructor_prototype("ArrayBuffer")) return *proto;
   // The collector's thread tables are touched first, so that they outlive
   // this value when the thread ends.
   (void)possible_root_count();
   thread_local Value proto = make_array_buffer_prototype();
   return proto;
+}
+
+namespace {
+
+// ECMA-262 §25.1.4.1 step 1: a call without `new` is refused.
+Completion array_buffer_call(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Constructor ArrayBuffer requires 'new'");
+}
+
+}  // namespace
+
+Value array_buffer_constructor() {
+  Value prototype = make_array_buffer_prototype();
+  // "__brand__" is what instanceof reads.
+  Value constructor = Value::object_from_pairs({{"__construct__", Value::new_native(array_buffer_construct)},
+                                                {"__call__", Value::new_native(array_buffer_call)},
+                                                {"isView", named_native(array_buffer_is_view, "isView", 1)},
+                                                {"__nonenum_isView", Value::boolean(true)},
+                                                {"__get_@@species", named_native(array_buffer_species, "get [Symbol.species]", 0)},
+                                                {"__nonenum_@@species", Value::boolean(true)},
+                                                {"__brand__", Value::from_str("ArrayBuffer")},
+                                                {"prototype", prototype}});
+  set_property(prototype, "constructor", constructor);
+  set_property(prototype, "__nonenum_constructor", Value::boolean(true));
+  return constructor;
 }
 
 }  // namespace js

@@ -1,13 +1,26 @@
-// DataView: single numbers of a chosen width and byte order read and written
-// at any byte position of a buffer, big-endian unless asked otherwise.
+// DataView (ECMA-262 §25.3): single numbers of a chosen width and byte order
+// read and written at any byte position of a buffer, big-endian unless asked
+// otherwise. A DataView keeps its ArrayBuffer, offset and length in hidden
+// slots and works its window out against the buffer's size at every access,
+// so a resize, a transfer or a detach of the buffer is seen at once.
+//
+// Positions are lenient: a negative or NaN position counts as 0 and an
+// access that leaves the view reads NaN or writes nothing, where the
+// language would throw RangeError. A receiver that is no DataView, a
+// detached buffer and a view its buffer shrank away from throw TypeError.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "buffers/buffer_steps.h"
+#include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/cycles.h"
+#include "js/float16.h"
 #include "js/object.h"
 #include "js/typed_array_access.h"
 
@@ -15,46 +28,68 @@ namespace js {
 
 namespace {
 
+constexpr std::string_view kOffsetSlot = "__dv_offset__";
+constexpr std::string_view kLengthSlot = "__dv_length__";  // undefined: the view follows its buffer
+
 // The buffer and window of a DataView, read afresh.
 struct DataViewTarget {
   DataViewInfo info;
+  Value buffer_object;
   ByteBuffer* buffer = nullptr;
+  // ECMA-262 §25.3.1.3 IsViewOutOfBounds: detached, or the buffer shrank
+  // below the window. The window is then empty.
+  bool out_of_bounds = false;
 };
 
 std::optional<DataViewTarget> data_view_target(const Value& self) {
   if (!self.is_object() || !has_own(self, "__dv")) return std::nullopt;
-  std::optional<Value> buffer_object = get_own(self, "buffer");
+  std::optional<Value> buffer_object = own_value(self, kDataViewBufferSlot);
   if (!buffer_object) return std::nullopt;
   std::optional<uint64_t> id = array_buffer_id(*buffer_object);
   if (!id) return std::nullopt;
   DataViewTarget t;
   t.info.buffer_id = *id;
   t.buffer = buffer_of(*buffer_object);
-  if (std::optional<Value> offset = own_value(self, "__dv_offset")) {
-    // Over a resizable buffer: ECMA-262 §25.3.1.3 GetViewByteLength and
-    // IsViewOutOfBounds against the buffer's size now.
-    uint64_t at = value_to_size(*offset);
-    std::optional<Value> fixed = own_value(self, "__dv_length");
-    uint64_t size = t.buffer ? t.buffer->size() : 0;
-    if (at > size) return t;  // out of bounds: an empty window
-    uint64_t room = size - at;
-    uint64_t length = fixed && !fixed->is_undefined() ? value_to_size(*fixed) : room;
-    if (length > room) return t;
-    t.info.byte_offset = at;
-    t.info.byte_length = length;
-    return t;
-  }
-  t.info.byte_offset = size_of_own(self, "byteOffset", 0);
-  t.info.byte_length = size_of_own(self, "byteLength", 0);
+  t.buffer_object = std::move(*buffer_object);
+  if (!t.buffer) return t;  // an id that names no buffer: an empty window
+  uint64_t at = size_of_own(self, kOffsetSlot, 0);
+  std::optional<Value> fixed = own_value(self, kLengthSlot);
+  uint64_t size = t.buffer->size();
+  t.out_of_bounds = t.buffer->detached() || at > size;
+  if (t.out_of_bounds) return t;
+  uint64_t room = size - at;
+  uint64_t length = fixed && !fixed->is_undefined() ? value_to_size(*fixed) : room;
+  t.out_of_bounds = length > room;
+  if (t.out_of_bounds) return t;
+  t.info.byte_offset = at;
+  t.info.byte_length = length;
   return t;
 }
 
-// The byte position of an access of `width` bytes at argument 0, or none
-// when it leaves the view or the buffer.
-uint8_t* access_at(const DataViewTarget& t, const Value* args, size_t argc, uint8_t width) {
-  uint64_t p = value_to_size(arg_at(args, argc, 0));
+Completion not_a_data_view(std::string_view member, const Value& self) {
+  return throw_error("TypeError: Method DataView.prototype." + std::string(member) +
+                     " called on incompatible receiver " + self.to_string());
+}
+
+Completion view_out_of_bounds(std::string_view member) {
+  return throw_error("TypeError: Cannot perform DataView.prototype." + std::string(member) +
+                     " on a detached or out-of-bounds ArrayBuffer");
+}
+
+// The view's target for a member, or the TypeError for a receiver that is
+// no DataView.
+std::optional<Completion> target_for(const Value& self, std::string_view member, DataViewTarget& out) {
+  std::optional<DataViewTarget> t = data_view_target(self);
+  if (!t) return not_a_data_view(member, self);
+  out = std::move(*t);
+  return std::nullopt;
+}
+
+// The byte position of an access of `width` bytes at position `p` of the
+// window, or none when it leaves the view or the buffer.
+uint8_t* access_at(const DataViewTarget& t, uint64_t p, uint8_t width) {
+  if (!t.buffer || t.out_of_bounds) return nullptr;
   if (p > t.info.byte_length || width > t.info.byte_length - p) return nullptr;
-  if (!t.buffer) return nullptr;
   uint64_t at = saturating_add(t.info.byte_offset, p);
   if (at > t.buffer->size() || width > t.buffer->size() - at) return nullptr;
   return t.buffer->data() + at;
@@ -64,80 +99,183 @@ void order_bytes(uint8_t* bytes, uint8_t width, bool little_endian) {
   if (!little_endian) std::reverse(bytes, bytes + width);
 }
 
-template <uint8_t Width, bool Signed, bool Float>
-Completion data_view_getter(const Value& self, const Value* args, size_t argc) {
-  return Completion::normal(Value::number(data_view_get(self, args, argc, {Width, Signed, Float})));
+// ECMA-262 §7.1.22 ToIndex of a position, leniently: the number conversion
+// runs (and may throw), then negatives and NaN count as 0.
+std::optional<Completion> position_of(const Value& v, uint64_t& out) {
+  double d = 0;
+  if (std::optional<Completion> thrown = number_of_arg(v, d)) return thrown;
+  out = number_to_size(d);
+  return std::nullopt;
 }
 
-template <uint8_t Width, bool Float>
-Completion data_view_setter(const Value& self, const Value* args, size_t argc) {
-  data_view_set(self, args, argc, Width, Float);
-  return Completion::normal(Value());
+// The numbers read out of `bytes` (already in little-endian order).
+Value value_of_bytes(const uint8_t* bytes, DataViewFormat format) {
+  switch (format.type) {
+    case DataViewType::Float:
+      if (format.width == 2) return Value::number(float16_value_of(typed_array_load_raw<uint16_t>(bytes)));
+      if (format.width == 4) return Value::number(typed_array_load_raw<float>(bytes));
+      return Value::number(typed_array_load_raw<double>(bytes));  // made canonical when it becomes a value
+    case DataViewType::BigInt: {
+      auto bits = typed_array_load_raw<uint64_t>(bytes);
+      if (format.is_signed) return Value::new_bigint(static_cast<i128>(static_cast<int64_t>(bits)));
+      return Value::new_bigint(static_cast<i128>(bits));
+    }
+    case DataViewType::Integer: break;
+  }
+  // Each branch widens on its own: a shared conditional type would read a
+  // signed 32-bit value as unsigned.
+  switch (format.width) {
+    case 1:
+      if (format.is_signed) return Value::number(static_cast<int8_t>(bytes[0]));
+      return Value::number(bytes[0]);
+    case 2:
+      if (format.is_signed) return Value::number(typed_array_load_raw<int16_t>(bytes));
+      return Value::number(typed_array_load_raw<uint16_t>(bytes));
+    default:
+      if (format.is_signed) return Value::number(typed_array_load_raw<int32_t>(bytes));
+      return Value::number(typed_array_load_raw<uint32_t>(bytes));
+  }
 }
 
-Completion resizable_data_view_byte_length(const Value& self, const Value*, size_t) {
-  std::optional<DataViewTarget> t = data_view_target(self);
-  return Completion::normal(Value::number(t ? static_cast<double>(t->info.byte_length) : 0));
+// ECMA-262 §25.3.1.6 SetViewValue steps 4-5: the value converted to the
+// bytes to store, little-endian. ToBigInt for the 64-bit integer kinds,
+// ToNumber for the others; both may run script and throw.
+std::optional<Completion> bytes_of_value(const Value& v, DataViewFormat format, uint8_t* bytes) {
+  if (format.type == DataViewType::BigInt) {
+    Completion big = to_bigint(v);
+    if (big.thrown) return big;
+    auto bits = static_cast<uint64_t>(static_cast<unsigned __int128>(big.value.bigint()));
+    std::memcpy(bytes, &bits, 8);
+    return std::nullopt;
+  }
+  double d = 0;
+  if (std::optional<Completion> thrown = number_of_arg(v, d)) return thrown;
+  if (format.type == DataViewType::Float) {
+    if (format.width == 2) {
+      uint16_t half = float16_bits_of(d);
+      std::memcpy(bytes, &half, 2);
+    } else if (format.width == 4) {
+      auto f = static_cast<float>(d);
+      std::memcpy(bytes, &f, 4);
+    } else {
+      std::memcpy(bytes, &d, 8);
+    }
+    return std::nullopt;
+  }
+  // ToInt8 .. ToUint32 (ECMA-262 §7.1.6-11): non-finite numbers store 0.
+  uint64_t bits = std::isfinite(d) ? static_cast<uint64_t>(typed_array_wrap_integer(d)) : 0;
+  std::memcpy(bytes, &bits, format.width);
+  return std::nullopt;
 }
 
-Completion resizable_data_view_byte_offset(const Value& self, const Value*, size_t) {
-  std::optional<DataViewTarget> t = data_view_target(self);
-  return Completion::normal(Value::number(t ? static_cast<double>(t->info.byte_offset) : 0));
+// One get and one set method per element type, in the order the prototype
+// lists them.
+struct DataViewMember {
+  std::string_view get_name;
+  std::string_view set_name;
+  DataViewFormat format;
+};
+
+constexpr DataViewMember kDataViewMembers[] = {
+    {"getInt8", "setInt8", {1, true, DataViewType::Integer}},
+    {"getUint8", "setUint8", {1, false, DataViewType::Integer}},
+    {"getInt16", "setInt16", {2, true, DataViewType::Integer}},
+    {"getUint16", "setUint16", {2, false, DataViewType::Integer}},
+    {"getInt32", "setInt32", {4, true, DataViewType::Integer}},
+    {"getUint32", "setUint32", {4, false, DataViewType::Integer}},
+    {"getFloat16", "setFloat16", {2, true, DataViewType::Float}},
+    {"getFloat32", "setFloat32", {4, true, DataViewType::Float}},
+    {"getFloat64", "setFloat64", {8, true, DataViewType::Float}},
+    {"getBigInt64", "setBigInt64", {8, true, DataViewType::BigInt}},
+    {"getBigUint64", "setBigUint64", {8, false, DataViewType::BigInt}},
+};
+
+template <size_t Row>
+Completion data_view_get_member(const Value& self, const Value* args, size_t argc) {
+  return data_view_get(self, args, argc, kDataViewMembers[Row].format, kDataViewMembers[Row].get_name);
 }
 
-// The get and set methods every DataView carries.
-std::vector<std::pair<std::string, Value>> data_view_methods() {
-  return {
-      {"getInt8", shared_native(data_view_getter<1, true, false>)},
-      {"setInt8", shared_native(data_view_setter<1, false>)},
-      {"getUint8", shared_native(data_view_getter<1, false, false>)},
-      {"setUint8", shared_native(data_view_setter<1, false>)},
-      {"getInt16", shared_native(data_view_getter<2, true, false>)},
-      {"setInt16", shared_native(data_view_setter<2, false>)},
-      {"getUint16", shared_native(data_view_getter<2, false, false>)},
-      {"setUint16", shared_native(data_view_setter<2, false>)},
-      {"getInt32", shared_native(data_view_getter<4, true, false>)},
-      {"setInt32", shared_native(data_view_setter<4, false>)},
-      {"getUint32", shared_native(data_view_getter<4, false, false>)},
-      {"setUint32", shared_native(data_view_setter<4, false>)},
-      {"getFloat32", shared_native(data_view_getter<4, false, true>)},
-      {"setFloat32", shared_native(data_view_setter<4, true>)},
-      {"getFloat64", shared_native(data_view_getter<8, false, true>)},
-      {"setFloat64", shared_native(data_view_setter<8, true>)},
+template <size_t Row>
+Completion data_view_set_member(const Value& self, const Value* args, size_t argc) {
+  return data_view_set(self, args, argc, kDataViewMembers[Row].format, kDataViewMembers[Row].set_name);
+}
+
+template <size_t... Rows>
+void append_data_view_methods(std::vector<std::pair<std::string, Value>>& out, std::index_sequence<Rows...>) {
+  (out.emplace_back(std::string(kDataViewMembers[Rows].get_name),
+                    named_native(data_view_get_member<Rows>, kDataViewMembers[Rows].get_name, 1)),
+   ...);
+  (out.emplace_back(std::string(kDataViewMembers[Rows].set_name),
+                    named_native(data_view_set_member<Rows>, kDataViewMembers[Rows].set_name, 2)),
+   ...);
+}
+
+// ECMA-262 §25.3.4.1 get DataView.prototype.buffer: the buffer even when it
+// is detached.
+Completion data_view_buffer(const Value& self, const Value*, size_t) {
+  DataViewTarget t;
+  if (std::optional<Completion> thrown = target_for(self, "buffer", t)) return *thrown;
+  return Completion::normal(t.buffer_object);
+}
+
+// §25.3.4.2-3: TypeError once the view is out of bounds.
+Completion data_view_byte_length(const Value& self, const Value*, size_t) {
+  DataViewTarget t;
+  if (std::optional<Completion> thrown = target_for(self, "byteLength", t)) return *thrown;
+  if (t.out_of_bounds) return view_out_of_bounds("byteLength");
+  return Completion::normal(Value::number(static_cast<double>(t.info.byte_length)));
+}
+
+Completion data_view_byte_offset(const Value& self, const Value*, size_t) {
+  DataViewTarget t;
+  if (std::optional<Completion> thrown = target_for(self, "byteOffset", t)) return *thrown;
+  if (t.out_of_bounds) return view_out_of_bounds("byteOffset");
+  return Completion::normal(Value::number(static_cast<double>(t.info.byte_offset)));
+}
+
+Value make_data_view_prototype() {
+  std::vector<std::pair<std::string, Value>> members = {
+      {"__get_buffer", named_native(data_view_buffer, "get buffer", 0)},
+      {"__get_byteLength", named_native(data_view_byte_length, "get byteLength", 0)},
+      {"__get_byteOffset", named_native(data_view_byte_offset, "get byteOffset", 0)},
   };
+  append_data_view_methods(members, std::make_index_sequence<std::size(kDataViewMembers)>());
+  return builtin_prototype_object(std::move(members), "DataView");
 }
 
-// A DataView over a resizable buffer keeps the offset and length it was made
-// with ("__dv_length" undefined: it follows the buffer) and reads
-// "byteOffset" and "byteLength" through getters.
-Value resizable_data_view_object(Value buffer_object, uint64_t byte_offset, std::optional<uint64_t> byte_length) {
-  std::vector<std::pair<std::string, Value>> pairs = {
+Value data_view_prototype() {
+  if (std::optional<Value> proto = realm_constructor_prototype("DataView")) return *proto;
+  // The collector's thread tables are touched first, so that they outlive
+  // this value when the thread ends.
+  (void)possible_root_count();
+  thread_local Value proto = make_data_view_prototype();
+  return proto;
+}
+
+// The view object: `byte_length` none makes it follow a resizable buffer.
+Value data_view_object(Value buffer_object, uint64_t byte_offset, std::optional<uint64_t> byte_length) {
+  return Value::object_from_pairs({
       {"__dv", Value::boolean(true)},
-      {"buffer", std::move(buffer_object)},
-      {"__dv_offset", Value::number(static_cast<double>(byte_offset))},
-      {"__dv_length", byte_length ? Value::number(static_cast<double>(*byte_length)) : Value()},
-      {"__get_byteOffset", shared_named_native(resizable_data_view_byte_offset, "get byteOffset", 0)},
-      {"__get_byteLength", shared_named_native(resizable_data_view_byte_length, "get byteLength", 0)},
-  };
-  for (auto& method : data_view_methods()) pairs.push_back(std::move(method));
-  return Value::object_from_pairs(std::move(pairs));
+      {std::string(kDataViewBufferSlot), std::move(buffer_object)},
+      {std::string(kOffsetSlot), Value::number(static_cast<double>(byte_offset))},
+      {std::string(kLengthSlot), byte_length ? Value::number(static_cast<double>(*byte_length)) : Value()},
+      {"__proto_override__", data_view_prototype()},
+  });
 }
 
-Value data_view_object(Value buffer_object, uint64_t byte_offset, uint64_t byte_length) {
-  std::vector<std::pair<std::string, Value>> pairs = {
-      {"__dv", Value::boolean(true)},
-      {"buffer", std::move(buffer_object)},
-      {"byteOffset", Value::number(static_cast<double>(byte_offset))},
-      {"byteLength", Value::number(static_cast<double>(byte_length))},
-  };
-  for (auto& method : data_view_methods()) pairs.push_back(std::move(method));
-  return Value::object_from_plain_pairs(std::move(pairs));
+// ECMA-262 §25.3.2.1 step 1: a call without `new` is refused.
+Completion data_view_call(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Constructor DataView requires 'new'");
+}
+
+Completion detached_construct() {
+  return throw_error("TypeError: Cannot perform DataView constructor on a detached ArrayBuffer");
 }
 
 }  // namespace
 
-std::optional<ViewWindow> data_view_resizable_window(const Value& v) {
-  if (!v.is_object() || !has_own(v, "__dv_offset")) return std::nullopt;
+std::optional<ViewWindow> data_view_window(const Value& v) {
+  if (!v.is_object() || !has_own(v, "__dv")) return std::nullopt;
   std::optional<DataViewTarget> t = data_view_target(v);
   if (!t) return ViewWindow{};
   return ViewWindow{t->info.byte_offset, t->info.byte_length};
@@ -155,86 +293,91 @@ Value make_data_view(uint64_t buffer_id, uint64_t byte_offset, uint64_t byte_len
   return data_view_object(make_array_buffer(buffer_id, size), byte_offset, byte_length);
 }
 
+// new DataView(buffer, byteOffset, byteLength), ECMA-262 §25.3.2.1, with
+// offsets and lengths that do not fit clamped to the buffer.
 Completion data_view_construct(const Value&, const Value* args, size_t argc) {
   const Value& source = arg_at(args, argc, 0);
-  if (argc >= 1 && array_buffer_id(source)) {
-    ByteBuffer* buffer = buffer_of(source);
-    if (buffer && buffer->detached())
-      return throw_error("TypeError: Cannot perform DataView constructor on a detached ArrayBuffer");
-    uint64_t len = buffer ? buffer->size() : 0;
-    uint64_t offset = 0, length = len;
-    bool tracks = true;
-    if (argc >= 2) {
-      offset = std::min(value_to_size(args[1]), len);
-      length = len - offset;
-      if (argc >= 3 && !args[2].is_undefined()) {
-        length = std::min(length, value_to_size(args[2]));
-        tracks = false;
-      }
-    }
-    if (buffer && buffer->resizable()) {
-      Value buffer_object = is_array_buffer(source) ? source : make_array_buffer_over(Rc<ByteBuffer>::share(buffer));
-      return Completion::normal(
-          resizable_data_view_object(std::move(buffer_object), offset, tracks ? std::nullopt : std::optional(length)));
-    }
-    if (!buffer) return Completion::normal(make_data_view(*array_buffer_id(source), offset, length));
-    if (is_array_buffer(source)) return Completion::normal(data_view_object(source, offset, length));
-    return Completion::normal(
-        data_view_object(make_array_buffer_over(Rc<ByteBuffer>::share(buffer)), offset, length));
+  if (!is_array_buffer(source))
+    return throw_error("TypeError: First argument to DataView constructor must be an ArrayBuffer");
+  ByteBuffer* buffer = buffer_of(source);
+  uint64_t offset = 0;
+  if (std::optional<Completion> thrown = position_of(arg_at(args, argc, 1), offset)) return *thrown;
+  if (buffer && buffer->detached()) return detached_construct();
+  const Value& length_arg = arg_at(args, argc, 2);
+  std::optional<uint64_t> asked;
+  if (!length_arg.is_undefined()) {
+    uint64_t n = 0;
+    if (std::optional<Completion> thrown = position_of(length_arg, n)) return *thrown;
+    asked = n;
   }
-  Rc<ByteBuffer> empty = allocate_byte_buffer(0);
-  if (!empty) return throw_error(kBufferAllocationFailed);
-  return Completion::normal(data_view_object(make_array_buffer_over(std::move(empty)), 0, 0));
+  // The conversions above may have run script that detached or shrank it.
+  if (buffer && buffer->detached()) return detached_construct();
+  uint64_t len = buffer ? buffer->size() : 0;
+  offset = std::min(offset, len);
+  std::optional<uint64_t> length;
+  if (asked) length = std::min(*asked, len - offset);
+  else if (!buffer || !buffer->resizable()) length = len - offset;
+  return Completion::normal(data_view_object(source, offset, length));
 }
 
-double data_view_get(const Value& self, const Value* args, size_t argc, DataViewFormat format) {
-  std::optional<DataViewTarget> t = data_view_target(self);
-  if (!t) return std::nan("");
-  bool little_endian = argc >= 2 && args[1].to_boolean();
-  const uint8_t* at = access_at(*t, args, argc, format.width);
-  if (!at) return std::nan("");
+Value data_view_constructor() {
+  Value prototype = make_data_view_prototype();
+  Value constructor = Value::object_from_pairs({
+      {"__construct__", Value::new_native(data_view_construct)},
+      {"__call__", Value::new_native(data_view_call)},
+      {"prototype", prototype},
+      {"length", Value::number(1)},
+      {"name", Value::from_str("DataView")},
+      {"__nonenum_prototype", Value::boolean(true)},
+      {"__nonwritable_prototype", Value::boolean(true)},
+      {"__nonenum_length", Value::boolean(true)},
+      {"__nonwritable_length", Value::boolean(true)},
+      {"__nonenum_name", Value::boolean(true)},
+      {"__nonwritable_name", Value::boolean(true)},
+  });
+  set_property(prototype, "constructor", constructor);
+  set_property(prototype, "__nonenum_constructor", Value::boolean(true));
+  return constructor;
+}
+
+// ECMA-262 §25.3.1.5 GetViewValue, its steps in order: the receiver, the
+// position's conversion, the byte order, the bounds of the view.
+Completion data_view_get(const Value& self, const Value* args, size_t argc, DataViewFormat format,
+                         std::string_view method) {
+  DataViewTarget t;
+  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
+  uint64_t p = 0;
+  if (std::optional<Completion> thrown = position_of(arg_at(args, argc, 0), p)) return *thrown;
+  bool little_endian = arg_at(args, argc, 1).to_boolean();
+  // The conversion may have run script that detached or shrank the buffer.
+  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
+  if (t.out_of_bounds) return view_out_of_bounds(method);
+  const uint8_t* at = access_at(t, p, format.width);
+  if (!at) return Completion::normal(Value::number(std::nan("")));
   uint8_t bytes[8];
   std::memcpy(bytes, at, format.width);
   order_bytes(bytes, format.width, little_endian);
-  if (format.is_float) {
-    if (format.width == 4) return typed_array_load_raw<float>(bytes);
-    return typed_array_load_raw<double>(bytes);  // made canonical when it becomes a value
-  }
-  // Each branch widens on its own: a shared conditional type would read a
-  // signed 32-bit value as unsigned.
-  switch (format.width) {
-    case 1:
-      if (format.is_signed) return static_cast<int8_t>(bytes[0]);
-      return bytes[0];
-    case 2:
-      if (format.is_signed) return typed_array_load_raw<int16_t>(bytes);
-      return typed_array_load_raw<uint16_t>(bytes);
-    default:
-      if (format.is_signed) return typed_array_load_raw<int32_t>(bytes);
-      return typed_array_load_raw<uint32_t>(bytes);
-  }
+  return Completion::normal(value_of_bytes(bytes, format));
 }
 
-void data_view_set(const Value& self, const Value* args, size_t argc, uint8_t width, bool is_float) {
-  std::optional<DataViewTarget> t = data_view_target(self);
-  if (!t) return;
-  double v = arg_at(args, argc, 1).to_number();
-  bool little_endian = argc >= 3 && args[2].to_boolean();
-  uint8_t* at = access_at(*t, args, argc, width);
-  if (!at) return;
+// ECMA-262 §25.3.1.6 SetViewValue: the position, then the value, then the
+// byte order are converted before the bounds are looked at.
+Completion data_view_set(const Value& self, const Value* args, size_t argc, DataViewFormat format,
+                         std::string_view method) {
+  DataViewTarget t;
+  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
+  uint64_t p = 0;
+  if (std::optional<Completion> thrown = position_of(arg_at(args, argc, 0), p)) return *thrown;
   uint8_t bytes[8];
-  if (is_float && width == 4) {
-    auto f = static_cast<float>(v);
-    std::memcpy(bytes, &f, 4);
-  } else if (is_float) {
-    std::memcpy(bytes, &v, 8);
-  } else {
-    // Non-finite numbers store 0 here (the typed-array rule saturates).
-    uint64_t bits = std::isfinite(v) ? static_cast<uint64_t>(typed_array_wrap_integer(v)) : 0;
-    std::memcpy(bytes, &bits, width);
-  }
-  order_bytes(bytes, width, little_endian);
-  std::memcpy(at, bytes, width);
+  if (std::optional<Completion> thrown = bytes_of_value(arg_at(args, argc, 1), format, bytes)) return *thrown;
+  bool little_endian = arg_at(args, argc, 2).to_boolean();
+  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
+  if (t.out_of_bounds) return view_out_of_bounds(method);
+  uint8_t* at = access_at(t, p, format.width);
+  if (!at) return Completion::normal(Value());
+  order_bytes(bytes, format.width, little_endian);
+  std::memcpy(at, bytes, format.width);
+  return Completion::normal(Value());
 }
 
 }  // namespace js

@@ -364,7 +364,7 @@ TypedArrayInfo typed_array_info(const Value& v) {
 
 std::optional<ViewWindow> resizable_view_window(const Value& v) {
   const ResizableWindow* window = resizable_window_of(v);
-  if (!window) return data_view_resizable_window(v);
+  if (!window) return data_view_window(v);
   TypedArrayInfo info = typed_array_info(v);
   if (info.kind == TypedArrayKind::None) return ViewWindow{};
   return ViewWindow{info.byte_offset, info.length << kTypedArrayShift[static_cast<uint8_t>(info.kind)]};
@@ -604,37 +604,15 @@ Completion resizable_view_byte_offset(const Value& self, const Value*, size_t) {
 
 }  // namespace
 
-namespace {
-
-// ECMA-262 §25.1.5.3 get ArrayBuffer[@@species]: its this value.
-Completion array_buffer_species(const Value& self, const Value*, size_t) { return Completion::normal(self); }
-
-}  // namespace
-
 Completion array_buffer_is_view(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::boolean(typed_array_info(arg_at(args, argc, 0)).kind != TypedArrayKind::None));
+  const Value& v = arg_at(args, argc, 0);
+  return Completion::normal(Value::boolean(typed_array_info(v).kind != TypedArrayKind::None || data_view_info(v)));
 }
 
 
 Value typed_array_constructor(std::string_view name) {
-  // "__brand__" is what instanceof reads.
-  if (name == "ArrayBuffer") {
-    Value prototype = make_array_buffer_prototype();
-    Value constructor = Value::object_from_pairs(
-        {{"__construct__", Value::new_native(array_buffer_construct)},
-         {"isView", named_native(array_buffer_is_view, "isView", 1)},
-         {"__nonenum_isView", Value::boolean(true)},
-         {"__get_@@species", named_native(array_buffer_species, "get [Symbol.species]", 0)},
-         {"__nonenum_@@species", Value::boolean(true)},
-         {"__brand__", Value::from_str(name)},
-         {"prototype", prototype}});
-    set_property(prototype, "constructor", constructor);
-    set_property(prototype, "__nonenum_constructor", Value::boolean(true));
-    return constructor;
-  }
-  if (name == "DataView")
-    return Value::object_from_plain_pairs({{"__construct__", Value::new_native(data_view_construct)},
-                                           {"__brand__", Value::from_str(name)}});
+  if (name == "ArrayBuffer") return array_buffer_constructor();
+  if (name == "DataView") return data_view_constructor();
   TypedArrayKind kind = typed_array_kind_from_name(name);
   base::check(kind != TypedArrayKind::None, "typed_array_constructor: not a typed-array name");
   return Value::object_from_plain_pairs(

@@ -80,11 +80,15 @@ Completion primitive_to_bigint(const Value& p) {
   return throw_error("TypeError: Cannot convert " + p.to_string() + " to a BigInt");
 }
 
+}  // namespace
+
 Completion to_bigint(const Value& v) {
   Completion p = to_primitive_number(v);
   if (p.thrown) return p;
   return primitive_to_bigint(p.value);
 }
+
+namespace {
 
 // BigInt(value): a Number must be an integer (ECMA-262 NumberToBigInt).
 Completion bigint_call(const Value&, const Value* args, size_t argc) {

@@ -1,4 +1,4 @@
-// The Math namespace: its constants and its 32 methods, looked up by name.
+// The Math namespace: its constants and its methods, looked up by name.
 #include <sys/random.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include "builtins/native_names.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/float16.h"
 #include "js/interp_ops.h"
 #include "js/realm.h"
 #include "realm/global_natives.h"
@@ -194,6 +195,8 @@ constexpr MathMethod kMathMethods[] = {
     {"log1p", math_unary<std::log1p>, 1}, {"expm1", math_unary<std::expm1>, 1},
     // ECMA-262 §21.3.2.3, §21.3.2.5, §21.3.2.7.
     {"asinh", math_unary<std::asinh>, 1}, {"acosh", math_unary<std::acosh>, 1}, {"atanh", math_unary<std::atanh>, 1},
+    // ECMA-262 §21.3.2.17: the nearest binary16 value.
+    {"f16round", math_unary<float16_round>, 1},
 };
 
 #undef MATH_ARG

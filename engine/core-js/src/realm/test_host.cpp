@@ -3,6 +3,7 @@
 // second realm reach that realm wherever they are called from.
 #include "js/test_host.h"
 
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/object.h"
@@ -54,8 +55,10 @@ Completion host_gc(const Value&, const Value*, size_t) {
   return Completion::normal(Value());
 }
 
-Completion host_detach_array_buffer(const Value&, const Value*, size_t) {
-  return throw_error("TypeError: detachArrayBuffer: detaching an ArrayBuffer is not supported");
+// $262.detachArrayBuffer(buffer): the buffer's bytes go, as a transfer
+// would take them.
+Completion host_detach_array_buffer(const Value&, const Value* args, size_t argc) {
+  return detach_array_buffer(arg_at(args, argc, 0));
 }
 
 Completion host_create_realm(const Value& self, const Value*, size_t) {
