@@ -79,12 +79,61 @@ TEST(TypedArrays, Methods) {
       {"var u = new Uint8Array([1, 2, 3, 4]); u.fill(5, -1); [...u].join()", "1,2,3,5"},
       {"[ArrayBuffer.isView(new Uint8Array(1)), ArrayBuffer.isView(new DataView(new ArrayBuffer(1))), "
        "ArrayBuffer.isView({})].join()",
-       "true,false,false"},
+       "true,true,false"},
       {"var u = new Uint8Array(2); [u.map, u.forEach, u.join].join()", ",,"},
       {"[new Uint8Array(1) instanceof Uint8Array, new Uint8Array(1) instanceof Int8Array, "
        "new ArrayBuffer(1) instanceof ArrayBuffer, new Uint8Array(1).buffer instanceof ArrayBuffer].join()",
        "true,false,true,true"},
   });
+}
+
+// ECMA-262 §25.1.6.7 slice: positions through ToIntegerOrInfinity (valueOf
+// runs, start before end), the species constructor asked, and its result
+// checked before any byte is copied.
+TEST(ArrayBuffers, SliceConversionsAndSpecies) {
+  expect_outcomes({
+      {"var b = new Uint8Array([1, 2, 3, 4]).buffer; var log = [];"
+       " var c = b.slice({ valueOf() { log.push('start'); return 1; } }, { valueOf() { log.push('end'); return 3; } });"
+       " [log.join('-'), c.byteLength, new Uint8Array(c)[0], b.slice(NaN, 2).byteLength, b.slice(-Infinity, Infinity).byteLength,"
+       " b.slice(1, -Infinity).byteLength].join()",
+       "start-end,2,2,2,4,0"},
+      {"class Big extends ArrayBuffer { static get [Symbol.species]() { return function (n) { return new ArrayBuffer(n + 2); }; } }"
+       " var b = new Big(8); new Uint8Array(b)[1] = 7; var c = b.slice(1, 5); [c.byteLength, new Uint8Array(c)[0]].join()",
+       "6,7"},
+      {"var r = []; var b = new ArrayBuffer(8); for (var s of [function () { return b; }, function () { return new ArrayBuffer(1); },"
+       " function () { return {}; }, function () { var x = new ArrayBuffer(8); x.transfer(); return x; }]) {"
+       " b.constructor = { [Symbol.species]: s }; try { b.slice(0, 4); r.push('no'); } catch (e) { r.push(e.name); } }"
+       " for (var c of [true, { [Symbol.species]: 1 }]) { b.constructor = c; try { b.slice(); r.push('no'); } catch (e) { r.push(e.name); } }"
+       " b.constructor = { [Symbol.species]: null }; r.push(b.slice(2).byteLength); r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,6"},
+      // A species constructor that detaches the source leaves nothing to copy.
+      {"var b = new ArrayBuffer(8); b.constructor = { [Symbol.species]: function (n) { b.transfer(); return new ArrayBuffer(n); } };"
+       " try { b.slice(); 'no' } catch (e) { e.name }",
+       "TypeError"},
+      {"var r = []; for (var f of [() => ArrayBuffer(1), () => new ArrayBuffer({ valueOf() { throw 'len'; } })])"
+       " { try { f(); r.push('no'); } catch (e) { r.push(e.name || e); } } r.join()",
+       "TypeError,len"},
+  });
+}
+
+namespace {
+
+Completion detach_native(const Value&, const Value* args, size_t argc) {
+  return js::detach_array_buffer(js::arg_at(args, argc, 0));
+}
+
+}  // namespace
+
+// The host's DetachArrayBuffer: the bytes go, every view sees the detached
+// state, and only ArrayBuffers can be detached.
+TEST(ArrayBuffers, DetachByTheHost) {
+  EXPECT_EQ(script_outcome_with("var b = new ArrayBuffer(8); var t = new Uint8Array(b); var d = new DataView(b);"
+                                " detach(b); var r = [b.byteLength, b.detached, t.length, t[0]];"
+                                " try { d.getUint8(0); } catch (e) { r.push(e.name); }"
+                                " for (var v of [t, {}, 1]) try { detach(v); r.push('no'); } catch (e) { r.push(e.name); }"
+                                " r.join()",
+                                {{"detach", detach_native}}),
+            "0,true,0,,TypeError,TypeError,TypeError,TypeError");
 }
 
 // Offsets and lengths from script values: truncated toward zero, NaN and
@@ -118,7 +167,7 @@ TEST(ArrayBuffers, ConstructAndSlice) {
       {"var b = new Uint8Array([0, 1, 2, 3, 4, 5, 6, 7]).buffer; var n = s => Array.from(new Uint8Array(s)).join('');"
        "[n(b.slice()), n(b.slice(-2)), n(b.slice(6, 2)), n(b.slice(2, -2)), n(b.slice(undefined)), n(b.slice('x')), "
        "n(b.slice(0, undefined))].join()",
-       "01234567,67,,2345,,,01234567"},
+       "01234567,67,,2345,01234567,01234567,01234567"},
   });
 }
 
@@ -150,11 +199,109 @@ TEST(DataViews, EndianRoundTripsAndLimits) {
       {"var ab = new ArrayBuffer(4); var d = (o, l) => { var v = new DataView(ab, o, l); return v.byteOffset + '/' + v.byteLength; };"
        "[d(1), d(10), d(1, 100), d(1, undefined), d(-2)].join()",
        "1/3,4/0,1/3,1/3,0/4"},
-      {"[new DataView().byteLength, new DataView('x').byteLength, new DataView().buffer.byteLength].join()", "0,0,0"},
       {"var ab = new ArrayBuffer(4); var dv = new DataView(ab); var u = new Uint8Array(ab); dv.setUint8(2, 9); u[3] = 4;"
        "[u[2], dv.getUint8(3)].join()",
        "9,4"},
-      {"var dv = new DataView(new ArrayBuffer(4)); [dv.getInt8.call({}, 0), dv.setInt8.call({}, 0, 1)].join()", "NaN,"},
+  });
+}
+
+// DataView.prototype as ECMA-262 §25.3.4 lays it out: the window getters,
+// the get and set pairs with their lengths, the tag; views carry no own keys
+// and take a subclass's or newTarget's prototype.
+TEST(DataViews, PrototypeAndConstructor) {
+  expect_outcomes({
+      {"var p = DataView.prototype; var g = k => Object.getOwnPropertyDescriptor(p, k).get;"
+       "[g('buffer').name, g('byteLength').name, g('byteOffset').name, p.getBigInt64.length, p.setFloat16.length,"
+       " p[Symbol.toStringTag], p.constructor === DataView, DataView.length, DataView.name,"
+       " Object.keys(p).length].join()",
+       "get buffer,get byteLength,get byteOffset,1,2,DataView,true,1,DataView,0"},
+      {"var b = new ArrayBuffer(4); var d = new DataView(b, 1); [Object.getOwnPropertyNames(d).length,"
+       " Object.getPrototypeOf(d) === DataView.prototype, d instanceof DataView, d.buffer === b,"
+       " Object.prototype.toString.call(d)].join()",
+       "0,true,true,true,[object DataView]"},
+      {"class V extends DataView { twice() { return this.getUint8(0) * 2; } } var v = new V(new ArrayBuffer(2));"
+       " v.setUint8(0, 21); function F() {} F.prototype = Array.prototype;"
+       " var r = Reflect.construct(DataView, [new ArrayBuffer(1)], F);"
+       " [v.twice(), v instanceof V, ArrayBuffer.isView(v), Object.getPrototypeOf(r) === Array.prototype].join()",
+       "42,true,true,true"},
+      // The constructor's refusals (§25.3.2.1): a call, anything but an
+      // ArrayBuffer (a view too), a detached buffer.
+      {"var r = []; var dead = new ArrayBuffer(1); dead.transfer(); for (var f of [() => DataView(new ArrayBuffer(1)),"
+       " () => new DataView(), () => new DataView({}), () => new DataView(new Uint8Array(4)),"
+       " () => new DataView(new DataView(new ArrayBuffer(1))), () => new DataView(dead)]) {"
+       " try { f(); r.push('no'); } catch (e) { r.push(e.name); } } r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
+      // The offset's conversion runs script and its throw goes out; a length
+      // conversion that detaches the buffer is seen before the view is made.
+      {"var b = new ArrayBuffer(4); var r = [];"
+       " try { new DataView(b, { valueOf() { throw 'offset'; } }); } catch (e) { r.push(e); }"
+       " try { new DataView(b, 0, { valueOf() { b.transfer(); return 1; } }); } catch (e) { r.push(e.name); }"
+       " r.join()",
+       "offset,TypeError"},
+      // Methods and getters refuse a receiver that is no DataView.
+      {"var p = DataView.prototype; var r = []; for (var f of [() => p.byteLength, () => p.getInt8.call({}, 0),"
+       " () => p.setUint16.call(new Uint8Array(4), 0, 1), () => Object.getOwnPropertyDescriptor(p, 'buffer').get.call(new ArrayBuffer(1)),"
+       " () => p.getFloat64.call(undefined, 0)]) { try { f(); r.push('no'); } catch (e) { r.push(e.name); } } r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError"},
+  });
+}
+
+// The 64-bit integer and binary16 accessors: BigInt values wrap to 64 bits
+// and only BigInt-convertible values are stored; binary16 rounds once, ties
+// to even, from the double.
+TEST(DataViews, BigIntAndFloat16Accessors) {
+  expect_outcomes({
+      {"var d = new DataView(new ArrayBuffer(8)); d.setBigInt64(0, -1n); var r = [d.getBigUint64(0), d.getBigInt64(0)];"
+       " d.setBigUint64(0, 2n ** 64n + 5n); r.push(d.getBigInt64(0)); d.setBigInt64(0, 2n ** 63n); r.push(d.getBigInt64(0));"
+       " d.setBigInt64(0, 258n, true); r.push(d.getUint8(0), d.getUint8(1), d.getBigInt64(0, true));"
+       " d.setBigInt64(0, '7'); r.push(d.getBigInt64(0)); d.setBigUint64(0, true); r.push(d.getBigUint64(0)); r.join()",
+       "18446744073709551615,-1,5,-9223372036854775808,2,1,258,7,1"},
+      {"var d = new DataView(new ArrayBuffer(8)); var r = []; for (var v of [1, undefined, null, Symbol(), 1.5])"
+       " { try { d.setBigInt64(0, v); r.push('no'); } catch (e) { r.push(e.name); } }"
+       " try { d.setBigUint64(0, 'x'); } catch (e) { r.push(e.name); } r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError,SyntaxError"},
+      // 65520 ties to infinity; 3 * 2^-25 ties up to 2^-23, 2^-25 down to 0;
+      // 1 + 2^-11 + 2^-30 is above the tie (through binary32 it would read 1).
+      {"var d = new DataView(new ArrayBuffer(2)); var r = []; for (var v of [1.337, 65504, 65519.99, 65520, -65520,"
+       " 2 ** -24, 2 ** -25, 3 * 2 ** -25, 1 + 2 ** -11 + 2 ** -30, 1 + 2 ** -11, NaN]) { d.setFloat16(0, v);"
+       " var x = d.getFloat16(0); r.push(x > 0 && x < 1e-6 ? x / 2 ** -24 + ' steps' : x); } d.setFloat16(0, -0); r.push(1 / d.getFloat16(0)); d.setFloat16(0, 1);"
+       " r.push(d.getUint16(0).toString(16), d.getFloat16(0, true)); r.join()",
+       "1.3369140625,65504,65504,Infinity,-Infinity,1 steps,0,2 steps,1.0009765625,1,NaN,"
+       "-Infinity,3c00,0.0000035762786865234375"},
+      {"[Math.f16round(1.337), Math.f16round(1 + 2 ** -11 + 2 ** -30), Math.f16round(-70000), Math.f16round('0.5'),"
+       " Math.f16round.length].join()",
+       "1.3369140625,1.0009765625,-Infinity,0.5,1"},
+  });
+}
+
+// ECMA-262 §25.3.1.5-6: the position converts first, then the value, then
+// the byte order; only then is the buffer's state looked at, so a
+// conversion that detaches it makes the access throw.
+TEST(DataViews, ConversionOrderAndDetachedBuffers) {
+  expect_outcomes({
+      {"var d = new DataView(new ArrayBuffer(4)); var log = [];"
+       " var o = n => ({ valueOf() { log.push(n); return 0; } });"
+       " d.setInt16(o('index'), o('value'), { valueOf() { log.push('never'); } }); d.getInt8(o('read')); log.join()",
+       "index,value,read"},
+      {"var d = new DataView(new ArrayBuffer(8)); var r = []; try { d.setUint8(0, { valueOf() { throw 'value'; } }); }"
+       " catch (e) { r.push(e); } try { d.getBigInt64({ valueOf() { throw 'index'; } }); } catch (e) { r.push(e); }"
+       " try { d.setBigInt64(0, { valueOf() { return 1; } }); } catch (e) { r.push(e.name); } r.join()",
+       "value,index,TypeError"},
+      {"var b = new ArrayBuffer(4); var d = new DataView(b); var r = [];"
+       " try { d.getUint8({ valueOf() { b.transfer(); return 0; } }); } catch (e) { r.push(e.name); }"
+       " var c = new ArrayBuffer(4); var e = new DataView(c);"
+       " try { e.setUint8(0, { valueOf() { c.transfer(); return 1; } }); } catch (x) { r.push(x.name); } r.join()",
+       "TypeError,TypeError"},
+      // Positions stay lenient: negative and NaN read at 0, past the end read
+      // NaN or write nothing, however large.
+      {"var d = new DataView(new ArrayBuffer(4)); d.setUint8(0, 9); [d.getUint8(-1), d.getUint8(NaN), d.getUint8(4),"
+       " d.getUint8(Infinity), d.getInt32(2 ** 53 - 1), d.getBigInt64(0), d.setInt8(2 ** 64, 1), d.getUint8(0)].join()",
+       "9,9,NaN,NaN,NaN,NaN,,9"},
+      // A view over a fixed buffer that was transferred reads the buffer's
+      // state, not the numbers it was made with.
+      {"var b = new ArrayBuffer(8); var d = new DataView(b, 2, 4); var before = [d.byteOffset, d.byteLength];"
+       " b.transfer(16); var r = before; try { d.byteLength; } catch (e) { r.push(e.name); } r.join()",
+       "2,4,TypeError"},
   });
 }
 
@@ -392,9 +539,11 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
        "7,"},
       {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", ","},
       {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,"},
-      {"var d = new DataView(new ArrayBuffer(4)); d.byteOffset = 2 ** 53; d.byteLength = 2 ** 64; [d.getInt8(0), "
-       "d.getFloat64(2 ** 53)].join()",
-       "NaN,NaN"},
+      // A DataView's window lives in hidden slots: assigning its accessors
+      // changes nothing.
+      {"var d = new DataView(new ArrayBuffer(4)); d.byteOffset = 2 ** 53; d.byteLength = 2 ** 64; d.buffer = null;"
+       "[d.getInt8(0), d.getFloat64(2 ** 53), d.byteOffset, d.byteLength].join()",
+       "0,NaN,0,4"},
       {"var t = new BigInt64Array(1); t.byteOffset = 4; [t[0], new Uint8Array(new ArrayBuffer(2), -5, -3).length].join()",
        "0,0"},
       {"var t = new Float32Array(2); var s = t.subarray(2 ** 53); [s.length, s[0], s.byteOffset > 0].join()", "0,,true"},
@@ -500,8 +649,9 @@ TEST(ResizableBuffers, ViewsFollowTheirBuffer) {
       {"var b = new ArrayBuffer(4); try { b.resize(2); 'no' } catch (e) { e.name }", "TypeError"},
       {"var b = new ArrayBuffer(4, { maxByteLength: 8 }); var d = new DataView(b); var e = new DataView(b, 2, 2);"
        " b.resize(8); var a = [d.byteLength, e.byteLength]; d.setUint8(7, 1); a.push(d.getUint8(7)); b.resize(3);"
-       " a.push(d.byteLength, e.byteLength); a.join()",
-       "8,2,1,3,0"},
+       " a.push(d.byteLength); try { e.byteLength; } catch (x) { a.push(x.name); } b.resize(4); a.push(e.byteLength);"
+       " a.join()",
+       "8,2,1,3,TypeError,2"},
       {"var b = new ArrayBuffer(4, { maxByteLength: 8 }); var t = new Uint8Array(b); var s = t.subarray(1);"
        " var f = t.subarray(1, 3); b.resize(8); [s.length, f.length, s.byteOffset].join()",
        "7,2,1"},
@@ -551,8 +701,12 @@ TEST(ResizableBuffers, TransferDetachesTheSource) {
        " function () { new ArrayBuffer(0).transfer(2 ** 53); }]) { try { f(); r.push('no'); } catch (e) { r.push(e.name); } }"
        " r.join()",
        "TypeError,TypeError,RangeError"},
-      // A DataView over a detached buffer reads nothing (it does not throw).
-      {"var b = new ArrayBuffer(8); var d = new DataView(b); b.transfer(); d.setUint8(0, 1); d.getUint8(0)", "NaN"},
+      // A DataView over a detached buffer refuses every access and its window
+      // getters; "buffer" still answers (ECMA-262 §25.3.4.1).
+      {"var b = new ArrayBuffer(8); var d = new DataView(b, 2, 4); b.transfer(); var r = [d.buffer === b];"
+       " for (var f of [() => d.setUint8(0, 1), () => d.getUint8(0), () => d.byteLength, () => d.byteOffset])"
+       " { try { f(); r.push('no'); } catch (e) { r.push(e.name); } } r.join()",
+       "true,TypeError,TypeError,TypeError,TypeError"},
   });
 }
 
@@ -564,9 +718,10 @@ TEST(ResizableBuffers, ReservationsAreBoundedAndShrunkViewsStayInside) {
        "Array buffer allocation failed"},
       {"try { new ArrayBuffer(0, { maxByteLength: -1 }); 'no' } catch (e) { e.name }", "RangeError"},
       {"var b = new ArrayBuffer(64, { maxByteLength: 64 }); var t = new Float64Array(b, 8); var d = new DataView(b, 60);"
-       " b.resize(0); t[0] = 1; d.setFloat64(0, 1); var r = [t[0], t[7], d.getFloat64(0), t.length]; b.resize(64);"
-       " r.push(t[0], d.getUint8(0)); r.join()",
-       ",,NaN,0,0,0"},
+       " b.resize(0); t[0] = 1; var r = [t[0], t[7], t.length];"
+       " for (var f of [() => d.setFloat64(0, 1), () => d.getFloat64(0)]) try { f(); r.push('no'); } catch (e) { r.push(e.name); }"
+       " b.resize(64); r.push(t[0], d.getUint8(0), d.getFloat64(0)); r.join()",
+       ",,0,TypeError,TypeError,0,0,NaN"},
   });
   size_t before = js::live_buffer_bytes();
   {
