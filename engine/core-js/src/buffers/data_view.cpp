@@ -95,6 +95,18 @@ uint8_t* access_at(const DataViewTarget& t, uint64_t p, uint8_t width) {
   return t.buffer->data() + at;
 }
 
+// After the conversions, which may have run script that detached or shrank
+// the buffer: the byte position of an access at `p` (null when it leaves
+// the view), or the TypeError of a view now out of bounds.
+std::optional<Completion> settled_access(const Value& self, std::string_view method, uint64_t p, uint8_t width,
+                                         uint8_t*& at) {
+  DataViewTarget t;
+  if (std::optional<Completion> thrown = target_for(self, method, t)) return thrown;
+  if (t.out_of_bounds) return view_out_of_bounds(method);
+  at = access_at(t, p, width);
+  return std::nullopt;
+}
+
 void order_bytes(uint8_t* bytes, uint8_t width, bool little_endian) {
   if (!little_endian) std::reverse(bytes, bytes + width);
 }
@@ -344,15 +356,12 @@ Value data_view_constructor() {
 // position's conversion, the byte order, the bounds of the view.
 Completion data_view_get(const Value& self, const Value* args, size_t argc, DataViewFormat format,
                          std::string_view method) {
-  DataViewTarget t;
-  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
+  if (!data_view_target(self)) return not_a_data_view(method, self);
   uint64_t p = 0;
   if (std::optional<Completion> thrown = position_of(arg_at(args, argc, 0), p)) return *thrown;
   bool little_endian = arg_at(args, argc, 1).to_boolean();
-  // The conversion may have run script that detached or shrank the buffer.
-  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
-  if (t.out_of_bounds) return view_out_of_bounds(method);
-  const uint8_t* at = access_at(t, p, format.width);
+  uint8_t* at = nullptr;
+  if (std::optional<Completion> thrown = settled_access(self, method, p, format.width, at)) return *thrown;
   if (!at) return Completion::normal(Value::number(std::nan("")));
   uint8_t bytes[8];
   std::memcpy(bytes, at, format.width);
@@ -364,16 +373,14 @@ Completion data_view_get(const Value& self, const Value* args, size_t argc, Data
 // byte order are converted before the bounds are looked at.
 Completion data_view_set(const Value& self, const Value* args, size_t argc, DataViewFormat format,
                          std::string_view method) {
-  DataViewTarget t;
-  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
+  if (!data_view_target(self)) return not_a_data_view(method, self);
   uint64_t p = 0;
   if (std::optional<Completion> thrown = position_of(arg_at(args, argc, 0), p)) return *thrown;
   uint8_t bytes[8];
   if (std::optional<Completion> thrown = bytes_of_value(arg_at(args, argc, 1), format, bytes)) return *thrown;
   bool little_endian = arg_at(args, argc, 2).to_boolean();
-  if (std::optional<Completion> thrown = target_for(self, method, t)) return *thrown;
-  if (t.out_of_bounds) return view_out_of_bounds(method);
-  uint8_t* at = access_at(t, p, format.width);
+  uint8_t* at = nullptr;
+  if (std::optional<Completion> thrown = settled_access(self, method, p, format.width, at)) return *thrown;
   if (!at) return Completion::normal(Value());
   order_bytes(bytes, format.width, little_endian);
   std::memcpy(at, bytes, format.width);
