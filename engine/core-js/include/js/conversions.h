@@ -18,6 +18,9 @@ struct Vm;
 Completion to_primitive(Vm& vm, const Value& v, std::string_view hint);
 // ToString: a Str, or the value a conversion method threw.
 Completion coerce_to_string(Vm& vm, const Value& v);
+// ToBigInt (ECMA-262 §7.1.13): a BigInt, or the TypeError, SyntaxError or
+// RangeError the value gives.
+Completion coerce_to_bigint(const Value& v);
 // ToPrimitive of a proxy: reads through its handler's "get" trap.
 Completion proxy_to_primitive(Vm& vm, const Value& proxy, const Value& target, const Value& handler,
                               std::string_view hint);

@@ -140,6 +140,8 @@ Completion bigint_as_uint_n(const Value&, const Value* args, size_t argc) { retu
 
 }  // namespace
 
+Completion coerce_to_bigint(const Value& v) { return to_bigint(v); }
+
 Value make_bigint_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({{"__call__", Value::new_native(bigint_call)},
                                    {"__construct__", Value::new_native(bigint_construct)},
