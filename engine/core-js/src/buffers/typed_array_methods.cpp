@@ -244,20 +244,11 @@ Completion visit_elements(const Value& self, const Value* args, size_t argc, Vis
   }
 }
 
-Completion ta_every(const Value& s, const Value* a, size_t n) { return visit_elements(s, a, n, Visit::Every, "every"); }
-Completion ta_some(const Value& s, const Value* a, size_t n) { return visit_elements(s, a, n, Visit::Some, "some"); }
-Completion ta_for_each(const Value& s, const Value* a, size_t n) {
-  return visit_elements(s, a, n, Visit::ForEach, "forEach");
-}
-Completion ta_find(const Value& s, const Value* a, size_t n) { return visit_elements(s, a, n, Visit::Find, "find"); }
-Completion ta_find_index(const Value& s, const Value* a, size_t n) {
-  return visit_elements(s, a, n, Visit::FindIndex, "findIndex");
-}
-Completion ta_find_last(const Value& s, const Value* a, size_t n) {
-  return visit_elements(s, a, n, Visit::FindLast, "findLast");
-}
-Completion ta_find_last_index(const Value& s, const Value* a, size_t n) {
-  return visit_elements(s, a, n, Visit::FindLastIndex, "findLastIndex");
+constexpr std::string_view kVisitNames[] = {"every", "some", "forEach", "find", "findIndex", "findLast",
+                                            "findLastIndex"};
+template <Visit How>
+Completion visit_native(const Value& s, const Value* a, size_t n) {
+  return visit_elements(s, a, n, How, kVisitNames[static_cast<size_t>(How)]);
 }
 
 // map (ECMA-262 §23.2.3.22): the species result made before the first call.
@@ -364,14 +355,10 @@ Completion search_elements(const Value& self, const Value* args, size_t argc, Se
   return Completion::normal(not_found);
 }
 
-Completion ta_includes(const Value& s, const Value* a, size_t n) {
-  return search_elements(s, a, n, Search::Includes, "includes");
-}
-Completion ta_index_of(const Value& s, const Value* a, size_t n) {
-  return search_elements(s, a, n, Search::IndexOf, "indexOf");
-}
-Completion ta_last_index_of(const Value& s, const Value* a, size_t n) {
-  return search_elements(s, a, n, Search::LastIndexOf, "lastIndexOf");
+constexpr std::string_view kSearchNames[] = {"includes", "indexOf", "lastIndexOf"};
+template <Search How>
+Completion search_native(const Value& s, const Value* a, size_t n) {
+  return search_elements(s, a, n, How, kSearchNames[static_cast<size_t>(How)]);
 }
 
 // at (ECMA-262 §23.2.3.1).
@@ -668,26 +655,26 @@ Value make_abstract_prototype() {
       {"at", ta_at, 1},
       {"copyWithin", ta_copy_within, 2},
       {"entries", ta_entries, 0},
-      {"every", ta_every, 1},
+      {"every", visit_native<Visit::Every>, 1},
       {"fill", typed_array_fill, 1},
       {"filter", ta_filter, 1},
-      {"find", ta_find, 1},
-      {"findIndex", ta_find_index, 1},
-      {"findLast", ta_find_last, 1},
-      {"findLastIndex", ta_find_last_index, 1},
-      {"forEach", ta_for_each, 1},
-      {"includes", ta_includes, 1},
-      {"indexOf", ta_index_of, 1},
+      {"find", visit_native<Visit::Find>, 1},
+      {"findIndex", visit_native<Visit::FindIndex>, 1},
+      {"findLast", visit_native<Visit::FindLast>, 1},
+      {"findLastIndex", visit_native<Visit::FindLastIndex>, 1},
+      {"forEach", visit_native<Visit::ForEach>, 1},
+      {"includes", search_native<Search::Includes>, 1},
+      {"indexOf", search_native<Search::IndexOf>, 1},
       {"join", ta_join, 1},
       {"keys", ta_keys, 0},
-      {"lastIndexOf", ta_last_index_of, 1},
+      {"lastIndexOf", search_native<Search::LastIndexOf>, 1},
       {"map", ta_map, 1},
       {"reduce", ta_reduce, 1},
       {"reduceRight", ta_reduce_right, 1},
       {"reverse", ta_reverse, 0},
       {"set", typed_array_set, 1},
       {"slice", typed_array_slice, 2},
-      {"some", ta_some, 1},
+      {"some", visit_native<Visit::Some>, 1},
       {"sort", ta_sort, 1},
       {"subarray", typed_array_subarray, 2},
       {"toLocaleString", ta_to_locale_string, 0},
