@@ -26,8 +26,6 @@ known=(
   'with wrong algorithm name$'
   # A CTR length of 0 counts as 64 bits and one past 128 as 128, not a refusal.
   ', (0|129)-bit counter( decryption)?$'
-  # A typed array's "constructor" is not its global constructor yet.
-  'getRandomValues\.any\.js :: Integer array$'
 )
 python3 "$SOURCE_DIR/engine/cli/tests/wpt_script.py" --cli "$CLI" --wpt "$wpt" "${entries[@]}" > "$tmp/results"
 grep -q '^PASS ' "$tmp/results" || { echo "FAIL no subtest passed"; fails=$((fails+1)); }

@@ -80,7 +80,9 @@ TEST(TypedArrays, Methods) {
       {"[ArrayBuffer.isView(new Uint8Array(1)), ArrayBuffer.isView(new DataView(new ArrayBuffer(1))), "
        "ArrayBuffer.isView({})].join()",
        "true,true,false"},
-      {"var u = new Uint8Array(2); [u.map, u.forEach, u.join].join()", ",,"},
+      // The methods live on %TypedArray%.prototype, not on each array.
+      {"var u = new Uint8Array(2); [typeof u.map, u.hasOwnProperty('map'), u.hasOwnProperty('subarray')].join()",
+       "function,false,false"},
       {"[new Uint8Array(1) instanceof Uint8Array, new Uint8Array(1) instanceof Int8Array, "
        "new ArrayBuffer(1) instanceof ArrayBuffer, new Uint8Array(1).buffer instanceof ArrayBuffer].join()",
        "true,false,true,true"},
@@ -537,7 +539,9 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
       {"var t = new Uint8Array([5]); t[0]; t.buffer = new Uint8Array([7]).buffer; var a = t[0]; t.buffer = null; "
        "[a, t[0]].join()",
        "7,"},
-      {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", ","},
+      // Without its own "length" the array has no elements, which the
+      // inherited getter reports.
+      {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", ",0"},
       {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,"},
       // A DataView's window lives in hidden slots: assigning its accessors
       // changes nothing.
@@ -683,7 +687,7 @@ TEST(ResizableBuffers, TransferDetachesTheSource) {
        "0,0,0,0,0,,4"},
       {"var b = new ArrayBuffer(4); var t = new Uint8Array(b); delete t.length; t.byteOffset = 2; var u = new Uint8Array(b);"
        " u = null; b.transfer(); [t.length, t.byteOffset].join()",
-       ",0"},
+       "0,0"},
       {"var b = new ArrayBuffer(4, { maxByteLength: 12 }); var c = b.transfer(); var d = c.transferToFixedLength(2);"
        " [c.detached, d.resizable, d.byteLength, d.maxByteLength, b.maxByteLength, b.byteLength].join()",
        "true,false,2,2,0,0"},
@@ -736,6 +740,183 @@ TEST(ResizableBuffers, ReservationsAreBoundedAndShrunkViewsStayInside) {
   }
   EXPECT_EQ(js::live_buffer_bytes(), before);
   EXPECT_FALSE(js::allocate_resizable_byte_buffer(2, 1));
+}
+
+// %TypedArray% (ECMA-262 §23.2.1-§23.2.3): the abstract constructor the
+// eleven inherit from, its prototype's getters and the attributes of
+// BYTES_PER_ELEMENT. Answers are node's.
+TEST(TypedArrayIntrinsic, ChainGettersAndAttributes) {
+  expect_outcomes({
+      {"var T = Object.getPrototypeOf(Int8Array); [T === Object.getPrototypeOf(Float64Array), T.name,"
+       " T.length, Object.getPrototypeOf(Uint8Array.prototype) === T.prototype, T.prototype.constructor"
+       " === T, new Uint8Array(1).constructor === Uint8Array, Object.getPrototypeOf(new Uint16Array(1))"
+       " === Uint16Array.prototype].join()",
+       "true,TypedArray,0,true,true,true,true"},
+      {"var T = Object.getPrototypeOf(Int8Array); var r = []; for (var f of [function () { T(); },"
+       " function () { new T(); }, function () { Uint8Array(2); }]) { try { f(); r.push('no'); } catch"
+       " (e) { r.push(e.name); } } r.join()",
+       "TypeError,TypeError,TypeError"},
+      {"var d = Object.getOwnPropertyDescriptor(Uint8Array, 'BYTES_PER_ELEMENT'); var p ="
+       " Object.getOwnPropertyDescriptor(Float64Array.prototype, 'BYTES_PER_ELEMENT'); [d.value,"
+       " d.enumerable, d.writable, d.configurable, p.value, p.enumerable, new"
+       " Int32Array(1).BYTES_PER_ELEMENT, new Int32Array(1).hasOwnProperty('BYTES_PER_ELEMENT')].join()",
+       "1,false,false,false,8,false,4,false"},
+      {"var T = Object.getPrototypeOf(Int8Array); [T.prototype.toString === Array.prototype.toString,"
+       " T.prototype[Symbol.iterator] === T.prototype.values, Object.prototype.toString.call(new"
+       " BigInt64Array(1)), T.prototype[Symbol.toStringTag], T[Symbol.species] === T,"
+       " Uint8Array[Symbol.species] === Uint8Array, Object.keys(T.prototype).length].join()",
+       "true,true,[object BigInt64Array],,true,true,0"},
+      {"var T = Object.getPrototypeOf(Int8Array); var g = Object.getOwnPropertyDescriptor(T.prototype,"
+       " 'length').get; var r = [g.call(new Uint16Array(3))]; try { g.call({}); } catch (e) {"
+       " r.push(e.name); } r.push(Object.getOwnPropertyDescriptor(T.prototype,"
+       " 'byteLength').get.call(new Uint16Array(3))); r.join()",
+       "3,TypeError,6"},
+      {"String(new Uint8Array([1, 2, 3])) + '|' + new Float64Array([1.5, -0, NaN]).join(';') + '|' + new"
+       " BigInt64Array([1n, -2n]).toString()",
+       "1,2,3|1.5;0;NaN|1,-2"},
+  });
+}
+
+// The prototype's methods on ordinary arrays: callbacks with their
+// arguments and this, searches with SameValueZero and strict equality,
+// in-place and copying reorders, iterators and texts. Answers are node's.
+TEST(TypedArrayMethods, CallbacksSearchesAndReorders) {
+  expect_outcomes({
+      {"var u = new Int16Array([3, -1, 4, 1, 5]); var m = u.map(function (v, i) { return v * i; });"
+       " [m.constructor.name, ...m].join()",
+       "Int16Array,0,-1,8,3,20"},
+      {"var u = new Int16Array([3, -1, 4, 1, 5]); var f = u.filter(function (v) { return v > 2; });"
+       " [f.constructor.name, f.length, ...f].join()",
+       "Int16Array,3,3,4,5"},
+      {"var u = new Uint8Array([3, 1, 4, 1, 5]); [u.every(function (v) { return v > 0; }),"
+       " u.some(function (v) { return v > 4; }), u.find(function (v) { return v < 3; }),"
+       " u.findIndex(function (v) { return v === 4; }), u.findLast(function (v) { return v === 1; }),"
+       " u.findLastIndex(function (v) { return v === 1; }), u.findIndex(function () { return false;"
+       " })].join()",
+       "true,true,1,2,1,3,-1"},
+      {"var u = new Float32Array([1, 2, 3]); var s = []; u.forEach(function (v, i, a) { s.push(v + ':' +"
+       " i + ':' + (a === u) + ':' + this.k); }, { k: 'x' }); s.join()",
+       "1:0:true:x,2:1:true:x,3:2:true:x"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); [u.reduce(function (a, v) { return a + v; }),"
+       " u.reduceRight(function (a, v) { return a + '' + v; }, ''), u.reduce(function (a, v, i) { return"
+       " a + i; }, 10)].join()",
+       "10,4321,16"},
+      {"try { new Uint8Array(0).reduce(function () {}); 'no' } catch (e) { e.name }",
+       "TypeError"},
+      {"try { new Uint8Array(2).map(1); 'no' } catch (e) { e.name }",
+       "TypeError"},
+      {"var u = new Float64Array([1, NaN, -0, 3, 1]); [u.indexOf(1), u.indexOf(1, 1), u.lastIndexOf(1),"
+       " u.lastIndexOf(1, -2), u.indexOf(NaN), u.includes(NaN), u.includes(0), u.indexOf(0),"
+       " u.includes(1, 5), u.indexOf(3, -2), u.at(-1), u.at(5), u.includes(undefined)].join()",
+       "0,4,4,0,-1,true,true,2,false,3,1,,false"},
+      {"var b = new BigUint64Array([1n, 2n]); [b.indexOf(2n), b.indexOf(2), b.includes(1n),"
+       " b.at(0)].join()",
+       "1,-1,true,1"},
+      {"var u = new Uint8Array([5, 1, 4, 2, 3]); var r = u.reverse(); [r === u, ...u].join()",
+       "true,3,2,4,1,5"},
+      {"var f = new Float64Array([3, NaN, -0, 0, -Infinity, 1]); f.sort(); Array.from(f, function (v) {"
+       " return Object.is(v, -0) ? '-0' : v; }).join()",
+       "-Infinity,-0,0,1,3,NaN"},
+      {"var u = new Int8Array([1, 5, 2, 4]); u.sort(function (a, b) { return b - a; }); var s ="
+       " u.toSorted(); [...u, '|', ...s, s.constructor.name].join()",
+       "5,4,2,1,|,1,2,4,5,Int8Array"},
+      {"var u = new Uint8Array([1, 2, 3]); var r = u.toReversed(); var w = u.with(-1, 9); [...u, '|',"
+       " ...r, '|', ...w, w.constructor.name].join()",
+       "1,2,3,|,3,2,1,|,1,2,9,Uint8Array"},
+      {"var u = new Uint8Array(3); var r = []; for (var i of [3, -4]) { try { u.with(i, 1);"
+       " r.push('no'); } catch (e) { r.push(e.name); } } try { u.sort(1); } catch (e) { r.push(e.name);"
+       " } r.join()",
+       "RangeError,RangeError,TypeError"},
+      {"var u = new Uint8Array([1, 2, 3, 4, 5]); u.copyWithin(0, 3); var v = new Uint16Array([1, 2, 3,"
+       " 4, 5]); v.copyWithin(2, 0, 3); var w = new Uint8Array([1, 2, 3, 4, 5]); w.copyWithin(-2, -4,"
+       " -3); [...u, '|', ...v, '|', ...w].join()",
+       "4,5,3,4,5,|,1,2,1,2,3,|,1,2,3,2,5"},
+      {"var u = new Uint8Array([7, 8]); [[...u.keys()].join(), [...u.values()].join(),"
+       " [...u.entries()].join(';'), [...u[Symbol.iterator]()].join()].join('|')",
+       "0,1|7,8|0,7;1,8|7,8"},
+      {"var u = new Float64Array([1.5, 2]); u.toLocaleString() + '|' + new Uint8Array(0).join() + '|' +"
+       " new Uint8Array([1, 2]).join(undefined) + '|' + new Uint8Array([1, 2]).join('')",
+       "1.5,2||1,2|12"},
+  });
+}
+
+// from, of and the species results (ECMA-262 §23.2.2, §23.2.4.1): a
+// subclass gets its own kind back; a species of the other content type, a
+// too-short result or a constructor that is no object is a TypeError; a
+// receiver that is no typed array, or one over a detached buffer, is
+// refused by every method.
+TEST(TypedArrayMethods, StaticsSpeciesAndValidation) {
+  expect_outcomes({
+      {"var T = Object.getPrototypeOf(Int8Array); var a = Uint8Array.from([1, 2, 300]); var b ="
+       " Int16Array.from({ length: 2, 0: 7, 1: 8 }, function (v, k) { return v * 10 + k; }); var c ="
+       " Float32Array.of(1, 2.5); var d = Uint8Array.from(new Set([4, 5])); [a.constructor.name, ...a,"
+       " '|', ...b, '|', c.constructor.name, ...c, '|', ...d].join()",
+       "Uint8Array,1,2,44,|,70,81,|,Float32Array,1,2.5,|,4,5"},
+      {"var T = Object.getPrototypeOf(Int8Array); var r = []; for (var f of [function () { T.from([]);"
+       " }, function () { T.of(); }, function () { Uint8Array.from.call({}, []); }, function () {"
+       " Uint8Array.of.call(function () { return {}; }, 1); }, function () { Uint8Array.from([], 1); }])"
+       " { try { f(); r.push('no'); } catch (e) { r.push(e.name); } } r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError"},
+      {"class Mine extends Uint8Array {} var m = new Mine([1, 2, 3]); var s = m.map(function (v) {"
+       " return v + 1; }); var f = m.filter(function (v) { return v > 1; }); [m instanceof Uint8Array, s"
+       " instanceof Mine, f instanceof Mine, ...s, f.length].join()",
+       "true,true,true,2,3,4,2"},
+      {"var u = new Uint8Array([1, 2]); u.constructor = {}; u.constructor[Symbol.species] ="
+       " BigInt64Array; try { u.map(function (v) { return v; }); 'no' } catch (e) { e.name }",
+       "TypeError"},
+      {"var u = new Uint8Array([1, 2]); u.constructor = {}; u.constructor[Symbol.species] = function (n)"
+       " { return new Uint8Array(1); }; try { u.map(function (v) { return v; }); 'no' } catch (e) {"
+       " e.name }",
+       "TypeError"},
+      {"var u = new Uint8Array([1, 2]); u.constructor = 1; try { u.filter(function () { return true; });"
+       " 'no' } catch (e) { e.name }",
+       "TypeError"},
+      {"var T = Object.getPrototypeOf(Int8Array); var r = []; for (var m of ['at', 'map', 'join',"
+       " 'values', 'sort']) { try { T.prototype[m].call([1, 2], function () {}); r.push('no'); } catch"
+       " (e) { r.push(e.name); } } r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError"},
+      {"var b = new ArrayBuffer(4); var u = new Uint8Array(b); b.transfer(); var r = []; for (var m of ['at', 'every',"
+       " 'includes', 'indexOf', 'join', 'keys', 'map', 'reverse', 'sort', 'toSorted', 'with', 'copyWithin', 'forEach'])"
+       " { try { u[m](function () {}); r.push('no'); } catch (e) { r.push(e.name); } } r.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,"
+       "TypeError,TypeError"},
+  });
+}
+
+// A callback or a conversion that shrinks the buffer mid-method: later reads
+// are undefined, writes past the window are dropped, and a view already out
+// of bounds is refused. Answers are node's.
+TEST(TypedArrayMethods, ShrinkingMidMethodReadsNothingOutside) {
+  expect_outcomes({
+      {"var b = new ArrayBuffer(8, { maxByteLength: 8 }); var u = new Uint8Array(b); u.set([1, 2, 3, 4,"
+       " 5, 6, 7, 8]); var seen = []; u.forEach(function (v, i) { if (i === 1) b.resize(3);"
+       " seen.push(v); }); [seen.join(), u.length].join('|')",
+       "1,2,3,,,,,|3"},
+      {"var b = new ArrayBuffer(8, { maxByteLength: 8 }); var u = new Uint8Array(b); u.set([1, 2, 3, 4,"
+       " 5, 6, 7, 8]); var m = u.map(function (v, i) { if (i === 0) b.resize(2); return v === undefined"
+       " ? 99 : v; }); [...m].join()",
+       "1,2,99,99,99,99,99,99"},
+      {"var b = new ArrayBuffer(8, { maxByteLength: 8 }); var u = new Uint8Array(b); u.set([8, 7, 6, 5,"
+       " 4, 3, 2, 1]); u.sort(function (x, y) { b.resize(4); return x - y; }); [u.length, ...u].join()",
+       "4,1,2,3,4"},
+      {"var b = new ArrayBuffer(8, { maxByteLength: 8 }); var u = new Uint8Array(b); u.set([1, 2, 3, 4,"
+       " 5, 6, 7, 8]); u.copyWithin(0, { valueOf: function () { b.resize(4); return 2; } }); [u.length,"
+       " ...u].join()",
+       "4,3,4,3,4"},
+      {"var b = new ArrayBuffer(8, { maxByteLength: 8 }); var u = new Uint8Array(b, 4); b.resize(2); var"
+       " r = []; for (var m of ['map', 'join', 'at']) { try { u[m](function () {}); r.push('no'); }"
+       " catch (e) { r.push(e.name); } } [r.join(), u.length].join('|')",
+       "TypeError,TypeError,TypeError|0"},
+      {"var b = new ArrayBuffer(8, { maxByteLength: 8 }); var u = new Uint8Array(b); u.set([1, 2, 3, 4,"
+       " 5, 6, 7, 8]); [u.indexOf(0, { valueOf: function () { b.resize(2); return 0; } }),"
+       " u.includes(undefined), u.lastIndexOf(8, { valueOf: function () { b.resize(8); return 7; }"
+       " })].join()",
+       "-1,false,-1"},
+      {"var b = new ArrayBuffer(4, { maxByteLength: 4 }); var u = new Uint8Array(b); u.set([1, 2, 3,"
+       " 4]); var s = u.filter(function (v, i) { if (i === 1) b.resize(1); return true; });"
+       " [...s].join()",
+       "1,2,0,0"},
+  });
 }
 
 }  // namespace buffers_test

@@ -6,9 +6,13 @@
 
 #include "base/invariant.h"
 #include "buffers/buffer_steps.h"
+#include "buffers/typed_array_steps.h"
 #include "builtins/native_names.h"
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/typed_array_access.h"
 #include "js/vm.h"
@@ -86,7 +90,17 @@ TypedArrayView view_over(ByteBuffer* buffer, uint64_t offset, uint64_t length, T
 
 thread_local TypedArrayView t_uncached_view;
 
-Value shared_method(NativeFn fn) { return shared_native(fn); }
+// The realm's prototype of a kind as the first member of a new typed array
+// (its "__proto_override__", which Reflect.construct and Object.setPrototypeOf
+// replace in place): none when no script runs.
+std::vector<std::pair<std::string, Value>> prototype_link_of(TypedArrayKind kind) {
+  std::vector<std::pair<std::string, Value>> link;
+  Value ctor = realm_typed_array_constructor(kind);
+  if (!ctor.is_object()) return link;
+  if (std::optional<Value> prototype = get_own(ctor, "prototype"); prototype && prototype->is_object())
+    link.emplace_back("__proto_override__", std::move(*prototype));
+  return link;
+}
 
 Completion resizable_view_length(const Value& self, const Value*, size_t);
 Completion resizable_view_byte_length(const Value& self, const Value*, size_t);
@@ -103,19 +117,15 @@ void mark_typed_array(const Value& array, const ResizableWindow& window) {
 // A view over a resizable buffer: "length", "byteLength" and "byteOffset"
 // are getters reading the window against the buffer's size now.
 Value resizable_typed_array_object(TypedArrayKind kind, Value buffer_object, const ResizableWindow& window) {
-  size_t size = typed_array_element_size(kind);
-  Value array = Value::object_from_pairs({
+  std::vector<std::pair<std::string, Value>> members = prototype_link_of(kind);
+  members.insert(members.end(), {
       {"__ta", intern_str(typed_array_kind_name(kind))},
       {"buffer", std::move(buffer_object)},
       {"__get_byteOffset", shared_named_native(resizable_view_byte_offset, "get byteOffset", 0)},
       {"__get_byteLength", shared_named_native(resizable_view_byte_length, "get byteLength", 0)},
       {"__get_length", shared_named_native(resizable_view_length, "get length", 0)},
-      {"BYTES_PER_ELEMENT", Value::number(static_cast<double>(size))},
-      {"subarray", shared_method(typed_array_subarray)},
-      {"slice", shared_method(typed_array_slice)},
-      {"set", shared_method(typed_array_set)},
-      {"fill", shared_method(typed_array_fill)},
   });
+  Value array = Value::object_from_pairs(std::move(members));
   mark_typed_array(array, window);
   return array;
 }
@@ -123,18 +133,15 @@ Value resizable_typed_array_object(TypedArrayKind kind, Value buffer_object, con
 Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte_offset, uint64_t length) {
   size_t size = typed_array_element_size(kind);
   double byte_length = static_cast<double>(length) * static_cast<double>(size);
-  Value array = Value::object_from_plain_pairs({
+  std::vector<std::pair<std::string, Value>> members = prototype_link_of(kind);
+  members.insert(members.end(), {
       {"__ta", intern_str(typed_array_kind_name(kind))},
       {"buffer", std::move(buffer_object)},
       {"byteOffset", Value::number(static_cast<double>(byte_offset))},
       {"byteLength", Value::number(byte_length)},
       {"length", Value::number(static_cast<double>(length))},
-      {"BYTES_PER_ELEMENT", Value::number(static_cast<double>(size))},
-      {"subarray", shared_method(typed_array_subarray)},
-      {"slice", shared_method(typed_array_slice)},
-      {"set", shared_method(typed_array_set)},
-      {"fill", shared_method(typed_array_fill)},
   });
+  Value array = Value::object_from_plain_pairs(std::move(members));
   // Its own view record, filled at the first indexed access.
   mark_typed_array(array, ResizableWindow{});
   if (ByteBuffer* buffer = buffer_of(own_value(array, "buffer").value_or(Value())); buffer && !buffer->external())
@@ -419,6 +426,46 @@ Value new_float32_array(const std::vector<float>& values) {
   return make_typed_array_over(TypedArrayKind::Float32, bytes_table_get(id), 0, values.size());
 }
 
+namespace {
+
+// The values an object other than a buffer or a typed array gives the
+// constructor (ECMA-262 §23.2.5.1.1 steps 6.b-6.d): an iterable's values,
+// else an array-like's "length" elements, at most as many as fit the
+// bounds of one buffer; each converted for `kind` as it is taken.
+Completion values_of_object_source(const Value& source, TypedArrayKind kind, std::vector<Value>& out) {
+  uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(kind)];
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  Completion method = read_member(*vm, source, "@@iterator");
+  if (method.thrown) return method;
+  if (!method.value.is_nullish()) {
+    if (!is_callable(method.value)) return throw_error("TypeError: Symbol.iterator is not a function");
+    CollectedValues got = collect_iterable(*vm, source);
+    if (got.thrown) return Completion::thrown_value(got.error);
+    out = std::move(got.values);
+    for (Value& v : out) {
+      Completion converted = typed_array_element_value(kind, v);
+      if (converted.thrown) return converted;
+      v = std::move(converted.value);
+    }
+    return Completion::normal(Value());
+  }
+  uint64_t len = 0;
+  if (Completion c = length_of_any_array_like(*vm, source, len); c.thrown) return c;
+  if (len > (kMaxBufferBytes >> shift)) return throw_error(kBufferAllocationFailed);
+  out.reserve(static_cast<size_t>(len));
+  for (uint64_t k = 0; k < len; ++k) {
+    Completion got = read_index(*vm, source, Value::number(static_cast<double>(k)));
+    if (got.thrown) return got;
+    Completion converted = typed_array_element_value(kind, got.value);
+    if (converted.thrown) return converted;
+    out.push_back(std::move(converted.value));
+  }
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
 Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t argc) {
   uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(kind)];
   const Value& source = arg_at(args, argc, 0);
@@ -452,16 +499,21 @@ Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t 
     return Completion::normal(make_typed_array_over(kind, std::move(copy), 0, bytes.size() >> shift));
   }
   uint64_t count = 0;
-  if (argc >= 1 && source.is_number()) count = value_to_size(source);
-  else if (argc >= 1 && source.is_array()) count = source.array_data()->items.size();
+  std::vector<Value> items;
+  if (argc >= 1 && source.is_number()) {
+    count = value_to_size(source);
+  } else if (argc >= 1 && source.is_array()) {
+    items = source.array_data()->items;
+    count = items.size();
+  } else if (argc >= 1 && source.is_object()) {
+    if (Completion listed = values_of_object_source(source, kind, items); listed.thrown) return listed;
+    count = items.size();
+  }
   if (count > (kMaxBufferBytes >> shift)) return throw_error(kBufferAllocationFailed);
   Rc<ByteBuffer> buffer = allocate_byte_buffer(count << shift);
   if (!buffer) return throw_error(kBufferAllocationFailed);
-  if (source.is_array()) {
-    std::vector<Value> items = source.array_data()->items;
-    TypedArrayView view = view_over(buffer.get(), 0, count, kind);
-    for (size_t i = 0; i < items.size() && i < count; ++i) typed_array_store(view, i, items[i]);
-  }
+  TypedArrayView view = view_over(buffer.get(), 0, count, kind);
+  for (size_t i = 0; i < items.size() && i < count; ++i) typed_array_store(view, i, items[i]);
   return Completion::normal(make_typed_array_over(kind, std::move(buffer), 0, count));
 }
 
@@ -471,6 +523,20 @@ template <TypedArrayKind K>
 Completion construct_typed_array_of_kind(const Value&, const Value* args, size_t argc) {
   return typed_array_construct(K, args, argc);
 }
+
+// ECMA-262 §23.2.5.1 step 1: a typed-array constructor called without new.
+template <TypedArrayKind K>
+Completion call_typed_array_of_kind(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Constructor " + std::string(typed_array_kind_name(K)) + " requires 'new'");
+}
+
+constexpr NativeFn kTypedArrayCalls[kTypedArrayKindCount] = {
+    call_typed_array_of_kind<TypedArrayKind::Uint8>,     call_typed_array_of_kind<TypedArrayKind::Int8>,
+    call_typed_array_of_kind<TypedArrayKind::Uint8Clamped>, call_typed_array_of_kind<TypedArrayKind::Uint16>,
+    call_typed_array_of_kind<TypedArrayKind::Int16>,     call_typed_array_of_kind<TypedArrayKind::Uint32>,
+    call_typed_array_of_kind<TypedArrayKind::Int32>,     call_typed_array_of_kind<TypedArrayKind::Float32>,
+    call_typed_array_of_kind<TypedArrayKind::Float64>,   call_typed_array_of_kind<TypedArrayKind::BigInt64>,
+    call_typed_array_of_kind<TypedArrayKind::BigUint64>};
 
 constexpr NativeFn kTypedArrayConstructors[kTypedArrayKindCount] = {
     construct_typed_array_of_kind<TypedArrayKind::Uint8>,     construct_typed_array_of_kind<TypedArrayKind::Int8>,
@@ -617,14 +683,45 @@ Value typed_array_constructor(std::string_view name) {
   base::check(kind != TypedArrayKind::None, "typed_array_constructor: not a typed-array name");
   return Value::object_from_plain_pairs(
       {{"__construct__", Value::new_native(kTypedArrayConstructors[static_cast<uint8_t>(kind)])},
+       {"__call__", Value::new_native(kTypedArrayCalls[static_cast<uint8_t>(kind)])},
        {"BYTES_PER_ELEMENT", Value::number(static_cast<double>(typed_array_element_size(kind)))},
        {"__brand__", Value::from_str(name)}});
 }
 
 void install_typed_arrays(GlobalBindings& globals) {
   globals["ArrayBuffer"] = typed_array_constructor("ArrayBuffer");
-  for (std::string_view name : kTypedArrayNames) globals[std::string(name)] = typed_array_constructor(name);
+  Value constructors[kTypedArrayKindCount];
+  for (size_t i = 0; i < kTypedArrayKindCount; ++i) {
+    constructors[i] = typed_array_constructor(kTypedArrayNames[i]);
+    globals[std::string(kTypedArrayNames[i])] = constructors[i];
+  }
+  link_typed_array_constructors(constructors, kTypedArrayKindCount);
   globals["DataView"] = typed_array_constructor("DataView");
+}
+
+Value realm_typed_array_constructor(TypedArrayKind kind) {
+  Vm* vm = current_vm();
+  std::string_view name = typed_array_kind_name(kind);
+  if (!vm || name.empty()) return Value();
+  auto it = vm->globals.find(name);
+  return it == vm->globals.end() ? Value() : it->second;
+}
+
+bool typed_array_out_of_bounds(const Value& v) {
+  TypedArrayInfo info = typed_array_info(v);
+  if (info.kind == TypedArrayKind::None) return false;
+  std::optional<Value> buffer_object = own_value(v, "buffer");
+  const ByteBuffer* buffer = buffer_object ? buffer_of(*buffer_object) : nullptr;
+  if (buffer && buffer->detached()) return true;
+  const ResizableWindow* window = resizable_window_of(v);
+  return window && current_window(*window, buffer, info.kind).out_of_bounds;
+}
+
+Completion new_typed_array_of_length(TypedArrayKind kind, uint64_t length) {
+  if (length > (kMaxBufferBytes >> kTypedArrayShift[static_cast<uint8_t>(kind)]))
+    return throw_error(kBufferAllocationFailed);
+  Value count = Value::number(static_cast<double>(length));
+  return typed_array_construct(kind, &count, 1);
 }
 
 }  // namespace js

@@ -240,7 +240,17 @@ Completion array_to_spliced(const Value& self, const Value* args, size_t argc) {
 Completion array_with(const Value& self, const Value* args, size_t argc) {
   return generic_array_native("with", self, args, argc);
 }
+// ECMA-262 §23.1.3.36: an object other than an Array answers with its own
+// "join" when that is callable (a typed array's), else as
+// Object.prototype.toString.
 Completion array_to_string(const Value& self, const Value*, size_t) {
+  if (self.is_object() && !self.is_array()) {
+    if (Vm* vm = current_vm()) {
+      Completion join = read_member(*vm, self, "join");
+      if (join.thrown) return join;
+      if (is_callable(join.value)) return call_function(*vm, join.value, self, nullptr, 0);
+    }
+  }
   return Completion::normal(Value::from_string(self.to_string()));
 }
 

@@ -5,6 +5,7 @@
 #include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
 #include "interp/relational_ops.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -90,7 +91,9 @@ Completion reflect_set(const Value&, const Value* args, size_t argc) {
     if (s.exists() && !s.accessor() && !s.writable()) return Completion::normal(Value::boolean(false));
     if (!s.exists() && !s.extensible()) return Completion::normal(Value::boolean(false));
   }
-  Completion r = target.is_array() ? write_index(*vm, target, arg_at(args, argc, 1), arg_at(args, argc, 2))
+  // An Array's elements, and a typed array's bytes, take the index write.
+  bool indexed = target.is_array() || typed_array_info(target).kind != TypedArrayKind::None;
+  Completion r = indexed ? write_index(*vm, target, arg_at(args, argc, 1), arg_at(args, argc, 2))
                                    : write_member(*vm, target, key, arg_at(args, argc, 2));
   return r.thrown ? r : Completion::normal(Value::boolean(true));
 }
