@@ -49,13 +49,26 @@ std::optional<js::ScriptFetchResult> answer_at_hand(const js::ScriptFetchRequest
   return instant_answer(request);
 }
 
-// Through the fetch pool's threads (`at_hand` false), or answered on the
-// script thread as a replayed capsule is.
-void run_fetch_completions(benchmark::State& state, bool at_hand) {
-  base::run_with_stack(base::kEngineThreadStack, [&] {
+// The engine thread's page URL and request fetcher while it lives: answers
+// through the fetch pool's threads (`at_hand` false), or on the script thread
+// as a replayed capsule's are.
+struct FetchingThread {
+  explicit FetchingThread(bool at_hand) {
     js::set_document_url("http://127.0.0.1/page.html");
     js::set_request_fetcher(instant_answer);
     js::set_request_answer_at_hand(at_hand ? answer_at_hand : nullptr);
+  }
+  ~FetchingThread() {
+    js::set_request_fetcher(nullptr);
+    js::set_request_answer_at_hand(nullptr);
+  }
+  FetchingThread(const FetchingThread&) = delete;
+  FetchingThread& operator=(const FetchingThread&) = delete;
+};
+
+void run_fetch_completions(benchmark::State& state, bool at_hand) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    const FetchingThread fetching(at_hand);
     for (auto _ : state) {
       BenchPage page;
       page.run("var n = 0; for (var i = 0; i < 10000; i++) fetch('/load').then(function (r) { n += r.status; });");
@@ -66,8 +79,6 @@ void run_fetch_completions(benchmark::State& state, bool at_hand) {
       js::run_host_events_and_jobs(*page.vm);
       if (page.run("n").to_number() != 200.0 * kLoads) state.SkipWithError("missing completions");
     }
-    js::set_request_fetcher(nullptr);
-    js::set_request_answer_at_hand(nullptr);
   });
 }
 
@@ -75,9 +86,7 @@ void run_fetch_completions(benchmark::State& state, bool at_hand) {
 // each with its then reaction, and all their answers ready for the poll.
 void run_waiting_completions(benchmark::State& state, bool at_hand) {
   base::run_with_stack(base::kEngineThreadStack, [&] {
-    js::set_document_url("http://127.0.0.1/page.html");
-    js::set_request_fetcher(instant_answer);
-    js::set_request_answer_at_hand(at_hand ? answer_at_hand : nullptr);
+    const FetchingThread fetching(at_hand);
     for (auto _ : state) {
       state.PauseTiming();
       auto page = std::make_unique<BenchPage>();
@@ -91,8 +100,6 @@ void run_waiting_completions(benchmark::State& state, bool at_hand) {
       page.reset();
       state.ResumeTiming();
     }
-    js::set_request_fetcher(nullptr);
-    js::set_request_answer_at_hand(nullptr);
   });
 }
 
