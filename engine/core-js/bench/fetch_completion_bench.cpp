@@ -3,6 +3,12 @@
 // fetch pool, or at hand on the script thread) and delivered through the
 // fetch host's poll to its waiting promise and one then reaction, against
 // 10^4 plain then reactions plus 10^4 copies of the body.
+//
+// Two measures of the fetch side: the whole road (the page, the fetch()
+// calls that make the requests, the answers, the delivery), and the
+// delivery alone (the page and its fetch() calls made with timing paused,
+// every answer already waiting for the poll; timed: the poll taking each
+// one, the Response, the promise's resolution and its then reaction).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -43,13 +49,26 @@ std::optional<js::ScriptFetchResult> answer_at_hand(const js::ScriptFetchRequest
   return instant_answer(request);
 }
 
-// Through the fetch pool's threads (`at_hand` false), or answered on the
-// script thread as a replayed capsule is.
-void run_fetch_completions(benchmark::State& state, bool at_hand) {
-  base::run_with_stack(base::kEngineThreadStack, [&] {
+// The engine thread's page URL and request fetcher while it lives: answers
+// through the fetch pool's threads (`at_hand` false), or on the script thread
+// as a replayed capsule's are.
+struct FetchingThread {
+  explicit FetchingThread(bool at_hand) {
     js::set_document_url("http://127.0.0.1/page.html");
     js::set_request_fetcher(instant_answer);
     js::set_request_answer_at_hand(at_hand ? answer_at_hand : nullptr);
+  }
+  ~FetchingThread() {
+    js::set_request_fetcher(nullptr);
+    js::set_request_answer_at_hand(nullptr);
+  }
+  FetchingThread(const FetchingThread&) = delete;
+  FetchingThread& operator=(const FetchingThread&) = delete;
+};
+
+void run_fetch_completions(benchmark::State& state, bool at_hand) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    const FetchingThread fetching(at_hand);
     for (auto _ : state) {
       BenchPage page;
       page.run("var n = 0; for (var i = 0; i < 10000; i++) fetch('/load').then(function (r) { n += r.status; });");
@@ -60,10 +79,35 @@ void run_fetch_completions(benchmark::State& state, bool at_hand) {
       js::run_host_events_and_jobs(*page.vm);
       if (page.run("n").to_number() != 200.0 * kLoads) state.SkipWithError("missing completions");
     }
-    js::set_request_fetcher(nullptr);
-    js::set_request_answer_at_hand(nullptr);
   });
 }
+
+// The delivery alone: per iteration a page with 10^4 fetch() promises waiting,
+// each with its then reaction, and all their answers ready for the poll.
+void run_waiting_completions(benchmark::State& state, bool at_hand) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    const FetchingThread fetching(at_hand);
+    for (auto _ : state) {
+      state.PauseTiming();
+      auto page = std::make_unique<BenchPage>();
+      page->run("var n = 0; for (var i = 0; i < 10000; i++) fetch('/load').then(function (r) { n += r.status; });");
+      while (js::fetch_host_ready() < static_cast<size_t>(kLoads)) std::this_thread::yield();
+      state.ResumeTiming();
+      js::run_host_events_and_jobs(*page->vm);
+      state.PauseTiming();
+      if (js::fetch_host_outstanding() != 0 || page->run("n").to_number() != 200.0 * kLoads)
+        state.SkipWithError("missing completions");
+      page.reset();
+      state.ResumeTiming();
+    }
+  });
+}
+
+void BM_WaitingFetchesCompleted(benchmark::State& state) { run_waiting_completions(state, false); }
+BENCHMARK(BM_WaitingFetchesCompleted)->Unit(benchmark::kMillisecond);
+
+void BM_WaitingFetchesCompletedAtHand(benchmark::State& state) { run_waiting_completions(state, true); }
+BENCHMARK(BM_WaitingFetchesCompletedAtHand)->Unit(benchmark::kMillisecond);
 
 void BM_FetchCompletionsToPromises(benchmark::State& state) { run_fetch_completions(state, false); }
 BENCHMARK(BM_FetchCompletionsToPromises)->Unit(benchmark::kMillisecond);

@@ -195,8 +195,11 @@ TEST_F(FetchHostTest, AnswersAtHandSkipThePoolAndArriveAtTheNextPollInStartOrder
   js::fetch_host_start(get_request("http://127.0.0.2/held/4"), js::Value::from_str("four"), record_done);
   EXPECT_TRUE(g_delivered.empty());
   EXPECT_EQ(js::fetch_host_pending(), 4u);
+  // All four wait for the poll, each taken by one.
+  EXPECT_EQ(js::fetch_host_ready(), 4u);
   ASSERT_TRUE(js::event_hosts().fetch->poll());
   ASSERT_EQ(g_delivered.size(), 1u);
+  EXPECT_EQ(js::fetch_host_ready(), 3u);
   drain_fetches();
   js::set_request_answer_at_hand(nullptr);
   EXPECT_EQ(g_pool_fetches.load(), 0);

@@ -306,6 +306,14 @@ js::ScriptFetchResult header_rich_fetch(const js::ScriptFetchRequest&) {
   return out;
 }
 
+js::ScriptFetchResult plain_203_fetch(const js::ScriptFetchRequest&) {
+  js::ScriptFetchResult out;
+  out.status = 203;
+  out.headers = {{"Content-Type", "text/plain"}};
+  out.body = "x";
+  return out;
+}
+
 // A fetched Response and its Headers: members on the shared prototypes the
 // constructors show, the header list read as it came and through a copy
 // that changes, and the body read once.
@@ -397,6 +405,42 @@ TEST(FetchedResponse, BodiesReadAsSentAndRedirectsShowInTheUrl) {
         "['used', 'bytes', 'again', 'clone', 'text', 'moved', 'same', 'plain', 'refused', 'manual', 'unmoved']"
         ".map(k => k + ' ' + seen[k]).join('|')";
     EXPECT_EQ(page.until(probe, want), want);
+    js::set_request_fetcher(nullptr);
+  });
+}
+
+// ECMA-262 §27.2.1.3.2: fetch() resolves its promise with the Response, so
+// a "then" a page put on the Response's chain (its prototype, a prototype
+// set for that, or Object.prototype; a data property or a getter) is read
+// and the Response adopted through it; without one the Response itself
+// arrives.
+TEST(FetchedResponse, AThenOnTheResponsesChainIsHonouredWhenTheFetchResolves) {
+  struct Case {
+    const char* setup;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"", "response 203"},
+      {"Response.prototype.then = function (ok) { ok('own then ' + this.status); };", "own then 203"},
+      {"Object.defineProperty(Response.prototype, 'then', {configurable: true,"
+       " get() { return ok => ok('getter then ' + this.status); }});",
+       "getter then 203"},
+      {"Object.setPrototypeOf(Response.prototype, {then(ok) { ok('set prototype ' + this.status); }});",
+       "set prototype 203"},
+      {"Object.prototype.then = function (ok) { delete Object.prototype.then; ok('object then ' + this.status); };",
+       "object then 203"},
+      {"Response.prototype.then = function () { throw new TypeError('no'); };", "rejected TypeError"},
+  };
+  on_engine_stack([&] {
+    js::set_request_fetcher(plain_203_fetch);
+    for (const Case& c : cases) {
+      Page page;
+      EXPECT_EQ(page.run(std::string("var got = '';") + c.setup +
+                         "fetch('/x').then(v => { got = v instanceof Response ? 'response ' + v.status : v; },"
+                         " e => { got = 'rejected ' + e.name; }); 'ok'"),
+                "ok");
+      EXPECT_EQ(page.until("got", c.want), c.want) << c.setup;
+    }
     js::set_request_fetcher(nullptr);
   });
 }

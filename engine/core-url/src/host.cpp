@@ -109,9 +109,20 @@ std::string Host::serialize() const {
       return text;
     case Kind::Empty:
       return {};
-    case Kind::Ipv4:
-      return std::to_string(ipv4 >> 24) + '.' + std::to_string((ipv4 >> 16) & 255) + '.' +
-             std::to_string((ipv4 >> 8) & 255) + '.' + std::to_string(ipv4 & 255);
+    case Kind::Ipv4: {
+      // WHATWG URL §3.6 IPv4 serializer: four decimal bytes joined by ".",
+      // at most 15 characters, written in place.
+      char out[15];
+      size_t n = 0;
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned byte = (ipv4 >> shift) & 255;
+        if (byte >= 100) out[n++] = static_cast<char>('0' + byte / 100);
+        if (byte >= 10) out[n++] = static_cast<char>('0' + byte / 10 % 10);
+        out[n++] = static_cast<char>('0' + byte % 10);
+        if (shift > 0) out[n++] = '.';
+      }
+      return std::string(out, n);
+    }
     case Kind::Ipv6:
       return serialize_ipv6(ipv6);
   }

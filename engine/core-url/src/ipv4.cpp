@@ -1,7 +1,7 @@
 // IPv4 address parsing (WHATWG URL §3.5: IPv4 parser, IPv4 number parser,
 // ends-in-a-number checker).
 #include <limits>
-#include <vector>
+#include <optional>
 
 #include "base/ascii.h"
 #include "url/host.h"
@@ -10,19 +10,34 @@ namespace url {
 
 namespace {
 
-// Splits at every "." and drops one empty last part (the trailing dot).
-std::vector<std::string_view> split_parts(std::string_view text) {
-  std::vector<std::string_view> parts;
+// The parts between the dots, one empty last part (the trailing dot)
+// dropped: at most four of them, held in place; none when there are more,
+// which no IPv4 address has.
+struct Ipv4Parts {
+  std::string_view part[4];
+  size_t count = 0;
+};
+
+std::optional<Ipv4Parts> split_parts(std::string_view text) {
+  // A fifth part is kept only to see whether it is the trailing dot's.
+  std::string_view found[5];
+  size_t count = 0;
   size_t start = 0;
   while (true) {
-    size_t dot = text.find('.', start);
+    if (count == 5) return std::nullopt;
+    const size_t dot = text.find('.', start);
     if (dot == std::string_view::npos) {
-      parts.push_back(text.substr(start));
+      found[count++] = text.substr(start);
       break;
     }
-    parts.push_back(text.substr(start, dot - start));
+    found[count++] = text.substr(start, dot - start);
     start = dot + 1;
   }
+  if (count > 1 && found[count - 1].empty()) --count;
+  if (count > 4) return std::nullopt;
+  Ipv4Parts parts;
+  parts.count = count;
+  for (size_t i = 0; i < count; ++i) parts.part[i] = found[i];
   return parts;
 }
 
@@ -77,16 +92,15 @@ bool ends_in_a_number(std::string_view text) {
 }
 
 std::optional<uint32_t> parse_ipv4(std::string_view text) {
-  std::vector<std::string_view> parts = split_parts(text);
-  if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-  if (parts.size() > 4) return std::nullopt;
+  std::optional<Ipv4Parts> parts = split_parts(text);
+  if (!parts) return std::nullopt;
   uint64_t numbers[4];
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::optional<Ipv4Number> n = parse_ipv4_number(parts[i]);
+  const size_t count = parts->count;
+  for (size_t i = 0; i < count; ++i) {
+    std::optional<Ipv4Number> n = parse_ipv4_number(parts->part[i]);
     if (!n) return std::nullopt;
     numbers[i] = n->value;
   }
-  const size_t count = parts.size();
   for (size_t i = 0; i + 1 < count; ++i)
     if (numbers[i] > 255) return std::nullopt;
   if (numbers[count - 1] >= (uint64_t{1} << (8 * (5 - count)))) return std::nullopt;

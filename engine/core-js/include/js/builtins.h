@@ -130,6 +130,10 @@ void make_promise_in(const Value& object);
 // turns its reactions into jobs; any later settlement is ignored.
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
 inline void resolve_promise(const Value& promise, const Value& v) { settle_promise(promise, true, v); }
+// The same fulfilment with an object its caller has shown to have no "then"
+// anywhere on its chain, so the read that settle_promise makes of it would
+// find nothing (ECMA-262 §27.2.1.3.2 steps 9-13): it is not made.
+void fulfil_promise_with_non_thenable(const Value& promise, const Value& v);
 bool is_promise(const Value& v);
 // A promise's state as a number (0 for any other value), and its result
 // (undefined while pending or for any other value).

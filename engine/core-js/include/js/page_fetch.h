@@ -102,6 +102,8 @@ struct ResponseParts {
 // A Response: its members as data properties, its body bytes and header
 // list in one record behind the hidden "__body_bytes" slot.
 Value make_response_object(ResponseParts&& parts);
+// Fulfils a promise (fetch()'s) with a new Response made of `parts`.
+void fulfil_with_response(const Value& promise, ResponseParts&& parts);
 // A Request's Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
 // json, arrayBuffer, blob and formData, each reading the body once, and
 // `body`, a stream of it (null when `has_body` is false).
@@ -271,6 +273,9 @@ size_t fetch_host_outstanding();
 size_t fetch_host_pending();
 // Requests waiting for a pool thread.
 size_t fetch_host_queued();
+// Results that wait for the poll: answers made on this thread and those the
+// pool's threads have sent (the previous pages' included, which it drops).
+size_t fetch_host_ready();
 // A page change: the requests started so far are forgotten; their results
 // are dropped when they arrive.
 void fetch_host_new_page();

@@ -81,8 +81,8 @@ class Settler {
   Settler(const Settler&) = delete;
   Settler& operator=(const Settler&) = delete;
 
-  void settle(Value promise, bool fulfil, Value value) {
-    store(std::move(promise), fulfil, std::move(value));
+  void settle(Value promise, bool fulfil, Value value, bool may_be_thenable = true) {
+    store(std::move(promise), fulfil, std::move(value), may_be_thenable);
     while (!walks_.empty()) {
       ReactionWalk& walk = walks_.back();
       if (walk.done()) {
@@ -101,9 +101,9 @@ class Settler {
   }
 
  private:
-  void store(Value promise, bool fulfil, Value value) {
+  void store(Value promise, bool fulfil, Value value, bool may_be_thenable = true) {
     if (!promise_record(promise)) return;
-    if (fulfil && value.is_object()) {
+    if (fulfil && may_be_thenable && value.is_object()) {
       if (strict_equals(value, promise)) {
         fulfil = false;
         value = error_from_message("TypeError: Chaining cycle detected for promise #<Promise>");
@@ -267,6 +267,17 @@ void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
     return;
   }
   Settler().settle(promise, fulfilled, v);
+}
+
+void fulfil_promise_with_non_thenable(const Value& promise, const Value& v) {
+  PromiseRecord* r = promise_record(promise);
+  if (!r || r->state != PromiseRecord::Pending || r->adopting) return;
+  if (!r->has_first) {
+    r->state = PromiseRecord::Fulfilled;
+    r->result = v;
+    return;
+  }
+  Settler().settle(promise, true, v, false);
 }
 
 // A capability record: its resolve function first, then its reject

@@ -109,6 +109,7 @@ class PageFetchHost final : public FetchHost {
   size_t outstanding() override { return pending_.size(); }
   size_t in_flight() const { return in_flight_; }
   size_t queued() const { return pool_.queued(); }
+  size_t ready() const { return answered_.size() + results_.sender.queued(); }
 
   // Answers made on this thread come first, in start order, then what the
   // pool's threads sent.
@@ -259,6 +260,7 @@ uint64_t fetch_host_start(ScriptFetchRequest&& request, Value target, FetchDone 
 size_t fetch_host_outstanding() { return t_host.outstanding(); }
 size_t fetch_host_pending() { return t_host.in_flight(); }
 size_t fetch_host_queued() { return t_host.queued(); }
+size_t fetch_host_ready() { return t_host.ready(); }
 void fetch_host_new_page() { t_host.new_page(); }
 
 }  // namespace js

@@ -35,12 +35,12 @@ struct ResultFilter {
 
 // Fetch §3.1.4 an opaque filtered response (status 0, no headers, no body):
 // "opaque", or "opaqueredirect" for a redirect the page asked to see.
-Value opaque_response(std::string type) {
+ResponseParts opaque_response(std::string type) {
   ResponseParts parts;
   parts.status = 0;
   parts.null_body = true;
   parts.type = std::move(type);
-  return make_response_object(std::move(parts));
+  return parts;
 }
 
 // `result` as delivered: its `url` the URL answered for, `redirected` set
@@ -57,11 +57,11 @@ void settle_fetch(const Value& promise, ScriptFetchResult& result, ResultFilter 
   // The network stack follows redirects itself: a manual one is answered
   // as the opaque redirect the page would have seen.
   if (result.redirected && filter.manual_redirect) {
-    settle_promise(promise, true, opaque_response("opaqueredirect"));
+    fulfil_with_response(promise, opaque_response("opaqueredirect"));
     return;
   }
   if (filter.opaque) {
-    settle_promise(promise, true, opaque_response("opaque"));
+    fulfil_with_response(promise, opaque_response("opaque"));
     return;
   }
   ResponseParts parts;
@@ -76,7 +76,7 @@ void settle_fetch(const Value& promise, ScriptFetchResult& result, ResultFilter 
   parts.headers = std::move(result.headers);
   std::erase_if(parts.headers, [](const auto& pair) { return !is_header_name(pair.first); });
   for (auto& pair : parts.headers) normalize_header_pair(pair);
-  settle_promise(promise, true, make_response_object(std::move(parts)));
+  fulfil_with_response(promise, std::move(parts));
 }
 
 // The host's target is the promise itself; the request's mode and redirect

@@ -31,13 +31,13 @@ constexpr std::string_view kHeaderListSlot = "__headers_list";
 // What a Response holds beyond its data members, in one record behind the
 // native handle in its body slot: the body bytes as the network gave them
 // (no text is made of them, nor are they scanned, until a reader takes
-// them) and the header list, packed, until `headers` is first read.
+// them) and the header pairs as they came, until `headers` is first read.
 struct ResponseState final : Record {
   bool null_body = false;
   bool body_used = false;
   HeadersGuard headers_guard = HeadersGuard::Immutable;
   std::string body;
-  std::string header_list;
+  HeaderPairs headers;
 };
 
 // The handle's function; it marks the cell as a Response's state.
@@ -56,8 +56,9 @@ Value response_headers(const Value& self) {
   ResponseState* state = response_state(self);
   if (!state) return Value();
   if (std::optional<Value> made = get_own(self, kHeaderListSlot)) return *made;
-  Value made = headers_object_over(Value::from_string(std::move(state->header_list)), state->headers_guard);
-  state->header_list.clear();
+  Value made = headers_object_over(Value::from_string(admitted_header_text(state->headers, state->headers_guard)),
+                                   state->headers_guard);
+  state->headers = {};
   set_property(self, kHeaderListSlot, made);
   return made;
 }
@@ -279,8 +280,9 @@ Value response_prototype() { return realm_interface_prototype("Response", make_r
 namespace {
 
 // A Response's own entries in order. Every response starts as a copy of one
-// list of these keys, its key summary worked out once (response_shape), and
-// takes its values in place.
+// list of these keys, its key summary worked out once (response_shape), with
+// the commonest type ("basic") and status text ("") already in, and takes
+// its other values in place.
 enum ResponseEntry : size_t {
   kStateEntry, kTypeEntry, kUrlEntry, kRedirectedEntry, kStatusEntry, kOkEntry, kStatusTextEntry, kBodyUsedEntry,
   kProtoEntry, kResponseEntries
@@ -294,6 +296,8 @@ const PropEntries& response_shape() {
     PropEntries::List list;
     list.reserve(kResponseEntries);
     for (std::string_view key : keys) list.emplace_back(std::string(key), Value());
+    list[kTypeEntry].second = intern_str("basic");
+    list[kStatusTextEntry].second = intern_str("");
     return PropEntries(std::move(list));
   }();
   return shape;
@@ -303,14 +307,11 @@ const PropEntries& response_shape() {
 
 Value make_response_object(ResponseParts&& parts) {
   const bool ok = parts.status >= 200 && parts.status <= 299;
-  // The few type texts and an empty status text are shared, not made anew.
-  Value type = intern_str(!parts.type.empty() ? std::string_view(parts.type) : parts.url.empty() ? "default" : "basic");
-  Value status_text = parts.status_text.empty() ? intern_str("") : Value::from_string(std::move(parts.status_text));
   auto* state = new ResponseState;
   state->null_body = parts.null_body;
   state->headers_guard = parts.headers_guard;
   state->body = std::move(parts.body);
-  state->header_list = admitted_header_text(parts.headers, parts.headers_guard);
+  state->headers = std::move(parts.headers);
   Value prototype = response_prototype();
   Value out = Value::new_object();
   PropList& list = *out.props();
@@ -318,15 +319,57 @@ Value make_response_object(ResponseParts&& parts) {
   list.entries = response_shape();
   auto put = [&](ResponseEntry at, Value v) { list.entries[at].second = std::move(v); };
   put(kStateEntry, Value::new_native_with_record(response_state_marker, state, 0));
-  put(kTypeEntry, std::move(type));
+  // The few other type texts are shared, not made anew.
+  const std::string_view type = !parts.type.empty() ? std::string_view(parts.type)
+                                : parts.url.empty()  ? "default"
+                                                     : "basic";
+  if (type != "basic") put(kTypeEntry, intern_str(type));
+  if (!parts.status_text.empty()) put(kStatusTextEntry, Value::from_string(std::move(parts.status_text)));
   put(kUrlEntry, Value::from_string(std::move(parts.url)));
   put(kRedirectedEntry, Value::boolean(parts.redirected));
   put(kStatusEntry, Value::number(parts.status));
   put(kOkEntry, Value::boolean(ok));
-  put(kStatusTextEntry, std::move(status_text));
   put(kBodyUsedEntry, Value::boolean(false));
   put(kProtoEntry, std::move(prototype));
   return out;
+}
+
+namespace {
+
+// Whether a read of "then" from `level`'s own list surely finds nothing and
+// runs no script: a plain list (no hook slot, no promise) holding neither
+// "then" nor either accessor half of it.
+bool level_lacks_then(const Value& level) {
+  if (!level.is_object()) return false;
+  const PropList& p = *level.props();
+  const PropEntries& e = p.entries;
+  return !p.promise && !e.holds_hook_slots() && !e.may_hold("then") && !e.may_hold("__get_then") &&
+         !e.may_hold("__set_then");
+}
+
+// Whether a Response just made, which no script has seen (its own keys are
+// the shape's, none of them "then"), has no "then" along its chain: its
+// prototype lacks one and leads straight on to the realm's Object.prototype,
+// which lacks one too. False whenever that is not plain; the full read then
+// decides.
+bool new_response_lacks_then(const Value& response) {
+  const Value& prototype = response.props()->entries[kProtoEntry].second;
+  if (!level_lacks_then(prototype) || prototype_slot(prototype)) return false;
+  Vm* vm = current_vm();
+  const Value* object_ctor = vm ? vm->globals.object_constructor_entry() : nullptr;
+  if (!object_ctor || !object_ctor->is_object()) return false;
+  std::optional<Value> object_prototype = get_own(*object_ctor, "prototype");
+  return object_prototype && level_lacks_then(*object_prototype);
+}
+
+}  // namespace
+
+void fulfil_with_response(const Value& promise, ResponseParts&& parts) {
+  Value response = make_response_object(std::move(parts));
+  // ECMA-262 §27.2.1.3.2: resolving with an object reads its "then"; for a
+  // Response whose chain holds none that read is known to find nothing.
+  if (new_response_lacks_then(response)) fulfil_promise_with_non_thenable(promise, response);
+  else settle_promise(promise, true, response);
 }
 
 namespace {
