@@ -296,6 +296,42 @@ TEST(InterpreterCore, MethodCallsReadTheirMemberOnce) {
   });
 }
 
+// A function's own data members and an Array's length are read without the
+// full lookup once an instruction has seen them: what every read gives must
+// follow members replaced, deleted or turned into getters, static members
+// of classes (own, inherited, getters), and arrays that grow, shrink or are
+// of a subclass, and receivers of other kinds at the same instruction.
+TEST(InterpreterCore, FunctionMembersAndArrayLengthsReadInOneStep) {
+  js_test::expect_outcomes({
+      {"function F() {} F.s = 1; var r = []; for (var i = 0; i < 4; i++) { r.push(F.s); if (i == 0) F.s = 2;"
+       " if (i == 1) delete F.s; if (i == 2) Object.defineProperty(F, 's', {get() { return 'g'; }}); } r.join()",
+       "1,2,,g"},
+      {"function F() {} F.m = function () { return this === F; }; var r = []; for (var i = 0; i < 3; i++) {"
+       " r.push(F.m()); if (i == 0) F.m = function () { return 'new'; }; } r.join()",
+       "true,new,new"},
+      {"function F() {} F.call = 5; var r = []; for (var i = 0; i < 2; i++) { r.push(typeof F.call); delete F.call; }"
+       " r.join()",
+       "number,function"},
+      {"class A { static get x() { return 'ax'; } static y = 'ay'; } class B extends A { static z = 'bz'; } var r = [];"
+       " for (var i = 0; i < 3; i++) { r.push(B.x, B.y, B.z, A.y); if (i == 0) B.y = 'own'; } r.join()",
+       "ax,ay,bz,ay,ax,own,bz,ay,ax,own,bz,ay"},
+      {"function F() {} var p = F.prototype; var r = []; for (var i = 0; i < 3; i++) {"
+       " r.push(F.prototype === p, F.name, F.length); if (i == 0) { F.prototype = {}; p = F.prototype; } } r.join()",
+       "true,F,0,true,F,0,true,F,0"},
+      {"var a = [1, 2]; var r = []; for (var i = 0; i < 4; i++) { r.push(a.length); if (i == 0) a.push(3);"
+       " if (i == 1) a.length = 0; if (i == 2) a[9] = 1; } r.join()",
+       "2,3,0,10"},
+      {"class L extends Array {} var a = new L(); a.push(1, 2); var r = []; for (var i = 0; i < 2; i++) r.push(a.length);"
+       " r.join()",
+       "2,2"},
+      {"function f() { var r = []; for (var i = 0; i < 2; i++) r.push(arguments.length); return r.join(); } f(1, 2, 3)",
+       "3,3"},
+      {"var o = [{length: 'x'}, [1, 2, 3], 'abcd', {}, function (a, b) {}]; var r = [];"
+       " for (var i = 0; i < 5; i++) r.push(o[i].length); r.join()",
+       "x,3,4,,2"},
+  });
+}
+
 // The least step limit a script of method calls needs is the same whether
 // the member caches answer every read (receivers of one shape) or none
 // (receivers whose shapes alternate), for own and inherited methods: a

@@ -390,7 +390,9 @@ class Value {
   [[gnu::always_inline]] void release() {
     if (is_heap()) release_cell();
   }
-  void retain_cell() const {
+  // Inlined too: copies of heap words are the commonest step of the
+  // interpreter's loop, where a call would also cost the registers it clobbers.
+  [[gnu::always_inline]] void retain_cell() const {
     HeapCell* c = cell();
     if (c->strong == ~uint64_t{0}) [[unlikely]]
       reference_count_overflow();

@@ -619,6 +619,30 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return nullptr;
 }
 
+// A function's own data property (a static member, `F.prototype` once made)
+// that instruction `at`'s own-position cache still answers for. With no
+// accessor key in the function's list there is no static getter to run
+// first, and an own data property answers before the built-in members
+// (member_read's function case); "@@" keys keep their special reads.
+[[gnu::always_inline]] inline const Value* function_member_from_cache(Vm& vm, const Value& fn, std::string_view name,
+                                                                      uint64_t at) {
+  const Value& own = fn.fn_def()->props;
+  if (!own.is_object()) return nullptr;
+  const PropList& p = *own.props();
+  if (p.accessor_listed) return nullptr;
+  const Value* hit = cached_member(vm.ic[at], p, name);
+  return hit && !hit->is_undefined() && !name.starts_with('@') ? hit : nullptr;
+}
+
+// Remembers where a read of a function's member found it in the function's
+// own list.
+[[gnu::noinline]] void note_function_member(Vm& vm, const Value& fn, std::string_view name, uint64_t at) {
+  const Value& own = fn.fn_def()->props;
+  if (at >= vm.ic.size() || !own.is_object() || own.props()->accessor_listed) return;
+  if (std::optional<size_t> found = find_own_property(*own.props(), name); found && *found <= 0xFFFFFFFFu)
+    vm.ic[at] = member_cache_word(ic_epoch(), *found);
+}
+
 // Remembers where an inherited read found its name.
 [[gnu::noinline]] void note_inherited_read(Vm& vm, uint64_t pc, uint64_t code_len, std::string_view name,
                                            const PlainRead& found) {
@@ -1666,8 +1690,15 @@ L_Dup:
     // still takes its own step; a run that must look at the count (or
     // that the debugger watches) runs the two one by one.
     if (member_ic && !debug_hook && budget > 1 && pc + 1 < code_len && ops[pc + 1].op == OpCode::GetMember && pc + 1 < ic.size() &&
-        !r.stack.empty() && r.stack.back().is_object() && !r.stack.back().props()->promise) {
-      if (const Value* hit = member_from_caches(*this, r.stack.back(), ops[pc + 1].name(), pc + 1)) {
+        !r.stack.empty()) {
+      const Value& receiver = r.stack.back();
+      const Value* hit = nullptr;
+      if (receiver.is_object()) {
+        if (!receiver.props()->promise) hit = member_from_caches(*this, receiver, ops[pc + 1].name(), pc + 1);
+      } else if (receiver.is_function()) {
+        hit = function_member_from_cache(*this, receiver, ops[pc + 1].name(), pc + 1);
+      }
+      if (hit) {
         r.push(*hit);
         --budget;
         ++pc;
@@ -1754,6 +1785,23 @@ L_GetMember: {
       slot = *hit;
       FAST_NEXT();
     }
+  } else if (!r.stack.empty() && r.stack.back().is_array() && ops[pc].name() == "length") {
+    // An Array's length is its element count: no getter can stand for it
+    // (ECMA-262 §10.4.2.1 keeps "length" a data property), unless the
+    // array's own list holds accessors, which take the full read.
+    Value& slot = r.stack.back();
+    const ArrayData& list = *slot.array_data();
+    if (!(list.named.is_object() && list.named.props()->accessor_listed)) {
+      slot = Value::number(static_cast<double>(list.items.size()));
+      FAST_NEXT();
+    }
+  } else if (member_ic && !r.stack.empty() && r.stack.back().is_function() && pc < ic.size()) {
+    Value& slot = r.stack.back();
+    if (const Value* hit = function_member_from_cache(*this, slot, ops[pc].name(), pc)) {
+      Value m = *hit;
+      slot = std::move(m);
+      FAST_NEXT();
+    }
   }
   // A plain data property, own or inherited, is read without a call.
   // The cached position (own or a prototype's) is tried first in each list.
@@ -1771,6 +1819,7 @@ L_GetMember: {
   SYNC_STEPS();
   Value o = r.pop();
   PUSH_OR_THROW(read_member(*this, o, ops[pc].name(), ic_slot(member_ic, pc)));
+  if (member_ic && o.is_function()) note_function_member(*this, o, r.code->ops[pc].name(), pc);
   RELOAD_NEXT();
 }
 L_SetMember: {
