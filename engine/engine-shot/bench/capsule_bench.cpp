@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "capsule/pixel_digests.h"
 #include "layout/driver.h"
 #include "net/capsule.h"
 #include "loopback.h"
@@ -196,6 +197,20 @@ void BM_CanvasRasterDigest(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * canvas.pixels.size()));
 }
 BENCHMARK(BM_CanvasRasterDigest)->Unit(benchmark::kMillisecond);
+
+// Both in the one pass a capture makes.
+void BM_CanvasPixelDigests(benchmark::State& state) {
+  const paint::Canvas& canvas = captured_canvas();
+  if (canvas.empty()) return state.SkipWithError("render failed");
+  for (auto _ : state) {
+    shot::PixelDigests digests(canvas.width, canvas.height);
+    digests.update(canvas.pixels);
+    benchmark::DoNotOptimize(digests.fingerprint);
+    benchmark::DoNotOptimize(digests.raster.finish());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * canvas.pixels.size()));
+}
+BENCHMARK(BM_CanvasPixelDigests)->Unit(benchmark::kMillisecond);
 
 // A capsule of about 50 MB: 200 responses of 250 KB random bytes with a few
 // headers each, and a receipt; written once to a file for sha256sum.
