@@ -4,7 +4,6 @@
 #include <xxhash.h>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -26,12 +25,6 @@ namespace {
 // Rows hashed between two saved states: a late change costs at most this
 // many rows more than the rows after it.
 constexpr uint32_t kRowsPerChunk = 16;
-
-// How long the caller, its own share done, waits for a helper that goes on
-// hashing the last rows before it takes over: far longer than a chunk takes
-// on a running helper, far shorter than a time slice a busy machine leaves a
-// helper waiting for its CPU.
-constexpr auto kHelperStall = std::chrono::microseconds(300);
 
 bool same_sum(const XXH128_hash_t& a, const XXH128_hash_t& b) { return XXH128_isEqual(a, b) != 0; }
 
@@ -61,15 +54,16 @@ XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
 // the copy, so the sum is of the very bytes that were hashed; it keeps its
 // work only while the caller has not taken over. Once the canvas is whole
 // the caller says so and the helper goes on: what it copies from then on is
-// final. Meanwhile the caller sums the final rows of the chunks copied
-// before, from the top, and the helper with no rows left does the same from
-// the bottom; then the caller takes over and goes on alone from the first of
-// those chunks whose sum differs. Before that it waits for the helper only
-// while the helper keeps finishing chunks; one that a busy machine does not
-// schedule is waited for no longer than kHelperStall, or while it reads from
-// the canvas. The helper owns this state with the caller and ends on its
-// own. It runs on any CPU but the caller's, so the raster it is woken by
-// keeps its own.
+// final. A helper with all rows hashed sums the final rows of the chunks
+// copied before the canvas was done, from the bottom. At the finish the
+// caller hashes the rows the helper has not done itself, at once, and the
+// helper ends: a helper that a busy machine schedules seldom is waited for
+// by nobody but for the one chunk it may be reading, and the last rows are
+// in the caller's cache. The caller then sums the early chunks not summed
+// yet, from the top, and the digests are fed again from the first of them
+// whose sum differs.
+// The helper owns this state with the caller and ends on its own. It runs
+// on any CPU but the caller's, so the raster it is woken by keeps its own.
 struct CanvasDigests::Shared {
   // What the helper did: the digests' state before each chunk (`at[i]`; the
   // entry past the last chunk done is the state so far), the XXH3 sum of the
@@ -101,6 +95,7 @@ struct CanvasDigests::Shared {
   uint32_t waiting = 0;  // helpers waiting for rows
   bool caller_waits = false;  // for the helper to end a read or a chunk
   bool done = false;     // the canvas will not change again
+  bool hashing_taken = false;  // the caller hashes the rest: the helper ends
   bool taken = false;    // the caller has taken over: the helper ends
 
   // Fixed once the canvas is done: the rows that may have been copied before.
@@ -132,8 +127,11 @@ struct CanvasDigests::Shared {
       std::optional<PixelDigests> next;
       {
         std::unique_lock hold(lock);
-        const auto ready = [&] { return taken || (started && usable_canvas && usable(told) > track.done); };
+        const auto ready = [&] {
+          return taken || (!hashing_taken && started && usable_canvas && usable(told) > track.done);
+        };
         while (!ready()) {
+          if (hashing_taken) return;
           if (done && track.done == height && sum_early_chunk(hold)) continue;
           ++waiting;
           moved.wait(hold);
@@ -161,6 +159,7 @@ struct CanvasDigests::Shared {
       {
         std::lock_guard hold(lock);
         if (taken) return;
+        if (hashing_taken) continue;
         track.sums[row / kRowsPerChunk] = sum;
         track.read_final[row / kRowsPerChunk] = final;
         track.at[row / kRowsPerChunk + 1] = std::move(*next);
@@ -267,17 +266,19 @@ struct CanvasDigests::Shared {
     moved.notify_all();
   }
 
-  // Waits while the helper still moves on with the last rows; returns once
-  // they are all hashed or no chunk was done for kHelperStall.
-  void wait_for_moving_helper() {
-    std::unique_lock hold(lock);
-    const auto whole = [&] { return track.done == height; };
-    caller_waits = true;
-    while (!whole()) {
-      const uint32_t seen = track.done;
-      if (!moved.wait_for(hold, kHelperStall, [&] { return whole() || track.done != seen; })) break;
+  // The caller takes the hashing over: the digests as the helper left them
+  // and the row they stand at. The helper's chunk under way, if any, is
+  // dropped, and it ends.
+  PixelDigests take_hashing(uint32_t& from) {
+    PixelDigests at(width, height);
+    {
+      std::lock_guard hold(lock);
+      hashing_taken = true;
+      from = track.done;
+      at = track.at[chunk_at(from)];
     }
-    caller_waits = false;
+    moved.notify_all();
+    return at;
   }
 
   // Ends the helper's part; once this returns it reads the canvas no more.
@@ -291,8 +292,9 @@ struct CanvasDigests::Shared {
   }
 
   // The rows from which the digests must be fed again: the first chunk read
-  // before the canvas was done whose final bytes are not those it hashed.
-  // After the take-over, so every early chunk is summed.
+  // before the canvas was done whose final bytes are not those it hashed
+  // (or the helper's last row). After the take-over, so every early chunk
+  // is summed.
   uint32_t first_changed_row() const {
     for (uint32_t row = 0; row < track.done; row += kRowsPerChunk) {
       const size_t i = row / kRowsPerChunk;
@@ -318,22 +320,24 @@ void CanvasDigests::canvas_done(const paint::Canvas& canvas) { shared_->canvas_d
 CanvasDigests::Values CanvasDigests::finish(const paint::Canvas& canvas) {
   Shared& s = *shared_;
   s.canvas_done(canvas);
-  // The rows copied before the canvas was done are summed while the helper
-  // goes on with the rest.
-  if (s.is_announced(canvas)) {
-    s.sum_early_chunks();
-    s.wait_for_moving_helper();
-  }
-  s.take_over();
-  // Fixed from here on: the helper changes nothing once it is taken over.
   if (!s.is_announced(canvas)) {
+    s.take_over();
     PixelDigests digests(canvas.width, canvas.height);
     digests.update(canvas.pixels);
     return {digests.fingerprint, digests.raster.finish()};
   }
-  const uint32_t from = s.first_changed_row();
-  PixelDigests digests = s.track.at[Shared::chunk_at(from)];
+  // The rows the helper has not hashed, while it sums the early chunks.
+  uint32_t from = 0;
+  PixelDigests digests = s.take_hashing(from);
   digests.update(s.rows_of(canvas.pixels.data(), from, s.height));
+  s.sum_early_chunks();
+  s.take_over();
+  // Fixed from here on: the helper changes nothing once it is taken over.
+  const uint32_t changed = s.first_changed_row();
+  if (changed < from) {
+    digests = s.track.at[Shared::chunk_at(changed)];
+    digests.update(s.rows_of(canvas.pixels.data(), changed, s.height));
+  }
   return {digests.fingerprint, digests.raster.finish()};
 }
 
