@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "security/digest.h"
+#include "security/sha256_beside.h"
 #include "sha256_portable.h"
 #include "sha2_blocks.h"
 #include "sha2_rounds.h"
@@ -15,19 +16,6 @@
 namespace security {
 
 namespace {
-
-// FIPS 180-4 §4.2.2.
-alignas(16) constexpr uint32_t kSha256RoundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
-
 
 uint32_t load_be32(const uint8_t* p) {
   uint32_t v;
@@ -44,45 +32,19 @@ void compress_portable(uint32_t state[8], const uint8_t* data, size_t blocks) {
   }
 }
 
-// The SHA extensions keep the state as ABEF and CDGH and run two rounds per
-// sha256rnds2; sha256msg1/msg2 extend the message schedule four words at a time.
+// The extensions' rounds with nothing beside them.
+struct NothingBeside {
+  struct Steps {
+    void operator()(const uint8_t*, int) {}
+  };
+  Steps steps() { return {}; }
+  void take(Steps) {}
+};
+
 __attribute__((target("sha,sse4.1,ssse3"))) void compress_sha_ni(uint32_t state[8], const uint8_t* data,
                                                                   size_t blocks) {
-  const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
-  __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
-  __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
-  tmp = _mm_shuffle_epi32(tmp, 0xB1);
-  state1 = _mm_shuffle_epi32(state1, 0x1B);
-  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);
-  state1 = _mm_blend_epi16(state1, tmp, 0xF0);
-
-  for (; blocks > 0; --blocks, data += 64) {
-    const __m128i abef = state0, cdgh = state1;
-    __m128i w[4];
-#pragma GCC unroll 16
-    for (int i = 0; i < 16; ++i) {
-      if (i < 4)
-        w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byte_swap);
-      __m128i msg = _mm_add_epi32(w[i % 4], _mm_load_si128(reinterpret_cast<const __m128i*>(&kSha256RoundConstants[4 * i])));
-      state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
-      if (i >= 3 && i <= 14) {
-        __m128i carry = _mm_alignr_epi8(w[i % 4], w[(i + 3) % 4], 4);
-        w[(i + 1) % 4] = _mm_sha256msg2_epu32(_mm_add_epi32(w[(i + 1) % 4], carry), w[i % 4]);
-      }
-      msg = _mm_shuffle_epi32(msg, 0x0E);
-      state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
-      if (i >= 1 && i <= 12) w[(i + 3) % 4] = _mm_sha256msg1_epu32(w[(i + 3) % 4], w[i % 4]);
-    }
-    state0 = _mm_add_epi32(state0, abef);
-    state1 = _mm_add_epi32(state1, cdgh);
-  }
-
-  tmp = _mm_shuffle_epi32(state0, 0x1B);
-  state1 = _mm_shuffle_epi32(state1, 0xB1);
-  state0 = _mm_blend_epi16(tmp, state1, 0xF0);
-  state1 = _mm_alignr_epi8(state1, tmp, 8);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), state0);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), state1);
+  NothingBeside nothing;
+  sha256_ni_blocks_beside(state, data, blocks, nothing);
 }
 
 bool cpu_has_sha_extensions() {
@@ -97,7 +59,7 @@ bool cpu_has_sha_extensions() {
 using Compress = void (*)(uint32_t*, const uint8_t*, size_t);
 
 Compress pick_compress() {
-  static const Compress chosen = cpu_has_sha_extensions() ? compress_sha_ni : compress_portable;
+  static const Compress chosen = sha256_cpu_extensions() ? compress_sha_ni : compress_portable;
   return chosen;
 }
 
@@ -120,6 +82,11 @@ std::array<uint8_t, 32> sha256_using(Compress compress, ByteView message) {
 // FIPS 180-4 §5.3.3.
 const uint32_t kSha256Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+bool sha256_cpu_extensions() {
+  static const bool has = cpu_has_sha_extensions();
+  return has;
+}
 
 void sha256_blocks(uint32_t state[8], const uint8_t* data, size_t blocks) { pick_compress()(state, data, blocks); }
 

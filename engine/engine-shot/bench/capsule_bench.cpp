@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "capsule/pixel_digests.h"
 #include "layout/driver.h"
 #include "net/capsule.h"
 #include "loopback.h"
@@ -97,31 +99,45 @@ void BM_Capture(benchmark::State& state) {
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The CPU time of the whole process so far, every thread's, in milliseconds.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The two above in one loop, a render and a capture each iteration (in
 // turns, first one then the other), so a machine whose load drifts slows
 // both alike: the counters are the mean of each and the median of the
-// iterations' capture-to-render ratios.
+// iterations' capture-to-render ratios, and the mean CPU time of each in
+// all the process's threads (the server's excluded), which a loaded machine
+// changes far less than the elapsed times.
 void BM_CaptureAgainstRender(benchmark::State& state) {
   CaptureSite& site = capture_site();
   if (!site.ready) return state.SkipWithError("nginx did not start");
   using Clock = std::chrono::steady_clock;
   std::vector<double> ratios;
-  double render_sum = 0, capture_sum = 0;
+  double render_sum = 0, capture_sum = 0, render_cpu = 0, capture_cpu = 0;
   bool capture_first = false;
   for (auto _ : state) {
     double render_ms = 0, capture_ms = 0;
     bool ok = true;
-    const auto timed = [](auto&& run) {
+    const auto timed = [](auto&& run, double& cpu) {
+      const double cpu_start = process_cpu_ms();
       const auto start = Clock::now();
       layout::run_on_layout_thread(run);
-      return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      cpu += process_cpu_ms() - cpu_start;
+      return elapsed;
     };
     const auto render = [&] {
-      render_ms = timed([&] { ok = ok && shot::render_shot(site.url(), 800, capture_bench_fonts()).has_value(); });
+      render_ms = timed([&] { ok = ok && shot::render_shot(site.url(), 800, capture_bench_fonts()).has_value(); },
+                        render_cpu);
     };
     const auto capture = [&] {
-      capture_ms =
-          timed([&] { ok = ok && shot::capture_capsule(site.url(), 800, capture_bench_fonts(), {}).has_value(); });
+      capture_ms = timed(
+          [&] { ok = ok && shot::capture_capsule(site.url(), 800, capture_bench_fonts(), {}).has_value(); },
+          capture_cpu);
     };
     if (capture_first) {
       capture();
@@ -141,6 +157,8 @@ void BM_CaptureAgainstRender(benchmark::State& state) {
   state.counters["render_ms"] = render_sum / n;
   state.counters["capture_ms"] = capture_sum / n;
   state.counters["median_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["render_cpu_ms"] = render_cpu / n;
+  state.counters["capture_cpu_ms"] = capture_cpu / n;
 }
 BENCHMARK(BM_CaptureAgainstRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -196,6 +214,20 @@ void BM_CanvasRasterDigest(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * canvas.pixels.size()));
 }
 BENCHMARK(BM_CanvasRasterDigest)->Unit(benchmark::kMillisecond);
+
+// Both in the one pass a capture makes.
+void BM_CanvasPixelDigests(benchmark::State& state) {
+  const paint::Canvas& canvas = captured_canvas();
+  if (canvas.empty()) return state.SkipWithError("render failed");
+  for (auto _ : state) {
+    shot::PixelDigests digests(canvas.width, canvas.height);
+    digests.update(canvas.pixels);
+    benchmark::DoNotOptimize(digests.fingerprint);
+    benchmark::DoNotOptimize(digests.raster.finish());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * canvas.pixels.size()));
+}
+BENCHMARK(BM_CanvasPixelDigests)->Unit(benchmark::kMillisecond);
 
 // A capsule of about 50 MB: 200 responses of 250 KB random bytes with a few
 // headers each, and a receipt; written once to a file for sha256sum.

@@ -15,6 +15,10 @@ class Hasher {
   // The digest of everything given so far (digest_size(algorithm) bytes);
   // the hasher is spent afterwards.
   Bytes finish();
+  // As update, with `beside` handed the same bytes; defined in
+  // security/sha256_beside.h, which says how.
+  template <class Beside>
+  void update_beside(ByteView bytes, Beside& beside);
 
  private:
   HashAlgorithm algorithm_;

@@ -1,9 +1,9 @@
 #pragma once
 // The two digests a capture seals over its pixels, the FNV-1a fingerprint
-// and the receipt's raster digest, worked out beside the raster: two helper
-// threads take the rows the raster announces as drawn, copy them and hash the
-// copy, and once the canvas is whole what was copied before is compared with
-// it. Rows that changed after they were announced are hashed again from the
+// and the receipt's raster digest, worked out beside the raster: a helper
+// thread takes the rows the raster announces as drawn, copies them and feeds
+// the copy to both digests in one pass, and once the canvas is whole what was
+// copied before is compared with it. Rows that changed after they were announced are hashed again from the
 // last saved state before them, so the values are always those of the final
 // pixels.
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace shot {
 class CanvasDigests {
  public:
   CanvasDigests();
-  // Stops the helpers; the canvas they read must outlive this object.
+  // Stops the helper; the canvas it reads must outlive this object.
   ~CanvasDigests();
   CanvasDigests(const CanvasDigests&) = delete;
   CanvasDigests& operator=(const CanvasDigests&) = delete;
@@ -26,9 +26,9 @@ class CanvasDigests {
   // The callback to hand to the raster; it refers to this object.
   paint::RowsDrawn rows_drawn();
 
-  // The announced canvas is whole and will not change again: the helpers
-  // take all its rows, and need no check of what they copy from now on. The
-  // caller may do other work before `finish` while they go on.
+  // The announced canvas is whole and will not change again: the helper
+  // takes all its rows, and needs no check of what it copies from now on.
+  // The caller may do other work before `finish` while it goes on.
   void canvas_done(const paint::Canvas& canvas);
 
   struct Values {

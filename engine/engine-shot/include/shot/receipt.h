@@ -60,6 +60,10 @@ class RasterDigester {
  public:
   RasterDigester(uint32_t width, uint32_t height);
   void update(std::span<const uint8_t> pixels);
+  // As update, with `beside` handed the same bytes in the same pass
+  // (security::Hasher::update_beside).
+  template <class Beside>
+  void update_beside(std::span<const uint8_t> pixels, Beside& beside);
   // The digest; the digester is spent afterwards.
   Digest finish();
 

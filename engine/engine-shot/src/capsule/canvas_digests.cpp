@@ -4,7 +4,6 @@
 #include <xxhash.h>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "capsule/helper_cpu.h"
+#include "capsule/pixel_digests.h"
 #include "shot/capsule.h"
 
 namespace shot {
@@ -25,12 +25,6 @@ namespace {
 // Rows hashed between two saved states: a late change costs at most this
 // many rows more than the rows after it.
 constexpr uint32_t kRowsPerChunk = 16;
-
-// How long the caller, its own share done, waits for a helper that goes on
-// hashing the last rows before it takes over: far longer than a chunk takes
-// on a running helper, far shorter than a time slice a busy machine leaves a
-// helper waiting for its CPU.
-constexpr auto kHelperStall = std::chrono::microseconds(300);
 
 bool same_sum(const XXH128_hash_t& a, const XXH128_hash_t& b) { return XXH128_isEqual(a, b) != 0; }
 
@@ -52,37 +46,37 @@ XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
   return XXH3_128bits_withSeed(bytes.data(), bytes.size(), process_sum_seed());
 }
 
-// What one helper did: the digest state before each chunk (`at[i]`; the
-// entry past the last chunk done is the state so far), the XXH3 sum of the
-// bytes each chunk it hashed held when it read them, and whether it read
-// them from the finished canvas (then the sum is not needed).
-template <class State>
-struct Track {
-  std::vector<State> at;
-  std::vector<XXH128_hash_t> sums;
-  std::vector<uint8_t> read_final;
-  uint32_t done = 0;     // rows hashed
-  uint32_t claimed = 0;  // rows hashed or being hashed
-};
-
 }  // namespace
 
-// Two helpers, started with the object: one feeds the announced rows to the
-// raster digest, the other to the fingerprint, a chunk at a time. Each
-// copies its chunk from the canvas into a small buffer of its own, sums the
-// copy with XXH3 and hashes the copy, so the sum is of the very bytes that
-// were hashed; it keeps its work only while the caller has not taken over.
-// Once the canvas is whole the caller says so and the helpers go on: what
-// they copy from then on is final. Meanwhile the caller sums the final rows
-// of the chunks copied before, from the top, and a helper with no rows left
-// does the same from the bottom; then the caller takes over and goes on
-// alone from the first of those chunks whose sum differs. Before that it
-// waits for a helper only while the helper keeps finishing chunks; one that
-// a busy machine does not schedule is waited for no longer than
-// kHelperStall, or while it reads from the canvas. The helpers own
-// this state with the caller and end on their own. They run on any CPU but
-// the caller's, so the raster they are woken by keeps its own.
+// One helper, started with the object, feeds the announced rows to both
+// digests in one pass, a chunk at a time. It copies its chunk from the
+// canvas into a small buffer of its own, sums the copy with XXH3 and hashes
+// the copy, so the sum is of the very bytes that were hashed; it keeps its
+// work only while the caller has not taken over. Once the canvas is whole
+// the caller says so and the helper goes on: what it copies from then on is
+// final. A helper with all rows hashed sums the final rows of the chunks
+// copied before the canvas was done, from the bottom. At the finish the
+// caller hashes the rows the helper has not done itself, at once, and the
+// helper ends: a helper that a busy machine schedules seldom is waited for
+// by nobody but for the one chunk it may be reading, and the last rows are
+// in the caller's cache. The caller then sums the early chunks not summed
+// yet, from the top, and the digests are fed again from the first of them
+// whose sum differs.
+// The helper owns this state with the caller and ends on its own. It runs
+// on any CPU but the caller's, so the raster it is woken by keeps its own.
 struct CanvasDigests::Shared {
+  // What the helper did: the digests' state before each chunk (`at[i]`; the
+  // entry past the last chunk done is the state so far), the XXH3 sum of the
+  // bytes each chunk it hashed held when it read them, and whether it read
+  // them from the finished canvas (then the sum is not needed).
+  struct Track {
+    std::vector<PixelDigests> at;
+    std::vector<XXH128_hash_t> sums;
+    std::vector<uint8_t> read_final;
+    uint32_t done = 0;     // rows hashed
+    uint32_t claimed = 0;  // rows hashed or being hashed
+  };
+
   // The CPU of the thread that made the object, which renders.
   int raster_cpu = -1;
 
@@ -95,14 +89,14 @@ struct CanvasDigests::Shared {
   bool usable_canvas = false;
 
   // Under the lock.
-  Track<RasterDigester> raster;
-  Track<uint64_t> fingerprint;
+  Track track;
   uint32_t told = 0;     // rows the raster announced
   uint32_t reading = 0;  // helpers reading from the canvas
   uint32_t waiting = 0;  // helpers waiting for rows
-  bool caller_waits = false;  // for a helper to end a read or a chunk
+  bool caller_waits = false;  // for the helper to end a read or a chunk
   bool done = false;     // the canvas will not change again
-  bool taken = false;    // the caller has taken over: helpers end
+  bool hashing_taken = false;  // the caller hashes the rest: the helper ends
+  bool taken = false;    // the caller has taken over: the helper ends
 
   // Fixed once the canvas is done: the rows that may have been copied before.
   uint32_t copied_early = 0;
@@ -125,20 +119,19 @@ struct CanvasDigests::Shared {
     return {base + size_t{from} * row_bytes, size_t{to - from} * row_bytes};
   }
 
-  static void feed(RasterDigester& state, std::span<const uint8_t> rows) { state.update(rows); }
-  static void feed(uint64_t& state, std::span<const uint8_t> rows) { state = capsule_fingerprint_continue(state, rows); }
-
-  template <class State>
-  void hash_rows(Track<State>& track) {
+  void hash_rows() {
     std::vector<uint8_t> chunk;
     for (;;) {
       uint32_t row = 0, last = 0;
       bool final = false;
-      std::optional<State> next;
+      std::optional<PixelDigests> next;
       {
         std::unique_lock hold(lock);
-        const auto ready = [&] { return taken || (started && usable_canvas && usable(told) > track.done); };
+        const auto ready = [&] {
+          return taken || (!hashing_taken && started && usable_canvas && usable(told) > track.done);
+        };
         while (!ready()) {
+          if (hashing_taken) return;
           if (done && track.done == height && sum_early_chunk(hold)) continue;
           ++waiting;
           moved.wait(hold);
@@ -162,10 +155,11 @@ struct CanvasDigests::Shared {
       }
       if (wake) moved.notify_all();
       const XXH128_hash_t sum = final ? XXH128_hash_t{} : sum_of(chunk);
-      feed(*next, chunk);
+      next->update(chunk);
       {
         std::lock_guard hold(lock);
         if (taken) return;
+        if (hashing_taken) continue;
         track.sums[row / kRowsPerChunk] = sum;
         track.read_final[row / kRowsPerChunk] = final;
         track.at[row / kRowsPerChunk + 1] = std::move(*next);
@@ -214,23 +208,21 @@ struct CanvasDigests::Shared {
     }
   }
 
-  template <class State>
-  void run_helper(Track<State>& track) {
+  void run_helper() {
     keep_off_cpu(raster_cpu);
-    hash_rows(track);
+    hash_rows();
   }
 
-  static void start_helpers(const std::shared_ptr<Shared>& shared) {
+  static void start_helper(const std::shared_ptr<Shared>& shared) {
     shared->raster_cpu = current_cpu();
     try {
-      std::thread([shared] { shared->run_helper(shared->raster); }).detach();
-      std::thread([shared] { shared->run_helper(shared->fingerprint); }).detach();
+      std::thread([shared] { shared->run_helper(); }).detach();
     } catch (const std::system_error&) {
       // The caller does the work alone.
     }
   }
 
-  // Wakes the helpers that wait for rows; they cannot land on the raster's CPU.
+  // Wakes the helper when it waits for rows; it cannot land on the raster's CPU.
   void announce(const paint::Canvas& canvas, uint32_t rows) {
     bool wake = false;
     {
@@ -243,12 +235,9 @@ struct CanvasDigests::Shared {
           width = canvas.width;
           height = canvas.height;
           row_bytes = size_t{width} * 4;
-          raster.at.assign(chunks() + 1, RasterDigester(width, height));
-          raster.sums.resize(chunks());
-          raster.read_final.resize(chunks());
-          fingerprint.at.assign(chunks() + 1, kCapsuleFingerprintStart);
-          fingerprint.sums.resize(chunks());
-          fingerprint.read_final.resize(chunks());
+          track.at.assign(chunks() + 1, PixelDigests(width, height));
+          track.sums.resize(chunks());
+          track.read_final.resize(chunks());
         }
       }
       told = std::max(told, rows);
@@ -262,14 +251,14 @@ struct CanvasDigests::Shared {
            canvas.pixels.size() == size_t{row_bytes} * height;
   }
 
-  // From here on the helpers copy final rows, all of them.
+  // From here on the helper copies final rows, all of them.
   void canvas_done(const paint::Canvas& canvas) {
     {
       std::lock_guard hold(lock);
       if (done || taken || !is_announced(canvas)) return;
       done = true;
       told = height;
-      copied_early = std::max(raster.claimed, fingerprint.claimed);
+      copied_early = track.claimed;
       sum_state.assign(chunk_at(copied_early), SumState::Free);
       final_sums.resize(sum_state.size());
       early_back = sum_state.size();
@@ -277,21 +266,22 @@ struct CanvasDigests::Shared {
     moved.notify_all();
   }
 
-  // Waits while a helper still moves on with the last rows of a digest;
-  // returns once both are whole or no chunk was done for kHelperStall.
-  void wait_for_moving_helpers() {
-    std::unique_lock hold(lock);
-    const auto whole = [&] { return raster.done == height && fingerprint.done == height; };
-    caller_waits = true;
-    while (!whole()) {
-      const uint32_t seen = raster.done + fingerprint.done;
-      if (!moved.wait_for(hold, kHelperStall, [&] { return whole() || raster.done + fingerprint.done != seen; }))
-        break;
+  // The caller takes the hashing over: the digests as the helper left them
+  // and the row they stand at. The helper's chunk under way, if any, is
+  // dropped, and it ends.
+  PixelDigests take_hashing(uint32_t& from) {
+    PixelDigests at(width, height);
+    {
+      std::lock_guard hold(lock);
+      hashing_taken = true;
+      from = track.done;
+      at = track.at[chunk_at(from)];
     }
-    caller_waits = false;
+    moved.notify_all();
+    return at;
   }
 
-  // Ends the helpers' part; once this returns no helper reads the canvas.
+  // Ends the helper's part; once this returns it reads the canvas no more.
   void take_over() {
     std::unique_lock hold(lock);
     taken = true;
@@ -301,11 +291,11 @@ struct CanvasDigests::Shared {
     caller_waits = false;
   }
 
-  // The rows from which `track` must be hashed again: the first chunk read
-  // before the canvas was done whose final bytes are not those it hashed.
-  // After the take-over, so every early chunk is summed.
-  template <class State>
-  uint32_t first_changed_row(const Track<State>& track) const {
+  // The rows from which the digests must be fed again: the first chunk read
+  // before the canvas was done whose final bytes are not those it hashed
+  // (or the helper's last row). After the take-over, so every early chunk
+  // is summed.
+  uint32_t first_changed_row() const {
     for (uint32_t row = 0; row < track.done; row += kRowsPerChunk) {
       const size_t i = row / kRowsPerChunk;
       if (track.read_final[i]) continue;
@@ -316,7 +306,7 @@ struct CanvasDigests::Shared {
   }
 };
 
-CanvasDigests::CanvasDigests() : shared_(std::make_shared<Shared>()) { Shared::start_helpers(shared_); }
+CanvasDigests::CanvasDigests() : shared_(std::make_shared<Shared>()) { Shared::start_helper(shared_); }
 
 CanvasDigests::~CanvasDigests() { shared_->take_over(); }
 
@@ -330,24 +320,25 @@ void CanvasDigests::canvas_done(const paint::Canvas& canvas) { shared_->canvas_d
 CanvasDigests::Values CanvasDigests::finish(const paint::Canvas& canvas) {
   Shared& s = *shared_;
   s.canvas_done(canvas);
-  // The rows copied before the canvas was done are summed while the helpers
-  // go on with the rest.
-  if (s.is_announced(canvas)) {
-    s.sum_early_chunks();
-    s.wait_for_moving_helpers();
+  if (!s.is_announced(canvas)) {
+    s.take_over();
+    PixelDigests digests(canvas.width, canvas.height);
+    digests.update(canvas.pixels);
+    return {digests.fingerprint, digests.raster.finish()};
   }
+  // The rows the helper has not hashed, while it sums the early chunks.
+  uint32_t from = 0;
+  PixelDigests digests = s.take_hashing(from);
+  digests.update(s.rows_of(canvas.pixels.data(), from, s.height));
+  s.sum_early_chunks();
   s.take_over();
-  // Fixed from here on: the helpers change nothing once they are taken over.
-  if (!s.is_announced(canvas))
-    return {capsule_fingerprint(canvas.pixels), receipt_raster_digest(canvas.width, canvas.height, canvas.pixels)};
-  const uint8_t* now = canvas.pixels.data();
-  uint32_t from = s.first_changed_row(s.fingerprint);
-  const uint64_t fingerprint =
-      capsule_fingerprint_continue(s.fingerprint.at[Shared::chunk_at(from)], s.rows_of(now, from, s.height));
-  from = s.first_changed_row(s.raster);
-  RasterDigester raster = s.raster.at[Shared::chunk_at(from)];
-  raster.update(s.rows_of(now, from, s.height));
-  return {fingerprint, raster.finish()};
+  // Fixed from here on: the helper changes nothing once it is taken over.
+  const uint32_t changed = s.first_changed_row();
+  if (changed < from) {
+    digests = s.track.at[Shared::chunk_at(changed)];
+    digests.update(s.rows_of(canvas.pixels.data(), changed, s.height));
+  }
+  return {digests.fingerprint, digests.raster.finish()};
 }
 
 }  // namespace shot

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -42,13 +43,15 @@ RenderShotOptions drawn_rows_to(CanvasDigests& pixels) {
 // own from the raster's first announcement: by then the page's responses are
 // in as a rule, and both are ready when the render ends. A recording only
 // adds entries, so what was worked out stands when the taken map has as many;
-// otherwise the caller works it out again.
+// otherwise the caller works it out again, as it does when the thread has not
+// begun by then: a thread that a busy machine has not scheduled is not waited
+// for, and ends on its own without work.
 class EntriesBesideRaster {
  public:
   EntriesBesideRaster(net::CapsuleToken token, std::string_view url, uint32_t width)
-      : token_(std::move(token)), url_(url), width_(width), raster_cpu_(current_cpu()) {
+      : state_(std::make_shared<State>(std::move(token), url, width)) {
     try {
-      thread_ = std::thread([this] { run(); });
+      std::thread([state = state_] { run(*state); }).detach();
     } catch (const std::system_error&) {
       // Worked out by the caller.
     }
@@ -60,23 +63,22 @@ class EntriesBesideRaster {
   // On the raster's first announcement; later calls do nothing.
   void start() {
     {
-      std::lock_guard hold(lock_);
-      if (go_) return;
-      go_ = true;
+      std::lock_guard hold(state_->lock);
+      if (state_->go) return;
+      state_->go = true;
     }
-    wake_.notify_one();
+    state_->wake.notify_all();
   }
 
-  // Waits for the thread, which reads the entries in place: called before
-  // the recorded map can go, on every path. A thread not yet started then
+  // Waits for the thread only while it reads the entries in place: called
+  // before the recorded map can go, on every path. A thread not begun then
   // ends without work.
   void stop() {
-    {
-      std::lock_guard hold(lock_);
-      ended_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    State& s = *state_;
+    std::unique_lock hold(s.lock);
+    s.ended = true;
+    s.wake.notify_all();
+    s.wake.wait(hold, [&] { return !s.working; });
   }
 
   struct Worked {
@@ -85,8 +87,8 @@ class EntriesBesideRaster {
   };
   Worked of(const Capsule& capsule) {
     stop();
-    if (ahead_ && ahead_->entries == capsule.resources.size())
-      return Worked{ahead_->content, std::move(ahead_->bytes)};
+    std::optional<Ahead>& ahead = state_->ahead;
+    if (ahead && ahead->entries == capsule.resources.size()) return Worked{ahead->content, std::move(ahead->bytes)};
     return Worked{receipt_content_digest(capsule.resources), encode_capsule_entries(capsule)};
   }
 
@@ -96,33 +98,46 @@ class EntriesBesideRaster {
     Digest content{};
     base::Result<std::vector<uint8_t>> bytes = base::fail("capture: not encoded");
   };
+  // Shared with the thread, which may outlive the object when it has not begun.
+  struct State {
+    State(net::CapsuleToken t, std::string_view u, uint32_t w)
+        : token(std::move(t)), url(u), width(w), raster_cpu(current_cpu()) {}
+    const net::CapsuleToken token;
+    // Read only while `working`, which the caller waits out.
+    const std::string_view url;
+    const uint32_t width;
+    const int raster_cpu;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool go = false;
+    bool ended = false;
+    bool working = false;
+    // Written by the thread while working, read by the caller after it.
+    std::optional<Ahead> ahead;
+  };
 
-  void run() {
-    keep_off_cpu(raster_cpu_);
+  static void run(State& s) {
+    keep_off_cpu(s.raster_cpu);
     {
-      std::unique_lock hold(lock_);
-      wake_.wait(hold, [&] { return go_ || ended_; });
-      if (!go_) return;
+      std::unique_lock hold(s.lock);
+      s.wake.wait(hold, [&] { return s.go || s.ended; });
+      if (s.ended) return;
+      s.working = true;
     }
-    std::vector<const net::CapsuleMap::value_type*> entries = net::capsule_scope_record_entries(token_);
+    std::vector<const net::CapsuleMap::value_type*> entries = net::capsule_scope_record_entries(s.token);
     Ahead ahead;
     ahead.entries = entries.size();
-    ahead.bytes = encode_capsule_entries_of(url_, width_, entries);
+    ahead.bytes = encode_capsule_entries_of(s.url, s.width, entries);
     ahead.content = receipt_content_digest_of_entries(std::move(entries));
-    ahead_ = std::move(ahead);
+    {
+      std::lock_guard hold(s.lock);
+      s.ahead = std::move(ahead);
+      s.working = false;
+    }
+    s.wake.notify_all();
   }
 
-  net::CapsuleToken token_;
-  std::string_view url_;
-  uint32_t width_;
-  int raster_cpu_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool go_ = false;
-  bool ended_ = false;
-  // Written by the thread, read after it was joined.
-  std::optional<Ahead> ahead_;
-  std::thread thread_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "capsule/fingerprint_beside.h"
 #include "shot/capsule.h"
 
 namespace shot {
@@ -200,6 +201,25 @@ uint64_t capsule_fingerprint_continue(uint64_t h, std::span<const uint8_t> bytes
     left -= fed;
   }
   return fnv1a_bytes(h, p, left);
+}
+
+uint64_t FingerprintBeside::run_end(uint64_t h) {
+  const size_t words = run_words_;
+  if (words == 0) return h;
+  run_words_ = 0;
+  if (words >= kMinRunWords) {
+    if (WordRuns* runs = t_run_tables.find(run_word_, words)) return runs->skip(h, words);
+  }
+  uint8_t bytes[4];
+  std::memcpy(bytes, &run_word_, 4);
+  for (size_t i = 0; i < words; ++i) h = fnv1a_bytes(h, bytes, 4);
+  return h;
+}
+
+void FingerprintBeside::bytes(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  end_run();
+  h_ = capsule_fingerprint_continue(h_, std::span<const uint8_t>(data, size));
 }
 
 }  // namespace shot
