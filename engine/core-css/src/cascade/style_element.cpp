@@ -213,17 +213,15 @@ class Cascade {
     return children;
   }
 
+  // The tag, id and class buckets of the element whose keys are `keys_`.
   template <class Visit>
-  void for_each_candidate_list(dom::NodeId node, std::string_view lower_tag, const BucketMap<IndexEntry>& ids,
-                               const BucketMap<IndexEntry>& classes, const BucketMap<IndexEntry>& tags, Visit visit) {
-    if (auto it = tags.find(lower_tag); it != tags.end()) visit(it->second);
-    if (auto id = doc_.get_attribute_exact(node, "id"))
+  void for_each_candidate_list(const BucketMap<IndexEntry>& ids, const BucketMap<IndexEntry>& classes,
+                               const BucketMap<IndexEntry>& tags, Visit visit) {
+    if (auto it = tags.find(keys_.tag_and_id[0]); it != tags.end()) visit(it->second);
+    if (const HashedName* id = keys_.id())
       if (auto it = ids.find(*id); it != ids.end()) visit(it->second);
-    if (auto cls = doc_.get_attribute_exact(node, "class"))
-      for_each_word(*cls, [&](std::string_view c) {
-        if (auto it = classes.find(c); it != classes.end()) visit(it->second);
-        return false;
-      });
+    for (const HashedName& word : keys_.classes)
+      if (auto it = classes.find(word); it != classes.end()) visit(it->second);
   }
 
   // `selector` is the text matched on the element: the rule's selector, or a
@@ -237,6 +235,10 @@ class Cascade {
     for (uint32_t i = 0; i < entry.hash_count; ++i)
       if (!filter.contains(index_.hashes[entry.hash_start + i])) return false;
     const CompiledRule& rule = rules_[entry.rule];
+    // Shadow-origin rules may also match as :host text, which the pre-test
+    // does not read.
+    if (rule.origin != kShadowOrigin && !subject_may_match(index_.subjects[entry.compiled], keys_, doc_, node))
+      return false;
     base::check(entry.selector < rule.rule.selectors.size(), "rule index selector out of range");
     if (rule.rule.containers && !container_conditions_hold(containers, rule.rule.containers.get())) return false;
     return rule_applies(doc_, node, shadow, rule.origin, rule.scope,
@@ -340,15 +342,10 @@ class Cascade {
     frame.container = frame.own_container.get();
   }
 
-  AncestorFilter child_filter(dom::NodeId node, std::string_view tag, const AncestorFilter& filter) const {
+  // The element's keys (`keys_`) added to its parent's filter.
+  AncestorFilter child_filter(const AncestorFilter& filter) const {
     AncestorFilter f = filter;
-    f.add(ancestor_hash(0, tag));
-    if (auto id = doc_.get_attribute_exact(node, "id")) f.add(ancestor_hash(2, *id));
-    if (auto cls = doc_.get_attribute_exact(node, "class"))
-      for_each_word(*cls, [&](std::string_view c) {
-        f.add(ancestor_hash(1, c));
-        return false;
-      });
+    for (uint64_t hash : keys_.hashes) f.add(hash);
     return f;
   }
 
@@ -381,7 +378,8 @@ class Cascade {
       style.scope_id = parent_style.scope_id;
     }
     const std::string& tag = element->tag;
-    std::string lower_tag = base::to_ascii_lower(tag);
+    keys_.read(doc_, node, tag);
+    const std::string_view lower_tag = keys_.lower_tag;
     // Presentational hints are author-level declarations of specificity zero
     // (HTML "Presentational hints", CSS Cascade 4 §6.4.4): they go after every
     // user-agent declaration and before every author rule.
@@ -400,7 +398,7 @@ class Cascade {
             add_matched(entry, matched);
       };
       consider(index_.universal);
-      for_each_candidate_list(node, lower_tag, index_.ids, index_.classes, index_.tags, consider);
+      for_each_candidate_list(index_.ids, index_.classes, index_.tags, consider);
       if (!index_.attributes.empty())
         for (const dom::Attribute& attribute : element->attrs)
           if (auto it = index_.attributes.find(attribute.name); it != index_.attributes.end()) consider(it->second);
@@ -500,7 +498,7 @@ class Cascade {
     if (tag == "html")
       if (auto fs = stored->get("font-size"))
         if (auto v = px_value(*fs)) frame.root_font_size = *v;
-    frame.filter = child_filter(node, tag, parent.filter);
+    frame.filter = child_filter(parent.filter);
     register_container(node, stored->props, frame);
     frame.style = stored;
     frame.quirky_start = at_quirky_start(doc_, node, lower_tag, parent.quirky_start, *stored);
@@ -515,6 +513,9 @@ class Cascade {
   std::vector<std::optional<Specificity>> specificity_;
   std::vector<const PseudoEntry*> pseudo_candidates_;
   std::vector<MatchedDeclaration> matched_;
+  // The keys of the element being styled, read once for its candidates and
+  // its children's filter.
+  ElementKeys keys_;
   // The same for one pseudo-element kind at a time.
   std::vector<MatchedDeclaration> pseudo_matched_;
   // The custom-property declarations among `matched_` and `pseudo_matched_`.
@@ -543,14 +544,11 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     }
   };
   gather(index_.pseudo_universal);
-  if (auto it = index_.pseudo_tags.find(lower_tag); it != index_.pseudo_tags.end()) gather(it->second);
-  if (auto id = doc_.get_attribute_exact(node, "id"))
+  if (auto it = index_.pseudo_tags.find(keys_.tag_and_id[0]); it != index_.pseudo_tags.end()) gather(it->second);
+  if (const HashedName* id = keys_.id())
     if (auto it = index_.pseudo_ids.find(*id); it != index_.pseudo_ids.end()) gather(it->second);
-  if (auto cls = doc_.get_attribute_exact(node, "class"))
-    for_each_word(*cls, [&](std::string_view c) {
-      if (auto it = index_.pseudo_classes.find(c); it != index_.pseudo_classes.end()) gather(it->second);
-      return false;
-    });
+  for (const HashedName& word : keys_.classes)
+    if (auto it = index_.pseudo_classes.find(word); it != index_.pseudo_classes.end()) gather(it->second);
   for (uint8_t kind = 0; kind < kPseudoElementKinds; ++kind) {
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
