@@ -150,9 +150,28 @@ class Cascade {
     const ContainerContext* container = nullptr;
     float root_font_size = 16;
     FontSizeOrigin font_size_origin;
-    // Each child with the shadow tree it lies in (none in the light tree).
-    std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
+    // The children, read in place: the light-tree ones (in the shadow tree
+    // `shadow` when the node lies in one), then those of the node's own
+    // shadow root `root`.
+    std::span<const dom::NodeId> light;
+    std::optional<dom::NodeId> shadow;
+    std::span<const dom::NodeId> in_root;
+    std::optional<dom::NodeId> root;
     size_t next = 0;
+    // The next child with the shadow tree it lies in; false after the last.
+    bool next_child(dom::NodeId& child, std::optional<dom::NodeId>& tree) {
+      if (next < light.size()) {
+        child = light[next++];
+        tree = shadow;
+        return true;
+      }
+      if (next < light.size() + in_root.size()) {
+        child = in_root[next++ - light.size()];
+        tree = root;
+        return true;
+      }
+      return false;
+    }
     // What every element child takes from `style` (font-size apart), made
     // for the first such child and copied for each: copying a map reuses its
     // hashes and buckets, where inheriting anew looks every name up twice.
@@ -184,12 +203,18 @@ class Cascade {
     top.root_font_size = root_font_size;
     top.style_class = next_style_class_++;
     std::deque<Frame> stack;
-    stack.push_back(visit(root, doc_.containing_shadow_root(root), top));
+    // Each frame is made in place; frames below keep their address as the
+    // deque grows at its end.
+    visit(root, doc_.containing_shadow_root(root), top, stack.emplace_back());
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.next < frame.children.size()) {
-        auto [child, shadow] = frame.children[frame.next++];
-        stack.push_back(visit(child, shadow, frame));
+      dom::NodeId child;
+      std::optional<dom::NodeId> shadow;
+      if (frame.next_child(child, shadow)) {
+        // A text or comment node is styled by nothing and has no children.
+        const dom::Node& n = doc_.node(child);
+        if (!n.is_element() && n.children.empty() && !doc_.shadow_root_of(child)) continue;
+        visit(child, shadow, frame, stack.emplace_back());
       } else {
         stack.pop_back();
       }
@@ -204,13 +229,13 @@ class Cascade {
   }
 
   // The light-tree children, then the children of the node's shadow root.
-  std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children_of(dom::NodeId node,
-                                                                              std::optional<dom::NodeId> shadow) const {
-    std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
-    for (dom::NodeId child : doc_.node(node).children) children.emplace_back(child, shadow);
-    if (auto root = doc_.shadow_root_of(node); root && doc_.contains(*root))
-      for (dom::NodeId child : doc_.node(*root).children) children.emplace_back(child, root);
-    return children;
+  void set_children(Frame& frame, dom::NodeId node, std::optional<dom::NodeId> shadow) const {
+    frame.light = doc_.node(node).children;
+    frame.shadow = shadow;
+    if (auto root = doc_.shadow_root_of(node); root && doc_.contains(*root)) {
+      frame.in_root = doc_.node(*root).children;
+      frame.root = root;
+    }
   }
 
   // The tag, id and class buckets of the element whose keys are `keys_`.
@@ -353,8 +378,8 @@ class Cascade {
                              const AncestorFilter& filter, const ContainerContext* containers,
                              std::optional<dom::NodeId> shadow);
 
-  Frame visit(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent) {
-    Frame frame;
+  // Fills `frame`, made empty, for the node under `parent`.
+  void visit(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent, Frame& frame) {
     frame.style = parent.style;
     frame.filter = parent.filter;
     frame.container = parent.container;
@@ -363,8 +388,8 @@ class Cascade {
     frame.style_class = parent.style_class;
     const dom::ElementData* element = doc_.node(node).element();
     if (element == nullptr) {
-      if (doc_.contains(node)) frame.children = children_of(node, shadow);
-      return frame;
+      if (doc_.contains(node)) set_children(frame, node, shadow);
+      return;
     }
     const ComputedStyle& parent_style = *parent.style;
     ComputedStyle style;
@@ -424,7 +449,7 @@ class Cascade {
         style.custom_decls = it->second.style->custom_decls;
         style.scope = it->second.style->scope;
         style.scope_id = it->second.style->scope_id;
-        return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), std::move(frame), false);
+        return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), frame, false);
       }
     }
     frame.style_class = next_style_class_++;
@@ -455,7 +480,7 @@ class Cascade {
     frame.font_size_origin = apply_monospace_font_size(style.props, declared_font_size, parent.font_size_origin);
     resolve_line_height(style.props, parent_style, parent.root_font_size);
     apply_element_fixups(doc_, node, tag, hints, parent_style, style.props);
-    return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), std::move(frame), shareable);
+    store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), frame, shareable);
   }
 
   // Whether the element's style is a function of its parent's style, its tag
@@ -480,8 +505,8 @@ class Cascade {
 
   // Stores the element's style in the table (and for sharing, when it may
   // be shared), styles its pseudo-elements and readies its frame.
-  Frame store_and_finish(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent,
-                         std::string_view lower_tag, const std::string& tag, ComputedStyle style, Frame frame,
+  void store_and_finish(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent,
+                         std::string_view lower_tag, const std::string& tag, ComputedStyle&& style, Frame& frame,
                          bool share) {
     // The table's entry is the element's style from here on: entries of a
     // node-based map keep their address, so the children inherit from it.
@@ -502,8 +527,7 @@ class Cascade {
     register_container(node, stored->props, frame);
     frame.style = stored;
     frame.quirky_start = at_quirky_start(doc_, node, lower_tag, parent.quirky_start, *stored);
-    frame.children = children_of(node, shadow);
-    return frame;
+    set_children(frame, node, shadow);
   }
 
   const dom::Document& doc_;
