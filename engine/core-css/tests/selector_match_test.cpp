@@ -2,6 +2,7 @@
 
 #include "css/pseudo_class.h"
 #include "css/selector.h"
+#include "css/subject_filter.h"
 #include "tree_builder.h"
 
 namespace {
@@ -240,6 +241,60 @@ TEST(SelectorMatchTree, DeepNestingIsBounded) {
   std::string deep = "p";
   for (int i = 0; i < 5000; ++i) deep = ":not(:not(" + deep + "))";
   EXPECT_FALSE(matches_selector_text(t.doc, el, deep));
+}
+
+}  // namespace
+
+namespace {
+
+// The pre-test run before a rule is matched: it may let a non-match through,
+// never reject a match; and it does reject what the rightmost compound's
+// tag, classes, id, :root, :hover and :focus rule out.
+TEST_F(SelectorMatch, SubjectPreTestRejectsOnlyWhatCannotMatch) {
+  struct Case {
+    NodeId node;
+    std::string_view selector;
+    bool rejected;  // what the pre-test must say
+  };
+  const Case cases[] = {
+      {div, "DIV", false},
+      {div, "div#main.foo.Bar", false},
+      {div, ".foo.Bar.extra", true},
+      {div, ".bar", false},  // folded hashes meet; the full match tells them apart
+      {div, "#other", true},
+      {div, "span", true},
+      {p, "div > p", false},
+      {p, "div > .foo", true},
+      {html, ":root", false},
+      {body, ":root", true},
+      {body, ":scope", true},
+      {div, ":not(.foo)", false},  // a test under :not() is not the compound's own
+      {div, ".foo:hover", true},
+      {legend_input, "input:focus", true},
+      {fieldset, ":focus-within", true},
+      {div, "[data-x]", false},
+  };
+  auto check = [&](std::string_view state) {
+    for (const Case& c : cases) {
+      const NodeId node = c.node;
+      auto compiled = css::compile_selector(c.selector);
+      css::ElementKeys keys;
+      keys.read(t.doc, node, t.doc.tag(node));
+      const bool may = css::subject_may_match(css::subject_filter(*compiled), keys, t.doc, node);
+      const bool matches = css::match_compiled(t.doc, node, *compiled);
+      EXPECT_TRUE(may || !matches) << state << ": " << c.selector;
+      if (state == "at rest") EXPECT_EQ(!may, c.rejected) << c.selector;
+    }
+  };
+  check("at rest");
+  NodeId hovered[] = {div};
+  css::set_hovered_nodes(hovered);
+  ASSERT_TRUE(t.doc.focus(legend_input));
+  check("hovered and focused");
+  css::ElementKeys keys;
+  keys.read(t.doc, div, "div");
+  EXPECT_TRUE(css::subject_may_match(css::subject_filter(*css::compile_selector(".foo:hover")), keys, t.doc, div));
+  css::set_hovered_nodes({});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "css/rule_bucket_key.h"
 #include "css/selector.h"
 #include "css/stylesheet.h"
+#include "css/subject_filter.h"
 #include "dom/node.h"
 
 namespace css {
@@ -46,13 +47,13 @@ inline constexpr int kPseudoElementKinds = 5;
 inline constexpr uint64_t kPseudoKeyOffset[kPseudoElementKinds] = {0x400000000000, 0x500000000000, 0x600000000000,
                                                                     0x700000000000, 0x780000000000};
 
-template <class V>
-using BucketMap = std::unordered_map<std::string, std::vector<V>, base::RandomHash, base::StringEq>;
-
 struct RuleIndex {
   std::vector<IndexEntry> universal;
   std::vector<uint64_t> hashes;
   std::vector<std::shared_ptr<const CompiledSelector>> compiled;
+  // Parallel to `compiled`: each selector's pre-test, made once every
+  // bucketed entry has dropped its key test.
+  std::vector<SubjectFilter> subjects;
   std::vector<PseudoEntry> pseudo;
   std::vector<uint32_t> pseudo_universal;
   BucketMap<IndexEntry> ids, classes, tags;

@@ -216,16 +216,77 @@ void body_link_color(const dom::Document& doc, dom::NodeId node, std::string_vie
 
 }  // namespace
 
+namespace {
+
+// What an element's tag decides about its hints, read once: one flag per
+// group of tags below.
+enum HintTag : uint16_t {
+  kLinkTag = 1 << 0,      // a, area
+  kInputTag = 1 << 1,
+  kReplacedTag = 1 << 2,  // img, video, embed, canvas, object, iframe
+  kTextareaTag = 1 << 3,
+  kCenterTag = 1 << 4,
+  kTableTag = 1 << 5,
+  kOlTag = 1 << 6,
+  kBodyTag = 1 << 7,
+  kFontTag = 1 << 8,
+  kCellTag = 1 << 9,       // td, th
+  kRowGroupTag = 1 << 10,  // tr, tbody, thead, tfoot
+  kSizedTag = 1 << 11,     // td, th, hr, col, canvas, colgroup, table
+  kImgTag = 1 << 12,
+};
+
+uint16_t hint_tag(std::string_view tag) {
+  struct Entry {
+    std::string_view tag;
+    uint16_t flags;
+  };
+  static constexpr Entry kTags[] = {
+      {"a", kLinkTag},
+      {"area", kLinkTag},
+      {"input", kInputTag},
+      {"img", kReplacedTag | kImgTag},
+      {"video", kReplacedTag},
+      {"embed", kReplacedTag},
+      {"canvas", kReplacedTag | kSizedTag},
+      {"object", kReplacedTag},
+      {"iframe", kReplacedTag},
+      {"textarea", kTextareaTag},
+      {"center", kCenterTag},
+      {"table", kTableTag | kSizedTag},
+      {"ol", kOlTag},
+      {"body", kBodyTag},
+      {"font", kFontTag},
+      {"td", kCellTag | kSizedTag},
+      {"th", kCellTag | kSizedTag},
+      {"tr", kRowGroupTag},
+      {"tbody", kRowGroupTag},
+      {"thead", kRowGroupTag},
+      {"tfoot", kRowGroupTag},
+      {"hr", kSizedTag},
+      {"col", kSizedTag},
+      {"colgroup", kSizedTag},
+  };
+  // No tag above is longer than eight characters.
+  if (tag.size() > 8) return 0;
+  for (const Entry& e : kTags)
+    if (e.tag == tag) return e.flags;
+  return 0;
+}
+
+}  // namespace
+
 void presentational_hints(const dom::Document& doc, dom::NodeId node, std::string_view tag, PropertyMap& props) {
-  body_link_color(doc, node, tag, props);
-  if (tag == "input") text_input_width(doc, node, props);
-  static constexpr std::string_view kReplaced[] = {"img", "video", "embed", "canvas", "object", "iframe"};
-  if (one_of(tag, kReplaced)) replaced_sizes(doc, node, props);
-  if (tag == "textarea") textarea_size(doc, node, props);
+  const uint16_t kind = hint_tag(tag);
+  if (kind & kLinkTag) body_link_color(doc, node, tag, props);
+  if (kind & kInputTag) text_input_width(doc, node, props);
+  if (kind & kReplacedTag) replaced_sizes(doc, node, props);
+  if (kind & kTextareaTag) textarea_size(doc, node, props);
   if (auto bgcolor = trimmed_attr(doc, node, "bgcolor")) set_property(props, "background-color", legacy_color(*bgcolor));
-  if (tag == "center") set_if_absent(props, "text-align", "center");
-  if (is_centered(doc, node)) {
-    if (tag == "table") {
+  if (kind & kCenterTag) set_if_absent(props, "text-align", "center");
+  const auto align = trimmed_attr(doc, node, "align");
+  if (align && base::equals_ignore_ascii_case(*align, "center")) {
+    if (kind & kTableTag) {
       set_if_absent(props, "margin-left", "auto");
       set_if_absent(props, "margin-right", "auto");
     } else {
@@ -237,7 +298,7 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
     set_if_absent(props, "margin-left", "auto");
     set_if_absent(props, "margin-right", "auto");
   }
-  if (tag == "ol") {
+  if (kind & kOlTag) {
     auto type = trimmed_attr(doc, node, "type").value_or("");
     set_property(props, "list-style-type", type == "A"   ? "upper-alpha"
                                   : type == "a" ? "lower-alpha"
@@ -245,19 +306,18 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
                                   : type == "i" ? "lower-roman"
                                                 : "decimal");
   }
-  if (tag == "body")
+  if (kind & kBodyTag)
     if (auto text = trimmed_attr(doc, node, "text")) set_property(props, "color", legacy_color(*text));
-  if (tag == "font") font_element(doc, node, props);
-  if (auto align = trimmed_attr(doc, node, "align"); align && (*align == "left" || *align == "right" || *align == "center")) {
-    if (tag == "img") return;
+  if (kind & kFontTag) font_element(doc, node, props);
+  if (align && (*align == "left" || *align == "right" || *align == "center")) {
+    if (kind & kImgTag) return;
     set_property(props, "text-align", std::string(*align));
   }
-  if (tag == "td" || tag == "th") table_cell(doc, node, props);
-  if (tag == "td" || tag == "th" || is_row_or_group(tag)) cell_vertical_align(doc, node, tag, props);
-  if (tag == "table") table_spacing(doc, node, props);
-  static constexpr std::string_view kSized[] = {"td", "th", "hr", "col", "canvas", "colgroup", "table"};
-  if (!one_of(tag, kSized)) return;
-  if (tag == "table")
+  if (kind & kCellTag) table_cell(doc, node, props);
+  if (kind & (kCellTag | kRowGroupTag)) cell_vertical_align(doc, node, tag, props);
+  if (kind & kTableTag) table_spacing(doc, node, props);
+  if (!(kind & kSizedTag)) return;
+  if (kind & kTableTag)
     if (auto border = table_border(doc, node)) table_border_hint(props, *border);
   for (std::string_view name : {std::string_view("width"), std::string_view("height")}) {
     auto v = trimmed_attr(doc, node, name);

@@ -226,6 +226,8 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
     for (size_t s = 0; s < selectors.size(); ++s)
       builder.add(static_cast<uint32_t>(r), static_cast<uint32_t>(s), selectors[s], (*rules)[r].origin);
   }
+  index->subjects.reserve(index->compiled.size());
+  for (const auto& compiled : index->compiled) index->subjects.push_back(subject_filter(*compiled));
   if (cascade_profile_enabled()) {
     base::diag("index", "universal=" + std::to_string(index->universal.size()) +
                             " pseudo=" + std::to_string(index->pseudo.size()) +

@@ -150,9 +150,28 @@ class Cascade {
     const ContainerContext* container = nullptr;
     float root_font_size = 16;
     FontSizeOrigin font_size_origin;
-    // Each child with the shadow tree it lies in (none in the light tree).
-    std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
+    // The children, read in place: the light-tree ones (in the shadow tree
+    // `shadow` when the node lies in one), then those of the node's own
+    // shadow root `root`.
+    std::span<const dom::NodeId> light;
+    std::optional<dom::NodeId> shadow;
+    std::span<const dom::NodeId> in_root;
+    std::optional<dom::NodeId> root;
     size_t next = 0;
+    // The next child with the shadow tree it lies in; false after the last.
+    bool next_child(dom::NodeId& child, std::optional<dom::NodeId>& tree) {
+      if (next < light.size()) {
+        child = light[next++];
+        tree = shadow;
+        return true;
+      }
+      if (next < light.size() + in_root.size()) {
+        child = in_root[next++ - light.size()];
+        tree = root;
+        return true;
+      }
+      return false;
+    }
     // What every element child takes from `style` (font-size apart), made
     // for the first such child and copied for each: copying a map reuses its
     // hashes and buckets, where inheriting anew looks every name up twice.
@@ -184,12 +203,18 @@ class Cascade {
     top.root_font_size = root_font_size;
     top.style_class = next_style_class_++;
     std::deque<Frame> stack;
-    stack.push_back(visit(root, doc_.containing_shadow_root(root), top));
+    // Each frame is made in place; frames below keep their address as the
+    // deque grows at its end.
+    visit(root, doc_.containing_shadow_root(root), top, stack.emplace_back());
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.next < frame.children.size()) {
-        auto [child, shadow] = frame.children[frame.next++];
-        stack.push_back(visit(child, shadow, frame));
+      dom::NodeId child;
+      std::optional<dom::NodeId> shadow;
+      if (frame.next_child(child, shadow)) {
+        // A text or comment node is styled by nothing and has no children.
+        const dom::Node& n = doc_.node(child);
+        if (!n.is_element() && n.children.empty() && !doc_.shadow_root_of(child)) continue;
+        visit(child, shadow, frame, stack.emplace_back());
       } else {
         stack.pop_back();
       }
@@ -204,26 +229,24 @@ class Cascade {
   }
 
   // The light-tree children, then the children of the node's shadow root.
-  std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children_of(dom::NodeId node,
-                                                                              std::optional<dom::NodeId> shadow) const {
-    std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
-    for (dom::NodeId child : doc_.node(node).children) children.emplace_back(child, shadow);
-    if (auto root = doc_.shadow_root_of(node); root && doc_.contains(*root))
-      for (dom::NodeId child : doc_.node(*root).children) children.emplace_back(child, root);
-    return children;
+  void set_children(Frame& frame, dom::NodeId node, std::optional<dom::NodeId> shadow) const {
+    frame.light = doc_.node(node).children;
+    frame.shadow = shadow;
+    if (auto root = doc_.shadow_root_of(node); root && doc_.contains(*root)) {
+      frame.in_root = doc_.node(*root).children;
+      frame.root = root;
+    }
   }
 
+  // The tag, id and class buckets of the element whose keys are `keys_`.
   template <class Visit>
-  void for_each_candidate_list(dom::NodeId node, std::string_view lower_tag, const BucketMap<IndexEntry>& ids,
-                               const BucketMap<IndexEntry>& classes, const BucketMap<IndexEntry>& tags, Visit visit) {
-    if (auto it = tags.find(lower_tag); it != tags.end()) visit(it->second);
-    if (auto id = doc_.get_attribute_exact(node, "id"))
+  void for_each_candidate_list(const BucketMap<IndexEntry>& ids, const BucketMap<IndexEntry>& classes,
+                               const BucketMap<IndexEntry>& tags, Visit visit) {
+    if (auto it = tags.find(keys_.tag_and_id[0]); it != tags.end()) visit(it->second);
+    if (const HashedName* id = keys_.id())
       if (auto it = ids.find(*id); it != ids.end()) visit(it->second);
-    if (auto cls = doc_.get_attribute_exact(node, "class"))
-      for_each_word(*cls, [&](std::string_view c) {
-        if (auto it = classes.find(c); it != classes.end()) visit(it->second);
-        return false;
-      });
+    for (const HashedName& word : keys_.classes)
+      if (auto it = classes.find(word); it != classes.end()) visit(it->second);
   }
 
   // `selector` is the text matched on the element: the rule's selector, or a
@@ -237,6 +260,10 @@ class Cascade {
     for (uint32_t i = 0; i < entry.hash_count; ++i)
       if (!filter.contains(index_.hashes[entry.hash_start + i])) return false;
     const CompiledRule& rule = rules_[entry.rule];
+    // Shadow-origin rules may also match as :host text, which the pre-test
+    // does not read.
+    if (rule.origin != kShadowOrigin && !subject_may_match(index_.subjects[entry.compiled], keys_, doc_, node))
+      return false;
     base::check(entry.selector < rule.rule.selectors.size(), "rule index selector out of range");
     if (rule.rule.containers && !container_conditions_hold(containers, rule.rule.containers.get())) return false;
     return rule_applies(doc_, node, shadow, rule.origin, rule.scope,
@@ -340,15 +367,10 @@ class Cascade {
     frame.container = frame.own_container.get();
   }
 
-  AncestorFilter child_filter(dom::NodeId node, std::string_view tag, const AncestorFilter& filter) const {
+  // The element's keys (`keys_`) added to its parent's filter.
+  AncestorFilter child_filter(const AncestorFilter& filter) const {
     AncestorFilter f = filter;
-    f.add(ancestor_hash(0, tag));
-    if (auto id = doc_.get_attribute_exact(node, "id")) f.add(ancestor_hash(2, *id));
-    if (auto cls = doc_.get_attribute_exact(node, "class"))
-      for_each_word(*cls, [&](std::string_view c) {
-        f.add(ancestor_hash(1, c));
-        return false;
-      });
+    for (uint64_t hash : keys_.hashes) f.add(hash);
     return f;
   }
 
@@ -356,8 +378,8 @@ class Cascade {
                              const AncestorFilter& filter, const ContainerContext* containers,
                              std::optional<dom::NodeId> shadow);
 
-  Frame visit(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent) {
-    Frame frame;
+  // Fills `frame`, made empty, for the node under `parent`.
+  void visit(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent, Frame& frame) {
     frame.style = parent.style;
     frame.filter = parent.filter;
     frame.container = parent.container;
@@ -366,8 +388,8 @@ class Cascade {
     frame.style_class = parent.style_class;
     const dom::ElementData* element = doc_.node(node).element();
     if (element == nullptr) {
-      if (doc_.contains(node)) frame.children = children_of(node, shadow);
-      return frame;
+      if (doc_.contains(node)) set_children(frame, node, shadow);
+      return;
     }
     const ComputedStyle& parent_style = *parent.style;
     ComputedStyle style;
@@ -381,7 +403,8 @@ class Cascade {
       style.scope_id = parent_style.scope_id;
     }
     const std::string& tag = element->tag;
-    std::string lower_tag = base::to_ascii_lower(tag);
+    keys_.read(doc_, node, tag);
+    const std::string_view lower_tag = keys_.lower_tag;
     // Presentational hints are author-level declarations of specificity zero
     // (HTML "Presentational hints", CSS Cascade 4 §6.4.4): they go after every
     // user-agent declaration and before every author rule.
@@ -400,7 +423,7 @@ class Cascade {
             add_matched(entry, matched);
       };
       consider(index_.universal);
-      for_each_candidate_list(node, lower_tag, index_.ids, index_.classes, index_.tags, consider);
+      for_each_candidate_list(index_.ids, index_.classes, index_.tags, consider);
       if (!index_.attributes.empty())
         for (const dom::Attribute& attribute : element->attrs)
           if (auto it = index_.attributes.find(attribute.name); it != index_.attributes.end()) consider(it->second);
@@ -426,7 +449,7 @@ class Cascade {
         style.custom_decls = it->second.style->custom_decls;
         style.scope = it->second.style->scope;
         style.scope_id = it->second.style->scope_id;
-        return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), std::move(frame), false);
+        return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), frame, false);
       }
     }
     frame.style_class = next_style_class_++;
@@ -457,7 +480,7 @@ class Cascade {
     frame.font_size_origin = apply_monospace_font_size(style.props, declared_font_size, parent.font_size_origin);
     resolve_line_height(style.props, parent_style, parent.root_font_size);
     apply_element_fixups(doc_, node, tag, hints, parent_style, style.props);
-    return store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), std::move(frame), shareable);
+    store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), frame, shareable);
   }
 
   // Whether the element's style is a function of its parent's style, its tag
@@ -482,8 +505,8 @@ class Cascade {
 
   // Stores the element's style in the table (and for sharing, when it may
   // be shared), styles its pseudo-elements and readies its frame.
-  Frame store_and_finish(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent,
-                         std::string_view lower_tag, const std::string& tag, ComputedStyle style, Frame frame,
+  void store_and_finish(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent,
+                         std::string_view lower_tag, const std::string& tag, ComputedStyle&& style, Frame& frame,
                          bool share) {
     // The table's entry is the element's style from here on: entries of a
     // node-based map keep their address, so the children inherit from it.
@@ -500,12 +523,11 @@ class Cascade {
     if (tag == "html")
       if (auto fs = stored->get("font-size"))
         if (auto v = px_value(*fs)) frame.root_font_size = *v;
-    frame.filter = child_filter(node, tag, parent.filter);
+    frame.filter = child_filter(parent.filter);
     register_container(node, stored->props, frame);
     frame.style = stored;
     frame.quirky_start = at_quirky_start(doc_, node, lower_tag, parent.quirky_start, *stored);
-    frame.children = children_of(node, shadow);
-    return frame;
+    set_children(frame, node, shadow);
   }
 
   const dom::Document& doc_;
@@ -515,6 +537,9 @@ class Cascade {
   std::vector<std::optional<Specificity>> specificity_;
   std::vector<const PseudoEntry*> pseudo_candidates_;
   std::vector<MatchedDeclaration> matched_;
+  // The keys of the element being styled, read once for its candidates and
+  // its children's filter.
+  ElementKeys keys_;
   // The same for one pseudo-element kind at a time.
   std::vector<MatchedDeclaration> pseudo_matched_;
   // The custom-property declarations among `matched_` and `pseudo_matched_`.
@@ -543,14 +568,11 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     }
   };
   gather(index_.pseudo_universal);
-  if (auto it = index_.pseudo_tags.find(lower_tag); it != index_.pseudo_tags.end()) gather(it->second);
-  if (auto id = doc_.get_attribute_exact(node, "id"))
+  if (auto it = index_.pseudo_tags.find(keys_.tag_and_id[0]); it != index_.pseudo_tags.end()) gather(it->second);
+  if (const HashedName* id = keys_.id())
     if (auto it = index_.pseudo_ids.find(*id); it != index_.pseudo_ids.end()) gather(it->second);
-  if (auto cls = doc_.get_attribute_exact(node, "class"))
-    for_each_word(*cls, [&](std::string_view c) {
-      if (auto it = index_.pseudo_classes.find(c); it != index_.pseudo_classes.end()) gather(it->second);
-      return false;
-    });
+  for (const HashedName& word : keys_.classes)
+    if (auto it = index_.pseudo_classes.find(word); it != index_.pseudo_classes.end()) gather(it->second);
   for (uint8_t kind = 0; kind < kPseudoElementKinds; ++kind) {
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
