@@ -5,6 +5,7 @@
 #include "inline/inline_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -319,15 +320,29 @@ bool label_is_bottom_control(const InlineItem& item) {
 
 // The last answers of the per-item style reads: the items of a line mostly
 // share one font size, family and node.
+// The last few reads of one paragraph: words of the block and of the inline
+// elements inside it take turns, so one entry would miss at every change.
+// The last few reads of one paragraph: words of the block and of the inline
+// elements inside it take turns, so one entry would miss at every change.
+// Line heights are keyed on the "line-height" text itself, which an inline
+// element inherits from its block as the same text.
 struct LineReadMemo {
-  bool has_height = false;
-  float height_size = 0;
-  FontFamily height_family;
-  const css::ComputedStyle* height_style = nullptr;
-  float height = 0;
-  bool has_align = false;
-  std::optional<NodeId> align_node;
-  std::string_view align;
+  static constexpr std::size_t kEntries = 4;
+  struct Height {
+    const css::ComputedStyle* style;
+    std::string_view text;
+    float size;
+    FontFamily family;
+    float height;
+  };
+  struct Align {
+    std::optional<NodeId> node;
+    std::string_view align;
+  };
+  std::array<Height, kEntries> heights{};
+  std::array<Align, kEntries> aligns{};
+  std::uint8_t height_count = 0, height_next = 0;
+  std::uint8_t align_count = 0, align_next = 0;
 };
 
 struct LineContext {
@@ -349,24 +364,34 @@ float text_item_line_height(const LineContext& lc, const InlineItem& item) {
   const css::ComputedStyle* style = lc.control ? nullptr : item_style(item, lc.styles);
   if (!style) style = lc.block_style;
   LineReadMemo& m = lc.memo;
-  if (!m.has_height || m.height_size != item.font_size || m.height_family != item.family || m.height_style != style) {
-    m.height = line_height(style, item.font_size, lc.measure, item.family, lc.control);
-    m.height_size = item.font_size;
-    m.height_family = item.family;
-    m.height_style = style;
-    m.has_height = true;
+  auto same_font = [&](const LineReadMemo::Height& h) { return h.size == item.font_size && h.family == item.family; };
+  for (std::uint8_t i = 0; i < m.height_count; ++i)
+    if (m.heights[i].style == style && same_font(m.heights[i])) return m.heights[i].height;
+  // line_height reads nothing of the style but this text.
+  const std::string_view text = inline_style_value(style, css::PropertyId::kLineHeight);
+  for (std::uint8_t i = 0; i < m.height_count; ++i) {
+    LineReadMemo::Height& h = m.heights[i];
+    if (h.text.data() == text.data() && h.text.size() == text.size() && same_font(h)) {
+      h.style = style;
+      return h.height;
+    }
   }
-  return m.height;
+  const float height = line_height(style, item.font_size, lc.measure, item.family, lc.control);
+  m.heights[m.height_next] = {style, text, item.font_size, item.family, height};
+  m.height_next = static_cast<std::uint8_t>((m.height_next + 1) % LineReadMemo::kEntries);
+  if (m.height_count < LineReadMemo::kEntries) ++m.height_count;
+  return height;
 }
 
 std::string_view item_vertical_align(const LineContext& lc, const InlineItem& item) {
   LineReadMemo& m = lc.memo;
-  if (!m.has_align || m.align_node != item.node) {
-    m.align = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
-    m.align_node = item.node;
-    m.has_align = true;
-  }
-  return m.align;
+  for (std::uint8_t i = 0; i < m.align_count; ++i)
+    if (m.aligns[i].node == item.node) return m.aligns[i].align;
+  const std::string_view align = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
+  m.aligns[m.align_next] = {item.node, align};
+  m.align_next = static_cast<std::uint8_t>((m.align_next + 1) % LineReadMemo::kEntries);
+  if (m.align_count < LineReadMemo::kEntries) ++m.align_count;
+  return align;
 }
 
 float text_item_ascent(const LineContext& lc, const InlineItem& item) {
@@ -529,24 +554,31 @@ InlineFrame inline_frame_of(const css::ComputedStyle* s, float font) {
 }
 
 // The frame of the element a fragment belongs to, looked up once for each
-// run of fragments of one element.
+// element of a paragraph: the last few are kept, as the words of an element
+// and of the element around it (its backdrop) take turns.
 class FrameLookup {
  public:
   explicit FrameLookup(const StyleTable& styles) : styles_(styles) {}
   const InlineFrame& of(NodeId node, float font) {
-    if (node_ != node || font_ != font) {
-      node_ = node;
-      font_ = font;
-      frame_ = inline_frame_of(node_style(styles_, node), font);
-    }
-    return frame_;
+    for (std::uint8_t i = 0; i < count_; ++i)
+      if (entries_[i].node == node && entries_[i].font == font) return entries_[i].frame;
+    Entry& slot = entries_[next_];
+    slot = Entry{node, font, inline_frame_of(node_style(styles_, node), font)};
+    next_ = static_cast<std::uint8_t>((next_ + 1) % kEntries);
+    if (count_ < kEntries) ++count_;
+    return slot.frame;
   }
 
  private:
+  static constexpr std::size_t kEntries = 4;
+  struct Entry {
+    NodeId node;
+    float font;
+    InlineFrame frame;
+  };
   const StyleTable& styles_;
-  std::optional<NodeId> node_;
-  float font_ = 0;
-  InlineFrame frame_;
+  std::array<Entry, kEntries> entries_{};
+  std::uint8_t count_ = 0, next_ = 0;
 };
 
 // Gives a fragment its element's vertical padding and borders, and an edge
