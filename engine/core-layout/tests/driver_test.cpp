@@ -6,11 +6,8 @@
 #include "css/container_query.h"
 #include "css/style_document.h"
 #include "html/parser.h"
-#include "layout/block_layout.h"
-#include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/length.h"
-#include "laid_page.h"
 #include "lib/layout_switches.h"
 
 namespace {
@@ -179,49 +176,3 @@ TEST(Driver, ContainerRulesSeeTheMeasuredSizes) {
 }
 
 }  // namespace
-
-// A document's layout is its boxes' last: paragraphs of the normal flow let
-// their generated children go once their lines are placed, while every
-// context that lays its content out more than once (flex items, floats,
-// table cells, inline-blocks, columns, positioned boxes) lays it out as a
-// layout that keeps them does.
-TEST(Driver, LastLayoutReleasesGeneratedChildrenAndLaysOutAsAKeepingLayout) {
-  const std::string html =
-      "<!DOCTYPE html><p id=flow>alpha <em>beta</em> gamma</p>"
-      "<div style='display:flex'><div>delta <b>epsilon</b></div><div>zeta zeta zeta</div></div>"
-      "<div style='float:left'>eta <i>theta</i></div><p>iota</p>"
-      "<table><tr><td>kappa <u>lambda</u> lambda</td><td>mu</td></tr></table>"
-      "<p>nu <span style='display:inline-block'>xi <em>omicron</em></span> pi</p>"
-      "<div style='columns:2'>rho sigma tau</div>"
-      "<div style='position:relative'>upsilon <span style='position:absolute;top:0'>phi</span> chi</div>"
-      "<div style='display:grid'><div>psi</div></div><p><span style='position:relative'>omega</span></p>"
-      "<div style='width:max-content'>max <em>content</em></div><div style='display:inline-block;width:50%'>half</div>";
-  const std::string sheet = "body{margin:0}";
-  const layout::AhemTextMeasure ahem;
-  layout_test::Laid laid = layout_test::lay_out_page(html, sheet, 400, ahem);
-  // Every word with its place, in tree order.
-  auto words = [](const layout::LayoutBox& root) {
-    std::string out;
-    std::vector<const layout::LayoutBox*> stack{&root};
-    while (!stack.empty()) {
-      const layout::LayoutBox* b = stack.back();
-      stack.pop_back();
-      if (b->text && !b->text->empty())
-        out += *b->text + "@" + std::to_string(b->x) + "," + std::to_string(b->y) + "," + std::to_string(b->width) + " ";
-      for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
-    }
-    return out;
-  };
-  const layout::LayoutBox* flow = layout_test::find_id(laid.doc, laid.result.root, "flow");
-  ASSERT_TRUE(flow);
-  EXPECT_FALSE(flow->extra_children.has_value());
-  // The same tree laid out by a layout that owns nothing keeps its
-  // generated children, and places every word where the document's did.
-  layout::LayoutBox kept = layout::build_box_tree(laid.doc, laid.result.styles);
-  layout::layout_block(kept, 0, 0, 400, 16, laid.result.styles, ahem, std::nullopt, {});
-  const layout::LayoutBox* kept_flow = layout_test::find_id(laid.doc, kept, "flow");
-  ASSERT_TRUE(kept_flow);
-  EXPECT_TRUE(kept_flow->extra_children.has_value());
-  EXPECT_EQ(words(laid.result.root), words(kept));
-  EXPECT_NE(words(kept).find("omega"), std::string::npos);
-}

@@ -11,7 +11,6 @@
 #include "base/unicode.h"
 #include "block/containing_blocks.h"
 #include "block/style_lookup.h"
-#include "inline/owned_layout.h"
 #include "inline/width_memo.h"
 #include "css/char_widths.h"
 #include "css/container_query.h"
@@ -153,10 +152,6 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
   root.width = viewport_width;
   root.height = 0;
   try {
-    // The tree is laid out once, and so is each box of the normal flow in
-    // it: their inline content need not keep its generated boxes for a
-    // later layout.
-    const OwnedLayoutOffer owned(root, true);
     layout_block(root, 0, 0, viewport_width, 16, styles, measure, std::nullopt, {});
   } catch (const LayoutAborted& aborted) {
     reset_layout_state();

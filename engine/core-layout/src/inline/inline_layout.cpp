@@ -944,16 +944,9 @@ float layout_inline_content(BlockContext& ctx) {
   // The generated children keep their positioned ones for the next pass;
   // the laid-out copies follow the fragments.
   std::vector<LayoutBox> laid_out_positioned = positioned;
-  if (ctx.owns_subtree) {
-    // This is the box's last layout: its generated children go now, while
-    // the walk that read them has them in cache, and their memory serves
-    // the next paragraph's fragments.
-    box.children = std::move(placed.fragments);
-  } else {
-    for (LayoutBox& p : positioned) box.children.push_back(std::move(p));
-    box.extra_children = std::move(box.children);
-    box.children = std::move(placed.fragments);
-  }
+  for (LayoutBox& p : positioned) box.children.push_back(std::move(p));
+  box.extra_children = std::move(box.children);
+  box.children = std::move(placed.fragments);
   if (!laid_out_positioned.empty()) {
     // A first content height, so that the positioned children can take the
     // block as their containing block; the end of the block settles it.
