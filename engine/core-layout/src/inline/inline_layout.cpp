@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "block/style_lookup.h"
@@ -320,14 +321,34 @@ bool label_is_bottom_control(const InlineItem& item) {
 
 // The last answers of the per-item style reads: the items of a line mostly
 // share one font size, family and node.
-// The last few reads of one paragraph: words of the block and of the inline
-// elements inside it take turns, so one entry would miss at every change.
+// The last few reads kept, the newest in place of the oldest.
+template <class Entry, std::size_t N = 4>
+class RecentReads {
+ public:
+  template <class Match>
+  Entry* find(Match match) {
+    for (std::uint8_t i = 0; i < count_; ++i)
+      if (match(entries_[i])) return &entries_[i];
+    return nullptr;
+  }
+  const Entry& add(Entry entry) {
+    Entry& slot = entries_[next_];
+    slot = std::move(entry);
+    next_ = static_cast<std::uint8_t>((next_ + 1) % N);
+    if (count_ < N) ++count_;
+    return slot;
+  }
+
+ private:
+  std::array<Entry, N> entries_{};
+  std::uint8_t count_ = 0, next_ = 0;
+};
+
 // The last few reads of one paragraph: words of the block and of the inline
 // elements inside it take turns, so one entry would miss at every change.
 // Line heights are keyed on the "line-height" text itself, which an inline
 // element inherits from its block as the same text.
 struct LineReadMemo {
-  static constexpr std::size_t kEntries = 4;
   struct Height {
     const css::ComputedStyle* style;
     std::string_view text;
@@ -339,10 +360,8 @@ struct LineReadMemo {
     std::optional<NodeId> node;
     std::string_view align;
   };
-  std::array<Height, kEntries> heights{};
-  std::array<Align, kEntries> aligns{};
-  std::uint8_t height_count = 0, height_next = 0;
-  std::uint8_t align_count = 0, align_next = 0;
+  RecentReads<Height> heights;
+  RecentReads<Align> aligns;
 };
 
 struct LineContext {
@@ -365,33 +384,25 @@ float text_item_line_height(const LineContext& lc, const InlineItem& item) {
   if (!style) style = lc.block_style;
   LineReadMemo& m = lc.memo;
   auto same_font = [&](const LineReadMemo::Height& h) { return h.size == item.font_size && h.family == item.family; };
-  for (std::uint8_t i = 0; i < m.height_count; ++i)
-    if (m.heights[i].style == style && same_font(m.heights[i])) return m.heights[i].height;
+  if (const auto* h = m.heights.find([&](const auto& h) { return h.style == style && same_font(h); })) return h->height;
   // line_height reads nothing of the style but this text.
   const std::string_view text = inline_style_value(style, css::PropertyId::kLineHeight);
-  for (std::uint8_t i = 0; i < m.height_count; ++i) {
-    LineReadMemo::Height& h = m.heights[i];
-    if (h.text.data() == text.data() && h.text.size() == text.size() && same_font(h)) {
-      h.style = style;
-      return h.height;
-    }
+  if (auto* h = m.heights.find([&](const auto& h) {
+        return h.text.data() == text.data() && h.text.size() == text.size() && same_font(h);
+      })) {
+    h->style = style;
+    return h->height;
   }
-  const float height = line_height(style, item.font_size, lc.measure, item.family, lc.control);
-  m.heights[m.height_next] = {style, text, item.font_size, item.family, height};
-  m.height_next = static_cast<std::uint8_t>((m.height_next + 1) % LineReadMemo::kEntries);
-  if (m.height_count < LineReadMemo::kEntries) ++m.height_count;
-  return height;
+  return m.heights.add({style, text, item.font_size, item.family,
+                        line_height(style, item.font_size, lc.measure, item.family, lc.control)})
+      .height;
 }
 
 std::string_view item_vertical_align(const LineContext& lc, const InlineItem& item) {
   LineReadMemo& m = lc.memo;
-  for (std::uint8_t i = 0; i < m.align_count; ++i)
-    if (m.aligns[i].node == item.node) return m.aligns[i].align;
-  const std::string_view align = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
-  m.aligns[m.align_next] = {item.node, align};
-  m.align_next = static_cast<std::uint8_t>((m.align_next + 1) % LineReadMemo::kEntries);
-  if (m.align_count < LineReadMemo::kEntries) ++m.align_count;
-  return align;
+  if (const auto* a = m.aligns.find([&](const auto& a) { return a.node == item.node; })) return a->align;
+  return m.aligns.add({item.node, inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign)})
+      .align;
 }
 
 float text_item_ascent(const LineContext& lc, const InlineItem& item) {
@@ -560,25 +571,18 @@ class FrameLookup {
  public:
   explicit FrameLookup(const StyleTable& styles) : styles_(styles) {}
   const InlineFrame& of(NodeId node, float font) {
-    for (std::uint8_t i = 0; i < count_; ++i)
-      if (entries_[i].node == node && entries_[i].font == font) return entries_[i].frame;
-    Entry& slot = entries_[next_];
-    slot = Entry{node, font, inline_frame_of(node_style(styles_, node), font)};
-    next_ = static_cast<std::uint8_t>((next_ + 1) % kEntries);
-    if (count_ < kEntries) ++count_;
-    return slot.frame;
+    if (const Entry* e = entries_.find([&](const Entry& e) { return e.node == node && e.font == font; })) return e->frame;
+    return entries_.add({node, font, inline_frame_of(node_style(styles_, node), font)}).frame;
   }
 
  private:
-  static constexpr std::size_t kEntries = 4;
   struct Entry {
     NodeId node;
     float font;
     InlineFrame frame;
   };
   const StyleTable& styles_;
-  std::array<Entry, kEntries> entries_{};
-  std::uint8_t count_ = 0, next_ = 0;
+  RecentReads<Entry> entries_;
 };
 
 // Gives a fragment its element's vertical padding and borders, and an edge
