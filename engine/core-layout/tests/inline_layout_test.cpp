@@ -520,3 +520,40 @@ TEST(InlineLayout, InlineEdgesFrameTheElementsFragments) {
     EXPECT_EQ(own[i]->border[layout::kRight], 0);
   }
 }
+
+// Line layout keeps the last few line heights and frames it read in a
+// paragraph; with more elements than it keeps, coming back to an element
+// must still give that element's own, and two elements sharing a
+// "line-height" text at different font sizes must each get their own.
+TEST(InlineLayout, ManyElementsOfOneParagraphKeepTheirOwnLineHeightsAndFrames) {
+  // One word a line: each line is as tall as its element's line-height, the
+  // word centred in it (half-leading on both sides).
+  const LineCase cases[] = {
+      {"five elements and back to the first", "<p id=t><i>a</i> <b>b</b> <u>c</u> <s>d</s> <em>e</em> <i>f</i> <b>g</b></p>",
+       "i{line-height:20px}b{line-height:30px}u{line-height:40px}s{line-height:50px}em{line-height:60px}", 15,
+       "a@0,5 b@0,30 c@0,65 d@0,110 e@0,165 f@0,205 g@0,230", 250},
+      // Line 2: the span's 20 px text in a 40 px line, the strut's 20 px
+      // line inside it.
+      {"an inherited number at two font sizes", "<p id=t>a <span>b</span> c</p>",
+       "p{line-height:2}span{font-size:20px}", 15, "a@0,5 b@0,30 c@0,65", 80},
+      {"two numbers at one font size", "<p id=t><span class=x>a</span> <span class=y>b</span> <span class=x>c</span></p>",
+       ".x{line-height:3}.y{line-height:2}", 15, "a@0,10 b@0,35 c@0,60", 80},
+  };
+  const layout::AhemTextMeasure ahem;
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", ahem);
+
+  // Words of a backgrounded element and of five elements inside it take
+  // turns: each fragment carries its own element's top border.
+  Laid laid = lay_out(
+      "<!DOCTYPE html><p id=t><span class=o>a <i>b</i> c <b>d</b> e <u>f</u> g <s>h</s> i <em>j</em> k <i>l</i> m</span></p>",
+      ".o{background:red;border-top:1px solid}i{border-top:2px solid}b{border-top:3px solid}"
+      "u{border-top:4px solid}s{border-top:5px solid}em{border-top:6px solid}",
+      1000);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(p);
+  std::string borders;
+  for (const layout::LayoutBox& f : p->children)
+    if (f.text && !f.text->empty())
+      borders += *f.text + std::to_string(static_cast<int>(f.border[layout::kTop])) + " ";
+  EXPECT_EQ(borders, "a1 b2 c1 d3 e1 f4 g1 h5 i1 j6 k1 l2 m1 ");
+}

@@ -8,6 +8,7 @@
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
 #include "layout/length.h"
+#include "block/style_lookup.h"
 
 namespace layout {
 
@@ -37,48 +38,30 @@ void shift_box(LayoutBox& box, float dx, float dy) {
   }
 }
 
-namespace {
-
-// The "position" of a style, read once per style and not per box.
-enum class PositionKind : std::uint8_t { kUnset, kStatic, kRelative, kAbsolute, kFixed, kOther };
-
-PositionKind position_kind(const css::ComputedStyle& style) {
-  auto p = style.get(css::PropertyId::kPosition);
-  if (!p) return PositionKind::kUnset;
-  const std::string_view v = base::trim_white_space(*p);
-  if (v == "static") return PositionKind::kStatic;
-  if (v == "relative") return PositionKind::kRelative;
-  if (v == "absolute") return PositionKind::kAbsolute;
-  if (v == "fixed") return PositionKind::kFixed;
-  return PositionKind::kOther;
-}
-
-}  // namespace
-
 void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned) {
-  // The words of one element follow each other: the last style read is kept,
-  // and the last node's style is not looked up again.
-  const css::ComputedStyle* last_style = nullptr;
+  // The words of one element follow each other: the last node's position is
+  // not looked up again. With the table's index live, the position comes
+  // from its byte per node and no style is read.
+  const StyleIndexScope* index = active_style_index();
+  if (index && index->table() != &styles) index = nullptr;
+  auto position_of = [&](const LayoutBox& b) {
+    if (!b.node) return PositionKind::kUnset;
+    if (index) return index->position(*b.node);
+    const css::ComputedStyle* style = node_style(styles, *b.node);
+    return style ? position_kind(*style) : PositionKind::kUnset;
+  };
   PositionKind last_position = PositionKind::kUnset;
-  std::optional<NodeId> last_node;
-  const css::ComputedStyle* last_node_style = nullptr;
+  std::optional<NodeId> last_node;  // none: a box without a node, whose position is unset
   // Moves one box; false when it stays (with its subtree), else whether its
   // children count as inside a positioned box.
   auto shift_one = [&](LayoutBox& b, bool under_positioned, bool& pass) {
-    PositionKind position = PositionKind::kUnset;
     if (b.node != last_node) {
       last_node = b.node;
-      last_node_style = style_of(styles, b);
+      last_position = position_of(b);
     }
-    if (const css::ComputedStyle* style = last_node_style) {
-      if (style != last_style) {
-        last_style = style;
-        last_position = position_kind(*style);
-      }
-      position = last_position;
-    }
+    const PositionKind position = last_position;
     if ((position == PositionKind::kFixed || (position == PositionKind::kAbsolute && !under_positioned)) &&
-        !at_static_y(last_style))
+        !at_static_y(style_of(styles, b)))
       return false;
     pass = position == PositionKind::kAbsolute || position == PositionKind::kRelative || under_positioned ||
            (position != PositionKind::kUnset && position != PositionKind::kStatic);

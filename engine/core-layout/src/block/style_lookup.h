@@ -13,6 +13,10 @@
 
 namespace layout {
 
+// The "position" of a style, read once per style and not per box.
+enum class PositionKind : std::uint8_t { kUnset, kStatic, kRelative, kAbsolute, kFixed, kOther };
+PositionKind position_kind(const css::ComputedStyle& style);
+
 class StyleIndexScope {
  public:
   // `styles` must stay alive and unchanged while the scope lives.
@@ -22,6 +26,9 @@ class StyleIndexScope {
   ~StyleIndexScope();
 
   const css::ComputedStyle* find(std::uint64_t key) const;
+  // The position kind of the key's style, kUnset for a key without one:
+  // read from a byte per key, so that a walk over many boxes reads no style.
+  PositionKind position(std::uint64_t key) const;
   const css::StyleTable* table() const { return table_; }
   // Distinct for every scope a thread opens: a memo of style reads keyed on
   // it cannot outlive the table it read.
@@ -33,6 +40,7 @@ class StyleIndexScope {
  private:
   const css::StyleTable* table_;
   std::vector<const css::ComputedStyle*> dense_;  // by key, for keys below its size
+  std::vector<PositionKind> dense_position_;       // beside dense_
   std::vector<std::pair<std::uint64_t, const css::ComputedStyle*>> sparse_;  // the other keys, sorted
   std::vector<const css::ComputedStyle*> overflowing_;
   const StyleIndexScope* saved_;

@@ -5,10 +5,12 @@
 #include "inline/inline_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "block/style_lookup.h"
@@ -319,15 +321,47 @@ bool label_is_bottom_control(const InlineItem& item) {
 
 // The last answers of the per-item style reads: the items of a line mostly
 // share one font size, family and node.
+// The last few reads kept, the newest in place of the oldest.
+template <class Entry, std::size_t N = 4>
+class RecentReads {
+ public:
+  template <class Match>
+  Entry* find(Match match) {
+    for (std::uint8_t i = 0; i < count_; ++i)
+      if (match(entries_[i])) return &entries_[i];
+    return nullptr;
+  }
+  const Entry& add(Entry entry) {
+    Entry& slot = entries_[next_];
+    slot = std::move(entry);
+    next_ = static_cast<std::uint8_t>((next_ + 1) % N);
+    if (count_ < N) ++count_;
+    return slot;
+  }
+
+ private:
+  std::array<Entry, N> entries_{};
+  std::uint8_t count_ = 0, next_ = 0;
+};
+
+// The last few reads of one paragraph: words of the block and of the inline
+// elements inside it take turns, so one entry would miss at every change.
+// Line heights are keyed on the "line-height" text itself, which an inline
+// element inherits from its block as the same text.
 struct LineReadMemo {
-  bool has_height = false;
-  float height_size = 0;
-  FontFamily height_family;
-  const css::ComputedStyle* height_style = nullptr;
-  float height = 0;
-  bool has_align = false;
-  std::optional<NodeId> align_node;
-  std::string_view align;
+  struct Height {
+    const css::ComputedStyle* style;
+    std::string_view text;
+    float size;
+    FontFamily family;
+    float height;
+  };
+  struct Align {
+    std::optional<NodeId> node;
+    std::string_view align;
+  };
+  RecentReads<Height> heights;
+  RecentReads<Align> aligns;
 };
 
 struct LineContext {
@@ -349,24 +383,26 @@ float text_item_line_height(const LineContext& lc, const InlineItem& item) {
   const css::ComputedStyle* style = lc.control ? nullptr : item_style(item, lc.styles);
   if (!style) style = lc.block_style;
   LineReadMemo& m = lc.memo;
-  if (!m.has_height || m.height_size != item.font_size || m.height_family != item.family || m.height_style != style) {
-    m.height = line_height(style, item.font_size, lc.measure, item.family, lc.control);
-    m.height_size = item.font_size;
-    m.height_family = item.family;
-    m.height_style = style;
-    m.has_height = true;
+  auto same_font = [&](const LineReadMemo::Height& h) { return h.size == item.font_size && h.family == item.family; };
+  if (const auto* h = m.heights.find([&](const auto& h) { return h.style == style && same_font(h); })) return h->height;
+  // line_height reads nothing of the style but this text.
+  const std::string_view text = inline_style_value(style, css::PropertyId::kLineHeight);
+  if (auto* h = m.heights.find([&](const auto& h) {
+        return h.text.data() == text.data() && h.text.size() == text.size() && same_font(h);
+      })) {
+    h->style = style;
+    return h->height;
   }
-  return m.height;
+  return m.heights.add({style, text, item.font_size, item.family,
+                        line_height(style, item.font_size, lc.measure, item.family, lc.control)})
+      .height;
 }
 
 std::string_view item_vertical_align(const LineContext& lc, const InlineItem& item) {
   LineReadMemo& m = lc.memo;
-  if (!m.has_align || m.align_node != item.node) {
-    m.align = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
-    m.align_node = item.node;
-    m.has_align = true;
-  }
-  return m.align;
+  if (const auto* a = m.aligns.find([&](const auto& a) { return a.node == item.node; })) return a->align;
+  return m.aligns.add({item.node, inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign)})
+      .align;
 }
 
 float text_item_ascent(const LineContext& lc, const InlineItem& item) {
@@ -529,24 +565,24 @@ InlineFrame inline_frame_of(const css::ComputedStyle* s, float font) {
 }
 
 // The frame of the element a fragment belongs to, looked up once for each
-// run of fragments of one element.
+// element of a paragraph: the last few are kept, as the words of an element
+// and of the element around it (its backdrop) take turns.
 class FrameLookup {
  public:
   explicit FrameLookup(const StyleTable& styles) : styles_(styles) {}
   const InlineFrame& of(NodeId node, float font) {
-    if (node_ != node || font_ != font) {
-      node_ = node;
-      font_ = font;
-      frame_ = inline_frame_of(node_style(styles_, node), font);
-    }
-    return frame_;
+    if (const Entry* e = entries_.find([&](const Entry& e) { return e.node == node && e.font == font; })) return e->frame;
+    return entries_.add({node, font, inline_frame_of(node_style(styles_, node), font)}).frame;
   }
 
  private:
+  struct Entry {
+    NodeId node;
+    float font;
+    InlineFrame frame;
+  };
   const StyleTable& styles_;
-  std::optional<NodeId> node_;
-  float font_ = 0;
-  InlineFrame frame_;
+  RecentReads<Entry> entries_;
 };
 
 // Gives a fragment its element's vertical padding and borders, and an edge
