@@ -67,7 +67,9 @@ bool paints_its_floats(const layout::LayoutBox& box, const css::ComputedStyle* s
   using P = css::PropertyId;
   // A block formatting context keeps its floats inside (CSS 2.2 §9.4.1)...
   if (layer_overflow_clips(*style) || !layer_none_or_absent(*style, P::kContain)) return true;
-  if (layer_out_of_flow(layer_value(*style, P::kPosition)) || is_positioned_above_floats(*style)) return true;
+  // Positioned boxes paint as a unit, whatever their z-index (CSS 2.2 §9.9.1).
+  const std::string_view position = layer_value(*style, P::kPosition);
+  if (!position.empty() && position != "static") return true;
   const std::string_view d = trim_css(style->display());
   for (std::string_view v : {"flex", "grid", "table", "flow-root", "table-cell", "inline-block", "inline-table",
                              "inline-flex", "inline-grid", "table-caption"})
