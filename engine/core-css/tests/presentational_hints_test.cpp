@@ -113,4 +113,36 @@ TEST(PresentationalHints, Tables) {
   EXPECT_EQ(Hinted("div", {{"width", "100"}}).get("width"), "<none>");
 }
 
+TEST(PresentationalHints, RuleSizeColourAndAlignment) {
+  // HTML §15.3.11.
+  struct Case {
+    Attrs attrs;
+    const char* property;
+    const char* value;
+  };
+  const Case cases[] = {
+      {{{"size", "6"}}, "height", "4px"},
+      {{{"size", " +12em"}}, "height", "10px"},
+      {{{"size", "1"}}, "border-bottom-width", "0"},
+      {{{"size", "0"}}, "height", "<none>"},
+      {{{"size", "-3"}}, "height", "<none>"},
+      {{{"size", "x"}}, "border-bottom-width", "<none>"},
+      {{{"size", "6"}, {"noshade", ""}}, "border-left-width", "3px"},
+      {{{"size", "6"}, {"noshade", ""}}, "height", "<none>"},
+      {{{"noshade", ""}}, "border-top-style", "solid"},
+      {{{"color", "red"}}, "color", "red"},
+      {{{"color", "red"}}, "border-bottom-style", "solid"},
+      {{{"align", "left"}}, "margin-left", "0"},
+      {{{"align", "left"}}, "margin-right", "auto"},
+      {{{"align", "RIGHT"}}, "margin-right", "0"},
+      {{{"align", "center"}}, "margin-left", "auto"},
+      {{{"align", "center"}}, "text-align", "<none>"},
+      {{{"align", "left"}, {"width", "50%"}}, "width", "50%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    EXPECT_EQ(Hinted("hr", c.attrs).get(c.property), c.value);
+  }
+}
+
 }  // namespace

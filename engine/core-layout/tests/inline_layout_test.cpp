@@ -397,10 +397,16 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
       {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">", "<a href=x><img width=40 height=20></a>",
        20},
       {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">", "<a href=x><img width=40 height=20></a>", 32},
+      // Words only inside an inline element: that element's line height
+      // alone; a word of the paragraph's own brings its strut back.
+      {"", "<code>abc</code>", 10},
+      {"", "<code>a <b>b</b></code> <i>c</i>", 10},
+      {"", "x<code>abc</code>", 30},
+      {"<!DOCTYPE html>", "<code>abc</code>", 30},
   };
   for (const Case& c : cases) {
     const std::string html = std::string(c.doctype) + "<p id=t>" + c.body + "</p>";
-    Laid laid = lay_out(html, "p{line-height:30px}", 200);
+    Laid laid = lay_out(html, "p{line-height:30px}code,i{line-height:10px;font-size:8px}", 200);
     const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
     ASSERT_TRUE(p) << html;
     EXPECT_FLOAT_EQ(p->height, c.height) << html;

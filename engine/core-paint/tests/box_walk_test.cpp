@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/box_tree.h"
@@ -134,6 +135,72 @@ TEST(BoxWalk, BoxesOfTheElementBeingPaintedAreNotFadedAgain) {
     EXPECT_EQ(rings(list), (std::vector<Ring>{{1, 127}, {1, 127}, {2, 127}}));
     const auto& group = std::get<paint::Blended>(list[0].variant()).list;
     EXPECT_EQ(group.size(), 12u);  // no second Blended inside
+  }
+}
+
+// A box of a small tree: its node (also its ring's tag), its parent's node
+// (0 for the root) and its style.
+struct TreeBox {
+  layout::NodeId node;
+  layout::NodeId parent;
+  std::vector<std::pair<const char*, const char*>> props;
+};
+
+layout::LayoutBox build_tree(const std::vector<TreeBox>& boxes, layout::NodeId node, css::StyleTable& styles) {
+  layout::LayoutBox box = make_box(node);
+  tag_outline(styles, node, static_cast<int>(node));
+  for (const TreeBox& b : boxes) {
+    if (b.node == node)
+      for (const auto& [name, value] : b.props) styles[node].props[name] = value;
+    if (b.parent == node) box.children.push_back(build_tree(boxes, b.node, styles));
+  }
+  return box;
+}
+
+TEST(BoxWalk, FloatsPaintAboveTheInFlowBlocksOfTheirFormattingContext) {
+  // CSS 2.2 Appendix E.2: in-flow block backgrounds, then floats, then
+  // positioned boxes; a box that makes a formatting context or paints as a
+  // unit keeps its floats inside its own painting.
+  using Props = std::vector<std::pair<const char*, const char*>>;
+  const Props fl{{"float", "left"}};
+  struct Case {
+    const char* name;
+    std::vector<TreeBox> boxes;
+    std::vector<int> painted;
+  };
+  const Case cases[] = {
+      {"a later sibling's background", {{1, 0, {}}, {2, 1, fl}, {3, 1, {}}}, {1, 3, 2}},
+      {"a float inside an earlier block", {{1, 0, {}}, {2, 1, {}}, {3, 2, fl}, {4, 1, {}}}, {1, 2, 4, 3}},
+      {"float: right, and none",
+       {{1, 0, {}}, {2, 1, {{"float", " right "}}}, {3, 1, {{"float", "none"}}}, {4, 1, {}}},
+       {1, 3, 4, 2}},
+      {"a positioned box goes above the floats before it",
+       {{1, 0, {}}, {2, 1, fl}, {3, 1, {}}, {4, 1, {{"position", "relative"}}}, {5, 1, {}}},
+       {1, 3, 2, 4, 5}},
+      {"a negative z-index stays under",
+       {{1, 0, {}}, {2, 1, fl}, {3, 1, {}}, {4, 3, {{"position", "relative"}, {"z-index", "-1"}}}, {5, 1, {}}},
+       {1, 3, 4, 5, 2}},
+      {"a box under the in-flow blocks keeps its floats",
+       {{1, 0, {}}, {2, 1, {{"position", "relative"}, {"z-index", "-1"}}}, {3, 2, fl}, {4, 2, {}}, {5, 1, {}}},
+       {1, 2, 4, 3, 5}},
+      {"an absolutely positioned box does not float",
+       {{1, 0, {}}, {2, 1, {{"float", "left"}, {"position", "absolute"}}}, {3, 1, {}}},
+       {1, 2, 3}},
+      {"a flow root keeps its floats",
+       {{1, 0, {}}, {2, 1, {{"display", "flow-root"}}}, {3, 2, fl}, {4, 2, {}}, {5, 1, {}}},
+       {1, 2, 4, 3, 5}},
+      {"an opacity group keeps its floats",
+       {{1, 0, {}}, {2, 1, {{"opacity", "0.5"}}}, {3, 2, fl}, {4, 2, {}}, {5, 1, {}}},
+       {1, 2, 4, 3, 5}},
+      {"a float keeps the floats inside it",
+       {{1, 0, {}}, {2, 1, fl}, {3, 2, {}}, {4, 3, fl}, {5, 2, {}}, {6, 1, {}}},
+       {1, 6, 2, 3, 5, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    css::StyleTable styles;
+    const layout::LayoutBox root = build_tree(c.boxes, 1, styles);
+    EXPECT_EQ(ring_tags(paint_tree(root, styles)), c.painted);
   }
 }
 

@@ -112,6 +112,49 @@ void font_element(const dom::Document& doc, dom::NodeId node, PropertyMap& props
     set_property(props, "font-family", std::string(*face));
 }
 
+// HTML §2.3.4.2: the rules for parsing non-negative integers (leading white
+// space, an optional '+', the digits up to the first other character).
+std::optional<int64_t> leading_non_negative_integer(std::string_view v) {
+  std::size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\f' || v[i] == '\r')) ++i;
+  if (i < v.size() && v[i] == '+') ++i;
+  if (i >= v.size() || v[i] < '0' || v[i] > '9') return std::nullopt;
+  int64_t n = 0;
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = std::min<int64_t>(n * 10 + (v[i] - '0'), INT32_MAX);
+  return n;
+}
+
+// HTML §15.3.11: `align` places the rule by its margins, `color` and
+// `noshade` draw it solid, and `size` sets its border widths (solid rules)
+// or its height less the two inset borders.
+void hr_element(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  if (auto align = trimmed_attr(doc, node, "align")) {
+    const bool left = base::equals_ignore_ascii_case(*align, "left");
+    const bool right = base::equals_ignore_ascii_case(*align, "right");
+    if (left || right || base::equals_ignore_ascii_case(*align, "center")) {
+      set_property(props, "margin-left", left ? "0" : "auto");
+      set_property(props, "margin-right", right ? "0" : "auto");
+    }
+  }
+  auto color = doc.get_attribute_exact(node, "color");
+  if (color) set_property(props, "color", legacy_color(trim(*color)));
+  const bool solid = color || doc.get_attribute_exact(node, "noshade");
+  if (solid)
+    for (const char* side : {"border-top-style", "border-right-style", "border-bottom-style", "border-left-style"})
+      set_property(props, side, "solid");
+  auto size_attr = doc.get_attribute_exact(node, "size");
+  auto size = size_attr ? leading_non_negative_integer(*size_attr) : std::nullopt;
+  if (!size) return;
+  if (solid) {
+    for (const char* side : {"border-top-width", "border-right-width", "border-bottom-width", "border-left-width"})
+      set_property(props, side, px(static_cast<float>(*size) / 2));
+  } else if (*size <= 1) {
+    set_property(props, "border-bottom-width", "0");
+  } else {
+    set_property(props, "height", px(static_cast<float>(*size - 2)));
+  }
+}
+
 std::optional<float> table_border(const dom::Document& doc, dom::NodeId table) {
   auto border = doc.get_attribute_exact(table, "border");
   if (!border) return std::nullopt;
@@ -234,6 +277,7 @@ enum HintTag : uint16_t {
   kRowGroupTag = 1 << 10,  // tr, tbody, thead, tfoot
   kSizedTag = 1 << 11,     // td, th, hr, col, canvas, colgroup, table
   kImgTag = 1 << 12,
+  kHrTag = 1 << 13,
 };
 
 uint16_t hint_tag(std::string_view tag) {
@@ -263,7 +307,7 @@ uint16_t hint_tag(std::string_view tag) {
       {"tbody", kRowGroupTag},
       {"thead", kRowGroupTag},
       {"tfoot", kRowGroupTag},
-      {"hr", kSizedTag},
+      {"hr", kSizedTag | kHrTag},
       {"col", kSizedTag},
       {"colgroup", kSizedTag},
   };
@@ -289,7 +333,7 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
     if (kind & kTableTag) {
       set_if_absent(props, "margin-left", "auto");
       set_if_absent(props, "margin-right", "auto");
-    } else {
+    } else if (!(kind & kHrTag)) {
       set_if_absent(props, "text-align", "center");
     }
   }
@@ -309,9 +353,10 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   if (kind & kBodyTag)
     if (auto text = trimmed_attr(doc, node, "text")) set_property(props, "color", legacy_color(*text));
   if (kind & kFontTag) font_element(doc, node, props);
+  if (kind & kHrTag) hr_element(doc, node, props);
   if (align && (*align == "left" || *align == "right" || *align == "center")) {
     if (kind & kImgTag) return;
-    set_property(props, "text-align", std::string(*align));
+    if (!(kind & kHrTag)) set_property(props, "text-align", std::string(*align));
   }
   if (kind & kCellTag) table_cell(doc, node, props);
   if (kind & (kCellTag | kRowGroupTag)) cell_vertical_align(doc, node, tag, props);

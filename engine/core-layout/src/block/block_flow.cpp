@@ -215,6 +215,16 @@ const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const 
   return nullptr;
 }
 
+namespace {
+
+bool is_atomic_inline_display(std::string_view display) {
+  display = base::trim_white_space(display);
+  return display == "inline-block" || display == "inline-table" || display == "inline-flex" ||
+         display == "inline-grid" || display == "inline flow-root";
+}
+
+}  // namespace
+
 bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
   // Asked about every anonymous box in flow: the stack's storage is kept
   // from one call to the next instead of allocated each time.
@@ -228,6 +238,9 @@ bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
     if (b.text && (b.preformatted ? !b.text->empty() : !base::trim_white_space(*b.text).empty())) return false;
     if (b.tag && *b.tag == "br") return false;
     if (const css::ComputedStyle* s = style_of(styles, b)) {
+      // An inline block, inline table, inline flex or grid box is atomic
+      // line content however empty it is.
+      if (b.node && !b.text && b.kind == BoxKind::Inline && is_atomic_inline_display(s->display())) return false;
       const float em = font_size_px(*s, b.used_font_size());
       for (Side side : {kLeft, kRight})
         if (side_length_px(s, margin_longhand(side), css::PropertyId::kMargin, em, 0) != 0 ||

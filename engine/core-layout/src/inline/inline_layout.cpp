@@ -460,9 +460,15 @@ float item_ascent(const LineContext& lc, const InlineItem& item) {
   return text_item_ascent(lc, item);
 }
 
-bool line_holds_text(const std::vector<InlineItem>& items, const Line& line) {
-  for (size_t i : line.items)
-    if (items[i].is_text() && !items[i].text.empty()) return true;
+// Whether the line holds text of the block's own root inline box: a word
+// whose style is the block's (not an inline element's).
+bool line_holds_root_text(const LineContext& lc, const Line& line) {
+  for (size_t i : line.items) {
+    const InlineItem& item = lc.items[i];
+    if (!item.is_text() || item.text.empty()) continue;
+    const css::ComputedStyle* style = item_style(item, lc.styles);
+    if (!style || style == lc.block_style || style == lc.line_style) return true;
+  }
   return false;
 }
 
@@ -490,10 +496,12 @@ void measure_line(const LineContext& lc, Line& line) {
     }
   }
   line.largest = m;
-  // Quirks Mode §3.3 and §3.4: in a quirks or limited-quirks document the block's line
-  // height sets no minimum for a line without text, so a line of images is as
-  // tall as its images.
-  const bool strut = !quirks_line_rules() || line_holds_text(items, line);
+  // Quirks Mode §3.3 and §3.4: in a quirks or limited-quirks document an
+  // inline box without text of its own, the block's root inline box
+  // included, sets no minimum for the line: a line of images is as tall as
+  // its images, and a line whose words all sit in an inline element (a
+  // <code> alone in a paragraph) as tall as that element's line height.
+  const bool strut = !quirks_line_rules() || line_holds_root_text(lc, line);
   if (img > 0 && strut) er = max_nan_safe(er, round_away(img + 0.2f * m));
   if (bare > 0) {
     const FontMetrics fm = lc.measure.font_metrics(lc.block_font, family);

@@ -114,12 +114,19 @@ void paint_box_groups(const layout::LayoutBox& box, const css::StyleTable& style
     paint_list_marker_group(ctx);
   }
   if (paint_form_control_group(ctx) == BoxFlow::End) return;
+  // The floats inside a box that paints its own go after its children,
+  // within its clips (CSS 2.2 Appendix E.2).
+  PaintSink floats;
+  const bool own_layer = !box.text && !ctx.continues_element &&
+                         (!current_float_layer() || paints_its_floats(box, style));
+  const FloatLayerScope layer(own_layer ? &floats : current_float_layer());
   if (paint_replaced_image_group(ctx) == BoxFlow::ChildrenInOrderThenEnd) {
     paint_children_in_order(ctx);
-    return;
+  } else {
+    paint_text_run_group(ctx);
+    paint_children_group(ctx);
   }
-  paint_text_run_group(ctx);
-  paint_children_group(ctx);
+  flush_float_layer(floats, out);
 }
 
 }  // namespace

@@ -146,6 +146,20 @@ void paint_subtree_styled(const layout::LayoutBox& box, const css::StyleTable& s
     for (DisplayItem& item : own.items) escape->push(std::move(item));
     return;
   }
+  if (PaintSink* layer = current_float_layer()) {
+    if (is_floating_box(box, *style)) {
+      // Painted whole, after the in-flow blocks of the box that owns the
+      // layer.
+      PaintSink own;
+      {
+        const FloatLayerScope none(nullptr);
+        paint_subtree_styled(box, styles, style, color, font_size, underline, hidden, own);
+      }
+      flush_float_layer(own, *layer);
+      return;
+    }
+    if (is_positioned_above_floats(*style)) flush_float_layer(*layer, out);
+  }
   std::optional<float> opacity = walk_box_opacity(*style);
   if (inline_fade < 1) opacity = opacity.value_or(1.0f) * inline_fade;
   const bool fades = opacity && *opacity < 1;

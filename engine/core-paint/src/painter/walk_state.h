@@ -39,4 +39,30 @@ class FixedEscapeScope {
   PaintSink* saved_;
 };
 
+// The float layer of the nearest box that paints its floats itself (CSS 2.2
+// Appendix E.2: its floats paint after the backgrounds of its in-flow
+// blocks); null outside any such box.
+PaintSink* current_float_layer();
+// Sets the float layer for its lifetime and puts the last one back.
+class FloatLayerScope {
+ public:
+  explicit FloatLayerScope(PaintSink* layer);
+  FloatLayerScope(const FloatLayerScope&) = delete;
+  FloatLayerScope& operator=(const FloatLayerScope&) = delete;
+  ~FloatLayerScope();
+
+ private:
+  PaintSink* saved_;
+};
+// A floated box that is not absolutely positioned (CSS 2.2 §9.7).
+bool is_floating_box(const layout::LayoutBox& box, const css::ComputedStyle& style);
+// A positioned box with a z-index of auto or at least 0: it paints above the
+// floats met before it.
+bool is_positioned_above_floats(const css::ComputedStyle& style);
+// Whether the box paints the floats inside it itself: it makes a block
+// formatting context, is painted as an atomic unit (replaced content,
+// inline blocks, flex and grid items, positioned boxes) or as one group.
+bool paints_its_floats(const layout::LayoutBox& box, const css::ComputedStyle* style);
+// Moves the layer's items to the end of `out`.
+void flush_float_layer(PaintSink& layer, PaintSink& out);
 }  // namespace paint
