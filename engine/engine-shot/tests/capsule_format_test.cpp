@@ -370,15 +370,15 @@ TEST(CapsuleFormat, FingerprintOfRepeatedPixelsIsTheByteAtATimeHash) {
         const uint64_t head = shot::capsule_fingerprint(whole.first(cut));
         EXPECT_EQ(shot::capsule_fingerprint_continue(head, whole.subspan(cut)), expected) << c << " " << lead << " " << cut;
       }
-      // Both pixel digests in one pass, fed in pieces that end anywhere in
+      // Both pixel digests in one pass, fed in slices that end anywhere in
       // a 64-byte block and in a run.
       const auto rows = static_cast<uint32_t>(bytes.size());
-      for (const size_t piece : {size_t{64}, size_t{1000}, size_t{4099}, bytes.size()}) {
+      for (const size_t slice : {size_t{64}, size_t{1000}, size_t{4099}, bytes.size()}) {
         shot::PixelDigests both(1, rows);
-        for (size_t at = 0; at < bytes.size(); at += piece)
-          both.update(whole.subspan(at, std::min(piece, bytes.size() - at)));
-        EXPECT_EQ(both.fingerprint, expected) << c << " " << lead << " " << piece;
-        EXPECT_EQ(both.raster.finish(), shot::receipt_raster_digest(1, rows, whole)) << c << " " << lead << " " << piece;
+        for (size_t at = 0; at < bytes.size(); at += slice)
+          both.update(whole.subspan(at, std::min(slice, bytes.size() - at)));
+        EXPECT_EQ(both.fingerprint, expected) << c << " " << lead << " " << slice;
+        EXPECT_EQ(both.raster.finish(), shot::receipt_raster_digest(1, rows, whole)) << c << " " << lead << " " << slice;
       }
     }
   }
