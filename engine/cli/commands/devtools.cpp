@@ -1,7 +1,7 @@
 // devtools and inspect: the DevTools data of a page after it loaded and
 // rendered: the console and network log of the loading thread, and the DOM
 // inspector's nodes with their boxes and styles.
-#if __has_include("shot/inspect_json.h")
+#if __has_include("shot/box_tree_json.h")
 #include <string>
 
 #include "command.h"
@@ -9,7 +9,7 @@
 #include "commands/page_target.h"
 #include "net/netlog.h"
 #include "shot/devtools_json.h"
-#include "shot/inspect_json.h"
+#include "shot/box_tree_json.h"
 #include "shot/load_page.h"
 #include "shot/render_shot.h"
 

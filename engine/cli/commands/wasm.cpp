@@ -1,4 +1,4 @@
-// wasm-spec: runs a testsuite script that wabt's wast2json made, with the
+// wasm-testsuite: runs a testsuite script that wabt's wast2json made, with the
 // spectest host module; one line per checking command, then the totals.
 // wasm-run: calls one export of a binary and prints it in wasm-interp's
 // notation: EXPORT(ARGS) => RESULTS.
@@ -49,18 +49,18 @@ base::Result<std::vector<js::WasmValue>> WasmSpecHost::call(uint32_t import_inde
   return js::wasm_run_function(*t.provider->instance, t.function_index, args, t.provider->host, limits);
 }
 
-js::WasmFuncType wasm_spec_type(std::initializer_list<uint8_t> params) { return {std::vector<uint8_t>(params), {}}; }
+js::WasmFuncType testsuite_host_type(std::initializer_list<uint8_t> params) { return {std::vector<uint8_t>(params), {}}; }
 
 // The spectest module's exports, by field.
 std::optional<js::WasmFuncType> spectest_function(std::string_view field) {
   using js::kWasmF32, js::kWasmF64, js::kWasmI32, js::kWasmI64;
-  if (field == "print") return wasm_spec_type({});
-  if (field == "print_i32") return wasm_spec_type({kWasmI32});
-  if (field == "print_i64") return wasm_spec_type({kWasmI64});
-  if (field == "print_f32") return wasm_spec_type({kWasmF32});
-  if (field == "print_f64") return wasm_spec_type({kWasmF64});
-  if (field == "print_i32_f32") return wasm_spec_type({kWasmI32, kWasmF32});
-  if (field == "print_f64_f64") return wasm_spec_type({kWasmF64, kWasmF64});
+  if (field == "print") return testsuite_host_type({});
+  if (field == "print_i32") return testsuite_host_type({kWasmI32});
+  if (field == "print_i64") return testsuite_host_type({kWasmI64});
+  if (field == "print_f32") return testsuite_host_type({kWasmF32});
+  if (field == "print_f64") return testsuite_host_type({kWasmF64});
+  if (field == "print_i32_f32") return testsuite_host_type({kWasmI32, kWasmF32});
+  if (field == "print_f64_f64") return testsuite_host_type({kWasmF64, kWasmF64});
   return std::nullopt;
 }
 
@@ -413,10 +413,10 @@ struct WasmSpecRunner {
   }
 };
 
-int wasm_spec_command(cli::Args args) {
+int wasm_testsuite_command(cli::Args args) {
   auto parsed = cli::parse_args(args, {"step-limit"});
   if (!parsed) return cli::fail(parsed.error());
-  if (parsed->positional.size() != 1) return cli::fail("usage: wasm-spec [--step-limit N] FILE.json");
+  if (parsed->positional.size() != 1) return cli::fail("usage: wasm-testsuite [--step-limit N] FILE.json");
   WasmSpecRunner runner;
   if (const std::string* limit = parsed->option("step-limit")) {
     auto [end, ec] = std::from_chars(limit->data(), limit->data() + limit->size(), runner.step_limit);
@@ -489,7 +489,7 @@ int wasm_run_command(cli::Args args) {
 
 }  // namespace
 
-OMBRIX_CLI_COMMAND("wasm-spec", "wasm-spec [--step-limit N] FILE.json",
-                   "run a WebAssembly testsuite script converted by wast2json", wasm_spec_command);
+OMBRIX_CLI_COMMAND("wasm-testsuite", "wasm-testsuite [--step-limit N] FILE.json",
+                   "run a WebAssembly testsuite script converted by wast2json", wasm_testsuite_command);
 OMBRIX_CLI_COMMAND("wasm-run", "wasm-run FILE.wasm EXPORT [ARG...]",
                    "call an export of a WebAssembly module (arguments as i32:5, f64:1.5)", wasm_run_command);

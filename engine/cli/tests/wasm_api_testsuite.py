@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a script that runs one wasm-spec command list (wast2json's NAME.json)
+"""Writes a script that runs one WebAssembly testsuite command list (wast2json's NAME.json)
 through the WebAssembly script API: wasm_api_testsuite.py NAME.json > NAME.js.
 
 Each module is made with WebAssembly.Module and WebAssembly.Instance (the

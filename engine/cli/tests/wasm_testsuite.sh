@@ -1,5 +1,5 @@
 # The WebAssembly testsuite scripts of the shared test data, converted with
-# wabt's wast2json into a temporary folder, through `wasm-spec`: no command
+# wabt's wast2json into a temporary folder, through `wasm-testsuite`: no command
 # may fail, not even a module refused for a feature this engine lacks.
 . "$(dirname "$0")/lib.sh"
 command -v wast2json >/dev/null || { echo "wast2json missing: run scripts/install-deps.sh"; exit 1; }
@@ -15,7 +15,7 @@ for name in i32 i64 f32 f32_arith f32_bitwise f32_cmp f64 f64_arith f64_bitwise 
   if ! wast2json "$suite/$name.wast" -o "$tmp/$name/$name.json" 2>"$tmp/$name/err"; then
     echo "FAIL $name: wast2json: $(cat "$tmp/$name/err")"; fails=$((fails+1)); continue
   fi
-  "$CLI" wasm-spec "$tmp/$name/$name.json" >"$tmp/$name/out" 2>&1
+  "$CLI" wasm-testsuite "$tmp/$name/$name.json" >"$tmp/$name/out" 2>&1
   bad=$(grep -E '^[0-9]+ [a-z_]+ fail' "$tmp/$name/out")
   summary=$(tail -n 1 "$tmp/$name/out")
   if [ -n "$bad" ] || ! echo "$summary" | grep -qE '^[1-9][0-9]* passed, [0-9]+ failed, [0-9]+ skipped$'; then

@@ -17,7 +17,7 @@
 #include "html/parser.h"
 #include "js/vm.h"
 #include "shot/font_set.h"
-#include "shot/inspect_json.h"
+#include "shot/box_tree_json.h"
 
 namespace devtools_json_test {
 

@@ -2,7 +2,7 @@
 // network logs, and the inspector's nodes after a layout of their own.
 #include "session/session_state.h"
 #include "shot/devtools_json.h"
-#include "shot/inspect_json.h"
+#include "shot/box_tree_json.h"
 
 namespace shot {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the chrome's browser specs (test/e2e/*.spec.js, one file after another) in one engine against
+# Runs the chrome's browser tests (test/e2e/*.test.js, one file after another) in one engine against
 # the built chrome in dist/: `run.sh chromium` (headless, through playwright-core)
 # or `run.sh webkit` (MiniBrowser through WebKitWebDriver, in a headless X
 # server). Exits 77 when the engine is not installed (scripts/install-deps.sh
@@ -38,12 +38,12 @@ case $engine in
     exit $?
     ;;
   --files)
-    # Each spec file in the engine named by OMBRIX_ENGINE (set above), retried once.
+    # Each test file in the engine named by OMBRIX_ENGINE (set above), retried once.
     failed=()
-    for spec in test/e2e/*.spec.js; do
-      timeout -k 10 240 node --test --test-concurrency=1 --test-timeout=150000 "$spec" && continue
-      echo "# $spec failed in $OMBRIX_ENGINE: running it once more"
-      timeout -k 10 240 node --test --test-concurrency=1 --test-timeout=150000 "$spec" || failed+=("$spec")
+    for file in test/e2e/*.test.js; do
+      timeout -k 10 240 node --test --test-concurrency=1 --test-timeout=150000 "$file" && continue
+      echo "# $file failed in $OMBRIX_ENGINE: running it once more"
+      timeout -k 10 240 node --test --test-concurrency=1 --test-timeout=150000 "$file" || failed+=("$file")
     done
     [ ${#failed[@]} -eq 0 ] || { echo "# failed twice in $OMBRIX_ENGINE: ${failed[*]}"; exit 1; }
     exit 0

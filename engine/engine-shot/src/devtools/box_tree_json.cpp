@@ -1,6 +1,6 @@
 // The DOM inspector data: box geometry by node, the pre-order node list and
 // its JSON text (RFC 8259), after a style and layout pass of its own.
-#include "shot/inspect_json.h"
+#include "shot/box_tree_json.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The chrome in a real engine, against the MockShell: run as
-//   node --test test/e2e/chrome.spec.js   with OMBRIX_ENGINE=chromium or webkit.
+//   node --test test/e2e/chrome.test.js   with OMBRIX_ENGINE=chromium or webkit.
 // Each engine that is not installed skips the whole file.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
