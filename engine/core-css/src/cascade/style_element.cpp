@@ -132,6 +132,13 @@ struct ShareKeyHash {
   }
 };
 
+// What every element child takes from a style (font-size apart), and the
+// font size set aside from it, its text shared.
+struct InheritedMaps {
+  PropertyMap inherited;
+  PropertyMap font_size;
+};
+
 struct SharedStyle {
   const ComputedStyle* style;
   FontSizeOrigin font_size_origin;  // what the element hands its children
@@ -180,12 +187,10 @@ class Cascade {
       }
       return false;
     }
-    // What every element child takes from `style` (font-size apart), made
-    // for the first such child and copied for each: copying a map reuses its
-    // hashes and buckets, where inheriting anew looks every name up twice.
-    std::optional<PropertyMap> inherited;
-    // The font size set aside from `inherited`, its text shared.
-    PropertyMap inherited_font_size;
+    // What every element child takes from `style`, made for the first
+    // child of the first style of the class (equal styles hand down equal
+    // maps).
+    const InheritedMaps* inherited = nullptr;
     // The element's content top adjoins the top of a quirks-mode body or cell.
     bool quirky_start = false;
     // Styles of one class are equal: made from equal inputs (see ShareKey).
@@ -195,13 +200,15 @@ class Cascade {
     uint32_t match_class = 0;
   };
 
-  static void make_inherited(Frame& frame) {
-    if (frame.inherited) return;
-    frame.inherited.emplace();
-    PropertyMap& props = *frame.inherited;
+  void make_inherited(Frame& frame) {
+    if (frame.inherited != nullptr) return;
+    auto [it, fresh] = inherited_by_class_.try_emplace(frame.style_class);
+    frame.inherited = &it->second;
+    if (!fresh) return;
+    PropertyMap& props = it->second.inherited;
     props.reserve(kStyleBuckets);
     apply_inheritance(*frame.style, props);
-    frame.inherited_font_size.share_entry(PropertyId::kFontSize, props);
+    it->second.font_size.share_entry(PropertyId::kFontSize, props);
     props.erase(std::string_view("font-size"));
   }
 
@@ -547,7 +554,7 @@ class Cascade {
     {
       ProfileTimer t(ProfileCounter::SetProp);
       const size_t user_agent_end = user_agent_prefix(matched);
-      StyleBuilder builder(&*parent.inherited, style.props, writes_);
+      StyleBuilder builder(&parent.inherited->inherited, style.props, writes_);
       apply_matched(std::span(matched).first(user_agent_end), builder, rule_custom);
       builder.set_all(hints);
       apply_matched(std::span(matched).subspan(user_agent_end), builder, rule_custom);
@@ -555,7 +562,7 @@ class Cascade {
     }
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.value(PropertyId::kFontSize) != nullptr;
-    if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited_font_size);
+    if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited->font_size);
     collapse_table_cell_borders(doc_, node, tag, table_, style.props);
     {
       ProfileTimer t(ProfileCounter::Vars);
@@ -647,6 +654,8 @@ class Cascade {
   std::string match_key_;
   SharedMatches shared_matches_;
   uint32_t next_match_class_ = 1;
+  // By the style class of the parent (node-based: frames point into it).
+  std::unordered_map<uint32_t, InheritedMaps> inherited_by_class_;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
