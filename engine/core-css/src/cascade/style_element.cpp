@@ -36,6 +36,10 @@ bool is_custom(std::string_view name) { return name.size() >= 2 && name.starts_w
 // every author key, so that they win as the CSS cascade has them win.
 constexpr uint32_t kUserAgentImportantKey = 65536;
 
+// How many matched declarations and candidates the cascade keeps for
+// elements with equal match inputs at most (about 64 MB).
+constexpr size_t kMaxRecordedSize = size_t{1} << 20;
+
 // Room for a styled element's properties without growing the map.
 constexpr size_t kStyleBuckets = 128;
 
@@ -453,6 +457,9 @@ class Cascade {
     // One buffer serves every element: the walk styles one element at a time.
     std::vector<MatchedDeclaration>& matched = matched_;
     matched.clear();
+    // What is kept for sharing is bounded: past the bound elements match
+    // on their own.
+    if (shared != nullptr && recorded_size_ > kMaxRecordedSize) shared = nullptr;
     if (shared != nullptr) {
       shared->candidates.clear();
       recording_ = shared;
@@ -494,6 +501,7 @@ class Cascade {
   // the candidates that passed the pre-tests and which of those that read
   // the tree matched.
   void note_match(SharedMatch& shared, const std::vector<MatchedDeclaration>& matched) {
+    recorded_size_ += matched.size() + shared.candidates.size();
     shared.recorded = true;
     shared.matched = matched;
     shared.tree_results.clear();
@@ -653,6 +661,7 @@ class Cascade {
   SharedMatch* recording_ = nullptr;
   std::string match_key_;
   SharedMatches shared_matches_;
+  size_t recorded_size_ = 0;
   uint32_t next_match_class_ = 1;
   // By the style class of the parent (node-based: frames point into it).
   std::unordered_map<uint32_t, InheritedMaps> inherited_by_class_;
