@@ -7,6 +7,7 @@
 #include "css/char_widths.h"
 #include "css/container_query.h"
 #include "css/counter_styles.h"
+#include "css/pseudo_class.h"
 #include "css/rule_index.h"
 #include "css/style_document.h"
 #include "css/style_settings.h"
@@ -556,6 +557,184 @@ TEST(Cascade, SharedStylesKeepWhatEachElementDiffersIn) {
   const css::StyleTable t = p.run();
   for (const Case& c : cases) EXPECT_EQ(prop(t, c.node, c.property), c.value) << c.node << " " << c.property;
   EXPECT_NE(prop(t, narrow, "width"), prop(t, wide, "width"));
+}
+
+// Twins: two elements alike in every match input but what one rule tests
+// (position, siblings, children, an attribute, an ancestor's class,
+// attribute or position, hover, focus). The cascade that takes matched
+// rules and styles from equal elements gives every element, pseudo-elements
+// included, exactly the style it gets styled on its own, and each pair of
+// twins keeps the difference its rule makes.
+TEST(Cascade, SharedMatchesGiveEveryElementItsOwnStyle) {
+  Page p;
+  struct Twins {
+    const char* rule;  // written under the wrapper's class
+    NodeId first = 0, second = 0;
+    std::string scope;
+  };
+  std::vector<Twins> twins;
+  // Each case: a wrapper «div.cN», its rule written under it, the twins
+  // made by `make` inside it.
+  auto add_case = [&](const char* rule, auto make) {
+    const std::string scope = "c" + std::to_string(twins.size());
+    NodeId wrapper = p.add(p.body, "div", {{"class", scope}});
+    auto [a, b] = make(wrapper);
+    twins.push_back({rule, a, b, scope});
+  };
+  auto two = [&](NodeId parent, const char* tag) {
+    NodeId a = p.add(parent, tag);
+    return std::pair{a, p.add(parent, tag)};
+  };
+  // Position among siblings.
+  add_case("i:first-child", [&](NodeId w) { return two(w, "i"); });
+  add_case("i:last-child", [&](NodeId w) { return two(w, "i"); });
+  add_case("i:nth-child(2)", [&](NodeId w) { return two(w, "i"); });
+  add_case("i:nth-of-type(2)", [&](NodeId w) {
+    p.add(w, "b");
+    return two(w, "i");
+  });
+  add_case("i:last-of-type", [&](NodeId w) { return two(w, "i"); });
+  add_case("i:nth-child(2 of .k)", [&](NodeId w) {
+    NodeId a = p.add(w, "i", {{"class", "k"}});
+    return std::pair{a, p.add(w, "i", {{"class", "k"}})};
+  });
+  add_case("i:only-child", [&](NodeId w) {
+    NodeId alone = p.add(p.add(w, "p"), "i");
+    NodeId with_sibling = p.add(w, "p");
+    p.add(with_sibling, "i");
+    return std::pair{alone, p.add(with_sibling, "i")};
+  });
+  add_case("i:not(:first-child)", [&](NodeId w) { return two(w, "i"); });
+  // Siblings.
+  add_case("b + i", [&](NodeId w) {
+    p.add(w, "b");
+    return two(w, "i");
+  });
+  add_case("s ~ i", [&](NodeId w) {
+    NodeId a = p.add(w, "i");
+    p.add(w, "s");
+    return std::pair{a, p.add(w, "i")};
+  });
+  add_case("input:checked + i", [&](NodeId w) {
+    NodeId on = p.add(w, "p");
+    p.add(on, "input", {{"type", "checkbox"}, {"checked", ""}});
+    NodeId off = p.add(w, "p");
+    p.add(off, "input", {{"type", "checkbox"}});
+    return std::pair{p.add(on, "i"), p.add(off, "i")};
+  });
+  // Children.
+  add_case("i:empty", [&](NodeId w) {
+    auto pair = two(w, "i");
+    p.text(pair.second, "x");
+    return pair;
+  });
+  add_case("i:has(> b)", [&](NodeId w) {
+    auto pair = two(w, "i");
+    p.add(pair.first, "b");
+    return pair;
+  });
+  // Attributes.
+  add_case("i[data-x]", [&](NodeId w) {
+    NodeId a = p.add(w, "i", {{"data-x", ""}});
+    return std::pair{a, p.add(w, "i")};
+  });
+  add_case("i[data-x=\"1\"]", [&](NodeId w) {
+    NodeId a = p.add(w, "i", {{"data-x", "1"}});
+    return std::pair{a, p.add(w, "i", {{"data-x", "2"}})};
+  });
+  add_case("i[DATA-Z]", [&](NodeId w) {
+    NodeId a = p.add(w, "i", {{"data-z", "1"}});
+    return std::pair{a, p.add(w, "i")};
+  });
+  add_case("i[class=\"k  m\"]", [&](NodeId w) {
+    NodeId a = p.add(w, "i", {{"class", "k  m"}});
+    return std::pair{a, p.add(w, "i", {{"class", "k m"}})};
+  });
+  add_case("i:not([title])", [&](NodeId w) {
+    NodeId a = p.add(w, "i");
+    return std::pair{a, p.add(w, "i", {{"title", "t"}})};
+  });
+  add_case("a:link", [&](NodeId w) {
+    NodeId a = p.add(w, "a", {{"href", "#x"}});
+    return std::pair{a, p.add(w, "a")};
+  });
+  // Ancestors, through cousins.
+  add_case(".a i", [&](NodeId w) {
+    NodeId a = p.add(p.add(w, "p", {{"class", "a"}}), "i");
+    return std::pair{a, p.add(p.add(w, "p", {{"class", "b"}}), "i")};
+  });
+  add_case(".a > p > i", [&](NodeId w) {
+    NodeId a = p.add(p.add(p.add(w, "div", {{"class", "a"}}), "p"), "i");
+    return std::pair{a, p.add(p.add(p.add(w, "div", {{"class", "b"}}), "p"), "i")};
+  });
+  add_case("[data-y] > i", [&](NodeId w) {
+    NodeId a = p.add(p.add(w, "p", {{"data-y", ""}}), "i");
+    return std::pair{a, p.add(p.add(w, "p"), "i")};
+  });
+  add_case("p:first-child > i", [&](NodeId w) {
+    NodeId a = p.add(p.add(w, "p"), "i");
+    return std::pair{a, p.add(p.add(w, "p"), "i")};
+  });
+  add_case("i:dir(rtl)", [&](NodeId w) {
+    NodeId a = p.add(p.add(w, "p", {{"dir", "rtl"}}), "i");
+    return std::pair{a, p.add(p.add(w, "p", {{"dir", "ltr"}}), "i")};
+  });
+  add_case("i:lang(fr)", [&](NodeId w) {
+    NodeId a = p.add(p.add(w, "p", {{"lang", "fr"}}), "i");
+    return std::pair{a, p.add(p.add(w, "p", {{"lang", "en"}}), "i")};
+  });
+  // Hover and focus, on the element and on an ancestor.
+  NodeId hovered = 0, hovered_parent = 0, focused = 0;
+  add_case("i:hover", [&](NodeId w) {
+    auto pair = two(w, "i");
+    hovered = pair.second;
+    return pair;
+  });
+  add_case("p:hover i", [&](NodeId w) {
+    hovered_parent = p.add(w, "p");
+    NodeId a = p.add(hovered_parent, "i");
+    return std::pair{a, p.add(p.add(w, "p"), "i")};
+  });
+  // Links in two paragraphs, the first focused, each beside a twin of
+  // the within case.
+  NodeId within_first = 0, within_second = 0;
+  add_case("a:focus", [&](NodeId w) {
+    NodeId one = p.add(w, "p"), other = p.add(w, "p");
+    focused = p.add(one, "a", {{"href", "#a"}});
+    NodeId a = p.add(other, "a", {{"href", "#a"}});
+    within_first = p.add(one, "i");
+    within_second = p.add(other, "i");
+    return std::pair{focused, a};
+  });
+  twins.push_back({"p:focus-within > i", within_first, within_second, twins.back().scope});
+  std::string sheet;
+  for (const Twins& t : twins) {
+    sheet += "." + t.scope + " " + t.rule + " { color: green; --mark: on }\n";
+    sheet += "." + t.scope + " " + t.rule + "::before { content: 'x' }\n";
+  }
+  sheet += "i { color: gray } i::after { content: var(--mark, 'off') }";
+  p.style(sheet);
+  ASSERT_TRUE(p.doc.focus(focused));
+  const std::vector<NodeId> hovers = {hovered, hovered_parent};
+  css::set_hovered_nodes(hovers);
+  auto styles = [&](bool sharing) {
+    css::set_style_sharing(sharing);
+    css::StyleTable t = p.run();
+    css::set_style_sharing(true);
+    return t;
+  };
+  const css::StyleTable own = styles(false);
+  const css::StyleTable shared = styles(true);
+  css::set_hovered_nodes({});
+  ASSERT_EQ(shared.size(), own.size());
+  for (const auto& [key, style] : own) {
+    auto it = shared.find(key);
+    ASSERT_NE(it, shared.end()) << key;
+    EXPECT_EQ(it->second.iter(), style.iter()) << "node " << key;
+  }
+  // One twin of each pair matches its rule, the other does not.
+  for (const Twins& t : twins)
+    EXPECT_NE(prop(shared, t.first, "color") == "green", prop(shared, t.second, "color") == "green") << t.rule;
 }
 
 TEST(Cascade, MonospaceDefaultSize) {

@@ -19,6 +19,12 @@ float viewport_height_for(float width);
 void set_element_hiding_sheet(std::string_view css);
 std::string element_hiding_sheet();
 
+// Whether an element may take the matched rules and the style of an earlier
+// element with equal inputs (on by default; off styles every element on its
+// own, to check the shared results against).
+void set_style_sharing(bool on);
+bool style_sharing();
+
 // Whether OMBRIX_CASCADE_PROFILE was set; read once per process.
 bool cascade_profile_enabled();
 

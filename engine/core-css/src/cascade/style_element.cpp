@@ -15,11 +15,13 @@
 #include "base/invariant.h"
 #include "base/unicode.h"
 #include "cascade/cascade_fixups.h"
+#include "cascade/match_sharing.h"
 #include "css/apply_declaration.h"
 #include "css/cascade.h"
 #include "css/cascade_stores.h"
 #include "css/container_query.h"
 #include "css/presentational_hints.h"
+#include "css/pseudo_class.h"
 #include "css/style_settings.h"
 #include "css/value_validity.h"
 #include "lib/text_scan.h"
@@ -33,6 +35,10 @@ bool is_custom(std::string_view name) { return name.size() >= 2 && name.starts_w
 // User-agent important declarations (the element-hiding rules) sort above
 // every author key, so that they win as the CSS cascade has them win.
 constexpr uint32_t kUserAgentImportantKey = 65536;
+
+// How many matched declarations and candidates the cascade keeps for
+// elements with equal match inputs at most (about 64 MB).
+constexpr size_t kMaxRecordedSize = size_t{1} << 20;
 
 // Room for a styled element's properties without growing the map.
 constexpr size_t kStyleBuckets = 128;
@@ -130,6 +136,13 @@ struct ShareKeyHash {
   }
 };
 
+// What every element child takes from a style (font-size apart), and the
+// font size set aside from it, its text shared.
+struct InheritedMaps {
+  PropertyMap inherited;
+  PropertyMap font_size;
+};
+
 struct SharedStyle {
   const ComputedStyle* style;
   FontSizeOrigin font_size_origin;  // what the element hands its children
@@ -141,7 +154,13 @@ class Cascade {
  public:
   // `table` must not be changed by anyone else during the run: frames point into it.
   Cascade(const dom::Document& doc, const RuleList& rules, const RuleIndex& index, StyleTable& table)
-      : doc_(doc), rules_(rules), index_(index), table_(table), specificity_(index.compiled.size()) {}
+      : doc_(doc),
+        rules_(rules),
+        index_(index),
+        table_(table),
+        specificity_(index.compiled.size()),
+        sharing_(style_sharing()),
+        match_sharing_(index) {}
 
   struct Frame {
     const ComputedStyle* style = nullptr;
@@ -172,25 +191,28 @@ class Cascade {
       }
       return false;
     }
-    // What every element child takes from `style` (font-size apart), made
-    // for the first such child and copied for each: copying a map reuses its
-    // hashes and buckets, where inheriting anew looks every name up twice.
-    std::optional<PropertyMap> inherited;
-    // The font size set aside from `inherited`, its text shared.
-    PropertyMap inherited_font_size;
+    // What every element child takes from `style`, made for the first
+    // child of the first style of the class (equal styles hand down equal
+    // maps).
+    const InheritedMaps* inherited = nullptr;
     // The element's content top adjoins the top of a quirks-mode body or cell.
     bool quirky_start = false;
     // Styles of one class are equal: made from equal inputs (see ShareKey).
     uint32_t style_class = 0;
+    // Elements of one match class have equal match inputs, their ancestors'
+    // included (see MatchSharing).
+    uint32_t match_class = 0;
   };
 
-  static void make_inherited(Frame& frame) {
-    if (frame.inherited) return;
-    frame.inherited.emplace();
-    PropertyMap& props = *frame.inherited;
+  void make_inherited(Frame& frame) {
+    if (frame.inherited != nullptr) return;
+    auto [it, fresh] = inherited_by_class_.try_emplace(frame.style_class);
+    frame.inherited = &it->second;
+    if (!fresh) return;
+    PropertyMap& props = it->second.inherited;
     props.reserve(kStyleBuckets);
     apply_inheritance(*frame.style, props);
-    frame.inherited_font_size.share_entry(PropertyId::kFontSize, props);
+    it->second.font_size.share_entry(PropertyId::kFontSize, props);
     props.erase(std::string_view("font-size"));
   }
 
@@ -202,6 +224,7 @@ class Cascade {
     top.container = containers;
     top.root_font_size = root_font_size;
     top.style_class = next_style_class_++;
+    top.match_class = next_match_class_++;
     std::deque<Frame> stack;
     // Each frame is made in place; frames below keep their address as the
     // deque grows at its end.
@@ -264,6 +287,11 @@ class Cascade {
     // does not read.
     if (rule.origin != kShadowOrigin && !subject_may_match(index_.subjects[entry.compiled], keys_, doc_, node))
       return false;
+    // What passes the pre-tests, each with whether its result may rest on
+    // more than the element's match inputs.
+    if (recording_ != nullptr)
+      recording_->candidates.push_back(
+          {entry, rule.origin == kShadowOrigin || rule.rule.containers || match_sharing_.reads_tree(entry.compiled)});
     base::check(entry.selector < rule.rule.selectors.size(), "rule index selector out of range");
     if (rule.rule.containers && !container_conditions_hold(containers, rule.rule.containers.get())) return false;
     return rule_applies(doc_, node, shadow, rule.origin, rule.scope,
@@ -386,21 +414,18 @@ class Cascade {
     frame.root_font_size = parent.root_font_size;
     frame.font_size_origin = parent.font_size_origin;
     frame.style_class = parent.style_class;
+    frame.match_class = next_match_class_++;
     const dom::ElementData* element = doc_.node(node).element();
     if (element == nullptr) {
       if (doc_.contains(node)) set_children(frame, node, shadow);
       return;
     }
-    const ComputedStyle& parent_style = *parent.style;
-    ComputedStyle style;
     {
       ProfileTimer t(ProfileCounter::Inherit);
       // The element's map starts as what it inherits, merged in below with
       // its declarations. The inherited font size is set aside, to tell a
       // declared one from it.
       make_inherited(parent);
-      style.scope = parent_style.scope;
-      style.scope_id = parent_style.scope_id;
     }
     const std::string& tag = element->tag;
     keys_.read(doc_, node, tag);
@@ -412,15 +437,43 @@ class Cascade {
     presentational_hints(doc_, node, tag, hints);
     margin_collapsing_quirks(doc_, node, lower_tag, parent.quirky_start, hints);
 
+    // The element's match class, and what an earlier element of the class
+    // matched. Elements in or hosting a shadow tree match shadow rules, and
+    // a hovered or focused element passes pre-tests others fail: they match
+    // on their own.
+    SharedMatch* shared = nullptr;
+    if (sharing_ && !shadow && !doc_.shadow_root_of(node)) {
+      match_sharing_.write_key(*element, keys_, parent.match_class, match_key_);
+      auto it = shared_matches_.find(std::string_view(match_key_));
+      if (it == shared_matches_.end()) it = shared_matches_.emplace(match_key_, SharedMatch{next_match_class_++}).first;
+      frame.match_class = it->second.match_class;
+      if (!is_hovered(node) && doc_.focused() != node) shared = &it->second;
+    }
+    if (shared != nullptr && shared->recorded) {
+      ProfileTimer t(ProfileCounter::Match);
+      if (const auto* matched = rematch(node, parent, shadow, *shared))
+        return style_matched(node, shadow, parent, frame, tag, hints, *matched);
+    }
     // One buffer serves every element: the walk styles one element at a time.
     std::vector<MatchedDeclaration>& matched = matched_;
     matched.clear();
+    // What is kept for sharing is bounded: past the bound elements match
+    // on their own.
+    if (shared != nullptr && recorded_size_ > kMaxRecordedSize) shared = nullptr;
+    if (shared != nullptr) {
+      shared->candidates.clear();
+      recording_ = shared;
+    }
     {
       ProfileTimer t(ProfileCounter::Match);
       auto consider = [&](const std::vector<IndexEntry>& entries) {
-        for (const IndexEntry& entry : entries)
-          if (candidate_applies(node, entry, std::nullopt, parent.filter, parent.container, shadow))
-            add_matched(entry, matched);
+        for (const IndexEntry& entry : entries) {
+          const size_t recorded = recording_ != nullptr ? recording_->candidates.size() : 0;
+          const bool applies = candidate_applies(node, entry, std::nullopt, parent.filter, parent.container, shadow);
+          if (applies) add_matched(entry, matched);
+          if (recording_ != nullptr && recording_->candidates.size() > recorded)
+            recording_->candidates.back().matched = applies;
+        }
       };
       consider(index_.universal);
       for_each_candidate_list(index_.ids, index_.classes, index_.tags, consider);
@@ -435,11 +488,61 @@ class Cascade {
               return false;
             });
     }
+    recording_ = nullptr;
     {
       ProfileTimer t(ProfileCounter::SetProp);
       sort_matched(matched);
     }
-    const bool shareable = may_share(node, lower_tag, hints);
+    if (shared != nullptr) note_match(*shared, matched);
+    style_matched(node, shadow, parent, frame, tag, hints, matched);
+  }
+
+  // Keeps what the element matched for the elements of its match class:
+  // the candidates that passed the pre-tests and which of those that read
+  // the tree matched.
+  void note_match(SharedMatch& shared, const std::vector<MatchedDeclaration>& matched) {
+    recorded_size_ += matched.size() + shared.candidates.size();
+    shared.recorded = true;
+    shared.matched = matched;
+    shared.tree_results.clear();
+    for (SharedCandidate& candidate : shared.candidates)
+      if (candidate.reads_tree) shared.tree_results.push_back(candidate.matched);
+  }
+
+  // The sorted matched declarations of an element of the class `shared`
+  // records: the recorded ones when every candidate that reads the tree
+  // gives the element what it gave the recorded one, else made again from
+  // the recorded candidates in their order.
+  const std::vector<MatchedDeclaration>* rematch(dom::NodeId node, const Frame& parent,
+                                                 std::optional<dom::NodeId> shadow, SharedMatch& shared) {
+    bool same = true;
+    size_t at = 0;
+    for (SharedCandidate& candidate : shared.candidates) {
+      if (!candidate.reads_tree) continue;
+      const CompiledRule& rule = rules_[candidate.entry.rule];
+      candidate.now = (!rule.rule.containers || container_conditions_hold(parent.container, rule.rule.containers.get())) &&
+                      rule_applies(doc_, node, shadow, rule.origin, rule.scope, rule.rule.selectors[candidate.entry.selector],
+                                   *index_.compiled[candidate.entry.compiled]);
+      if (candidate.now != shared.tree_results[at++]) same = false;
+    }
+    if (same) return &shared.matched;
+    std::vector<MatchedDeclaration>& matched = matched_;
+    matched.clear();
+    for (const SharedCandidate& candidate : shared.candidates)
+      if (candidate.reads_tree ? candidate.now : candidate.matched) add_matched(candidate.entry, matched);
+    sort_matched(matched);
+    return &matched;
+  }
+
+  // Styles the element from its sorted matched declarations.
+  void style_matched(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent, Frame& frame,
+                     const std::string& tag, const PropertyMap& hints, const std::vector<MatchedDeclaration>& matched) {
+    const std::string_view lower_tag = keys_.lower_tag;
+    const ComputedStyle& parent_style = *parent.style;
+    ComputedStyle style;
+    style.scope = parent_style.scope;
+    style.scope_id = parent_style.scope_id;
+    const bool shareable = sharing_ && may_share(node, lower_tag, hints);
     if (shareable) {
       fill_share_key(parent, lower_tag, matched);
       if (auto it = shared_styles_.find(share_key_); it != shared_styles_.end()) {
@@ -459,7 +562,7 @@ class Cascade {
     {
       ProfileTimer t(ProfileCounter::SetProp);
       const size_t user_agent_end = user_agent_prefix(matched);
-      StyleBuilder builder(&*parent.inherited, style.props, writes_);
+      StyleBuilder builder(&parent.inherited->inherited, style.props, writes_);
       apply_matched(std::span(matched).first(user_agent_end), builder, rule_custom);
       builder.set_all(hints);
       apply_matched(std::span(matched).subspan(user_agent_end), builder, rule_custom);
@@ -467,7 +570,7 @@ class Cascade {
     }
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.value(PropertyId::kFontSize) != nullptr;
-    if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited_font_size);
+    if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited->font_size);
     collapse_table_cell_borders(doc_, node, tag, table_, style.props);
     {
       ProfileTimer t(ProfileCounter::Vars);
@@ -552,6 +655,16 @@ class Cascade {
   ShareKey share_key_;
   std::unordered_map<ShareKey, SharedStyle, ShareKeyHash> shared_styles_;
   uint32_t next_style_class_ = 1;
+  const bool sharing_;
+  MatchSharing match_sharing_;
+  // The class whose candidates the element's matching records, if any.
+  SharedMatch* recording_ = nullptr;
+  std::string match_key_;
+  SharedMatches shared_matches_;
+  size_t recorded_size_ = 0;
+  uint32_t next_match_class_ = 1;
+  // By the style class of the parent (node-based: frames point into it).
+  std::unordered_map<uint32_t, InheritedMaps> inherited_by_class_;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,

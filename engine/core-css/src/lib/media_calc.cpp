@@ -9,9 +9,9 @@ namespace css {
 
 namespace {
 
-class CalcParser {
+class MediaCalcParser {
  public:
-  explicit CalcParser(std::vector<std::string_view> tokens) : tokens_(std::move(tokens)) {}
+  explicit MediaCalcParser(std::vector<std::string_view> tokens) : tokens_(std::move(tokens)) {}
 
   std::optional<float> parse() {
     auto v = expression(0);
@@ -106,6 +106,6 @@ std::vector<std::string_view> calc_tokens(std::string_view text) {
 
 }  // namespace
 
-std::optional<float> media_calc(std::string_view inside) { return CalcParser(calc_tokens(inside)).parse(); }
+std::optional<float> media_calc(std::string_view inside) { return MediaCalcParser(calc_tokens(inside)).parse(); }
 
 }  // namespace css

@@ -13,6 +13,7 @@ struct StyleSettings {
   bool dark = false;
   float window_height = 0;
   std::string element_hiding;
+  bool sharing = true;
 };
 
 thread_local base::ThreadCell<StyleSettings> style_settings;
@@ -37,6 +38,10 @@ void set_element_hiding_sheet(std::string_view css) {
 }
 
 std::string element_hiding_sheet() { return style_settings.borrow()->element_hiding; }
+
+void set_style_sharing(bool on) { style_settings.borrow_mut()->sharing = on; }
+
+bool style_sharing() { return style_settings.borrow()->sharing; }
 
 bool cascade_profile_enabled() {
   static const bool enabled = base::env_flag("OMBRIX_CASCADE_PROFILE");
