@@ -36,13 +36,25 @@ bool is_blank(const dom::Document& doc, dom::NodeId id) {
   return std::none_of(kids.begin(), kids.end(), [&](dom::NodeId k) { return is_substantial(doc, k); });
 }
 
+// An element is substantial itself, so it has no substantial sibling before
+// it exactly when it is the first substantial child of its parent (and none
+// after it when it is the last). Both are found from the end they name: a
+// search for the element's place in a parent of many children, for each of
+// them, would cost the square of their number.
+bool is_first_substantial(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
+  const auto first = std::find_if(siblings.begin(), siblings.end(), [&](dom::NodeId s) { return is_substantial(doc, s); });
+  return first != siblings.end() && *first == node;
+}
+
+bool is_last_substantial(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
+  const auto last = std::find_if(siblings.rbegin(), siblings.rend(), [&](dom::NodeId s) { return is_substantial(doc, s); });
+  return last != siblings.rend() && *last == node;
+}
+
 // Whether the element has no substantial sibling before it.
 bool is_first_content(const dom::Document& doc, dom::NodeId node) {
   const std::optional<dom::NodeId> parent = doc.parent(node);
-  if (!parent) return false;
-  const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
-  const auto at = std::find(siblings.begin(), siblings.end(), node);
-  return at != siblings.end() && std::none_of(siblings.begin(), at, [&](dom::NodeId s) { return is_substantial(doc, s); });
+  return parent && is_first_substantial(doc, doc.node(*parent).children, node);
 }
 
 bool is_zero_length(std::optional<std::string_view> value) {
@@ -81,10 +93,8 @@ void margin_collapsing_quirks(const dom::Document& doc, dom::NodeId node, std::s
   const bool in_cell = parent_tag == "td" || parent_tag == "th";
   if (!in_cell && parent_tag != "body" && !parent_at_quirky_start) return;
   const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
-  const auto at = std::find(siblings.begin(), siblings.end(), node);
-  if (at == siblings.end()) return;
-  const bool first = std::none_of(siblings.begin(), at, [&](dom::NodeId s) { return is_substantial(doc, s); });
-  const bool last = std::none_of(at + 1, siblings.end(), [&](dom::NodeId s) { return is_substantial(doc, s); });
+  const bool first = is_first_substantial(doc, siblings, node);
+  const bool last = is_last_substantial(doc, siblings, node);
   const bool blank = (first || (in_cell && last)) && is_blank(doc, node);
   if (first) {
     set_property(props, "margin-top", "0");

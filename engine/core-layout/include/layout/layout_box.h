@@ -103,6 +103,10 @@ struct LayoutBox {
   // Suppresses the bitmap background, the background colour with its ring,
   // the mask bitmap and the borders.
   std::uint8_t no_decor = 0;
+  // Whether the in-flow children of a laid-out block all let margins collapse
+  // through them (0 not yet known, 1 no, 2 yes): asked of every ancestor in a
+  // chain of empty blocks, so kept once known; laying the box out forgets it.
+  mutable std::uint8_t children_adjoin_memo = 0;
 
   LayoutBox() = default;
   LayoutBox(const LayoutBox& other);  // deep copy; payload pointers shared

@@ -335,12 +335,20 @@ bool margins_adjoin_through(const LayoutBox& box, const css::ComputedStyle* styl
       box.border[kBottom] != 0 || box.text || box.intrinsic_size)
     return false;
   if (box.children.empty() || (anonymous && holds_no_line_content(box, styles))) return true;
+  if (anonymous) return false;
   // A block holding only blocks whose margins collapse through them (laid
   // out already, so their heights are known; the box tree's depth is bounded).
-  return !anonymous && std::all_of(box.children.begin(), box.children.end(), [&](const LayoutBox& child) {
-    return !is_in_flow(styles, child) ||
-           (child.kind != BoxKind::Inline && margins_adjoin_through(child, style_of(styles, child), styles));
-  });
+  // Every ancestor of a long chain of empty blocks asks this of its child, so
+  // the answer is kept on the box: without it the chain costs its depth times
+  // its size.
+  if (box.children_adjoin_memo == 0) {
+    const bool all = std::all_of(box.children.begin(), box.children.end(), [&](const LayoutBox& child) {
+      return !is_in_flow(styles, child) ||
+             (child.kind != BoxKind::Inline && margins_adjoin_through(child, style_of(styles, child), styles));
+    });
+    box.children_adjoin_memo = all ? 2 : 1;
+  }
+  return box.children_adjoin_memo == 2;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
                   const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
                   std::span<const FloatExclusion> inherited_floats) {
   const bool owns_subtree = take_owned_layout(box);
+  box.children_adjoin_memo = 0;
   if (layout_guard_enabled()) count_guarded_call(box.tag.as_optional(), box.node, box.children.size(), available_width);
   if (layout_stats_enabled()) record_layout_call(box.box_id);
 

@@ -75,6 +75,7 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
   replaced = other_fields.replaced;
   inline_alt = other_fields.inline_alt;
   no_decor = other_fields.no_decor;
+  children_adjoin_memo = other_fields.children_adjoin_memo;
   return *this;
 }
 
