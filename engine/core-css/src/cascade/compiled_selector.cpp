@@ -189,7 +189,9 @@ std::span<const dom::NodeId> sibling_span(const dom::Document& doc, dom::NodeId 
 
 std::shared_ptr<const CompiledSelector> compile_selector(std::string_view selector) {
   auto compiled = std::make_shared<CompiledSelector>();
-  compiled->tokens = cached_selector_tokens(selector);
+  // Made afresh: a sheet's selectors are nearly all distinct, so a cache of
+  // their token lists would only copy each text once more as its key.
+  compiled->tokens = make_selector_tokens(selector);
   const size_t n = compiled->tokens->size();
   compiled->compounds.reserve(n);
   compiled->combinators.reserve(n);

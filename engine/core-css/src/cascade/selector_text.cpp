@@ -49,7 +49,12 @@ std::string space_combinators(std::string_view selector) {
   return out;
 }
 
-std::vector<std::string_view> split_selector_tokens(std::string_view text) {
+namespace {
+
+// Pieces between white space outside parentheses and brackets; with
+// `cut_combinators`, "+", ">" and "~" there are pieces of their own, as if
+// space_combinators had put spaces around them first.
+std::vector<std::string_view> split_tokens(std::string_view text, bool cut_combinators) {
   std::vector<std::string_view> tokens;
   int depth = 0;
   size_t start = std::string_view::npos;
@@ -63,6 +68,11 @@ std::vector<std::string_view> split_selector_tokens(std::string_view text) {
       next = i + 1;
     } else if (c == ')' || c == ']') {
       --depth;
+      next = i + 1;
+    } else if (cut_combinators && depth == 0 && (c == '+' || c == '>' || c == '~')) {
+      if (start != std::string_view::npos) tokens.push_back(text.substr(start, i - start));
+      tokens.push_back(text.substr(i, 1));
+      start = std::string_view::npos;
       next = i + 1;
     } else if (is_white_space_at(text, i, next)) {
       if (depth == 0) {
@@ -79,6 +89,12 @@ std::vector<std::string_view> split_selector_tokens(std::string_view text) {
   if (start != std::string_view::npos) tokens.push_back(text.substr(start));
   return tokens;
 }
+
+}  // namespace
+
+std::vector<std::string_view> split_selector_tokens(std::string_view text) { return split_tokens(text, false); }
+
+std::vector<std::string_view> selector_tokens(std::string_view selector) { return split_tokens(selector, true); }
 
 std::vector<std::string> split_compound(std::string_view text) {
   std::vector<std::string> parts;
