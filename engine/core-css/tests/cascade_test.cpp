@@ -749,9 +749,19 @@ TEST(Cascade, InvalidDeclarationsLeaveTheEarlierOneInPlace) {
   // colours of four and eight digits, hex inside url(), negatives in calc().
   for (const char* decl : {"margin-left: -5px", "left: -1em", "color: #0f08", "color: #00ff0080",
                            "background: url(#x) green", "width: calc(100% - -5px)", "text-indent: -2em",
-                           "width: -0pc", "border-top-width: -0.0px", "padding: 0 -0"}) {
+                           "width: -0pc", "border-top-width: -0.0px", "padding: 0 -0", "color: #ABCDEF",
+                           "width: -1px VAR(--a)", "padding: Env(x) -2px", "zoom-ish: -1px", "--w: -1px #12"}) {
     EXPECT_TRUE(css::declaration_value_valid(std::string_view(decl).substr(0, std::string_view(decl).find(':')),
                                              std::string_view(decl).substr(std::string_view(decl).find(':') + 2)))
+        << decl;
+  }
+  // Upper-case hex digits are read like lower-case ones, and the checks hold
+  // for names the property table may not know (read by name) as for those
+  // it knows (read by number).
+  for (const char* decl : {"color: #ABCDEG", "border-color: #AB", "grid-gap: -1px", "column-rule-width: -1px",
+                           "padding: 1px -2PX", "max-height: -1E3px"}) {
+    EXPECT_FALSE(css::declaration_value_valid(std::string_view(decl).substr(0, std::string_view(decl).find(':')),
+                                              std::string_view(decl).substr(std::string_view(decl).find(':') + 2)))
         << decl;
   }
 }
