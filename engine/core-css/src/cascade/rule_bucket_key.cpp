@@ -36,6 +36,10 @@ bool is_alphanumeric_name(std::string_view text) { return is_name(text, false); 
 bool is_identifier(std::string_view text) { return is_name(text, true); }
 
 bool ends_in_pseudo_element(std::string_view trimmed) {
+  // Every ending below ends in "r" or "e" and holds a ":".
+  if (trimmed.empty() || (trimmed.back() != 'r' && trimmed.back() != 'e') ||
+      trimmed.find(':') == std::string_view::npos)
+    return false;
   static constexpr std::string_view kPseudoElements[] = {
       "::after", ":after", "::before", ":before", "::placeholder", "::-webkit-input-placeholder",
       "::marker", "::first-letter", ":first-letter"};
