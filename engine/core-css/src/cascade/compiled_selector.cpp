@@ -201,6 +201,7 @@ std::shared_ptr<const CompiledSelector> compile_selector(std::string_view select
     bool combinator = is_combinator(token);
     compiled->combinators.push_back(combinator ? token[0] : '\0');
     compiled->compounds.push_back(combinator ? empty_parts() : cached_compound_parts(token));
+    compiled->tests[i].reserve(compiled->compounds.back()->size());
     for (const std::string& part : *compiled->compounds.back()) {
       compiled->tests[i].push_back(simple_test(part));
       compile_items(compiled->tests[i].back());

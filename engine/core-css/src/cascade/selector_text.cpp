@@ -56,6 +56,7 @@ namespace {
 // space_combinators had put spaces around them first.
 std::vector<std::string_view> split_tokens(std::string_view text, bool cut_combinators) {
   std::vector<std::string_view> tokens;
+  tokens.reserve(8);  // a typical selector's tokens, allocated once
   int depth = 0;
   size_t start = std::string_view::npos;
   size_t i = 0;

@@ -10,9 +10,18 @@
 
 namespace css {
 
+namespace {
+
+// Room for the pieces of a typical list or block, so that it is allocated
+// once instead of growing through one, two and four entries.
+constexpr size_t kPiecesReserved = 8;
+
+}  // namespace
+
 std::vector<std::string_view> split_top_level_commas(std::string_view text) {
   static constexpr ByteSet kStops("()[],");
   std::vector<std::string_view> pieces;
+  pieces.reserve(kPiecesReserved);
   int depth = 0;
   size_t start = 0;
   for (size_t i = kStops.next(text, 0); i < text.size(); i = kStops.next(text, i + 1)) {
@@ -33,6 +42,7 @@ std::vector<std::string_view> split_top_level_commas(std::string_view text) {
 std::vector<std::string_view> parse_declaration_block(std::string_view block) {
   static constexpr ByteSet kStops("\"'()[];");
   std::vector<std::string_view> pieces;
+  pieces.reserve(kPiecesReserved);
   int depth = 0;
   size_t start = 0;
   for (size_t i = kStops.next(block, 0); i < block.size(); i = kStops.next(block, i + 1)) {
