@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "base/file.h"
@@ -26,6 +27,24 @@ int fail(std::string_view text) {
 
 void write_stdout(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OMBRIX_CLI_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OMBRIX_CLI_SANITIZED 1
+#endif
+#endif
+
+int end_process(int status) {
+#if defined(OMBRIX_CLI_SANITIZED)
+  return status;
+#else
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+#endif
 }
 
 const std::string* ParsedArgs::option(std::string_view name) const {

@@ -36,6 +36,12 @@ base::Result<std::string> read_input(const std::string* path);
 int fail(std::string_view text);
 // Writes bytes to standard output unchanged.
 void write_stdout(std::string_view bytes);
+// For a command whose work is done and written: flushes standard output and
+// error and ends the process with `status`, leaving the page's tree, its
+// styles and the per-thread caches to go with the process instead of being
+// released one allocation at a time. Sanitizer builds return `status`, so
+// their leak checks still see every release.
+int end_process(int status);
 
 // Small option parser: `--name VALUE` pairs and positional arguments.
 struct ParsedArgs {

@@ -2,12 +2,15 @@
 #if __has_include("html/parser.h") && __has_include("css/style_document.h")
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "css/length.h"
+#include "css/property_table.h"
 #include "css/rule_index.h"
 #include "css/style_document.h"
 #include "html/parser.h"
@@ -19,24 +22,44 @@ namespace {
 constexpr const char* kPseudoNames[css::kPseudoElementKinds] = {"::before", "::after", "::placeholder", "::marker",
                                                                 "::first-letter"};
 
-void print_style(std::string& out, const std::string& head, const css::ComputedStyle& style,
-                 const std::vector<std::string>& wanted) {
-  std::vector<std::pair<std::string_view, std::string_view>> entries;
-  if (wanted.empty()) {
-    entries = style.iter();
-  } else {
-    // Only the names asked for: each is looked up, not every entry listed.
-    for (const std::string& name : wanted)
-      if (auto value = style.get(name)) entries.emplace_back(name, *value);
-  }
-  std::sort(entries.begin(), entries.end());
-  for (const auto& [name, value] : entries) {
-    out += head;
+// The properties asked for with --props, each read by number when the
+// property table knows it, in name order (the order the lines are printed in).
+struct WantedProperty {
+  std::string name;
+  std::optional<css::PropertyId> id;  // none for custom and unknown names
+};
+
+std::vector<WantedProperty> wanted_properties(const std::string* list) {
+  std::vector<WantedProperty> wanted;
+  if (list == nullptr) return wanted;
+  for (std::string_view p : css::split_top_level_commas(*list))
+    if (!p.empty() && std::none_of(wanted.begin(), wanted.end(), [&](const WantedProperty& w) { return w.name == p; }))
+      wanted.push_back({std::string(p), css::find_property_id(p)});
+  std::sort(wanted.begin(), wanted.end(), [](const WantedProperty& a, const WantedProperty& b) { return a.name < b.name; });
+  return wanted;
+}
+
+// Lines "HEAD NAME: VALUE", HEAD being `index` then `tail`, sorted by name
+// and value.
+void print_style(std::string& out, std::string_view index, std::string_view tail, const css::ComputedStyle& style,
+                 const std::vector<WantedProperty>& wanted) {
+  auto line = [&](std::string_view name, std::string_view value) {
+    out += index;
+    out += tail;
     out += name;
     out += ": ";
     out += value;
     out += '\n';
+  };
+  if (!wanted.empty()) {
+    // The names are distinct and already in order.
+    for (const WantedProperty& w : wanted)
+      if (auto value = w.id ? style.get(*w.id) : style.get(w.name)) line(w.name, *value);
+    return;
   }
+  std::vector<std::pair<std::string_view, std::string_view>> entries = style.iter();
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [name, value] : entries) line(name, value);
 }
 
 // Each node's style and its pseudo-elements' styles by node id, gathered in
@@ -80,10 +103,7 @@ int run_styles(cli::Args args) {
     if (!v || *v < 0) return cli::fail("bad width: " + *w);
     width = *v;
   }
-  std::vector<std::string> wanted;
-  if (const std::string* props = parsed->option("props"))
-    for (std::string_view p : css::split_top_level_commas(*props))
-      if (!p.empty() && std::find(wanted.begin(), wanted.end(), p) == wanted.end()) wanted.emplace_back(p);
+  const std::vector<WantedProperty> wanted = wanted_properties(parsed->option("props"));
 
   dom::Document doc = html::parse_document(*page);
   doc.attach_declarative_shadow_roots();
@@ -93,16 +113,26 @@ int run_styles(cli::Args args) {
   std::string out;
   std::vector<dom::NodeId> elements = cli::page_elements(doc);
   const StylesByNode by_node(table, doc.size());
+  std::string tail;
   for (size_t i = 0; i < elements.size(); ++i) {
     dom::NodeId id = elements[i];
-    if (const css::ComputedStyle* style = by_node.own(id))
-      print_style(out, std::to_string(i) + " " + std::string(doc.tag(id)) + " ", *style, wanted);
+    char digits[24];
+    const std::string_view index(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, i).ptr - digits));
+    if (const css::ComputedStyle* style = by_node.own(id)) {
+      tail.assign(1, ' ');
+      tail += doc.tag(id);
+      tail += ' ';
+      print_style(out, index, tail, *style, wanted);
+    }
     for (int kind = 0; kind < css::kPseudoElementKinds; ++kind)
-      if (const css::ComputedStyle* style = by_node.pseudo(id, kind))
-        print_style(out, std::to_string(i) + kPseudoNames[kind] + " ", *style, wanted);
+      if (const css::ComputedStyle* style = by_node.pseudo(id, kind)) {
+        tail.assign(kPseudoNames[kind]);
+        tail += ' ';
+        print_style(out, index, tail, *style, wanted);
+      }
   }
   cli::write_stdout(out);
-  return 0;
+  return cli::end_process(0);
 }
 
 }  // namespace

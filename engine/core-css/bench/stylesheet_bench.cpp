@@ -1,4 +1,5 @@
-// Parsing speed on a large real style sheet (Bootstrap, fetched at build time).
+// Parsing and compilation speed on a large real style sheet (Bootstrap,
+// fetched at build time).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 #include "base/file.h"
 #include "css/font_face.h"
 #include "css/media_query.h"
+#include "css/rule_index.h"
 #include "css/stylesheet.h"
 
 namespace {
@@ -44,6 +46,15 @@ void BM_ParseBootstrapMinified(benchmark::State& state) {
                [](const std::string& s) { benchmark::DoNotOptimize(css::parse_stylesheet(s, 1280)); });
 }
 BENCHMARK(BM_ParseBootstrapMinified);
+
+// What a cascade does before its first element: the user-agent sheet and the
+// page's sheet parsed, every selector compiled and filed in the rule index.
+void BM_CompileSheetsBootstrap(benchmark::State& state) {
+  run_on_sheet(state, "bootstrap.css", [](const std::string& s) {
+    benchmark::DoNotOptimize(css::compile_sheets(s, 1280, false, false, "", {}));
+  });
+}
+BENCHMARK(BM_CompileSheetsBootstrap)->Unit(benchmark::kMillisecond);
 
 void BM_FontFaceScan(benchmark::State& state) {
   run_on_sheet(state, "bootstrap.css", [](const std::string& s) { benchmark::DoNotOptimize(css::parse_font_face(s)); });

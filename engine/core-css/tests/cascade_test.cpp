@@ -75,6 +75,47 @@ TEST(RuleIndex, AncestorHashes) {
   EXPECT_FALSE(css::is_identifier("a.b"));
 }
 
+// The index reads each selector's bucket and ancestor hashes from its
+// compiled form; they must be what the text-level readers give. Each row is
+// one selector; the sheet files it alone and the entry is looked for in the
+// bucket rule_bucket_key names, with the hashes ancestor_hashes gives.
+TEST(RuleIndex, CompiledSelectorsFileAsTheirTexts) {
+  const char* const selectors[] = {
+      "ul > li a", "h1 + p span", ".Foo:hover span", "div#Main.x", "a.Btn.primary", "DIV", "*", "[type=text]",
+      ":hover", "*.x", "my-widget", "my-widget.x", "div:not(.a .b)", "#", ".", "div >", "a>b~c+d", ".a .b>.c",
+      "nav .x\\:y", "div:is(.a, .b) > p", ":is(ul, ol) ul li", ".a\\.b", "\\31 23 .c", "a[title='x > y'] b",
+      "section   article\xc2\xa0p", ".n:nth-child(2n+1) ~ .m", "form :is(input)", "p:has(> img)", "a:is(.x"};
+  for (const char* selector : selectors) {
+    std::string sheet = std::string(selector) + " { color: red }";
+    auto sheets = css::compile_sheets(sheet, 1000, false, false, "", {});
+    const css::RuleIndex& index = *sheets.index;
+    const css::IndexEntry* found = nullptr;
+    auto look = [&](const std::vector<css::IndexEntry>& list) {
+      for (const css::IndexEntry& e : list)
+        if ((*sheets.rules)[e.rule].origin == css::kAuthorOrigin) found = &e;
+    };
+    css::RuleBucketKey key = css::rule_bucket_key(selector);
+    using Kind = css::RuleBucketKey::Kind;
+    const auto* bucket = key.kind == Kind::Id      ? &index.ids
+                         : key.kind == Kind::Class ? &index.classes
+                         : key.kind == Kind::Tag   ? &index.tags
+                                                   : nullptr;
+    if (bucket != nullptr) {
+      if (auto it = bucket->find(key.key); it != bucket->end()) look(it->second);
+    } else {
+      look(index.universal);
+      for (const auto* other : {&index.attributes, &index.parent_classes})
+        for (const auto& [name, list] : *other) look(list);
+    }
+    ASSERT_NE(found, nullptr) << selector;
+    std::vector<uint64_t> hashes(index.hashes.begin() + found->hash_start,
+                                 index.hashes.begin() + found->hash_start + found->hash_count);
+    EXPECT_EQ(hashes, css::ancestor_hashes(selector)) << selector;
+    std::string spaced = css::space_combinators(selector);
+    EXPECT_EQ(css::selector_tokens(selector), css::split_selector_tokens(spaced)) << selector;
+  }
+}
+
 // Rules filed by a required attribute or by the class a parent needs apply
 // exactly where their selectors match; a subject that is a pseudo-element
 // ("::x") never applies to the element itself.
@@ -887,9 +928,19 @@ TEST(Cascade, InvalidDeclarationsLeaveTheEarlierOneInPlace) {
   // colours of four and eight digits, hex inside url(), negatives in calc().
   for (const char* decl : {"margin-left: -5px", "left: -1em", "color: #0f08", "color: #00ff0080",
                            "background: url(#x) green", "width: calc(100% - -5px)", "text-indent: -2em",
-                           "width: -0pc", "border-top-width: -0.0px", "padding: 0 -0"}) {
+                           "width: -0pc", "border-top-width: -0.0px", "padding: 0 -0", "color: #ABCDEF",
+                           "width: -1px VAR(--a)", "padding: Env(x) -2px", "zoom-ish: -1px", "--w: -1px #12"}) {
     EXPECT_TRUE(css::declaration_value_valid(std::string_view(decl).substr(0, std::string_view(decl).find(':')),
                                              std::string_view(decl).substr(std::string_view(decl).find(':') + 2)))
+        << decl;
+  }
+  // Upper-case hex digits are read like lower-case ones, and the checks hold
+  // for names the property table may not know (read by name) as for those
+  // it knows (read by number).
+  for (const char* decl : {"color: #ABCDEG", "border-color: #AB", "grid-gap: -1px", "column-rule-width: -1px",
+                           "padding: 1px -2PX", "max-height: -1E3px"}) {
+    EXPECT_FALSE(css::declaration_value_valid(std::string_view(decl).substr(0, std::string_view(decl).find(':')),
+                                              std::string_view(decl).substr(std::string_view(decl).find(':') + 2)))
         << decl;
   }
 }

@@ -167,6 +167,50 @@ TEST(Stylesheet, Declarations) {
   EXPECT_EQ(css::take_parenthesized("(a").first, "");
 }
 
+// Rules written out as «selectors{property=value;...}» in output order.
+std::string written(const css::Stylesheet& sheet) {
+  std::string out;
+  for (const auto& rule : sheet) {
+    for (size_t i = 0; i < rule.selectors.size(); ++i) out += (i ? "|" : "") + rule.selectors[i];
+    out += '{';
+    for (const auto& d : rule.declarations) out += d.property + "=" + d.value + (d.important ? "!" : "") + ";";
+    out += '}';
+  }
+  return out;
+}
+
+// Braces, semicolons and quotes inside quoted runs, escapes, unclosed runs
+// and bodies with and without nested rules: each row is a sheet and the
+// rules it gives.
+TEST(Stylesheet, QuotedRunsAndBlockEnds) {
+  struct Case {
+    const char* css;
+    const char* rules;
+  };
+  const Case cases[] = {
+      {"p { content: '}' ; color: red }", "p{content='}';color=red;}"},
+      // The block end honours the escape; the declaration cut does not, so
+      // the second quote reopens a run that holds the rest.
+      {"p { content: \"a\\\"}\" ; x: 1 }", "p{content=\"a\\\"}\" ; x: 1;}"},
+      {"p { x: 'a{b'; y: 2 }", "p{x='a{b';y=2;}"},
+      {"p { x: 1; q { y: 2 } z: 3 }", "p{x=1;z=3;}p q{y=2;}"},
+      {"p { x: '{' ; q { y: '}' } }", "p{x='{';}p q{y='}';}"},
+      {"p { x: 'unclosed }", ""},
+      {"a { x: 1 } p { x: \"a\" 'b' ; y: c(\"}\") } b { z: 2 }", "a{x=1;}p{x=\"a\" 'b';y=c(\"}\");}b{z=2;}"},
+      {"p { x: 1;; ; y: 2; }", "p{x=1;y=2;}"},
+      {"p { x: url(a;b); y: [c;d] }", "p{x=url(a;b);y=[c;d];}"},
+      {"p{x:1}q{y:2", "p{x=1;}"},
+      {"p { x: '\\\\'; y: 2 }", "p{x='\\\\';y=2;}"},
+      {"p { x: 'a\\'b'; y: 2 }", "p{x='a\\'b'; y: 2;}"},
+      {"a:is(.b, .c), d[e=','] { x: 1 }", "a:is(.b, .c)|d[e=',']{x=1;}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(written(parse_stylesheet_unbounded(c.css)), c.rules) << c.css;
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(css::parse_declaration_block("x: 'a; y: b"), Pieces{"x: 'a; y: b"});
+  EXPECT_EQ(css::parse_declaration_block("a: b;; c: (d;e)) ; f"), (Pieces{"a: b", "", " c: (d;e)) ", " f"}));
+  EXPECT_EQ(css::split_top_level_commas("a),b,(c"), (Pieces{"a),b,(c"}));
+}
+
 // Hostile nesting: deep conditional blocks, ampersand and scope explosions
 // must neither overflow the stack nor blow up the output.
 TEST(Stylesheet, HostileNestingIsBounded) {

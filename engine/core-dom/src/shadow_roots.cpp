@@ -65,6 +65,14 @@ void Document::convert_declarative_template(NodeId id) {
 }
 
 void Document::attach_declarative_shadow_roots() {
+  // Only template elements convert, and most documents hold none: one pass
+  // over the arena settles that without copying every child list.
+  bool any_template = false;
+  for (size_t i = 0; i < nodes_.size() && !any_template; ++i) {
+    const ElementData* e = nodes_[i].element();
+    any_template = e != nullptr && e->tag == "template";
+  }
+  if (!any_template) return;
   // Post-order with an explicit stack: each node's child list is copied when it
   // is reached, its children are converted first, then the node itself, so
   // nested declarative roots attach inside-out and detaching a template never

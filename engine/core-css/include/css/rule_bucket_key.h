@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace css {
 
@@ -15,6 +16,12 @@ struct RuleBucketKey {
 };
 
 RuleBucketKey rule_bucket_key(std::string_view selector);
+// Whether the trimmed selector ends in one of the five pseudo-elements the
+// cascade styles (the bucket kind PseudoElement).
+bool ends_in_pseudo_element(std::string_view trimmed);
+// The bucket of a selector that does not end in a pseudo-element, from the
+// simple-selector texts of its rightmost compound (split_compound's parts).
+RuleBucketKey subject_bucket_key(const std::vector<std::string>& subject_parts);
 
 // Every character a letter or a digit (ASCII or Unicode); false for the empty text.
 bool is_alphanumeric_name(std::string_view text);

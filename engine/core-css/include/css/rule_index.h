@@ -83,6 +83,8 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
 
 // The pre-filter hashes of the ancestors a selector requires, sorted, unique.
 std::vector<uint64_t> ancestor_hashes(std::string_view selector);
+// The same for a selector compiled from a trimmed text, read from its tokens.
+std::vector<uint64_t> compiled_ancestor_hashes(const CompiledSelector& compiled);
 // The hash of a tag (kind 0), class (1) or id (2) name, ASCII case folded.
 uint64_t ancestor_hash(int kind, std::string_view name);
 

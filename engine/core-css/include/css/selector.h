@@ -73,12 +73,17 @@ struct Specificity {
 std::string space_combinators(std::string_view selector);
 // Pieces between white space outside parentheses and brackets.
 std::vector<std::string_view> split_selector_tokens(std::string_view text);
+// split_selector_tokens of space_combinators of the selector, as views into
+// the selector itself (a combinator's token is its one character).
+std::vector<std::string_view> selector_tokens(std::string_view selector);
 inline std::vector<std::string_view> split_selector_parts(std::string_view text) {
   return split_selector_tokens(text);
 }
 std::vector<std::string> split_compound(std::string_view compound);
 Specificity selector_specificity(std::string_view selector);
 
+// The selector's tokens as owned texts.
+SelectorTokens make_selector_tokens(std::string_view selector);
 // Per-thread text caches (at most 32,768 entries each, then emptied).
 SelectorTokens cached_selector_tokens(std::string_view selector);
 CompoundParts cached_compound_parts(std::string_view compound);

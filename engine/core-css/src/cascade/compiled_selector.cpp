@@ -189,7 +189,9 @@ std::span<const dom::NodeId> sibling_span(const dom::Document& doc, dom::NodeId 
 
 std::shared_ptr<const CompiledSelector> compile_selector(std::string_view selector) {
   auto compiled = std::make_shared<CompiledSelector>();
-  compiled->tokens = cached_selector_tokens(selector);
+  // Made afresh: a sheet's selectors are nearly all distinct, so a cache of
+  // their token lists would only copy each text once more as its key.
+  compiled->tokens = make_selector_tokens(selector);
   const size_t n = compiled->tokens->size();
   compiled->compounds.reserve(n);
   compiled->combinators.reserve(n);
@@ -199,6 +201,7 @@ std::shared_ptr<const CompiledSelector> compile_selector(std::string_view select
     bool combinator = is_combinator(token);
     compiled->combinators.push_back(combinator ? token[0] : '\0');
     compiled->compounds.push_back(combinator ? empty_parts() : cached_compound_parts(token));
+    compiled->tests[i].reserve(compiled->compounds.back()->size());
     for (const std::string& part : *compiled->compounds.back()) {
       compiled->tests[i].push_back(simple_test(part));
       compile_items(compiled->tests[i].back());

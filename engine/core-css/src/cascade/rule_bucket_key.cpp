@@ -35,20 +35,23 @@ bool is_name(std::string_view text, bool dash_and_underscore) {
 bool is_alphanumeric_name(std::string_view text) { return is_name(text, false); }
 bool is_identifier(std::string_view text) { return is_name(text, true); }
 
-RuleBucketKey rule_bucket_key(std::string_view selector) {
-  using Kind = RuleBucketKey::Kind;
-  std::string_view text = trim(selector);
+bool ends_in_pseudo_element(std::string_view trimmed) {
+  // Every ending below ends in "r" or "e" and holds a ":".
+  if (trimmed.empty() || (trimmed.back() != 'r' && trimmed.back() != 'e') ||
+      trimmed.find(':') == std::string_view::npos)
+    return false;
   static constexpr std::string_view kPseudoElements[] = {
       "::after", ":after", "::before", ":before", "::placeholder", "::-webkit-input-placeholder",
       "::marker", "::first-letter", ":first-letter"};
   for (std::string_view suffix : kPseudoElements)
-    if (text.ends_with(suffix)) return {Kind::PseudoElement, {}};
-  std::string spaced = space_combinators(text);
-  std::vector<std::string_view> parts = split_selector_parts(spaced);
-  while (!parts.empty() && (parts.back() == "+" || parts.back() == ">" || parts.back() == "~")) parts.pop_back();
-  if (parts.empty()) return {Kind::Universal, {}};
+    if (trimmed.ends_with(suffix)) return true;
+  return false;
+}
+
+RuleBucketKey subject_bucket_key(const std::vector<std::string>& subject_parts) {
+  using Kind = RuleBucketKey::Kind;
   std::optional<std::string> cls, tag;
-  for (const std::string& part : split_compound(parts.back())) {
+  for (const std::string& part : subject_parts) {
     char first = part[0];
     if (first == '#') {
       if (part.size() == 1) return {Kind::Universal, {}};
@@ -68,6 +71,16 @@ RuleBucketKey rule_bucket_key(std::string_view selector) {
   if (cls) return {Kind::Class, *cls};
   if (tag) return {Kind::Tag, *tag};
   return {Kind::Universal, {}};
+}
+
+RuleBucketKey rule_bucket_key(std::string_view selector) {
+  using Kind = RuleBucketKey::Kind;
+  std::string_view text = trim(selector);
+  if (ends_in_pseudo_element(text)) return {Kind::PseudoElement, {}};
+  std::vector<std::string_view> parts = selector_tokens(text);
+  while (!parts.empty() && (parts.back() == "+" || parts.back() == ">" || parts.back() == "~")) parts.pop_back();
+  if (parts.empty()) return {Kind::Universal, {}};
+  return subject_bucket_key(split_compound(parts.back()));
 }
 
 }  // namespace css

@@ -34,9 +34,10 @@ class IndexBuilder {
   IndexBuilder(RuleIndex& index, const RuleList& rules) : index_(index), rules_(rules) {}
 
   void add(uint32_t rule, uint32_t selector_index, std::string_view selector, uint64_t origin) {
-    RuleBucketKey key = rule_bucket_key(selector);
-    if (key.kind == RuleBucketKey::Kind::PseudoElement) return add_pseudo(rule, selector_index, trim(selector));
+    const std::string_view trimmed = trim(selector);
+    if (ends_in_pseudo_element(trimmed)) return add_pseudo(rule, selector_index, trimmed);
     IndexEntry entry = entry_for(rule, selector_index, selector);
+    const RuleBucketKey key = key_of(selector, *index_.compiled.back());
     const std::vector<SimpleTest>* subject = subject_tests(*index_.compiled.back());
     // Shadow-origin rules are also tried as :host selector text, so only the
     // others can be left out when their subject never matches.
@@ -70,13 +71,27 @@ class IndexBuilder {
   }
 
  private:
+  // Compiles the selector once; its hashes and bucket are read from the
+  // compiled tokens and compounds instead of cutting the text again.
   IndexEntry entry_for(uint32_t rule, uint32_t selector_index, std::string_view selector) {
-    std::vector<uint64_t> hashes = ancestor_hashes(selector);
+    std::shared_ptr<const CompiledSelector> compiled = compile_selector(selector);
+    std::vector<uint64_t> hashes = is_trimmed(selector) ? compiled_ancestor_hashes(*compiled) : ancestor_hashes(selector);
     IndexEntry entry{rule, selector_index, static_cast<uint32_t>(index_.hashes.size()),
                      static_cast<uint32_t>(hashes.size()), static_cast<uint32_t>(index_.compiled.size())};
     index_.hashes.insert(index_.hashes.end(), hashes.begin(), hashes.end());
-    index_.compiled.push_back(compile_selector(selector));
+    index_.compiled.push_back(std::move(compiled));
     return entry;
+  }
+
+  // A selector with white space at an end inside an unclosed bracket has a
+  // last token that trimming changes; such a text is cut again.
+  static bool is_trimmed(std::string_view selector) { return trim(selector).size() == selector.size(); }
+
+  static RuleBucketKey key_of(std::string_view selector, const CompiledSelector& compiled) {
+    if (!is_trimmed(selector) || ends_in_pseudo_element(selector)) return rule_bucket_key(selector);
+    for (size_t i = compiled.combinators.size(); i-- > 0;)
+      if (compiled.combinators[i] == '\0') return subject_bucket_key(*compiled.compounds[i]);
+    return {RuleBucketKey::Kind::Universal, {}};
   }
 
   void add_pseudo(uint32_t rule, uint32_t selector_index, std::string_view selector) {
@@ -95,7 +110,7 @@ class IndexBuilder {
     const bool content = std::any_of(declarations.begin(), declarations.end(),
                                      [](const Declaration& d) { return d.property == "content"; });
     index_.pseudo.push_back({base, e.rule, e.selector, e.hash_start, e.hash_count, e.compiled, ending->kind, content});
-    RuleBucketKey key = rule_bucket_key(base);
+    RuleBucketKey key = key_of(base, *index_.compiled[e.compiled]);
     switch (key.kind) {
       case RuleBucketKey::Kind::Id: index_.pseudo_ids[key.key].push_back(position); break;
       case RuleBucketKey::Kind::Class: index_.pseudo_classes[key.key].push_back(position); break;
@@ -174,15 +189,19 @@ uint64_t ancestor_hash(int kind, std::string_view name) {
   return h;
 }
 
-std::vector<uint64_t> ancestor_hashes(std::string_view selector) {
-  std::string spaced = space_combinators(trim(selector));
-  std::vector<std::string_view> tokens = split_selector_tokens(spaced);
+namespace {
+
+// Walks the tokens from the one before the last (the subject, which the
+// bucket key covers) towards the first: a sibling combinator ends the walk,
+// since what lies before it need not be an ancestor.
+template <class CombinatorAt, class PartsAt>
+std::vector<uint64_t> hashes_of_ancestors(size_t tokens, CombinatorAt combinator_at, PartsAt parts_at) {
   std::vector<uint64_t> hashes;
-  for (size_t i = tokens.size() >= 1 ? tokens.size() - 1 : 0; i-- > 0;) {
-    std::string_view token = tokens[i];
-    if (token == "+" || token == "~") break;
-    if (token == ">") continue;
-    for (const std::string& raw : split_compound(token)) {
+  for (size_t i = tokens >= 1 ? tokens - 1 : 0; i-- > 0;) {
+    const char combinator = combinator_at(i);
+    if (combinator == '+' || combinator == '~') break;
+    if (combinator == '>') continue;
+    for (const std::string& raw : parts_at(i)) {
       std::string_view part = std::string_view(raw).substr(0, raw.find_first_of(":["));
       if (part.empty()) continue;
       if (part[0] == '.' || part[0] == '#') {
@@ -195,6 +214,25 @@ std::vector<uint64_t> ancestor_hashes(std::string_view selector) {
   std::sort(hashes.begin(), hashes.end());
   hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
   return hashes;
+}
+
+char combinator_of(std::string_view token) {
+  return token == "+" || token == ">" || token == "~" ? token[0] : '\0';
+}
+
+}  // namespace
+
+std::vector<uint64_t> ancestor_hashes(std::string_view selector) {
+  std::vector<std::string_view> tokens = selector_tokens(trim(selector));
+  return hashes_of_ancestors(
+      tokens.size(), [&](size_t i) { return combinator_of(tokens[i]); },
+      [&](size_t i) { return split_compound(tokens[i]); });
+}
+
+std::vector<uint64_t> compiled_ancestor_hashes(const CompiledSelector& compiled) {
+  return hashes_of_ancestors(
+      compiled.combinators.size(), [&](size_t i) { return compiled.combinators[i]; },
+      [&](size_t i) -> const std::vector<std::string>& { return *compiled.compounds[i]; });
 }
 
 CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_width, bool quirks, bool dark_scheme,

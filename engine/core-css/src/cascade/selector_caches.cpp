@@ -36,13 +36,14 @@ Value get_or_make(base::ThreadCell<TextMap<Value>>& cell, std::string_view text,
 
 }  // namespace
 
+SelectorTokens make_selector_tokens(std::string_view selector) {
+  std::vector<std::string_view> views = selector_tokens(selector);
+  auto tokens = std::make_shared<std::vector<std::string>>(views.begin(), views.end());
+  return tokens;
+}
+
 SelectorTokens cached_selector_tokens(std::string_view selector) {
-  return get_or_make(token_cache, selector, [&] {
-    std::string spaced = space_combinators(selector);
-    auto tokens = std::make_shared<std::vector<std::string>>();
-    for (std::string_view t : split_selector_tokens(spaced)) tokens->emplace_back(t);
-    return SelectorTokens(std::move(tokens));
-  });
+  return get_or_make(token_cache, selector, [&] { return make_selector_tokens(selector); });
 }
 
 CompoundParts cached_compound_parts(std::string_view compound) {

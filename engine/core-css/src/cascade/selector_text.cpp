@@ -49,20 +49,43 @@ std::string space_combinators(std::string_view selector) {
   return out;
 }
 
-std::vector<std::string_view> split_selector_tokens(std::string_view text) {
+namespace {
+
+// Pieces between white space outside parentheses and brackets; with
+// `cut_combinators`, "+", ">" and "~" there are pieces of their own, as if
+// space_combinators had put spaces around them first.
+std::vector<std::string_view> split_tokens(std::string_view text, bool cut_combinators) {
   std::vector<std::string_view> tokens;
+  tokens.reserve(8);  // a typical selector's tokens, allocated once
   int depth = 0;
   size_t start = std::string_view::npos;
   size_t i = 0;
+  // Bytes that are none of these are ordinary name characters.
+  static constexpr ByteSet kStops(
+      "()[]+>~ \t\n\v\f\r"
+      "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f\x90\x91\x92\x93\x94\x95\x96\x97"
+      "\x98\x99\x9a\x9b\x9c\x9d\x9e\x9f\xa0\xa1\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xab\xac\xad\xae\xaf"
+      "\xb0\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb\xbc\xbd\xbe\xbf\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7"
+      "\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf\xd0\xd1\xd2\xd3\xd4\xd5\xd6\xd7\xd8\xd9\xda\xdb\xdc\xdd\xde\xdf"
+      "\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb\xec\xed\xee\xef\xf0\xf1\xf2\xf3\xf4\xf5\xf6\xf7"
+      "\xf8\xf9\xfa\xfb\xfc\xfd\xfe\xff");
   while (i < text.size()) {
     char c = text[i];
     size_t next;
-    if (c == '(' || c == '[') {
+    if (!kStops.has(c)) {
+      if (start == std::string_view::npos) start = i;
+      next = i + 1;
+    } else if (c == '(' || c == '[') {
       ++depth;
       if (start == std::string_view::npos) start = i;
       next = i + 1;
     } else if (c == ')' || c == ']') {
       --depth;
+      next = i + 1;
+    } else if (cut_combinators && depth == 0 && (c == '+' || c == '>' || c == '~')) {
+      if (start != std::string_view::npos) tokens.push_back(text.substr(start, i - start));
+      tokens.push_back(text.substr(i, 1));
+      start = std::string_view::npos;
       next = i + 1;
     } else if (is_white_space_at(text, i, next)) {
       if (depth == 0) {
@@ -79,6 +102,12 @@ std::vector<std::string_view> split_selector_tokens(std::string_view text) {
   if (start != std::string_view::npos) tokens.push_back(text.substr(start));
   return tokens;
 }
+
+}  // namespace
+
+std::vector<std::string_view> split_selector_tokens(std::string_view text) { return split_tokens(text, false); }
+
+std::vector<std::string_view> selector_tokens(std::string_view selector) { return split_tokens(selector, true); }
 
 std::vector<std::string> split_compound(std::string_view text) {
   std::vector<std::string> parts;

@@ -10,17 +10,27 @@
 
 namespace css {
 
+namespace {
+
+// Room for the pieces of a typical list or block, so that it is allocated
+// once instead of growing through one, two and four entries.
+constexpr size_t kPiecesReserved = 8;
+
+}  // namespace
+
 std::vector<std::string_view> split_top_level_commas(std::string_view text) {
+  static constexpr ByteSet kStops("()[],");
   std::vector<std::string_view> pieces;
+  pieces.reserve(kPiecesReserved);
   int depth = 0;
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = kStops.next(text, 0); i < text.size(); i = kStops.next(text, i + 1)) {
     char c = text[i];
     if (c == '(' || c == '[') {
       ++depth;
     } else if (c == ')' || c == ']') {
       --depth;
-    } else if (c == ',' && depth == 0) {
+    } else if (depth == 0) {
       pieces.push_back(text.substr(start, i - start));
       start = i + 1;
     }
@@ -30,23 +40,22 @@ std::vector<std::string_view> split_top_level_commas(std::string_view text) {
 }
 
 std::vector<std::string_view> parse_declaration_block(std::string_view block) {
+  static constexpr ByteSet kStops("\"'()[];");
   std::vector<std::string_view> pieces;
+  pieces.reserve(kPiecesReserved);
   int depth = 0;
-  char quote = 0;
   size_t start = 0;
-  for (size_t i = 0; i < block.size(); ++i) {
+  for (size_t i = kStops.next(block, 0); i < block.size(); i = kStops.next(block, i + 1)) {
     char c = block[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;  // no escapes inside a quoted run here
-      continue;
-    }
     if (c == '"' || c == '\'') {
-      quote = c;
+      // A quoted run that only the same character closes; no escapes here.
+      i = block.find(c, i + 1);
+      if (i == std::string_view::npos) break;
     } else if (c == '(' || c == '[') {
       ++depth;
     } else if (c == ')' || c == ']') {
       --depth;
-    } else if (c == ';' && depth <= 0) {
+    } else if (depth <= 0) {
       pieces.push_back(block.substr(start, i - start));
       start = i + 1;
     }

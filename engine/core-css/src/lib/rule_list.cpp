@@ -68,6 +68,7 @@ void wrap_in_scope(ParseContext& ctx, std::string_view prelude, Stylesheet& inne
 
 void parse_block(ParseContext& ctx, std::string_view prelude, std::string_view body,
                  std::string_view prefix, uint16_t layer, Stylesheet& out, int nesting) {
+  if (prelude.empty() || prelude[0] != '@') return parse_style_rule(ctx, prelude, body, nullptr, layer, out, 0);
   bool conditional = prelude.starts_with("@media") || prelude.starts_with("@supports") ||
                      prelude.starts_with("@layer") || prelude.starts_with("@container") ||
                      prelude.starts_with("@scope");

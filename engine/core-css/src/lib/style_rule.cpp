@@ -68,43 +68,53 @@ void parse_style_rule(ParseContext& ctx, std::string_view prelude, std::string_v
   }
   if (selectors.empty()) return;
 
-  // Declarations and nested blocks, split at bracket depth 0.
-  std::string declaration_text;
+  // Declarations and nested blocks, split at bracket depth 0. A body without
+  // any "{" holds no nested block, and its declaration text is the body.
+  std::string_view declaration_text = body;
+  std::string cut_text;
   std::vector<NestedBlock> nested;
-  int brackets = 0;
-  size_t segment = 0;
-  size_t i = 0;
-  while (i < body.size()) {
-    char c = body[i];
-    if (c == '"' || c == '\'') {
-      i = skip_quoted(body, i);
-      if (i == std::string_view::npos) i = body.size();
-      continue;
+  if (body.find('{') != std::string_view::npos) {
+    int brackets = 0;
+    size_t segment = 0;
+    size_t i = 0;
+    while (i < body.size()) {
+      char c = body[i];
+      if (c == '"' || c == '\'') {
+        i = skip_quoted(body, i);
+        if (i == std::string_view::npos) i = body.size();
+        continue;
+      }
+      if (c == '(' || c == '[') {
+        ++brackets;
+      } else if (c == ')' || c == ']') {
+        --brackets;
+      } else if (c == ';' && brackets == 0) {
+        cut_text.append(body.substr(segment, i - segment));
+        cut_text += ';';
+        segment = i + 1;
+      } else if (c == '{' && brackets == 0) {
+        size_t end = find_block_end(body, i + 1, 1);
+        if (end == std::string_view::npos) end = body.size();
+        nested.push_back({trim(body.substr(segment, i - segment)), body.substr(i + 1, end - i - 1)});
+        i = end + 1;
+        segment = i;
+        continue;
+      }
+      ++i;
     }
-    if (c == '(' || c == '[') {
-      ++brackets;
-    } else if (c == ')' || c == ']') {
-      --brackets;
-    } else if (c == ';' && brackets == 0) {
-      declaration_text.append(body.substr(segment, i - segment));
-      declaration_text += ';';
-      segment = i + 1;
-    } else if (c == '{' && brackets == 0) {
-      size_t end = find_block_end(body, i + 1, 1);
-      if (end == std::string_view::npos) end = body.size();
-      nested.push_back({trim(body.substr(segment, i - segment)), body.substr(i + 1, end - i - 1)});
-      i = end + 1;
-      segment = i;
-      continue;
-    }
-    ++i;
+    if (segment < body.size()) cut_text.append(body.substr(segment));
+    declaration_text = cut_text;
   }
-  if (segment < body.size()) declaration_text.append(body.substr(segment));
 
   std::vector<Declaration> declarations = parse_declarations(parse_declaration_block(declaration_text));
   if (!declarations.empty()) {
     StyleRule rule;
-    rule.selectors = selectors;
+    // The nested rules below read the list; without them it moves.
+    if (nested.empty()) {
+      rule.selectors = std::move(selectors);
+    } else {
+      rule.selectors = selectors;
+    }
     rule.declarations = std::move(declarations);
     rule.layer = layer;
     out.push_back(std::move(rule));

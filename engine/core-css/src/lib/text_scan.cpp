@@ -13,8 +13,10 @@ std::string_view trim_end(std::string_view s) {
 }
 
 size_t skip_quoted(std::string_view text, size_t pos) {
-  char quote = text[pos];
-  for (size_t i = pos + 1; i < text.size(); ++i) {
+  static constexpr ByteSet kDouble("\\\""), kSingle("\\'");
+  const char quote = text[pos];
+  const ByteSet& stops = quote == '"' ? kDouble : kSingle;
+  for (size_t i = stops.next(text, pos + 1); i < text.size(); i = stops.next(text, i + 1)) {
     if (text[i] == '\\') {
       ++i;
     } else if (text[i] == quote) {
@@ -25,19 +27,21 @@ size_t skip_quoted(std::string_view text, size_t pos) {
 }
 
 size_t find_block_end(std::string_view text, size_t open, int depth) {
-  size_t i = open;
+  static constexpr ByteSet kStops("{}\"'");
+  size_t i = kStops.next(text, open);
   while (i < text.size()) {
     char c = text[i];
     if (c == '{') {
       ++depth;
     } else if (c == '}') {
       if (--depth == 0) return i;
-    } else if (c == '"' || c == '\'') {
+    } else {
       i = skip_quoted(text, i);
       if (i == std::string_view::npos) return i;
+      i = kStops.next(text, i);
       continue;
     }
-    ++i;
+    i = kStops.next(text, i + 1);
   }
   return std::string_view::npos;
 }

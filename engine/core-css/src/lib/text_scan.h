@@ -14,6 +14,25 @@ namespace css {
 // this deep; deeper content is dropped as malformed CSS would be.
 inline constexpr int kMaxNesting = 64;
 
+// The bytes a scan stops at, as a table: the scanners step over every other
+// byte with one look-up instead of testing it against each delimiter.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(std::string_view bytes) {
+    for (char c : bytes) in_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool has(char c) const { return in_[static_cast<unsigned char>(c)]; }
+  // The first position at or after `from` that holds a byte of the set, or
+  // the text's size.
+  size_t next(std::string_view text, size_t from) const {
+    while (from < text.size() && !has(text[from])) ++from;
+    return from;
+  }
+
+ private:
+  bool in_[256] = {};
+};
+
 // ASCII ends are settled here; the Unicode scan only runs when an end byte is
 // not ASCII, since white space outside ASCII takes more than one byte.
 inline bool is_ascii_white_space_byte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

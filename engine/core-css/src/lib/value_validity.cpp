@@ -4,7 +4,10 @@
 // §10.7, §10.8.1, §15.7; CSS Flexbox 1 §7.3; CSS Box Alignment 3 §8).
 #include "css/value_validity.h"
 
+#include <array>
+
 #include "base/ascii.h"
+#include "css/property_table.h"
 
 namespace css {
 
@@ -93,18 +96,46 @@ bool is_non_negative_only(std::string_view p) {
   return false;
 }
 
+// What a property's values are checked for, read once per known property
+// from the name lists above.
+struct Checks {
+  bool colour = false;
+  bool non_negative = false;
+};
+
+Checks checks_by_name(std::string_view property) { return {takes_colour(property), is_non_negative_only(property)}; }
+
+Checks checks_of(std::string_view property) {
+  static const std::array<Checks, kPropertyCount> table = [] {
+    std::array<Checks, kPropertyCount> t{};
+    for (std::size_t i = 0; i < kPropertyCount; ++i) t[i] = checks_by_name(property_name(static_cast<PropertyId>(i)));
+    return t;
+  }();
+  if (auto id = find_property_id(property)) return table[static_cast<std::size_t>(*id)];
+  return checks_by_name(property);
+}
+
+// Whether the value calls var() or env(), in any case of letters.
+bool has_substitution(std::string_view value) {
+  for (size_t i = 0; i + 4 <= value.size(); ++i) {
+    if (value[i + 3] != '(') continue;
+    std::string_view name = value.substr(i, 3);
+    if (base::equals_ignore_ascii_case(name, "var") || base::equals_ignore_ascii_case(name, "env")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool declaration_value_valid(std::string_view property, std::string_view value) {
   if (property.starts_with("--")) return true;
-  const std::string low = base::to_ascii_lower(value);
-  if (low.find("var(") != std::string::npos || low.find("env(") != std::string::npos) return true;
-  const bool colour = takes_colour(property);
-  const bool non_negative = is_non_negative_only(property);
-  if (!colour && !non_negative) return true;
-  return all_top_level_tokens(low, [&](std::string_view token) {
-    if (colour && token[0] == '#' && !is_hex_colour(token)) return false;
-    if (non_negative && is_negative_quantity(token)) return false;
+  const Checks checks = checks_of(property);
+  if (!checks.colour && !checks.non_negative) return true;
+  if (has_substitution(value)) return true;
+  // The token tests read hex digits and signs, which case does not change.
+  return all_top_level_tokens(value, [&](std::string_view token) {
+    if (checks.colour && token[0] == '#' && !is_hex_colour(token)) return false;
+    if (checks.non_negative && is_negative_quantity(token)) return false;
     return true;
   });
 }
