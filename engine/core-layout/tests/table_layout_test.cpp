@@ -658,3 +658,34 @@ TEST(TableColumnWidthsTest, ColumnElementsAreBounded) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+// nowrap text offers no soft wrap opportunity (CSS Text 3 §5.1), so its
+// whole run is the min-content width of the cell holding it.
+TEST(TableLayoutTest, NowrapTextIsItsCellsMinContentWidth) {
+  struct Case {
+    const char* name;
+    const char* first_cell;
+    std::vector<float> cells;
+    float table;
+  };
+  const Case cases[] = {
+      {"wrapping text", "<td>aaaa aaaa</td>", {40, 20}, 72},
+      {"a nowrap cell", "<td style='white-space:nowrap'>aaaa aaaa</td>", {90, 20}, 122},
+      {"a nowrap span inside", "<td><span style='white-space:nowrap'>aaaa aaaa</span> b</td>", {90, 20}, 122},
+      {"a nowrap link", "<td style='white-space:nowrap'><a href=x>aaaa</a> aaaa</td>", {90, 20}, 122},
+  };
+  for (const Case& c : cases) {
+    const LaidColumns got =
+        lay_out_columns(std::string("<table style='width:50px'><tr>") + c.first_cell + "<td>bb bb</td></table>");
+    ASSERT_EQ(got.cells.size(), c.cells.size()) << c.name;
+    for (std::size_t i = 0; i < got.cells.size(); ++i)
+      EXPECT_NEAR(got.cells[i], c.cells[i], 0.01) << c.name << " cell " << i;
+    EXPECT_NEAR(got.table, c.table, 0.01) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace layout

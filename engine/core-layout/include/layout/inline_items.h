@@ -129,6 +129,9 @@ bool has_line_content(const LayoutBox& box);
 
 // Per item: whether a line may break before it.
 std::vector<bool> break_opportunities(const std::vector<InlineItem>& items);
+// Those of `break_opportunities` that a line may take: none whose holder has
+// `white-space: nowrap` (CSS Text 3 §5.1), as the line breaker decides.
+std::vector<bool> wrap_opportunities(const std::vector<InlineItem>& items, const css::StyleTable& styles);
 // Per item: the width of the unbreakable run that starts with it.
 std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
                                           const TextMeasure& measure);

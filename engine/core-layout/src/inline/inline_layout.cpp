@@ -237,6 +237,18 @@ bool line_has_content(const std::vector<InlineItem>& items, const std::vector<si
   return false;
 }
 
+}  // namespace
+
+std::vector<bool> wrap_opportunities(const std::vector<InlineItem>& items, const StyleTable& styles) {
+  std::vector<bool> breaks = break_opportunities(items);
+  NowrapReader nowrap(styles);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (breaks[i] && nowrap(items[i])) breaks[i] = false;
+  return breaks;
+}
+
+namespace {
+
 // Greedy breaking: an item goes to the next line when its unbreakable run
 // would pass the width beside the floats at the line's estimated middle.
 std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<float>& gaps,
