@@ -676,6 +676,11 @@ TEST(TableLayoutTest, NowrapTextIsItsCellsMinContentWidth) {
       {"a nowrap cell", "<td style='white-space:nowrap'>aaaa aaaa</td>", {90, 20}, 122},
       {"a nowrap span inside", "<td><span style='white-space:nowrap'>aaaa aaaa</span> b</td>", {90, 20}, 122},
       {"a nowrap link", "<td style='white-space:nowrap'><a href=x>aaaa</a> aaaa</td>", {90, 20}, 122},
+      // The break before an atomic inline is its parent's, whatever its own white-space.
+      {"nowrap inline blocks side by side",
+       "<td><span style='display:inline-block;white-space:nowrap'>aaaa</span> "
+       "<span style='display:inline-block;white-space:nowrap'>aaaa</span></td>",
+       {40, 20}, 72},
   };
   for (const Case& c : cases) {
     const LaidColumns got =

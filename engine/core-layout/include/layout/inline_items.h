@@ -57,6 +57,7 @@ struct InlineItem {
   bool inline_alt = false;  // a failed image shown as its icon and text
   bool bottom_baseline = false;
   bool is_img = false;
+  bool measured_atomic = false;  // an atomic inline measured for its width only, without its box
   bool break_before = false;
   bool tight = false;
   bool last_flag = true;      // a line may break before the item

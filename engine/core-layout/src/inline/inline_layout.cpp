@@ -201,7 +201,7 @@ struct Line {
 bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
   if (!item.node) return false;
   std::optional<NodeId> holder = item.node;
-  if (item.replaced || item.inline_box) holder = layout_parent(*item.node);
+  if (item.replaced || item.inline_box || item.measured_atomic) holder = layout_parent(*item.node);
   if (!holder) return false;
   const css::ComputedStyle* s = node_style(styles, *holder);
   return s && inline_style_value(s, css::PropertyId::kWhiteSpace) == "nowrap";
