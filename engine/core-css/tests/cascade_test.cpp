@@ -42,8 +42,8 @@ struct Page : css_test::TreeBuilder {
 
 TEST(RuleIndex, UserAgentSheetAndBuckets) {
   auto sheets = css::compile_sheets("", 1000, false, false, "", {});
-  EXPECT_EQ(sheets.rules->size(), 72u);
-  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 77u);
+  EXPECT_EQ(sheets.rules->size(), 74u);
+  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 79u);
   sheets = css::compile_sheets("a, .b { x: 1 } div#main.x { y: 1 } DIV { z: 1 } * , [t], :hover { w: 1 } p::before { c: 1 } ::marker { m: 1 }",
                                1000, false, false, "", {});
   const css::RuleIndex& index = *sheets.index;

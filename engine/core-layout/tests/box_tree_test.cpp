@@ -174,6 +174,28 @@ TEST(BoxTree, TableCellSpans) {
   }
 }
 
+// Column elements are boxes of the table itself, never wrapped in an
+// anonymous block as inline content would be, and carry their `span`.
+TEST(BoxTree, ColumnElementsSitInTheTableWithTheirSpans) {
+  auto page = build_page(
+      "<table><colgroup span=3></colgroup><colgroup><col span=2><col span=5000><col span=0></colgroup>"
+      "<tr><td>x</table>");
+  const layout::LayoutBox* table = find_tag(page.root, "table");
+  ASSERT_TRUE(table);
+  std::vector<std::string> tags;
+  std::vector<std::uint64_t> spans;
+  for (const layout::LayoutBox& child : table->children) {
+    tags.push_back(child.tag ? std::string(*child.tag) : "(anonymous)");
+    if (child.tag && *child.tag == "colgroup") {
+      spans.push_back(child.colspan);
+      for (const layout::LayoutBox& col : child.children)
+        if (col.tag && *col.tag == "col") spans.push_back(col.colspan);
+    }
+  }
+  EXPECT_EQ(tags, (std::vector<std::string>{"colgroup", "colgroup", "tbody"}));
+  EXPECT_EQ(spans, (std::vector<std::uint64_t>{3, 1, 2, 1000, 1}));
+}
+
 TEST(BoxTree, CountersInGeneratedContent) {
   struct Case {
     const char* name;

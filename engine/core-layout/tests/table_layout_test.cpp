@@ -10,6 +10,7 @@
 #include "layout/table.h"
 #include "layout/text_measure.h"
 #include "styled_boxes.h"
+#include "table/table_columns.h"
 #include "table/table_occupancy.h"
 
 namespace layout {
@@ -569,6 +570,126 @@ TEST(TableLayoutTest, ShrinkToFitWidthHoldsTheSpacing) {
   EXPECT_FLOAT_EQ(b->x, 4 + 50 + 4);
   EXPECT_FLOAT_EQ(b->width, 50);
   EXPECT_FLOAT_EQ(b->height, 10);
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+// The widths of the td boxes (content boxes) and of the table, in page order.
+struct LaidColumns {
+  std::vector<float> cells;
+  float table = 0;
+};
+
+LaidColumns lay_out_columns(const std::string& html) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      html, "body{margin:0}table{border-spacing:0}td{padding:0 3px;font:10px/1 Ahem}", 800);
+  LaidColumns out;
+  std::function<void(const LayoutBox&)> walk = [&](const LayoutBox& box) {
+    if (box.tag && *box.tag == "td") out.cells.push_back(box.width);
+    if (box.tag && *box.tag == "table") out.table = box.width;
+    for (const LayoutBox& child : box.children) walk(child);
+  };
+  walk(laid.result.root);
+  return out;
+}
+
+// A column whose width is given, by a column element or a cell, offers that
+// width (or its min-content width when wider) as its max-content width, and
+// in narrow room it reaches it before the auto columns grow past their
+// min-content widths (CSS Tables 3 §3.9.1, §3.9.3; HTML §15.3.10 maps `width`
+// of col and colgroup). Cells have 3 px of padding a side.
+TEST(TableLayoutTest, GivenColumnWidthsHoldAgainstLongText) {
+  const std::string kLong = "<td>aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa</td>";
+  const std::string kOther = "<td>bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb bb</td>";
+  struct Case {
+    const char* name;
+    std::string html;
+    std::vector<float> cells;
+    float table;
+  };
+  const Case cases[] = {
+      {"a col keeps its width in a wide table", "<table style='width:400px'><col width=150><tr>" + kLong + kOther,
+       {144, 244}, 400},
+      {"narrow room takes the col towards its width first",
+       "<table style='width:100px'><col width=150><tr>" + kLong + kOther, {68, 20}, 100},
+      {"below the min-content widths the table overflows",
+       "<table style='width:50px'><col width=150><tr>" + kLong + kOther, {40, 20}, 72},
+      {"a colgroup's width sizes its cols without one",
+       "<table><colgroup width=70><col><col width=30></colgroup><tr><td>a</td><td>b</td><td>c</td>", {64, 24, 10},
+       116},
+      {"an empty colgroup spans its columns", "<table><colgroup span=2 width=90></colgroup><tr><td>a<td>b<td>c",
+       {84, 84, 10}, 196},
+      {"cols without cells still make columns", "<table><col width=100><col width=50><tr><td>a", {94}, 150},
+      {"a col's own width beats its group's",
+       "<table><colgroup width=20><col width=60><col></colgroup><tr><td>a<td>b", {54, 14}, 80},
+      {"a cell's length holds against its text", "<table><tr><td style='width:100px'>aaaa aaaa aaaa aaaa</td><td>b",
+       {100, 10}, 122},
+      {"a col narrower than its words", "<table><col width=40><tr><td>aaaaaaaa aaaaaaa</td><td>b", {80, 10}, 102},
+  };
+  for (const Case& c : cases) {
+    const LaidColumns got = lay_out_columns(c.html + "</table>");
+    ASSERT_EQ(got.cells.size(), c.cells.size()) << c.name;
+    for (std::size_t i = 0; i < got.cells.size(); ++i)
+      EXPECT_NEAR(got.cells[i], c.cells[i], 0.01) << c.name << " cell " << i;
+    EXPECT_NEAR(got.table, c.table, 0.01) << c.name;
+  }
+}
+
+// A column element stands for `span` columns; past a bound the rest are not
+// read, so spans cannot make the table size millions of columns.
+TEST(TableColumnWidthsTest, ColumnElementsAreBounded) {
+  TableBuilder b;
+  LayoutBox t = b.table({});
+  for (int i = 0; i < 20; ++i) {
+    LayoutBox group = b.tagged("colgroup", {{"width", "5px"}});
+    group.colspan = 1000;
+    t.children.push_back(std::move(group));
+  }
+  t.children.push_back(b.row(cells_of({b.cell(30, 5)})));
+  const std::vector<float> widths = table_column_widths(t, 10, b.sb.styles, b.measure, false);
+  ASSERT_EQ(widths.size(), kMaxTableColumnElements);
+  EXPECT_EQ(widths.front(), 30);
+  EXPECT_EQ(widths.back(), 5);
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+// nowrap text offers no soft wrap opportunity (CSS Text 3 §5.1), so its
+// whole run is the min-content width of the cell holding it.
+TEST(TableLayoutTest, NowrapTextIsItsCellsMinContentWidth) {
+  struct Case {
+    const char* name;
+    const char* first_cell;
+    std::vector<float> cells;
+    float table;
+  };
+  const Case cases[] = {
+      {"wrapping text", "<td>aaaa aaaa</td>", {40, 20}, 72},
+      {"a nowrap cell", "<td style='white-space:nowrap'>aaaa aaaa</td>", {90, 20}, 122},
+      {"a nowrap span inside", "<td><span style='white-space:nowrap'>aaaa aaaa</span> b</td>", {90, 20}, 122},
+      {"a nowrap link", "<td style='white-space:nowrap'><a href=x>aaaa</a> aaaa</td>", {90, 20}, 122},
+      // The break before an atomic inline is its parent's, whatever its own white-space.
+      {"nowrap inline blocks side by side",
+       "<td><span style='display:inline-block;white-space:nowrap'>aaaa</span> "
+       "<span style='display:inline-block;white-space:nowrap'>aaaa</span></td>",
+       {40, 20}, 72},
+  };
+  for (const Case& c : cases) {
+    const LaidColumns got =
+        lay_out_columns(std::string("<table style='width:50px'><tr>") + c.first_cell + "<td>bb bb</td></table>");
+    ASSERT_EQ(got.cells.size(), c.cells.size()) << c.name;
+    for (std::size_t i = 0; i < got.cells.size(); ++i)
+      EXPECT_NEAR(got.cells[i], c.cells[i], 0.01) << c.name << " cell " << i;
+    EXPECT_NEAR(got.table, c.table, 0.01) << c.name;
+  }
 }
 
 }  // namespace

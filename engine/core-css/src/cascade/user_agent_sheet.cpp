@@ -36,6 +36,8 @@ b, strong, th { font-weight: bold }
 optgroup { font-weight: bold }
 table { text-align: start; box-sizing: border-box; border-spacing: 2px }
 td, th { padding: 1px; vertical-align: middle }
+colgroup { display: table-column-group }
+col { display: table-column }
 th { text-align: center }
 caption { text-align: center }
 input:disabled, textarea:disabled, select:disabled { background-color: #f8f8f8; color: #545454; border-color: #d0d0d0 }

@@ -57,6 +57,7 @@ struct InlineItem {
   bool inline_alt = false;  // a failed image shown as its icon and text
   bool bottom_baseline = false;
   bool is_img = false;
+  bool measured_atomic = false;  // an atomic inline measured for its width only, without its box
   bool break_before = false;
   bool tight = false;
   bool last_flag = true;      // a line may break before the item
@@ -129,6 +130,9 @@ bool has_line_content(const LayoutBox& box);
 
 // Per item: whether a line may break before it.
 std::vector<bool> break_opportunities(const std::vector<InlineItem>& items);
+// Those of `break_opportunities` that a line may take: none whose holder has
+// `white-space: nowrap` (CSS Text 3 §5.1), as the line breaker decides.
+std::vector<bool> wrap_opportunities(const std::vector<InlineItem>& items, const css::StyleTable& styles);
 // Per item: the width of the unbreakable run that starts with it.
 std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
                                           const TextMeasure& measure);

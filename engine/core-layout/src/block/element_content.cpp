@@ -53,6 +53,11 @@ BoxKind element_kind(const css::ComputedStyle* style, std::string_view tag) {
   if (p && (same_text(*p, "absolute") || same_text(*p, "fixed"))) return BoxKind::Block;
   std::string_view d = style->display();
   if (same_text(d, "flex") || same_text(d, "grid") || same_text(d, "block")) return BoxKind::Block;
+  // A table's column elements sit beside its rows, never in a line of their
+  // own (other elements given these displays hold no content and stay inline).
+  if ((same_text(d, "table-column") || same_text(d, "table-column-group")) &&
+      (same_text(tag, "col") || same_text(tag, "colgroup")))
+    return BoxKind::Block;
   if (same_text(d, "inline") || same_text(d, "inline-flex") || same_text(d, "inline-block")) return BoxKind::Inline;
   return is_block_tag(tag) ? BoxKind::Block : BoxKind::Inline;
 }
@@ -228,6 +233,9 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   if (same_text(tag, "td") || same_text(tag, "th")) {
     box.colspan = span_attribute(doc, node, "colspan", kMaxColspan);
     box.rowspan = span_attribute(doc, node, "rowspan", kMaxRowspan);
+  } else if (same_text(tag, "col") || same_text(tag, "colgroup")) {
+    // HTML §4.9.3, §4.9.4: the columns a column element stands for, 1 to 1000.
+    box.colspan = span_attribute(doc, node, "span", kMaxColspan);
   } else if (same_text(tag, "img")) {
     fill_image_box(box, doc, node, style);
     box.replaced = 1;

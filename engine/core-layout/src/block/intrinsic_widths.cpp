@@ -303,7 +303,8 @@ float fresh_min_content_width(const LayoutBox& box, float font_size, const Style
   if (any_block && best > 0) return best;
   std::vector<InlineItem> items = items_of(box, font_size, styles, measure);
   if (items.empty()) return 0;
-  const std::vector<bool> breaks = break_opportunities(items);
+  // No line of nowrap text breaks, so its whole run is the narrowest it gets.
+  const std::vector<bool> breaks = wrap_opportunities(items, styles);
   const std::vector<float> runs = unbreakable_run_widths(items, breaks, measure);
   float result = std::fmax(0.0f, runs[0]);
   for (size_t i = 1; i < items.size(); ++i)

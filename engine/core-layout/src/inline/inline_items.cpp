@@ -596,6 +596,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     item.owner = measured->inline_containing_block.as_optional();
     item.width = content + outer_extras;
     item.font_size = own_font;
+    item.measured_atomic = true;
     item.tight = !ctx.pending;
     take_pending_space(ctx, item);
     ctx.out.push_back(std::move(item));

@@ -201,7 +201,7 @@ struct Line {
 bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
   if (!item.node) return false;
   std::optional<NodeId> holder = item.node;
-  if (item.replaced || item.inline_box) holder = layout_parent(*item.node);
+  if (item.replaced || item.inline_box || item.measured_atomic) holder = layout_parent(*item.node);
   if (!holder) return false;
   const css::ComputedStyle* s = node_style(styles, *holder);
   return s && inline_style_value(s, css::PropertyId::kWhiteSpace) == "nowrap";
@@ -236,6 +236,18 @@ bool line_has_content(const std::vector<InlineItem>& items, const std::vector<si
     if (items[i].is_content()) return true;
   return false;
 }
+
+}  // namespace
+
+std::vector<bool> wrap_opportunities(const std::vector<InlineItem>& items, const StyleTable& styles) {
+  std::vector<bool> breaks = break_opportunities(items);
+  NowrapReader nowrap(styles);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (breaks[i] && nowrap(items[i])) breaks[i] = false;
+  return breaks;
+}
+
+namespace {
 
 // Greedy breaking: an item goes to the next line when its unbreakable run
 // would pass the width beside the floats at the line's estimated middle.

@@ -1,5 +1,6 @@
 #include "table/table_cell_values.h"
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "css/length.h"
 
@@ -8,6 +9,27 @@ namespace layout {
 std::optional<float> table_px_number(std::string_view text) {
   if (!text.ends_with("px")) return std::nullopt;
   return css::parse_number(base::trim_white_space(text.substr(0, text.size() - 2)));
+}
+
+std::optional<float> table_percent_number(std::string_view text) {
+  if (!text.ends_with("%")) return std::nullopt;
+  return css::parse_number(base::trim_white_space(text.substr(0, text.size() - 1)));
+}
+
+std::optional<std::string_view> table_width_text(const css::ComputedStyle* style) {
+  if (!style) return std::nullopt;
+  auto v = style->get(css::PropertyId::kWidth);
+  if (!v) return std::nullopt;
+  std::string_view t = base::trim_white_space(*v);
+  if (t.empty() || base::equals_ignore_ascii_case(t, "auto")) return std::nullopt;
+  return t;
+}
+
+TableColumnKind table_width_kind(const css::ComputedStyle* style) {
+  const auto t = table_width_text(style);
+  if (!t) return TableColumnKind::Auto;
+  if (t->ends_with("%")) return TableColumnKind::Percent;
+  return table_px_number(*t) ? TableColumnKind::Fixed : TableColumnKind::Auto;
 }
 
 float table_cell_font_size(const css::ComputedStyle* style, float em) {

@@ -5,14 +5,23 @@
 
 #include "css/computed_style.h"
 #include "layout/layout_box.h"
+#include "layout/table.h"
 
 namespace layout {
+
+inline bool has_tag(const LayoutBox& box, std::string_view tag) { return box.tag && *box.tag == tag; }
 
 // Cells are the "td" and "th" children of a row.
 inline bool is_table_cell(const LayoutBox& box) { return box.tag && (*box.tag == "td" || *box.tag == "th"); }
 
 // The number before a trailing "px" of a trimmed text, else nothing.
 std::optional<float> table_px_number(std::string_view text);
+// The number before a trailing "%" of a trimmed text, else nothing.
+std::optional<float> table_percent_number(std::string_view text);
+// A box's "width", trimmed, when it is neither empty nor auto.
+std::optional<std::string_view> table_width_text(const css::ComputedStyle* style);
+// How a "width" sizes a column: a percentage, a px length, or not at all.
+TableColumnKind table_width_kind(const css::ComputedStyle* style);
 // A cell's "font-size" when it is given in px, else `em`.
 float table_cell_font_size(const css::ComputedStyle* style, float em);
 

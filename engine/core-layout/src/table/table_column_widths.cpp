@@ -10,37 +10,22 @@
 #include "layout/table.h"
 #include "layout/text_measure.h"
 #include "table/table_cell_values.h"
+#include "table/table_columns.h"
 #include "table/table_occupancy.h"
 
 namespace layout {
 
 namespace {
 
-std::optional<std::string_view> width_text(const css::ComputedStyle* s) {
-  if (!s) return std::nullopt;
-  auto v = s->get(css::PropertyId::kWidth);
-  if (!v) return std::nullopt;
-  std::string_view t = base::trim_white_space(*v);
-  if (t.empty() || base::equals_ignore_ascii_case(t, "auto")) return std::nullopt;
-  return t;
-}
-
-TableColumnKind cell_column_kind(const css::ComputedStyle* s) {
-  const auto t = width_text(s);
-  if (!t) return TableColumnKind::Auto;
-  if (t->ends_with("%")) return TableColumnKind::Percent;
-  return table_px_number(*t) ? TableColumnKind::Fixed : TableColumnKind::Auto;
-}
-
 // The cell's "width" in px when it counts in this pass (a percentage of the
 // table's width only in the max-content pass).
 std::optional<float> specified_cell_width(const css::ComputedStyle& s, float table_width, bool min_pass) {
-  const auto text = width_text(&s);
+  const auto text = table_width_text(&s);
   if (!text) return std::nullopt;
   const std::string_view t = *text;
   if (t.ends_with("%")) {
     if (min_pass) return std::nullopt;
-    auto n = css::parse_number(base::trim_white_space(t.substr(0, t.size() - 1)));
+    auto n = table_percent_number(t);
     if (!n) return std::nullopt;
     return *n / 100.0f * table_width;
   }
@@ -48,8 +33,8 @@ std::optional<float> specified_cell_width(const css::ComputedStyle& s, float tab
 }
 
 // The cell's width in this pass; `min_content` measures its content's
-// min-content width (the min-content pass, and every pass of a percentage
-// column).
+// min-content width (the min-content pass, and every pass of a column whose
+// width is given).
 float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float em, const css::StyleTable& styles,
                           const TextMeasure& measure, bool min_pass, bool min_content) {
   const css::ComputedStyle* s = style_of(styles, cell);
@@ -67,7 +52,7 @@ float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float e
       // A percentage is the column's share of the table, edges included, as
       // browsers lay it out; a length sizes the cell's box as box-sizing says.
       auto sizing = s->get(css::PropertyId::kBoxSizing);
-      const bool outer = cell_column_kind(s) == TableColumnKind::Percent ||
+      const bool outer = table_width_kind(s) == TableColumnKind::Percent ||
                          (sizing && base::trim_white_space(*sizing) == "border-box");
       float wanted = outer ? *specified : *specified + edges;
       w = std::fmax(w, wanted);
@@ -122,19 +107,24 @@ void for_each_placed_cell(const LayoutBox& table, Visit visit) {
 std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
                                        const TextMeasure& measure, bool min_pass,
                                        std::vector<TableColumnKind>* kinds_out) {
-  // The columns' kinds first: in a percentage column every cell offers its
-  // min-content width, the percentage standing in for the max-content one.
-  std::vector<TableColumnKind> kinds;
+  // The columns' kinds first, from the column elements and the single-column
+  // cells. In a column whose width is given, every cell offers its
+  // min-content width: the given width stands in for the max-content one, so
+  // a px column keeps its width however wide its text runs (CSS Tables 3
+  // §3.9.1, a constrained column, as browsers lay it out).
+  const std::vector<TableColumnWidth> column_elements = table_column_element_widths(table, styles);
+  std::vector<TableColumnKind> kinds(column_elements.size(), TableColumnKind::Auto);
+  for (std::size_t i = 0; i < column_elements.size(); ++i) kinds[i] = column_elements[i].kind;
   for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t start, std::uint64_t colspan) {
     if (colspan != 1) return;
     if (kinds.size() <= start) kinds.resize(start + 1, TableColumnKind::Auto);
-    kinds[start] = std::max(kinds[start], cell_column_kind(style_of(styles, cell)));
+    kinds[start] = std::max(kinds[start], table_width_kind(style_of(styles, cell)));
   });
-  std::vector<float> widths;
+  std::vector<float> widths(column_elements.size(), 0.0f);
   std::vector<SpanningCell> spanning;
   for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t start, std::uint64_t colspan) {
-    const bool percent_column = colspan == 1 && start < kinds.size() && kinds[start] == TableColumnKind::Percent;
-    const float w = measured_cell_width(cell, table, em, styles, measure, min_pass, min_pass || percent_column);
+    const bool sized_column = colspan == 1 && start < kinds.size() && kinds[start] != TableColumnKind::Auto;
+    const float w = measured_cell_width(cell, table, em, styles, measure, min_pass, min_pass || sized_column);
     if (colspan == 1) {
       // A column may be reached first past the end (the columns before it
       // held by cells spanning rows from above).
@@ -145,6 +135,15 @@ std::vector<float> table_column_widths(const LayoutBox& table, float em, const c
       spanning.push_back({start, colspan, w});
     }
   });
+  // A column element's width is the column's, edges included; it widens the
+  // column in the max-content pass only, as a cell's width does.
+  if (!min_pass) {
+    for (std::size_t i = 0; i < column_elements.size(); ++i) {
+      const TableColumnWidth& c = column_elements[i];
+      if (c.kind == TableColumnKind::Fixed) widths[i] = std::fmax(widths[i], c.value);
+      if (c.kind == TableColumnKind::Percent) widths[i] = std::fmax(widths[i], c.value / 100.0f * table.width);
+    }
+  }
   spread_spanning_cells(spanning, widths);
   if (kinds_out) {
     *kinds_out = std::move(kinds);

@@ -63,6 +63,31 @@ TableColumnKind kind_at(const std::vector<TableColumnKind>& kinds, std::size_t i
   return i < kinds.size() ? kinds[i] : TableColumnKind::Auto;
 }
 
+// Column widths in room narrower than the max-content widths (CSS Tables 3
+// §3.9.3): from the min-content widths, the percentage columns reach their
+// widths first, then the columns of a given length, then the rest; the room
+// falls between two of these guesses and every column takes the same share of
+// its way between them. Below the min-content widths the table overflows.
+std::vector<float> share_narrow_room(const std::vector<float>& min_widths, const std::vector<float>& max_widths,
+                                     const std::vector<TableColumnKind>& kinds, float available) {
+  std::vector<float> lower = min_widths;
+  if (available <= sum_of(lower)) return lower;
+  for (TableColumnKind grows : {TableColumnKind::Percent, TableColumnKind::Fixed, TableColumnKind::Auto}) {
+    std::vector<float> upper = lower;
+    for (std::size_t i = 0; i < upper.size(); ++i)
+      if (kind_at(kinds, i) == grows) upper[i] = max_widths[i];
+    const float sum_lower = sum_of(lower);
+    const float sum_upper = sum_of(upper);
+    if (available <= sum_upper || grows == TableColumnKind::Auto) {
+      const float r = sum_upper - sum_lower > 0 ? (available - sum_lower) / (sum_upper - sum_lower) : 0.0f;
+      for (std::size_t i = 0; i < lower.size(); ++i) lower[i] += (upper[i] - lower[i]) * r;
+      return lower;
+    }
+    lower = std::move(upper);
+  }
+  return lower;
+}
+
 std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::StyleTable& styles,
                                      const TextMeasure& measure, const std::vector<float>& max_widths,
                                      const std::vector<TableColumnKind>& kinds, float available, bool specified) {
@@ -73,10 +98,7 @@ std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::Styl
     std::vector<float> m = max_widths;
     for (std::size_t i = 0; i < m.size() && i < min_widths.size(); ++i)
       m[i] = min_widths[i] < max_widths[i] ? min_widths[i] : max_widths[i];
-    const float sum_min = sum_of(m);
-    if (available <= sum_min) return m;
-    const float r = sum_max - sum_min > 0 ? (available - sum_min) / (sum_max - sum_min) : 0.0f;
-    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = m[i] + (max_widths[i] - m[i]) * r;
+    return share_narrow_room(m, max_widths, kinds, available);
   } else if (available > 0 && sum_max < available && specified) {
     // The room left goes to the columns without a width, in proportion to
     // their widths (in equal shares when all of them are empty); where every column has one, to the length columns, and
@@ -392,7 +414,13 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   place_row_groups(table, available);
 
   table.height = model.bottom_extra + (tops[n] - table.y);
-  if (!specified) table.width = sum_of(widths) + model.side_extra;
+  // In the automatic layout a table is never narrower than its columns: a
+  // width too small for their min-content widths gives way to them (CSS 2.2
+  // §17.5.2.2). The fixed layout keeps its width (§17.5.2.1) and is laid out
+  // here only as the automatic one is, so it does not grow.
+  const float grid_width = sum_of(widths) + model.side_extra;
+  const bool fixed_layout = trimmed_value(style, "table-layout") == std::optional<std::string_view>("fixed");
+  if (!specified || (grid_width > table.width && !fixed_layout)) table.width = grid_width;
 
   // CSS 2.2 §17.6.2: the edge cells draw the table's collapsed outer border,
   // the widest of the table's and theirs. A cell was laid out with its own

@@ -8,13 +8,12 @@
 #include "layout/block_layout.h"
 #include "layout/length.h"
 #include "layout/table.h"
+#include "table/table_cell_values.h"
 #include "words/white_space_words.h"
 
 namespace layout {
 
 namespace {
-
-bool has_tag(const LayoutBox& box, std::string_view tag) { return box.tag && *box.tag == tag; }
 
 bool is_row_group(const LayoutBox& box) {
   return has_tag(box, "thead") || has_tag(box, "tbody") || has_tag(box, "tfoot");
