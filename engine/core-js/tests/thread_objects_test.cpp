@@ -445,6 +445,40 @@ TEST(FetchedResponse, AThenOnTheResponsesChainIsHonouredWhenTheFetchResolves) {
   });
 }
 
+// One page's fetches in turn, each after a change to what a Response's
+// chain holds: what the page changed since the last fetch decides how the
+// next one resolves, and a change taken back is seen as well.
+TEST(FetchedResponse, EachFetchSeesTheChainAsThePageLeftItLast) {
+  struct Step {
+    const char* change;
+    const char* want;
+  };
+  const Step steps[] = {
+      {"", "response 203 true"},
+      {"Response.prototype.then = function (ok) { ok('own then ' + this.status); };", "own then 203"},
+      {"delete Response.prototype.then;", "response 203 true"},
+      {"Object.prototype.then = function (ok) { ok('object then ' + this.status); };", "object then 203"},
+      {"delete Object.prototype.then; var first = Response.prototype;"
+       " Response.prototype = {then(ok) { ok('new prototype ' + this.status); }};", "new prototype 203"},
+      {"Response.prototype = first;", "response 203 true"},
+      {"Object.setPrototypeOf(Response.prototype, {then(ok) { ok('set prototype ' + this.status); }});",
+       "set prototype 203"},
+  };
+  on_engine_stack([&] {
+    js::set_request_fetcher(plain_203_fetch);
+    Page page;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const std::string got = "got" + std::to_string(i);
+      EXPECT_EQ(page.run("var " + got + " = '';" + steps[i].change + "fetch('/x').then(v => { " + got +
+                         " = v instanceof Response ? 'response ' + v.status + ' ' + (Object.getPrototypeOf(v) ="
+                         "== Response.prototype) : v; }, e => { " + got + " = 'rejected ' + e.name; }); 'ok'"),
+                "ok");
+      EXPECT_EQ(page.until(got, steps[i].want), steps[i].want) << steps[i].change;
+    }
+    js::set_request_fetcher(nullptr);
+  });
+}
+
 // XHR §3.6.7: a body with upload listeners gets the upload object's
 // loadstart, then progress, load and loadend before the response's events;
 // none without a body; error (or abort) and loadend when the request ends

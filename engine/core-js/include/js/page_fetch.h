@@ -68,10 +68,15 @@ Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard = Headers
 // admits, then the Headers object over such a list (as a string value).
 std::string admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard);
 Value headers_object_over(Value admitted, HeadersGuard guard);
-// The prototype of an interface object the running realm binds as `global`
-// (its "prototype" Object), so each realm's objects link to its own; made
-// anew by `make` when no realm runs or the binding holds none.
-Value realm_interface_prototype(std::string_view global, Value (*make)());
+// The prototype of an interface object the running realm binds under the
+// interface's name (its "prototype" Object), so each realm's objects link
+// to its own; made anew by `make` when no realm runs or the binding holds
+// none.
+enum class WebInterface : uint8_t { Headers, Response };
+Value realm_interface_prototype(WebInterface which, Value (*make)());
+// The running realm's Object.prototype (what its `Object` binding holds
+// there); null when it holds no Object.
+const Value* realm_object_prototype();
 // The running realm's Headers.prototype (the Headers methods).
 Value headers_prototype();
 // Whether `v` holds a header list (a Headers object).
