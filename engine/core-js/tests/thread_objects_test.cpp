@@ -445,6 +445,35 @@ TEST(FetchedResponse, AThenOnTheResponsesChainIsHonouredWhenTheFetchResolves) {
   });
 }
 
+// A fetched response's header pairs are mended when first reached, by
+// whichever way comes first: a clone's list, a body reader looking for the
+// type, or the response's own list.
+TEST(FetchedResponse, TheFirstReachForTheHeadersFindsThemMended) {
+  struct Case {
+    js::RequestFetcher fetcher;
+    const char* read;
+    const char* want;
+  };
+  const Case cases[] = {
+      {header_rich_fetch, "const c = r.clone(); return [c.headers.get('x-a'), [...c.headers.keys()].join(' '),"
+                          " r.headers.get('X-A')].join('|');",
+       "1, 3|x-a x-b x-empty x-odd|1, 3"},
+      {plain_203_fetch, "return r.blob().then(b => b.type + '|' + r.headers.get('content-type'));",
+       "text/plain|text/plain"},
+  };
+  on_engine_stack([&] {
+    for (const Case& c : cases) {
+      js::set_request_fetcher(c.fetcher);
+      Page page;
+      EXPECT_EQ(page.run(std::string("var got = ''; fetch('/x').then(r => { ") + c.read +
+                         " }).then(v => { got = v; }, e => { got = 'rejected ' + e; }); 'ok'"),
+                "ok");
+      EXPECT_EQ(page.until("got", c.want), c.want) << c.read;
+    }
+    js::set_request_fetcher(nullptr);
+  });
+}
+
 // One page's fetches in turn, each after a change to what a Response's
 // chain holds: what the page changed since the last fetch decides how the
 // next one resolves, and a change taken back is seen as well.

@@ -102,11 +102,18 @@ struct ResponseParts {
   bool redirected = false;
   bool null_body = false;  // `body` reads null (a Response built without one)
   HeadersGuard headers_guard = HeadersGuard::Immutable;  // a network response's
+  // The pairs as the network gave them: names of any case, values with the
+  // whitespace around them, maybe pairs whose name is no token. They are
+  // mended (mend_received_headers) when script first reaches for them.
+  bool headers_as_received = false;
   std::string type;  // "basic"/"default" by the url when empty; "error" for Response.error()
 };
 // A Response: its members as data properties, its body bytes and header
 // list in one record behind the hidden "__body_bytes" slot.
 Value make_response_object(ResponseParts&& parts);
+// Received header pairs as a response shows them: a pair whose name is no
+// token dropped, names lower-cased, values without the whitespace around them.
+void mend_received_headers(HeaderPairs& pairs);
 // Fulfils a promise (fetch()'s) with a new Response made of `parts`.
 void fulfil_with_response(const Value& promise, ResponseParts&& parts);
 // A Request's Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,

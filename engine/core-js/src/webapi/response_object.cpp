@@ -36,6 +36,7 @@ struct ResponseState final : Record {
   bool null_body = false;
   bool body_used = false;
   HeadersGuard headers_guard = HeadersGuard::Immutable;
+  bool headers_as_received = false;
   std::string body;
   HeaderPairs headers;
   // A page's loads make and let go of one a completion: freed records are
@@ -79,12 +80,25 @@ ResponseState* response_state(const Value& self) {
   return static_cast<ResponseState*>(slot->native_record());
 }
 
+}  // namespace
+
+void mend_received_headers(HeaderPairs& pairs) {
+  std::erase_if(pairs, [](const auto& pair) { return !is_header_name(pair.first); });
+  for (auto& pair : pairs) normalize_header_pair(pair);
+}
+
+namespace {
+
 // The Headers object of a response, made at the first read; undefined for
 // anything else.
 Value response_headers(const Value& self) {
   ResponseState* state = response_state(self);
   if (!state) return Value();
   if (std::optional<Value> made = get_own(self, kHeaderListSlot)) return *made;
+  if (state->headers_as_received) {
+    mend_received_headers(state->headers);
+    state->headers_as_received = false;
+  }
   Value made = headers_object_over(Value::from_string(admitted_header_text(state->headers, state->headers_guard)),
                                    state->headers_guard);
   state->headers = {};
@@ -340,6 +354,7 @@ Value make_response_object(ResponseParts&& parts) {
   auto* state = new ResponseState;
   state->null_body = parts.null_body;
   state->headers_guard = parts.headers_guard;
+  state->headers_as_received = parts.headers_as_received;
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
   Value prototype = response_prototype();
