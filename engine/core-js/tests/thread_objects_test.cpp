@@ -314,6 +314,17 @@ js::ScriptFetchResult plain_203_fetch(const js::ScriptFetchRequest&) {
   return out;
 }
 
+// Runs `before`, then fetches /x and turns its Response into an outcome
+// with `on_response` (the body of `r => { ... }`); the outcome, or
+// "rejected " and the error's name, once it is `want` or the wait ends.
+std::string fetch_outcome(Page& page, const std::string& before, const std::string& on_response,
+                          std::string_view want) {
+  EXPECT_EQ(page.run("var got = ''; " + before + " fetch('/x').then(r => { " + on_response +
+                     " }).then(v => { got = v; }, e => { got = 'rejected ' + e.name; }); 'ok'"),
+            "ok");
+  return page.until("got", want);
+}
+
 // A fetched Response and its Headers: members on the shared prototypes the
 // constructors show, the header list read as it came and through a copy
 // that changes, and the body read once.
@@ -435,11 +446,9 @@ TEST(FetchedResponse, AThenOnTheResponsesChainIsHonouredWhenTheFetchResolves) {
     js::set_request_fetcher(plain_203_fetch);
     for (const Case& c : cases) {
       Page page;
-      EXPECT_EQ(page.run(std::string("var got = '';") + c.setup +
-                         "fetch('/x').then(v => { got = v instanceof Response ? 'response ' + v.status : v; },"
-                         " e => { got = 'rejected ' + e.name; }); 'ok'"),
-                "ok");
-      EXPECT_EQ(page.until("got", c.want), c.want) << c.setup;
+      EXPECT_EQ(fetch_outcome(page, c.setup, "return r instanceof Response ? 'response ' + r.status : r;", c.want),
+                c.want)
+          << c.setup;
     }
     js::set_request_fetcher(nullptr);
   });
@@ -465,10 +474,7 @@ TEST(FetchedResponse, TheFirstReachForTheHeadersFindsThemMended) {
     for (const Case& c : cases) {
       js::set_request_fetcher(c.fetcher);
       Page page;
-      EXPECT_EQ(page.run(std::string("var got = ''; fetch('/x').then(r => { ") + c.read +
-                         " }).then(v => { got = v; }, e => { got = 'rejected ' + e; }); 'ok'"),
-                "ok");
-      EXPECT_EQ(page.until("got", c.want), c.want) << c.read;
+      EXPECT_EQ(fetch_outcome(page, "", c.read, c.want), c.want) << c.read;
     }
     js::set_request_fetcher(nullptr);
   });
@@ -496,14 +502,13 @@ TEST(FetchedResponse, EachFetchSeesTheChainAsThePageLeftItLast) {
   on_engine_stack([&] {
     js::set_request_fetcher(plain_203_fetch);
     Page page;
-    for (size_t i = 0; i < std::size(steps); ++i) {
-      const std::string got = "got" + std::to_string(i);
-      EXPECT_EQ(page.run("var " + got + " = '';" + steps[i].change + "fetch('/x').then(v => { " + got +
-                         " = v instanceof Response ? 'response ' + v.status + ' ' + (Object.getPrototypeOf(v) ="
-                         "== Response.prototype) : v; }, e => { " + got + " = 'rejected ' + e.name; }); 'ok'"),
-                "ok");
-      EXPECT_EQ(page.until(got, steps[i].want), steps[i].want) << steps[i].change;
-    }
+    for (const Step& step : steps)
+      EXPECT_EQ(fetch_outcome(page, step.change,
+                              "return r instanceof Response ? 'response ' + r.status + ' ' +"
+                              " (Object.getPrototypeOf(r) === Response.prototype) : r;",
+                              step.want),
+                step.want)
+          << step.change;
     js::set_request_fetcher(nullptr);
   });
 }

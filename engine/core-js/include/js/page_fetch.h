@@ -263,7 +263,9 @@ ScriptFetchResult data_url_result(std::string_view url);
 // hands the result back to this thread's event loop, where `done` runs with
 // it and may take its parts (never inside this call, not even for a data:
 // URL). The id is the
-// request's, unique on the thread. The host installs itself among the
+// request's, unique on the thread and exact as a script number; 0 when the
+// thread has 2^21 requests waiting already, and this one then fails as the
+// network error "too many requests". The host installs itself among the
 // thread's event hosts on first use.
 using FetchDone = void (*)(const Value& target, ScriptFetchResult& result);
 uint64_t fetch_host_start(ScriptFetchRequest&& request, Value target, FetchDone done);

@@ -38,14 +38,21 @@ struct Pending {
 };
 
 // The requests waiting for their results, each in a slot reused once it is
-// free. A request's id names its slot in the low 32 bits and the serial of
-// its start above them, so the id of a request that ended, or of the page
-// before, never finds a later one. Slots never move (a deque grows at its
+// free. A request's id names its slot in its low 21 bits and the serial of
+// its start (32 bits, wrapping) above them, so the id of a request that
+// ended, or of the page before, finds no later one, and every id is exact
+// as a script number (below 2^53). Slots never move (a deque grows at its
 // end in place), so an entry is delivered where it is: it leaves the table
 // (its id finds it no more) before the delivery, and its slot is emptied
 // and free for reuse only after it, even when the page changed meanwhile.
 class PendingTable {
  public:
+  static constexpr unsigned kSlotBits = 21;
+  static constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1, kSerialMask = 0xFFFFFFFFu;
+
+  // No slot is left: every id the table can give is taken.
+  bool full() const { return free_.empty() && slots_.size() > kSlotMask; }
+
   uint64_t add(Pending&& entry) {
     uint32_t at;
     if (!free_.empty()) {
@@ -59,14 +66,15 @@ class PendingTable {
       // the deliveries that free them allocate nothing.
       if (free_.capacity() < slots_.size()) free_.reserve(2 * slots_.size());
     }
-    const uint64_t id = (++serial_ << 32) | at;
+    if ((++serial_ & kSerialMask) == 0) ++serial_;  // no id is 0
+    const uint64_t id = ((serial_ & kSerialMask) << kSlotBits) | at;
     slots_[at].id = id;
     ++live_;
     return id;
   }
 
   Pending* find(uint64_t id) {
-    const uint64_t at = id & 0xFFFFFFFFu;
+    const uint64_t at = id & kSlotMask;
     if (at >= slots_.size() || slots_[at].id != id) return nullptr;
     return &slots_[at].entry;
   }
@@ -77,7 +85,7 @@ class PendingTable {
   bool deliver(uint64_t id, F&& deliver) {
     Pending* entry = find(id);
     if (!entry) return false;
-    const auto at = static_cast<uint32_t>(id & 0xFFFFFFFFu);
+    const auto at = static_cast<uint32_t>(id & kSlotMask);
     slots_[at].id = 0;
     --live_;
     delivering_.push_back(at);
@@ -160,6 +168,11 @@ class PageFetchHost final : public FetchHost {
       realm_ = vm;
       new_page();
     }
+    if (pending_.full()) {
+      // No id is left for it: it fails as a network error at the next poll.
+      overflowed_.push_back(Pending{std::move(target), done, 0, {}, {}});
+      return 0;
+    }
     ++in_flight_;
     const uint64_t id = pending_.add(Pending{std::move(target), done, 0, {}, {}});
     Pending& entry = *pending_.find(id);
@@ -195,20 +208,34 @@ class PageFetchHost final : public FetchHost {
 
   // The loads of the page before: their results, when they come, find no
   // entry and are dropped; they still count as in flight until then.
-  void new_page() { pending_.clear(); }
+  void new_page() {
+    std::deque<Pending> dropped;
+    dropped.swap(overflowed_);
+    pending_.clear();
+  }
 
   void set_deadline(uint64_t id, uint64_t deadline_ms) {
     if (Pending* entry = pending_.find(id)) entry->deadline_ms = deadline_ms;
   }
 
-  size_t outstanding() override { return pending_.size(); }
+  size_t outstanding() override { return pending_.size() + overflowed_.size(); }
   size_t in_flight() const { return in_flight_; }
   size_t queued() const { return pool_.queued(); }
-  size_t ready() const { return answered_.size() + (taken_.size() - taken_next_) + results_->queued(); }
+  size_t ready() const {
+    return overflowed_.size() + answered_.size() + (taken_.size() - taken_next_) + results_->queued();
+  }
 
   // Answers made on this thread come first, in start order, then what the
   // pool's threads sent.
   std::optional<FinishedFetch> poll() override {
+    if (!overflowed_.empty()) {
+      Pending entry = std::move(overflowed_.front());
+      overflowed_.pop_front();
+      ScriptFetchResult refused;
+      refused.error = "too many requests";
+      entry.done(entry.target, refused);
+      return FinishedFetch{};
+    }
     while (!answered_.empty()) {
       const uint64_t id = answered_.front();
       answered_.pop_front();
@@ -262,6 +289,8 @@ class PageFetchHost final : public FetchHost {
   std::vector<FetchOutcome> taken_;
   size_t taken_next_ = 0;
   PendingTable pending_;
+  // Requests started while the table had no slot left, to be refused.
+  std::deque<Pending> overflowed_;
   uint64_t in_flight_ = 0;
   const Vm* realm_ = nullptr;
   FetchPool pool_{kFetchThreads};
