@@ -118,7 +118,7 @@ struct FetchHostTest : ::testing::Test {
 TEST_F(FetchHostTest, DataAnswersArriveOnlyAtTheNextPoll) {
   const uint64_t first = js::fetch_host_start(get_request("data:,hi"), js::Value::from_str("a"), record_done);
   const uint64_t second = js::fetch_host_start(get_request("data:nocomma"), js::Value::from_str("b"), record_done);
-  EXPECT_EQ(second, first + 1);
+  EXPECT_NE(second, first);
   EXPECT_TRUE(g_delivered.empty());
   EXPECT_EQ(js::fetch_host_pending(), 2u);
   ASSERT_TRUE(js::event_hosts().fetch->poll());
@@ -243,6 +243,51 @@ TEST_F(FetchHostTest, APageChangeDropsAnswersAlreadyAtHand) {
   EXPECT_EQ(g_delivered[0].result.body, "held http://127.0.0.1/held/new");
   EXPECT_EQ(js::fetch_host_pending(), 0u);
   EXPECT_EQ(js::fetch_host_outstanding(), 0u);
+}
+
+// An ended request's id reaches nothing, not even a later request in the
+// place it held: a deadline set through it leaves the later one running.
+TEST_F(FetchHostTest, AnEndedRequestsIdFindsNoLaterRequest) {
+  js::set_request_fetcher(gated_fetch);
+  const uint64_t ended = js::fetch_host_start(get_request("data:,first"), js::Value::from_str("first"), record_done);
+  ASSERT_TRUE(js::event_hosts().fetch->poll());
+  const uint64_t later = js::fetch_host_start(get_request("http://127.0.0.1/later"), js::Value::from_str("later"), record_done);
+  EXPECT_NE(later, ended);
+  ASSERT_TRUE(wait_for_started(1));
+  js::fetch_host_set_deadline(ended, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(js::event_hosts().fetch->poll());
+  EXPECT_EQ(js::fetch_host_outstanding(), 1u);
+  open_gate();
+  drain_fetches();
+  ASSERT_EQ(g_delivered.size(), 2u);
+  EXPECT_EQ(g_delivered[1].target, "later");
+  EXPECT_FALSE(g_delivered[1].result.timed_out);
+  EXPECT_EQ(g_delivered[1].result.body, "http://127.0.0.1/later");
+}
+
+// A completion whose delivery changes the page (its handler navigates and
+// starts a load of the next page): the rest of the old page's answers are
+// dropped, the new page's load is delivered, and nothing stays counted.
+void navigating_done(const js::Value& target, js::ScriptFetchResult& result) {
+  record_done(target, result);
+  if (target.to_string() != "navigates") return;
+  js::fetch_host_new_page();
+  js::fetch_host_start(get_request("data:,next"), js::Value::from_str("next page"), record_done);
+}
+
+TEST_F(FetchHostTest, APageChangeDuringADeliveryKeepsOnlyTheNextPagesLoads) {
+  js::fetch_host_start(get_request("data:,a"), js::Value::from_str("navigates"), navigating_done);
+  js::fetch_host_start(get_request("data:,b"), js::Value::from_str("old b"), navigating_done);
+  js::fetch_host_start(get_request("data:,c"), js::Value::from_str("old c"), navigating_done);
+  for (int i = 0; i < 8 && js::event_hosts().fetch->poll(); ++i) {
+  }
+  ASSERT_EQ(g_delivered.size(), 2u);
+  EXPECT_EQ(g_delivered[0].target, "navigates");
+  EXPECT_EQ(g_delivered[1].target, "next page");
+  EXPECT_EQ(g_delivered[1].result.body, "next");
+  EXPECT_EQ(js::fetch_host_outstanding(), 0u);
+  EXPECT_EQ(js::fetch_host_pending(), 0u);
 }
 
 TEST_F(FetchHostTest, TheNetworkAnswerIsAtHandOnlyWhileACapsuleReplayAnswersTheThread) {

@@ -314,6 +314,17 @@ js::ScriptFetchResult plain_203_fetch(const js::ScriptFetchRequest&) {
   return out;
 }
 
+// Runs `before`, then fetches /x and turns its Response into an outcome
+// with `on_response` (the body of `r => { ... }`); the outcome, or
+// "rejected " and the error's name, once it is `want` or the wait ends.
+std::string fetch_outcome(Page& page, const std::string& before, const std::string& on_response,
+                          std::string_view want) {
+  EXPECT_EQ(page.run("var got = ''; " + before + " fetch('/x').then(r => { " + on_response +
+                     " }).then(v => { got = v; }, e => { got = 'rejected ' + e.name; }); 'ok'"),
+            "ok");
+  return page.until("got", want);
+}
+
 // A fetched Response and its Headers: members on the shared prototypes the
 // constructors show, the header list read as it came and through a copy
 // that changes, and the body read once.
@@ -435,12 +446,69 @@ TEST(FetchedResponse, AThenOnTheResponsesChainIsHonouredWhenTheFetchResolves) {
     js::set_request_fetcher(plain_203_fetch);
     for (const Case& c : cases) {
       Page page;
-      EXPECT_EQ(page.run(std::string("var got = '';") + c.setup +
-                         "fetch('/x').then(v => { got = v instanceof Response ? 'response ' + v.status : v; },"
-                         " e => { got = 'rejected ' + e.name; }); 'ok'"),
-                "ok");
-      EXPECT_EQ(page.until("got", c.want), c.want) << c.setup;
+      EXPECT_EQ(fetch_outcome(page, c.setup, "return r instanceof Response ? 'response ' + r.status : r;", c.want),
+                c.want)
+          << c.setup;
     }
+    js::set_request_fetcher(nullptr);
+  });
+}
+
+// A fetched response's header pairs are mended when first reached, by
+// whichever way comes first: a clone's list, a body reader looking for the
+// type, or the response's own list.
+TEST(FetchedResponse, TheFirstReachForTheHeadersFindsThemMended) {
+  struct Case {
+    js::RequestFetcher fetcher;
+    const char* read;
+    const char* want;
+  };
+  const Case cases[] = {
+      {header_rich_fetch, "const c = r.clone(); return [c.headers.get('x-a'), [...c.headers.keys()].join(' '),"
+                          " r.headers.get('X-A')].join('|');",
+       "1, 3|x-a x-b x-empty x-odd|1, 3"},
+      {plain_203_fetch, "return r.blob().then(b => b.type + '|' + r.headers.get('content-type'));",
+       "text/plain|text/plain"},
+  };
+  on_engine_stack([&] {
+    for (const Case& c : cases) {
+      js::set_request_fetcher(c.fetcher);
+      Page page;
+      EXPECT_EQ(fetch_outcome(page, "", c.read, c.want), c.want) << c.read;
+    }
+    js::set_request_fetcher(nullptr);
+  });
+}
+
+// One page's fetches in turn, each after a change to what a Response's
+// chain holds: what the page changed since the last fetch decides how the
+// next one resolves, and a change taken back is seen as well.
+TEST(FetchedResponse, EachFetchSeesTheChainAsThePageLeftItLast) {
+  struct Step {
+    const char* change;
+    const char* want;
+  };
+  const Step steps[] = {
+      {"", "response 203 true"},
+      {"Response.prototype.then = function (ok) { ok('own then ' + this.status); };", "own then 203"},
+      {"delete Response.prototype.then;", "response 203 true"},
+      {"Object.prototype.then = function (ok) { ok('object then ' + this.status); };", "object then 203"},
+      {"delete Object.prototype.then; var first = Response.prototype;"
+       " Response.prototype = {then(ok) { ok('new prototype ' + this.status); }};", "new prototype 203"},
+      {"Response.prototype = first;", "response 203 true"},
+      {"Object.setPrototypeOf(Response.prototype, {then(ok) { ok('set prototype ' + this.status); }});",
+       "set prototype 203"},
+  };
+  on_engine_stack([&] {
+    js::set_request_fetcher(plain_203_fetch);
+    Page page;
+    for (const Step& step : steps)
+      EXPECT_EQ(fetch_outcome(page, step.change,
+                              "return r instanceof Response ? 'response ' + r.status + ' ' +"
+                              " (Object.getPrototypeOf(r) === Response.prototype) : r;",
+                              step.want),
+                step.want)
+          << step.change;
     js::set_request_fetcher(nullptr);
   });
 }

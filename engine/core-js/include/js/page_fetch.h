@@ -68,10 +68,15 @@ Value make_headers_object(const HeaderPairs& pairs, HeadersGuard guard = Headers
 // admits, then the Headers object over such a list (as a string value).
 std::string admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard);
 Value headers_object_over(Value admitted, HeadersGuard guard);
-// The prototype of an interface object the running realm binds as `global`
-// (its "prototype" Object), so each realm's objects link to its own; made
-// anew by `make` when no realm runs or the binding holds none.
-Value realm_interface_prototype(std::string_view global, Value (*make)());
+// The prototype of an interface object the running realm binds under the
+// interface's name (its "prototype" Object), so each realm's objects link
+// to its own; made anew by `make` when no realm runs or the binding holds
+// none.
+enum class WebInterface : uint8_t { Headers, Response };
+Value realm_interface_prototype(WebInterface which, Value (*make)());
+// The running realm's Object.prototype (what its `Object` binding holds
+// there); null when it holds no Object.
+const Value* realm_object_prototype();
 // The running realm's Headers.prototype (the Headers methods).
 Value headers_prototype();
 // Whether `v` holds a header list (a Headers object).
@@ -97,11 +102,18 @@ struct ResponseParts {
   bool redirected = false;
   bool null_body = false;  // `body` reads null (a Response built without one)
   HeadersGuard headers_guard = HeadersGuard::Immutable;  // a network response's
+  // The pairs as the network gave them: names of any case, values with the
+  // whitespace around them, maybe pairs whose name is no token. They are
+  // mended (mend_received_headers) when script first reaches for them.
+  bool headers_as_received = false;
   std::string type;  // "basic"/"default" by the url when empty; "error" for Response.error()
 };
 // A Response: its members as data properties, its body bytes and header
 // list in one record behind the hidden "__body_bytes" slot.
 Value make_response_object(ResponseParts&& parts);
+// Received header pairs as a response shows them: a pair whose name is no
+// token dropped, names lower-cased, values without the whitespace around them.
+void mend_received_headers(HeaderPairs& pairs);
 // Fulfils a promise (fetch()'s) with a new Response made of `parts`.
 void fulfil_with_response(const Value& promise, ResponseParts&& parts);
 // A Request's Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
@@ -251,7 +263,9 @@ ScriptFetchResult data_url_result(std::string_view url);
 // hands the result back to this thread's event loop, where `done` runs with
 // it and may take its parts (never inside this call, not even for a data:
 // URL). The id is the
-// request's, unique on the thread. The host installs itself among the
+// request's, unique on the thread and exact as a script number; 0 when the
+// thread has 2^21 requests waiting already, and this one then fails as the
+// network error "too many requests". The host installs itself among the
 // thread's event hosts on first use.
 using FetchDone = void (*)(const Value& target, ScriptFetchResult& result);
 uint64_t fetch_host_start(ScriptFetchRequest&& request, Value target, FetchDone done);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -301,6 +302,9 @@ struct Vm {
   Value iterator_prototype;
   // %IteratorHelperPrototype% of this realm, made on first use.
   Value iterator_helper_prototype;
+  // What the web bindings keep per realm (src/webapi defines it), made on
+  // first use and freed with the realm.
+  std::shared_ptr<void> web_realm_state;
   // A realm built for a debugger session (its globals hold the debugger natives).
   bool debugger_session = false;
   // Preludes not run yet, in the order they were deferred (see

@@ -13,9 +13,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
-#include "base/channel.h"
 #include "js/event_loop.h"
 #include "js/event_objects.h"
 #include "js/page_fetch.h"
@@ -36,6 +35,113 @@ struct Pending {
   // An answer made on this thread waits here until the poll that delivers
   // it, so only its id goes through the queue.
   ScriptFetchResult answer;
+};
+
+// The requests waiting for their results, each in a slot reused once it is
+// free. A request's id names its slot in its low 21 bits and the serial of
+// its start (32 bits, wrapping) above them, so the id of a request that
+// ended, or of the page before, finds no later one, and every id is exact
+// as a script number (below 2^53). Slots never move (a deque grows at its
+// end in place), so an entry is delivered where it is: it leaves the table
+// (its id finds it no more) before the delivery, and its slot is emptied
+// and free for reuse only after it, even when the page changed meanwhile.
+class PendingTable {
+ public:
+  static constexpr unsigned kSlotBits = 21;
+  static constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1, kSerialMask = 0xFFFFFFFFu;
+
+  // No slot is left: every id the table can give is taken.
+  bool full() const { return free_.empty() && slots_.size() > kSlotMask; }
+
+  uint64_t add(Pending&& entry) {
+    uint32_t at;
+    if (!free_.empty()) {
+      at = free_.back();
+      free_.pop_back();
+      slots_[at].entry = std::move(entry);
+    } else {
+      at = static_cast<uint32_t>(slots_.size());
+      slots_.push_back(Slot{0, std::move(entry)});
+      // Room for every slot to be free, taken as the table grows, so
+      // the deliveries that free them allocate nothing.
+      if (free_.capacity() < slots_.size()) free_.reserve(2 * slots_.size());
+    }
+    if ((++serial_ & kSerialMask) == 0) ++serial_;  // no id is 0
+    const uint64_t id = ((serial_ & kSerialMask) << kSlotBits) | at;
+    slots_[at].id = id;
+    ++live_;
+    return id;
+  }
+
+  Pending* find(uint64_t id) {
+    const uint64_t at = id & kSlotMask;
+    if (at >= slots_.size() || slots_[at].id != id) return nullptr;
+    return &slots_[at].entry;
+  }
+
+  // Runs `deliver` on the entry of `id` once it is out of the table; false
+  // when the table does not hold it.
+  template <class F>
+  bool deliver(uint64_t id, F&& deliver) {
+    Pending* entry = find(id);
+    if (!entry) return false;
+    const auto at = static_cast<uint32_t>(id & kSlotMask);
+    slots_[at].id = 0;
+    --live_;
+    delivering_.push_back(at);
+    deliver(*entry);
+    delivering_.pop_back();
+    empty_slot(at);
+    return true;
+  }
+
+  // Ends every entry; their ids find nothing from now on. What they hold is
+  // released after the table is consistent again.
+  void clear() {
+    std::vector<Pending> dropped;
+    dropped.reserve(live_);
+    for (uint32_t at = 0; at < slots_.size(); ++at) {
+      if (slots_[at].id == 0) continue;
+      slots_[at].id = 0;
+      dropped.push_back(std::move(slots_[at].entry));
+      empty_slot(at);
+    }
+    live_ = 0;
+    if (delivering_.empty()) {
+      slots_.clear();
+      free_.clear();
+    }
+  }
+
+  // The live entry with the earliest deadline, or none.
+  uint64_t first_deadline_id() const {
+    const Slot* first = nullptr;
+    for (const Slot& slot : slots_)
+      if (slot.id != 0 && slot.entry.deadline_ms != 0 && (!first || slot.entry.deadline_ms < first->entry.deadline_ms))
+        first = &slot;
+    return first ? first->id : 0;
+  }
+
+  size_t size() const { return live_; }
+  bool delivering() const { return !delivering_.empty(); }
+
+ private:
+  void empty_slot(uint32_t at) {
+    Pending* entry = &slots_[at].entry;
+    std::destroy_at(entry);
+    std::construct_at(entry);
+    free_.push_back(at);
+  }
+
+  struct Slot {
+    uint64_t id = 0;  // 0: free, or being delivered
+    Pending entry;
+  };
+  std::deque<Slot> slots_;
+  std::vector<uint32_t> free_;
+  std::vector<uint32_t> delivering_;
+  uint64_t serial_ = 0;
+  size_t live_ = 0;
 };
 
 // What a result says of its URL once it reaches its starter: the URL
@@ -62,9 +168,14 @@ class PageFetchHost final : public FetchHost {
       realm_ = vm;
       new_page();
     }
-    const uint64_t id = ++last_id_;
+    if (pending_.full()) {
+      // No id is left for it: it fails as a network error at the next poll.
+      overflowed_.push_back(Pending{std::move(target), done, 0, {}, {}});
+      return 0;
+    }
     ++in_flight_;
-    Pending& entry = pending_.emplace(id, Pending{std::move(target), done}).first->second;
+    const uint64_t id = pending_.add(Pending{std::move(target), done, 0, {}, {}});
+    Pending& entry = *pending_.find(id);
     if (request.url.starts_with("data:")) {
       entry.answer = data_url_result(request.url);
       entry.url = std::move(request.url);
@@ -89,7 +200,7 @@ class PageFetchHost final : public FetchHost {
         return id;
       }
     entry.url = request.url;
-    pool_.submit(FetchJob{id, std::move(request), fetcher, results_.sender});
+    pool_.submit(FetchJob{id, std::move(request), fetcher, results_});
     return id;
   }
 
@@ -98,38 +209,52 @@ class PageFetchHost final : public FetchHost {
   // The loads of the page before: their results, when they come, find no
   // entry and are dropped; they still count as in flight until then.
   void new_page() {
-    std::unordered_map<uint64_t, Pending> dropped;
-    dropped.swap(pending_);
+    std::deque<Pending> dropped;
+    dropped.swap(overflowed_);
+    pending_.clear();
   }
 
   void set_deadline(uint64_t id, uint64_t deadline_ms) {
-    if (auto it = pending_.find(id); it != pending_.end()) it->second.deadline_ms = deadline_ms;
+    if (Pending* entry = pending_.find(id)) entry->deadline_ms = deadline_ms;
   }
 
-  size_t outstanding() override { return pending_.size(); }
+  size_t outstanding() override { return pending_.size() + overflowed_.size(); }
   size_t in_flight() const { return in_flight_; }
   size_t queued() const { return pool_.queued(); }
-  size_t ready() const { return answered_.size() + results_.sender.queued(); }
+  size_t ready() const {
+    return overflowed_.size() + answered_.size() + (taken_.size() - taken_next_) + results_->queued();
+  }
 
   // Answers made on this thread come first, in start order, then what the
   // pool's threads sent.
   std::optional<FinishedFetch> poll() override {
+    if (!overflowed_.empty()) {
+      Pending entry = std::move(overflowed_.front());
+      overflowed_.pop_front();
+      ScriptFetchResult refused;
+      refused.error = "too many requests";
+      entry.done(entry.target, refused);
+      return FinishedFetch{};
+    }
     while (!answered_.empty()) {
       const uint64_t id = answered_.front();
       answered_.pop_front();
       if (in_flight_ > 0) --in_flight_;
       // A page change dropped the entries, answers and all.
-      auto it = pending_.find(id);
-      if (it == pending_.end()) continue;
-      auto taken = pending_.extract(it);
-      return deliver(taken.mapped(), taken.mapped().answer);
+      if (pending_.deliver(id, [](Pending& entry) { deliver(entry, entry.answer); })) return FinishedFetch{};
     }
-    while (std::optional<FetchOutcome> next = results_.receiver.try_recv()) {
+    // The pool's results, taken whole and delivered where they lie; a poll
+    // made during a delivery takes only what was taken already.
+    for (;;) {
+      if (taken_next_ == taken_.size()) {
+        if (pending_.delivering()) break;
+        taken_next_ = 0;
+        results_->take_all(taken_);
+        if (taken_.empty()) break;
+      }
+      FetchOutcome& next = taken_[taken_next_++];
       if (in_flight_ > 0) --in_flight_;
-      auto it = pending_.find(next->first);
-      if (it == pending_.end()) continue;
-      auto taken = pending_.extract(it);
-      return deliver(taken.mapped(), next->second);
+      if (pending_.deliver(next.first, [&](Pending& entry) { deliver(entry, next.second); })) return FinishedFetch{};
     }
     return expire_one();
   }
@@ -138,34 +263,34 @@ class PageFetchHost final : public FetchHost {
   // The request whose deadline passed first, ended as timed out; its result
   // finds no entry when it comes.
   std::optional<FinishedFetch> expire_one() {
-    auto first = pending_.end();
-    for (auto it = pending_.begin(); it != pending_.end(); ++it)
-      if (it->second.deadline_ms != 0 && (first == pending_.end() || it->second.deadline_ms < first->second.deadline_ms))
-        first = it;
-    if (first == pending_.end() || fetch_wait_clock_ms() < first->second.deadline_ms) return std::nullopt;
-    Pending entry = std::move(first->second);
-    pending_.erase(first);
-    ScriptFetchResult timed_out;
-    timed_out.timed_out = true;
-    entry.done(entry.target, timed_out);
+    const uint64_t first = pending_.first_deadline_id();
+    if (first == 0 || fetch_wait_clock_ms() < pending_.find(first)->deadline_ms) return std::nullopt;
+    pending_.deliver(first, [](Pending& entry) {
+      ScriptFetchResult timed_out;
+      timed_out.timed_out = true;
+      entry.done(entry.target, timed_out);
+    });
     return FinishedFetch{};
   }
 
-  FinishedFetch deliver(Pending& entry, ScriptFetchResult& result) {
+  // The completion reaches script here; nothing is left for the event loop
+  // to settle.
+  static void deliver(Pending& entry, ScriptFetchResult& result) {
     if (result.body.size() > kMaxResponseBodyBytes) result = too_large_result();
     if (result.error.empty()) note_answered_url(result, std::move(entry.url));
     entry.done(entry.target, result);
-    // The completion has already reached script; nothing is left to settle.
-    return FinishedFetch{};
   }
 
   // The ids of the answers waiting in their entries, in start order.
   std::deque<uint64_t> answered_;
   AnswerAtHand at_hand_ = nullptr;
-  // Declared before the pool: the pool's destructor closes it first.
-  base::ChannelPair<FetchOutcome> results_ = base::make_channel<FetchOutcome>();
-  std::unordered_map<uint64_t, Pending> pending_;
-  uint64_t last_id_ = 0;
+  // Shared with the pool's jobs, which may outlive the host.
+  std::shared_ptr<FetchResults> results_ = std::make_shared<FetchResults>();
+  std::vector<FetchOutcome> taken_;
+  size_t taken_next_ = 0;
+  PendingTable pending_;
+  // Requests started while the table had no slot left, to be refused.
+  std::deque<Pending> overflowed_;
   uint64_t in_flight_ = 0;
   const Vm* realm_ = nullptr;
   FetchPool pool_{kFetchThreads};

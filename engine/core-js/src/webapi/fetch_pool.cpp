@@ -17,7 +17,7 @@ void serve_jobs(const std::shared_ptr<FetchPool::State>& state) {
     ++state->busy;
     hold.unlock();
     ScriptFetchResult result = run_fetch_request(job.request, job.fetcher);
-    (void)job.results.send({job.id, std::move(result)});
+    job.results->put({job.id, std::move(result)});
     hold.lock();
     --state->busy;
   }
@@ -56,7 +56,7 @@ void FetchPool::submit(FetchJob job) {
     for (FetchJob& j : failed) {
       ScriptFetchResult result;
       result.error = "no thread";
-      (void)j.results.send({j.id, std::move(result)});
+      j.results->put({j.id, std::move(result)});
     }
     return;
   }

@@ -9,21 +9,48 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
-#include "base/channel.h"
 #include "js/page_fetch.h"
 
 namespace js {
 
 using FetchOutcome = std::pair<uint64_t, ScriptFetchResult>;
 
+// Where the pool's threads leave their results for the script thread: one
+// list behind a lock, which the script thread takes whole, so a delivery
+// costs neither a lock nor a move of its result, and both lists keep their
+// room for the next.
+class FetchResults {
+ public:
+  void put(FetchOutcome&& outcome) {
+    std::lock_guard hold(lock_);
+    arrived_.push_back(std::move(outcome));
+  }
+  // The results arrived so far, in their order, traded for `into`'s
+  // (emptied) storage.
+  void take_all(std::vector<FetchOutcome>& into) {
+    into.clear();
+    std::lock_guard hold(lock_);
+    into.swap(arrived_);
+  }
+  size_t queued() const {
+    std::lock_guard hold(lock_);
+    return arrived_.size();
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<FetchOutcome> arrived_;
+};
+
 // One request as the pool runs it: through `fetcher` with the CORS checks,
-// its one result sent with its id on `results`.
+// its one result put with its id in `results`.
 struct FetchJob {
   uint64_t id = 0;
   ScriptFetchRequest request;
   RequestFetcher fetcher = nullptr;
-  base::Sender<FetchOutcome> results;
+  std::shared_ptr<FetchResults> results;
 };
 
 class FetchPool {

@@ -521,19 +521,7 @@ Value make_headers_prototype() {
 
 }  // namespace
 
-Value realm_interface_prototype(std::string_view global, Value (*make)()) {
-  if (Vm* vm = current_vm())
-    for (const GlobalBindings* bindings : {static_cast<const GlobalBindings*>(&vm->globals),
-                                           static_cast<const GlobalBindings*>(vm->outer_globals)}) {
-      if (!bindings) continue;
-      auto it = bindings->find(global);
-      if (it == bindings->end() || !it->second.is_object()) continue;
-      if (std::optional<Value> proto = get_own(it->second, "prototype"); proto && proto->is_object()) return *proto;
-    }
-  return make();
-}
-
-Value headers_prototype() { return realm_interface_prototype("Headers", make_headers_prototype); }
+Value headers_prototype() { return realm_interface_prototype(WebInterface::Headers, make_headers_prototype); }
 
 std::string admitted_header_text(const HeaderPairs& pairs, HeadersGuard guard) {
   // The guard admits every pair of an unguarded or immutable list.

@@ -70,12 +70,10 @@ void settle_fetch(const Value& promise, ScriptFetchResult& result, ResultFilter 
   parts.body = std::move(result.body);
   parts.url = std::move(result.url);
   parts.redirected = result.redirected;
-  // The pairs are taken over and mended in place: a name lower-cased, a
-  // value without the whitespace around it; a pair whose name is no token
-  // is dropped.
+  // The pairs are taken over as they came and mended in place when script
+  // first reads them.
   parts.headers = std::move(result.headers);
-  std::erase_if(parts.headers, [](const auto& pair) { return !is_header_name(pair.first); });
-  for (auto& pair : parts.headers) normalize_header_pair(pair);
+  parts.headers_as_received = true;
   fulfil_with_response(promise, std::move(parts));
 }
 

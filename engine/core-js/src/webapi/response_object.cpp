@@ -36,9 +36,39 @@ struct ResponseState final : Record {
   bool null_body = false;
   bool body_used = false;
   HeadersGuard headers_guard = HeadersGuard::Immutable;
+  bool headers_as_received = false;
   std::string body;
   HeaderPairs headers;
+  // A page's loads make and let go of one a completion: freed records are
+  // kept per thread for the next.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 };
+
+// At most this many freed records wait for reuse on a thread.
+constexpr size_t kSpareResponseStates = 64;
+
+struct SpareResponseStates {
+  void* slots[kSpareResponseStates] = {};
+  size_t count = 0;
+  ~SpareResponseStates() {
+    while (count != 0) ::operator delete(slots[--count]);
+  }
+};
+
+thread_local SpareResponseStates t_spare_response_states;
+
+void* ResponseState::operator new(size_t size) {
+  SpareResponseStates& spare = t_spare_response_states;
+  if (size == sizeof(ResponseState) && spare.count != 0) return spare.slots[--spare.count];
+  return ::operator new(size);
+}
+
+void ResponseState::operator delete(void* p, size_t size) {
+  SpareResponseStates& spare = t_spare_response_states;
+  if (size == sizeof(ResponseState) && spare.count < kSpareResponseStates) spare.slots[spare.count++] = p;
+  else ::operator delete(p);
+}
 
 // The handle's function; it marks the cell as a Response's state.
 Completion response_state_marker(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
@@ -50,12 +80,25 @@ ResponseState* response_state(const Value& self) {
   return static_cast<ResponseState*>(slot->native_record());
 }
 
+}  // namespace
+
+void mend_received_headers(HeaderPairs& pairs) {
+  std::erase_if(pairs, [](const auto& pair) { return !is_header_name(pair.first); });
+  for (auto& pair : pairs) normalize_header_pair(pair);
+}
+
+namespace {
+
 // The Headers object of a response, made at the first read; undefined for
 // anything else.
 Value response_headers(const Value& self) {
   ResponseState* state = response_state(self);
   if (!state) return Value();
   if (std::optional<Value> made = get_own(self, kHeaderListSlot)) return *made;
+  if (state->headers_as_received) {
+    mend_received_headers(state->headers);
+    state->headers_as_received = false;
+  }
   Value made = headers_object_over(Value::from_string(admitted_header_text(state->headers, state->headers_guard)),
                                    state->headers_guard);
   state->headers = {};
@@ -273,7 +316,7 @@ Value make_response_prototype() {
   });
 }
 
-Value response_prototype() { return realm_interface_prototype("Response", make_response_prototype); }
+Value response_prototype() { return realm_interface_prototype(WebInterface::Response, make_response_prototype); }
 
 }  // namespace
 
@@ -282,17 +325,18 @@ namespace {
 // A Response's own entries in order. Every response starts as a copy of one
 // list of these keys, its key summary worked out once (response_shape), with
 // the commonest type ("basic") and status text ("") already in, and takes
-// its other values in place.
+// its other values in place. Its prototype is linked first, as `new` links
+// an object's (every key short enough to be copied without an allocation).
 enum ResponseEntry : size_t {
-  kStateEntry, kTypeEntry, kUrlEntry, kRedirectedEntry, kStatusEntry, kOkEntry, kStatusTextEntry, kBodyUsedEntry,
-  kProtoEntry, kResponseEntries
+  kProtoEntry, kStateEntry, kTypeEntry, kUrlEntry, kRedirectedEntry, kStatusEntry, kOkEntry, kStatusTextEntry,
+  kBodyUsedEntry, kResponseEntries
 };
 
 const PropEntries& response_shape() {
   thread_local const PropEntries shape = [] {
-    const std::string_view keys[kResponseEntries] = {kBodySlot, "type",       "url",      "redirected",
-                                                     "status",  "ok",         "statusText", "bodyUsed",
-                                                     "__proto_override__"};
+    const std::string_view keys[kResponseEntries] = {"__protolink__", kBodySlot, "type",       "url",
+                                                     "redirected",    "status",  "ok",         "statusText",
+                                                     "bodyUsed"};
     PropEntries::List list;
     list.reserve(kResponseEntries);
     for (std::string_view key : keys) list.emplace_back(std::string(key), Value());
@@ -310,6 +354,7 @@ Value make_response_object(ResponseParts&& parts) {
   auto* state = new ResponseState;
   state->null_body = parts.null_body;
   state->headers_guard = parts.headers_guard;
+  state->headers_as_received = parts.headers_as_received;
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
   Value prototype = response_prototype();
@@ -355,10 +400,7 @@ bool level_lacks_then(const Value& level) {
 bool new_response_lacks_then(const Value& response) {
   const Value& prototype = response.props()->entries[kProtoEntry].second;
   if (!level_lacks_then(prototype) || prototype_slot(prototype)) return false;
-  Vm* vm = current_vm();
-  const Value* object_ctor = vm ? vm->globals.object_constructor_entry() : nullptr;
-  if (!object_ctor || !object_ctor->is_object()) return false;
-  std::optional<Value> object_prototype = get_own(*object_ctor, "prototype");
+  const Value* object_prototype = realm_object_prototype();
   return object_prototype && level_lacks_then(*object_prototype);
 }
 
