@@ -57,9 +57,9 @@ XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
 // final. A helper with all rows hashed sums the final rows of the chunks
 // copied before the canvas was done, from the bottom. At the finish the
 // caller hashes the rows the helper has not done itself, at once, and the
-// helper ends: a helper that a busy machine schedules seldom is waited for
-// by nobody but for the one chunk it may be reading, and the last rows are
-// in the caller's cache. The caller then sums the early chunks not summed
+// helper turns to those final sums, from the bottom, then ends: a helper that
+// a busy machine schedules seldom is waited for by nobody but for the one
+// chunk it may be reading, and the last rows are in the caller's cache. The caller then sums the early chunks not summed
 // yet, from the top, and the digests are fed again from the first of them
 // whose sum differs.
 // The helper owns this state with the caller and ends on its own. It runs
@@ -131,8 +131,10 @@ struct CanvasDigests::Shared {
           return taken || (!hashing_taken && started && usable_canvas && usable(told) > track.done);
         };
         while (!ready()) {
+          // With no rows left to hash, or the hashing taken, the final sums
+          // of the early chunks remain, from the bottom.
+          if (done && (hashing_taken || track.done == height) && sum_early_chunk(hold)) continue;
           if (hashing_taken) return;
-          if (done && track.done == height && sum_early_chunk(hold)) continue;
           ++waiting;
           moved.wait(hold);
           --waiting;
