@@ -10,8 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "capsule/helper_cpu.h"
@@ -210,18 +208,10 @@ struct CanvasDigests::Shared {
     }
   }
 
-  void run_helper() {
-    keep_off_cpu(raster_cpu);
-    hash_rows();
-  }
-
+  // Without a helper the caller does the work alone.
   static void start_helper(const std::shared_ptr<Shared>& shared) {
     shared->raster_cpu = current_cpu();
-    try {
-      std::thread([shared] { shared->run_helper(); }).detach();
-    } catch (const std::system_error&) {
-      // The caller does the work alone.
-    }
+    (void)run_beside(shared->raster_cpu, [shared] { shared->hash_rows(); });
   }
 
   // Wakes the helper when it waits for rows; it cannot land on the raster's CPU.

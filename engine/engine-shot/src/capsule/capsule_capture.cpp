@@ -6,8 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,11 +48,8 @@ class EntriesBesideRaster {
  public:
   EntriesBesideRaster(net::CapsuleToken token, std::string_view url, uint32_t width)
       : state_(std::make_shared<State>(std::move(token), url, width)) {
-    try {
-      std::thread([state = state_] { run(*state); }).detach();
-    } catch (const std::system_error&) {
-      // Worked out by the caller.
-    }
+    // Without a helper the caller works it out.
+    (void)run_beside(state_->raster_cpu, [state = state_] { run(*state); });
   }
   EntriesBesideRaster(const EntriesBesideRaster&) = delete;
   EntriesBesideRaster& operator=(const EntriesBesideRaster&) = delete;
@@ -117,7 +112,6 @@ class EntriesBesideRaster {
   };
 
   static void run(State& s) {
-    keep_off_cpu(s.raster_cpu);
     {
       std::unique_lock hold(s.lock);
       s.wake.wait(hold, [&] { return s.go || s.ended; });

@@ -2,7 +2,72 @@
 
 #include <sched.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace shot {
+
+namespace {
+
+// Threads kept waiting at most: a capture uses two at a time, and captures
+// running side by side start more, which end when these are waiting.
+constexpr size_t kMaxWaitingHelpers = 4;
+
+// Narrows the calling thread to `allowed` less `cpu` (all of `allowed` when
+// `cpu` is outside it or alone in it).
+void place_off(const cpu_set_t& allowed, int cpu) {
+  cpu_set_t set = allowed;
+  if (cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &set) && CPU_COUNT(&set) > 1) CPU_CLR(cpu, &set);
+  // A refusal leaves the thread where the scheduler puts it: slower, not wrong.
+  (void)sched_setaffinity(0, sizeof set, &set);
+}
+
+struct Helper {
+  std::mutex lock;
+  std::condition_variable handed;
+  std::function<void()> job;
+  int cpu = -1;
+};
+
+// Never destroyed: waiting helpers outlive every static.
+struct Helpers {
+  std::mutex lock;
+  std::vector<Helper*> waiting;
+};
+Helpers& helpers() {
+  static Helpers* const all = new Helpers;
+  return *all;
+}
+
+void run_helper(Helper* self) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const bool known = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
+  for (;;) {
+    std::function<void()> job;
+    int cpu = -1;
+    {
+      std::unique_lock hold(self->lock);
+      self->handed.wait(hold, [&] { return static_cast<bool>(self->job); });
+      job = std::exchange(self->job, nullptr);
+      cpu = self->cpu;
+    }
+    if (known) place_off(allowed, cpu);
+    job();
+    job = nullptr;  // what the job held goes before the thread waits again
+    Helpers& all = helpers();
+    std::lock_guard hold(all.lock);
+    if (all.waiting.size() >= kMaxWaitingHelpers) break;
+    all.waiting.push_back(self);
+  }
+  delete self;
+}
+
+}  // namespace
 
 int current_cpu() { return sched_getcpu(); }
 
@@ -11,10 +76,44 @@ void keep_off_cpu(int cpu) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  if (!CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
-  CPU_CLR(cpu, &allowed);
-  // A refusal leaves the thread where the scheduler puts it: slower, not wrong.
-  (void)sched_setaffinity(0, sizeof allowed, &allowed);
+  place_off(allowed, cpu);
+}
+
+bool run_beside(int cpu, std::function<void()> job) {
+  Helper* helper = nullptr;
+  {
+    Helpers& all = helpers();
+    std::lock_guard hold(all.lock);
+    if (!all.waiting.empty()) {
+      helper = all.waiting.back();
+      all.waiting.pop_back();
+    }
+  }
+  if (helper != nullptr) {
+    {
+      std::lock_guard hold(helper->lock);
+      helper->job = std::move(job);
+      helper->cpu = cpu;
+    }
+    helper->handed.notify_one();
+    return true;
+  }
+  helper = new Helper;
+  helper->job = std::move(job);
+  helper->cpu = cpu;
+  try {
+    std::thread(run_helper, helper).detach();
+  } catch (const std::system_error&) {
+    delete helper;
+    return false;
+  }
+  return true;
+}
+
+size_t helpers_waiting() {
+  Helpers& all = helpers();
+  std::lock_guard hold(all.lock);
+  return all.waiting.size();
 }
 
 }  // namespace shot
