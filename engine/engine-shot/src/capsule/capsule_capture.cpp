@@ -134,6 +134,15 @@ class EntriesBesideRaster {
   std::shared_ptr<State> state_;
 };
 
+// Frees the recorded responses on a helper thread: responses that the fetch
+// threads made cost the capturing thread about 0.2 ms to free a hundred.
+void free_beside(net::CapsuleMap&& recorded) {
+  auto held = std::make_shared<net::CapsuleMap>(std::move(recorded));
+  // The job owns the only reference, so the map goes with the job; without
+  // a helper it goes here.
+  (void)run_beside(current_cpu(), [held = std::move(held)] {});
+}
+
 }  // namespace
 
 base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width, FontSet fonts,
@@ -172,6 +181,7 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
   const Receipt receipt = seal_receipt_of_raster(url, width, frame->canvas.height, worked.content, drawn.raster,
                                                  capsule_seal_time(), chain.seq, chain.prev);
   end_capsule_bytes(*worked.bytes, drawn.fingerprint, receipt);
+  free_beside(std::move(capsule.resources));
   return CaptureResult{std::move(frame->canvas), std::move(*worked.bytes)};
 }
 
