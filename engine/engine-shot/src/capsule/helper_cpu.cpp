@@ -1,6 +1,7 @@
 #include "capsule/helper_cpu.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -17,20 +18,24 @@ namespace {
 // running side by side start more, which end when these are waiting.
 constexpr size_t kMaxWaitingHelpers = 4;
 
-// Narrows the calling thread to `allowed` less `cpu` (all of `allowed` when
-// `cpu` is outside it or alone in it).
-void place_off(const cpu_set_t& allowed, int cpu) {
+// Narrows the thread `tid` (0: the calling one) to `allowed` less `cpu` (all
+// of `allowed` when `cpu` is outside it or alone in it).
+void place_off(pid_t tid, const cpu_set_t& allowed, int cpu) {
   cpu_set_t set = allowed;
   if (cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &set) && CPU_COUNT(&set) > 1) CPU_CLR(cpu, &set);
   // A refusal leaves the thread where the scheduler puts it: slower, not wrong.
-  (void)sched_setaffinity(0, sizeof set, &set);
+  (void)sched_setaffinity(tid, sizeof set, &set);
 }
 
 struct Helper {
   std::mutex lock;
   std::condition_variable handed;
   std::function<void()> job;
-  int cpu = -1;
+  int cpu = -1;  // the CPU its first job is kept off
+  // Set by the thread before it first waits, read by whoever hands it a job.
+  pid_t tid = 0;
+  cpu_set_t allowed{};
+  bool known = false;
 };
 
 // Never destroyed: waiting helpers outlive every static.
@@ -43,20 +48,21 @@ Helpers& helpers() {
   return *all;
 }
 
+// A new helper places itself for its first job; a waiting one is placed by
+// the thread that hands it the next, before it wakes, so that it is not
+// woken onto that thread's CPU to take it from the thread.
 void run_helper(Helper* self) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  const bool known = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
+  self->tid = gettid();
+  CPU_ZERO(&self->allowed);
+  self->known = sched_getaffinity(0, sizeof self->allowed, &self->allowed) == 0;
+  if (self->known) place_off(0, self->allowed, self->cpu);
   for (;;) {
     std::function<void()> job;
-    int cpu = -1;
     {
       std::unique_lock hold(self->lock);
       self->handed.wait(hold, [&] { return static_cast<bool>(self->job); });
       job = std::exchange(self->job, nullptr);
-      cpu = self->cpu;
     }
-    if (known) place_off(allowed, cpu);
     job();
     job = nullptr;  // what the job held goes before the thread waits again
     Helpers& all = helpers();
@@ -76,7 +82,7 @@ void keep_off_cpu(int cpu) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  place_off(allowed, cpu);
+  place_off(0, allowed, cpu);
 }
 
 bool run_beside(int cpu, std::function<void()> job) {
@@ -90,10 +96,10 @@ bool run_beside(int cpu, std::function<void()> job) {
     }
   }
   if (helper != nullptr) {
+    if (helper->known) place_off(helper->tid, helper->allowed, cpu);
     {
       std::lock_guard hold(helper->lock);
       helper->job = std::move(job);
-      helper->cpu = cpu;
     }
     helper->handed.notify_one();
     return true;
