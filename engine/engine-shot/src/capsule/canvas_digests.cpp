@@ -57,9 +57,9 @@ XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
 // caller hashes the rows the helper has not done itself, at once, and the
 // helper turns to those final sums, from the bottom, then ends: a helper that
 // a busy machine schedules seldom is waited for by nobody but for the one
-// chunk it may be reading, and the last rows are in the caller's cache. The caller then sums the early chunks not summed
-// yet, from the top, and the digests are fed again from the first of them
-// whose sum differs.
+// chunk it may be reading, and the last rows are in the caller's cache. The
+// caller then sums the early chunks not summed yet, from the top, and the
+// digests are fed again from the first of them whose sum differs.
 // The helper owns this state with the caller and ends on its own. It runs
 // on any CPU but the caller's, so the raster it is woken by keeps its own.
 struct CanvasDigests::Shared {
