@@ -5,8 +5,11 @@
 #include <sched.h>
 
 #include <chrono>
+#include <future>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capsule/helper_cpu.h"
 #include "paint/rasterize.h"
@@ -130,4 +133,45 @@ TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
       if (c.leaves) EXPECT_NE(shot::current_cpu(), c.cpu);
     }
   }).join();
+}
+
+// A helper kept waiting takes the next job, and each job runs off its own
+// CPU only: a CPU an earlier job on the same thread was kept off is allowed
+// again.
+TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
+  cpu_set_t start;
+  CPU_ZERO(&start);
+  ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &start)) allowed.push_back(cpu);
+  ASSERT_FALSE(allowed.empty());
+  const int first = allowed.front();
+  const int second = allowed.size() > 1 ? allowed[1] : first;
+  std::set<std::thread::id> threads;
+  // The first CPU, another one, the first again and none.
+  const std::vector<int> cases = {first, second, first, -1};
+  for (const int cpu : cases) {
+    SCOPED_TRACE(cpu);
+    std::promise<std::pair<std::thread::id, cpu_set_t>> ran;
+    ASSERT_TRUE(shot::run_beside(cpu, [&ran] {
+      cpu_set_t now;
+      CPU_ZERO(&now);
+      sched_getaffinity(0, sizeof now, &now);
+      ran.set_value({std::this_thread::get_id(), now});
+    }));
+    const auto [thread, now] = ran.get_future().get();
+    EXPECT_NE(thread, std::this_thread::get_id());
+    threads.insert(thread);
+    cpu_set_t expected = start;
+    if (cpu >= 0 && allowed.size() > 1) CPU_CLR(cpu, &expected);
+    EXPECT_TRUE(CPU_EQUAL(&now, &expected));
+    // The helper waits again once its job has returned.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (shot::helpers_waiting() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(shot::helpers_waiting(), 1u);
+  }
+  // Jobs after the first found a helper waiting instead of starting one.
+  EXPECT_LT(threads.size(), cases.size());
 }

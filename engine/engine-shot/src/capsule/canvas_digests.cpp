@@ -10,8 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "capsule/helper_cpu.h"
@@ -57,11 +55,11 @@ XXH128_hash_t sum_of(std::span<const uint8_t> bytes) {
 // final. A helper with all rows hashed sums the final rows of the chunks
 // copied before the canvas was done, from the bottom. At the finish the
 // caller hashes the rows the helper has not done itself, at once, and the
-// helper ends: a helper that a busy machine schedules seldom is waited for
-// by nobody but for the one chunk it may be reading, and the last rows are
-// in the caller's cache. The caller then sums the early chunks not summed
-// yet, from the top, and the digests are fed again from the first of them
-// whose sum differs.
+// helper turns to those final sums, from the bottom, then ends: a helper that
+// a busy machine schedules seldom is waited for by nobody but for the one
+// chunk it may be reading, and the last rows are in the caller's cache. The
+// caller then sums the early chunks not summed yet, from the top, and the
+// digests are fed again from the first of them whose sum differs.
 // The helper owns this state with the caller and ends on its own. It runs
 // on any CPU but the caller's, so the raster it is woken by keeps its own.
 struct CanvasDigests::Shared {
@@ -131,8 +129,10 @@ struct CanvasDigests::Shared {
           return taken || (!hashing_taken && started && usable_canvas && usable(told) > track.done);
         };
         while (!ready()) {
+          // With no rows left to hash, or the hashing taken, the final sums
+          // of the early chunks remain, from the bottom.
+          if (done && (hashing_taken || track.done == height) && sum_early_chunk(hold)) continue;
           if (hashing_taken) return;
-          if (done && track.done == height && sum_early_chunk(hold)) continue;
           ++waiting;
           moved.wait(hold);
           --waiting;
@@ -208,18 +208,10 @@ struct CanvasDigests::Shared {
     }
   }
 
-  void run_helper() {
-    keep_off_cpu(raster_cpu);
-    hash_rows();
-  }
-
+  // Without a helper the caller does the work alone.
   static void start_helper(const std::shared_ptr<Shared>& shared) {
     shared->raster_cpu = current_cpu();
-    try {
-      std::thread([shared] { shared->run_helper(); }).detach();
-    } catch (const std::system_error&) {
-      // The caller does the work alone.
-    }
+    (void)run_beside(shared->raster_cpu, [shared] { shared->hash_rows(); });
   }
 
   // Wakes the helper when it waits for rows; it cannot land on the raster's CPU.

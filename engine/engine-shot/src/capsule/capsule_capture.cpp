@@ -6,8 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,11 +48,8 @@ class EntriesBesideRaster {
  public:
   EntriesBesideRaster(net::CapsuleToken token, std::string_view url, uint32_t width)
       : state_(std::make_shared<State>(std::move(token), url, width)) {
-    try {
-      std::thread([state = state_] { run(*state); }).detach();
-    } catch (const std::system_error&) {
-      // Worked out by the caller.
-    }
+    // Without a helper the caller works it out.
+    (void)run_beside(state_->raster_cpu, [state = state_] { run(*state); });
   }
   EntriesBesideRaster(const EntriesBesideRaster&) = delete;
   EntriesBesideRaster& operator=(const EntriesBesideRaster&) = delete;
@@ -117,7 +112,6 @@ class EntriesBesideRaster {
   };
 
   static void run(State& s) {
-    keep_off_cpu(s.raster_cpu);
     {
       std::unique_lock hold(s.lock);
       s.wake.wait(hold, [&] { return s.go || s.ended; });
@@ -139,6 +133,15 @@ class EntriesBesideRaster {
 
   std::shared_ptr<State> state_;
 };
+
+// Frees the recorded responses on a helper thread: responses that the fetch
+// threads made cost the capturing thread about 0.2 ms to free a hundred.
+void free_beside(net::CapsuleMap&& recorded) {
+  auto held = std::make_shared<net::CapsuleMap>(std::move(recorded));
+  // The job owns the only reference, so the map goes with the job; without
+  // a helper it goes here.
+  (void)run_beside(current_cpu(), [held = std::move(held)] {});
+}
 
 }  // namespace
 
@@ -178,6 +181,7 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
   const Receipt receipt = seal_receipt_of_raster(url, width, frame->canvas.height, worked.content, drawn.raster,
                                                  capsule_seal_time(), chain.seq, chain.prev);
   end_capsule_bytes(*worked.bytes, drawn.fingerprint, receipt);
+  free_beside(std::move(capsule.resources));
   return CaptureResult{std::move(frame->canvas), std::move(*worked.bytes)};
 }
 
