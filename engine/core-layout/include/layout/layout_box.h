@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "layout/box_slot.h"
+#include "layout/optional_node_id.h"
 
 namespace layout {
-
-using NodeId = std::uint64_t;
 
 enum class BoxKind : std::uint8_t {
   Block = 0,      // block-level box; the root is a Block
@@ -57,7 +56,7 @@ enum Side : int { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
 // every field with something to release comes before the plain numbers, so
 // that those walks touch as few cache lines of each box as they can.
 struct LayoutBox {
-  std::optional<NodeId> node;  // element or text node; a pseudo-element style key for ::before/::after
+  OptionalNodeId node;  // element or text node; a pseudo-element style key for ::before/::after
   std::vector<LayoutBox> children;  // in-flow children, document order
   BoxSlot<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
   float x = 0;                    // content-box origin, page px
