@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "layout/block_layout.h"
@@ -24,6 +25,31 @@ TEST(LayoutBox, FreshBoxDefaults) {
   EXPECT_EQ(b.used_font_size(), 16.0f);
   layout::Rect r = b.border_box();
   EXPECT_EQ(r.x + r.y + r.width + r.height, 0);
+}
+
+// The box's node reads and compares as std::optional<NodeId> does, for the
+// ids at both ends of the range in use (node 0, the pseudo-element keys).
+TEST(LayoutBox, NodeReadsAsAnOptionalId) {
+  const std::optional<layout::NodeId> cases[] = {std::nullopt, 0, 1, 0x400000000000, 0x700000000000 + 12345};
+  for (const auto& a : cases) {
+    LayoutBox box;
+    box.node = a;
+    EXPECT_EQ(box.node.as_optional(), a);
+    EXPECT_EQ(static_cast<bool>(box.node), a.has_value());
+    EXPECT_EQ(box.node.value_or(7), a.value_or(7));
+    for (const auto& b : cases) {
+      LayoutBox other;
+      other.node = b;
+      EXPECT_EQ(box.node == b, a == b);
+      EXPECT_EQ(box.node == other.node, a == b);
+      if (b) EXPECT_EQ(box.node == *b, a == *b);
+    }
+    const LayoutBox copy = box;
+    EXPECT_EQ(copy.node, a);
+    box.node.reset();
+    EXPECT_FALSE(box.node.has_value());
+    EXPECT_THROW(static_cast<void>(box.node.value()), std::bad_optional_access);
+  }
 }
 
 TEST(LayoutBox, BorderBoxAddsPaddingAndBorderButNotMargin) {

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "layout/box_slot.h"
+#include "layout/optional_node_id.h"
 
 namespace layout {
-
-using NodeId = std::uint64_t;
 
 enum class BoxKind : std::uint8_t {
   Block = 0,      // block-level box; the root is a Block
@@ -53,17 +52,20 @@ enum Side : int { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
 
 // Fields most boxes leave empty sit in a BoxSlot (one pointer each); a word's
 // fragment, the most numerous box of a page, then stays small. The fields
-// the whole-tree walks read (moving a subtree, releasing it) come first, and
-// every field with something to release comes before the plain numbers, so
-// that those walks touch as few cache lines of each box as they can.
+// the whole-tree walks read (moving a subtree, numbering it, releasing it)
+// come first, and every field with something to release comes before the
+// plain numbers, so that those walks touch as few cache lines of each box as
+// they can.
 struct LayoutBox {
-  std::optional<NodeId> node;  // element or text node; a pseudo-element style key for ::before/::after
+  OptionalNodeId node;  // element or text node; a pseudo-element style key for ::before/::after
   std::vector<LayoutBox> children;  // in-flow children, document order
   BoxSlot<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
   float x = 0;                    // content-box origin, page px
   float y = 0;
   float width = 0;  // content-box size
   float height = 0;
+  std::uint32_t box_id = 0;  // pre-order number in the finished tree, root 1; 0 before numbering
+  BoxKind kind = BoxKind::Block;
   std::optional<std::string> text;
   BoxSlot<NodeId> inline_containing_block;
   BoxSlot<std::string> tag;         // "#document" on the root
@@ -89,7 +91,6 @@ struct LayoutBox {
   // around the fragment's own element, which line layout flattened away (the
   // element's own opacity is its style's).
   float inline_fade = 1;
-  std::uint32_t box_id = 0;  // pre-order number in the finished tree, root 1; 0 before numbering
   std::uint32_t replaced = 0;  // non-zero for images and widgets
   std::uint8_t flex_sized = 0;
   std::uint8_t image_missing = 0;
@@ -98,7 +99,6 @@ struct LayoutBox {
   std::uint8_t own_block_fragment = 0;
   std::uint8_t space_before = 0;
   std::uint8_t preformatted_wrap = 0;
-  BoxKind kind = BoxKind::Block;
   std::uint8_t inline_alt = 0;  // the alternative text shows as text, not as a placeholder frame
   // Suppresses the bitmap background, the background colour with its ring,
   // the mask bitmap and the borders.

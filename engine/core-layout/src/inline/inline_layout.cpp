@@ -883,7 +883,7 @@ float layout_inline_content(BlockContext& ctx) {
   std::vector<InlineItem>& items = reused.items;
   {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
-    const std::optional<NodeId> style_node = box.node ? box.node : box.style_node.as_optional();
+    const std::optional<NodeId> style_node = box.node ? box.node.as_optional() : box.style_node.as_optional();
     bool pending = false;
     std::optional<SpaceRun> pending_run;
     const ConsumingCollectScope consume(ctx.owns_subtree);

@@ -24,7 +24,7 @@ class BoxPainterScope {
  public:
   explicit BoxPainterScope(const layout::LayoutBox& box)
       : perspective_(current_perspective()), text_fill_(current_text_fill()), element_(replace_painted_element({})) {
-    replace_painted_element(box.node ? box.node : element_);
+    replace_painted_element(box.node ? box.node.as_optional() : element_);
   }
   BoxPainterScope(const BoxPainterScope&) = delete;
   BoxPainterScope& operator=(const BoxPainterScope&) = delete;
