@@ -353,6 +353,25 @@ TEST(Cascade, NestedListsInTheUserAgentSheet) {
   EXPECT_EQ(prop(t, menu, "list-style-type"), "disc");
 }
 
+// HTML §15.5.4: only a details element's first summary carries the
+// disclosure marker, so only it gets the marker's room; a summary elsewhere
+// (gi-docgen writes them inside sections) is a plain block.
+TEST(Cascade, OnlyTheFirstSummaryOfDetailsMakesRoomForItsMarker) {
+  Page p;
+  NodeId details = p.add(p.body, "details");
+  p.add(details, "p");
+  NodeId first = p.add(details, "summary");
+  NodeId second = p.add(details, "summary");
+  NodeId in_section = p.add(p.add(p.body, "section"), "summary");
+  NodeId lone = p.add(p.body, "summary");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, first, "padding-left"), "1.1em");
+  for (NodeId plain : {second, in_section, lone}) {
+    EXPECT_EQ(prop(t, plain, "display"), "block") << plain;
+    EXPECT_EQ(prop(t, plain, "padding-left"), "<none>") << plain;
+  }
+}
+
 TEST(Cascade, PseudoElements) {
   Page p;
   NodeId a = p.add(p.body, "div", {{"class", "a"}});

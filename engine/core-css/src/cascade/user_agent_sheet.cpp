@@ -26,7 +26,7 @@ ul, dir, menu { list-style-type: disc }
 :is(dir, menu, ol, ul) ul, :is(dir, menu, ol, ul) dir, :is(dir, menu, ol, ul) menu { list-style-type: circle }
 :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) ul, :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) dir, :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) menu { list-style-type: square }
 li { display: list-item }
-summary { padding-left: 16px }
+details > summary:first-of-type { padding-left: 1.1em }
 blockquote { margin-top: 1em; margin-bottom: 1em; margin-left: 40px; margin-right: 40px }
 dl { margin-top: 1em; margin-bottom: 1em }
 :is(dir, dl, menu, ol, ul) ul, :is(dir, dl, menu, ol, ul) ol, :is(dir, dl, menu, ol, ul) dl, :is(dir, dl, menu, ol, ul) dir, :is(dir, dl, menu, ol, ul) menu { margin-top: 0; margin-bottom: 0 }
