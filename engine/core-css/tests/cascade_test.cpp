@@ -41,8 +41,8 @@ struct Page : css_test::TreeBuilder {
 
 TEST(RuleIndex, UserAgentSheetAndBuckets) {
   auto sheets = css::compile_sheets("", 1000, false, false, "", {});
-  EXPECT_EQ(sheets.rules->size(), 72u);
-  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 77u);
+  EXPECT_EQ(sheets.rules->size(), 73u);
+  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 78u);
   sheets = css::compile_sheets("a, .b { x: 1 } div#main.x { y: 1 } DIV { z: 1 } * , [t], :hover { w: 1 } p::before { c: 1 } ::marker { m: 1 }",
                                1000, false, false, "", {});
   const css::RuleIndex& index = *sheets.index;
@@ -370,6 +370,21 @@ TEST(Cascade, OnlyTheFirstSummaryOfDetailsMakesRoomForItsMarker) {
     EXPECT_EQ(prop(t, plain, "display"), "block") << plain;
     EXPECT_EQ(prop(t, plain, "padding-left"), "<none>") << plain;
   }
+}
+
+// HTML §15.3.10: text fields, lists and text areas start their text at the
+// start edge whatever alignment their parent passes down; a button keeps it.
+TEST(Cascade, FormControlsResetTheInheritedTextAlignment) {
+  Page p;
+  p.style(".c { text-align: center }");
+  NodeId parent = p.add(p.body, "div", {{"class", "c"}});
+  NodeId input = p.add(parent, "input");
+  NodeId select = p.add(parent, "select");
+  NodeId area = p.add(parent, "textarea");
+  NodeId button = p.add(parent, "button");
+  css::StyleTable t = p.run();
+  for (NodeId field : {input, select, area}) EXPECT_EQ(prop(t, field, "text-align"), "start") << field;
+  EXPECT_EQ(prop(t, button, "text-align"), "center");
 }
 
 TEST(Cascade, PseudoElements) {
