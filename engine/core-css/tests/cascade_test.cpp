@@ -387,6 +387,23 @@ TEST(Cascade, FormControlsResetTheInheritedTextAlignment) {
   EXPECT_EQ(prop(t, button, "text-align"), "center");
 }
 
+// CSS Cascade 4 §7.3.1: `display: inherit` takes the parent's display,
+// though display is not inherited; with no parent value it is the initial
+// inline.
+TEST(Cascade, DisplayInheritTakesTheParentsDisplay) {
+  Page p;
+  p.style(".i { display: inline } .i div, .f > div, p { display: inherit }");
+  NodeId inline_parent = p.add(p.body, "span", {{"class", "i"}});
+  NodeId under_inline = p.add(p.add(inline_parent, "b"), "div");
+  NodeId flex = p.add(p.body, "section", {{"class", "f"}, {"style", "display: flex"}});
+  NodeId under_flex = p.add(flex, "div");
+  NodeId para = p.add(p.body, "p");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, under_inline, "display"), "<none>");  // b has no display of its own: inline
+  EXPECT_EQ(prop(t, under_flex, "display"), "flex");
+  EXPECT_EQ(prop(t, para, "display"), "block");  // body's
+}
+
 TEST(Cascade, PseudoElements) {
   Page p;
   NodeId a = p.add(p.body, "div", {{"class", "a"}});
