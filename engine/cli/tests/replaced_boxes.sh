@@ -23,7 +23,8 @@ expect_out "boxes of replaced elements, controls and fix-ups" \
 {"depth":4,"node":15,"tag":"input","kind":"inline","text":null,"flags":[],"hint":"\u0001cal"}
 {"depth":5,"node":null,"tag":"::placeholder","kind":"inline","text":"Week --, ----","flags":[]}
 {"depth":3,"node":16,"tag":"span","kind":"block","text":null,"flags":[]}
-{"depth":4,"node":null,"tag":null,"kind":"inline","text":"x","flags":[]}
+{"depth":4,"node":null,"tag":null,"kind":"anonymous","text":null,"flags":[]}
+{"depth":5,"node":null,"tag":null,"kind":"inline","text":"x","flags":[]}
 {"depth":4,"node":17,"tag":"div","kind":"block","text":null,"flags":[]}
 {"depth":5,"node":null,"tag":null,"kind":"anonymous","text":null,"flags":[]}
 {"depth":6,"node":null,"tag":null,"kind":"inline","text":"y","flags":[]}

@@ -50,6 +50,20 @@ TEST(ApplyDeclaration, LogicalProperties) {
   EXPECT_EQ(applied({{"inset-inline-end", "1px"}}), (Map{{"inset-inline-end", "1px"}}));
 }
 
+// The legacy -webkit- start and end names browsers keep write the logical
+// properties, so they override a shorthand before them as those do (node's
+// documentation sets "padding: 0 2rem; -webkit-padding-start: 1.5rem").
+TEST(ApplyDeclaration, LegacyStartAndEndAliases) {
+  const Map padded = applied({{"padding", "0 2rem"}, {"-webkit-padding-start", "1.5rem"}});
+  EXPECT_EQ(padded.at("padding-left"), "1.5rem");
+  EXPECT_EQ(padded.at("padding-right"), "2rem");
+  EXPECT_EQ(padded.count("-webkit-padding-start"), 0u);
+  EXPECT_EQ(applied({{"-webkit-margin-end", "3px"}}), (Map{{"margin-right", "3px"}, {"margin-inline-end", "3px"}}));
+  EXPECT_EQ(applied({{"-webkit-margin-start", "1px"}})["margin-left"], "1px");
+  EXPECT_EQ(applied({{"-webkit-padding-end", "2px"}})["padding-right"], "2px");
+  EXPECT_EQ(applied({{"-webkit-padding-before", "2px"}}), (Map{{"-webkit-padding-before", "2px"}}));
+}
+
 TEST(ApplyDeclaration, Borders) {
   Map m = applied({{"border", "1px solid red"}});
   EXPECT_EQ(m.size(), 13u);

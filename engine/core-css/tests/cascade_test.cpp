@@ -42,8 +42,8 @@ struct Page : css_test::TreeBuilder {
 
 TEST(RuleIndex, UserAgentSheetAndBuckets) {
   auto sheets = css::compile_sheets("", 1000, false, false, "", {});
-  EXPECT_EQ(sheets.rules->size(), 74u);
-  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 79u);
+  EXPECT_EQ(sheets.rules->size(), 75u);
+  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 80u);
   sheets = css::compile_sheets("a, .b { x: 1 } div#main.x { y: 1 } DIV { z: 1 } * , [t], :hover { w: 1 } p::before { c: 1 } ::marker { m: 1 }",
                                1000, false, false, "", {});
   const css::RuleIndex& index = *sheets.index;
@@ -393,6 +393,57 @@ TEST(Cascade, NestedListsInTheUserAgentSheet) {
   EXPECT_EQ(prop(t, menu, "display"), "block");
   EXPECT_EQ(prop(t, menu, "padding-left"), "40px");
   EXPECT_EQ(prop(t, menu, "list-style-type"), "disc");
+}
+
+// HTML §15.5.4: only a details element's first summary carries the
+// disclosure marker, so only it gets the marker's room; a summary elsewhere
+// (gi-docgen writes them inside sections) is a plain block.
+TEST(Cascade, OnlyTheFirstSummaryOfDetailsMakesRoomForItsMarker) {
+  Page p;
+  NodeId details = p.add(p.body, "details");
+  p.add(details, "p");
+  NodeId first = p.add(details, "summary");
+  NodeId second = p.add(details, "summary");
+  NodeId in_section = p.add(p.add(p.body, "section"), "summary");
+  NodeId lone = p.add(p.body, "summary");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, first, "padding-left"), "1.1em");
+  for (NodeId plain : {second, in_section, lone}) {
+    EXPECT_EQ(prop(t, plain, "display"), "block") << plain;
+    EXPECT_EQ(prop(t, plain, "padding-left"), "<none>") << plain;
+  }
+}
+
+// HTML §15.3.10: text fields, lists and text areas start their text at the
+// start edge whatever alignment their parent passes down; a button keeps it.
+TEST(Cascade, FormControlsResetTheInheritedTextAlignment) {
+  Page p;
+  p.style(".c { text-align: center }");
+  NodeId parent = p.add(p.body, "div", {{"class", "c"}});
+  NodeId input = p.add(parent, "input");
+  NodeId select = p.add(parent, "select");
+  NodeId area = p.add(parent, "textarea");
+  NodeId button = p.add(parent, "button");
+  css::StyleTable t = p.run();
+  for (NodeId field : {input, select, area}) EXPECT_EQ(prop(t, field, "text-align"), "start") << field;
+  EXPECT_EQ(prop(t, button, "text-align"), "center");
+}
+
+// CSS Cascade 4 §7.3.1: `display: inherit` takes the parent's display,
+// though display is not inherited; with no parent value it is the initial
+// inline.
+TEST(Cascade, DisplayInheritTakesTheParentsDisplay) {
+  Page p;
+  p.style(".i { display: inline } .i div, .f > div, p { display: inherit }");
+  NodeId inline_parent = p.add(p.body, "span", {{"class", "i"}});
+  NodeId under_inline = p.add(p.add(inline_parent, "b"), "div");
+  NodeId flex = p.add(p.body, "section", {{"class", "f"}, {"style", "display: flex"}});
+  NodeId under_flex = p.add(flex, "div");
+  NodeId para = p.add(p.body, "p");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, under_inline, "display"), "<none>");  // b has no display of its own: inline
+  EXPECT_EQ(prop(t, under_flex, "display"), "flex");
+  EXPECT_EQ(prop(t, para, "display"), "block");  // body's
 }
 
 TEST(Cascade, PseudoElements) {

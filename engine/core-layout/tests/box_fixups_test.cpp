@@ -21,7 +21,9 @@ struct FixupCase {
 TEST(BoxFixups, ConvertsHoistsAndSplits) {
   const FixupCase cases[] = {
       {"inline holding a block becomes a block", "<span>a<div>b</div></span>", "",
-       "B:span[I\"a\" B:div[A[I\"b\"]]]"},
+       "B:span[A[I\"a\"] B:div[A[I\"b\"]]]"},
+      {"and its inline content beside the block goes into anonymous blocks",
+       "<span>a<div>b</div><br>c</span>", "", "B:span[A[I\"a\"] B:div[A[I\"b\"]] A[I:br I\"c\"]]"},
       {"inline-block stays inline", "<span class=ib>a<div>b</div></span>", ".ib{display:inline-block}",
        "A[I:span[I\"a\" B:div[A[I\"b\"]]]]"},
       {"an absolute block does not convert", "<span><div class=abs>b</div></span>", ".abs{position:absolute}",

@@ -92,6 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
         FlexCase{"flex none keeps its base, raised to min-content",
                  {}, {0, 0, 300, 0}, {{Props{{"flex", "none"}}}, {kNone}}, {200, 200}, {250, 0}, {}, {20, 20},
                  {{0, 0, 250, 20}, {250, 0, 50, 20}}},
+        // CSS Flexbox 1 §9.7 steps 1 and 2: the line grows when the items'
+        // hypothetical sizes (bases within min and max) leave room, and a
+        // growing item that its max size holds below its base keeps that
+        // size; the room it leaves stays free, not given to an item that
+        // does not grow.
+        FlexCase{"a growing item held by its max size leaves the room free",
+                 {}, {0, 0, 800, 0}, {{kNone}, {Props{{"flex-grow", "1"}, {"max-width", "400px"}}}}, {200, 900},
+                 {}, {}, {20, 20}, {{0, 0, 200, 20}, {200, 0, 400, 20}}},
+        FlexCase{"and the other growing items share it",
+                 {}, {0, 0, 800, 0}, {{kGrow1}, {Props{{"flex-grow", "1"}, {"max-width", "400px"}}}}, {200, 900},
+                 {}, {}, {20, 20}, {{0, 0, 400, 20}, {400, 0, 400, 20}}},
+        FlexCase{"a shrinking item held by its min size keeps it",
+                 {}, {0, 0, 300, 0}, {{kNone}, {Props{{"min-width", "250px"}}}}, {200, 100}, {}, {}, {20, 20},
+                 {{0, 0, 50, 20}, {50, 0, 250, 20}}},
         FlexCase{"wrap at 310", {{"flex-wrap", "wrap"}, {"gap", "10px"}}, {0, 0, 310, 0},
                  {{kNone}, {kNone}, {kNone}}, {100, 100, 100}, {}, {}, {20, 20, 20},
                  {{0, 0, 100, 20}, {110, 0, 100, 20}, {0, 30, 100, 20}}},

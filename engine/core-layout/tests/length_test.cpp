@@ -129,7 +129,8 @@ TEST_F(LengthTest, CalcExpressions) {
       {"CALC(1px)", 16, 0, std::nullopt},
       {"calc(10PX)", 16, 0, std::nullopt},
       {"calc(1e2px)", 16, 0, std::nullopt},
-      {"calc(2ex)", 16, 0, std::nullopt},
+      {"calc(2ex)", 16, 0, 16.0f},  // half an em without fonts to measure
+      {"calc(1ch + 1em)", 16, 0, 24.0f},
       {"clamp(1px, 2px)", 16, 0, std::nullopt},
       {"calc(1.2.3px)", 16, 0, std::nullopt},
       {"calc(-(1px))", 16, 0, std::nullopt},

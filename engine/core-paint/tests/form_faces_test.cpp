@@ -2,6 +2,7 @@
 // image placeholders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -101,15 +102,44 @@ TEST(FormFaces, DateAndTimeIcons) {
   EXPECT_TRUE(paint_one(control("input", "\x01" "cals", false)).empty());
 }
 
+// The union of a list's solid rectangles.
+paint::Rect solid_bounds(const DisplayList& list) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const DisplayItem& item : list) {
+    const paint::Rect& r = std::get<paint::SolidRect>(item.variant()).rect;
+    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+    x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 TEST(FormFaces, DisclosureTriangles) {
-  const DisplayList closed = paint_one(control("summary", "\x01summ", false));
-  ASSERT_EQ(closed.size(), 15u);
-  // Columns from x - 12 to x - 6, centred 0.62 em below the content top.
-  expect_rect(at<paint::SolidRect>(closed, 0).rect, {-2, 20 + 9.92f - 4.5f, 13.0f / 14, 9});
-  expect_rect(at<paint::SolidRect>(closed, 14).rect, {4, 20 + 9.92f, 13.0f / 14, 0});
-  const DisplayList open = paint_one(control("summary", "\x01summ1", false));
-  ASSERT_EQ(open.size(), 15u);
-  expect_rect(at<paint::SolidRect>(open, 0).rect, {1 - 4.5f, 20 + 9.92f - 3, 9, 13.0f / 14});
+  // The triangle fills the start of the summary's 1.1 em room, scaled with
+  // the font as browsers draw it: closed about 0.55 em wide and 0.64 em
+  // tall around 0.6 em below the content top; open 0.62 em wide, 0.56 em
+  // tall from 0.25 em down.
+  struct Case {
+    const char* hint;
+    const char* size;
+    float em;
+    paint::Rect bounds;  // relative to the content box at (10, 20), in em
+  };
+  const Case cases[] = {
+      {"\x01summ", "16px", 16, {-1.1f, 0.28f, 0.55f, 0.64f}},
+      {"\x01summ", "32px", 32, {-1.1f, 0.28f, 0.55f, 0.64f}},
+      {"\x01summ1", "16px", 16, {-1.1f, 0.25f, 0.62f, 0.56f}},
+      {"\x01summ1", "32px", 32, {-1.1f, 0.25f, 0.62f, 0.56f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hint + 1) + " " + c.size);
+    const DisplayList list = paint_one(control("summary", c.hint, false), {{"font-size", c.size}});
+    ASSERT_EQ(list.size(), 15u);
+    const paint::Rect got = solid_bounds(list);
+    EXPECT_NEAR(got.x, 10 + c.bounds.x * c.em, 0.01f);
+    EXPECT_NEAR(got.y, 20 + c.bounds.y * c.em, 0.01f);
+    EXPECT_NEAR(got.width, c.bounds.width * c.em, 0.01f);
+    EXPECT_NEAR(got.height, c.bounds.height * c.em, 0.01f);
+  }
   EXPECT_TRUE(paint_one(control("summary", "\x01summ", false), {{"list-style", "none inside"}}).empty());
   EXPECT_TRUE(paint_one(control("summary", "\x01summ1", false), {{"list-style-type", "none"}}).empty());
 }

@@ -4,6 +4,8 @@
 #include "css/apply_declaration.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "base/ascii.h"
 #include "css/length.h"
@@ -403,7 +405,26 @@ bool gather_declaration(PropertyWrites& writes, const Declaration& declaration) 
   return false;
 }
 
+namespace {
+
+// The legacy start and end names of the inline-axis margins and paddings
+// that browsers keep as aliases of the logical properties (CSS Logical
+// Properties 1 §4.1 names; the aliases are WebKit's and Blink's).
+std::optional<std::string_view> legacy_logical_alias(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+      {"-webkit-margin-start", "margin-inline-start"},   {"-webkit-margin-end", "margin-inline-end"},
+      {"-webkit-padding-start", "padding-inline-start"}, {"-webkit-padding-end", "padding-inline-end"},
+  };
+  for (const auto& [alias, standard] : kAliases)
+    if (name == alias) return standard;
+  return std::nullopt;
+}
+
+}  // namespace
+
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value) {
+  if (name.starts_with("-webkit-"))
+    if (auto standard = legacy_logical_alias(name)) return apply_declaration(props, *standard, value);
   if (value.find("var(") != std::string_view::npos) remove_longhands_before_var(props, name);
   switch (name.size()) {
     case 3:

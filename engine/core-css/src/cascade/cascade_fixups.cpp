@@ -388,6 +388,11 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
   // position, which leaves shared texts shared), then settle the
   // inherited properties among them (each independently). An inherited
   // value shares the parent's text.
+  // "inherit" on `display`, which is not inherited, takes the parent's
+  // computed value too (CSS Cascade 4 §7.3.1): `display: inherit` under an
+  // inline parent is inline. Box generation reads the keyword as a block
+  // otherwise. The other properties that are not inherited keep the keyword
+  // for their readers.
   std::vector<PropertyId> keyworded;
   for (std::size_t pos = 0; pos < props.size(); ++pos) {
     const std::string& value = props.text_at(pos);
@@ -398,7 +403,8 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
       continue;
     std::string_view v = trim(value);
     if (v == "inherit" || v == "unset" || v == "initial")
-      if (auto id = find_property_id(props.name_at(pos)); id && property_info(*id).inherited) keyworded.push_back(*id);
+      if (auto id = find_property_id(props.name_at(pos)); id && (property_info(*id).inherited || (v == "inherit" && *id == PropertyId::kDisplay)))
+        keyworded.push_back(*id);
   }
   for (PropertyId id : keyworded) {
     std::string_view v = trim(*props.value(id));

@@ -26,7 +26,7 @@ ul, dir, menu { list-style-type: disc }
 :is(dir, menu, ol, ul) ul, :is(dir, menu, ol, ul) dir, :is(dir, menu, ol, ul) menu { list-style-type: circle }
 :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) ul, :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) dir, :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) menu { list-style-type: square }
 li { display: list-item }
-summary { padding-left: 16px }
+details > summary:first-of-type { padding-left: 1.1em }
 blockquote { margin-top: 1em; margin-bottom: 1em; margin-left: 40px; margin-right: 40px }
 dl { margin-top: 1em; margin-bottom: 1em }
 :is(dir, dl, menu, ol, ul) ul, :is(dir, dl, menu, ol, ul) ol, :is(dir, dl, menu, ol, ul) dl, :is(dir, dl, menu, ol, ul) dir, :is(dir, dl, menu, ol, ul) menu { margin-top: 0; margin-bottom: 0 }
@@ -57,6 +57,7 @@ sub { vertical-align: sub; font-size: smaller }
 hr { color: #808080; border: 1px inset; margin: 0.5em auto; overflow: hidden }
 mark { background-color: #ffff00; color: #000000 }
 input, textarea, select, button { font-family: Arial, sans-serif; font-size: 13.3333px; line-height: normal }
+input, select, textarea { text-align: start }
 input, textarea, select { display: inline-block; border: 1px solid #767676; border-radius: 2px; padding: 3px 6px; background: #ffffff; color: #000000; white-space: nowrap }
 button { display: inline-block; border: 1px solid #adadad; border-radius: 3px; padding: 2px 7px; background: #efefef; color: #000000; text-align: center; white-space: nowrap }
 textarea { font-family: monospace; padding: 2px; overflow: auto }

@@ -79,7 +79,8 @@ std::optional<float> eval_length(const css::ComputedStyle& style, css::PropertyI
 std::optional<float> dimension_px(const css::ComputedStyle& style, css::PropertyId id, float font_size);
 // Arithmetic over lengths (the outer calc() is just a group).
 std::optional<float> eval_calc(std::string_view text, float em_base, float percent_base);
-// One unit inside calc(): exact, no lower-casing; "ex" and "ch" are refused.
+// One unit inside calc(): exact, no lower-casing; "ex" and "ch" in the font of
+// the style being laid out.
 std::optional<float> calc_unit_px(float number, std::string_view unit);
 // The used font size from a font-size value and the parent's used size.
 float length_px(std::optional<std::string_view> value, float parent);

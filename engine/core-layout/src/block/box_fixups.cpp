@@ -10,6 +10,7 @@
 #include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "block/element_content.h"
 #include "block/position_values.h"
 #include "block/replaced_content.h"
 
@@ -172,6 +173,12 @@ void convert_block_in_inline_and_hoist(LayoutBox& box, const css::ComputedStyle*
     if (!in_flow_block) return;
     if (style && (style->display() == "inline-flex" || style->display() == "inline-block")) return;
     box.kind = BoxKind::Block;
+    // The inline content beside the block goes into anonymous block boxes
+    // (CSS 2.2 §9.2.1.1), as in any block with block children: a preserved
+    // line feed or a <br> after the block then makes its own line box.
+    std::vector<LayoutBox> kids = std::move(box.children);
+    box.children.clear();
+    append_child_boxes(box, kids);
   }
   if (box.kind == BoxKind::Block && has_hoistable_box(box, styles)) hoist_positioned_boxes(box, styles);
 }

@@ -42,19 +42,23 @@ float sum_sizes(const std::vector<float>& sizes) {
 }
 
 // Grows or shrinks the line's items within their limits, in at most items + 1
-// passes, freezing the items whose limits the last pass violated.
+// passes, freezing the items whose limits the last pass violated (CSS
+// Flexbox 1 §9.7).
 FlexLineSizes resolve_flexible_lengths(const FlexContainerValues& c, const FlexItemTable& t,
                                        const std::vector<std::size_t>& line, std::span<const float> min_content) {
   const std::size_t k = line.size();
   FlexLineSizes s;
   s.gaps = k == 0 ? 0.0f : static_cast<float>(k - 1) * c.main_gap;
   s.size.resize(k);
-  float base_sum = 0;
+  // Step 1: the line grows when its items' hypothetical main sizes (flex
+  // base sizes within their min and max sizes) leave room, else it shrinks.
+  float hypothetical_sum = 0;
   for (std::size_t j = 0; j < k; ++j) {
-    s.size[j] = t.base_size[line[j]];
-    base_sum += s.size[j];
+    const std::size_t idx = line[j];
+    s.size[j] = t.base_size[idx];
+    hypothetical_sum += std::fmax(std::fmin(t.base_size[idx], t.max_main[idx]), t.min_main[idx]);
   }
-  s.grow = c.main_size - base_sum > s.gaps;
+  s.grow = c.main_size - hypothetical_sum > s.gaps;
   s.minimum.resize(k);
   s.maximum.resize(k);
   s.frozen.resize(k);
@@ -71,10 +75,14 @@ FlexLineSizes resolve_flexible_lengths(const FlexContainerValues& c, const FlexI
       if (floor > lo) lo = floor;
     }
     s.minimum[j] = lo;
+    // Step 2: an item without the factor, a growing item whose max size
+    // holds it below its base size and a shrinking item whose min size holds
+    // it above its base size keep their hypothetical size.
     const float factor = s.grow ? t.grow[idx] : t.shrink[idx];
-    if (factor <= 0) {
+    const float hypothetical = clamp_into(s.size[j], s.minimum[j], s.maximum[j]);
+    if (factor <= 0 || (s.grow && s.size[j] > hypothetical) || (!s.grow && s.size[j] < hypothetical)) {
       s.frozen[j] = 1;
-      s.size[j] = clamp_into(s.size[j], s.minimum[j], s.maximum[j]);
+      s.size[j] = hypothetical;
     }
   }
 

@@ -15,6 +15,10 @@ std::optional<float> calc_unit_px(float number, std::string_view unit) {
   LengthContext ctx = length_context();
   if (unit == "rem") return number * ctx.root_font_size;
   if (unit == "em") return number * ctx.calc_em_base;
+  // Font-relative units take the font of the style being laid out, the
+  // font "em" takes its size from (CSS Values 4 §6.1.1).
+  if (unit == "ch") return number * ctx.calc_em_base * ch_per_em();
+  if (unit == "ex") return number * ctx.calc_em_base * ex_per_em();
   if (unit == "vw") return number * ctx.viewport_width / 100.0f;
   if (unit == "vh") return number * ctx.viewport_height / 100.0f;
   if (unit == "%") return number / 100.0f * ctx.calc_percent_base;

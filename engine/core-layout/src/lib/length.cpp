@@ -31,10 +31,7 @@ std::optional<float> parse_trimmed_number(std::string_view text) {
   return css::parse_number(base::trim_white_space(text), true);
 }
 
-namespace {
-
-// The advance of "0" per em in the first available font of the style being
-// laid out (CSS Values 4 §6.1.1 "ch"); half an em without fonts to measure.
+// Half an em without fonts to measure.
 float ch_per_em() {
   const LengthContext ctx = length_context();
   if (!ctx.measure || !ctx.ch_style) return 0.5f;
@@ -44,8 +41,7 @@ float ch_per_em() {
   return advance > 0 && std::isfinite(advance) ? advance / kProbeSize : 0.5f;
 }
 
-// The x-height per em of the first available font of the style being laid
-// out (CSS Values 4 §6.1.1 "ex"); half an em without a face that gives one.
+// Half an em without a face that gives an x-height.
 float ex_per_em() {
   const LengthContext ctx = length_context();
   if (!ctx.measure || !ctx.ch_style) return 0.5f;
@@ -54,6 +50,8 @@ float ex_per_em() {
   const float x_height = ctx.measure->font_metrics(kProbeSize, family).x_height;
   return x_height > 0 && std::isfinite(x_height) ? x_height / kProbeSize : 0.5f;
 }
+
+namespace {
 
 // A dimension's px: every kind but calc() and percentages, which only
 // eval_length() reads. `text` tells "ch" from "ex".

@@ -31,7 +31,6 @@ constexpr Color kWhite{0xff, 0xff, 0xff, 255};
 constexpr Color kCheckDisabled{0xef, 0xef, 0xef, 255};
 
 // 13 / 14 as the float the triangles' rows and columns are thick.
-constexpr float kTriangleStep = 13.0f / 14.0f;
 
 void push_round(const BoxContext& ctx, Rect rect, Color color, float radius) {
   Radii radii;
@@ -84,6 +83,10 @@ void paint_date_icon(const BoxContext& ctx, bool clock) {
   push_dot(ctx, X + 5.5f, Y + 5.5f, 2.5f, 1);
 }
 
+// The disclosure marker of a details element's summary (HTML §15.5.4): a
+// triangle at the start of the room the user-agent sheet gives the summary
+// (1.1 em), pointing right when closed and down when open, sized in em as
+// browsers draw it: about 0.55 em across the point and 0.64 em along the base.
 void paint_disclosure_triangle(const BoxContext& ctx, std::string_view src) {
   if (ctx.style) {
     std::optional<std::string_view> list_style = ctx.get(css::PropertyId::kListStyleType);
@@ -92,15 +95,16 @@ void paint_disclosure_triangle(const BoxContext& ctx, std::string_view src) {
   }
   const bool open = src.size() > 5 && src[5] == '1';
   const layout::LayoutBox& box = ctx.box;
-  for (int i = 0; i <= 14; ++i) {
-    const float t = static_cast<float>(i) / 14.0f;
-    const float half = (1 - t) * 4.5f;
+  const float em = ctx.em, start = box.x - 1.1f * em;
+  constexpr int kSteps = 14;
+  for (int i = 0; i <= kSteps; ++i) {
+    const float t = static_cast<float>(i) / kSteps;
     if (open) {
-      const float X = box.x - 9, Y = box.y + 0.62f * ctx.em - 3;
-      push_dot(ctx, X - half, Y + 6 * t, 2 * half, kTriangleStep);
+      const float half = (1 - t) * 0.31f * em, step = 0.56f * em / (kSteps + 1);
+      push_dot(ctx, start + 0.31f * em - half, box.y + 0.25f * em + t * (0.56f * em - step), 2 * half, step);
     } else {
-      const float X = box.x - 12, Y = box.y + 0.62f * ctx.em;
-      push_dot(ctx, X + 6 * t, Y - half, kTriangleStep, 2 * half);
+      const float half = (1 - t) * 0.32f * em, step = 0.55f * em / (kSteps + 1);
+      push_dot(ctx, start + t * (0.55f * em - step), box.y + 0.6f * em - half, step, 2 * half);
     }
   }
 }
