@@ -1,5 +1,5 @@
 // AES and its modes against FIPS 197 appendix C, SP 800-38A F.2 and F.5 and the
-// test cases of the GCM specification, and against OpenSSL on random keys,
+// test cases of McGrew and Viega's GCM paper (appendix B), and against OpenSSL on random keys,
 // IVs and messages of many lengths; the portable and instruction paths are
 // held against each other.
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // value stack shared by every frame of the run (a frame's locals are the
 // arguments left on its caller's stack plus its declared locals), an
 // explicit stack of the callers' saved frames and a label stack. Calls, numerics and memory
-// follow the WebAssembly core specification; an operand of another type is
+// follow the WebAssembly Core standard (§4.4); an operand of another type is
 // read by the coercion rule in wasm_exec_values.h instead of being rejected,
 // since nothing was validated.
 #include <algorithm>

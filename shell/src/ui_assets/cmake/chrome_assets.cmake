@@ -65,7 +65,7 @@ if(OMBRIX_TESTS AND NOT OMBRIX_SANITIZE)
   add_test(NAME chrome_dist_lib COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/test/dist-lib-check.mjs)
   foreach(engine chromium webkit)
     add_test(NAME chrome_browser_${engine} COMMAND bash ${OMBRIX_UI_DIR}/test/e2e/run.sh ${engine})
-    # One engine runs every spec file in turn: about 100 s alone, several times that beside the other tests.
+    # One engine runs every test file in turn: about 100 s alone, several times that beside the other tests.
     set_tests_properties(chrome_browser_${engine} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
   endforeach()
 endif()

@@ -1,4 +1,4 @@
-// What every browser spec file sets up: the preview server and the engine
+// What every browser test file sets up: the preview server and the engine
 // named by OMBRIX_ENGINE (chromium or webkit) for the whole file, and a test
 // that skips itself when that engine is not installed.
 import { after, before } from 'node:test';
