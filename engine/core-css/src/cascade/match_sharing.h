@@ -59,14 +59,13 @@ struct SharedCandidate {
 };
 
 // What the elements of one match class matched: the first element's
-// candidates and its declarations in cascade order, and what each candidate
-// that reads the tree gave it.
+// candidates (each with what it gave the first element) and its
+// declarations in cascade order.
 struct SharedMatch {
   uint32_t match_class = 0;
   bool recorded = false;
   std::vector<SharedCandidate> candidates;
   std::vector<MatchedDeclaration> matched;
-  std::vector<bool> tree_results;
 };
 
 using SharedMatches = std::unordered_map<std::string, SharedMatch, base::RandomHash, base::StringEq>;

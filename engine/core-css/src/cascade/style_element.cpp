@@ -504,9 +504,6 @@ class Cascade {
     recorded_size_ += matched.size() + shared.candidates.size();
     shared.recorded = true;
     shared.matched = matched;
-    shared.tree_results.clear();
-    for (SharedCandidate& candidate : shared.candidates)
-      if (candidate.reads_tree) shared.tree_results.push_back(candidate.matched);
   }
 
   // The sorted matched declarations of an element of the class `shared`
@@ -516,14 +513,13 @@ class Cascade {
   const std::vector<MatchedDeclaration>* rematch(dom::NodeId node, const Frame& parent,
                                                  std::optional<dom::NodeId> shadow, SharedMatch& shared) {
     bool same = true;
-    size_t at = 0;
     for (SharedCandidate& candidate : shared.candidates) {
       if (!candidate.reads_tree) continue;
       const CompiledRule& rule = rules_[candidate.entry.rule];
       candidate.now = (!rule.rule.containers || container_conditions_hold(parent.container, rule.rule.containers.get())) &&
                       rule_applies(doc_, node, shadow, rule.origin, rule.scope, rule.rule.selectors[candidate.entry.selector],
                                    *index_.compiled[candidate.entry.compiled]);
-      if (candidate.now != shared.tree_results[at++]) same = false;
+      if (candidate.now != candidate.matched) same = false;
     }
     if (same) return &shared.matched;
     std::vector<MatchedDeclaration>& matched = matched_;
