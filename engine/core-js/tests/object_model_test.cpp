@@ -868,6 +868,25 @@ TEST(ObjectModel, NullPrototypeObjectsInheritNothing) {
   });
 }
 
+// An own property that holds undefined is still the object's own: it hides
+// the prototype's member and the methods every function inherits, and `in`
+// finds it (node's answers).
+TEST(ObjectModel, OwnUndefinedPropertiesHideWhatIsInherited) {
+  expect_outcomes({
+      {"var o = {}; o.toString = undefined; var p = {hasOwnProperty: undefined};"
+       " [typeof o.toString, typeof p.hasOwnProperty, 'toString' in o].join()",
+       "undefined,undefined,true"},
+      {"function F() {} F.call = undefined; F.apply = undefined; F.bind = undefined; F.toString = undefined;"
+       " [typeof F.call, typeof F.apply, typeof F.bind, typeof F.toString, 'call' in F, F.hasOwnProperty('call')].join()",
+       "undefined,undefined,undefined,undefined,true,true"},
+      {"var b = function () {}.bind(null); b.call = undefined; class K { static m() {} } K.apply = undefined;"
+       " [typeof b.call, 'call' in b, typeof K.apply, 'apply' in K, typeof K.m.call].join()",
+       "undefined,true,undefined,true,function"},
+      {"function G() {} G.call = 5; [G.call, typeof Math.max.call].join()", "5,function"},
+      {"function H() {} H.call = undefined; delete H.call; [typeof H.call, 'call' in H].join()", "function,true"},
+  });
+}
+
 // Object literals, with node's answers: repeated keys keep the first place
 // and the last value, "__proto__" sets the prototype, accessors and super
 // methods work, values are evaluated in order, integer keys list first, a

@@ -667,6 +667,11 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       fill_member_cache(vm, ic_at, *own.at);
       return Completion::normal(std::move(own.value));
     }
+    // An own data property holding undefined is still the object's own: it
+    // hides what the prototype chain and the built-in tables hold under the
+    // name (ECMA-262 §10.1.8.1 OrdinaryGet). The global object keeps its
+    // bindings beside its entries, so it reads on.
+    if (own.at && !is_global_object(vm, object)) return Completion::normal(Value());
     if (!own.at) {
       Completion found;
       if (lookup_along_chain(vm, object, name, found) && (found.thrown || !found.value.is_undefined())) return found;
@@ -681,6 +686,9 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       if (has_own(level, name)) break;
       level = get_own(level, "__staticbase__").value_or(Value());
     }
+    // A function's own data property, undefined too, answers before the
+    // methods every function inherits (`F.call = undefined`).
+    if (std::optional<Value> own = get_own(object, name)) return Completion::normal(std::move(*own));
   } else if (object.is_array()) {
     // A getter defined for a named property of an array runs with the array as its this.
     if (const Value* g = find_prefixed(object.array_data()->named, "__get_", name); g && is_callable(*g)) {
