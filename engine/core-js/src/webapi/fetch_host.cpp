@@ -33,8 +33,9 @@ struct Pending {
   uint64_t deadline_ms = 0;  // on the wait clock; 0: none
   std::string url;           // the request's, to tell a redirect by
   // An answer made on this thread waits here until the poll that delivers
-  // it, so only its id goes through the queue.
-  ScriptFetchResult answer;
+  // it, so only its id goes through the queue; held apart, so the entries
+  // of the many requests whose answers come from the pool stay small.
+  std::unique_ptr<ScriptFetchResult> answer;
 };
 
 // The requests waiting for their results, each in a slot reused once it is
@@ -170,14 +171,14 @@ class PageFetchHost final : public FetchHost {
     }
     if (pending_.full()) {
       // No id is left for it: it fails as a network error at the next poll.
-      overflowed_.push_back(Pending{std::move(target), done, 0, {}, {}});
+      overflowed_.push_back(Pending{std::move(target), done, 0, {}, nullptr});
       return 0;
     }
     ++in_flight_;
-    const uint64_t id = pending_.add(Pending{std::move(target), done, 0, {}, {}});
+    const uint64_t id = pending_.add(Pending{std::move(target), done, 0, {}, nullptr});
     Pending& entry = *pending_.find(id);
     if (request.url.starts_with("data:")) {
-      entry.answer = data_url_result(request.url);
+      entry.answer = std::make_unique<ScriptFetchResult>(data_url_result(request.url));
       entry.url = std::move(request.url);
       answered_.push_back(id);
       return id;
@@ -186,15 +187,16 @@ class PageFetchHost final : public FetchHost {
     RequestFetcher fetcher = request_fetcher();
     if (refused.empty() && !fetcher) refused = "no network";
     if (!refused.empty()) {
-      entry.answer.error = std::move(refused);
+      entry.answer = std::make_unique<ScriptFetchResult>();
+      entry.answer->error = std::move(refused);
       answered_.push_back(id);
       return id;
     }
     attach_cookie_jar(request);
     if (at_hand_)
       if (std::optional<ScriptFetchResult> held = at_hand_(request)) {
-        entry.answer = std::move(*held);
-        check_fetch_result(request, entry.answer);
+        entry.answer = std::make_unique<ScriptFetchResult>(std::move(*held));
+        check_fetch_result(request, *entry.answer);
         entry.url = std::move(request.url);
         answered_.push_back(id);
         return id;
@@ -241,7 +243,7 @@ class PageFetchHost final : public FetchHost {
       answered_.pop_front();
       if (in_flight_ > 0) --in_flight_;
       // A page change dropped the entries, answers and all.
-      if (pending_.deliver(id, [](Pending& entry) { deliver(entry, entry.answer); })) return FinishedFetch{};
+      if (pending_.deliver(id, [](Pending& entry) { deliver(entry, *entry.answer); })) return FinishedFetch{};
     }
     // The pool's results, taken whole and delivered where they lie; a poll
     // made during a delivery takes only what was taken already.

@@ -25,16 +25,21 @@ struct OwnEntryPosition {
   uint32_t key_changes = 0;
   std::optional<size_t> at;
 
-  // The entry's value in `of` (an Object), else null.
+  // The entry's value in `of` (an Object), else null. A completion reaches
+  // here once a load, so the look-up after a change stays out of the way.
   const Value* read(const Value& of, std::string_view key) {
     if (!of.is_object()) return nullptr;
     const PropList& list = *of.props();
-    if (object.bits() != of.bits() || key_changes != list.entries.key_changes()) {
-      object = of;
-      key_changes = list.entries.key_changes();
-      at = find_own_property(list, key);
-    }
+    if (object.bits() != of.bits() || key_changes != list.entries.key_changes()) [[unlikely]]
+      find_again(of, key);
     return at ? &list.entries[*at].second : nullptr;
+  }
+
+  [[gnu::cold, gnu::noinline]] void find_again(const Value& of, std::string_view key) {
+    const PropList& list = *of.props();
+    object = of;
+    key_changes = list.entries.key_changes();
+    at = find_own_property(list, key);
   }
 };
 
@@ -48,24 +53,28 @@ struct InterfaceBinding {
 
   // The interface object's "prototype" Object, else none.
   const Value* prototype(const Vm& vm, std::string_view name) {
-    const GlobalBindings* maps[2] = {&vm.globals, vm.outer_globals};
     const uint64_t outer_now = vm.outer_globals ? vm.outer_globals->generation() : 0;
-    if (generation != vm.globals.generation() || outer != vm.outer_globals || outer_generation != outer_now) {
-      for (size_t i = 0; i < 2; ++i) {
-        entries[i] = nullptr;
-        if (!maps[i]) continue;
-        auto it = maps[i]->find(name);
-        if (it != maps[i]->end()) entries[i] = &it->second;
-      }
-      generation = vm.globals.generation();
-      outer = vm.outer_globals;
-      outer_generation = outer_now;
-    }
+    if (generation != vm.globals.generation() || outer != vm.outer_globals || outer_generation != outer_now)
+        [[unlikely]]
+      find_again(vm, name);
     for (size_t i = 0; i < 2; ++i) {
       if (!entries[i] || !entries[i]->is_object()) continue;
       if (const Value* proto = prototypes[i].read(*entries[i], "prototype"); proto && proto->is_object()) return proto;
     }
     return nullptr;
+  }
+
+  [[gnu::cold, gnu::noinline]] void find_again(const Vm& vm, std::string_view name) {
+    const GlobalBindings* maps[2] = {&vm.globals, vm.outer_globals};
+    for (size_t i = 0; i < 2; ++i) {
+      entries[i] = nullptr;
+      if (!maps[i]) continue;
+      auto it = maps[i]->find(name);
+      if (it != maps[i]->end()) entries[i] = &it->second;
+    }
+    generation = vm.globals.generation();
+    outer = vm.outer_globals;
+    outer_generation = vm.outer_globals ? vm.outer_globals->generation() : 0;
   }
 };
 
@@ -76,8 +85,11 @@ struct WebRealmState {
   OwnEntryPosition object_prototype;
 };
 
+[[gnu::cold, gnu::noinline]] void make_web_realm_state(Vm& vm) { vm.web_realm_state = std::make_shared<WebRealmState>(); }
+
 WebRealmState& web_realm_state(Vm& vm) {
-  if (!vm.web_realm_state) vm.web_realm_state = std::make_shared<WebRealmState>();
+  if (!vm.web_realm_state) [[unlikely]]
+    make_web_realm_state(vm);
   return *static_cast<WebRealmState*>(vm.web_realm_state.get());
 }
 
