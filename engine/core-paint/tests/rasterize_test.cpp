@@ -327,26 +327,52 @@ TEST_F(TextCanvas, DecorationsFollowTheMetricsFace) {
 }
 
 TEST(RasterizeTellingRows, AnnouncedRowsAreNotDrawnAgainAndTheLastCallGivesAll) {
-  // Down the page, then one item back up: rows it paints must not have been
-  // announced before it was drawn.
-  DisplayList items;
-  for (int i = 0; i < 30; ++i)
-    items.push_back(SolidRect{Rect{0, float(i * 40), 8, 30}, Color{uint8_t(i * 8), 0, 0, 255}});
-  items.push_back(SolidRect{Rect{2, 500, 4, 4}, Color{0, 0, 255, 255}});
-  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> told;
-  const Canvas c = rasterize_telling_rows(items, 8, 1200, {}, [&](const Canvas& canvas, uint32_t rows) {
-    told.emplace_back(rows, std::vector<uint8_t>(canvas.pixels.begin(), canvas.pixels.begin() + size_t{rows} * 8 * 4));
-  });
-  EXPECT_EQ(c.pixels, rasterize(items, 8, 1200, {}).pixels);
-  ASSERT_GE(told.size(), 2u);
-  EXPECT_EQ(told.back().first, 1200u);
-  for (size_t i = 0; i < told.size(); ++i) {
-    const auto& [rows, snapshot] = told[i];
-    if (i > 0) EXPECT_GE(rows, told[i - 1].first);
-    if (i + 1 < told.size()) EXPECT_LE(rows, 500u - kRowsDrawnMargin);
-    EXPECT_TRUE(std::equal(snapshot.begin(), snapshot.end(), c.pixels.begin())) << "call " << i;
+  // Down the page, then one item back up at row 500: rows it may paint must
+  // not have been announced before it was drawn, and the rows above its
+  // reach are announced then. Text may paint past its box, and so may a
+  // layer that draws text where the text says; a clip draws within its box.
+  const DisplayItem rect = SolidRect{Rect{2, 500, 4, 4}, Color{0, 0, 255, 255}};
+  Text text;
+  text.rect = Rect{2, 500, 4, 4};
+  text.text = "g";
+  text.size = 16;
+  struct Case {
+    const char* name;
+    DisplayItem back_up;
+    uint32_t announced_before_it;  // at most, and less than a step below
+  };
+  const Case cases[] = {
+      {"box", rect, 499},
+      {"text", text, 500 - kRowsDrawnMargin},
+      {"text in a blend", Blended{DisplayList{rect, text}}, 500 - kRowsDrawnMargin},
+      {"text in a transform", Transformed{DisplayList{Blended{DisplayList{text}}}}, 500 - kRowsDrawnMargin},
+      {"text in a clip", Clipped{DisplayList{text}, Rect{2, 500, 4, 4}}, 499},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DisplayList items;
+    for (int i = 0; i < 30; ++i)
+      items.push_back(SolidRect{Rect{0, float(i * 40), 8, 30}, Color{uint8_t(i * 8), 0, 0, 255}});
+    items.push_back(k.back_up);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> told;
+    const Canvas c = rasterize_telling_rows(items, 8, 1200, {}, [&](const Canvas& canvas, uint32_t rows) {
+      told.emplace_back(rows,
+                        std::vector<uint8_t>(canvas.pixels.begin(), canvas.pixels.begin() + size_t{rows} * 8 * 4));
+    });
+    EXPECT_EQ(c.pixels, rasterize(items, 8, 1200, {}).pixels);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.back().first, 1200u);
+    // Announcements come in steps of up to 32 rows.
+    EXPECT_LE(told[told.size() - 2].first, k.announced_before_it);
+    EXPECT_GT(told[told.size() - 2].first + 32, k.announced_before_it);
+    for (size_t i = 0; i < told.size(); ++i) {
+      const auto& [rows, snapshot] = told[i];
+      if (i > 0) EXPECT_GE(rows, told[i - 1].first);
+      EXPECT_TRUE(std::equal(snapshot.begin(), snapshot.end(), c.pixels.begin())) << "call " << i;
+    }
   }
   // No canvas: one call with no rows.
+  DisplayList items{rect};
   std::vector<uint32_t> empty_calls;
   (void)rasterize_telling_rows(items, 0, 10, {}, [&](const Canvas&, uint32_t rows) { empty_calls.push_back(rows); });
   EXPECT_EQ(empty_calls, std::vector<uint32_t>{0});

@@ -224,6 +224,37 @@ TEST(LocalPages, FilePathLoadsRelativeSheetsImagesAndFontsFromBesideIt) {
   EXPECT_FALSE(shot::load_page(url + "-missing", 800).has_value());
 }
 
+TEST(LocalPages, RenderTellsItsCanvasOnceDrawnAfterTheLastRowsAndBeforeItReturns) {
+  // A reader given the canvas then may take its pixels as final: the same
+  // buffer the frame returns, holding the same bytes, after every row.
+  loopback::TempDir dir;
+  std::ofstream(dir.file("page.html")) << "<body style='margin:0'><p style='margin:300px 0'>drawn</p>"
+                                       << "<div style='height:40px;background:#08f'></div>";
+  const std::string url = shot::file_url_of_path(dir.file("page.html")).value();
+  std::vector<std::string> events;
+  const uint8_t* told_buffer = nullptr;
+  std::vector<uint8_t> told_pixels;
+  shot::RenderShotOptions options;
+  options.rows_drawn = [&](const paint::Canvas& canvas, uint32_t rows) {
+    events.push_back(rows == canvas.height ? "all rows" : "rows");
+  };
+  options.canvas_drawn = [&](const paint::Canvas& canvas) {
+    events.push_back("drawn");
+    told_buffer = canvas.pixels.data();
+    told_pixels = canvas.pixels;
+  };
+  layout::run_on_layout_thread([&] {
+    auto frame = shot::render_shot(url, 200, shot::load_font_set(), options);
+    ASSERT_TRUE(frame.has_value()) << frame.error();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.back(), "drawn");
+    EXPECT_EQ(events[events.size() - 2], "all rows");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "drawn"), 1);
+    EXPECT_EQ(told_buffer, frame->canvas.pixels.data());
+    EXPECT_EQ(told_pixels, frame->canvas.pixels);
+  });
+}
+
 TEST_F(StaticLoads, NetworkPageNeverReadsLocalFiles) {
   loopback::TempDir dir;
   std::ofstream(dir.file("secret.css")) << "#secret{}";

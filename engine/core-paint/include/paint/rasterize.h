@@ -16,9 +16,10 @@ namespace paint {
 Canvas rasterize(std::span<const DisplayItem> items, uint32_t width, uint32_t height, std::span<const FontFace> faces);
 // Told on the drawing thread, while the items are drawn in order, that the
 // top `rows` rows of the canvas are likely final: no later item's paint
-// bounds come within kRowsDrawnMargin rows of them. The bounds are estimates
-// (a glyph may reach past its box), so a reader checks the rows again once
-// the canvas is whole. Counts only grow; the last call, after every item,
+// bounds come within kRowsDrawnMargin rows of them where the item holds text
+// (a glyph may reach past its box), nor within one row for any other item.
+// The bounds are estimates, so a reader checks the rows again once the
+// canvas is whole. Counts only grow; the last call, after every item,
 // gives the whole height. The canvas's pixel buffer stays where it is.
 using RowsDrawn = std::function<void(const Canvas& canvas, uint32_t rows)>;
 inline constexpr uint32_t kRowsDrawnMargin = 64;

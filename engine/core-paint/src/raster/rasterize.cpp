@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "paint/item_bounds.h"
@@ -105,19 +106,48 @@ namespace {
 // a few dozen times a page, not once an item.
 constexpr uint32_t kRowsDrawnStep = 32;
 
+// Whether an item may paint rows outside its paint bounds: a glyph's ink
+// may reach past its text box, and a transform, filter or blend draws its
+// children where their own bounds say. A clip or a mask draws into a layer
+// of its own box, and every other item stays within its box.
+bool may_paint_past_bounds(const DisplayItem& root) {
+  std::vector<const DisplayItem*> pending{&root};
+  while (!pending.empty()) {
+    const DisplayItem& item = *pending.back();
+    pending.pop_back();
+    const DisplayList* children = nullptr;
+    if (std::holds_alternative<Text>(item.variant())) return true;
+    if (const auto* t = std::get_if<Transformed>(&item.variant())) children = &t->list;
+    if (const auto* t = std::get_if<Transformed3D>(&item.variant())) children = &t->list;
+    if (const auto* f = std::get_if<Filtered>(&item.variant())) children = &f->list;
+    if (const auto* b = std::get_if<Blended>(&item.variant())) children = &b->list;
+    if (children != nullptr)
+      for (const DisplayItem& child : *children) pending.push_back(&child);
+  }
+  return false;
+}
+
+// Rows above its paint bounds an item is taken to reach: kRowsDrawnMargin
+// where it may paint past them, else one, for the antialiased edge of a
+// box that starts on a row boundary.
+float rows_reached_above(const DisplayItem& item) {
+  return may_paint_past_bounds(item) ? static_cast<float>(kRowsDrawnMargin) : 1.0f;
+}
+
 // For each item position i, the highest row any item from i on may paint,
 // as a float (+inf past the last item; a NaN bound counts as row 0).
 std::vector<float> later_items_top(std::span<const DisplayItem> items) {
   std::vector<float> top(items.size() + 1, std::numeric_limits<float>::infinity());
   for (size_t i = items.size(); i-- > 0;) {
     const float y = item_paint_bounds(items[i]).min_y;
-    top[i] = std::min(top[i + 1], std::isnan(y) ? 0.0f : y);
+    top[i] = std::min(top[i + 1], std::isnan(y) ? 0.0f : y - rows_reached_above(items[i]));
   }
   return top;
 }
 
+// The rows wholly above `top`.
 uint32_t rows_above(float top, uint32_t height) {
-  const float rows = std::floor(top) - static_cast<float>(kRowsDrawnMargin);
+  const float rows = std::floor(top);
   if (!(rows > 0)) return 0;
   return rows >= static_cast<float>(height) ? height : static_cast<uint32_t>(rows);
 }

@@ -4,6 +4,7 @@
 // bg images, images+links, display list, raster), each timed on standard
 // error when OMBRIX_TIMING is set.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct RenderShotOptions {
   RenderShotObserver* observer = nullptr;
   // When given, told by the raster of the rows it has drawn as it goes.
   paint::RowsDrawn rows_drawn;
+  // When given, told once the canvas is drawn, before the page is torn down:
+  // the canvas, its pixel buffer where it stays, does not change after this.
+  std::function<void(const paint::Canvas&)> canvas_drawn;
 };
 
 // The page at `url_text` drawn `width` wide (callers pass at least 1). Errors:

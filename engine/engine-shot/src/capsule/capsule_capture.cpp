@@ -30,9 +30,13 @@ uint64_t capsule_seal_time() {
   return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
 }
 
+// The digests take the rows as the raster draws them, and the whole canvas
+// as soon as it is drawn: what is left of their work then runs while the
+// render tears the page down.
 RenderShotOptions drawn_rows_to(CanvasDigests& pixels) {
   RenderShotOptions options;
   options.rows_drawn = pixels.rows_drawn();
+  options.canvas_drawn = [&pixels](const paint::Canvas& canvas) { pixels.canvas_done(canvas); };
   return options;
 }
 
@@ -168,9 +172,8 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
   net::CapsuleMap recorded = net::capsule_scope_record_take(token);
   if (!frame) return base::fail(frame.error());
 
-  // The helpers hash the last rows while the caller checks what they copied
-  // early; the entries' bytes and the content digest are ready as a rule.
-  pixels.canvas_done(frame->canvas);
+  // The helpers hash the last rows and check what they copied early; the
+  // entries' bytes and the content digest are ready as a rule.
   Capsule capsule;
   capsule.entry_url = std::string(url);
   capsule.width = width;

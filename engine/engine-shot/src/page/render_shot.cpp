@@ -200,6 +200,7 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
     frame.canvas = paint::rasterize_telling_rows(list, width, rows, measurer.faces(), options.rows_drawn);
   else
     frame.canvas = paint::rasterize(list, width, rows, measurer.faces());
+  if (options.canvas_drawn) options.canvas_drawn(frame.canvas);
   marks.mark("raster (" + std::to_string(width) + "x" + std::to_string(rows) + ")");
   if (options.counters) *options.counters = measurer.counters();
   if (options.observer) {
