@@ -280,42 +280,57 @@ enum HintTag : uint16_t {
   kHrTag = 1 << 13,
 };
 
+// Dispatched on the length and the first letter, so that a tag is compared
+// with one or two names at most.
 uint16_t hint_tag(std::string_view tag) {
-  struct Entry {
-    std::string_view tag;
-    uint16_t flags;
-  };
-  static constexpr Entry kTags[] = {
-      {"a", kLinkTag},
-      {"area", kLinkTag},
-      {"input", kInputTag},
-      {"img", kReplacedTag | kImgTag},
-      {"video", kReplacedTag},
-      {"embed", kReplacedTag},
-      {"canvas", kReplacedTag | kSizedTag},
-      {"object", kReplacedTag},
-      {"iframe", kReplacedTag},
-      {"textarea", kTextareaTag},
-      {"center", kCenterTag},
-      {"table", kTableTag | kSizedTag},
-      {"ol", kOlTag},
-      {"body", kBodyTag},
-      {"font", kFontTag},
-      {"td", kCellTag | kSizedTag},
-      {"th", kCellTag | kSizedTag},
-      {"tr", kRowGroupTag},
-      {"tbody", kRowGroupTag},
-      {"thead", kRowGroupTag},
-      {"tfoot", kRowGroupTag},
-      {"hr", kSizedTag | kHrTag},
-      {"col", kSizedTag},
-      {"colgroup", kSizedTag},
-  };
-  // No tag above is longer than eight characters.
-  if (tag.size() > 8) return 0;
-  for (const Entry& e : kTags)
-    if (e.tag == tag) return e.flags;
-  return 0;
+  auto is = [&](std::string_view name, uint16_t flags) -> uint16_t { return tag == name ? flags : 0; };
+  if (tag.empty()) return 0;
+  switch (tag.size()) {
+    case 1: return is("a", kLinkTag);
+    case 2:
+      switch (tag[0]) {
+        case 'o': return is("ol", kOlTag);
+        case 'h': return is("hr", kSizedTag | kHrTag);
+        case 't': return tag[1] == 'd' || tag[1] == 'h' ? kCellTag | kSizedTag : tag[1] == 'r' ? kRowGroupTag : 0;
+        default: return 0;
+      }
+    case 3:
+      switch (tag[0]) {
+        case 'i': return is("img", kReplacedTag | kImgTag);
+        case 'c': return is("col", kSizedTag);
+        default: return 0;
+      }
+    case 4:
+      switch (tag[0]) {
+        case 'a': return is("area", kLinkTag);
+        case 'b': return is("body", kBodyTag);
+        case 'f': return is("font", kFontTag);
+        default: return 0;
+      }
+    case 5:
+      switch (tag[0]) {
+        case 'i': return is("input", kInputTag);
+        case 'v': return is("video", kReplacedTag);
+        case 'e': return is("embed", kReplacedTag);
+        case 't': return is("table", kTableTag | kSizedTag) | is("tbody", kRowGroupTag) | is("thead", kRowGroupTag) |
+                         is("tfoot", kRowGroupTag);
+        default: return 0;
+      }
+    case 6:
+      switch (tag[0]) {
+        case 'c': return is("canvas", kReplacedTag | kSizedTag) | is("center", kCenterTag);
+        case 'o': return is("object", kReplacedTag);
+        case 'i': return is("iframe", kReplacedTag);
+        default: return 0;
+      }
+    case 8:
+      switch (tag[0]) {
+        case 't': return is("textarea", kTextareaTag);
+        case 'c': return is("colgroup", kSizedTag);
+        default: return 0;
+      }
+    default: return 0;
+  }
 }
 
 }  // namespace
