@@ -112,17 +112,20 @@ class StyleBuilder {
   PropertyWrites& writes_;
 };
 
-// What an element's style is made from when neither hints, a style
-// attribute nor the document take part: the parent's style (by class: equal
-// keys give equal styles, so styles of one class are equal), the root's font
-// size, the font-size origin, the tag and the matched declarations in
-// cascade order. Elements with equal keys get equal styles.
+// What an element's style is made from when no style attribute takes part:
+// the parent's style (by class: equal keys give equal styles, so styles of
+// one class are equal), the root's font size, the font-size origin, the tag,
+// the matched declarations in cascade order, and what the element's own
+// steps read of the document: its presentational hints, a collapsed cell's
+// edges and the attributes a form control's fix-ups read. Elements with
+// equal keys get equal styles.
 struct ShareKey {
   uint32_t parent_class = 0;
   float root_font_size = 0;
   uint8_t font_size_origin = 0;
   std::string tag;
   std::vector<const Declaration*> declarations;
+  std::string own_inputs;  // length-prefixed texts
   bool operator==(const ShareKey&) const = default;
 };
 
@@ -132,6 +135,7 @@ struct ShareKeyHash {
     h = base::fx_add(h, key.font_size_origin);
     for (char c : key.tag) h = base::fx_add(h, static_cast<uint8_t>(c));
     for (const Declaration* d : key.declarations) h = base::fx_add(h, reinterpret_cast<uintptr_t>(d));
+    for (char c : key.own_inputs) h = base::fx_add(h, static_cast<uint8_t>(c));
     return static_cast<size_t>(h);
   }
 };
@@ -538,9 +542,10 @@ class Cascade {
     ComputedStyle style;
     style.scope = parent_style.scope;
     style.scope_id = parent_style.scope_id;
-    const bool shareable = sharing_ && may_share(node, lower_tag, hints);
+    const uint8_t cell_edges = collapsed_cell_edges(doc_, node, tag, table_);
+    const bool shareable = sharing_ && may_share(node, lower_tag);
     if (shareable) {
-      fill_share_key(parent, lower_tag, matched);
+      fill_share_key(parent, node, tag, matched, hints, cell_edges);
       if (auto it = shared_styles_.find(share_key_); it != shared_styles_.end()) {
         frame.font_size_origin = it->second.font_size_origin;
         frame.style_class = it->second.style_class;
@@ -567,7 +572,7 @@ class Cascade {
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.value(PropertyId::kFontSize) != nullptr;
     if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited->font_size);
-    collapse_table_cell_borders(doc_, node, tag, table_, style.props);
+    collapse_cell_borders(cell_edges, style.props);
     {
       ProfileTimer t(ProfileCounter::Vars);
       resolve_custom_properties(style, rule_custom, parent_style);
@@ -582,24 +587,45 @@ class Cascade {
     store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), frame, shareable);
   }
 
-  // Whether the element's style is a function of its parent's style, its tag
-  // and its matched declarations alone: no presentational hint, no style
-  // attribute, and none of the elements whose fix-ups read the document
-  // (form controls, table cells, the root).
-  bool may_share(dom::NodeId node, std::string_view lower_tag, const PropertyMap& hints) const {
-    static constexpr std::string_view kOwnFixups[] = {"html", "td", "th", "input", "select", "textarea"};
-    return hints.empty() && !doc_.get_attribute_exact(node, "style") && !one_of(lower_tag, kOwnFixups);
+  // Whether the element's style is a function of its share key: no style
+  // attribute, and not the root (whose style sets the root font size).
+  bool may_share(dom::NodeId node, std::string_view lower_tag) const {
+    return lower_tag != "html" && !doc_.get_attribute_exact(node, "style");
   }
 
-  void fill_share_key(const Frame& parent, std::string_view lower_tag,
-                      const std::vector<MatchedDeclaration>& matched) {
+  void fill_share_key(const Frame& parent, dom::NodeId node, const std::string& tag,
+                      const std::vector<MatchedDeclaration>& matched, const PropertyMap& hints, uint8_t cell_edges) {
     ShareKey& key = share_key_;
     key.parent_class = parent.style_class;
     key.root_font_size = parent.root_font_size;
     key.font_size_origin = static_cast<uint8_t>(parent.font_size_origin.absolute | (parent.font_size_origin.monospace << 1));
-    key.tag.assign(lower_tag);
+    // The tag as written: the fix-ups compare it as it is.
+    key.tag.assign(tag);
     key.declarations.clear();
     for (const MatchedDeclaration& m : matched) key.declarations.push_back(m.declaration);
+    std::string& own = key.own_inputs;
+    own.clear();
+    own.push_back(static_cast<char>(cell_edges));
+    auto append = [&](std::string_view text) {
+      const auto size = static_cast<uint32_t>(text.size());
+      own.append(reinterpret_cast<const char*>(&size), sizeof size);
+      own.append(text);
+    };
+    for (std::size_t pos = 0; pos < hints.size(); ++pos) {
+      append(hints.name_at(pos));
+      append(hints.text_at(pos));
+    }
+    // The attributes the input and textarea fix-ups read, present or not.
+    auto attribute = [&](std::string_view name) {
+      auto value = doc_.get_attribute_exact(node, name);
+      own.push_back(value ? '=' : '-');
+      if (value) append(*value);
+    };
+    if (tag == "input") attribute("size");
+    if (tag == "textarea") {
+      attribute("cols");
+      attribute("rows");
+    }
   }
 
   // Stores the element's style in the table (and for sharing, when it may
