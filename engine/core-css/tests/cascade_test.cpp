@@ -879,6 +879,69 @@ TEST(Cascade, SharedMatchesGiveEveryElementItsOwnStyle) {
     EXPECT_NE(prop(shared, a.first, a.property), prop(shared, a.second, a.property)) << a.first << " " << a.property;
 }
 
+// Rules whose selector ends in "+" or "~" are pre-tested against the keys of
+// the element's earlier siblings, gathered as the walk goes: each must still
+// match exactly the elements the full match gives, text and comments between
+// siblings, first children, nested lists and shadow trees included, with
+// styles shared and not.
+TEST(Cascade, SiblingRulesMatchWhereTheFullMatchDoes) {
+  const char* selectors[] = {"legend + *", "LEGEND + i",    ".k + i",          "b.k + i",        "#n + i",
+                             "s ~ i",      ".k ~ *",        "b ~ .k",          ":not(.k) + i",   "* + i",
+                             "i + i",      "div > b + i",   ".w i + i",        "legend + * + i", "b ~ i:last-child",
+                             "legend ~ s", "#n ~ span",     ".w > legend + div i"};
+  for (const char* selector : selectors) {
+    for (bool sharing : {true, false}) {
+      Page p;
+      std::vector<NodeId> elements;
+      auto add = [&](NodeId parent, const char* tag, std::initializer_list<std::pair<std::string_view, std::string_view>> attrs = {}) {
+        elements.push_back(p.add(parent, tag, attrs));
+        return elements.back();
+      };
+      NodeId w = add(p.body, "div", {{"class", "w"}});
+      p.text(w, " ");
+      add(w, "legend");
+      p.text(w, "x");
+      add(w, "i");
+      p.comment(w, "c");
+      add(w, "i");
+      add(w, "b", {{"class", "k"}});
+      add(w, "i");
+      add(w, "s");
+      p.text(w, " ");
+      add(w, "i", {{"class", "k"}});
+      add(w, "b", {{"id", "n"}});
+      add(w, "i");
+      add(w, "span");
+      NodeId inner = add(w, "div");
+      add(inner, "i");
+      add(inner, "b");
+      add(inner, "i");
+      NodeId second = add(p.body, "div", {{"class", "w"}});
+      add(second, "i");
+      add(second, "i");
+      NodeId host = add(p.body, "div");
+      NodeId root = p.doc.attach_shadow(host);
+      NodeId shadow_style = p.doc.create_element("style");
+      (void)p.doc.append_child(root, shadow_style);
+      p.text(shadow_style, std::string(selector) + " { outline-style: dotted }");
+      add(host, "legend");
+      for (const char* tag : {"i", "legend", "i"}) {
+        NodeId e = p.doc.create_element(tag);
+        (void)p.doc.append_child(root, e);
+        elements.push_back(e);
+      }
+      p.style(std::string(selector) + " { outline-style: dotted }");
+      css::set_style_sharing(sharing);
+      const css::StyleTable t = p.run();
+      css::set_style_sharing(true);
+      const auto compiled = css::compile_selector(selector);
+      for (NodeId e : elements)
+        EXPECT_EQ(prop(t, e, "outline-style") == "dotted", css::match_compiled(p.doc, e, *compiled))
+            << selector << " on node " << e << (sharing ? " shared" : "");
+    }
+  }
+}
+
 TEST(Cascade, MonospaceDefaultSize) {
   Page p;
   NodeId code = p.add(p.body, "code");

@@ -189,6 +189,12 @@ class Cascade {
         return true;
       }
       if (next < light.size() + in_root.size()) {
+        // The shadow root's children are siblings of one another alone.
+        if (next == light.size()) {
+          has_child = false;
+          last_child = {};
+          earlier_children = {};
+        }
         child = in_root[next++ - light.size()];
         tree = root;
         return true;
@@ -206,6 +212,13 @@ class Cascade {
     // Elements of one match class have equal match inputs, their ancestors'
     // included (see MatchSharing).
     uint32_t match_class = 0;
+    // The keys of the element children styled so far, when the walk styles
+    // every child in order (not so at the top, which styles one element
+    // of a list): the last one's and all of them.
+    bool siblings_known = false;
+    bool has_child = false;
+    AncestorFilter last_child;
+    AncestorFilter earlier_children;
   };
 
   void make_inherited(Frame& frame) {
@@ -298,6 +311,7 @@ class Cascade {
           {entry, rule.origin == kShadowOrigin || rule.rule.containers || match_sharing_.reads_tree(entry.compiled)});
     base::check(entry.selector < rule.rule.selectors.size(), "rule index selector out of range");
     if (rule.rule.containers && !container_conditions_hold(containers, rule.rule.containers.get())) return false;
+    if (rule.origin != kShadowOrigin && !sibling_may_match(index_.subjects[entry.compiled], siblings_)) return false;
     return rule_applies(doc_, node, shadow, rule.origin, rule.scope,
                         selector.value_or(rule.rule.selectors[entry.selector]), *index_.compiled[entry.compiled]);
   }
@@ -399,6 +413,21 @@ class Cascade {
     frame.container = frame.own_container.get();
   }
 
+  // The element's earlier siblings as its parent's frame has them, and the
+  // element's keys (`keys_`) added there for the next one.
+  void read_siblings(Frame& parent) {
+    siblings_.known = parent.siblings_known;
+    siblings_.has_previous = parent.has_child;
+    siblings_.previous = parent.last_child;
+    siblings_.earlier = parent.earlier_children;
+    parent.has_child = true;
+    parent.last_child = {};
+    for (uint64_t hash : keys_.hashes) {
+      parent.last_child.add(hash);
+      parent.earlier_children.add(hash);
+    }
+  }
+
   // The element's keys (`keys_`) added to its parent's filter.
   AncestorFilter child_filter(const AncestorFilter& filter) const {
     AncestorFilter f = filter;
@@ -419,6 +448,7 @@ class Cascade {
     frame.font_size_origin = parent.font_size_origin;
     frame.style_class = parent.style_class;
     frame.match_class = next_match_class_++;
+    frame.siblings_known = true;
     const dom::ElementData* element = doc_.node(node).element();
     if (element == nullptr) {
       if (doc_.contains(node)) set_children(frame, node, shadow);
@@ -433,6 +463,7 @@ class Cascade {
     }
     const std::string& tag = element->tag;
     keys_.read(doc_, node, tag);
+    read_siblings(parent);
     const std::string_view lower_tag = keys_.lower_tag;
     // Presentational hints are author-level declarations of specificity zero
     // (HTML "Presentational hints", CSS Cascade 4 §6.4.4): they go after every
@@ -521,6 +552,7 @@ class Cascade {
       if (!candidate.reads_tree) continue;
       const CompiledRule& rule = rules_[candidate.entry.rule];
       candidate.now = (!rule.rule.containers || container_conditions_hold(parent.container, rule.rule.containers.get())) &&
+                      (rule.origin == kShadowOrigin || sibling_may_match(index_.subjects[candidate.entry.compiled], siblings_)) &&
                       rule_applies(doc_, node, shadow, rule.origin, rule.scope, rule.rule.selectors[candidate.entry.selector],
                                    *index_.compiled[candidate.entry.compiled]);
       if (candidate.now != candidate.matched) same = false;
@@ -621,8 +653,9 @@ class Cascade {
       own.push_back(value ? '=' : '-');
       if (value) append(*value);
     };
-    if (tag == "input") attribute("size");
-    if (tag == "textarea") {
+    const std::string_view written = tag;
+    if (written == "input") attribute("size");
+    if (written == "textarea") {
       attribute("cols");
       attribute("rows");
     }
@@ -645,7 +678,7 @@ class Cascade {
       ProfileTimer t(ProfileCounter::Pseudo);
       style_pseudo_elements(node, lower_tag, *stored, parent.filter, parent.container, shadow);
     }
-    if (tag == "html")
+    if (std::string_view(tag) == "html")
       if (auto fs = stored->get("font-size"))
         if (auto v = px_value(*fs)) frame.root_font_size = *v;
     frame.filter = child_filter(parent.filter);
@@ -665,6 +698,8 @@ class Cascade {
   // The keys of the element being styled, read once for its candidates and
   // its children's filter.
   ElementKeys keys_;
+  // What the element's earlier siblings are, for the sibling pre-test.
+  SiblingKeys siblings_;
   // The same for one pseudo-element kind at a time.
   std::vector<MatchedDeclaration> pseudo_matched_;
   // The custom-property declarations among `matched_` and `pseudo_matched_`.
@@ -730,7 +765,7 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     // a declaration of it the box would be dropped below: skip the styling.
     if ((kind == kBefore || kind == kAfter) &&
         std::none_of(matched.begin(), matched.end(),
-                     [](const MatchedDeclaration& m) { return m.declaration->property == "content"; }))
+                     [](const MatchedDeclaration& m) { return std::string_view(m.declaration->property) == "content"; }))
       continue;
     ComputedStyle pseudo;
     pseudo.scope = element.scope;
