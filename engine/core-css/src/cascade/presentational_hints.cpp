@@ -178,8 +178,8 @@ void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) 
   }
   if (auto cellpadding = doc.get_attribute_exact(*table, "cellpadding"))
     if (auto f = parse_number(trim(*cellpadding))) padding = *f;
-  for (std::string_view side : {"top", "right", "bottom", "left"})
-    set_property(props, std::string("padding-") + std::string(side), px(padding));
+  const std::string text = px(padding);
+  for (std::string_view side : {"padding-top", "padding-right", "padding-bottom", "padding-left"}) set_property(props, side, text);
 }
 
 // HTML §15.3.8: `cellspacing` on a table is its border spacing in pixels.
