@@ -9,23 +9,66 @@
 
 namespace css {
 
+namespace {
+
+// How many tags and class-list slots are kept, and the longest class text
+// kept (longer ones are read each time).
+constexpr size_t kKeptTags = 32;
+constexpr size_t kClassListSlots = 256;
+constexpr size_t kLongestKeptClasses = 256;
+
+}  // namespace
+
+const ElementKeys::TagKeys& ElementKeys::tag_keys(std::string_view tag) {
+  for (const TagKeys& kept : tags_)
+    if (kept.tag == tag) return kept;
+  TagKeys keys{std::string(tag), base::to_ascii_lower(tag), 0, ancestor_hash(0, tag)};
+  keys.hash = base::RandomHash{}(std::string_view(keys.lower));
+  if (tags_.size() == kKeptTags) tags_.pop_back();
+  tags_.insert(tags_.begin(), std::move(keys));
+  return tags_.front();
+}
+
+void ElementKeys::read_classes(std::string_view text) {
+  auto add = [&](std::string_view word, size_t hash, uint64_t ancestor) {
+    classes.emplace_back(word, hash);
+    hashes.push_back(ancestor);
+  };
+  if (text.size() > kLongestKeptClasses) {
+    for_each_word(text, [&](std::string_view word) {
+      add(word, base::RandomHash{}(word), ancestor_hash(1, word));
+      return false;
+    });
+    return;
+  }
+  if (class_lists_.empty()) class_lists_.resize(kClassListSlots);
+  ClassKeys& slot = class_lists_[base::fx_hash_bytes(text) % kClassListSlots];
+  if (slot.text != text) {
+    slot.text.assign(text);
+    slot.words.clear();
+    for_each_word(text, [&](std::string_view word) {
+      slot.words.push_back({static_cast<uint32_t>(word.data() - text.data()), static_cast<uint32_t>(word.size()),
+                            base::RandomHash{}(word), ancestor_hash(1, word)});
+      return false;
+    });
+  }
+  // The words are views into this element's own text, equal to the kept one.
+  for (const ClassWord& w : slot.words) add(text.substr(w.offset, w.size), w.hash, w.ancestor);
+}
+
 void ElementKeys::read(const dom::Document& doc, dom::NodeId node, std::string_view tag) {
-  lower_tag = base::to_ascii_lower(tag);
+  const TagKeys& t = tag_keys(tag);
+  lower_tag.assign(t.lower);
   tag_and_id.clear();
   classes.clear();
   hashes.clear();
-  tag_and_id.emplace_back(lower_tag);
-  hashes.push_back(ancestor_hash(0, tag));
+  tag_and_id.emplace_back(lower_tag, t.hash);
+  hashes.push_back(t.ancestor);
   if (auto id = doc.get_attribute_exact(node, "id")) {
     tag_and_id.emplace_back(*id);
     hashes.push_back(ancestor_hash(2, *id));
   }
-  if (auto cls = doc.get_attribute_exact(node, "class"))
-    for_each_word(*cls, [&](std::string_view word) {
-      classes.emplace_back(word);
-      hashes.push_back(ancestor_hash(1, word));
-      return false;
-    });
+  if (auto cls = doc.get_attribute_exact(node, "class")) read_classes(*cls);
 }
 
 bool ElementKeys::contains(uint64_t hash) const { return std::find(hashes.begin(), hashes.end(), hash) != hashes.end(); }
