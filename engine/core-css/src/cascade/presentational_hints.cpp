@@ -25,12 +25,16 @@ void set_if_absent(PropertyMap& props, std::string_view name, std::string value)
 std::string px(float v) { return base::format_f32(v) + "px"; }
 
 // The trimmed value, or nothing when absent or blank.
+std::optional<std::string_view> trimmed_value(std::string_view value) {
+  std::string_view t = trim(value);
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
 std::optional<std::string_view> trimmed_attr(const dom::Document& doc, dom::NodeId node, std::string_view name) {
   auto v = doc.get_attribute_exact(node, name);
   if (!v) return std::nullopt;
-  std::string_view t = trim(*v);
-  if (t.empty()) return std::nullopt;
-  return t;
+  return trimmed_value(*v);
 }
 
 std::optional<int32_t> parse_i32(std::string_view s) {
@@ -341,9 +345,16 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   if (kind & kInputTag) text_input_width(doc, node, props);
   if (kind & kReplacedTag) replaced_sizes(doc, node, props);
   if (kind & kTextareaTag) textarea_size(doc, node, props);
-  if (auto bgcolor = trimmed_attr(doc, node, "bgcolor")) set_property(props, "background-color", legacy_color(*bgcolor));
+  // The two attributes every element is read for, in one pass over its
+  // attributes (their names are unique).
+  std::optional<std::string_view> bgcolor, align;
+  if (const dom::ElementData* element = doc.node(node).element())
+    for (const dom::Attribute& attribute : element->attrs) {
+      if (attribute.name == "bgcolor") bgcolor = trimmed_value(attribute.value);
+      if (attribute.name == "align") align = trimmed_value(attribute.value);
+    }
+  if (bgcolor) set_property(props, "background-color", legacy_color(*bgcolor));
   if (kind & kCenterTag) set_if_absent(props, "text-align", "center");
-  const auto align = trimmed_attr(doc, node, "align");
   if (align && base::equals_ignore_ascii_case(*align, "center")) {
     if (kind & kTableTag) {
       set_if_absent(props, "margin-left", "auto");
