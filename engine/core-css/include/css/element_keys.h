@@ -55,9 +55,10 @@ struct ElementKeys {
   // element with the same text: a page repeats a few tags and class lists
   // thousands of times. Both stores are bounded.
   struct TagKeys {
+    bool filled = false;
     std::string tag, lower;
-    size_t hash;
-    uint64_t ancestor;
+    size_t hash = 0;
+    uint64_t ancestor = 0;
   };
   struct ClassWord {
     uint32_t offset, size;
@@ -70,7 +71,7 @@ struct ElementKeys {
   };
   const TagKeys& tag_keys(std::string_view tag);
   void read_classes(std::string_view text);
-  std::vector<TagKeys> tags_;
+  std::vector<TagKeys> tags_;  // by the tag's length and end letters, one entry a slot
   std::vector<ClassKeys> class_lists_;  // by a hash of the text, one entry a slot
 };
 

@@ -11,22 +11,28 @@ namespace css {
 
 namespace {
 
-// How many tags and class-list slots are kept, and the longest class text
+// How many tag and class-list slots are kept, and the longest class text
 // kept (longer ones are read each time).
-constexpr size_t kKeptTags = 32;
+constexpr size_t kTagSlots = 64;
 constexpr size_t kClassListSlots = 256;
 constexpr size_t kLongestKeptClasses = 256;
 
 }  // namespace
 
 const ElementKeys::TagKeys& ElementKeys::tag_keys(std::string_view tag) {
-  for (const TagKeys& kept : tags_)
-    if (kept.tag == tag) return kept;
-  TagKeys keys{std::string(tag), base::to_ascii_lower(tag), 0, ancestor_hash(0, tag)};
-  keys.hash = base::RandomHash{}(std::string_view(keys.lower));
-  if (tags_.size() == kKeptTags) tags_.pop_back();
-  tags_.insert(tags_.begin(), std::move(keys));
-  return tags_.front();
+  if (tags_.empty()) tags_.resize(kTagSlots);
+  // A slot by the length and the end letters: the tags of a page seldom meet.
+  const size_t at = tag.empty() ? 0
+                                : (tag.size() * 31 + static_cast<unsigned char>(tag.front()) * 7 +
+                                   static_cast<unsigned char>(tag.back())) % kTagSlots;
+  TagKeys& slot = tags_[at];
+  if (slot.filled && std::string_view(slot.tag) == tag) return slot;
+  slot.filled = true;
+  slot.tag.assign(tag);
+  slot.lower = base::to_ascii_lower(tag);
+  slot.hash = base::RandomHash{}(std::string_view(slot.lower));
+  slot.ancestor = ancestor_hash(0, tag);
+  return slot;
 }
 
 void ElementKeys::read_classes(std::string_view text) {
@@ -64,11 +70,20 @@ void ElementKeys::read(const dom::Document& doc, dom::NodeId node, std::string_v
   hashes.clear();
   tag_and_id.emplace_back(lower_tag, t.hash);
   hashes.push_back(t.ancestor);
-  if (auto id = doc.get_attribute_exact(node, "id")) {
+  // The id and the class text, in one pass over the attributes (their
+  // names are unique).
+  std::optional<std::string_view> id, cls;
+  if (const dom::ElementData* element = doc.node(node).element())
+    for (const dom::Attribute& attribute : element->attrs) {
+      const std::string_view name = attribute.name;
+      if (name == "id") id = attribute.value;
+      if (name == "class") cls = attribute.value;
+    }
+  if (id) {
     tag_and_id.emplace_back(*id);
     hashes.push_back(ancestor_hash(2, *id));
   }
-  if (auto cls = doc.get_attribute_exact(node, "class")) read_classes(*cls);
+  if (cls) read_classes(*cls);
 }
 
 bool ElementKeys::contains(uint64_t hash) const { return std::find(hashes.begin(), hashes.end(), hash) != hashes.end(); }

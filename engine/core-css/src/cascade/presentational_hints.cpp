@@ -350,8 +350,9 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   std::optional<std::string_view> bgcolor, align;
   if (const dom::ElementData* element = doc.node(node).element())
     for (const dom::Attribute& attribute : element->attrs) {
-      if (attribute.name == "bgcolor") bgcolor = trimmed_value(attribute.value);
-      if (attribute.name == "align") align = trimmed_value(attribute.value);
+      const std::string_view name = attribute.name;
+      if (name == "bgcolor") bgcolor = trimmed_value(attribute.value);
+      if (name == "align") align = trimmed_value(attribute.value);
     }
   if (bgcolor) set_property(props, "background-color", legacy_color(*bgcolor));
   if (kind & kCenterTag) set_if_absent(props, "text-align", "center");
