@@ -1,7 +1,8 @@
 // The cascade of a 10,000-element page with Bootstrap's sheet: cold (sheets
 // compiled every run) and with the per-thread sheet cache warm; and of a
 // page of Bootstrap's own components as `ombrix-cli styles` styles it (one
-// run, the sheet compiled for it), with the bytes its style records hold.
+// run, the sheet compiled for it, the table not released), with the bytes
+// its style records hold.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,6 +57,9 @@ void BM_CascadeBootstrapComponents(benchmark::State& state) {
     bytes = 0;
     for (const auto& [key, style] : table) bytes += sizeof(style) + style.props.heap_bytes();
     styles = table.size();
+    // `ombrix-cli styles` ends the process once its output is written,
+    // without releasing the table: its release is not part of the figure.
+    table.clear();
     state.ResumeTiming();
   }
   if (cold) unsetenv("OMBRIX_NO_SHEET_CACHE");

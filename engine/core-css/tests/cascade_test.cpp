@@ -799,12 +799,60 @@ TEST(Cascade, SharedMatchesGiveEveryElementItsOwnStyle) {
     return std::pair{focused, a};
   });
   twins.push_back({"p:focus-within > i", within_first, within_second, twins.back().scope});
+  // Twins alike in every match input and matched rule, apart in what the
+  // element's own steps read of the document: its presentational hints
+  // (from its own attributes or its table's), a collapsed cell's place in
+  // its table, the attributes a form control's fix-ups read.
+  struct Apart {
+    NodeId first, second;
+    const char* property;
+  };
+  std::vector<Apart> apart;
+  auto cells = [&](std::initializer_list<std::pair<std::string_view, std::string_view>> table_attributes, int rows, int columns) {
+    NodeId table = p.add(p.body, "table", table_attributes);
+    NodeId body = p.add(table, "tbody");
+    std::vector<std::vector<NodeId>> grid;
+    for (int r = 0; r < rows; ++r) {
+      NodeId tr = p.add(body, "tr");
+      grid.emplace_back();
+      for (int c = 0; c < columns; ++c) grid.back().push_back(p.add(tr, "td"));
+    }
+    return grid;
+  };
+  auto collapsed = cells({{"class", "ct"}}, 2, 2);
+  apart.push_back({collapsed[0][0], collapsed[0][1], "border-right-width"});
+  apart.push_back({collapsed[0][0], collapsed[1][0], "border-bottom-width"});
+  apart.push_back({cells({{"cellpadding", "3"}}, 1, 1)[0][0], cells({{"cellpadding", "7"}}, 1, 1)[0][0], "padding-top"});
+  apart.push_back({cells({{"border", "1"}}, 1, 1)[0][0], cells({}, 1, 1)[0][0], "border-top-style"});
+  {
+    NodeId table = p.add(p.body, "table");
+    NodeId body = p.add(table, "tbody");
+    NodeId top = p.add(body, "tr", {{"valign", "top"}});
+    NodeId bottom = p.add(body, "tr", {{"valign", "bottom"}});
+    apart.push_back({p.add(top, "td"), p.add(bottom, "td"), "vertical-align"});
+    NodeId tr = p.add(body, "tr");
+    apart.push_back({p.add(tr, "td", {{"width", "10"}}), p.add(tr, "td", {{"width", "20"}}), "width"});
+  }
+  NodeId controls = p.add(p.body, "form");
+  apart.push_back({p.add(controls, "input", {{"size", "2"}}), p.add(controls, "input", {{"size", "30"}}), "width"});
+  apart.push_back({p.add(controls, "input", {{"class", "bb"}, {"size", "4"}}), p.add(controls, "input", {{"class", "bb"}, {"size", "9"}}),
+                   "width"});
+  apart.push_back({p.add(controls, "textarea", {{"cols", "10"}}), p.add(controls, "textarea", {{"cols", "40"}}), "width"});
+  apart.push_back({p.add(controls, "textarea", {{"rows", "2"}}), p.add(controls, "textarea", {{"rows", "9"}}), "height"});
+  apart.push_back({p.add(controls, "textarea", {{"class", "big"}, {"cols", "10"}}),
+                   p.add(controls, "textarea", {{"class", "big"}, {"cols", "30"}}), "width"});
+  NodeId figures = p.add(p.body, "div");
+  apart.push_back({p.add(figures, "img", {{"width", "10"}}), p.add(figures, "img", {{"width", "20"}}), "width"});
+  apart.push_back({p.add(figures, "p", {{"align", "center"}}), p.add(figures, "p", {{"align", "right"}}), "text-align"});
+  apart.push_back({p.add(figures, "div", {{"bgcolor", "red"}}), p.add(figures, "div", {{"bgcolor", "blue"}}), "background-color"});
   std::string sheet;
   for (const Twins& t : twins) {
     sheet += "." + t.scope + " " + t.rule + " { color: green; --mark: on }\n";
     sheet += "." + t.scope + " " + t.rule + "::before { content: 'x' }\n";
   }
   sheet += "i { color: gray } i::after { content: var(--mark, 'off') }";
+  sheet += ".ct { border-collapse: collapse } .ct td { border: 1px solid }";
+  sheet += ".bb { box-sizing: border-box; padding: 0 5px; font-size: 20px } .big { font-size: 24px }";
   p.style(sheet);
   ASSERT_TRUE(p.doc.focus(focused));
   const std::vector<NodeId> hovers = {hovered, hovered_parent};
@@ -827,6 +875,71 @@ TEST(Cascade, SharedMatchesGiveEveryElementItsOwnStyle) {
   // One twin of each pair matches its rule, the other does not.
   for (const Twins& t : twins)
     EXPECT_NE(prop(shared, t.first, "color") == "green", prop(shared, t.second, "color") == "green") << t.rule;
+  for (const Apart& a : apart)
+    EXPECT_NE(prop(shared, a.first, a.property), prop(shared, a.second, a.property)) << a.first << " " << a.property;
+}
+
+// Rules whose selector ends in "+" or "~" are pre-tested against the keys of
+// the element's earlier siblings, gathered as the walk goes: each must still
+// match exactly the elements the full match gives, text and comments between
+// siblings, first children, nested lists and shadow trees included, with
+// styles shared and not.
+TEST(Cascade, SiblingRulesMatchWhereTheFullMatchDoes) {
+  const char* selectors[] = {"legend + *", "LEGEND + i",    ".k + i",          "b.k + i",        "#n + i",
+                             "s ~ i",      ".k ~ *",        "b ~ .k",          ":not(.k) + i",   "* + i",
+                             "i + i",      "div > b + i",   ".w i + i",        "legend + * + i", "b ~ i:last-child",
+                             "legend ~ s", "#n ~ span",     ".w > legend + div i"};
+  for (const char* selector : selectors) {
+    for (bool sharing : {true, false}) {
+      Page p;
+      std::vector<NodeId> elements;
+      auto add = [&](NodeId parent, const char* tag, std::initializer_list<std::pair<std::string_view, std::string_view>> attrs = {}) {
+        elements.push_back(p.add(parent, tag, attrs));
+        return elements.back();
+      };
+      NodeId w = add(p.body, "div", {{"class", "w"}});
+      p.text(w, " ");
+      add(w, "legend");
+      p.text(w, "x");
+      add(w, "i");
+      p.comment(w, "c");
+      add(w, "i");
+      add(w, "b", {{"class", "k"}});
+      add(w, "i");
+      add(w, "s");
+      p.text(w, " ");
+      add(w, "i", {{"class", "k"}});
+      add(w, "b", {{"id", "n"}});
+      add(w, "i");
+      add(w, "span");
+      NodeId inner = add(w, "div");
+      add(inner, "i");
+      add(inner, "b");
+      add(inner, "i");
+      NodeId second = add(p.body, "div", {{"class", "w"}});
+      add(second, "i");
+      add(second, "i");
+      NodeId host = add(p.body, "div");
+      NodeId root = p.doc.attach_shadow(host);
+      NodeId shadow_style = p.doc.create_element("style");
+      (void)p.doc.append_child(root, shadow_style);
+      p.text(shadow_style, std::string(selector) + " { outline-style: dotted }");
+      add(host, "legend");
+      for (const char* tag : {"i", "legend", "i"}) {
+        NodeId e = p.doc.create_element(tag);
+        (void)p.doc.append_child(root, e);
+        elements.push_back(e);
+      }
+      p.style(std::string(selector) + " { outline-style: dotted }");
+      css::set_style_sharing(sharing);
+      const css::StyleTable t = p.run();
+      css::set_style_sharing(true);
+      const auto compiled = css::compile_selector(selector);
+      for (NodeId e : elements)
+        EXPECT_EQ(prop(t, e, "outline-style") == "dotted", css::match_compiled(p.doc, e, *compiled))
+            << selector << " on node " << e << (sharing ? " shared" : "");
+    }
+  }
 }
 
 TEST(Cascade, MonospaceDefaultSize) {

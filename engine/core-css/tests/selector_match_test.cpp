@@ -298,3 +298,55 @@ TEST_F(SelectorMatch, SubjectPreTestRejectsOnlyWhatCannotMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element's keys read with the tags and class lists kept from earlier
+// elements are the keys read afresh: over more tags and class texts than
+// are kept (so kept ones are dropped and slots reused), tags that differ in
+// case, texts too long to keep, white space of every kind, and the words
+// read as views into the element's own text.
+TEST(ElementKeys, KeptTagsAndClassListsGiveTheKeysReadAfresh) {
+  css_test::TreeBuilder t;
+  const dom::NodeId root = t.add(0, "div");
+  const std::string long_list = std::string(300, 'x') + " y " + std::string(40, 'z');
+  std::vector<dom::NodeId> elements;
+  for (int i = 0; i < 700; ++i) {
+    std::string tag = "t" + std::to_string(i % 45);
+    if (i % 3 == 0) tag = "T" + tag.substr(1);
+    std::string classes = "a" + std::to_string(i % 310) + " b\tc" + std::to_string(i % 7) + "\xC2\xA0" + "d";
+    if (i % 11 == 0) classes = long_list;
+    if (i % 13 == 0) classes = "  ";
+    const std::string id = "n" + std::to_string(i % 5);
+    if (i % 17 == 0) {
+      elements.push_back(t.add(root, tag));
+    } else if (i % 2 == 0) {
+      elements.push_back(t.add(root, tag, {{"class", classes}, {"id", id}}));
+    } else {
+      elements.push_back(t.add(root, tag, {{"class", classes}}));
+    }
+  }
+  css::ElementKeys kept;
+  auto same = [](const std::vector<css::HashedName>& a, const std::vector<css::HashedName>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].text != b[i].text || a[i].hash != b[i].hash) return false;
+    return true;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (dom::NodeId e : elements) {
+      css::ElementKeys fresh;
+      fresh.read(t.doc, e, t.doc.tag(e));
+      kept.read(t.doc, e, t.doc.tag(e));
+      ASSERT_EQ(kept.lower_tag, fresh.lower_tag) << e;
+      EXPECT_TRUE(same(kept.tag_and_id, fresh.tag_and_id)) << e;
+      EXPECT_TRUE(same(kept.classes, fresh.classes)) << e;
+      EXPECT_EQ(kept.hashes, fresh.hashes) << e;
+      const std::string_view text = t.doc.get_attribute_exact(e, "class").value_or("");
+      for (const css::HashedName& word : kept.classes)
+        EXPECT_TRUE(word.text.data() >= text.data() && word.text.data() + word.text.size() <= text.data() + text.size()) << e;
+    }
+  }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/hash.h"
+#include "css/ancestor_filter.h"
 #include "css/computed_style.h"
 #include "css/rule_index.h"
 #include "dom/document.h"
@@ -22,18 +23,6 @@ using StyleTable = std::unordered_map<uint64_t, ComputedStyle, base::RandomHash>
 // The 44 properties an element takes from its parent, in order.
 extern const std::array<std::string_view, 44> INHERITED_PROPERTIES;
 bool is_inherited_property(std::string_view name);
-
-// 512 bits of ancestor hashes (two bits per hash).
-struct AncestorFilter {
-  std::array<uint64_t, 8> words{};
-  void add(uint64_t h) {
-    words[(h >> 6) % 8] |= uint64_t{1} << (h % 64);
-    words[(h >> 38) % 8] |= uint64_t{1} << ((h >> 32) % 64);
-  }
-  bool contains(uint64_t h) const {
-    return (words[(h >> 6) % 8] >> (h % 64) & 1) && (words[(h >> 38) % 8] >> ((h >> 32) % 64) & 1);
-  }
-};
 
 struct MatchedDeclaration {
   uint64_t order;

@@ -20,6 +20,7 @@ struct HashedName {
   std::string_view text;
   size_t hash = 0;
   explicit HashedName(std::string_view name) : text(name), hash(base::RandomHash{}(name)) {}
+  HashedName(std::string_view name, size_t worked_out) : text(name), hash(worked_out) {}
 };
 
 struct BucketHash : base::RandomHash {
@@ -48,6 +49,30 @@ struct ElementKeys {
   void read(const dom::Document& doc, dom::NodeId node, std::string_view tag);
   bool contains(uint64_t hash) const;
   const HashedName* id() const { return tag_and_id.size() > 1 ? &tag_and_id[1] : nullptr; }
+
+ private:
+  // What a tag and a class attribute's text give, kept for the next
+  // element with the same text: a page repeats a few tags and class lists
+  // thousands of times. Both stores are bounded.
+  struct TagKeys {
+    bool filled = false;
+    std::string tag, lower;
+    size_t hash = 0;
+    uint64_t ancestor = 0;
+  };
+  struct ClassWord {
+    uint32_t offset, size;
+    size_t hash;
+    uint64_t ancestor;
+  };
+  struct ClassKeys {
+    std::string text;
+    std::vector<ClassWord> words;
+  };
+  const TagKeys& tag_keys(std::string_view tag);
+  void read_classes(std::string_view text);
+  std::vector<TagKeys> tags_;  // by the tag's length and end letters, one entry a slot
+  std::vector<ClassKeys> class_lists_;  // by a hash of the text, one entry a slot
 };
 
 }  // namespace css

@@ -208,27 +208,33 @@ bool cell_ends_column(const dom::Document& doc, dom::NodeId cell, dom::NodeId ro
 // the neighbours that draw them, except at the table's right and bottom edges,
 // which no neighbour draws: there it keeps them, and the table layout takes the
 // widest of them with the table's own border for the outer edge.
-void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
-                                 const StyleTable& table, PropertyMap& props) {
-  if (tag != "td" && tag != "th") return;
+uint8_t collapsed_cell_edges(const dom::Document& doc, dom::NodeId node, std::string_view tag, const StyleTable& table) {
+  if (tag != "td" && tag != "th") return kCellNotCollapsed;
   for (auto at = doc.parent(node); at; at = doc.parent(*at)) {
     if (!doc.node(*at).is_element() || doc.tag(*at) != "table") continue;
     auto style = table.find(*at);
-    if (style == table.end()) return;
+    if (style == table.end()) return kCellNotCollapsed;
     auto collapse = style->second.get("border-collapse");
-    if (!collapse || trim(*collapse) != "collapse") return;
+    if (!collapse || trim(*collapse) != "collapse") return kCellNotCollapsed;
     auto row = doc.parent(node);
-    const bool row_end = row && is_element_tag(doc, *row, {"tr"}) && cell_ends_row(doc, node, *row);
-    const bool column_end = row && is_element_tag(doc, *row, {"tr"}) && cell_ends_column(doc, node, *row, *at);
-    if (!row_end) {
-      set_property(props, "border-right-width", "0");
-      set_property(props, "border-right-style", "none");
-    }
-    if (!column_end) {
-      set_property(props, "border-bottom-width", "0");
-      set_property(props, "border-bottom-style", "none");
-    }
-    return;
+    const bool in_row = row && is_element_tag(doc, *row, {"tr"});
+    uint8_t edges = kCellCollapsed;
+    if (in_row && cell_ends_row(doc, node, *row)) edges |= kCellEndsRow;
+    if (in_row && cell_ends_column(doc, node, *row, *at)) edges |= kCellEndsColumn;
+    return edges;
+  }
+  return kCellNotCollapsed;
+}
+
+void collapse_cell_borders(uint8_t edges, PropertyMap& props) {
+  if (!(edges & kCellCollapsed)) return;
+  if (!(edges & kCellEndsRow)) {
+    set_property(props, "border-right-width", "0");
+    set_property(props, "border-right-style", "none");
+  }
+  if (!(edges & kCellEndsColumn)) {
+    set_property(props, "border-bottom-width", "0");
+    set_property(props, "border-bottom-style", "none");
   }
 }
 

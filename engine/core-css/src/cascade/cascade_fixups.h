@@ -5,9 +5,13 @@
 namespace css {
 
 void apply_inheritance(const ComputedStyle& parent, PropertyMap& props);
-// Borders of cells in collapsing tables.
-void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
-                                 const StyleTable& table, PropertyMap& props);
+// Borders of cells in collapsing tables: where the cell lies (a td or th
+// under a table whose border-collapse is "collapse": whether it ends its
+// row and reaches the last row), read from the document and the table's
+// style, then the sides it gives up written to its map.
+enum CellEdges : uint8_t { kCellNotCollapsed = 0, kCellCollapsed = 1, kCellEndsRow = 2, kCellEndsColumn = 4 };
+uint8_t collapsed_cell_edges(const dom::Document& doc, dom::NodeId node, std::string_view tag, const StyleTable& table);
+void collapse_cell_borders(uint8_t edges, PropertyMap& props);
 // Font sizes resolve to px; calc(), min(), max() and clamp() with viewport
 // units take the width of the viewport the document is styled for.
 void set_font_size_viewport(float width);

@@ -2,6 +2,7 @@
 // those inputs (see match_sharing.h).
 #include "cascade/match_sharing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/ascii.h"
@@ -28,7 +29,26 @@ MatchSharing::MatchSharing(const RuleIndex& index) : reads_tree_(index.compiled.
   }
   // Entries bucketed by an attribute name are candidates of the elements
   // that carry it: the name decides the candidate set.
-  for (const auto& [name, entries] : index.attributes) attributes_.insert(base::to_ascii_lower(name));
+  for (const auto& [name, entries] : index.attributes) note_attribute(base::to_ascii_lower(name));
+}
+
+namespace {
+
+// Past this many names a look-up goes by hash.
+constexpr size_t kNamesSearchedInOrder = 32;
+
+}  // namespace
+
+void MatchSharing::note_attribute(std::string name) {
+  if (!attribute_set_.insert(name).second) return;
+  attribute_lengths_ |= uint64_t{1} << std::min<size_t>(name.size(), 63);
+  attributes_.push_back(std::move(name));
+}
+
+bool MatchSharing::names_attribute(std::string_view name) const {
+  if (!(attribute_lengths_ >> std::min<size_t>(name.size(), 63) & 1)) return false;
+  if (attributes_.size() > kNamesSearchedInOrder) return attribute_set_.contains(std::string(name));
+  return std::find(attributes_.begin(), attributes_.end(), name) != attributes_.end();
 }
 
 // Notes the attributes the selector names and whether it reads more than the
@@ -40,7 +60,7 @@ void MatchSharing::read_selector(const CompiledSelector& selector, int depth, bo
     if (combinator == '+' || combinator == '~') reads_tree = true;
   for (const std::vector<SimpleTest>& compound : selector.tests) {
     for (const SimpleTest& test : compound) {
-      if (test.kind == SimpleTest::Kind::Attribute) attributes_.insert(base::to_ascii_lower(test.text));
+      if (test.kind == SimpleTest::Kind::Attribute) note_attribute(base::to_ascii_lower(test.text));
       if (test.kind != SimpleTest::Kind::PseudoClass) continue;
       switch (test.pseudo) {
         case K::Is:
@@ -58,14 +78,14 @@ void MatchSharing::read_selector(const CompiledSelector& selector, int depth, bo
         case K::Defined:
         case K::Unknown: break;
         case K::Link:
-        case K::AnyLink: attributes_.insert("href"); break;
-        case K::Dir: attributes_.insert("dir"); break;
+        case K::AnyLink: note_attribute("href"); break;
+        case K::Dir: note_attribute("dir"); break;
         case K::Required:
-        case K::Optional: attributes_.insert("required"); break;
+        case K::Optional: note_attribute("required"); break;
         case K::Valid:
         case K::Invalid:
-          attributes_.insert("required");
-          attributes_.insert("value");
+          note_attribute("required");
+          note_attribute("value");
           break;
         default: reads_tree = true; break;
       }
@@ -86,7 +106,7 @@ void MatchSharing::write_key(const dom::ElementData& element, const ElementKeys&
   key.append(reinterpret_cast<const char*>(&classes), sizeof classes);
   for (const HashedName& word : keys.classes) append_text(key, word.text);
   for (const dom::Attribute& attribute : element.attrs) {
-    if (!attributes_.contains(attribute.name)) continue;
+    if (!names_attribute(attribute.name)) continue;
     append_text(key, attribute.name);
     append_text(key, attribute.value);
   }

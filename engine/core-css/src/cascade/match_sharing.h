@@ -41,11 +41,17 @@ class MatchSharing {
 
  private:
   void read_selector(const CompiledSelector& selector, int depth, bool& reads_tree);
+  void note_attribute(std::string name);
+  bool names_attribute(std::string_view name) const;
 
   std::vector<bool> reads_tree_;  // by compiled selector
   // Lower-cased attribute names some selector tests ("class" and "id" too
-  // when a selector reads their text whole).
-  std::unordered_set<std::string, base::RandomHash> attributes_;
+  // when a selector reads their text whole), looked up by their length
+  // first (bit n: a name of n bytes, 63 for longer), then in order while
+  // they are few, by hash past that.
+  std::vector<std::string> attributes_;
+  std::unordered_set<std::string, base::RandomHash> attribute_set_;
+  uint64_t attribute_lengths_ = 0;
 };
 
 // A candidate rule that passed the bucket, ancestor-filter and subject

@@ -25,12 +25,16 @@ void set_if_absent(PropertyMap& props, std::string_view name, std::string value)
 std::string px(float v) { return base::format_f32(v) + "px"; }
 
 // The trimmed value, or nothing when absent or blank.
+std::optional<std::string_view> trimmed_value(std::string_view value) {
+  std::string_view t = trim(value);
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
 std::optional<std::string_view> trimmed_attr(const dom::Document& doc, dom::NodeId node, std::string_view name) {
   auto v = doc.get_attribute_exact(node, name);
   if (!v) return std::nullopt;
-  std::string_view t = trim(*v);
-  if (t.empty()) return std::nullopt;
-  return t;
+  return trimmed_value(*v);
 }
 
 std::optional<int32_t> parse_i32(std::string_view s) {
@@ -178,8 +182,8 @@ void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) 
   }
   if (auto cellpadding = doc.get_attribute_exact(*table, "cellpadding"))
     if (auto f = parse_number(trim(*cellpadding))) padding = *f;
-  for (std::string_view side : {"top", "right", "bottom", "left"})
-    set_property(props, std::string("padding-") + std::string(side), px(padding));
+  const std::string text = px(padding);
+  for (std::string_view side : {"padding-top", "padding-right", "padding-bottom", "padding-left"}) set_property(props, side, text);
 }
 
 // HTML §15.3.8: `cellspacing` on a table is its border spacing in pixels.
@@ -280,42 +284,57 @@ enum HintTag : uint16_t {
   kHrTag = 1 << 13,
 };
 
+// Dispatched on the length and the first letter, so that a tag is compared
+// with one or two names at most.
 uint16_t hint_tag(std::string_view tag) {
-  struct Entry {
-    std::string_view tag;
-    uint16_t flags;
-  };
-  static constexpr Entry kTags[] = {
-      {"a", kLinkTag},
-      {"area", kLinkTag},
-      {"input", kInputTag},
-      {"img", kReplacedTag | kImgTag},
-      {"video", kReplacedTag},
-      {"embed", kReplacedTag},
-      {"canvas", kReplacedTag | kSizedTag},
-      {"object", kReplacedTag},
-      {"iframe", kReplacedTag},
-      {"textarea", kTextareaTag},
-      {"center", kCenterTag},
-      {"table", kTableTag | kSizedTag},
-      {"ol", kOlTag},
-      {"body", kBodyTag},
-      {"font", kFontTag},
-      {"td", kCellTag | kSizedTag},
-      {"th", kCellTag | kSizedTag},
-      {"tr", kRowGroupTag},
-      {"tbody", kRowGroupTag},
-      {"thead", kRowGroupTag},
-      {"tfoot", kRowGroupTag},
-      {"hr", kSizedTag | kHrTag},
-      {"col", kSizedTag},
-      {"colgroup", kSizedTag},
-  };
-  // No tag above is longer than eight characters.
-  if (tag.size() > 8) return 0;
-  for (const Entry& e : kTags)
-    if (e.tag == tag) return e.flags;
-  return 0;
+  auto is = [&](std::string_view name, uint16_t flags) -> uint16_t { return tag == name ? flags : 0; };
+  if (tag.empty()) return 0;
+  switch (tag.size()) {
+    case 1: return is("a", kLinkTag);
+    case 2:
+      switch (tag[0]) {
+        case 'o': return is("ol", kOlTag);
+        case 'h': return is("hr", kSizedTag | kHrTag);
+        case 't': return tag[1] == 'd' || tag[1] == 'h' ? kCellTag | kSizedTag : tag[1] == 'r' ? kRowGroupTag : 0;
+        default: return 0;
+      }
+    case 3:
+      switch (tag[0]) {
+        case 'i': return is("img", kReplacedTag | kImgTag);
+        case 'c': return is("col", kSizedTag);
+        default: return 0;
+      }
+    case 4:
+      switch (tag[0]) {
+        case 'a': return is("area", kLinkTag);
+        case 'b': return is("body", kBodyTag);
+        case 'f': return is("font", kFontTag);
+        default: return 0;
+      }
+    case 5:
+      switch (tag[0]) {
+        case 'i': return is("input", kInputTag);
+        case 'v': return is("video", kReplacedTag);
+        case 'e': return is("embed", kReplacedTag);
+        case 't': return is("table", kTableTag | kSizedTag) | is("tbody", kRowGroupTag) | is("thead", kRowGroupTag) |
+                         is("tfoot", kRowGroupTag);
+        default: return 0;
+      }
+    case 6:
+      switch (tag[0]) {
+        case 'c': return is("canvas", kReplacedTag | kSizedTag) | is("center", kCenterTag);
+        case 'o': return is("object", kReplacedTag);
+        case 'i': return is("iframe", kReplacedTag);
+        default: return 0;
+      }
+    case 8:
+      switch (tag[0]) {
+        case 't': return is("textarea", kTextareaTag);
+        case 'c': return is("colgroup", kSizedTag);
+        default: return 0;
+      }
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -326,9 +345,17 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   if (kind & kInputTag) text_input_width(doc, node, props);
   if (kind & kReplacedTag) replaced_sizes(doc, node, props);
   if (kind & kTextareaTag) textarea_size(doc, node, props);
-  if (auto bgcolor = trimmed_attr(doc, node, "bgcolor")) set_property(props, "background-color", legacy_color(*bgcolor));
+  // The two attributes every element is read for, in one pass over its
+  // attributes (their names are unique).
+  std::optional<std::string_view> bgcolor, align;
+  if (const dom::ElementData* element = doc.node(node).element())
+    for (const dom::Attribute& attribute : element->attrs) {
+      const std::string_view name = attribute.name;
+      if (name == "bgcolor") bgcolor = trimmed_value(attribute.value);
+      if (name == "align") align = trimmed_value(attribute.value);
+    }
+  if (bgcolor) set_property(props, "background-color", legacy_color(*bgcolor));
   if (kind & kCenterTag) set_if_absent(props, "text-align", "center");
-  const auto align = trimmed_attr(doc, node, "align");
   if (align && base::equals_ignore_ascii_case(*align, "center")) {
     if (kind & kTableTag) {
       set_if_absent(props, "margin-left", "auto");

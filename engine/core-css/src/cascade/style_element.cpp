@@ -112,17 +112,20 @@ class StyleBuilder {
   PropertyWrites& writes_;
 };
 
-// What an element's style is made from when neither hints, a style
-// attribute nor the document take part: the parent's style (by class: equal
-// keys give equal styles, so styles of one class are equal), the root's font
-// size, the font-size origin, the tag and the matched declarations in
-// cascade order. Elements with equal keys get equal styles.
+// What an element's style is made from when no style attribute takes part:
+// the parent's style (by class: equal keys give equal styles, so styles of
+// one class are equal), the root's font size, the font-size origin, the tag,
+// the matched declarations in cascade order, and what the element's own
+// steps read of the document: its presentational hints, a collapsed cell's
+// edges and the attributes a form control's fix-ups read. Elements with
+// equal keys get equal styles.
 struct ShareKey {
   uint32_t parent_class = 0;
   float root_font_size = 0;
   uint8_t font_size_origin = 0;
   std::string tag;
   std::vector<const Declaration*> declarations;
+  std::string own_inputs;  // length-prefixed texts
   bool operator==(const ShareKey&) const = default;
 };
 
@@ -132,6 +135,7 @@ struct ShareKeyHash {
     h = base::fx_add(h, key.font_size_origin);
     for (char c : key.tag) h = base::fx_add(h, static_cast<uint8_t>(c));
     for (const Declaration* d : key.declarations) h = base::fx_add(h, reinterpret_cast<uintptr_t>(d));
+    for (char c : key.own_inputs) h = base::fx_add(h, static_cast<uint8_t>(c));
     return static_cast<size_t>(h);
   }
 };
@@ -185,6 +189,12 @@ class Cascade {
         return true;
       }
       if (next < light.size() + in_root.size()) {
+        // The shadow root's children are siblings of one another alone.
+        if (next == light.size()) {
+          has_child = false;
+          last_child = {};
+          earlier_children = {};
+        }
         child = in_root[next++ - light.size()];
         tree = root;
         return true;
@@ -202,6 +212,13 @@ class Cascade {
     // Elements of one match class have equal match inputs, their ancestors'
     // included (see MatchSharing).
     uint32_t match_class = 0;
+    // The keys of the element children styled so far, when the walk styles
+    // every child in order (not so at the top, which styles one element
+    // of a list): the last one's and all of them.
+    bool siblings_known = false;
+    bool has_child = false;
+    AncestorFilter last_child;
+    AncestorFilter earlier_children;
   };
 
   void make_inherited(Frame& frame) {
@@ -294,6 +311,7 @@ class Cascade {
           {entry, rule.origin == kShadowOrigin || rule.rule.containers || match_sharing_.reads_tree(entry.compiled)});
     base::check(entry.selector < rule.rule.selectors.size(), "rule index selector out of range");
     if (rule.rule.containers && !container_conditions_hold(containers, rule.rule.containers.get())) return false;
+    if (rule.origin != kShadowOrigin && !sibling_may_match(index_.subjects[entry.compiled], siblings_)) return false;
     return rule_applies(doc_, node, shadow, rule.origin, rule.scope,
                         selector.value_or(rule.rule.selectors[entry.selector]), *index_.compiled[entry.compiled]);
   }
@@ -395,6 +413,21 @@ class Cascade {
     frame.container = frame.own_container.get();
   }
 
+  // The element's earlier siblings as its parent's frame has them, and the
+  // element's keys (`keys_`) added there for the next one.
+  void read_siblings(Frame& parent) {
+    siblings_.known = parent.siblings_known;
+    siblings_.has_previous = parent.has_child;
+    siblings_.previous = parent.last_child;
+    siblings_.earlier = parent.earlier_children;
+    parent.has_child = true;
+    parent.last_child = {};
+    for (uint64_t hash : keys_.hashes) {
+      parent.last_child.add(hash);
+      parent.earlier_children.add(hash);
+    }
+  }
+
   // The element's keys (`keys_`) added to its parent's filter.
   AncestorFilter child_filter(const AncestorFilter& filter) const {
     AncestorFilter f = filter;
@@ -415,6 +448,7 @@ class Cascade {
     frame.font_size_origin = parent.font_size_origin;
     frame.style_class = parent.style_class;
     frame.match_class = next_match_class_++;
+    frame.siblings_known = true;
     const dom::ElementData* element = doc_.node(node).element();
     if (element == nullptr) {
       if (doc_.contains(node)) set_children(frame, node, shadow);
@@ -429,6 +463,7 @@ class Cascade {
     }
     const std::string& tag = element->tag;
     keys_.read(doc_, node, tag);
+    read_siblings(parent);
     const std::string_view lower_tag = keys_.lower_tag;
     // Presentational hints are author-level declarations of specificity zero
     // (HTML "Presentational hints", CSS Cascade 4 §6.4.4): they go after every
@@ -517,6 +552,7 @@ class Cascade {
       if (!candidate.reads_tree) continue;
       const CompiledRule& rule = rules_[candidate.entry.rule];
       candidate.now = (!rule.rule.containers || container_conditions_hold(parent.container, rule.rule.containers.get())) &&
+                      (rule.origin == kShadowOrigin || sibling_may_match(index_.subjects[candidate.entry.compiled], siblings_)) &&
                       rule_applies(doc_, node, shadow, rule.origin, rule.scope, rule.rule.selectors[candidate.entry.selector],
                                    *index_.compiled[candidate.entry.compiled]);
       if (candidate.now != candidate.matched) same = false;
@@ -538,9 +574,10 @@ class Cascade {
     ComputedStyle style;
     style.scope = parent_style.scope;
     style.scope_id = parent_style.scope_id;
-    const bool shareable = sharing_ && may_share(node, lower_tag, hints);
+    const uint8_t cell_edges = collapsed_cell_edges(doc_, node, tag, table_);
+    const bool shareable = sharing_ && may_share(node, lower_tag);
     if (shareable) {
-      fill_share_key(parent, lower_tag, matched);
+      fill_share_key(parent, node, tag, matched, hints, cell_edges);
       if (auto it = shared_styles_.find(share_key_); it != shared_styles_.end()) {
         frame.font_size_origin = it->second.font_size_origin;
         frame.style_class = it->second.style_class;
@@ -567,7 +604,7 @@ class Cascade {
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.value(PropertyId::kFontSize) != nullptr;
     if (!font_size_declared) style.props.share_entry(PropertyId::kFontSize, parent.inherited->font_size);
-    collapse_table_cell_borders(doc_, node, tag, table_, style.props);
+    collapse_cell_borders(cell_edges, style.props);
     {
       ProfileTimer t(ProfileCounter::Vars);
       resolve_custom_properties(style, rule_custom, parent_style);
@@ -582,24 +619,46 @@ class Cascade {
     store_and_finish(node, shadow, parent, lower_tag, tag, std::move(style), frame, shareable);
   }
 
-  // Whether the element's style is a function of its parent's style, its tag
-  // and its matched declarations alone: no presentational hint, no style
-  // attribute, and none of the elements whose fix-ups read the document
-  // (form controls, table cells, the root).
-  bool may_share(dom::NodeId node, std::string_view lower_tag, const PropertyMap& hints) const {
-    static constexpr std::string_view kOwnFixups[] = {"html", "td", "th", "input", "select", "textarea"};
-    return hints.empty() && !doc_.get_attribute_exact(node, "style") && !one_of(lower_tag, kOwnFixups);
+  // Whether the element's style is a function of its share key: no style
+  // attribute, and not the root (whose style sets the root font size).
+  bool may_share(dom::NodeId node, std::string_view lower_tag) const {
+    return lower_tag != "html" && !doc_.get_attribute_exact(node, "style");
   }
 
-  void fill_share_key(const Frame& parent, std::string_view lower_tag,
-                      const std::vector<MatchedDeclaration>& matched) {
+  void fill_share_key(const Frame& parent, dom::NodeId node, const std::string& tag,
+                      const std::vector<MatchedDeclaration>& matched, const PropertyMap& hints, uint8_t cell_edges) {
     ShareKey& key = share_key_;
     key.parent_class = parent.style_class;
     key.root_font_size = parent.root_font_size;
     key.font_size_origin = static_cast<uint8_t>(parent.font_size_origin.absolute | (parent.font_size_origin.monospace << 1));
-    key.tag.assign(lower_tag);
+    // The tag as written: the fix-ups compare it as it is.
+    key.tag.assign(tag);
     key.declarations.clear();
     for (const MatchedDeclaration& m : matched) key.declarations.push_back(m.declaration);
+    std::string& own = key.own_inputs;
+    own.clear();
+    own.push_back(static_cast<char>(cell_edges));
+    auto append = [&](std::string_view text) {
+      const auto size = static_cast<uint32_t>(text.size());
+      own.append(reinterpret_cast<const char*>(&size), sizeof size);
+      own.append(text);
+    };
+    for (std::size_t pos = 0; pos < hints.size(); ++pos) {
+      append(hints.name_at(pos));
+      append(hints.text_at(pos));
+    }
+    // The attributes the input and textarea fix-ups read, present or not.
+    auto attribute = [&](std::string_view name) {
+      auto value = doc_.get_attribute_exact(node, name);
+      own.push_back(value ? '=' : '-');
+      if (value) append(*value);
+    };
+    const std::string_view written = tag;
+    if (written == "input") attribute("size");
+    if (written == "textarea") {
+      attribute("cols");
+      attribute("rows");
+    }
   }
 
   // Stores the element's style in the table (and for sharing, when it may
@@ -619,7 +678,7 @@ class Cascade {
       ProfileTimer t(ProfileCounter::Pseudo);
       style_pseudo_elements(node, lower_tag, *stored, parent.filter, parent.container, shadow);
     }
-    if (tag == "html")
+    if (std::string_view(tag) == "html")
       if (auto fs = stored->get("font-size"))
         if (auto v = px_value(*fs)) frame.root_font_size = *v;
     frame.filter = child_filter(parent.filter);
@@ -639,6 +698,8 @@ class Cascade {
   // The keys of the element being styled, read once for its candidates and
   // its children's filter.
   ElementKeys keys_;
+  // What the element's earlier siblings are, for the sibling pre-test.
+  SiblingKeys siblings_;
   // The same for one pseudo-element kind at a time.
   std::vector<MatchedDeclaration> pseudo_matched_;
   // The custom-property declarations among `matched_` and `pseudo_matched_`.
@@ -704,7 +765,7 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
     // a declaration of it the box would be dropped below: skip the styling.
     if ((kind == kBefore || kind == kAfter) &&
         std::none_of(matched.begin(), matched.end(),
-                     [](const MatchedDeclaration& m) { return m.declaration->property == "content"; }))
+                     [](const MatchedDeclaration& m) { return std::string_view(m.declaration->property) == "content"; }))
       continue;
     ComputedStyle pseudo;
     pseudo.scope = element.scope;
