@@ -372,8 +372,16 @@ struct LineReadMemo {
     std::optional<NodeId> node;
     std::string_view align;
   };
+  // The block's own line height (its strut's), which every line reads: the
+  // same style, size and control state throughout a paragraph, so only the
+  // family can change from line to line.
+  struct Strut {
+    FontFamily family;
+    float height;
+  };
   RecentReads<Height> heights;
   RecentReads<Align> aligns;
+  RecentReads<Strut, 2> struts;
 };
 
 struct LineContext {
@@ -484,6 +492,11 @@ bool line_holds_root_text(const LineContext& lc, const Line& line) {
   return false;
 }
 
+float strut_line_height(const LineContext& lc, FontFamily family) {
+  if (const auto* s = lc.memo.struts.find([&](const auto& s) { return s.family == family; })) return s->height;
+  return lc.memo.struts.add({family, line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control)}).height;
+}
+
 void measure_line(const LineContext& lc, Line& line) {
   const std::vector<InlineItem>& items = lc.items;
   float m = 0;
@@ -522,7 +535,7 @@ void measure_line(const LineContext& lc, Line& line) {
                               : 0.2f * m;
     ea = max_nan_safe(ea, round_away(bare + below));
   }
-  const float lh = line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control);
+  const float lh = strut_line_height(lc, family);
   const VerticalMetrics vm = lc.measure.vertical_metrics(lc.block_font, family);
   float above = strut ? vm.ascent + leading_above(lh, vm) : 0.0f;
   float below = strut ? vm.descent + leading_below(lh, vm) : 0.0f;
@@ -532,7 +545,11 @@ void measure_line(const LineContext& lc, Line& line) {
       const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
       below = max_nan_safe(below, vi.descent + leading_below(lhi, vi));
-    } else if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
+      // Its ascent (text_item_ascent) from the same height and metrics.
+      above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent);
+      continue;
+    }
+    if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     }
     above = max_nan_safe(above, item_ascent(lc, it));
