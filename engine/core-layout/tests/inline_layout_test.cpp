@@ -603,3 +603,44 @@ TEST(InlineLayout, EachLineTakesTheStrutOfItsOwnFamily) {
                    ".m,.s{line-height:0}.m{font-family:monospace}.s{font-family:serif}",
                    faces);
 }
+
+// What line layout keeps of an element's text style and frame serves every
+// element whose texts for those properties are the same; an element of the
+// same kind that differs in any one of them gets its own. Each case lays the
+// differing element out after a plain one and alone: its fragments must be
+// the same both ways, and differ from a plain element's.
+TEST(InlineLayout, ElementsOfOneKindShareTextStylesAndFramesOnlyWhereTheyAgree) {
+  const layout::ApproxTextMeasure approx;
+  auto shape = [&](std::string_view body, std::string_view rule) {
+    Laid laid = layout_test::lay_out_page(std::string("<!DOCTYPE html>") + std::string(body),
+                                          "body{margin:0}p{margin:0;font-size:10px}.k{" + std::string(rule) + "}",
+                                          1000, approx);
+    std::string out;
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    std::optional<dom::NodeId> k;
+    for (dom::NodeId n = 0; laid.doc.contains(n) && !k; ++n)
+      if (laid.doc.get_attribute(n, "id") == "k") k = n;
+    if (!p || !k) return std::string("missing");
+    for (const layout::LayoutBox& f : p->children) {
+      if (f.node != k) continue;
+      out += (f.text ? *f.text : std::string("spacer")) + ":" + std::to_string(f.width);
+      for (int s = 0; s < 4; ++s)
+        out += " " + std::to_string(f.padding[s]) + "/" + std::to_string(f.border[s]) + "/" + std::to_string(f.margin[s]);
+      out += "; ";
+    }
+    return out;
+  };
+  const char* rules[] = {
+      "letter-spacing:2px", "word-spacing:5px",       "text-transform:uppercase", "font-weight:bold",
+      "font-family:monospace", "padding-top:3px", "padding:4px",            "padding-left:5px",
+      "border-top:2px solid", "border-left:3px dotted",
+  };
+  for (const char* rule : rules) {
+    const std::string after_plain =
+        shape("<p id=t><span>aa bb</span> <span class=k id=k>aa bb</span></p>", rule);
+    const std::string alone = shape("<p id=t><span class=k id=k>aa bb</span></p>", rule);
+    const std::string plain = shape("<p id=t><span id=k>aa bb</span></p>", rule);
+    EXPECT_EQ(after_plain, alone) << rule;
+    EXPECT_NE(alone, plain) << rule;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
+#include "inline/style_texts_key.h"
 #include "layout/driver.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
@@ -601,6 +603,42 @@ InlineFrame inline_frame_of(const css::ComputedStyle* s, float font) {
   return out;
 }
 
+// The properties inline_frame_of reads, the scrollbar room's among them.
+constexpr std::array kInlineFrameInputs = {
+    css::PropertyId::kDisplay,          css::PropertyId::kBorderTopStyle,  css::PropertyId::kBorderRightStyle,
+    css::PropertyId::kBorderBottomStyle, css::PropertyId::kBorderLeftStyle, css::PropertyId::kBorderTopWidth,
+    css::PropertyId::kBorderRightWidth, css::PropertyId::kBorderBottomWidth, css::PropertyId::kBorderLeftWidth,
+    css::PropertyId::kPaddingTop,       css::PropertyId::kPaddingRight,    css::PropertyId::kPaddingBottom,
+    css::PropertyId::kPaddingLeft,      css::PropertyId::kPadding,         css::PropertyId::kOverflow,
+    css::PropertyId::kOverflowX,        css::PropertyId::kOverflowY,       css::PropertyId::kDirection};
+using InlineFrameInputs = StyleTextsKey<kInlineFrameInputs.size()>;
+
+// The frames last read while one style index is open, by where their
+// inputs lie: the inline elements of one kind in every paragraph share them.
+struct InlineFrameMemo {
+  struct Entry {
+    std::uint64_t scope = 0;
+    float font = 0;
+    InlineFrameInputs inputs;
+    InlineFrame frame;
+  };
+  RecentReads<Entry> entries;
+};
+
+thread_local InlineFrameMemo inline_frame_memo;
+
+InlineFrame shared_inline_frame_of(const css::ComputedStyle* s, float font) {
+  const StyleIndexScope* index = active_style_index();
+  if (!index || !s) return inline_frame_of(s, font);
+  const InlineFrameInputs inputs = InlineFrameInputs::of(*s, kInlineFrameInputs);
+  const auto same = [&](const InlineFrameMemo::Entry& e) {
+    return e.scope == index->id() && std::bit_cast<std::uint32_t>(e.font) == std::bit_cast<std::uint32_t>(font) &&
+           e.inputs == inputs;
+  };
+  if (const auto* e = inline_frame_memo.entries.find(same)) return e->frame;
+  return inline_frame_memo.entries.add({index->id(), font, inputs, inline_frame_of(s, font)}).frame;
+}
+
 // The frame of the element a fragment belongs to, looked up once for each
 // element of a paragraph: the last few are kept, as the words of an element
 // and of the element around it (its backdrop) take turns.
@@ -609,7 +647,7 @@ class FrameLookup {
   explicit FrameLookup(const StyleTable& styles) : styles_(styles) {}
   const InlineFrame& of(NodeId node, float font) {
     if (const Entry* e = entries_.find([&](const Entry& e) { return e.node == node && e.font == font; })) return e->frame;
-    return entries_.add({node, font, inline_frame_of(node_style(styles_, node), font)}).frame;
+    return entries_.add({node, font, shared_inline_frame_of(node_style(styles_, node), font)}).frame;
   }
 
  private:
