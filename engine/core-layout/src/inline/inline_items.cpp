@@ -41,8 +41,10 @@ BoxKind walked_kind(const LayoutBox& box) { return &box == measured_as_block ? B
 bool is_nbsp(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
 
 bool starts_with_nbsp(std::string_view text) {
+  // An ASCII byte always stands for itself, and none is a no-break space.
+  if (text.empty() || static_cast<unsigned char>(text.front()) < 0x80) return false;
   size_t pos = 0;
-  return !text.empty() && is_nbsp(base::utf8_next(text, pos));
+  return is_nbsp(base::utf8_next(text, pos));
 }
 
 bool ends_with_nbsp(std::string_view text) {

@@ -560,8 +560,8 @@ void measure_line(const LineContext& lc, Line& line) {
   line.height = max_nan_safe(max_nan_safe(max_nan_safe(above + below, er), ea), 0.0f);
 }
 
-float text_shift(const LineContext& lc, const InlineItem& item, float m) {
-  std::string_view va = item_vertical_align(lc, item);
+// The baseline shift of a "vertical-align" value, `m` the line's largest font.
+float text_shift(std::string_view va, float m) {
   if (va == "sub") return 0.18f * m;
   if (va == "super") return -0.34f * m;
   if (va == "text-top") return -0.1f * m;
@@ -578,7 +578,7 @@ float text_item_top(const LineContext& lc, const InlineItem& item, const Line& l
   if (va == "top") return line.top + leading_above(text_item_line_height(lc, item), vm);
   if (va == "bottom")
     return line.top + line.height - leading_below(text_item_line_height(lc, item), vm) - (vm.ascent + vm.descent);
-  return line.baseline + text_shift(lc, item, line.largest) - vm.ascent;
+  return line.baseline + text_shift(va, line.largest) - vm.ascent;
 }
 
 // CSS 2.2 §10.6.1, §8.1: the vertical padding and borders of an inline
@@ -722,7 +722,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   } else if (!replaced_on_baseline(lc, item)) {
     border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2];
   } else {
-    border_top = line.baseline + text_shift(lc, item, line.largest) - item.margin[3] - item.edge[3] - r.height -
+    border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - item.margin[3] - item.edge[3] - r.height -
                  item.edge[2];
   }
   const css::ComputedStyle* s = item_style(item, lc.styles);
