@@ -22,7 +22,7 @@
 #include "layout/layout_state.h"
 #include "layout/length.h"
 #include "inline/owned_layout.h"
-#include "inline/style_texts_key.h"
+#include "inline/style_texts_memo.h"
 #include "inline/width_memo.h"
 #include "lib/layout_switches.h"
 #include "lib/same_text.h"
@@ -170,43 +170,17 @@ constexpr std::array kTextStyleInputs = {
     css::PropertyId::kFontWeight,    css::PropertyId::kFontStyle,   css::PropertyId::kFontFamily,
     css::PropertyId::kLetterSpacing, css::PropertyId::kWordSpacing, css::PropertyId::kTabSize,
     css::PropertyId::kTextTransform, css::PropertyId::kFontKerning, css::PropertyId::kFontFeatureSettings};
-using TextStyleInputs = StyleTextsKey<kTextStyleInputs.size()>;
 
 // The last few text styles read while one style index is open: the runs of
 // a paragraph alternate between a handful of elements, and the inline
 // elements of one kind in every paragraph share their texts.
-struct TextStyleMemo {
-  struct Entry {
-    std::uint64_t scope = 0;
-    const css::ComputedStyle* style = nullptr;
-    float font = 0;
-    TextStyleInputs inputs;
-    TextStyle text;
-  };
-  Entry entries[4];
-  unsigned next = 0;
-};
-
-thread_local TextStyleMemo text_style_memo;
+thread_local StyleTextsMemo<kTextStyleInputs.size(), TextStyle> text_style_memo(kTextStyleInputs);
 
 TextStyle text_style_of(const css::ComputedStyle* style, float font) {
   const StyleIndexScope* index = active_style_index();
   // The font trace writes a line per face choice: it gets every one.
   if (!index || !style || font_debug_enabled()) return read_text_style(style, font);
-  auto same_font = [&](const TextStyleMemo::Entry& e) {
-    return e.scope == index->id() && std::bit_cast<std::uint32_t>(e.font) == std::bit_cast<std::uint32_t>(font);
-  };
-  for (const TextStyleMemo::Entry& e : text_style_memo.entries)
-    if (e.style == style && same_font(e)) return e.text;
-  const TextStyleInputs inputs = TextStyleInputs::of(*style, kTextStyleInputs);
-  for (TextStyleMemo::Entry& e : text_style_memo.entries)
-    if (e.inputs == inputs && e.style && same_font(e)) {
-      e.style = style;
-      return e.text;
-    }
-  TextStyleMemo::Entry& slot = text_style_memo.entries[text_style_memo.next++ % 4];
-  slot = TextStyleMemo::Entry{index->id(), style, font, inputs, read_text_style(style, font)};
-  return slot.text;
+  return text_style_memo.get(index->id(), *style, font, [&] { return read_text_style(style, font); });
 }
 
 struct WalkContext {

@@ -20,7 +20,7 @@
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
-#include "inline/style_texts_key.h"
+#include "inline/style_texts_memo.h"
 #include "layout/driver.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
@@ -611,32 +611,15 @@ constexpr std::array kInlineFrameInputs = {
     css::PropertyId::kPaddingTop,       css::PropertyId::kPaddingRight,    css::PropertyId::kPaddingBottom,
     css::PropertyId::kPaddingLeft,      css::PropertyId::kPadding,         css::PropertyId::kOverflow,
     css::PropertyId::kOverflowX,        css::PropertyId::kOverflowY,       css::PropertyId::kDirection};
-using InlineFrameInputs = StyleTextsKey<kInlineFrameInputs.size()>;
 
 // The frames last read while one style index is open, by where their
 // inputs lie: the inline elements of one kind in every paragraph share them.
-struct InlineFrameMemo {
-  struct Entry {
-    std::uint64_t scope = 0;
-    float font = 0;
-    InlineFrameInputs inputs;
-    InlineFrame frame;
-  };
-  RecentReads<Entry> entries;
-};
-
-thread_local InlineFrameMemo inline_frame_memo;
+thread_local StyleTextsMemo<kInlineFrameInputs.size(), InlineFrame> inline_frame_memo(kInlineFrameInputs);
 
 InlineFrame shared_inline_frame_of(const css::ComputedStyle* s, float font) {
   const StyleIndexScope* index = active_style_index();
   if (!index || !s) return inline_frame_of(s, font);
-  const InlineFrameInputs inputs = InlineFrameInputs::of(*s, kInlineFrameInputs);
-  const auto same = [&](const InlineFrameMemo::Entry& e) {
-    return e.scope == index->id() && std::bit_cast<std::uint32_t>(e.font) == std::bit_cast<std::uint32_t>(font) &&
-           e.inputs == inputs;
-  };
-  if (const auto* e = inline_frame_memo.entries.find(same)) return e->frame;
-  return inline_frame_memo.entries.add({index->id(), font, inputs, inline_frame_of(s, font)}).frame;
+  return inline_frame_memo.get(index->id(), *s, font, [&] { return inline_frame_of(s, font); });
 }
 
 // The frame of the element a fragment belongs to, looked up once for each
