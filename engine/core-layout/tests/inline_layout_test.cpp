@@ -563,3 +563,84 @@ TEST(InlineLayout, ManyElementsOfOneParagraphKeepTheirOwnLineHeightsAndFrames) {
       borders += *f.text + std::to_string(static_cast<int>(f.border[layout::kTop])) + " ";
   EXPECT_EQ(borders, "a1 b2 c1 d3 e1 f4 g1 h5 i1 j6 k1 l2 m1 ");
 }
+
+// A face per family with its own normal line height at 10 px: 10 px sans
+// serif, 15 px serif, 20 px monospace; every glyph one em wide, as in Ahem.
+class FamilyFaces final : public layout::TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+    return static_cast<float>(text.size()) * size;
+  }
+  layout::FontMetrics font_metrics(float size, layout::FontFamily family) const override {
+    switch (family.kind) {
+      case layout::FontKind::Mono: return {1.2f * size, 0.3f * size, 0.5f * size};
+      case layout::FontKind::Serif: return {1.0f * size, 0.5f * size, 0};
+      default: return {0.8f * size, 0.2f * size, 0};
+    }
+  }
+};
+
+// The block's own line height (its strut) is read once per family for the
+// lines of a paragraph, and a line takes the family of its largest text: a
+// line whose words are of another family gets that family's strut, however
+// the families take turns and however many there are.
+TEST(InlineLayout, EachLineTakesTheStrutOfItsOwnFamily) {
+  // One word a line; the inline elements' own line height is zero, so only
+  // the strut sizes their lines: 10 px for sans serif, 15 for serif, 20 for
+  // monospace, the glyphs (0.8 and 0.2 em) centred in it.
+  const LineCase cases[] = {
+      {"two families taking turns",
+       "<!DOCTYPE html><p id=t>a <span class=m>b</span> c <span class=m>d</span> e</p>", "", 15,
+       "a@0,0 b@0,15 c@0,30 d@0,45 e@0,60", 70},
+      {"three families, back to the first",
+       "<!DOCTYPE html><p id=t>a <span class=m>b</span> <span class=s>c</span> d <span class=s>e</span> "
+       "<span class=m>f</span> g</p>",
+       "", 15, "a@0,0 b@0,15 c@0,32 d@0,45 e@0,57 f@0,75 g@0,90", 100},
+  };
+  const FamilyFaces faces;
+  check_line_cases(cases,
+                   "body{margin:0}p{margin:0;font-size:10px;line-height:normal;font-family:sans-serif}"
+                   ".m,.s{line-height:0}.m{font-family:monospace}.s{font-family:serif}",
+                   faces);
+}
+
+// What line layout keeps of an element's text style and frame serves every
+// element whose texts for those properties are the same; an element of the
+// same kind that differs in any one of them gets its own. Each case lays the
+// differing element out after a plain one and alone: its fragments must be
+// the same both ways, and differ from a plain element's.
+TEST(InlineLayout, ElementsOfOneKindShareTextStylesAndFramesOnlyWhereTheyAgree) {
+  const layout::ApproxTextMeasure approx;
+  auto shape = [&](std::string_view body, std::string_view rule) {
+    Laid laid = layout_test::lay_out_page(std::string("<!DOCTYPE html>") + std::string(body),
+                                          "body{margin:0}p{margin:0;font-size:10px}.k{" + std::string(rule) + "}",
+                                          1000, approx);
+    std::string out;
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    std::optional<dom::NodeId> k;
+    for (dom::NodeId n = 0; laid.doc.contains(n) && !k; ++n)
+      if (laid.doc.get_attribute(n, "id") == "k") k = n;
+    if (!p || !k) return std::string("missing");
+    for (const layout::LayoutBox& f : p->children) {
+      if (f.node != k) continue;
+      out += (f.text ? *f.text : std::string("spacer")) + ":" + std::to_string(f.width);
+      for (int s = 0; s < 4; ++s)
+        out += " " + std::to_string(f.padding[s]) + "/" + std::to_string(f.border[s]) + "/" + std::to_string(f.margin[s]);
+      out += "; ";
+    }
+    return out;
+  };
+  const char* rules[] = {
+      "letter-spacing:2px", "word-spacing:5px",       "text-transform:uppercase", "font-weight:bold",
+      "font-family:monospace", "padding-top:3px", "padding:4px",            "padding-left:5px",
+      "border-top:2px solid", "border-left:3px dotted",
+  };
+  for (const char* rule : rules) {
+    const std::string after_plain =
+        shape("<p id=t><span>aa bb</span> <span class=k id=k>aa bb</span></p>", rule);
+    const std::string alone = shape("<p id=t><span class=k id=k>aa bb</span></p>", rule);
+    const std::string plain = shape("<p id=t><span id=k>aa bb</span></p>", rule);
+    EXPECT_EQ(after_plain, alone) << rule;
+    EXPECT_NE(alone, plain) << rule;
+  }
+}

@@ -112,6 +112,8 @@ inline constexpr float kScrollbarThickness = 15;
 // The scrollbar room on one side ("top", "right", "bottom", "left") of a box
 // whose overflow is `scroll`, else 0.
 float scrollbar_gutter(const css::ComputedStyle* style, std::string_view side);
+// The same by side, for the readers that go over every side of every box.
+float scrollbar_gutter(const css::ComputedStyle* style, Side side);
 // The scrollbar room across the box's width (horizontal) or height.
 float scrollbar_room(const css::ComputedStyle* style, bool horizontal);
 // The width when it is a definite, positive, finite length (no percentages).

@@ -4,6 +4,7 @@
 #include "layout/inline_items.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "layout/layout_state.h"
 #include "layout/length.h"
 #include "inline/owned_layout.h"
+#include "inline/style_texts_memo.h"
 #include "inline/width_memo.h"
 #include "lib/layout_switches.h"
 #include "lib/same_text.h"
@@ -39,8 +41,10 @@ BoxKind walked_kind(const LayoutBox& box) { return &box == measured_as_block ? B
 bool is_nbsp(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
 
 bool starts_with_nbsp(std::string_view text) {
+  // An ASCII byte always stands for itself, and none is a no-break space.
+  if (text.empty() || static_cast<unsigned char>(text.front()) < 0x80) return false;
   size_t pos = 0;
-  return !text.empty() && is_nbsp(base::utf8_next(text, pos));
+  return is_nbsp(base::utf8_next(text, pos));
 }
 
 bool ends_with_nbsp(std::string_view text) {
@@ -161,31 +165,22 @@ TextStyle read_text_style(const css::ComputedStyle* style, float font) {
   return t;
 }
 
-// The last few text styles read while one style index is open: the runs of
-// a paragraph alternate between a handful of elements.
-struct TextStyleMemo {
-  struct Entry {
-    std::uint64_t scope = 0;
-    const css::ComputedStyle* style = nullptr;
-    float font = 0;
-    TextStyle text;
-  };
-  Entry entries[4];
-  unsigned next = 0;
-};
+// The properties read_text_style reads.
+constexpr std::array kTextStyleInputs = {
+    css::PropertyId::kFontWeight,    css::PropertyId::kFontStyle,   css::PropertyId::kFontFamily,
+    css::PropertyId::kLetterSpacing, css::PropertyId::kWordSpacing, css::PropertyId::kTabSize,
+    css::PropertyId::kTextTransform, css::PropertyId::kFontKerning, css::PropertyId::kFontFeatureSettings};
 
-thread_local TextStyleMemo text_style_memo;
+// The last few text styles read while one style index is open: the runs of
+// a paragraph alternate between a handful of elements, and the inline
+// elements of one kind in every paragraph share their texts.
+thread_local StyleTextsMemo<kTextStyleInputs.size(), TextStyle> text_style_memo(kTextStyleInputs);
 
 TextStyle text_style_of(const css::ComputedStyle* style, float font) {
   const StyleIndexScope* index = active_style_index();
   // The font trace writes a line per face choice: it gets every one.
   if (!index || !style || font_debug_enabled()) return read_text_style(style, font);
-  for (const TextStyleMemo::Entry& e : text_style_memo.entries)
-    if (e.style == style && e.scope == index->id() && std::bit_cast<std::uint32_t>(e.font) == std::bit_cast<std::uint32_t>(font))
-      return e.text;
-  TextStyleMemo::Entry& slot = text_style_memo.entries[text_style_memo.next++ % 4];
-  slot = TextStyleMemo::Entry{index->id(), style, font, read_text_style(style, font)};
-  return slot.text;
+  return text_style_memo.get(index->id(), *style, font, [&] { return read_text_style(style, font); });
 }
 
 struct WalkContext {
@@ -730,12 +725,13 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       start_spacer = true;
     }
   }
-  if (box.children.empty() && (!box.text || base::trim_white_space(*box.text).empty()) && style) {
-    if (auto w = style->get(css::PropertyId::kWidth))
+  // An empty element with a width; a text run's white space is looked at
+  // only when its style has one.
+  if (box.children.empty() && style)
+    if (auto w = style->get(css::PropertyId::kWidth); w && (!box.text || base::trim_white_space(*box.text).empty()))
       if (auto px = dimension_px(*w, font); px && *px > 0) {
         emit_spacer(ctx, node, box, *px, start_spacer || !ctx.pending, font);
       }
-  }
   const std::vector<LayoutBox>& kids = box.extra_children ? *box.extra_children : box.children;
   const size_t first_item = ctx.out.size();
   const std::optional<NodeId> outer_backdrop = ctx.backdrop;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
+#include "inline/style_texts_memo.h"
 #include "layout/driver.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
@@ -372,8 +374,16 @@ struct LineReadMemo {
     std::optional<NodeId> node;
     std::string_view align;
   };
+  // The block's own line height (its strut's), which every line reads: the
+  // same style, size and control state throughout a paragraph, so only the
+  // family can change from line to line.
+  struct Strut {
+    FontFamily family;
+    float height;
+  };
   RecentReads<Height> heights;
   RecentReads<Align> aligns;
+  RecentReads<Strut, 2> struts;
 };
 
 struct LineContext {
@@ -484,6 +494,11 @@ bool line_holds_root_text(const LineContext& lc, const Line& line) {
   return false;
 }
 
+float strut_line_height(const LineContext& lc, FontFamily family) {
+  if (const auto* s = lc.memo.struts.find([&](const auto& s) { return s.family == family; })) return s->height;
+  return lc.memo.struts.add({family, line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control)}).height;
+}
+
 void measure_line(const LineContext& lc, Line& line) {
   const std::vector<InlineItem>& items = lc.items;
   float m = 0;
@@ -522,7 +537,7 @@ void measure_line(const LineContext& lc, Line& line) {
                               : 0.2f * m;
     ea = max_nan_safe(ea, round_away(bare + below));
   }
-  const float lh = line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control);
+  const float lh = strut_line_height(lc, family);
   const VerticalMetrics vm = lc.measure.vertical_metrics(lc.block_font, family);
   float above = strut ? vm.ascent + leading_above(lh, vm) : 0.0f;
   float below = strut ? vm.descent + leading_below(lh, vm) : 0.0f;
@@ -532,7 +547,11 @@ void measure_line(const LineContext& lc, Line& line) {
       const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
       below = max_nan_safe(below, vi.descent + leading_below(lhi, vi));
-    } else if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
+      // Its ascent (text_item_ascent) from the same height and metrics.
+      above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent);
+      continue;
+    }
+    if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     }
     above = max_nan_safe(above, item_ascent(lc, it));
@@ -541,8 +560,8 @@ void measure_line(const LineContext& lc, Line& line) {
   line.height = max_nan_safe(max_nan_safe(max_nan_safe(above + below, er), ea), 0.0f);
 }
 
-float text_shift(const LineContext& lc, const InlineItem& item, float m) {
-  std::string_view va = item_vertical_align(lc, item);
+// The baseline shift of a "vertical-align" value, `m` the line's largest font.
+float text_shift(std::string_view va, float m) {
   if (va == "sub") return 0.18f * m;
   if (va == "super") return -0.34f * m;
   if (va == "text-top") return -0.1f * m;
@@ -559,7 +578,7 @@ float text_item_top(const LineContext& lc, const InlineItem& item, const Line& l
   if (va == "top") return line.top + leading_above(text_item_line_height(lc, item), vm);
   if (va == "bottom")
     return line.top + line.height - leading_below(text_item_line_height(lc, item), vm) - (vm.ascent + vm.descent);
-  return line.baseline + text_shift(lc, item, line.largest) - vm.ascent;
+  return line.baseline + text_shift(va, line.largest) - vm.ascent;
 }
 
 // CSS 2.2 §10.6.1, §8.1: the vertical padding and borders of an inline
@@ -584,6 +603,25 @@ InlineFrame inline_frame_of(const css::ComputedStyle* s, float font) {
   return out;
 }
 
+// The properties inline_frame_of reads, the scrollbar room's among them.
+constexpr std::array kInlineFrameInputs = {
+    css::PropertyId::kDisplay,          css::PropertyId::kBorderTopStyle,  css::PropertyId::kBorderRightStyle,
+    css::PropertyId::kBorderBottomStyle, css::PropertyId::kBorderLeftStyle, css::PropertyId::kBorderTopWidth,
+    css::PropertyId::kBorderRightWidth, css::PropertyId::kBorderBottomWidth, css::PropertyId::kBorderLeftWidth,
+    css::PropertyId::kPaddingTop,       css::PropertyId::kPaddingRight,    css::PropertyId::kPaddingBottom,
+    css::PropertyId::kPaddingLeft,      css::PropertyId::kPadding,         css::PropertyId::kOverflow,
+    css::PropertyId::kOverflowX,        css::PropertyId::kOverflowY,       css::PropertyId::kDirection};
+
+// The frames last read while one style index is open, by where their
+// inputs lie: the inline elements of one kind in every paragraph share them.
+thread_local StyleTextsMemo<kInlineFrameInputs.size(), InlineFrame> inline_frame_memo(kInlineFrameInputs);
+
+InlineFrame shared_inline_frame_of(const css::ComputedStyle* s, float font) {
+  const StyleIndexScope* index = active_style_index();
+  if (!index || !s) return inline_frame_of(s, font);
+  return inline_frame_memo.get(index->id(), *s, font, [&] { return inline_frame_of(s, font); });
+}
+
 // The frame of the element a fragment belongs to, looked up once for each
 // element of a paragraph: the last few are kept, as the words of an element
 // and of the element around it (its backdrop) take turns.
@@ -592,7 +630,7 @@ class FrameLookup {
   explicit FrameLookup(const StyleTable& styles) : styles_(styles) {}
   const InlineFrame& of(NodeId node, float font) {
     if (const Entry* e = entries_.find([&](const Entry& e) { return e.node == node && e.font == font; })) return e->frame;
-    return entries_.add({node, font, inline_frame_of(node_style(styles_, node), font)}).frame;
+    return entries_.add({node, font, shared_inline_frame_of(node_style(styles_, node), font)}).frame;
   }
 
  private:
@@ -667,7 +705,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   } else if (!replaced_on_baseline(lc, item)) {
     border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2];
   } else {
-    border_top = line.baseline + text_shift(lc, item, line.largest) - item.margin[3] - item.edge[3] - r.height -
+    border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - item.margin[3] - item.edge[3] - r.height -
                  item.edge[2];
   }
   const css::ComputedStyle* s = item_style(item, lc.styles);

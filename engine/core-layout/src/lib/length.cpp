@@ -170,7 +170,6 @@ constexpr P kPadding[] = {P::kPaddingTop, P::kPaddingRight, P::kPaddingBottom, P
 constexpr P kWidth[] = {P::kBorderTopWidth, P::kBorderRightWidth, P::kBorderBottomWidth, P::kBorderLeftWidth};
 constexpr P kStyle[] = {P::kBorderTopStyle, P::kBorderRightStyle, P::kBorderBottomStyle, P::kBorderLeftStyle};
 constexpr P kColor[] = {P::kBorderTopColor, P::kBorderRightColor, P::kBorderBottomColor, P::kBorderLeftColor};
-constexpr std::string_view kSideNames[] = {"top", "right", "bottom", "left"};
 
 // "top", "right", "bottom" or "left" as a Side. The four names differ in
 // length: one comparison picks the side.
@@ -291,7 +290,7 @@ float border_side_width(const css::ComputedStyle* style, std::string_view side, 
 
 float border_side_width(const css::ComputedStyle* style, Side side, float font_size) {
   if (!style) return 0;
-  return border_line_width(*style, side, font_size) + scrollbar_gutter(style, kSideNames[side]);
+  return border_line_width(*style, side, font_size) + scrollbar_gutter(style, side);
 }
 
 css::PropertyId margin_longhand(Side side) { return kMargin[side]; }

@@ -49,24 +49,30 @@ std::string_view axis_overflow(const css::ComputedStyle& style, bool vertical_ba
 
 }  // namespace
 
-float scrollbar_gutter(const css::ComputedStyle* style, std::string_view side) {
-  if (!style) return 0;
-  const bool horizontal_side = side == "left" || side == "right";
-  if (!horizontal_side && side != "bottom") return 0;
+float scrollbar_gutter(const css::ComputedStyle* style, Side side) {
+  if (!style || side == kTop) return 0;
+  const bool horizontal_side = side != kBottom;
   if (!has_overflow_value(*style)) return 0;
   if (axis_overflow(*style, horizontal_side) != "scroll") return 0;
   if (!keeps_scrollbars(style->display())) return 0;
   if (horizontal_side) {
     auto direction = style->get(css::PropertyId::kDirection);
     const bool rtl = direction && base::trim_white_space(*direction) == "rtl";
-    if ((side == "left") != rtl) return 0;
+    if ((side == kLeft) != rtl) return 0;
   }
   return kScrollbarThickness;
 }
 
+float scrollbar_gutter(const css::ComputedStyle* style, std::string_view side) {
+  if (side == "left") return scrollbar_gutter(style, kLeft);
+  if (side == "right") return scrollbar_gutter(style, kRight);
+  if (side == "bottom") return scrollbar_gutter(style, kBottom);
+  return 0;
+}
+
 float scrollbar_room(const css::ComputedStyle* style, bool horizontal) {
-  return horizontal ? scrollbar_gutter(style, "left") + scrollbar_gutter(style, "right")
-                    : scrollbar_gutter(style, "bottom");
+  return horizontal ? scrollbar_gutter(style, kLeft) + scrollbar_gutter(style, kRight)
+                    : scrollbar_gutter(style, kBottom);
 }
 
 namespace {
