@@ -435,7 +435,7 @@ class Cascade {
     // user-agent declaration and before every author rule.
     PropertyMap hints;
     presentational_hints(doc_, node, tag, hints);
-    margin_collapsing_quirks(doc_, node, lower_tag, parent.quirky_start, hints);
+    margin_collapsing_quirks(doc_, table_, node, lower_tag, parent.quirky_start, hints);
 
     // The element's match class, and what an earlier element of the class
     // matched. Elements in or hosting a shadow tree match shadow rules, and
@@ -625,7 +625,7 @@ class Cascade {
     frame.filter = child_filter(parent.filter);
     register_container(node, stored->props, frame);
     frame.style = stored;
-    frame.quirky_start = at_quirky_start(doc_, node, lower_tag, parent.quirky_start, *stored);
+    frame.quirky_start = at_quirky_start(doc_, table_, node, lower_tag, parent.quirky_start, *stored);
     set_children(frame, node, shadow);
   }
 
