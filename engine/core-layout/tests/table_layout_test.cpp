@@ -769,6 +769,9 @@ TEST(TableLayoutTest, FixedLayoutTakesTheFirstRowsWidths) {
       {"spacing comes off the width first",
        "<table style='width:600px;border-spacing:10px;padding:20px'><tr><td style=width:50%>a<td>b", {30, 305},
        {265, 265}, 600},
+      {"collapsing borders: a later row's width does not count",
+       "<table style='width:600px;border-collapse:collapse'><tr><td>a<td>b<tr><td style=width:100px>c<td>d",
+       {0, 300, 0, 300}, {300, 300, 300, 300}, 600},
       {"an auto width keeps the automatic layout", "<table><tr><td style=width:100px>a<td>bbbb bbbb", {0, 100},
        {100, 90}, 190},
   };

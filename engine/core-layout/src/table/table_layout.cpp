@@ -166,10 +166,11 @@ void drop_table_edges(LayoutBox& table) {
 }
 
 // The collapsing model: outer borders from the table and its edge cells, and
-// the columns of single cells with a px width.
+// the columns of single cells with a px width (in the fixed layout only the
+// first row's cells give widths).
 void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, float em,
                             const css::StyleTable& styles, const std::vector<TableRowRef>& rows,
-                            const std::vector<TableCellSlot>& slots, std::vector<float>& widths,
+                            const std::vector<TableCellSlot>& slots, bool fixed_layout, std::vector<float>& widths,
                             TableBorderModel& model) {
   const std::uint64_t columns = widths.size();
   std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
@@ -186,7 +187,7 @@ void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, f
     if (s.row + s.rowspan >= rows.size())
       model.bottom = std::fmax(model.bottom, table_cell_border(row_boxes, styles, s.row, s.child, "bottom", em));
 
-    if (s.colspan != 1 || s.column >= columns) continue;
+    if (s.colspan != 1 || s.column >= columns || (fixed_layout && s.row != 0)) continue;
     const css::ComputedStyle* cs = style_of(styles, row_boxes[s.row]->children[s.child]);
     auto width = trimmed_value(cs, "width");
     auto w = width ? table_px_number(*width) : std::nullopt;
@@ -378,7 +379,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
 
   const std::uint64_t columns = widths.size();
   const std::vector<TableCellSlot> slots = place_table_cells(table, rows, columns);
-  if (model.collapse) collapse_table_borders(table, style, em, styles, rows, slots, widths, model);
+  if (model.collapse) collapse_table_borders(table, style, em, styles, rows, slots, fixed_layout, widths, model);
 
   // Cells laid out at the table's top; rows take the heights of their single-row cells.
   std::vector<float> heights = table_row_heights(rows, table, styles, em);
