@@ -81,36 +81,37 @@ bool is_content_before(const dom::Document& doc, const StyleTable& styled, dom::
   return false;
 }
 
-// An element is substantial itself, so it has no substantial sibling before
-// it exactly when it is the first substantial child of its parent (and none
-// after it when it is the last). Both are found from the end they name: a
+// An element is substantial itself, so it has none after it exactly when it
+// is the last substantial child of its parent; found from the end, as a
 // search for the element's place in a parent of many children, for each of
 // them, would cost the square of their number.
-bool is_first_substantial(const dom::Document& doc, const StyleTable& styled, const std::vector<dom::NodeId>& siblings,
-                          dom::NodeId node) {
-  const auto first = std::find_if(siblings.begin(), siblings.end(),
-                                  [&](dom::NodeId s) { return s == node || is_content_before(doc, styled, s); });
-  return first != siblings.end() && *first == node;
-}
-
 bool is_last_substantial(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
   const auto last = std::find_if(siblings.rbegin(), siblings.rend(), [&](dom::NodeId s) { return is_substantial(doc, s); });
   return last != siblings.rend() && *last == node;
 }
 
-// Whether the element has no substantial sibling before it.
-bool is_first_content(const dom::Document& doc, const StyleTable& styled, dom::NodeId node) {
+// Whether no content comes before the element among its siblings. The scan
+// moves on from where it stopped for the sibling styled before, so the
+// siblings of one parent cost one walk together.
+bool is_first_content(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node) {
   const std::optional<dom::NodeId> parent = doc.parent(node);
-  return parent && is_first_substantial(doc, styled, doc.node(*parent).children, node);
+  if (!parent) return false;
+  if (scan.parent != parent) scan = QuirkSiblingScan{parent, 0, false};
+  const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
+  while (scan.next < siblings.size() && siblings[scan.next] != node) {
+    if (!scan.content_seen && is_content_before(doc, styled, siblings[scan.next])) scan.content_seen = true;
+    ++scan.next;
+  }
+  return scan.next < siblings.size() && !scan.content_seen;
 }
 
 }  // namespace
 
-bool at_quirky_start(const dom::Document& doc, const StyleTable& styled, dom::NodeId node, std::string_view tag,
-                     bool parent_at_quirky_start, const ComputedStyle& style) {
+bool at_quirky_start(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node,
+                     std::string_view tag, bool parent_at_quirky_start, const ComputedStyle& style) {
   if (!doc.quirks_mode()) return false;
   if (tag == "body" || tag == "td" || tag == "th") return true;
-  if (!parent_at_quirky_start || !is_first_content(doc, styled, node)) return false;
+  if (!parent_at_quirky_start || !is_first_content(doc, styled, scan, node)) return false;
   using P = PropertyId;
   return is_one_of(style.get(P::kDisplay), {"block", "list-item"}) && is_one_of(style.get(P::kFloat), {"", "none"}) &&
          is_one_of(style.get(P::kPosition), {"", "static", "relative"}) &&
@@ -118,8 +119,9 @@ bool at_quirky_start(const dom::Document& doc, const StyleTable& styled, dom::No
          (is_zero_length(style.get(P::kBorderTopWidth)) || is_one_of(style.get(P::kBorderTopStyle), {"", "none", "hidden"}));
 }
 
-void margin_collapsing_quirks(const dom::Document& doc, const StyleTable& styled, dom::NodeId node,
-                              std::string_view tag, bool parent_at_quirky_start, PropertyMap& props) {
+void margin_collapsing_quirks(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan,
+                              dom::NodeId node, std::string_view tag, bool parent_at_quirky_start,
+                              PropertyMap& props) {
   if (!doc.quirks_mode() || std::find(std::begin(kDefaultMarginTags), std::end(kDefaultMarginTags), tag) ==
                                 std::end(kDefaultMarginTags))
     return;
@@ -129,7 +131,7 @@ void margin_collapsing_quirks(const dom::Document& doc, const StyleTable& styled
   const bool in_cell = parent_tag == "td" || parent_tag == "th";
   if (!in_cell && parent_tag != "body" && !parent_at_quirky_start) return;
   const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
-  const bool first = is_first_substantial(doc, styled, siblings, node);
+  const bool first = is_first_content(doc, styled, scan, node);
   const bool last = is_last_substantial(doc, siblings, node);
   const bool blank = (first || (in_cell && last)) && is_blank(doc, node);
   if (first) {
