@@ -230,6 +230,17 @@ TEST(BlockLayout, QuirksModeDropsTheDefaultEdgeMarginsOfBodyAndCells) {
       {"a new formatting context keeps it", "<div style=overflow:hidden><p id=a>x</p></div>", "a", 16, 10},
       {"an author margin of the parent stays", "<div style=margin-top:5px><p id=a>x</p></div>", "a", 5, 10},
       {"a second block's first child keeps it", "<p>x</p><div><p id=a>y</p></div>", "a", 26, 10},
+      // Boxes out of the flow, elements without a box and empty inlines
+      // without edges are not content before it.
+      {"a fixed table before it", "<table style=position:fixed><tr><td>n</td></tr></table><div><p id=a>x</p></div>",
+       "a", 0, 10},
+      {"an absolute box before it", "<div style=position:absolute>n</div><p id=a>x</p>", "a", 0, 10},
+      {"a float before it", "<div style=float:left>n</div><div><h1 id=a>x</h1></div>", "a", 0, 10},
+      {"a hidden element before it", "<div style=display:none>n</div><p id=a>x</p>", "a", 0, 10},
+      {"an empty anchor before it", "<a name=x></a> <p id=a>x</p>", "a", 0, 10},
+      {"an empty inline with padding keeps it", "<b style=padding-left:4px></b><p id=a>x</p>", "a", 16 + 16, 10},
+      {"an image keeps it", "<img style=width:4px;height:4px><p id=a>x</p>", "a", 4 + 16, 10},
+      {"a relative box keeps it", "<div style=position:relative>n</div><p id=a>x</p>", "a", 16 + 16, 10},
   };
   for (const Case& c : cases) {
     Laid laid = lay_out(c.html, "p,h1{height:10px;font-size:16px}td{padding:0}table{border-spacing:0}",

@@ -694,3 +694,97 @@ TEST(TableLayoutTest, NowrapTextIsItsCellsMinContentWidth) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+struct LaidCells {
+  std::vector<float> xs;  // border-box left edges of the cells, in document order
+  std::vector<float> widths;
+  float table = 0;  // the table's border-box width
+};
+
+LaidCells lay_out_cells(const std::string& html, const std::string& sheet) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      html, "body{margin:0}table{border-spacing:0}td{padding:0;font:10px/1 Ahem}" + sheet, 800);
+  LaidCells out;
+  std::function<void(const LayoutBox&)> walk = [&](const LayoutBox& box) {
+    if (box.tag && *box.tag == "td") {
+      out.xs.push_back(box.border_box().x);
+      out.widths.push_back(box.border_box().width);
+    }
+    if (box.tag && *box.tag == "table") out.table = box.border_box().width;
+    for (const LayoutBox& child : box.children) walk(child);
+  };
+  walk(laid.result.root);
+  return out;
+}
+
+// The fixed table layout (CSS 2.2 §17.5.2.1): the column elements and the
+// first row's cells give the widths, later rows and the cells' content do
+// not count, the columns without a width share the rest equally and, where
+// every column has one, the length columns take the rest in proportion. An
+// auto width keeps the automatic layout. The figures are chromium's.
+TEST(TableLayoutTest, FixedLayoutTakesTheFirstRowsWidths) {
+  const std::string kWide(80, 'x');
+  struct Case {
+    const char* name;
+    std::string html;
+    std::vector<float> xs;
+    std::vector<float> widths;
+    float table;
+  };
+  const Case cases[] = {
+      {"the auto columns share the rest", "<table style=width:600px><tr><td style=width:100px>a<td>b<td>c",
+       {0, 100, 350}, {100, 250, 250}, 600},
+      {"length columns take the rest in proportion",
+       "<table style=width:600px><tr><td style=width:100px>a<td style=width:200px>b", {0, 200}, {200, 400}, 600},
+      {"a column element beats the cell", "<table style=width:600px><col style=width:50px><tr><td style=width:100px>a<td>b",
+       {0, 50}, {50, 550}, 600},
+      {"content does not count",
+       "<table style=width:600px><tr><td>a<td>b<tr><td>" + kWide + "<td>b", {0, 300, 0, 300}, {300, 300, 300, 300},
+       600},
+      {"a later row's width does not count",
+       "<table style=width:600px><tr><td>a<td>b<tr><td style=width:100px>a<td>b", {0, 300, 0, 300},
+       {300, 300, 300, 300}, 600},
+      {"a percentage is of the table",
+       "<table style=width:600px><tr><td style=width:50%>a<td>b<td style=width:100px>c", {0, 300, 500},
+       {300, 200, 100}, 600},
+      {"percentages take the rest when no column is auto",
+       "<table style=width:600px><tr><td style=width:10%>a<td style=width:20%>b", {0, 200}, {200, 400}, 600},
+      {"lengths before percentages",
+       "<table style=width:600px><tr><td style=width:100px>a<td style=width:50px>b<td style=width:20%>c",
+       {0, 320, 480}, {320, 160, 120}, 600},
+      {"a spanning cell shares its width equally",
+       "<table style=width:600px><tr><td colspan=2 style=width:200px>a<td>b<tr><td>1<td>2<td>3",
+       {0, 200, 0, 100, 200}, {200, 400, 100, 100, 400}, 600},
+      {"a later row's extra columns are auto",
+       "<table style=width:600px><tr><td style=width:100px>a<tr><td>1<td>2<td>3", {0, 0, 100, 350},
+       {100, 100, 250, 250}, 600},
+      {"a cell's width is of its content box",
+       "<table style=width:600px><tr><td style='width:100px;padding:0 10px;border:2px solid'>a<td>b", {0, 124},
+       {124, 476}, 600},
+      {"columns wider than the table widen it",
+       "<table style=width:100px><tr><td style=width:100px>a<td style=width:100px>b", {0, 100}, {100, 100}, 200},
+      {"spacing comes off the width first",
+       "<table style='width:600px;border-spacing:10px;padding:20px'><tr><td style=width:50%>a<td>b", {30, 305},
+       {265, 265}, 600},
+      {"collapsing borders: a later row's width does not count",
+       "<table style='width:600px;border-collapse:collapse'><tr><td>a<td>b<tr><td style=width:100px>c<td>d",
+       {0, 300, 0, 300}, {300, 300, 300, 300}, 600},
+      {"an auto width keeps the automatic layout", "<table><tr><td style=width:100px>a<td>bbbb bbbb", {0, 100},
+       {100, 90}, 190},
+  };
+  for (const Case& c : cases) {
+    const LaidCells got = lay_out_cells(c.html + "</table>", "table{table-layout:fixed}");
+    ASSERT_EQ(got.widths.size(), c.widths.size()) << c.name;
+    for (std::size_t i = 0; i < got.widths.size(); ++i) {
+      EXPECT_NEAR(got.xs[i], c.xs[i], 0.01) << c.name << " cell " << i;
+      EXPECT_NEAR(got.widths[i], c.widths[i], 0.01) << c.name << " cell " << i;
+    }
+    EXPECT_NEAR(got.table, c.table, 0.01) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace layout

@@ -1,9 +1,12 @@
 #pragma once
 // Style from presentational HTML attributes (HTML §15.3), written into an
 // element's property map before any declaration is applied.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "css/cascade.h"
 #include "css/computed_style.h"
 #include "dom/document.h"
 
@@ -17,15 +20,26 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
 // first block's top margin is dropped also deeper down, where the parent's
 // top adjoins the top of body or a cell (`parent_at_quirky_start`), as
 // browsers drop every default margin that collapses into that top.
-void margin_collapsing_quirks(const dom::Document& doc, dom::NodeId node, std::string_view tag,
-                              bool parent_at_quirky_start, PropertyMap& props);
+// Earlier siblings out of the flow or without a box are not content before
+// the block; their styles are read from `styled`. The children of a parent
+// are styled in order, so the walk over the earlier siblings resumes where
+// it stopped for the previous one (`scan`, kept with the parent): each
+// sibling is looked at once.
+struct QuirkSiblingScan {
+  std::optional<dom::NodeId> parent;
+  std::size_t next = 0;  // the siblings before this index are looked at
+  bool content_seen = false;
+};
+void margin_collapsing_quirks(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan,
+                              dom::NodeId node, std::string_view tag, bool parent_at_quirky_start,
+                              PropertyMap& props);
 // Whether the top of the element's content adjoins the top of body or a
 // table cell of a quirks-mode document: it is one of them, or it is the first
 // content of a parent whose top does and its own top margin collapses with
 // its first child's (an in-flow block with no top padding or border that
 // makes no new formatting context: CSS 2.2 §8.3.1).
-bool at_quirky_start(const dom::Document& doc, dom::NodeId node, std::string_view tag, bool parent_at_quirky_start,
-                     const ComputedStyle& style);
+bool at_quirky_start(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node,
+                     std::string_view tag, bool parent_at_quirky_start, const ComputedStyle& style);
 
 // «ff0000» becomes «#ff0000»; other values are only trimmed.
 std::string legacy_color(std::string_view value);

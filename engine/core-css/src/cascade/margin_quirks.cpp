@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "cascade_fixups.h"
 #include "css/presentational_hints.h"
@@ -36,27 +37,6 @@ bool is_blank(const dom::Document& doc, dom::NodeId id) {
   return std::none_of(kids.begin(), kids.end(), [&](dom::NodeId k) { return is_substantial(doc, k); });
 }
 
-// An element is substantial itself, so it has no substantial sibling before
-// it exactly when it is the first substantial child of its parent (and none
-// after it when it is the last). Both are found from the end they name: a
-// search for the element's place in a parent of many children, for each of
-// them, would cost the square of their number.
-bool is_first_substantial(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
-  const auto first = std::find_if(siblings.begin(), siblings.end(), [&](dom::NodeId s) { return is_substantial(doc, s); });
-  return first != siblings.end() && *first == node;
-}
-
-bool is_last_substantial(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
-  const auto last = std::find_if(siblings.rbegin(), siblings.rend(), [&](dom::NodeId s) { return is_substantial(doc, s); });
-  return last != siblings.rend() && *last == node;
-}
-
-// Whether the element has no substantial sibling before it.
-bool is_first_content(const dom::Document& doc, dom::NodeId node) {
-  const std::optional<dom::NodeId> parent = doc.parent(node);
-  return parent && is_first_substantial(doc, doc.node(*parent).children, node);
-}
-
 bool is_zero_length(std::optional<std::string_view> value) {
   if (!value) return true;
   const std::string_view v = base::trim_white_space(*value);
@@ -68,13 +48,70 @@ bool is_one_of(std::optional<std::string_view> value, std::initializer_list<std:
   return std::find(keywords.begin(), keywords.end(), v) != keywords.end();
 }
 
+// Elements that draw something of their own even when empty.
+constexpr std::string_view kReplacedTags[] = {"audio",  "br",     "button", "canvas", "embed",    "hr",
+                                              "iframe", "img",    "input",  "meter",  "object",   "progress",
+                                              "select", "svg",    "textarea", "video"};
+
+// An earlier sibling that puts nothing between the top of its parent and
+// the element's margin, so the margin still collapses into that top (CSS 2.2
+// §8.3.1): a box out of the flow (a float, an absolutely positioned or fixed
+// box: §9.5, §9.6), an element with no box, or an empty inline element
+// without edges, which makes no line box (§9.4.2). Browsers drop the quirky
+// margin across them as across white space. Siblings are styled before the
+// element, so their styles are in `styled`.
+bool is_content_before(const dom::Document& doc, const StyleTable& styled, dom::NodeId id) {
+  if (!is_substantial(doc, id)) return false;
+  if (!doc.node(id).is_element()) return true;
+  const auto it = styled.find(id);
+  if (it == styled.end()) return true;
+  const ComputedStyle& s = it->second;
+  using P = PropertyId;
+  if (is_one_of(s.get(P::kDisplay), {"none"})) return false;
+  if (is_one_of(s.get(P::kPosition), {"absolute", "fixed"})) return false;
+  if (is_one_of(s.get(P::kFloat), {"left", "right", "inline-start", "inline-end"})) return false;
+  const std::string_view tag = doc.tag(id);
+  const bool replaced = std::any_of(std::begin(kReplacedTags), std::end(kReplacedTags),
+                                    [&](std::string_view t) { return base::equals_ignore_ascii_case(tag, t); });
+  if (replaced || !is_one_of(s.get(P::kDisplay), {"", "inline"}) || !is_blank(doc, id)) return true;
+  for (P side : {P::kPaddingLeft, P::kPaddingRight, P::kMarginLeft, P::kMarginRight})
+    if (!is_zero_length(s.get(side))) return true;
+  for (auto [width, style] : {std::pair{P::kBorderLeftWidth, P::kBorderLeftStyle}, {P::kBorderRightWidth, P::kBorderRightStyle}})
+    if (!is_zero_length(s.get(width)) && !is_one_of(s.get(style), {"", "none", "hidden"})) return true;
+  return false;
+}
+
+// An element is substantial itself, so it has none after it exactly when it
+// is the last substantial child of its parent; found from the end, as a
+// search for the element's place in a parent of many children, for each of
+// them, would cost the square of their number.
+bool is_last_substantial(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
+  const auto last = std::find_if(siblings.rbegin(), siblings.rend(), [&](dom::NodeId s) { return is_substantial(doc, s); });
+  return last != siblings.rend() && *last == node;
+}
+
+// Whether no content comes before the element among its siblings. The scan
+// moves on from where it stopped for the sibling styled before, so the
+// siblings of one parent cost one walk together.
+bool is_first_content(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node) {
+  const std::optional<dom::NodeId> parent = doc.parent(node);
+  if (!parent) return false;
+  if (scan.parent != parent) scan = QuirkSiblingScan{parent, 0, false};
+  const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
+  while (scan.next < siblings.size() && siblings[scan.next] != node) {
+    if (!scan.content_seen && is_content_before(doc, styled, siblings[scan.next])) scan.content_seen = true;
+    ++scan.next;
+  }
+  return scan.next < siblings.size() && !scan.content_seen;
+}
+
 }  // namespace
 
-bool at_quirky_start(const dom::Document& doc, dom::NodeId node, std::string_view tag, bool parent_at_quirky_start,
-                     const ComputedStyle& style) {
+bool at_quirky_start(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node,
+                     std::string_view tag, bool parent_at_quirky_start, const ComputedStyle& style) {
   if (!doc.quirks_mode()) return false;
   if (tag == "body" || tag == "td" || tag == "th") return true;
-  if (!parent_at_quirky_start || !is_first_content(doc, node)) return false;
+  if (!parent_at_quirky_start || !is_first_content(doc, styled, scan, node)) return false;
   using P = PropertyId;
   return is_one_of(style.get(P::kDisplay), {"block", "list-item"}) && is_one_of(style.get(P::kFloat), {"", "none"}) &&
          is_one_of(style.get(P::kPosition), {"", "static", "relative"}) &&
@@ -82,8 +119,9 @@ bool at_quirky_start(const dom::Document& doc, dom::NodeId node, std::string_vie
          (is_zero_length(style.get(P::kBorderTopWidth)) || is_one_of(style.get(P::kBorderTopStyle), {"", "none", "hidden"}));
 }
 
-void margin_collapsing_quirks(const dom::Document& doc, dom::NodeId node, std::string_view tag,
-                              bool parent_at_quirky_start, PropertyMap& props) {
+void margin_collapsing_quirks(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan,
+                              dom::NodeId node, std::string_view tag, bool parent_at_quirky_start,
+                              PropertyMap& props) {
   if (!doc.quirks_mode() || std::find(std::begin(kDefaultMarginTags), std::end(kDefaultMarginTags), tag) ==
                                 std::end(kDefaultMarginTags))
     return;
@@ -93,7 +131,7 @@ void margin_collapsing_quirks(const dom::Document& doc, dom::NodeId node, std::s
   const bool in_cell = parent_tag == "td" || parent_tag == "th";
   if (!in_cell && parent_tag != "body" && !parent_at_quirky_start) return;
   const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
-  const bool first = is_first_substantial(doc, siblings, node);
+  const bool first = is_first_content(doc, styled, scan, node);
   const bool last = is_last_substantial(doc, siblings, node);
   const bool blank = (first || (in_cell && last)) && is_blank(doc, node);
   if (first) {

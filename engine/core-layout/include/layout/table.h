@@ -87,6 +87,16 @@ enum class TableColumnKind : std::uint8_t { Auto, Fixed, Percent };
 std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
                                        const TextMeasure& measure, bool min_pass,
                                        std::vector<TableColumnKind>* kinds = nullptr);
+// Whether a table lays out in the fixed layout: `table-layout: fixed` with a
+// width that is not auto (CSS 2.2 §17.5.2: with an auto width browsers keep
+// the automatic layout).
+bool uses_fixed_table_layout(const css::ComputedStyle* style);
+// The fixed layout's column widths before the room is shared (CSS 2.2
+// §17.5.2.1): the column elements' widths, else those of the first row's
+// cells, 0 for the rest; percentages are of `room`, the width the columns
+// share. `kinds` receives each column's kind.
+std::vector<float> fixed_table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
+                                             float room, std::vector<TableColumnKind>& kinds);
 // The specified height of each row (0 for none, auto or a percentage).
 std::vector<float> table_row_heights(std::span<const TableRowRef> rows, const LayoutBox& table,
                                      const css::StyleTable& styles, float em);

@@ -3,6 +3,8 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "css/length.h"
+#include "layout/block_layout.h"
+#include "layout/length.h"
 
 namespace layout {
 
@@ -37,6 +39,13 @@ float table_cell_font_size(const css::ComputedStyle* style, float em) {
   auto fs = style->get(css::PropertyId::kFontSize);
   if (!fs) return em;
   return table_px_number(base::trim_white_space(*fs)).value_or(em);
+}
+
+float table_cell_side_edges(const css::ComputedStyle* style, float em) {
+  if (!style) return 0;
+  const float fs = table_cell_font_size(style, em);
+  return side_length_px(style, "padding", "left", fs, 0) + side_length_px(style, "padding", "right", fs, 0) +
+         border_side_width(style, "left", fs) + border_side_width(style, "right", fs);
 }
 
 }  // namespace layout

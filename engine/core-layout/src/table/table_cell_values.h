@@ -24,5 +24,7 @@ std::optional<std::string_view> table_width_text(const css::ComputedStyle* style
 TableColumnKind table_width_kind(const css::ComputedStyle* style);
 // A cell's "font-size" when it is given in px, else `em`.
 float table_cell_font_size(const css::ComputedStyle* style, float em);
+// A cell's left and right padding and border widths, in its font size.
+float table_cell_side_edges(const css::ComputedStyle* style, float em);
 
 }  // namespace layout

@@ -11,7 +11,7 @@
 #include "layout/text_measure.h"
 #include "table/table_cell_values.h"
 #include "table/table_columns.h"
-#include "table/table_occupancy.h"
+#include "table/table_placement.h"
 
 namespace layout {
 
@@ -38,12 +38,7 @@ std::optional<float> specified_cell_width(const css::ComputedStyle& s, float tab
 float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float em, const css::StyleTable& styles,
                           const TextMeasure& measure, bool min_pass, bool min_content) {
   const css::ComputedStyle* s = style_of(styles, cell);
-  const float fs = table_cell_font_size(s, em);
-  float edges = 0;
-  if (s) {
-    edges = side_length_px(s, "padding", "left", fs, 0) + side_length_px(s, "padding", "right", fs, 0) +
-            border_side_width(s, "left", fs) + border_side_width(s, "right", fs);
-  }
+  const float edges = table_cell_side_edges(s, em);
   const float content = min_content ? min_content_width(cell, em, styles, measure)
                                     : intrinsic_sizes(cell, em, styles, measure);
   float w = content + edges;
@@ -80,30 +75,6 @@ void spread_spanning_cells(const std::vector<SpanningCell>& spanning, std::vecto
 
 }  // namespace
 
-namespace {
-
-// Visits every cell with its first column and its column span, rows spanned
-// by cells above taken into account.
-template <class Visit>
-void for_each_placed_cell(const LayoutBox& table, Visit visit) {
-  std::vector<TableRowRef> rows = collect_table_rows(table.children);
-  TableOccupancy occupancy;
-  const std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
-  for (std::uint64_t r = 0; r < row_boxes.size(); ++r) {
-    std::uint64_t cursor = 0;
-    for (const LayoutBox& cell : row_boxes[r]->children) {
-      if (!is_table_cell(cell)) continue;
-      const std::uint64_t start = occupancy.first_free(cursor, r);
-      const TableCellSpans spans = table_cell_spans(cell);
-      cursor = start + spans.colspan;
-      occupancy.occupy(start, spans.colspan, r + spans.rowspan);
-      visit(cell, start, spans.colspan);
-    }
-  }
-}
-
-}  // namespace
-
 std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
                                        const TextMeasure& measure, bool min_pass,
                                        std::vector<TableColumnKind>* kinds_out) {
@@ -115,14 +86,14 @@ std::vector<float> table_column_widths(const LayoutBox& table, float em, const c
   const std::vector<TableColumnWidth> column_elements = table_column_element_widths(table, styles);
   std::vector<TableColumnKind> kinds(column_elements.size(), TableColumnKind::Auto);
   for (std::size_t i = 0; i < column_elements.size(); ++i) kinds[i] = column_elements[i].kind;
-  for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t start, std::uint64_t colspan) {
+  for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t, std::uint64_t start, std::uint64_t colspan) {
     if (colspan != 1) return;
     if (kinds.size() <= start) kinds.resize(start + 1, TableColumnKind::Auto);
     kinds[start] = std::max(kinds[start], table_width_kind(style_of(styles, cell)));
   });
   std::vector<float> widths(column_elements.size(), 0.0f);
   std::vector<SpanningCell> spanning;
-  for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t start, std::uint64_t colspan) {
+  for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t, std::uint64_t start, std::uint64_t colspan) {
     const bool sized_column = colspan == 1 && start < kinds.size() && kinds[start] != TableColumnKind::Auto;
     const float w = measured_cell_width(cell, table, em, styles, measure, min_pass, min_pass || sized_column);
     if (colspan == 1) {

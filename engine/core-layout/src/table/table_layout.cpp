@@ -88,6 +88,27 @@ std::vector<float> share_narrow_room(const std::vector<float>& min_widths, const
   return lower;
 }
 
+// Room wider than the columns: what is left goes to the columns without a
+// width, in proportion to their widths (in equal shares when all of them are
+// empty); where every column has one, to the length columns, and only then
+// to the percentage columns (CSS Tables 3 §3.9.4).
+void share_wide_room(std::vector<float>& widths, const std::vector<TableColumnKind>& kinds, float available) {
+  const float extra = available - sum_of(widths);
+  if (!(extra > 0)) return;
+  for (TableColumnKind kind : {TableColumnKind::Auto, TableColumnKind::Fixed, TableColumnKind::Percent}) {
+    float share_base = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+      if (kind_at(kinds, i) == kind) share_base += widths[i], ++count;
+    if (count == 0) continue;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      if (kind_at(kinds, i) != kind) continue;
+      widths[i] += share_base > 0 ? widths[i] / share_base * extra : extra / static_cast<float>(count);
+    }
+    return;
+  }
+}
+
 std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::StyleTable& styles,
                                      const TextMeasure& measure, const std::vector<float>& max_widths,
                                      const std::vector<TableColumnKind>& kinds, float available, bool specified) {
@@ -100,22 +121,7 @@ std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::Styl
       m[i] = min_widths[i] < max_widths[i] ? min_widths[i] : max_widths[i];
     return share_narrow_room(m, max_widths, kinds, available);
   } else if (available > 0 && sum_max < available && specified) {
-    // The room left goes to the columns without a width, in proportion to
-    // their widths (in equal shares when all of them are empty); where every column has one, to the length columns, and
-    // only then to the percentage columns (CSS Tables 3 §3.9.4).
-    for (TableColumnKind kind : {TableColumnKind::Auto, TableColumnKind::Fixed, TableColumnKind::Percent}) {
-      float share_base = 0;
-      std::size_t count = 0;
-      for (std::size_t i = 0; i < widths.size(); ++i)
-        if (kind_at(kinds, i) == kind) share_base += widths[i], ++count;
-      if (count == 0) continue;
-      const float extra = available - sum_max;
-      for (std::size_t i = 0; i < widths.size(); ++i) {
-        if (kind_at(kinds, i) != kind) continue;
-        widths[i] += share_base > 0 ? widths[i] / share_base * extra : extra / static_cast<float>(count);
-      }
-      break;
-    }
+    share_wide_room(widths, kinds, available);
   }
   return widths;
 }
@@ -160,10 +166,11 @@ void drop_table_edges(LayoutBox& table) {
 }
 
 // The collapsing model: outer borders from the table and its edge cells, and
-// the columns of single cells with a px width.
+// the columns of single cells with a px width (in the fixed layout only the
+// first row's cells give widths).
 void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, float em,
                             const css::StyleTable& styles, const std::vector<TableRowRef>& rows,
-                            const std::vector<TableCellSlot>& slots, std::vector<float>& widths,
+                            const std::vector<TableCellSlot>& slots, bool fixed_layout, std::vector<float>& widths,
                             TableBorderModel& model) {
   const std::uint64_t columns = widths.size();
   std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
@@ -180,7 +187,7 @@ void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, f
     if (s.row + s.rowspan >= rows.size())
       model.bottom = std::fmax(model.bottom, table_cell_border(row_boxes, styles, s.row, s.child, "bottom", em));
 
-    if (s.colspan != 1 || s.column >= columns) continue;
+    if (s.colspan != 1 || s.column >= columns || (fixed_layout && s.row != 0)) continue;
     const css::ComputedStyle* cs = style_of(styles, row_boxes[s.row]->children[s.child]);
     auto width = trimmed_value(cs, "width");
     auto w = width ? table_px_number(*width) : std::nullopt;
@@ -325,26 +332,44 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     table.height = 0;
     return;
   }
-  std::vector<TableColumnKind> kinds;
-  const std::vector<float> max_widths = table_column_widths(table, em, styles, measure, false, &kinds);
-  if (max_widths.empty()) {
-    table.height = 0;
-    return;
-  }
   const css::ComputedStyle* style = style_of(styles, table);
   auto specified_width = trimmed_value(style, "width");
   const bool specified =
       specified_width && !specified_width->empty() && !base::equals_ignore_ascii_case(*specified_width, "auto");
+  const bool fixed_layout = uses_fixed_table_layout(style);
+
+  std::vector<TableColumnKind> kinds;
+  std::vector<float> widths;
+  std::uint64_t column_count = 0;
+  std::vector<float> max_widths;
+  if (fixed_layout) {
+    // The columns are counted before their room is known: the spacing
+    // between them comes off the table's width first.
+    widths = fixed_table_column_widths(table, em, styles, 0, kinds);
+    column_count = widths.size();
+  } else {
+    max_widths = table_column_widths(table, em, styles, measure, false, &kinds);
+    column_count = max_widths.size();
+  }
+  if (column_count == 0) {
+    table.height = 0;
+    return;
+  }
 
   // In the separated border model the spacings between and around the
   // columns take their room from the table's width before the columns share
   // what is left (CSS 2.2 §17.5.2, §17.6.1).
   TableBorderModel model;
   model.collapse = trimmed_value(style, "border-collapse") == std::optional<std::string_view>("collapse");
-  if (!model.collapse) separate_table_borders(style, em, max_widths.size(), model);
-  const float spacing_room = table_spacing_room(style, em, max_widths.size());
-  std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, kinds,
-                                                std::fmax(0.0f, available - spacing_room), specified);
+  if (!model.collapse) separate_table_borders(style, em, column_count, model);
+  const float spacing_room = table_spacing_room(style, em, column_count);
+  const float room = std::fmax(0.0f, available - spacing_room);
+  if (fixed_layout) {
+    widths = fixed_table_column_widths(table, em, styles, room, kinds);
+    share_wide_room(widths, kinds, room);
+  } else {
+    widths = fit_column_widths(table, em, styles, measure, max_widths, kinds, room, specified);
+  }
   const float sum_widths = sum_of(widths);
   if (!specified && 0 <= sum_widths && sum_widths + spacing_room < table.width) {
     const float freed = table.width - (sum_widths + spacing_room);
@@ -354,7 +379,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
 
   const std::uint64_t columns = widths.size();
   const std::vector<TableCellSlot> slots = place_table_cells(table, rows, columns);
-  if (model.collapse) collapse_table_borders(table, style, em, styles, rows, slots, widths, model);
+  if (model.collapse) collapse_table_borders(table, style, em, styles, rows, slots, fixed_layout, widths, model);
 
   // Cells laid out at the table's top; rows take the heights of their single-row cells.
   std::vector<float> heights = table_row_heights(rows, table, styles, em);
@@ -414,13 +439,12 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   place_row_groups(table, available);
 
   table.height = model.bottom_extra + (tops[n] - table.y);
-  // In the automatic layout a table is never narrower than its columns: a
+  // A table is never narrower than its columns: in the automatic layout a
   // width too small for their min-content widths gives way to them (CSS 2.2
-  // §17.5.2.2). The fixed layout keeps its width (§17.5.2.1) and is laid out
-  // here only as the automatic one is, so it does not grow.
+  // §17.5.2.2), in the fixed layout one below the widths its columns are
+  // given (§17.5.2.1).
   const float grid_width = sum_of(widths) + model.side_extra;
-  const bool fixed_layout = trimmed_value(style, "table-layout") == std::optional<std::string_view>("fixed");
-  if (!specified || (grid_width > table.width && !fixed_layout)) table.width = grid_width;
+  if (!specified || grid_width > table.width) table.width = grid_width;
 
   // CSS 2.2 §17.6.2: the edge cells draw the table's collapsed outer border,
   // the widest of the table's and theirs. A cell was laid out with its own
