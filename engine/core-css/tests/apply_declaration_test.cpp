@@ -127,7 +127,16 @@ TEST(ApplyDeclaration, FlexColumnsListStyleGridFont) {
   EXPECT_EQ(flex("1 1 0"), "1|1|0");
   EXPECT_EQ(flex("none"), "0|0|auto");
   EXPECT_EQ(flex("NONE"), "1|1|NONE");
-  EXPECT_EQ(applied({{"flex", "inherit"}}), (Map{{"flex", "inherit"}}));
+  // A CSS-wide keyword reaches every longhand (CSS Cascade 4 §7.3).
+  EXPECT_EQ(applied({{"flex", "inherit"}}),
+            (Map{{"flex", "inherit"}, {"flex-grow", "inherit"}, {"flex-shrink", "inherit"}, {"flex-basis", "inherit"}}));
+  EXPECT_EQ(applied({{"border-width", " unset "}}),
+            (Map{{"border-width", "unset"}, {"border-top-width", "unset"}, {"border-right-width", "unset"},
+                 {"border-bottom-width", "unset"}, {"border-left-width", "unset"}}));
+  EXPECT_EQ(applied({{"border-radius", "1px 2px / 3px"}}),
+            (Map{{"border-radius", "1px 2px / 3px"}, {"border-top-left-radius", "1px 3px"},
+                 {"border-top-right-radius", "2px 3px"}, {"border-bottom-right-radius", "1px 3px"},
+                 {"border-bottom-left-radius", "2px 3px"}}));
   EXPECT_EQ(applied({{"flex", "var(--f)"}}), (Map{{"flex", "var(--f)"}}));
   EXPECT_EQ(applied({{"columns", "3 200px"}}), (Map{{"columns", "3 200px"}, {"column-count", "3"}, {"column-width", "200px"}}));
   EXPECT_EQ(applied({{"columns", "Auto 12em"}}), (Map{{"columns", "Auto 12em"}, {"column-width", "12em"}}));

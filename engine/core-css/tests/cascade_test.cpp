@@ -446,6 +446,96 @@ TEST(Cascade, DisplayInheritTakesTheParentsDisplay) {
   EXPECT_EQ(prop(t, para, "display"), "block");  // body's
 }
 
+// CSS Cascade 4 §7.3: the CSS-wide keywords on properties that are not
+// inherited, on longhands and on the shorthands that write them. "inherit"
+// takes the parent's computed value (an em length in px at the parent's
+// font size, CSS Values 4 §6.1.1), "unset" is "initial" here, and
+// "initial" is the reader's initial value (no entry).
+TEST(Cascade, WideKeywordsOnPropertiesThatAreNotInherited) {
+  Page p;
+  p.style(".p { font-size: 10px; margin: 2em 5% 1px 3px; width: 20em; border: 0.5em solid red; position: relative;"
+           "  flex: 2 3 10%; background: url(a.png) no-repeat green; transform: scale(2); border-radius: 4px 2em }"
+           ".p > * { font-size: 20px; margin: 9px }"
+           ".inherit { margin: inherit; width: inherit; border-left: inherit; position: inherit; flex: inherit;"
+           "  background: inherit; transform: inherit; border-radius: inherit; padding-left: inherit }"
+           ".unset { margin-top: unset; width: unset; border: unset; position: unset; color: unset }"
+           ".initial { margin: initial; width: initial; flex: initial; background-color: initial }");
+  NodeId parent = p.add(p.body, "div", {{"class", "p"}, {"style", "color: blue"}});
+  NodeId inherit = p.add(parent, "div", {{"class", "inherit"}});
+  NodeId unset = p.add(parent, "div", {{"class", "unset"}});
+  NodeId initial = p.add(parent, "div", {{"class", "initial"}});
+  css::StyleTable t = p.run();
+  struct Case {
+    NodeId node;
+    const char* property;
+    const char* value;
+  };
+  const Case cases[] = {
+      {inherit, "margin-top", "20px"},          {inherit, "margin-right", "5%"},
+      {inherit, "margin-bottom", "1px"},        {inherit, "margin-left", "3px"},
+      {inherit, "width", "200px"},              {inherit, "border-left-width", "5px"},
+      {inherit, "border-left-style", "solid"},  {inherit, "border-left-color", "red"},
+      {inherit, "border-top-style", "<none>"},  {inherit, "position", "relative"},
+      {inherit, "flex-grow", "2"},              {inherit, "flex-shrink", "3"},
+      {inherit, "flex-basis", "10%"},           {inherit, "background-color", "green"},
+      {inherit, "background-repeat", "no-repeat"}, {inherit, "transform", "scale(2)"},
+      {inherit, "padding-left", "<none>"},      {inherit, "border-top-right-radius", "20px"},
+      {inherit, "border-radius", "4px 20px 4px 20px"},
+      {unset, "margin-top", "<none>"},          {unset, "margin-left", "9px"},
+      {unset, "width", "<none>"},               {unset, "border-left-style", "<none>"},
+      {unset, "position", "<none>"},            {unset, "color", "blue"},
+      {initial, "margin-top", "<none>"},        {initial, "width", "<none>"},
+      {initial, "flex-grow", "<none>"},         {initial, "flex-basis", "<none>"},
+      {initial, "background-color", "<none>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(prop(t, c.node, c.property), c.value) << c.node << " " << c.property;
+}
+
+// Inherited lengths in em reach the children in px at the declaring
+// element's font size, as every browser computes them.
+TEST(Cascade, InheritedEmLengthsComputeAtTheirElement) {
+  Page p;
+  p.style("div { font-size: 10px; text-indent: 3em; letter-spacing: 0.5em; word-spacing: 10% }"
+          "p { font-size: 20px } span { text-indent: 1em }");
+  NodeId div = p.add(p.body, "div");
+  NodeId para = p.add(div, "p");
+  NodeId span = p.add(para, "span");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, div, "text-indent"), "30px");
+  EXPECT_EQ(prop(t, para, "text-indent"), "30px");
+  EXPECT_EQ(prop(t, para, "letter-spacing"), "5px");
+  EXPECT_EQ(prop(t, para, "word-spacing"), "10%");
+  EXPECT_EQ(prop(t, span, "text-indent"), "20px");
+}
+
+// CSS Backgrounds 3 §5.1: the corner longhands and the shorthand cascade
+// together; the painted shorthand text follows whichever came last.
+TEST(Cascade, CornerRadiiAndTheirShorthand) {
+  Page p;
+  p.style(".a { border-radius: 1px 2px 3px / 4px } .a.b { border-top-left-radius: 9px 8px }"
+          ".c { border-bottom-left-radius: 5px; border-radius: 6px } .d { border-top-right-radius: 7px }"
+          ".e { border-radius: 3px; border-top-left-radius: initial }"
+          ".v { --r: 1px 2px; border-radius: var(--r) } .v.w { border-top-left-radius: 5px }");
+  NodeId a = p.add(p.body, "div", {{"class", "a"}});
+  NodeId ab = p.add(p.body, "div", {{"class", "a b"}});
+  NodeId c = p.add(p.body, "div", {{"class", "c"}});
+  NodeId d = p.add(p.body, "div", {{"class", "d"}});
+  NodeId e = p.add(p.body, "div", {{"class", "e"}});
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, a, "border-bottom-left-radius"), "2px 4px");
+  EXPECT_EQ(prop(t, a, "border-radius"), "1px 2px 3px 2px / 4px 4px 4px 4px");
+  EXPECT_EQ(prop(t, ab, "border-radius"), "9px 2px 3px 2px / 8px 4px 4px 4px");
+  EXPECT_EQ(prop(t, c, "border-radius"), "6px");
+  EXPECT_EQ(prop(t, d, "border-radius"), "0 7px 0 0");
+  EXPECT_EQ(prop(t, e, "border-radius"), "0 3px 3px 3px");
+  NodeId v = p.add(p.body, "div", {{"class", "v"}});
+  NodeId vw = p.add(p.body, "div", {{"class", "v w"}});
+  t = p.run();
+  EXPECT_EQ(prop(t, v, "border-radius"), "1px 2px");
+  EXPECT_EQ(prop(t, v, "border-top-right-radius"), "2px");
+  EXPECT_EQ(prop(t, vw, "border-radius"), "5px 2px 1px 2px");
+}
+
 TEST(Cascade, PseudoElements) {
   Page p;
   NodeId a = p.add(p.body, "div", {{"class", "a"}});

@@ -476,6 +476,29 @@ TEST(InlineLayout, AnInlineElementsLineHeightSizesTheLine) {
 // start and end edges are the empty fragments holding that side's margin,
 // border and padding; text nested in another element keeps the frame
 // through the backdrop fragment, the space before it included.
+// CSS Pseudo 4 §3: a ::before or ::after box is an inline element of its
+// own: its margins, borders and padding take room in the line as an
+// element's do (node's "deprecated" badges: `::after { margin-left: .25rem;
+// padding: 1px 3px }`).
+TEST(InlineLayout, GeneratedBoxesTakeTheirEdgesInTheLine) {
+  const std::string frame = "margin: 0 7px 0 5px; padding: 1px 4px; border: 2px solid; border-right-width: 1px";
+  Laid laid = lay_out("<!DOCTYPE html><p id=g><span class=s>aa</span>z</p><p id=e><span>aa<span class=t>dep</span></span>z</p>"
+                      "<p id=b><span class=f>aa</span>z</p><p id=w><span><span class=t>dep</span>aa</span>z</p>",
+                      ".s::after, .f::before { content: 'dep'; " + frame + " } .t { " + frame + " }", 400);
+  auto x_of = [&](const char* id, std::string_view text) {
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, id);
+    if (!p) return -1.0f;
+    for (const layout::LayoutBox& f : p->children)
+      if (f.text && *f.text == text) return f.x;
+    return -1.0f;
+  };
+  for (const char* text : {"aa", "dep", "z"}) {
+    EXPECT_FLOAT_EQ(x_of("g", text), x_of("e", text)) << "::after " << text;
+    EXPECT_FLOAT_EQ(x_of("b", text), x_of("w", text)) << "::before " << text;
+  }
+  EXPECT_GT(x_of("g", "dep"), x_of("g", "aa") + 5 + 2 + 4);
+}
+
 TEST(InlineLayout, InlineEdgesFrameTheElementsFragments) {
   Laid laid = lay_out("<!DOCTYPE html><p id=t>a <span>b <b>x</b> c</span> d</p>",
                       "p{border:1px solid}span{border:2px solid red;padding:3px 4px;margin:0 5px}", 400);

@@ -253,6 +253,25 @@ TEST_F(LengthTest, SideValueReadsEachLonghandOfItsSide) {
     EXPECT_FALSE(layout::side_value(s, property, side).has_value()) << property << " " << side;
 }
 
+// CSS Values 4 §5.5.1: border widths snap as border widths (above zero
+// and below one pixel: one; wider: whole pixels, rounded down), and the
+// keywords are 1, 3 and 5 px, as chromium computes them.
+TEST_F(LengthTest, BorderWidthsSnapToWholePixels) {
+  struct Case {
+    const char* width;
+    float font;
+    float px;
+  };
+  const Case cases[] = {{"0.3px", 16, 1}, {"1.5px", 16, 1}, {"9.6px", 16, 9}, {"0.6em", 16, 9}, {"2px", 16, 2},
+                        {"0", 16, 0},     {"thin", 16, 1},  {"medium", 16, 3}, {"THICK", 16, 5}, {"0.05em", 10, 1}};
+  for (const Case& c : cases) {
+    css::ComputedStyle s = style_with({{"border-left-style", "solid"}, {"border-left-width", c.width},
+                                       {"border-style", "solid"}, {"border-width", c.width}});
+    EXPECT_EQ(layout::border_side_width(&s, layout::kLeft, c.font), c.px) << c.width;
+    EXPECT_EQ(layout::border_side_width(&s, "left", c.font), c.px) << c.width;
+  }
+}
+
 TEST_F(LengthTest, SideValuesAndBorders) {
   css::ComputedStyle s = style_with({{"border-top-width", "5px"},
                                      {"border-top-style", "none"},
@@ -269,7 +288,7 @@ TEST_F(LengthTest, SideValuesAndBorders) {
   EXPECT_FALSE(layout::side_value(s, "margin", "top").has_value());
   EXPECT_EQ(layout::border_side_width(&s, "top", 16), 0.0f);
   EXPECT_EQ(layout::border_side_width(&s, "left", 16), 3.0f);
-  EXPECT_EQ(layout::border_side_width(&s, "right", 16), 3.0f);
+  EXPECT_EQ(layout::border_side_width(&s, "right", 16), 5.0f);  // thick
   EXPECT_EQ(layout::border_side_width(&s, "bottom", 10), 20.0f);
   EXPECT_EQ(layout::border_side_width(nullptr, "bottom", 10), 0.0f);
   EXPECT_EQ(layout::side_length_px(&s, "padding", "left", 16, 100), 0.0f);

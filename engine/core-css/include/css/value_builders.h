@@ -40,6 +40,10 @@ std::vector<std::string> split_value_tokens(std::string_view value);
 bool has_several_value_tokens(std::string_view value);
 inline std::vector<std::string> split_components(std::string_view value) { return split_value_tokens(value); }
 
+// unset, revert, inherit, initial, revert-layer (CSS Cascade 5 §7.3), as
+// written in lower case.
+bool is_css_wide_keyword(std::string_view value);
+
 bool is_color_token(std::string_view token);
 inline bool looks_like_color(std::string_view token) { return is_color_token(token); }
 

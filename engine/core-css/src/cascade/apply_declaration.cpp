@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "cascade/corner_radii.h"
+#include "cascade/shorthand_longhands.h"
 #include "css/length.h"
 #include "css/value_builders.h"
 #include "lib/text_scan.h"
@@ -122,10 +124,6 @@ void border_side_list(PropertyMap& props, std::string_view name, std::string_vie
   for (size_t side = 0; side < 4; ++side) put(props, kBorderSidePartIds[side][part], side_part(tokens, side));
 }
 
-bool is_global_keyword(std::string_view low) {
-  return low == "unset" || low == "revert" || low == "inherit" || low == "initial" || low == "revert-layer";
-}
-
 std::string join(const std::vector<std::string>& parts, std::string_view fallback) {
   if (parts.empty()) return std::string(fallback);
   std::string out;
@@ -176,7 +174,7 @@ void background_shorthand(PropertyMap& props, std::string_view value) {
   std::vector<std::string> components = split_value_tokens(value);
   std::string_view trimmed = trim(value);
   std::string low = base::to_ascii_lower(trimmed);
-  bool global = is_global_keyword(low);
+  bool global = is_css_wide_keyword(low);
   bool has_var = value.find("var(") != std::string_view::npos;
   auto color = std::find_if(components.begin(), components.end(), [](const std::string& c) { return is_color_token(c); });
   if (color != components.end()) {
@@ -343,7 +341,7 @@ constexpr std::string_view kExpandedNames[] = {
     "gap", "flex", "font", "grid", "inset", "margin", "border", "padding", "columns", "grid-gap", "border-top",
     "list-style", "background", "place-self", "border-left", "place-items", "inset-block", "border-right",
     "border-width", "border-style", "border-color", "margin-block", "inset-inline", "border-bottom",
-    "place-content", "margin-inline", "padding-block", "grid-template", "padding-inline", "margin-block-end",
+    "place-content", "margin-inline", "border-radius", "padding-block", "grid-template", "padding-inline", "margin-block-end",
     "margin-inline-end", "padding-block-end", "margin-block-start", "padding-inline-end", "margin-inline-start",
     "padding-block-start", "padding-inline-start"};
 
@@ -425,6 +423,15 @@ std::optional<std::string_view> legacy_logical_alias(std::string_view name) {
 void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value) {
   if (name.starts_with("-webkit-"))
     if (auto standard = legacy_logical_alias(name)) return apply_declaration(props, *standard, value);
+  // A CSS-wide keyword on a shorthand is that keyword on each of its
+  // longhands (CSS Cascade 4 §7.3); the cascade settles them one by one.
+  // The flow-relative names below write their physical sides themselves.
+  const bool flow_relative = name.find("-inline") != std::string_view::npos || name.find("-block") != std::string_view::npos;
+  if (auto id = find_property_id(name); id && !flow_relative && !stored_as_written()[static_cast<size_t>(*id)])
+    if (std::string_view v = trim(value); is_css_wide_keyword(v)) {
+      for (const std::string& longhand : longhands_of(name)) put(props, longhand, v);
+      return put(props, name, v);
+    }
   if (value.find("var(") != std::string_view::npos) remove_longhands_before_var(props, name);
   switch (name.size()) {
     case 3:
@@ -471,6 +478,7 @@ void apply_declaration(PropertyMap& props, std::string_view name, std::string_vi
       break;
     case 13:
       if (name == "border-bottom") return border_shorthand(props, name, value);
+      if (name == "border-radius") return split_border_radius(props, value);
       if (name == "place-content") return pair(props, plain_tokens(value), "align-content", "justify-content", name, value);
       if (name == "margin-inline" || name == "padding-block") return logical_pair(props, name, value);
       if (name == "grid-template") return grid_template_shorthand(props, value);

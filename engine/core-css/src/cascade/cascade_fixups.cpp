@@ -3,14 +3,18 @@
 #include "cascade/cascade_fixups.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/ascii.h"
 #include "base/float_text.h"
+#include "cascade/corner_radii.h"
 #include "cascade/text_field_width.h"
 #include "css/calc_expression.h"
 #include "css/length.h"
 #include "css/style_settings.h"
+#include "css/value_builders.h"
 #include "lib/text_scan.h"
 
 namespace css {
@@ -382,6 +386,54 @@ FontSizeOrigin apply_monospace_font_size(PropertyMap& props, const std::optional
   return own;
 }
 
+namespace {
+
+// The text with each plain "<number>em" length in it turned into px at
+// `em` px an em: a length's computed value is absolute (CSS Values 4
+// §6.1.1), so what an element inherits is its parent's em, not its own.
+// Nothing when no token changes; lengths inside functions stay as written.
+std::optional<std::string> em_lengths_in_px(std::string_view text, float em) {
+  if (text.find("em") == std::string_view::npos) return std::nullopt;
+  std::string out;
+  bool changed = false;
+  for (const std::string& token : split_value_tokens(text)) {
+    if (!out.empty()) out += ' ';
+    std::string_view t = token;
+    std::optional<float> n;
+    if (t.size() > 2 && t.ends_with("em") && !t.ends_with("rem")) n = parse_number(t.substr(0, t.size() - 2), false);
+    if (n) {
+      out += px_text(*n * em);
+      changed = true;
+    } else {
+      out += token;
+    }
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
+float font_size_px(const PropertyMap& props) {
+  const std::string* size = props.value(PropertyId::kFontSize);
+  return size ? px_value(*size).value_or(16.0f) : 16.0f;
+}
+
+// The inherited properties whose values are lengths that may be in em:
+// settled here so that children inherit this element's em.
+constexpr PropertyId kInheritedLengths[] = {PropertyId::kTextIndent, PropertyId::kLetterSpacing,
+                                            PropertyId::kWordSpacing, PropertyId::kBorderSpacing};
+
+void settle_inherited_em_lengths(const ComputedStyle& parent, PropertyMap& props) {
+  for (PropertyId id : kInheritedLengths) {
+    const std::string* own = props.value(id);
+    if (own == nullptr || own->find("em") == std::string::npos) continue;
+    // A text the parent holds too was inherited, and was settled there.
+    if (const std::string* theirs = parent.props.value(id); theirs && *theirs == *own) continue;
+    if (auto px = em_lengths_in_px(*own, font_size_px(props))) props.set(id, std::move(*px));
+  }
+}
+
+}  // namespace
+
 void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::string_view tag,
                           const PropertyMap& hint_snapshot, const ComputedStyle& parent, PropertyMap& props) {
   if (tag == "select" && appearance_none(props)) {
@@ -394,11 +446,10 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
   // position, which leaves shared texts shared), then settle the
   // inherited properties among them (each independently). An inherited
   // value shares the parent's text.
-  // "inherit" on `display`, which is not inherited, takes the parent's
-  // computed value too (CSS Cascade 4 §7.3.1): `display: inherit` under an
-  // inline parent is inline. Box generation reads the keyword as a block
-  // otherwise. The other properties that are not inherited keep the keyword
-  // for their readers.
+  // "inherit" takes the parent's computed value for every property (CSS
+  // Cascade 4 §7.3.1), "unset" is "inherit" on an inherited property and
+  // "initial" on the others, and "initial" leaves no entry (the readers'
+  // initial value). A parent's length in em comes in px at the parent's em.
   std::vector<PropertyId> keyworded;
   for (std::size_t pos = 0; pos < props.size(); ++pos) {
     const std::string& value = props.text_at(pos);
@@ -409,17 +460,26 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
       continue;
     std::string_view v = trim(value);
     if (v == "inherit" || v == "unset" || v == "initial")
-      if (auto id = find_property_id(props.name_at(pos)); id && (property_info(*id).inherited || (v == "inherit" && *id == PropertyId::kDisplay)))
-        keyworded.push_back(*id);
+      if (auto id = find_property_id(props.name_at(pos))) keyworded.push_back(*id);
   }
   for (PropertyId id : keyworded) {
     std::string_view v = trim(*props.value(id));
-    if ((v == "inherit" || v == "unset") && parent.props.value(id)) {
-      props.share_entry(id, parent.props);
+    const bool inherited = property_info(id).inherited;
+    const bool takes_parents = v == "inherit" || (v == "unset" && inherited);
+    if (const std::string* theirs = parent.props.value(id); takes_parents && theirs) {
+      // An inherited property's text was settled at the parent already.
+      auto px = inherited ? std::nullopt : em_lengths_in_px(*theirs, font_size_px(parent.props));
+      if (px) {
+        props.set(id, std::move(*px));
+      } else {
+        props.share_entry(id, parent.props);
+      }
     } else {
       props.erase(property_name(id));
     }
   }
+  join_corner_radii(props);
+  settle_inherited_em_lengths(parent, props);
   if (tag == "textarea") textarea_fixups(doc, node, hint_snapshot, props);
   if (tag == "input") input_fixups(doc, node, hint_snapshot, props);
   if (tag == "select" && !appearance_none(props)) set_property(props, "line-height", "normal");

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/hash.h"
+#include "cascade/shorthand_longhands.h"
 #include "css/apply_declaration.h"
 #include "css/cascade.h"
 #include "css/cascade_stores.h"
@@ -43,46 +44,8 @@ bool refers_to_itself(std::string_view value, std::string_view name) {
   return false;
 }
 
-constexpr std::string_view kBorderLonghands[] = {
-    "border-top-style", "border-right-style", "border-bottom-style", "border-left-style",
-    "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
-    "border-top-width", "border-right-width", "border-bottom-width", "border-left-width"};
-
-constexpr std::string_view kLonghandTable[] = {
-    "margin-top", "margin-right", "margin-bottom", "margin-left", "padding-top", "padding-right", "padding-bottom",
-    "padding-left", "border-top-width", "border-right-width", "border-bottom-width", "border-left-width",
-    "border-top-style", "border-right-style", "border-bottom-style", "border-left-style", "border-top-color",
-    "border-right-color", "border-bottom-color", "border-left-color", "background-color", "background-image",
-    "background-position", "background-size", "background-repeat", "background-attachment", "background-clip",
-    "background-origin", "font-size", "font-weight", "font-style", "font-family", "font-variant", "font-stretch",
-    "flex-grow", "flex-shrink", "flex-basis", "grid-template-columns", "grid-template-rows", "grid-template-areas",
-    "grid-auto-columns", "grid-auto-rows", "grid-auto-flow", "list-style-type", "list-style-position",
-    "list-style-image", "overflow-x", "overflow-y", "transition-property", "transition-duration",
-    "transition-timing-function", "transition-delay", "animation-name", "animation-duration",
-    "animation-timing-function", "animation-delay", "animation-iteration-count", "animation-direction",
-    "animation-fill-mode", "text-decoration-line", "text-decoration-color", "text-decoration-style",
-    "text-decoration-thickness", "outline-width", "outline-style", "outline-color", "gap-row", "column-gap",
-    "row-gap", "place-items-align", "place-content-align"};
-
 bool has_var(std::string_view v) { return v.find("var(") != std::string_view::npos; }
 
-// The longhands an invalid shorthand takes with it.
-std::vector<std::string> longhands_of(std::string_view name) {
-  std::vector<std::string> out;
-  auto add = [&](std::string_view n) {
-    if (std::find(out.begin(), out.end(), n) == out.end()) out.emplace_back(n);
-  };
-  if (name == "border") {
-    for (std::string_view n : kBorderLonghands) add(n);
-  } else if (name == "background") {
-    add("background-color");
-  } else if (name.starts_with("border-") && one_of(name.substr(7), kBoxSides)) {
-    for (std::string_view kind : {"-style", "-color", "-width"}) add(std::string(name) + std::string(kind));
-  }
-  for (std::string_view n : kLonghandTable)
-    if (n.size() > name.size() && n.starts_with(name) && n[name.size()] == '-') add(n);
-  return out;
-}
 
 // CSS Variables 1 §3: a declaration whose var() fails is invalid at
 // computed-value time, so the property (and each longhand a shorthand sets)
@@ -121,6 +84,9 @@ void rebuild_border_sides(PropertyMap& props) {
   for (size_t which = 0; which < std::size(kShorthands); ++which) {
     const std::string* shorthand = props.value(kShorthands[which]);
     if (shorthand == nullptr || has_var(*shorthand)) continue;
+    // A CSS-wide keyword wrote itself into every longhand, which the cascade
+    // settles later.
+    if (is_css_wide_keyword(trim(*shorthand))) continue;
     // Read before any longhand is written: a write may move the entries.
     const std::string whole = *shorthand;
     BorderParts parts = parse_border_value(whole);

@@ -120,13 +120,17 @@ bool background_lacks_color(const std::vector<std::string>& tokens) {
   return true;
 }
 
+bool is_css_wide_keyword(std::string_view v) {
+  return v == "unset" || v == "revert" || v == "inherit" || v == "initial" || v == "revert-layer";
+}
+
 void apply_font_shorthand(PropertyMap& props, std::string_view raw) {
   auto put = [&](std::string_view name, std::string_view value) {
     props.insert_or_assign(std::string(name), std::string(value));
   };
   std::string_view value = trim(raw);
   std::string low = base::to_ascii_lower(value);
-  if (low == "unset" || low == "revert" || low == "inherit" || low == "initial") {
+  if (is_css_wide_keyword(low)) {
     for (std::string_view name : {"font-style", "font-weight", "font-size", "font-family", "line-height"}) put(name, low);
     return;
   }

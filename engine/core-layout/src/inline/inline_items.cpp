@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "block/style_lookup.h"
+#include "css/rule_index.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -660,6 +661,14 @@ bool is_widget_tag(std::string_view tag) {
          same_text(tag, "textarea") || same_text(tag, "meter") || same_text(tag, "progress");
 }
 
+// A ::before or ::after box (CSS Pseudo 4 §3): an inline element of its
+// own, with its margins, borders and padding, though it has no tag.
+bool is_generated_box(const LayoutBox& box) {
+  // The keys of both run from the ::before offset up to the next kind's.
+  return box.node && !box.text && *box.node >= css::kPseudoKeyOffset[css::kBefore] &&
+         *box.node < css::kPseudoKeyOffset[css::kPlaceholder];
+}
+
 // One box of the walk. Nesting is bounded by box generation's depth limit.
 void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
                  bool top) {
@@ -712,7 +721,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       emit_preserved_text(ctx, box, ts, node, font);
     else
       emit_collapsing_text(ctx, box, ts, node, font);
-  } else if (box.tag && style && !(top && kind == BoxKind::Block)) {
+  } else if ((box.tag || is_generated_box(box)) && style && !(top && kind == BoxKind::Block)) {
     using P = css::PropertyId;
     const float start = side_length_px(style, P::kMarginLeft, P::kMargin, font, 0) +
                         border_side_width(style, kLeft, font) +

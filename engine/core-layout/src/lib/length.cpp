@@ -262,12 +262,38 @@ float side_length_px(const css::ComputedStyle* style, std::string_view property,
 
 namespace {
 
+// CSS Values 4 §5.5.1 ("snap as a border width", the computed value of the
+// border widths): a width below one pixel but above zero becomes one, a
+// wider one is rounded down to whole pixels. Layout works in CSS pixels at
+// one device pixel each.
+float snap_as_border_width(float width) {
+  if (!(width > 0)) return 0;
+  return width < 1 ? 1.0f : std::floor(width);
+}
+
+// A border width's text in px: the keywords thin, medium and thick are 1, 3
+// and 5 px (CSS Backgrounds 3 §4.3, as browsers draw them), an unreadable
+// one the initial medium.
+float border_width_keyword_px(std::string_view text) {
+  std::string_view t = base::trim_white_space(text);
+  if (base::equals_ignore_ascii_case(t, "thin")) return 1;
+  if (base::equals_ignore_ascii_case(t, "thick")) return 5;
+  return 3;
+}
+
+float border_width_px(std::string_view text, float font_size) {
+  if (auto px = dimension_px(text, font_size)) return snap_as_border_width(*px);
+  return border_width_keyword_px(text);
+}
+
 float border_line_width(const css::ComputedStyle& style, Side side, float font_size) {
   auto border_style = style.get(kStyle[side]);
   if (!border_style) return 0;
   std::string_view s = base::trim_white_space(*border_style);
   if (s.empty() || s == "none" || s == "hidden") return 0;
-  return dimension_px(style, kWidth[side], font_size).value_or(3.0f);
+  if (auto px = dimension_px(style, kWidth[side], font_size)) return snap_as_border_width(*px);
+  auto width = style.get(kWidth[side]);
+  return width ? border_width_keyword_px(*width) : 3.0f;
 }
 
 float border_line_width(const css::ComputedStyle* style, std::string_view side, float font_size) {
@@ -278,7 +304,7 @@ float border_line_width(const css::ComputedStyle* style, std::string_view side, 
   if (s.empty() || s == "none" || s == "hidden") return 0;
   auto width = side_value(*style, "border-width", side);
   if (!width) return 3;
-  return dimension_px(*width, font_size).value_or(3.0f);
+  return border_width_px(*width, font_size);
 }
 
 }  // namespace
