@@ -563,3 +563,47 @@ TEST(InlineLayout, ManyElementsOfOneParagraphKeepTheirOwnLineHeightsAndFrames) {
       borders += *f.text + std::to_string(static_cast<int>(f.border[layout::kTop])) + " ";
   EXPECT_EQ(borders, "a1 b2 c1 d3 e1 f4 g1 h5 i1 j6 k1 l2 m1 ");
 }
+
+// HTML §15.4.1: a failed image with text stands in the line as that text in
+// the image's own font, whatever size its attributes or style ask for: the
+// line is as tall as it is with the same words in a span of that font, and
+// the text's top sits where the span's does (Debian's chromium draws
+// <img style="width:396px;height:69px" alt=...> in a 22 px line 22 px tall).
+TEST(InlineLayout, AFailedImageShownAsTextSitsInTheLineAsItsText) {
+  struct Case {
+    const char* img;
+    const char* span;
+    const char* first_word;
+    const char* css;
+  };
+  const Case cases[] = {
+      {"<img id=a src=missing.png alt=logo style='width:396px;height:69px'>", "<span id=a>logo</span>", "logo",
+       "p{line-height:22px}"},
+      {"<img id=a alt='Plain alt'>", "<span id=a>Plain alt</span>", "Plain", "p{font-size:14px;line-height:normal}"},
+      {"<img id=a src=x.png alt=big width=10 height=90>", "<span id=a>big</span>", "big",
+       "#a{font-size:32px;line-height:40px}"},
+      {"<a href=#><img id=a src=x.png alt=linked></a>", "<a href=#><span id=a>linked</span></a>", "linked",
+       "p{line-height:30px}#a{font-size:12px}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.img);
+    auto laid_with = [&](const char* inner) {
+      return lay_out(std::string("<!DOCTYPE html><p id=t>x ") + inner + " y</p>", c.css, 600);
+    };
+    Laid image = laid_with(c.img), text = laid_with(c.span);
+    const layout::LayoutBox* p_image = find_id(image.doc, image.result.root, "t");
+    const layout::LayoutBox* p_text = find_id(text.doc, text.result.root, "t");
+    ASSERT_TRUE(p_image && p_text);
+    EXPECT_NEAR(p_image->height, p_text->height, 0.01);
+    const layout::LayoutBox* alt = nullptr;
+    const layout::LayoutBox* word = nullptr;
+    for (const layout::LayoutBox& f : p_image->children)
+      if (f.inline_alt) alt = &f;
+    for (const layout::LayoutBox& f : p_text->children)
+      if (f.text && f.text->starts_with(c.first_word)) word = &f;
+    ASSERT_TRUE(alt);
+    ASSERT_TRUE(word);
+    EXPECT_NEAR(alt->y, word->y, 0.01);
+    EXPECT_NEAR(alt->height, word->height, 0.01);
+  }
+}

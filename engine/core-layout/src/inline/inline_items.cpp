@@ -504,6 +504,14 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
     if (ratio > 0 && is_auto_value(style, css::PropertyId::kHeight)) h = *m * ratio;
   }
   InlineItem item;
+  if (box.inline_alt) {
+    // HTML §15.4.1: a failed image standing for its text is that text in the
+    // line: its box is the text's content area in the image's own font, and
+    // the line places it by the text's baseline and line height.
+    item.family = text_style_of(style, font).family;
+    const VerticalMetrics vm = ctx.measure.vertical_metrics(font, item.family);
+    h = vm.ascent + vm.descent;
+  }
   item.node = box.node;
   item.owner = box.inline_containing_block.as_optional();
   static constexpr std::string_view kSides[4] = {"left", "right", "top", "bottom"};
