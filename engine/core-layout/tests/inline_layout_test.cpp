@@ -607,3 +607,39 @@ TEST(InlineLayout, AFailedImageShownAsTextSitsInTheLineAsItsText) {
     EXPECT_NEAR(alt->height, word->height, 0.01);
   }
 }
+
+// CSS Text Decoration 3 §2.1: an inline element's underline reaches the text
+// of the inline elements inside it (<a href><b>x</b></a>), and a failed image
+// shown as its text, but not an inline-block's or an image's box.
+TEST(InlineLayout, AnInlineElementsUnderlineReachesItsNestedText) {
+  Laid laid = lay_out(
+      "<!DOCTYPE html><p id=t>plain <a href=#>own <b>bold <i>deep</i></b> <img src=n.png alt=alt> "
+      "<span style='display:inline-block'>block</span> <img src=n.png width=5 height=5></a> "
+      "<u>under <code>code</code></u> <span style='text-decoration:overline'>over <b>no</b></span></p>",
+      "", 800);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(p);
+  struct Want {
+    const char* text;
+    bool underline;
+  };
+  const Want wants[] = {{"plain", false}, {"bold", true},  {"deep", true},
+                        {"under", true},  {"code", true}, {"no", false}};
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.text);
+    const layout::LayoutBox* found = nullptr;
+    for (const layout::LayoutBox& f : p->children)
+      if (f.text && f.text->starts_with(w.text)) found = &f;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->inline_underline != 0, w.underline);
+  }
+  int alt = 0, image = 0, atomic = 0;
+  for (const layout::LayoutBox& f : p->children) {
+    if (f.inline_alt) alt += f.inline_underline;
+    if (f.replaced && !f.inline_alt) image += 1 + f.inline_underline;
+    if (!f.replaced && !f.text && f.inline_underline && f.tag && *f.tag == "span") ++atomic;
+  }
+  EXPECT_EQ(alt, 1);
+  EXPECT_EQ(image, 1);
+  EXPECT_EQ(atomic, 0);
+}

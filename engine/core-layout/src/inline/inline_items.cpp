@@ -248,6 +248,25 @@ void fade_nested_items(std::vector<InlineItem>& items, size_t first, NodeId elem
   }
 }
 
+// CSS Text Decoration 3 §2.1: an inline element's underline is drawn across
+// its in-flow text, nested inline elements' included, but not across atomic
+// inlines (inline-blocks, images) inside it; a failed image shown as its text
+// is that text.
+bool underlines(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto lines = style->get(css::PropertyId::kTextDecoration);
+  if (!lines) lines = style->get(css::PropertyId::kTextDecorationLine);
+  return lines && lines->find("underline") != std::string_view::npos;
+}
+
+void underline_nested_items(std::vector<InlineItem>& items, size_t first) {
+  for (size_t i = first; i < items.size(); ++i) {
+    InlineItem& item = items[i];
+    if (item.inline_box || item.measured_atomic || (item.replaced && !item.inline_alt)) continue;
+    item.underlined = true;
+  }
+}
+
 // Settles the pending space on an item: a non-tight item follows it, and a
 // space left by an earlier text run keeps that run's font.
 void take_pending_space(const WalkContext& ctx, InlineItem& item) {
@@ -763,9 +782,11 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     emit_spacer(ctx, node, box, end_edge, true, font);
     mark_edge_spacer(ctx.out.back(), style, font, 2);
   }
-  if (!top && box.tag && box.node && kind != BoxKind::Block)
+  if (!top && box.tag && box.node && kind != BoxKind::Block) {
     if (const float opacity = element_opacity(style); opacity < 1)
       fade_nested_items(ctx.out, first_item, *box.node, outer_backdrop, opacity);
+    if (underlines(style)) underline_nested_items(ctx.out, first_item);
+  }
 }
 
 }  // namespace

@@ -660,6 +660,7 @@ void carry_replaced_content(LayoutBox& f, const InlineItem& item) {
   f.image = r.image;
   f.image_missing = item.image_missing;
   f.inline_alt = item.inline_alt;
+  f.inline_underline = item.underlined;
   f.replaced = 1;
 }
 
@@ -811,6 +812,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         f.height = vm.ascent + vm.descent;
         f.text = it.text;
         f.font_size = it.font_size;
+        f.inline_underline = it.underlined;
         if (it.node && !f.own_block_fragment) frame_fragment(f, frames.of(*it.node, it.font_size), it.edge_side);
       }
       x += it.width;
