@@ -36,15 +36,39 @@ TEST_F(FontFacesTest, ClassifiesFamilyNames) {
 }
 
 TEST_F(FontFacesTest, ResolvesGenericNamesWithoutRegisteredFaces) {
-  // A family without faces is passed over: the list's own generic wins over
-  // the kind a missing name suggests, which counts only when nothing is left.
-  EXPECT_EQ(layout::resolve_face("'Comic Neue', \"Segoe UI\", serif", 400, false),
-            (ResolvedFace{FontFamily::serif(), false, false}));
-  EXPECT_EQ(layout::resolve_face("Consolas, 'Segoe UI'", 400, false), (ResolvedFace{FontFamily::mono(), false, false}));
-  EXPECT_EQ(layout::resolve_face("Menlo", 700, true), (ResolvedFace{FontFamily::mono(), true, true}));
-  EXPECT_EQ(layout::resolve_face(" , ,Georgia", 599, false), (ResolvedFace{FontFamily::serif(), false, false}));
-  EXPECT_EQ(layout::resolve_face("Comic Neue", 600, false), (ResolvedFace{FontFamily::sans_serif(), true, false}));
-  EXPECT_EQ(layout::resolve_face_regular(""), (ResolvedFace{FontFamily::sans_serif(), false, false}));
+  // A family without faces is passed over for the list's next name; only a
+  // generic keyword answers by its kind. A list that runs out takes the
+  // default serif font, whatever kind its names sound like: Debian's chromium
+  // draws "Lucida Grande", "Monaco", "Consolas, 'Segoe UI'" and "Helvetica
+  // Neue" without an installed face in its standard (serif) font.
+  struct Case {
+    const char* list;
+    std::uint16_t weight;
+    bool italic;
+    ResolvedFace face;
+  };
+  const Case cases[] = {
+      {"'Comic Neue', \"Segoe UI\", serif", 400, false, {FontFamily::serif(), false, false}},
+      {"Consolas, 'Segoe UI'", 400, false, {FontFamily::serif(), false, false}},
+      {"Menlo", 700, true, {FontFamily::serif(), true, true}},
+      {"Lucida Grande", 400, false, {FontFamily::serif(), false, false}},
+      {"\"Lucida Sans Unicode\", Helvetica Neue", 400, false, {FontFamily::serif(), false, false}},
+      {" , ,Georgia", 599, false, {FontFamily::serif(), false, false}},
+      {"Comic Neue", 600, false, {FontFamily::serif(), true, false}},
+      {"Monaco, monospace", 400, false, {FontFamily::mono(), false, false}},
+      {"Lucida Grande, ui-monospace", 400, false, {FontFamily::mono(), false, false}},
+      {"Inter var, system-ui, serif", 400, false, {FontFamily::sans_serif(), false, false}},
+      {"Georgia, sans-serif", 400, true, {FontFamily::sans_serif(), false, true}},
+      {"", 400, false, {FontFamily::serif(), false, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layout::resolve_face(c.list, c.weight, c.italic), c.face) << c.list;
+}
+
+TEST_F(FontFacesTest, AListWithoutAnyFaceTakesTheRegisteredSerifFamily) {
+  layout::install_font_registry({{"sans-serif", {}, 4, 400, 0}, {"serif", {}, 5, 400, 0}, {"serif", {}, 6, 700, 0}});
+  EXPECT_EQ(layout::resolve_face("Lucida Grande", 400, false).family, FontFamily::custom(5));
+  EXPECT_EQ(layout::resolve_face("Verdana, Tahoma", 700, false), (ResolvedFace{FontFamily::custom(6), false, false}));
+  EXPECT_EQ(layout::resolve_face("Verdana, sans-serif", 400, false).family, FontFamily::custom(4));
 }
 
 TEST_F(FontFacesTest, AMissingFamilyWhoseNameSoundsKnownPassesToTheNext) {
@@ -84,9 +108,14 @@ TEST_F(FontFacesTest, ChoosesTheNearestWeightWithTies) {
 
 TEST_F(FontFacesTest, GenericNamesAndTheFallbackUseRegisteredGenericFamilies) {
   layout::install_font_registry({{"Sans-Serif", {}, 10, 400, 0}, {"monospace", {}, 11, 400, 0}});
-  EXPECT_EQ(layout::resolve_face("Courier", 400, false), (ResolvedFace{FontFamily::custom(11), false, false}));
+  // Only the generic keywords reach the registered generic families; a list
+  // of unknown names falls to the default serif font, unregistered here.
+  EXPECT_EQ(layout::resolve_face("Courier, monospace", 400, false), (ResolvedFace{FontFamily::custom(11), false, false}));
+  EXPECT_EQ(layout::resolve_face("Courier", 400, false), (ResolvedFace{FontFamily::serif(), false, false}));
   EXPECT_EQ(layout::resolve_face("Georgia", 400, false), (ResolvedFace{FontFamily::serif(), false, false}));
-  EXPECT_EQ(layout::resolve_face("nothing known", 700, false), (ResolvedFace{FontFamily::custom(10), true, false}));
+  EXPECT_EQ(layout::resolve_face("nothing known, SANS-SERIF", 700, false),
+            (ResolvedFace{FontFamily::custom(10), true, false}));
+  EXPECT_EQ(layout::resolve_face("nothing known", 700, false), (ResolvedFace{FontFamily::serif(), true, false}));
 }
 
 TEST_F(FontFacesTest, LowersFamilyKeysInAsciiOnly) {

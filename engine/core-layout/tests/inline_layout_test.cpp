@@ -667,3 +667,83 @@ TEST(InlineLayout, ElementsOfOneKindShareTextStylesAndFramesOnlyWhereTheyAgree) 
     EXPECT_NE(alone, plain) << rule;
   }
 }
+
+// HTML §15.4.1: a failed image with text stands in the line as that text in
+// the image's own font, whatever size its attributes or style ask for: the
+// line is as tall as it is with the same words in a span of that font, and
+// the text's top sits where the span's does (Debian's chromium draws
+// <img style="width:396px;height:69px" alt=...> in a 22 px line 22 px tall).
+TEST(InlineLayout, AFailedImageShownAsTextSitsInTheLineAsItsText) {
+  struct Case {
+    const char* img;
+    const char* span;
+    const char* first_word;
+    const char* css;
+  };
+  const Case cases[] = {
+      {"<img id=a src=missing.png alt=logo style='width:396px;height:69px'>", "<span id=a>logo</span>", "logo",
+       "p{line-height:22px}"},
+      {"<img id=a alt='Plain alt'>", "<span id=a>Plain alt</span>", "Plain", "p{font-size:14px;line-height:normal}"},
+      {"<img id=a src=x.png alt=big width=10 height=90>", "<span id=a>big</span>", "big",
+       "#a{font-size:32px;line-height:40px}"},
+      {"<a href=#><img id=a src=x.png alt=linked></a>", "<a href=#><span id=a>linked</span></a>", "linked",
+       "p{line-height:30px}#a{font-size:12px}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.img);
+    auto laid_with = [&](const char* inner) {
+      return lay_out(std::string("<!DOCTYPE html><p id=t>x ") + inner + " y</p>", c.css, 600);
+    };
+    Laid image = laid_with(c.img), text = laid_with(c.span);
+    const layout::LayoutBox* p_image = find_id(image.doc, image.result.root, "t");
+    const layout::LayoutBox* p_text = find_id(text.doc, text.result.root, "t");
+    ASSERT_TRUE(p_image && p_text);
+    EXPECT_NEAR(p_image->height, p_text->height, 0.01);
+    const layout::LayoutBox* alt = nullptr;
+    const layout::LayoutBox* word = nullptr;
+    for (const layout::LayoutBox& f : p_image->children)
+      if (f.inline_alt) alt = &f;
+    for (const layout::LayoutBox& f : p_text->children)
+      if (f.text && f.text->starts_with(c.first_word)) word = &f;
+    ASSERT_TRUE(alt);
+    ASSERT_TRUE(word);
+    EXPECT_NEAR(alt->y, word->y, 0.01);
+    EXPECT_NEAR(alt->height, word->height, 0.01);
+  }
+}
+
+// CSS Text Decoration 3 §2.1: an inline element's underline reaches the text
+// of the inline elements inside it (<a href><b>x</b></a>), and a failed image
+// shown as its text, but not an inline-block's or an image's box.
+TEST(InlineLayout, AnInlineElementsUnderlineReachesItsNestedText) {
+  Laid laid = lay_out(
+      "<!DOCTYPE html><p id=t>plain <a href=#>own <b>bold <i>deep</i></b> <img src=n.png alt=alt> "
+      "<span style='display:inline-block'>block</span> <img src=n.png width=5 height=5></a> "
+      "<u>under <code>code</code></u> <span style='text-decoration:overline'>over <b>no</b></span></p>",
+      "", 800);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(p);
+  struct Want {
+    const char* text;
+    bool underline;
+  };
+  const Want wants[] = {{"plain", false}, {"bold", true},  {"deep", true},
+                        {"under", true},  {"code", true}, {"no", false}};
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.text);
+    const layout::LayoutBox* found = nullptr;
+    for (const layout::LayoutBox& f : p->children)
+      if (f.text && f.text->starts_with(w.text)) found = &f;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->inline_underline != 0, w.underline);
+  }
+  int alt = 0, image = 0, atomic = 0;
+  for (const layout::LayoutBox& f : p->children) {
+    if (f.inline_alt) alt += f.inline_underline;
+    if (f.replaced && !f.inline_alt) image += 1 + f.inline_underline;
+    if (!f.replaced && !f.text && f.inline_underline && f.tag && *f.tag == "span") ++atomic;
+  }
+  EXPECT_EQ(alt, 1);
+  EXPECT_EQ(image, 1);
+  EXPECT_EQ(atomic, 0);
+}

@@ -114,6 +114,7 @@ TEST(LayoutBox, MoveAssignKeepsPainterInputs) {
   source.mask_image = source.image;
   source.replaced = 1;
   source.inline_alt = 1;
+  source.inline_underline = 1;
   source.no_decor = 1;
   LayoutBox copy = source;
   EXPECT_EQ(copy.image->rgba.get(), source.image->rgba.get());
@@ -124,6 +125,7 @@ TEST(LayoutBox, MoveAssignKeepsPainterInputs) {
   EXPECT_EQ(target.mask_image->rgba.get(), source.image->rgba.get());
   EXPECT_EQ(target.replaced, 1u);
   EXPECT_EQ(target.inline_alt, 1);
+  EXPECT_EQ(target.inline_underline, 1);
   EXPECT_EQ(target.no_decor, 1);
 }
 

@@ -17,6 +17,7 @@ namespace form_faces_test {
 using paint::Color;
 using paint::DisplayItem;
 using paint::DisplayList;
+using paint::FontFamily;
 using paint_boxes::expect_rect;
 using paint_boxes::make_box;
 
@@ -414,6 +415,32 @@ TEST(ReplacedImage, Placeholders) {
   EXPECT_EQ(texts[0].color, (Color{0, 0, 255, 255}));
   EXPECT_EQ(texts[0].size, 16);
   EXPECT_TRUE(texts[0].underline);
+  // The text takes the element's own font, as layout measured it: a serif
+  // or bold image text drawn in the sans face ran out of its box.
+  struct FontCase {
+    const char* family;
+    const char* weight;
+    const char* style;
+    FontFamily face;
+    bool bold, italic;
+  };
+  const FontCase fonts[] = {
+      {"serif", "400", "normal", FontFamily::serif(), false, false},
+      {"monospace", "bold", "italic", FontFamily::mono(), true, true},
+      {"Lucida Grande, sans-serif", "400", "oblique", FontFamily::sans_serif(), false, true},
+  };
+  for (const FontCase& f : fonts) {
+    SCOPED_TRACE(f.family);
+    for (std::uint8_t in_line : {0, 1}) {
+      box.inline_alt = in_line;
+      list = paint_one(box, {{"font-family", f.family}, {"font-weight", f.weight}, {"font-style", f.style}});
+      texts = texts_in(at<paint::Clipped>(list, list.size() - 1));
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].family, f.face);
+      EXPECT_EQ(texts[0].bold, f.bold);
+      EXPECT_EQ(texts[0].italic, f.italic);
+    }
+  }
   box.paint_hint = "";
   EXPECT_TRUE(texts_in(at<paint::Clipped>(paint_one(box), 0)).empty());
   // Not replaced: nothing of this group.

@@ -55,6 +55,7 @@ struct InlineItem {
   bool nbsp_end = false;
   bool image_missing = false;
   bool inline_alt = false;  // a failed image shown as its icon and text
+  bool underlined = false;  // an enclosing inline element's underline reaches the item
   bool bottom_baseline = false;
   bool is_img = false;
   bool measured_atomic = false;  // an atomic inline measured for its width only, without its box

@@ -100,6 +100,9 @@ struct LayoutBox {
   std::uint8_t space_before = 0;
   std::uint8_t preformatted_wrap = 0;
   std::uint8_t inline_alt = 0;  // the alternative text shows as text, not as a placeholder frame
+  // An inline fragment whose text an enclosing inline element underlines
+  // (line layout flattened that element away).
+  std::uint8_t inline_underline = 0;
   // Suppresses the bitmap background, the background colour with its ring,
   // the mask bitmap and the borders.
   std::uint8_t no_decor = 0;

@@ -44,8 +44,12 @@ std::pair<float, float> alt_text_size(const css::ComputedStyle* style, std::stri
   float width = 0;
   // The fonts of the layout under way measure it where there are some.
   if (const TextMeasure* measure = length_context().measure; measure && style) {
-    const FontFamily family = resolve_face_regular(style->get(css::PropertyId::kFontFamily).value_or("")).family;
-    width = measure->measure(alt, f, false, family);
+    // In the face the painter draws it with: the element's weight and slope.
+    const auto weight = style->get(css::PropertyId::kFontWeight);
+    const auto slope = style->get(css::PropertyId::kFontStyle);
+    const ResolvedFace face = resolve_face(style->get(css::PropertyId::kFontFamily).value_or(""),
+                                           weight ? font_weight(*weight) : 400, slope && font_style_italic(*slope));
+    width = measure->measure(alt, f, face.synth_bold, face.family);
   } else if (family_contains(style, "mono"))
     width = static_cast<float>(base::utf8_length(alt)) * f * 0.6f;
   else

@@ -244,6 +244,25 @@ void fade_nested_items(std::vector<InlineItem>& items, size_t first, NodeId elem
   }
 }
 
+// CSS Text Decoration 3 §2.1: an inline element's underline is drawn across
+// its in-flow text, nested inline elements' included, but not across atomic
+// inlines (inline-blocks, images) inside it; a failed image shown as its text
+// is that text.
+bool underlines(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto lines = style->get(css::PropertyId::kTextDecoration);
+  if (!lines) lines = style->get(css::PropertyId::kTextDecorationLine);
+  return lines && lines->find("underline") != std::string_view::npos;
+}
+
+void underline_nested_items(std::vector<InlineItem>& items, size_t first) {
+  for (size_t i = first; i < items.size(); ++i) {
+    InlineItem& item = items[i];
+    if (item.inline_box || item.measured_atomic || (item.replaced && !item.inline_alt)) continue;
+    item.underlined = true;
+  }
+}
+
 // Settles the pending space on an item: a non-tight item follows it, and a
 // space left by an earlier text run keeps that run's font.
 void take_pending_space(const WalkContext& ctx, InlineItem& item) {
@@ -500,6 +519,14 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
     if (ratio > 0 && is_auto_value(style, css::PropertyId::kHeight)) h = *m * ratio;
   }
   InlineItem item;
+  if (box.inline_alt) {
+    // HTML §15.4.1: a failed image standing for its text is that text in the
+    // line: its box is the text's content area in the image's own font, and
+    // the line places it by the text's baseline and line height.
+    item.family = text_style_of(style, font).family;
+    const VerticalMetrics vm = ctx.measure.vertical_metrics(font, item.family);
+    h = vm.ascent + vm.descent;
+  }
   item.node = box.node;
   item.owner = box.inline_containing_block.as_optional();
   static constexpr std::string_view kSides[4] = {"left", "right", "top", "bottom"};
@@ -760,9 +787,11 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     emit_spacer(ctx, node, box, end_edge, true, font);
     mark_edge_spacer(ctx.out.back(), style, font, 2);
   }
-  if (!top && box.tag && box.node && kind != BoxKind::Block)
+  if (!top && box.tag && box.node && kind != BoxKind::Block) {
     if (const float opacity = element_opacity(style); opacity < 1)
       fade_nested_items(ctx.out, first_item, *box.node, outer_backdrop, opacity);
+    if (underlines(style)) underline_nested_items(ctx.out, first_item);
+  }
 }
 
 }  // namespace

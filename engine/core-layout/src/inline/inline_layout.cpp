@@ -453,7 +453,15 @@ float replaced_ascent(const LineContext& lc, const InlineItem& item) {
   if (va == "middle") return outer * 0.5f + half_x_height(lc.measure, item);
   if (va == "text-top") return std::fmin(outer, lc.measure.vertical_metrics(item.font_size, item.family).ascent);
   if (va == "text-bottom") return std::fmax(outer - lc.measure.vertical_metrics(item.font_size, item.family).descent, 0.0f);
+  if (item.inline_alt) return item.margin[2] + item.edge[2] + text_item_ascent(lc, item);
   return outer;
+}
+
+// Below the baseline, a failed image shown as its text reaches as its text
+// does: the font's descent and the leading under it, then its own edges.
+float alt_text_descent(const LineContext& lc, const InlineItem& item) {
+  const VerticalMetrics vm = lc.measure.vertical_metrics(item.font_size, item.family);
+  return vm.descent + leading_below(text_item_line_height(lc, item), vm) + item.edge[3] + item.margin[3];
 }
 
 bool replaced_on_baseline(const LineContext& lc, const InlineItem& item) {
@@ -512,7 +520,9 @@ void measure_line(const LineContext& lc, Line& line) {
       best = it.font_size;
       family = it.family;
     }
-    if (it.replaced) {
+    if (it.replaced && it.inline_alt && replaced_on_baseline(lc, it)) {
+      er = max_nan_safe(er, replaced_ascent(lc, it) + alt_text_descent(lc, it));
+    } else if (it.replaced) {
       const float outer = it.replaced->height + it.margin[2] + it.margin[3];
       er = max_nan_safe(er, outer);
       if (it.is_img && replaced_on_baseline(lc, it)) img = max_nan_safe(img, outer);
@@ -553,6 +563,8 @@ void measure_line(const LineContext& lc, Line& line) {
     }
     if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
       below = max_nan_safe(below, replaced_descent(lc, it));
+    } else if (it.replaced && it.inline_alt) {
+      below = max_nan_safe(below, alt_text_descent(lc, it));
     }
     above = max_nan_safe(above, item_ascent(lc, it));
   }
@@ -686,6 +698,7 @@ void carry_replaced_content(LayoutBox& f, const InlineItem& item) {
   f.image = r.image;
   f.image_missing = item.image_missing;
   f.inline_alt = item.inline_alt;
+  f.inline_underline = item.underlined;
   f.replaced = 1;
 }
 
@@ -704,6 +717,9 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
     border_top = line.top + std::fmax(line.height - replaced_outer_height(item), 0.0f) + item.margin[2];
   } else if (!replaced_on_baseline(lc, item)) {
     border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2];
+  } else if (item.inline_alt) {
+    border_top = line.baseline + text_shift(lc, item, line.largest) -
+                 lc.measure.vertical_metrics(item.font_size, item.family).ascent - item.edge[2];
   } else {
     border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - item.margin[3] - item.edge[3] - r.height -
                  item.edge[2];
@@ -834,6 +850,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         f.height = vm.ascent + vm.descent;
         f.text = it.text;
         f.font_size = it.font_size;
+        f.inline_underline = it.underlined;
         if (it.node && !f.own_block_fragment) frame_fragment(f, frames.of(*it.node, it.font_size), it.edge_side);
       }
       x += it.width;

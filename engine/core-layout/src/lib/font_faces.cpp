@@ -80,8 +80,10 @@ bool is_generic_family(std::string_view name) {
 
 // The first family of the list that has faces; a generic keyword always
 // matches. A family without faces is passed over for the next one (CSS Fonts
-// 4 §5.1), and only when none is left does the kind its name suggests (the
-// first such name) pick a generic face.
+// 4 §5.1). When none is left the user agent's default font is used, which is
+// serif as the root's initial family: a name is not read for the kind it
+// sounds like (browsers on Linux draw "Lucida Grande" or "Monaco" with no
+// generic after it in their standard serif font).
 ResolvedFace resolve_face_quiet(std::string_view text, std::uint16_t w, bool i) {
   auto reg = face_registry.borrow();
   auto generic_face = [&](FontKind kind) -> ResolvedFace {
@@ -89,7 +91,6 @@ ResolvedFace resolve_face_quiet(std::string_view text, std::uint16_t w, bool i) 
     if (auto chosen = choose_face(*reg, generic, w, i)) return from_chosen(*chosen, w, i);
     return {FontFamily{kind, 0}, w >= 600, i};
   };
-  std::optional<FontKind> suggested;
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
@@ -98,14 +99,10 @@ ResolvedFace resolve_face_quiet(std::string_view text, std::uint16_t w, bool i) 
     std::string name = clean_family_name(part);
     if (name.empty()) continue;
     if (auto chosen = choose_face(*reg, name, w, i)) return from_chosen(*chosen, w, i);
-    auto kind = classify_family(name);
-    if (!kind) continue;
-    if (is_generic_family(name)) return generic_face(*kind);
-    if (!suggested) suggested = kind;
+    if (!is_generic_family(name)) continue;
+    if (auto kind = classify_family(name)) return generic_face(*kind);
   }
-  if (suggested) return generic_face(*suggested);
-  if (auto chosen = choose_face(*reg, "sans-serif", w, i)) return from_chosen(*chosen, w, i);
-  return {FontFamily::sans_serif(), w >= 600, i};
+  return generic_face(FontKind::Serif);
 }
 
 }  // namespace

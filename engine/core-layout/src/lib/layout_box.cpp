@@ -74,6 +74,7 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
   image = std::move(other_fields.image);
   replaced = other_fields.replaced;
   inline_alt = other_fields.inline_alt;
+  inline_underline = other_fields.inline_underline;
   no_decor = other_fields.no_decor;
   children_adjoin_memo = other_fields.children_adjoin_memo;
   return *this;

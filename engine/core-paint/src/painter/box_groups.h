@@ -29,6 +29,8 @@ void paint_column_rule_group(const BoxContext& ctx);    // 7
 void paint_list_marker_group(const BoxContext& ctx);    // 8
 BoxFlow paint_form_control_group(const BoxContext& ctx);  // 9: control faces, then the widget or file face
 BoxFlow paint_replaced_image_group(const BoxContext& ctx);  // 10
+// The face, synthetic bold and slope the box's own font asks for.
+void take_box_face(const BoxContext& ctx, Text& text);
 void paint_text_run_group(const BoxContext& ctx);       // 11: the run with its shadows and decorations
 void paint_children_group(const BoxContext& ctx);       // 12: children in stacking order, run outlines
 

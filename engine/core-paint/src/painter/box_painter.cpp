@@ -71,6 +71,7 @@ BoxContext make_box_context(const layout::LayoutBox& box, const css::StyleTable&
   if (auto value = ctx.get(css::PropertyId::kColor)) ctx.current_color = parse_css_color(*value).value_or(color);
   ctx.em = box.font_size > 0 ? box.font_size : layout::length_px(ctx.get(css::PropertyId::kFontSize), font_size);
   if (auto value = ctx.get(css::PropertyId::kTextDecoration)) ctx.underline_here = value->find("underline") != std::string_view::npos;
+  if (box.inline_underline) ctx.underline_here = true;
   // Only a text run draws decoration lines.
   if (style && box.text) ctx.decoration = read_text_decoration(*style, ctx.em);
 

@@ -74,13 +74,15 @@ void push_fitted_image(const BoxContext& ctx, const layout::BoxBitmap& bitmap) {
   ctx.out.push(std::move(clipped));
 }
 
-Text placeholder_text(std::string text, Rect rect, Color color, float size) {
+// The alternative text in the element's own font, as layout measured it.
+Text placeholder_text(const BoxContext& ctx, std::string text, Rect rect) {
   Text t;
   t.rect = rect;
   t.text = std::move(text);
-  t.color = color;
-  t.size = size;
-  t.family = FontFamily::sans_serif();
+  t.color = ctx.current_color;
+  t.size = ctx.em;
+  take_box_face(ctx, t);
+  t.underline = ctx.underline_here;
   return t;
 }
 
@@ -113,10 +115,8 @@ void push_placeholder(const BoxContext& ctx) {
     ctx.out.push(Border{box, kPlaceholderFrame, 1});
     push_missing_image_icon(clipped.list, box.x + 2, box.y + 2);
     if (!trimmed.empty()) {
-      Text text = placeholder_text(std::string(trimmed), {box.x + 2 + kMissingIconSide, box.y + 2, box.width, box.height},
-                                   ctx.current_color, ctx.em);
-      text.underline = ctx.underline_here;
-      clipped.list.push_back(std::move(text));
+      clipped.list.push_back(
+          placeholder_text(ctx, std::string(trimmed), {box.x + 2 + kMissingIconSide, box.y + 2, box.width, box.height}));
     }
     clipped.rect = {box.x + 1, box.y + 1, std::fmax(box.width - 2, 0.0f), std::fmax(box.height - 2, 0.0f)};
     ctx.out.push(std::move(clipped));
@@ -125,10 +125,7 @@ void push_placeholder(const BoxContext& ctx) {
   // In the line: the icon, centred on the box's height, then the text.
   push_missing_image_icon(clipped.list, box.x, box.y + std::round((box.height - kMissingIconSide) / 2));
   if (!trimmed.empty()) {
-    Text text = placeholder_text(std::string(trimmed), {box.x + kMissingIconSide, box.y, box.width, box.height},
-                                 ctx.current_color, ctx.em);
-    text.underline = ctx.underline_here;
-    clipped.list.push_back(std::move(text));
+    clipped.list.push_back(placeholder_text(ctx, std::string(trimmed), {box.x + kMissingIconSide, box.y, box.width, box.height}));
   }
   ctx.out.push(std::move(clipped));
 }

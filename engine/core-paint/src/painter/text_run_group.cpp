@@ -48,6 +48,17 @@ std::vector<TextShadow> read_text_shadows(std::optional<std::string_view> value,
   return shadows;
 }
 
+void take_box_face(const BoxContext& ctx, Text& text) {
+  std::uint16_t weight = 400;
+  bool italic = false;
+  if (auto value = ctx.get(css::PropertyId::kFontWeight)) weight = layout::font_weight(*value);
+  if (auto value = ctx.get(css::PropertyId::kFontStyle)) italic = layout::font_style_italic(*value);
+  const layout::ResolvedFace face = layout::resolve_face(ctx.get(css::PropertyId::kFontFamily).value_or("sans-serif"), weight, italic);
+  text.family = face.family;
+  text.bold = face.synth_bold;
+  text.italic = face.synth_italic;
+}
+
 void paint_text_run_group(const BoxContext& ctx) {
   if (!ctx.box.text || trim_css(*ctx.box.text).empty()) return;
   Text text;
@@ -63,14 +74,7 @@ void paint_text_run_group(const BoxContext& ctx) {
   text.deco_offset = ctx.decoration.offset;
   text.deco_style = ctx.decoration.style;
 
-  std::uint16_t weight = 400;
-  bool italic = false;
-  if (auto value = ctx.get(css::PropertyId::kFontWeight)) weight = layout::font_weight(*value);
-  if (auto value = ctx.get(css::PropertyId::kFontStyle)) italic = layout::font_style_italic(*value);
-  const layout::ResolvedFace face = layout::resolve_face(ctx.get(css::PropertyId::kFontFamily).value_or("sans-serif"), weight, italic);
-  text.family = face.family;
-  text.bold = face.synth_bold;
-  text.italic = face.synth_italic;
+  take_box_face(ctx, text);
   if (ctx.style) {
     text.letter_spacing = read_letter_spacing(ctx.get(css::PropertyId::kLetterSpacing), ctx.em);
     text.kerning = layout::kerning_enabled(ctx.get(css::PropertyId::kFontKerning),
