@@ -718,7 +718,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   } else if (!replaced_on_baseline(lc, item)) {
     border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2];
   } else if (item.inline_alt) {
-    border_top = line.baseline + text_shift(lc, item, line.largest) -
+    border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) -
                  lc.measure.vertical_metrics(item.font_size, item.family).ascent - item.edge[2];
   } else {
     border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - item.margin[3] - item.edge[3] - r.height -
