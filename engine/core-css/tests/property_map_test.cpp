@@ -147,6 +147,58 @@ TEST(PropertyMap, CopiesShareTextsUntilOneIsWritten) {
   EXPECT_LT(alone.heap_bytes(), single.heap_bytes());
 }
 
+// A copy holds the original's storage until either map changes: every kind
+// of change, made on the copy or on the original, leaves the other map
+// holding exactly what it held, side-store names included.
+TEST(PropertyMap, EveryChangeToOneOfTwoCopiesLeavesTheOtherAsItWas) {
+  const css::PropertyMap texts{{"color", "blue"}};
+  using Change = void (*)(css::PropertyMap&, const css::PropertyMap&);
+  const std::pair<const char*, Change> changes[] = {
+      {"erase known", [](css::PropertyMap& m, const css::PropertyMap&) { m.erase("width"); }},
+      {"erase side", [](css::PropertyMap& m, const css::PropertyMap&) { m.erase("-webkit-x"); }},
+      {"erase by iterator", [](css::PropertyMap& m, const css::PropertyMap&) { m.erase(m.find("color")); }},
+      {"add known", [](css::PropertyMap& m, const css::PropertyMap&) { m.emplace("display", std::string("block")); }},
+      {"add side", [](css::PropertyMap& m, const css::PropertyMap&) { m.emplace("-webkit-a", std::string("y")); }},
+      {"set shared", [](css::PropertyMap& m, const css::PropertyMap& t) {
+         m.set_shared(css::PropertyId::kColor, *t.shared_text(css::PropertyId::kColor));
+       }},
+      {"set shared at", [](css::PropertyMap& m, const css::PropertyMap& t) { m.set_shared_at(0, t.shared_text_at(0)); }},
+      {"share entries", [](css::PropertyMap& m, const css::PropertyMap& t) { m.share_entries(t); }},
+      {"text at", [](css::PropertyMap& m, const css::PropertyMap&) { m.writable_text_at(1) = "9px"; }},
+      {"side text", [](css::PropertyMap& m, const css::PropertyMap&) { m["-webkit-x"] = "z"; }},
+      {"apply", [](css::PropertyMap& m, const css::PropertyMap& t) {
+         css::PropertyWrites writes;
+         writes.set(css::PropertyId::kColor, *t.shared_text(css::PropertyId::kColor));
+         writes.erase(css::PropertyId::kWidth);
+         m.apply(writes);
+       }},
+      {"reserve", [](css::PropertyMap& m, const css::PropertyMap&) { m.reserve(64); }},
+      {"clear", [](css::PropertyMap& m, const css::PropertyMap&) { m.clear(); }},
+  };
+  const std::vector<std::string> names = {"color", "width", "-webkit-x"};
+  for (const auto& [label, change] : changes) {
+    for (const bool change_copy : {true, false}) {
+      css::PropertyMap original{{"color", "red"}, {"width", "1px"}, {"-webkit-x", "b"}};
+      css::PropertyMap copy = original;
+      EXPECT_EQ(copy.heap_bytes() * 2, original.heap_bytes() + copy.heap_bytes()) << label;  // one storage, halved
+      css::PropertyMap& changed = change_copy ? copy : original;
+      const css::PropertyMap& kept = change_copy ? original : copy;
+      std::vector<std::string_view> views;
+      for (const std::string& name : names) views.push_back(*kept.value(name));
+      change(changed, texts);
+      EXPECT_EQ(names_in_order(kept), names) << label << change_copy;
+      EXPECT_EQ(*kept.value("color"), "red") << label << change_copy;
+      EXPECT_EQ(*kept.value(css::PropertyId::kWidth), "1px") << label << change_copy;
+      EXPECT_EQ(*kept.value("-webkit-x"), "b") << label << change_copy;
+      EXPECT_EQ(views, (std::vector<std::string_view>{"red", "1px", "b"})) << label << change_copy;
+      // The changed map is an ordinary one afterwards.
+      changed.set("height", std::string_view("2px"));
+      EXPECT_EQ(*changed.value("height"), "2px") << label;
+      EXPECT_EQ(kept.value("height"), nullptr) << label;
+    }
+  }
+}
+
 // Writes gathered by number and merged over a map in one pass give the map
 // that making the same writes one by one gives: new entries before, between
 // and after the base's (across the words of the presence bits), replaced and

@@ -6,9 +6,12 @@
 // value text lives in its own allocation, so a view of it stays valid while
 // other entries come and go (as with a node-based hash map). Iteration goes
 // in number order, then the side store in name order: the same on every run.
-// A copy of a map shares its texts with the original (a child's inherited
-// entries are its parent's texts, counted, not copied); a text is copied only
-// when one of its holders is about to change it.
+// A copy of a map shares its whole storage with the original (a counted
+// body: the entries, their texts and the presence bitmap); the map that is
+// about to change takes a copy of the body first, which shares the texts,
+// and a text is copied only when one of its holders is about to change it.
+// So elements with equal styles hold one body, and a child's inherited
+// entries are its parent's texts, counted, not copied.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -31,10 +34,22 @@ class PropertyMap {
     std::uint16_t number;  // kUnknownPropertyNumber in the side store
     SharedText value;
   };
-  // An entry of the side store, which keeps its name.
+  // An entry of the side store, which keeps its name (shared by the bodies
+  // copied from one another, so a view of it lasts as long as the entry).
   struct SideSlot {
     Slot slot;
-    std::unique_ptr<std::string> name;
+    std::shared_ptr<const std::string> name;
+  };
+  static constexpr std::size_t kWords = (kPropertyCount + 63) / 64;
+  // What a map holds; null in an empty map. The count is atomic: maps
+  // copied from one another may live on different threads.
+  struct Body {
+    std::atomic<std::uint32_t> holders{1};
+    std::array<std::uint64_t, kWords> bits{};
+    // Per word of bits: how many bits the words before it hold.
+    std::array<std::uint16_t, kWords> ranks{};
+    std::vector<Slot> known;  // in number order
+    std::vector<SideSlot> side;  // in name order
   };
 
  public:
@@ -117,9 +132,9 @@ class PropertyMap {
   PropertyMap() = default;
   PropertyMap(const PropertyMap& other) { *this = other; }
   PropertyMap& operator=(const PropertyMap& other);
-  PropertyMap(PropertyMap&& other) noexcept { *this = std::move(other); }
+  PropertyMap(PropertyMap&& other) noexcept : body_(std::exchange(other.body_, nullptr)) {}
   PropertyMap& operator=(PropertyMap&& other) noexcept;
-  ~PropertyMap() { release_all(); }
+  ~PropertyMap() { release_body(); }
   template <class It>
   PropertyMap(It first, It last) {
     for (; first != last; ++first) insert_or_assign(std::string_view(first->first), std::string(first->second));
@@ -128,16 +143,10 @@ class PropertyMap {
     for (const auto& [name, value] : entries) insert_or_assign(name, std::string(value));
   }
 
-  std::size_t size() const { return known_.size() + side_.size(); }
+  std::size_t size() const { return body_ == nullptr ? 0 : body_->known.size() + body_->side.size(); }
   bool empty() const { return size() == 0; }
-  void clear() {
-    release_all();
-    bits_ = {};
-    ranks_ = {};
-    known_.clear();
-    side_.clear();
-  }
-  void reserve(std::size_t n) { known_.reserve(n); }
+  void clear() { release_body(); }
+  void reserve(std::size_t n) { own().known.reserve(n); }
 
   iterator begin() { return iterator(this, 0); }
   iterator end() { return iterator(this, size()); }
@@ -148,23 +157,23 @@ class PropertyMap {
   const std::string* value(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);
     if (!has_bit(n)) return nullptr;
-    return known_[rank(n)].value.get();
+    return body_->known[rank(n)].value.get();
   }
   // The shared text behind a known property, or null.
   const SharedText* shared_text(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);
-    return has_bit(n) ? &known_[rank(n)].value : nullptr;
+    return has_bit(n) ? &body_->known[rank(n)].value : nullptr;
   }
   // The same known property's text read as a dimension (parsed once per text).
   std::optional<Dimension> dimension(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);
     if (!has_bit(n)) return std::nullopt;
-    return known_[rank(n)].value.dimension();
+    return body_->known[rank(n)].value.dimension();
   }
   const std::string* value(std::string_view name) const {
     if (auto id = find_property_id(name)) return value(*id);
     const std::size_t i = side_lower_bound(name);
-    return i < side_.size() && *side_[i].name == name ? side_[i].slot.value.get() : nullptr;
+    return i < side_count() && *body_->side[i].name == name ? body_->side[i].slot.value.get() : nullptr;
   }
 
   iterator find(std::string_view name) { return iterator(this, position_of(name)); }
@@ -225,33 +234,31 @@ class PropertyMap {
   // Entries by position (0 to size(), iteration order), for walks that
   // change texts in place: positions stay put while no entry comes or goes.
   std::string_view name_at(std::size_t pos) const {
-    return pos < known_.size() ? property_name(static_cast<PropertyId>(known_[pos].number))
-                               : std::string_view(*side_[pos - known_.size()].name);
+    return pos < known_count() ? property_name(static_cast<PropertyId>(body_->known[pos].number))
+                               : std::string_view(*body_->side[pos - known_count()].name);
   }
   // The known properties come first: positions below known_count(), each
   // with its number.
-  std::size_t known_count() const { return known_.size(); }
-  PropertyId id_at(std::size_t pos) const { return static_cast<PropertyId>(known_[pos].number); }
+  std::size_t known_count() const { return body_ == nullptr ? 0 : body_->known.size(); }
+  PropertyId id_at(std::size_t pos) const { return static_cast<PropertyId>(body_->known[pos].number); }
   const std::string& text_at(std::size_t pos) const { return *slot_at(pos).value.get(); }
   std::string& writable_text_at(std::size_t pos) { return slot_at(pos).value.unshared(); }
   const SharedText& shared_text_at(std::size_t pos) const { return slot_at(pos).value; }
   // Sets the entry at `pos` to `text`, shared, not copied.
   void set_shared_at(std::size_t pos, const SharedText& text) {
+    if (std::as_const(*this).slot_at(pos).value.identity() == text.identity()) return;
     Slot& slot = slot_at(pos);
-    if (slot.value.identity() == text.identity()) return;
     text.retain();
     slot.value.release();
     slot.value = text;
   }
 
-  // Bytes the map holds beyond its own object (slots, texts, names); a text
-  // held by several maps counts its share here.
+  // Bytes the map holds beyond its own object (body, slots, texts, names);
+  // a body or text held by several maps counts its share here.
   std::size_t heap_bytes() const;
 
  private:
-  static constexpr std::size_t kWords = (kPropertyCount + 63) / 64;
-
-  bool has_bit(std::size_t n) const { return (bits_[n / 64] >> (n % 64)) & 1; }
+  bool has_bit(std::size_t n) const { return body_ != nullptr && ((body_->bits[n / 64] >> (n % 64)) & 1) != 0; }
   // The bits set in a word, in straight-line arithmetic: without a target
   // that has the instruction, std::popcount is a library call on every probe.
   static std::size_t bits_in(std::uint64_t x) {
@@ -260,25 +267,52 @@ class PropertyMap {
     x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
     return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
   }
-  // How many known properties below number n the map holds.
+  // How many known properties below number n the map holds (the map has a body).
   std::size_t rank(std::size_t n) const {
-    const std::uint64_t below = (n % 64) == 0 ? 0 : bits_[n / 64] & ((std::uint64_t{1} << (n % 64)) - 1);
-    return ranks_[n / 64] + bits_in(below);
+    const std::uint64_t below = (n % 64) == 0 ? 0 : body_->bits[n / 64] & ((std::uint64_t{1} << (n % 64)) - 1);
+    return body_->ranks[n / 64] + bits_in(below);
   }
-  // Sets or clears the presence bit of number n, keeping the word counts.
+  // Sets or clears the presence bit of number n, keeping the word counts
+  // (the body is this map's own).
   void mark(std::size_t n, bool present) {
+    Body& b = *body_;
     if (present) {
-      bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+      b.bits[n / 64] |= std::uint64_t{1} << (n % 64);
     } else {
-      bits_[n / 64] &= ~(std::uint64_t{1} << (n % 64));
+      b.bits[n / 64] &= ~(std::uint64_t{1} << (n % 64));
     }
-    for (std::size_t w = n / 64 + 1; w < kWords; ++w) ranks_[w] = static_cast<std::uint16_t>(present ? ranks_[w] + 1 : ranks_[w] - 1);
+    for (std::size_t w = n / 64 + 1; w < kWords; ++w) b.ranks[w] = static_cast<std::uint16_t>(present ? b.ranks[w] + 1 : b.ranks[w] - 1);
   }
-  const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
-  Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()].slot; }
+  std::size_t side_count() const { return body_ == nullptr ? 0 : body_->side.size(); }
+  const Slot& slot_at(std::size_t pos) const {
+    return pos < body_->known.size() ? body_->known[pos] : body_->side[pos - body_->known.size()].slot;
+  }
+  // For writing: the body becomes this map's own first.
+  Slot& slot_at(std::size_t pos) {
+    Body& b = own();
+    return pos < b.known.size() ? b.known[pos] : b.side[pos - b.known.size()].slot;
+  }
   std::size_t side_lower_bound(std::string_view name) const;
-  // Gives back every hold on a text (the slots are left as they are).
-  void release_all();
+  // The body for writing: made when the map is empty, copied (its texts
+  // shared) when another map holds it too.
+  Body& own() {
+    if (body_ == nullptr) {
+      body_ = new Body;
+    } else if (body_->holders.load(std::memory_order_acquire) != 1) {
+      body_ = copied_body(*body_);
+    }
+    return *body_;
+  }
+  // A new body with the entries of `from` (its texts retained), and this
+  // map's hold on `from` given back.
+  Body* copied_body(Body& from);
+  // Gives back the hold on the body (and the body's holds on its texts when
+  // it was the last); the map is empty after.
+  void release_body() {
+    if (body_ != nullptr && body_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete_body(body_);
+    body_ = nullptr;
+  }
+  static void delete_body(Body* body);
   std::size_t position_of(PropertyId id) const {
     const std::size_t n = static_cast<std::size_t>(id);
     return has_bit(n) ? rank(n) : size();
@@ -290,11 +324,7 @@ class PropertyMap {
   // The same, but a new entry holds `text` (retained) instead of an empty one.
   std::pair<std::size_t, bool> slot_for_shared(PropertyId id, const SharedText& text);
 
-  std::array<std::uint64_t, kWords> bits_{};
-  // Per word of bits_: how many bits the words before it hold.
-  std::array<std::uint16_t, kWords> ranks_{};
-  std::vector<Slot> known_;  // in number order
-  std::vector<SideSlot> side_;  // in name order
+  Body* body_ = nullptr;
 };
 
 }  // namespace css

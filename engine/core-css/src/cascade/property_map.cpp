@@ -10,77 +10,83 @@ namespace css {
 static_assert(std::is_trivially_copyable_v<SharedText>);
 
 PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
-  if (this == &other) return *this;
-  clear();
-  bits_ = other.bits_;
-  ranks_ = other.ranks_;
-  known_ = other.known_;
-  for (const Slot& slot : known_) slot.value.retain();
-  side_.reserve(other.side_.size());
-  for (const SideSlot& entry : other.side_) {
-    entry.slot.value.retain();
-    side_.push_back(SideSlot{entry.slot, std::make_unique<std::string>(*entry.name)});
-  }
+  if (body_ == other.body_) return *this;
+  if (other.body_ != nullptr) other.body_->holders.fetch_add(1, std::memory_order_relaxed);
+  release_body();
+  body_ = other.body_;
   return *this;
 }
 
 PropertyMap& PropertyMap::operator=(PropertyMap&& other) noexcept {
   if (this == &other) return *this;
-  clear();
-  bits_ = std::exchange(other.bits_, {});
-  ranks_ = std::exchange(other.ranks_, {});
-  known_ = std::move(other.known_);
-  side_ = std::move(other.side_);
-  other.known_.clear();
-  other.side_.clear();
+  release_body();
+  body_ = std::exchange(other.body_, nullptr);
   return *this;
 }
 
-void PropertyMap::release_all() {
-  for (Slot& slot : known_) slot.value.release();
-  for (SideSlot& entry : side_) entry.slot.value.release();
+PropertyMap::Body* PropertyMap::copied_body(Body& from) {
+  auto* body = new Body;
+  body->bits = from.bits;
+  body->ranks = from.ranks;
+  body->known = from.known;
+  body->side = from.side;
+  for (const Slot& slot : body->known) slot.value.retain();
+  for (const SideSlot& entry : body->side) entry.slot.value.retain();
+  if (from.holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete_body(&from);
+  return body;
+}
+
+void PropertyMap::delete_body(Body* body) {
+  for (Slot& slot : body->known) slot.value.release();
+  for (SideSlot& entry : body->side) entry.slot.value.release();
+  delete body;
 }
 
 std::size_t PropertyMap::side_lower_bound(std::string_view name) const {
-  auto it = std::lower_bound(side_.begin(), side_.end(), name,
+  if (body_ == nullptr) return 0;
+  const std::vector<SideSlot>& side = body_->side;
+  auto it = std::lower_bound(side.begin(), side.end(), name,
                              [](const SideSlot& entry, std::string_view key) { return std::string_view(*entry.name) < key; });
-  return static_cast<std::size_t>(it - side_.begin());
+  return static_cast<std::size_t>(it - side.begin());
 }
 
 std::size_t PropertyMap::position_of(std::string_view name) const {
   if (auto id = find_property_id(name)) return position_of(*id);
   const std::size_t i = side_lower_bound(name);
-  return i < side_.size() && *side_[i].name == name ? known_.size() + i : size();
+  return i < side_count() && *body_->side[i].name == name ? known_count() + i : size();
 }
 
 std::pair<std::size_t, bool> PropertyMap::slot_for(PropertyId id) {
   const std::size_t n = static_cast<std::size_t>(id);
+  std::vector<Slot>& known = own().known;
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
   mark(n, true);
-  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText::make()});
+  known.insert(known.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), SharedText::make()});
   return {r, true};
 }
 
 std::pair<std::size_t, bool> PropertyMap::slot_for_shared(PropertyId id, const SharedText& text) {
   const std::size_t n = static_cast<std::size_t>(id);
+  std::vector<Slot>& known = own().known;
   const std::size_t r = rank(n);
   if (has_bit(n)) return {r, false};
   mark(n, true);
   text.retain();
-  known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), text});
+  known.insert(known.begin() + static_cast<std::ptrdiff_t>(r), Slot{static_cast<std::uint16_t>(n), text});
   return {r, true};
 }
 
 void PropertyMap::share_entry(PropertyId id, const PropertyMap& from) {
   const std::size_t n = static_cast<std::size_t>(id);
   if (!from.has_bit(n)) return;
-  set_shared(id, from.known_[from.rank(n)].value);
+  set_shared(id, from.body_->known[from.rank(n)].value);
 }
 
 void PropertyMap::share_entries(const PropertyMap& from) {
-  for (const Slot& slot : from.known_) set_shared(static_cast<PropertyId>(slot.number), slot.value);
-  for (const SideSlot& entry : from.side_) {
+  if (from.body_ == nullptr || from.body_ == body_) return;
+  for (const Slot& slot : from.body_->known) set_shared(static_cast<PropertyId>(slot.number), slot.value);
+  for (const SideSlot& entry : from.body_->side) {
     Slot& slot = slot_at(slot_for(*entry.name).first);
     entry.slot.value.retain();
     slot.value.release();
@@ -90,32 +96,33 @@ void PropertyMap::share_entries(const PropertyMap& from) {
 
 void PropertyMap::assign_merged(const PropertyMap& base, const PropertyWrites& writes) {
   static_assert(PropertyWrites::kWords == kWords);
-  clear();
+  // `base` is another map: its body stays held while this map's is made anew.
+  release_body();
+  Body& body = own();
+  static const Body kNoEntries;
+  const Body& from_body = base.body_ != nullptr ? *base.body_ : kNoEntries;
   std::size_t added = 0;
-  for (std::size_t w = 0; w < kWords; ++w) added += bits_in(writes.touched_word(w) & ~base.bits_[w]);
-  known_.reserve(base.known_.size() + added);
+  for (std::size_t w = 0; w < kWords; ++w) added += bits_in(writes.touched_word(w) & ~from_body.bits[w]);
+  body.known.reserve(from_body.known.size() + added);
   std::size_t from = 0;  // the next of base's entries
   for (std::size_t w = 0; w < kWords; ++w) {
-    ranks_[w] = static_cast<std::uint16_t>(known_.size());
+    body.ranks[w] = static_cast<std::uint16_t>(body.known.size());
     const std::uint64_t touched = writes.touched_word(w);
-    for (std::uint64_t left = base.bits_[w] | touched; left != 0; left &= left - 1) {
+    for (std::uint64_t left = from_body.bits[w] | touched; left != 0; left &= left - 1) {
       const auto bit = static_cast<unsigned>(__builtin_ctzll(left));
       const std::uint64_t mask = std::uint64_t{1} << bit;
-      const SharedText* text = (base.bits_[w] & mask) != 0 ? &base.known_[from++].value : nullptr;
+      const SharedText* text = (from_body.bits[w] & mask) != 0 ? &from_body.known[from++].value : nullptr;
       if ((touched & mask) != 0) {
         text = &writes.text(w * 64 + bit);
         if (text->identity() == nullptr) continue;  // erased
       }
       text->retain();
-      known_.push_back(Slot{static_cast<std::uint16_t>(w * 64 + bit), *text});
-      bits_[w] |= mask;
+      body.known.push_back(Slot{static_cast<std::uint16_t>(w * 64 + bit), *text});
+      body.bits[w] |= mask;
     }
   }
-  side_.reserve(base.side_.size());
-  for (const SideSlot& entry : base.side_) {
-    entry.slot.value.retain();
-    side_.push_back(SideSlot{entry.slot, std::make_unique<std::string>(*entry.name)});
-  }
+  body.side = from_body.side;
+  for (const SideSlot& entry : body.side) entry.slot.value.retain();
 }
 
 void PropertyMap::apply(const PropertyWrites& writes) {
@@ -128,17 +135,18 @@ void PropertyMap::set_shared(PropertyId id, const SharedText& text) {
   auto [pos, added] = slot_for_shared(id, text);
   if (added) return;
   text.retain();
-  known_[pos].value.release();
-  known_[pos].value = text;
+  body_->known[pos].value.release();
+  body_->known[pos].value = text;
 }
 
 std::pair<std::size_t, bool> PropertyMap::slot_for(std::string_view name) {
   if (auto id = find_property_id(name)) return slot_for(*id);
+  Body& body = own();
   const std::size_t i = side_lower_bound(name);
-  if (i < side_.size() && *side_[i].name == name) return {known_.size() + i, false};
-  side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(i),
-               SideSlot{Slot{kUnknownPropertyNumber, SharedText::make()}, std::make_unique<std::string>(name)});
-  return {known_.size() + i, true};
+  if (i < body.side.size() && *body.side[i].name == name) return {body.known.size() + i, false};
+  body.side.insert(body.side.begin() + static_cast<std::ptrdiff_t>(i),
+                   SideSlot{Slot{kUnknownPropertyNumber, SharedText::make()}, std::make_shared<const std::string>(name)});
+  return {body.known.size() + i, true};
 }
 
 std::size_t PropertyMap::erase(std::string_view name) {
@@ -155,33 +163,41 @@ PropertyMap::iterator PropertyMap::erase(const_iterator it) {
   if (pos >= size() || slot_at(pos).value.get() != it.value_) pos = position_of(it.name_);
   if (pos >= size()) return end();
   slot_at(pos).value.release();
-  if (pos < known_.size()) {
-    const std::size_t n = known_[pos].number;
+  Body& body = *body_;  // the map's own: slot_at made it so
+  if (pos < body.known.size()) {
+    const std::size_t n = body.known[pos].number;
     mark(n, false);
-    known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(pos));
+    body.known.erase(body.known.begin() + static_cast<std::ptrdiff_t>(pos));
   } else {
-    side_.erase(side_.begin() + static_cast<std::ptrdiff_t>(pos - known_.size()));
+    body.side.erase(body.side.begin() + static_cast<std::ptrdiff_t>(pos - body.known.size()));
   }
   return iterator(this, pos);
 }
 
 bool PropertyMap::operator==(const PropertyMap& other) const {
-  if (bits_ != other.bits_ || side_.size() != other.side_.size()) return false;
-  for (std::size_t i = 0; i < known_.size(); ++i)
-    if (*known_[i].value.get() != *other.known_[i].value.get()) return false;
-  for (std::size_t i = 0; i < side_.size(); ++i)
-    if (*side_[i].name != *other.side_[i].name || *side_[i].slot.value.get() != *other.side_[i].slot.value.get()) return false;
+  if (body_ == other.body_) return true;
+  static const Body kNoEntries;
+  const Body& a = body_ != nullptr ? *body_ : kNoEntries;
+  const Body& b = other.body_ != nullptr ? *other.body_ : kNoEntries;
+  if (a.bits != b.bits || a.side.size() != b.side.size()) return false;
+  for (std::size_t i = 0; i < a.known.size(); ++i)
+    if (*a.known[i].value.get() != *b.known[i].value.get()) return false;
+  for (std::size_t i = 0; i < a.side.size(); ++i)
+    if (*a.side[i].name != *b.side[i].name || *a.side[i].slot.value.get() != *b.side[i].slot.value.get()) return false;
   return true;
 }
 
 std::size_t PropertyMap::heap_bytes() const {
+  if (body_ == nullptr) return 0;
   auto text = [](const std::string& s) { return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0); };
   // A shared text: its block (count, string and parsed form) split among its holders.
   auto shared = [&](const SharedText& t) { return (2 * sizeof(std::uint64_t) + text(*t.get())) / t.holders(); };
-  std::size_t bytes = known_.capacity() * sizeof(Slot) + side_.capacity() * sizeof(SideSlot);
-  for (const Slot& slot : known_) bytes += shared(slot.value);
-  for (const SideSlot& entry : side_) bytes += shared(entry.slot.value) + text(*entry.name);
-  return bytes;
+  const Body& body = *body_;
+  std::size_t bytes = sizeof(Body) + body.known.capacity() * sizeof(Slot) + body.side.capacity() * sizeof(SideSlot);
+  for (const Slot& slot : body.known) bytes += shared(slot.value);
+  for (const SideSlot& entry : body.side) bytes += shared(entry.slot.value) + text(*entry.name);
+  // The body is split among the maps holding it, as a text among its holders.
+  return bytes / body.holders.load(std::memory_order_relaxed);
 }
 
 }  // namespace css
