@@ -18,7 +18,17 @@
 
 namespace css {
 
-using StyleTable = std::unordered_map<uint64_t, ComputedStyle, base::RandomHash>;
+// A style table's keys are node ids (and node ids moved past the document by
+// a pseudo-element kind's offset): numbers the document hands out in order,
+// which page content cannot choose. Taken as their own hash they fill the
+// buckets in node order, so the tree walk's stores and its look-ups of
+// earlier siblings stay near one another in memory; a keyed hash would send
+// each one to a random bucket.
+struct StyleKeyHash {
+  size_t operator()(uint64_t key) const { return static_cast<size_t>(key); }
+};
+
+using StyleTable = std::unordered_map<uint64_t, ComputedStyle, StyleKeyHash>;
 
 // The 44 properties an element takes from its parent, in order.
 extern const std::array<std::string_view, 44> INHERITED_PROPERTIES;
