@@ -1,8 +1,9 @@
 // The cascade of a 10,000-element page with Bootstrap's sheet: cold (sheets
 // compiled every run) and with the per-thread sheet cache warm; and of a
 // page of Bootstrap's own components as `ombrix-cli styles` styles it (one
-// run, the sheet compiled for it, the table not released), with the bytes
-// its style records hold.
+// run, the sheet compiled for it, the table not released), and with the
+// table's release timed too, as a program that goes on after styling pays
+// it; with the bytes its style records hold.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -49,6 +50,7 @@ void BM_CascadeBootstrapComponents(benchmark::State& state) {
   for (dom::NodeId id = 0; id < doc.size(); ++id)
     if (doc.node(id).is_element()) ++elements;
   const bool cold = state.range(0) != 0;
+  const bool released = state.range(1) != 0;
   if (cold) setenv("OMBRIX_NO_SHEET_CACHE", "1", 1);
   size_t bytes = 0, styles = 0;
   for (auto _ : state) {
@@ -58,8 +60,9 @@ void BM_CascadeBootstrapComponents(benchmark::State& state) {
     for (const auto& [key, style] : table) bytes += sizeof(style) + style.props.heap_bytes();
     styles = table.size();
     // `ombrix-cli styles` ends the process once its output is written,
-    // without releasing the table: its release is not part of the figure.
-    table.clear();
+    // without releasing the table: there its release is not part of the
+    // figure. Released, the table goes at the end of the timed body.
+    if (!released) table.clear();
     state.ResumeTiming();
   }
   if (cold) unsetenv("OMBRIX_NO_SHEET_CACHE");
@@ -69,7 +72,13 @@ void BM_CascadeBootstrapComponents(benchmark::State& state) {
   state.counters["style_bytes_per_element"] = static_cast<double>(bytes) / static_cast<double>(styles);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * elements));
 }
-BENCHMARK(BM_CascadeBootstrapComponents)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CascadeBootstrapComponents)
+    ->ArgNames({"cold", "released"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The classic exponential custom-property chain: each property doubles the last.
 void BM_ExponentialVarChain(benchmark::State& state) {
