@@ -326,6 +326,26 @@ TEST(BlockLayout, ShiftSubtreeKeepsFixedAndUnpositionedAbsoluteBoxes) {
   EXPECT_EQ(find_id(doc, root, "in_abs")->y, 5);
 }
 
+// Shifting a box's children in one walk: a child that stays by its insets
+// keeps its subtree, and the children after it still move with theirs.
+TEST(BlockLayout, ShiftSubtreesMovesEveryChildButThoseThatStay) {
+  dom::Document doc = html::parse_document(
+      "<div id=top><div id=a><p id=a_in></p></div><div id=fixed><p id=f_in></p></div><div id=b><p id=b_in></p>"
+      "</div><div id=abs></div></div>");
+  css::StyleTable styles =
+      css::style_document(doc, "#fixed{position:fixed;top:0}#abs{position:absolute;bottom:0}", 800);
+  layout::LayoutBox root = layout::build_box_tree(doc, styles);
+  layout::LayoutBox* top = const_cast<layout::LayoutBox*>(find_id(doc, root, "top"));
+  layout::shift_subtrees_y(top->children, styles, 7, false);
+  EXPECT_EQ(top->y, 0);
+  for (const char* id : {"a", "a_in", "b", "b_in"}) EXPECT_EQ(find_id(doc, root, id)->y, 7) << id;
+  for (const char* id : {"fixed", "f_in", "abs"}) EXPECT_EQ(find_id(doc, root, id)->y, 0) << id;
+  // Inside a positioned box the absolute child moves along.
+  layout::shift_subtrees_y(top->children, styles, 1, true);
+  EXPECT_EQ(find_id(doc, root, "abs")->y, 1);
+  EXPECT_EQ(find_id(doc, root, "fixed")->y, 0);
+}
+
 TEST(BlockLayout, HostileValuesAndDeepTreesLayOutWithoutFaults) {
   Laid laid = lay_out("<div id=a><div id=b></div><div id=c></div></div>",
                       "#a{width:1e39px;margin:-1e38px;padding:calc(0px * 100000000000000000000000000000000000000000px)}"

@@ -43,6 +43,8 @@ void mirror_children_horizontally(LayoutBox& box);
 // with its subtree; an absolute one stays unless `positioned` (a positioned
 // box lies between it and the moved box).
 void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned);
+// shift_subtree_y for each box of `boxes` (a box's children, say) in one walk.
+void shift_subtrees_y(std::span<LayoutBox> boxes, const StyleTable& styles, float dy, bool positioned);
 
 // Takes the children whose position is absolute or fixed out of `box`, in order.
 std::vector<LayoutBox> take_out_of_flow_children(LayoutBox& box, const StyleTable& styles);

@@ -101,7 +101,7 @@ void finish_block(BlockContext& ctx, float cursor) {
         box.margin[kTop] = m;
         box.y += d;
         bool positioned = position_is_set_and_not_static(style);
-        for (LayoutBox& child : box.children) shift_subtree_y(child, styles, d, positioned);
+        shift_subtrees_y(box.children, styles, d, positioned);
         cursor += d;
       }
     }

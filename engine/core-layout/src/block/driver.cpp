@@ -35,6 +35,9 @@ constexpr NodeId kNoParent = ~NodeId{0};
 thread_local base::ThreadCell<std::vector<NodeId>> parent_map_cell;
 thread_local base::ThreadCell<ImageSizeMap> image_sizes_cell;
 
+// How many nodes ahead the parent walk asks for a node's record.
+constexpr std::size_t kNodeFetchAhead = 4;
+
 void build_parent_map(const dom::Document& doc) {
   auto map = parent_map_cell.borrow_mut();
   map->assign(doc.size(), kNoParent);
@@ -48,6 +51,9 @@ void build_parent_map(const dom::Document& doc) {
       (*map)[child] = id;
       stack.push_back(child);
     }
+    // The nodes come off the stack from its top, each read for its child
+    // list: the one a few pops away is asked for while this one is read.
+    if (stack.size() > kNodeFetchAhead) __builtin_prefetch(&doc.node(stack[stack.size() - 1 - kNodeFetchAhead]).children);
   }
 }
 

@@ -45,13 +45,13 @@ bool is_block_tag(std::string_view tag) {
   return false;
 }
 
-BoxKind element_kind(const css::ComputedStyle* style, std::string_view tag) {
+// `d` is the style's display.
+BoxKind element_kind(const css::ComputedStyle* style, std::string_view d, std::string_view tag) {
   if (!style) return BoxKind::Inline;
   auto f = style->get(css::PropertyId::kFloat);
   if (f && (same_text(*f, "left") || same_text(*f, "right"))) return BoxKind::Block;
   auto p = style->get(css::PropertyId::kPosition);
   if (p && (same_text(*p, "absolute") || same_text(*p, "fixed"))) return BoxKind::Block;
-  std::string_view d = style->display();
   if (same_text(d, "flex") || same_text(d, "grid") || same_text(d, "block")) return BoxKind::Block;
   // A table's column elements sit beside its rows, never in a line of their
   // own (other elements given these displays hold no content and stay inline).
@@ -205,7 +205,9 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   if (n.is_text()) return text_run(node, *n.text(), mode);
   if (!n.is_element()) return std::nullopt;
   const css::ComputedStyle* style = node_style(build.styles, node);
-  if (style && style->display() == "none") return std::nullopt;
+  // Read once: the steps below test it again and again.
+  const std::string_view display = style ? style->display() : std::string_view{};
+  if (style && display == "none") return std::nullopt;
 
   CounterScope counters;
   if (style) {
@@ -219,11 +221,11 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   LayoutBox box;
   box.node = node;
   box.tag = tag;
-  box.kind = element_kind(style, tag);
+  box.kind = element_kind(style, display, tag);
   bool inline_positioned = false;
   if (style) {
-    std::string_view position = style->get(css::PropertyId::kPosition) ? base::trim_white_space(*style->get(css::PropertyId::kPosition)) : "";
-    std::string_view display = style->display();
+    const auto position_text = style->get(css::PropertyId::kPosition);
+    std::string_view position = position_text ? base::trim_white_space(*position_text) : "";
     if (same_text(position, "absolute"))
       box.inline_containing_block = inline_containing_block(doc, node, build.styles, false);
     if ((same_text(position, "sticky") || same_text(position, "relative")) && display.size() > 5 &&
@@ -265,7 +267,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     if (auto ws = style->get(css::PropertyId::kWhiteSpace))
       if (auto m = parse_white_space(*ws)) child_mode = *m;
   const bool closed_details = same_text(tag, "details") && !doc.has_attribute(node, "open");
-  const bool blockify = style && (style->display() == "flex" || style->display() == "grid");
+  const bool blockify = style && (display == "flex" || display == "grid");
 
   // A block's child boxes are gathered unwrapped first, so that each children
   // list is allocated once at its final size; other boxes take theirs as they come.

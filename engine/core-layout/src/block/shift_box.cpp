@@ -39,6 +39,10 @@ void shift_box(LayoutBox& box, float dx, float dy) {
 }
 
 void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned) {
+  shift_subtrees_y(std::span(&box, 1), styles, dy, positioned);
+}
+
+void shift_subtrees_y(std::span<LayoutBox> boxes, const StyleTable& styles, float dy, bool positioned) {
   // The words of one element follow each other: the last node's position is
   // not looked up again. With the table's index live, the position comes
   // from its byte per node and no style is read.
@@ -68,19 +72,21 @@ void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool po
     b.y += dy;
     return true;
   };
-  bool pass = false;
-  if (!shift_one(box, positioned, pass)) return;
-  // Boxes with children wait on the stack; leaves, most of a laid-out tree,
-  // are moved where their parent's list is read.
+  // Boxes with children wait on the stack, one for every given box; leaves,
+  // most of a laid-out tree, are moved where their parent's list is read.
   std::vector<std::pair<LayoutBox*, bool>> stack;
   stack.reserve(16);
-  stack.emplace_back(&box, pass);
-  while (!stack.empty()) {
-    auto [b, under_positioned] = stack.back();
-    stack.pop_back();
-    for (LayoutBox& child : b->children)
-      if (bool child_pass = false; shift_one(child, under_positioned, child_pass) && !child.children.empty())
-        stack.emplace_back(&child, child_pass);
+  for (LayoutBox& box : boxes) {
+    bool pass = false;
+    if (!shift_one(box, positioned, pass)) continue;
+    stack.emplace_back(&box, pass);
+    while (!stack.empty()) {
+      auto [b, under_positioned] = stack.back();
+      stack.pop_back();
+      for (LayoutBox& child : b->children)
+        if (bool child_pass = false; shift_one(child, under_positioned, child_pass) && !child.children.empty())
+          stack.emplace_back(&child, child_pass);
+    }
   }
 }
 

@@ -25,6 +25,7 @@
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
 #include "inline/width_memo.h"
+#include "lib/box_prefetch.h"
 #include "lib/layout_switches.h"
 #include "lib/same_text.h"
 
@@ -772,7 +773,9 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   const size_t first_item = ctx.out.size();
   const std::optional<NodeId> outer_backdrop = ctx.backdrop;
   if (!top && box.tag && box.node && kind != BoxKind::Block && paints_decoration(style, font)) ctx.backdrop = box.node;
-  for (const LayoutBox& child : kids) {
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    if (const LayoutBox* next = box_ahead(kids, i)) prefetch_box(*next);
+    const LayoutBox& child = kids[i];
     const css::ComputedStyle* cs = style_of(ctx.styles, child);
     if (is_out_of_flow_item(cs)) {
       const bool replaced_tag =

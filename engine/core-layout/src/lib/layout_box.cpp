@@ -1,6 +1,8 @@
 // The box record: deep copies, and release without recursion.
 #include "layout/layout_box.h"
 
+#include "lib/box_prefetch.h"
+
 namespace layout {
 
 namespace {
@@ -101,7 +103,12 @@ LayoutBox::~LayoutBox() {
     LayoutBox* inner = nullptr;
     while (visit.left > 0 && !inner) {
       const std::size_t i = --visit.left;
-      LayoutBox& child = i < own ? box.children[i] : (*box.extra_children)[i - own];
+      const bool in_own = i < own;
+      const std::span<LayoutBox> list = in_own ? std::span<LayoutBox>(box.children) : *box.extra_children;
+      const std::size_t at = in_own ? i : i - own;
+      // Checked here, then released with its list: both read the box.
+      if (const LayoutBox* next = box_behind(list, at)) prefetch_box(*next);
+      LayoutBox& child = list[at];
       if (has_subtree(child)) inner = &child;
     }
     if (inner) {
