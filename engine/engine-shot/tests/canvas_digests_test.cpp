@@ -175,3 +175,68 @@ TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
   // Jobs after the first found a helper waiting instead of starting one.
   EXPECT_LT(threads.size(), cases.size());
 }
+
+// The helped thread moves onto the one CPU its helper was left, before the
+// job has begun or while it sits: the helper is then kept off the new CPU,
+// and the old one is allowed again.
+TEST(CanvasDigests, SittingHelperFollowsTheThreadItHelps) {
+  std::thread([] {
+    cpu_set_t start;
+    CPU_ZERO(&start);
+    ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &start)) allowed.push_back(cpu);
+    if (allowed.size() < 2) GTEST_SKIP() << "one CPU: nothing to move to";
+    const auto run_on = [](int cpu) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    };
+    const auto kept_off = [&start](int cpu) {
+      cpu_set_t expected = start;
+      CPU_CLR(cpu, &expected);
+      return expected;
+    };
+    const int from = allowed[0];
+    const int to = allowed[1];
+    for (const bool moves_first : {true, false}) {
+      SCOPED_TRACE(moves_first ? "moved before the job began" : "moved while the job sat");
+      run_on(from);
+      shot::OffCpuSeat seat(shot::current_cpu());
+      if (moves_first) {
+        run_on(to);
+        seat.follow();
+      }
+      // A helper made now takes this thread's CPUs: all of them.
+      ASSERT_EQ(sched_setaffinity(0, sizeof start, &start), 0);
+      std::promise<cpu_set_t> sat, moved;
+      std::promise<void> go;
+      std::shared_future<void> went = go.get_future().share();
+      ASSERT_TRUE(shot::run_beside(from, [&] {
+        const shot::OffCpuSeat::Sitting sitting(seat);
+        const auto affinity = [] {
+          cpu_set_t now;
+          CPU_ZERO(&now);
+          sched_getaffinity(0, sizeof now, &now);
+          return now;
+        };
+        sat.set_value(affinity());
+        went.wait();
+        moved.set_value(affinity());
+      }));
+      const cpu_set_t at_sitting = sat.get_future().get();
+      const cpu_set_t first = kept_off(moves_first ? to : from);
+      EXPECT_TRUE(CPU_EQUAL(&at_sitting, &first));
+      if (!moves_first) {
+        run_on(to);
+        seat.follow();
+      }
+      go.set_value();
+      const cpu_set_t after = moved.get_future().get();
+      const cpu_set_t second = kept_off(to);
+      EXPECT_TRUE(CPU_EQUAL(&after, &second));
+    }
+  }).join();
+}

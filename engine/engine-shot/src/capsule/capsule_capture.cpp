@@ -53,14 +53,19 @@ class EntriesBesideRaster {
   EntriesBesideRaster(net::CapsuleToken token, std::string_view url, uint32_t width)
       : state_(std::make_shared<State>(std::move(token), url, width)) {
     // Without a helper the caller works it out.
-    (void)run_beside(state_->raster_cpu, [state = state_] { run(*state); });
+    (void)run_beside(state_->raster_cpu, [state = state_] {
+      const OffCpuSeat::Sitting sitting(state->seat);
+      run(*state);
+    });
   }
   EntriesBesideRaster(const EntriesBesideRaster&) = delete;
   EntriesBesideRaster& operator=(const EntriesBesideRaster&) = delete;
   ~EntriesBesideRaster() { stop(); }
 
-  // On the raster's first announcement; later calls do nothing.
+  // On the raster's announcements: the first lets the thread work, and
+  // each keeps it off the raster's CPU.
   void start() {
+    state_->seat.follow();
     {
       std::lock_guard hold(state_->lock);
       if (state_->go) return;
@@ -100,12 +105,13 @@ class EntriesBesideRaster {
   // Shared with the thread, which may outlive the object when it has not begun.
   struct State {
     State(net::CapsuleToken t, std::string_view u, uint32_t w)
-        : token(std::move(t)), url(u), width(w), raster_cpu(current_cpu()) {}
+        : token(std::move(t)), url(u), width(w), raster_cpu(current_cpu()), seat(raster_cpu) {}
     const net::CapsuleToken token;
     // Read only while `working`, which the caller waits out.
     const std::string_view url;
     const uint32_t width;
     const int raster_cpu;
+    OffCpuSeat seat;
     std::mutex lock;
     std::condition_variable wake;
     bool go = false;
