@@ -19,6 +19,19 @@
 
 namespace {
 
+// The calling thread's CPUs; false when the system does not say.
+bool own_affinity(cpu_set_t& out) {
+  CPU_ZERO(&out);
+  return sched_getaffinity(0, sizeof out, &out) == 0;
+}
+
+std::vector<int> cpus_in(const cpu_set_t& set) {
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  return cpus;
+}
+
 paint::Canvas patterned(uint32_t width, uint32_t height) {
   paint::Canvas c = paint::Canvas::new_white(width, height);
   for (size_t i = 0; i < c.pixels.size(); ++i) c.pixels[i] = static_cast<uint8_t>(i * 31 + i / 7);
@@ -111,8 +124,7 @@ TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
   // Run on a thread of its own, so the test's own affinity stays as it was.
   std::thread([] {
     cpu_set_t start;
-    CPU_ZERO(&start);
-    ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
+    ASSERT_TRUE(own_affinity(start));
     const int here = shot::current_cpu();
     ASSERT_GE(here, 0);
     struct Case {
@@ -125,8 +137,7 @@ TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
       SCOPED_TRACE(c.cpu);
       shot::keep_off_cpu(c.cpu);
       cpu_set_t now;
-      CPU_ZERO(&now);
-      ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+      ASSERT_TRUE(own_affinity(now));
       cpu_set_t expected = start;
       if (c.leaves) CPU_CLR(c.cpu, &expected);
       EXPECT_TRUE(CPU_EQUAL(&now, &expected));
@@ -140,11 +151,8 @@ TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
 // again.
 TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
   cpu_set_t start;
-  CPU_ZERO(&start);
-  ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
-  std::vector<int> allowed;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &start)) allowed.push_back(cpu);
+  ASSERT_TRUE(own_affinity(start));
+  const std::vector<int> allowed = cpus_in(start);
   ASSERT_FALSE(allowed.empty());
   const int first = allowed.front();
   const int second = allowed.size() > 1 ? allowed[1] : first;
@@ -156,8 +164,7 @@ TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
     std::promise<std::pair<std::thread::id, cpu_set_t>> ran;
     ASSERT_TRUE(shot::run_beside(cpu, [&ran] {
       cpu_set_t now;
-      CPU_ZERO(&now);
-      sched_getaffinity(0, sizeof now, &now);
+      own_affinity(now);
       ran.set_value({std::this_thread::get_id(), now});
     }));
     const auto [thread, now] = ran.get_future().get();
@@ -182,11 +189,8 @@ TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
 TEST(CanvasDigests, SittingHelperFollowsTheThreadItHelps) {
   std::thread([] {
     cpu_set_t start;
-    CPU_ZERO(&start);
-    ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
-    std::vector<int> allowed;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &start)) allowed.push_back(cpu);
+    ASSERT_TRUE(own_affinity(start));
+    const std::vector<int> allowed = cpus_in(start);
     if (allowed.size() < 2) GTEST_SKIP() << "one CPU: nothing to move to";
     const auto run_on = [](int cpu) {
       cpu_set_t one;
@@ -216,15 +220,12 @@ TEST(CanvasDigests, SittingHelperFollowsTheThreadItHelps) {
       std::shared_future<void> went = go.get_future().share();
       ASSERT_TRUE(shot::run_beside(from, [&] {
         const shot::OffCpuSeat::Sitting sitting(seat);
-        const auto affinity = [] {
-          cpu_set_t now;
-          CPU_ZERO(&now);
-          sched_getaffinity(0, sizeof now, &now);
-          return now;
-        };
-        sat.set_value(affinity());
+        cpu_set_t now;
+        own_affinity(now);
+        sat.set_value(now);
         went.wait();
-        moved.set_value(affinity());
+        own_affinity(now);
+        moved.set_value(now);
       }));
       const cpu_set_t at_sitting = sat.get_future().get();
       const cpu_set_t first = kept_off(moves_first ? to : from);
