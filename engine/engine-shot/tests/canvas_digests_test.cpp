@@ -19,6 +19,19 @@
 
 namespace {
 
+// The calling thread's CPUs; false when the system does not say.
+bool own_affinity(cpu_set_t& out) {
+  CPU_ZERO(&out);
+  return sched_getaffinity(0, sizeof out, &out) == 0;
+}
+
+std::vector<int> cpus_in(const cpu_set_t& set) {
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  return cpus;
+}
+
 paint::Canvas patterned(uint32_t width, uint32_t height) {
   paint::Canvas c = paint::Canvas::new_white(width, height);
   for (size_t i = 0; i < c.pixels.size(); ++i) c.pixels[i] = static_cast<uint8_t>(i * 31 + i / 7);
@@ -111,8 +124,7 @@ TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
   // Run on a thread of its own, so the test's own affinity stays as it was.
   std::thread([] {
     cpu_set_t start;
-    CPU_ZERO(&start);
-    ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
+    ASSERT_TRUE(own_affinity(start));
     const int here = shot::current_cpu();
     ASSERT_GE(here, 0);
     struct Case {
@@ -125,8 +137,7 @@ TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
       SCOPED_TRACE(c.cpu);
       shot::keep_off_cpu(c.cpu);
       cpu_set_t now;
-      CPU_ZERO(&now);
-      ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+      ASSERT_TRUE(own_affinity(now));
       cpu_set_t expected = start;
       if (c.leaves) CPU_CLR(c.cpu, &expected);
       EXPECT_TRUE(CPU_EQUAL(&now, &expected));
@@ -140,11 +151,8 @@ TEST(CanvasDigests, HelperLeavesOnlyTheNamedCpu) {
 // again.
 TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
   cpu_set_t start;
-  CPU_ZERO(&start);
-  ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
-  std::vector<int> allowed;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &start)) allowed.push_back(cpu);
+  ASSERT_TRUE(own_affinity(start));
+  const std::vector<int> allowed = cpus_in(start);
   ASSERT_FALSE(allowed.empty());
   const int first = allowed.front();
   const int second = allowed.size() > 1 ? allowed[1] : first;
@@ -156,8 +164,7 @@ TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
     std::promise<std::pair<std::thread::id, cpu_set_t>> ran;
     ASSERT_TRUE(shot::run_beside(cpu, [&ran] {
       cpu_set_t now;
-      CPU_ZERO(&now);
-      sched_getaffinity(0, sizeof now, &now);
+      own_affinity(now);
       ran.set_value({std::this_thread::get_id(), now});
     }));
     const auto [thread, now] = ran.get_future().get();
@@ -174,4 +181,63 @@ TEST(CanvasDigests, WaitingHelperRunsEachJobOffItsOwnCpuOnly) {
   }
   // Jobs after the first found a helper waiting instead of starting one.
   EXPECT_LT(threads.size(), cases.size());
+}
+
+// The helped thread moves onto the one CPU its helper was left, before the
+// job has begun or while it sits: the helper is then kept off the new CPU,
+// and the old one is allowed again.
+TEST(CanvasDigests, SittingHelperFollowsTheThreadItHelps) {
+  std::thread([] {
+    cpu_set_t start;
+    ASSERT_TRUE(own_affinity(start));
+    const std::vector<int> allowed = cpus_in(start);
+    if (allowed.size() < 2) GTEST_SKIP() << "one CPU: nothing to move to";
+    const auto run_on = [](int cpu) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    };
+    const auto kept_off = [&start](int cpu) {
+      cpu_set_t expected = start;
+      CPU_CLR(cpu, &expected);
+      return expected;
+    };
+    const int from = allowed[0];
+    const int to = allowed[1];
+    for (const bool moves_first : {true, false}) {
+      SCOPED_TRACE(moves_first ? "moved before the job began" : "moved while the job sat");
+      run_on(from);
+      shot::OffCpuSeat seat(shot::current_cpu());
+      if (moves_first) {
+        run_on(to);
+        seat.follow();
+      }
+      // A helper made now takes this thread's CPUs: all of them.
+      ASSERT_EQ(sched_setaffinity(0, sizeof start, &start), 0);
+      std::promise<cpu_set_t> sat, moved;
+      std::promise<void> go;
+      std::shared_future<void> went = go.get_future().share();
+      ASSERT_TRUE(shot::run_beside(from, [&] {
+        const shot::OffCpuSeat::Sitting sitting(seat);
+        cpu_set_t now;
+        own_affinity(now);
+        sat.set_value(now);
+        went.wait();
+        own_affinity(now);
+        moved.set_value(now);
+      }));
+      const cpu_set_t at_sitting = sat.get_future().get();
+      const cpu_set_t first = kept_off(moves_first ? to : from);
+      EXPECT_TRUE(CPU_EQUAL(&at_sitting, &first));
+      if (!moves_first) {
+        run_on(to);
+        seat.follow();
+      }
+      go.set_value();
+      const cpu_set_t after = moved.get_future().get();
+      const cpu_set_t second = kept_off(to);
+      EXPECT_TRUE(CPU_EQUAL(&after, &second));
+    }
+  }).join();
 }

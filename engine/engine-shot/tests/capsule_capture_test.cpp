@@ -44,6 +44,8 @@ class CapsuleCapture : public ::testing::Test {
     site->write_png("dot.png", 2, 2, {255, 0, 0, 255});
     site->write("other.html", "<link rel=stylesheet href=other.css><p>other</p>");
     site->write("other.css", "p{color:red}");
+    site->write("late.html", "<p>late</p><div style='background:url(late.png);width:20px;height:20px'></div>");
+    site->write_png("late.png", 2, 2, {0, 0, 255, 255});
   }
   static void TearDownTestSuite() {
     delete site;
@@ -88,6 +90,22 @@ TEST_F(CapsuleCapture, CaptureHoldsTheResponsesAndReplayVerifies) {
   EXPECT_TRUE(replayed->misses.empty());
   EXPECT_EQ(replayed->canvas.pixels, captured->canvas.pixels);
   EXPECT_EQ(static_cast<int>(site->requests().size()), requests_before);  // nothing went to the network
+}
+
+// A background image comes in after the page is loaded, as it is laid out:
+// the capsule and its receipt hold it all the same.
+TEST_F(CapsuleCapture, ResponsesAfterThePageLoadsAreSealed) {
+  auto captured = capture(site->url("/late.html"), 200);
+  ASSERT_TRUE(captured.has_value()) << captured.error();
+  const shot::Capsule c = decoded(captured->capsule_bytes);
+  EXPECT_TRUE(c.resources.contains("GET " + site->url("/late.png")));
+  ASSERT_TRUE(c.receipt);
+  EXPECT_EQ(c.receipt->input, shot::receipt_input_digest(c.entry_url, c.width, shot::receipt_content_digest(c.resources)));
+  EXPECT_EQ(shot::encode_capsule(c).value(), captured->capsule_bytes);
+  auto replayed = replay(captured->capsule_bytes);
+  ASSERT_TRUE(replayed.has_value()) << replayed.error();
+  EXPECT_EQ(replayed->receipt_ok, std::optional<bool>(true));
+  EXPECT_TRUE(replayed->misses.empty());
 }
 
 TEST_F(CapsuleCapture, EditedCapsulesGiveTheDocumentedMismatches) {

@@ -48,6 +48,9 @@ struct RenderShotOptions {
   bool run_scripts = true;
   // When given, told about the drawn page before the render returns.
   RenderShotObserver* observer = nullptr;
+  // When given, told once the page and what it loads with it (its sheets,
+  // scripts and images) are fetched, before it is laid out.
+  std::function<void()> page_loaded;
   // When given, told by the raster of the rows it has drawn as it goes.
   paint::RowsDrawn rows_drawn;
   // When given, told once the canvas is drawn, before the page is torn down:

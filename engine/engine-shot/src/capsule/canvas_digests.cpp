@@ -75,8 +75,10 @@ struct CanvasDigests::Shared {
     uint32_t claimed = 0;  // rows hashed or being hashed
   };
 
-  // The CPU of the thread that made the object, which renders.
-  int raster_cpu = -1;
+  explicit Shared(int cpu) : seat(cpu) {}
+
+  // Keeps the helper off the CPU of the thread that renders, which made the object.
+  OffCpuSeat seat;
 
   // Set by the first announcement, under the lock, and fixed after it.
   const uint8_t* pixels = nullptr;
@@ -118,6 +120,7 @@ struct CanvasDigests::Shared {
   }
 
   void hash_rows() {
+    const OffCpuSeat::Sitting sitting(seat);
     std::vector<uint8_t> chunk;
     for (;;) {
       uint32_t row = 0, last = 0;
@@ -209,13 +212,17 @@ struct CanvasDigests::Shared {
   }
 
   // Without a helper the caller does the work alone.
-  static void start_helper(const std::shared_ptr<Shared>& shared) {
-    shared->raster_cpu = current_cpu();
-    (void)run_beside(shared->raster_cpu, [shared] { shared->hash_rows(); });
+  static std::shared_ptr<Shared> start_helper() {
+    const int cpu = current_cpu();
+    auto shared = std::make_shared<Shared>(cpu);
+    (void)run_beside(cpu, [shared] { shared->hash_rows(); });
+    return shared;
   }
 
-  // Wakes the helper when it waits for rows; it cannot land on the raster's CPU.
+  // Wakes the helper when it waits for rows; it cannot land on the raster's
+  // CPU, wherever the raster has moved since the object was made.
   void announce(const paint::Canvas& canvas, uint32_t rows) {
+    seat.follow();
     bool wake = false;
     {
       std::lock_guard hold(lock);
@@ -298,7 +305,7 @@ struct CanvasDigests::Shared {
   }
 };
 
-CanvasDigests::CanvasDigests() : shared_(std::make_shared<Shared>()) { Shared::start_helper(shared_); }
+CanvasDigests::CanvasDigests() : shared_(Shared::start_helper()) {}
 
 CanvasDigests::~CanvasDigests() { shared_->take_over(); }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,31 +43,43 @@ RenderShotOptions drawn_rows_to(CanvasDigests& pixels) {
 
 // What a capture works out from its recorded responses alone, the content
 // digest and the capsule's bytes up to the fingerprint, on a thread of its
-// own from the raster's first announcement: by then the page's responses are
-// in as a rule, and both are ready when the render ends. A recording only
-// adds entries, so what was worked out stands when the taken map has as many;
-// otherwise the caller works it out again, as it does when the thread has not
-// begun by then: a thread that a busy machine has not scheduled is not waited
-// for, and ends on its own without work.
+// own once the page is loaded, while it is laid out: by then the page's
+// responses are in as a rule, and both are ready when the render ends. When
+// responses came in since (a background image's), the raster's first
+// announcement has the thread work it out again. A
+// recording only adds entries, so what was worked out stands when the taken
+// map has as many; otherwise the caller works it out again, as it does when
+// the thread has not begun by then: a thread that a busy machine has not
+// scheduled is not waited for, and ends on its own without work.
 class EntriesBesideRaster {
  public:
   EntriesBesideRaster(net::CapsuleToken token, std::string_view url, uint32_t width)
       : state_(std::make_shared<State>(std::move(token), url, width)) {
     // Without a helper the caller works it out.
-    (void)run_beside(state_->raster_cpu, [state = state_] { run(*state); });
+    (void)run_beside(state_->raster_cpu, [state = state_] {
+      const OffCpuSeat::Sitting sitting(state->seat);
+      run(*state);
+    });
   }
   EntriesBesideRaster(const EntriesBesideRaster&) = delete;
   EntriesBesideRaster& operator=(const EntriesBesideRaster&) = delete;
   ~EntriesBesideRaster() { stop(); }
 
-  // On the raster's first announcement; later calls do nothing.
-  void start() {
-    {
-      std::lock_guard hold(state_->lock);
-      if (state_->go) return;
-      state_->go = true;
+  // Once the page is loaded, on the thread that renders it.
+  void page_loaded() {
+    loaded_entries_ = recorded_entries();
+    ask();
+  }
+
+  // On the raster's announcements: the first has the thread look again when
+  // responses came in since the page was loaded, and each keeps it off the
+  // raster's CPU.
+  void rows_announced() {
+    if (!raster_looked_) {
+      raster_looked_ = true;
+      if (recorded_entries() != loaded_entries_) return ask();
     }
-    state_->wake.notify_all();
+    state_->seat.follow();
   }
 
   // Waits for the thread only while it reads the entries in place: called
@@ -100,42 +113,67 @@ class EntriesBesideRaster {
   // Shared with the thread, which may outlive the object when it has not begun.
   struct State {
     State(net::CapsuleToken t, std::string_view u, uint32_t w)
-        : token(std::move(t)), url(u), width(w), raster_cpu(current_cpu()) {}
+        : token(std::move(t)), url(u), width(w), raster_cpu(current_cpu()), seat(raster_cpu) {}
     const net::CapsuleToken token;
     // Read only while `working`, which the caller waits out.
     const std::string_view url;
     const uint32_t width;
     const int raster_cpu;
+    OffCpuSeat seat;
     std::mutex lock;
     std::condition_variable wake;
-    bool go = false;
+    unsigned asked = 0;
     bool ended = false;
     bool working = false;
     // Written by the thread while working, read by the caller after it.
     std::optional<Ahead> ahead;
   };
 
+  size_t recorded_entries() const { return net::capsule_scope_record_entries(state_->token).size(); }
+
+  void ask() {
+    state_->seat.follow();
+    {
+      std::lock_guard hold(state_->lock);
+      ++state_->asked;
+    }
+    state_->wake.notify_all();
+  }
+
+  // Works out what it is asked again only when entries came in since.
   static void run(State& s) {
-    {
-      std::unique_lock hold(s.lock);
-      s.wake.wait(hold, [&] { return s.go || s.ended; });
-      if (s.ended) return;
-      s.working = true;
+    unsigned looked = 0;
+    for (;;) {
+      {
+        std::unique_lock hold(s.lock);
+        s.wake.wait(hold, [&] { return s.asked > looked || s.ended; });
+        if (s.ended) return;
+        looked = s.asked;
+        s.working = true;
+      }
+      std::vector<const net::CapsuleMap::value_type*> entries = net::capsule_scope_record_entries(s.token);
+      // Only this thread writes `ahead` before the caller has ended it.
+      std::optional<Ahead> ahead;
+      if (!s.ahead || s.ahead->entries != entries.size()) {
+        ahead.emplace();
+        ahead->entries = entries.size();
+        ahead->bytes = encode_capsule_entries_of(s.url, s.width, entries);
+        ahead->content = receipt_content_digest_of_entries(std::move(entries));
+      }
+      {
+        std::lock_guard hold(s.lock);
+        if (ahead) s.ahead = std::move(ahead);
+        s.working = false;
+      }
+      s.wake.notify_all();
     }
-    std::vector<const net::CapsuleMap::value_type*> entries = net::capsule_scope_record_entries(s.token);
-    Ahead ahead;
-    ahead.entries = entries.size();
-    ahead.bytes = encode_capsule_entries_of(s.url, s.width, entries);
-    ahead.content = receipt_content_digest_of_entries(std::move(entries));
-    {
-      std::lock_guard hold(s.lock);
-      s.ahead = std::move(ahead);
-      s.working = false;
-    }
-    s.wake.notify_all();
   }
 
   std::shared_ptr<State> state_;
+  // On the thread that renders: the entries when the page was loaded, and
+  // whether the raster has announced rows.
+  size_t loaded_entries_ = SIZE_MAX;
+  bool raster_looked_ = false;
 };
 
 // Frees the recorded responses on a helper thread: responses that the fetch
@@ -161,9 +199,10 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
     net::CapsuleTokenInstall installed(token);
     const js::MathRandomReplayScope fixed_random;
     RenderShotOptions options = drawn_rows_to(pixels);
+    options.page_loaded = [&entries] { entries.page_loaded(); };
     options.rows_drawn = [&entries, pixel_rows = std::move(options.rows_drawn)](const paint::Canvas& canvas,
                                                                                  uint32_t rows) {
-      entries.start();
+      entries.rows_announced();
       pixel_rows(canvas, rows);
     };
     frame = render_shot(url, width, std::move(fonts), std::move(options));

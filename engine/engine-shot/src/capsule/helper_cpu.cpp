@@ -38,6 +38,9 @@ struct Helper {
   bool known = false;
 };
 
+// The helper running on the calling thread, if any.
+thread_local const Helper* t_helper = nullptr;
+
 // Never destroyed: waiting helpers outlive every static.
 struct Helpers {
   std::mutex lock;
@@ -56,6 +59,7 @@ void run_helper(Helper* self) {
   CPU_ZERO(&self->allowed);
   self->known = sched_getaffinity(0, sizeof self->allowed, &self->allowed) == 0;
   if (self->known) place_off(0, self->allowed, self->cpu);
+  t_helper = self;
   for (;;) {
     std::function<void()> job;
     {
@@ -114,6 +118,34 @@ bool run_beside(int cpu, std::function<void()> job) {
     return false;
   }
   return true;
+}
+
+void OffCpuSeat::sit() {
+  if (t_helper == nullptr || !t_helper->known) return;
+  std::lock_guard hold(lock_);
+  tid_ = t_helper->tid;
+  allowed_ = t_helper->allowed;
+  // The helped thread may have moved before the job began.
+  if (helped_cpu_ != kept_off_) {
+    place_off(0, allowed_, helped_cpu_);
+    kept_off_ = helped_cpu_;
+  }
+}
+
+void OffCpuSeat::leave() {
+  std::lock_guard hold(lock_);
+  tid_ = 0;
+}
+
+void OffCpuSeat::follow() {
+  const int cpu = current_cpu();
+  if (cpu < 0) return;
+  std::lock_guard hold(lock_);
+  helped_cpu_ = cpu;
+  // The thread runs the job until it leaves, which waits for this lock.
+  if (tid_ == 0 || cpu == kept_off_) return;
+  place_off(tid_, allowed_, cpu);
+  kept_off_ = cpu;
 }
 
 size_t helpers_waiting() {

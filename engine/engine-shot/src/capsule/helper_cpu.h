@@ -4,8 +4,12 @@
 // stay on the CPU of the thread that made or woke it, and there it takes its
 // time from the raster it was meant to run beside. The threads are kept
 // waiting between captures, so a capture starts none of its own as a rule.
+#include <sched.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
+#include <mutex>
 
 namespace shot {
 
@@ -24,5 +28,44 @@ bool run_beside(int cpu, std::function<void()> job);
 
 // Helper threads waiting for a job now.
 size_t helpers_waiting();
+
+// Keeps a job's helper thread off the CPU of the thread it helps while that
+// thread moves: the scheduler may move the helped thread between the job's
+// start and its work, onto the one CPU the helper was left, and the helper
+// then waits for the very thread it was to run beside. Shared by the job and
+// the helped thread; the job sits before it works and leaves before it ends.
+class OffCpuSeat {
+ public:
+  // `cpu`: the CPU the job was handed to run_beside with.
+  explicit OffCpuSeat(int cpu) : helped_cpu_(cpu), kept_off_(cpu) {}
+
+  // From the job: its thread may be moved from now on, until `leave`.
+  void sit();
+  void leave();
+  // From the helped thread: moves the job's thread off the CPU this thread
+  // runs on now when that is not the one it was kept off; a system call only
+  // when the helped thread has moved.
+  void follow();
+
+  // Sits for its lifetime.
+  class Sitting {
+   public:
+    explicit Sitting(OffCpuSeat& seat) : seat_(seat) { seat_.sit(); }
+    ~Sitting() { seat_.leave(); }
+    Sitting(const Sitting&) = delete;
+    Sitting& operator=(const Sitting&) = delete;
+
+   private:
+    OffCpuSeat& seat_;
+  };
+
+ private:
+  std::mutex lock_;
+  int helped_cpu_;  // where the helped thread was last seen
+  int kept_off_;    // the CPU the job's thread is kept off
+  // The sitting job's thread (0 when none sits) and the CPUs it was made with.
+  pid_t tid_ = 0;
+  cpu_set_t allowed_{};
+};
 
 }  // namespace shot

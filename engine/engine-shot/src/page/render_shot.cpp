@@ -146,6 +146,7 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   if (!loaded) return base::fail(loaded.error());
   LoadedPage& page = *loaded;
   marks.mark("fetch (page+css+images)");
+  if (options.page_loaded) options.page_loaded();
 
   std::vector<FaceEntry> face_entries;
   base::Result<FacesList> faces = load_page_faces(page, std::move(fonts), face_entries);
