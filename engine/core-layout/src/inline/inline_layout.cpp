@@ -279,7 +279,17 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   };
   for (size_t i = 0; i < items.size(); ++i) {
     const InlineItem& item = items[i];
-    if (item.break_before && !current.items.empty()) close();
+    if (item.break_before) {
+      // A forced break item opens the line after the break it stands for.
+      // With nothing before it on this line (a <br> that starts the block or
+      // follows such a <br>), it ends an empty line of its own instead.
+      if (current.items.empty()) {
+        current.items.push_back(i);
+        close();
+        continue;
+      }
+      close();
+    }
     auto space = [&] {
       return item.tight || !line_has_content(items, current.items) ? 0.0f : gaps[i];
     };
