@@ -395,6 +395,24 @@ TEST(Cascade, NestedListsInTheUserAgentSheet) {
   EXPECT_EQ(prop(t, menu, "list-style-type"), "disc");
 }
 
+// Push buttons made of input elements are padded as button elements are;
+// text fields keep their narrower padding.
+TEST(Cascade, InputButtonsArePaddedAsButtons) {
+  Page p;
+  NodeId button = p.add(p.body, "button");
+  NodeId text = p.add(p.body, "input", {{"type", "text"}});
+  NodeId untyped = p.add(p.body, "input");
+  std::vector<NodeId> pushes;
+  for (std::string_view type : {"submit", "reset", "button"}) pushes.push_back(p.add(p.body, "input", {{"type", type}}));
+  css::StyleTable t = p.run();
+  for (NodeId push : pushes) {
+    EXPECT_EQ(prop(t, push, "padding-left"), prop(t, button, "padding-left")) << push;
+    EXPECT_EQ(prop(t, push, "padding-right"), prop(t, button, "padding-right")) << push;
+  }
+  EXPECT_EQ(prop(t, text, "padding-left"), "3px");
+  EXPECT_EQ(prop(t, untyped, "padding-right"), "3px");
+}
+
 // HTML §15.5.4: only a details element's first summary carries the
 // disclosure marker, so only it gets the marker's room; a summary elsewhere
 // (gi-docgen writes them inside sections) is a plain block.

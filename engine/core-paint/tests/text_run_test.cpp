@@ -217,6 +217,60 @@ TEST(ListMarker, BulletsAndCounterTexts) {
   EXPECT_EQ(text_at(marker_items({{"list-style-type", "lower-alpha"}, {"list-style", "none"}}), 0).text, "c.");
 }
 
+// A text run of `font_size` px whose box starts at `y`, with no style.
+layout::LayoutBox word_box(float y, float font_size = 16) {
+  layout::LayoutBox word = make_box(std::nullopt, 40, y, 30, 18);
+  word.kind = layout::BoxKind::Inline;
+  word.text = "word";
+  word.font_size = font_size;
+  return word;
+}
+
+// The marker shares the baseline of the item's first text, wherever its
+// first line lies: inside a paragraph, past a float, in a larger font.
+TEST(ListMarker, SitsOnTheBaselineOfTheFirstText) {
+  struct Case {
+    const char* name;
+    std::vector<layout::LayoutBox> children;
+    float top;  // of the marker's text
+  };
+  layout::LayoutBox paragraph = make_box(2, 40, 110, 200, 40);
+  paragraph.children = {word_box(113), word_box(131)};
+  layout::LayoutBox floated = make_box(3, 40, 100, 50, 50);
+  floated.children = {word_box(100)};
+  layout::LayoutBox blank = word_box(104);
+  blank.text = " ";
+  const Case cases[] = {
+      {"no text: the item's top", {}, 100},
+      {"a word of the item's own line", {word_box(107)}, 107},
+      {"the first word of a paragraph inside the item", {paragraph}, 113},
+      {"white space is not text", {blank, word_box(109)}, 109},
+      {"a float's text is not the first line's", {floated, word_box(105)}, 105},
+      // Ascents of 22 and 14 px: the baselines meet 8 px further down.
+      {"a larger first word", {word_box(103, 24)}, 111},
+  };
+  for (const Case& c : cases) {
+    css::StyleTable styles;
+    style(styles, 1, {{"list-style-type", "decimal"}});
+    style(styles, 3, {{"float", "left"}});
+    layout::LayoutBox li = make_box(1, 40, 100, 200, 60);
+    li.tag = "li";
+    li.list_ordinal = 1;
+    li.children = c.children;
+    const paint::DisplayList list = paint_one(li, styles);
+    ASSERT_FALSE(list.empty()) << c.name;
+    EXPECT_EQ(text_at(list, 0).text, "1.") << c.name;
+    EXPECT_EQ(text_at(list, 0).rect.y, c.top) << c.name;
+  }
+  // A disc sits half an em below the same top.
+  css::StyleTable styles;
+  style(styles, 1, {{"list-style-type", "disc"}});
+  layout::LayoutBox li = make_box(1, 40, 100, 200, 60);
+  li.tag = "li";
+  li.children = {word_box(107)};
+  EXPECT_EQ(std::get<paint::RoundRect>(paint_one(li, styles).at(0).variant()).rect.y, 115);
+}
+
 TEST(ListMarker, MarkerPseudoElementStyle) {
   const paint::DisplayList arrow = marker_items({}, {{"content", "\"\xE2\x86\x92 \""}, {"color", "red"}});
   ASSERT_EQ(arrow.size(), 1u);

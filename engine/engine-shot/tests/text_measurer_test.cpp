@@ -61,6 +61,32 @@ TEST_F(TextMeasurerTest, WidthsAreAdvancesPlusKerningWithinOneFace) {
   EXPECT_EQ(m.face_for_char('A', FontFamily::sans_serif()), 1u);
 }
 
+// A fractional size scales faces as FreeType is handed it, in whole 64ths of
+// a pixel with the rest dropped (14.4 px at 14.390625): measured widths,
+// kerning and the advances the painter draws with all follow it.
+TEST_F(TextMeasurerTest, FractionalSizesScaleByWhole64thsOfAPixel) {
+  const paint::FontFace kern = face_of("kern.ttf");
+  const float pair = static_cast<float>(kern.kerning(kern.glyph_index('A'), kern.glyph_index('V')));
+  shot::TextMeasurer m(faces_of({"kern.ttf"}));
+  struct Case {
+    float size, scaled;
+  };
+  const Case cases[] = {{14.4f, 14.390625f}, {15.3f, 15.296875f}, {16, 16}, {0.01f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_FLOAT_EQ(paint::face_pixel_size(c.size), c.scaled);
+    EXPECT_FLOAT_EQ(m.measure("AV", c.size, false, FontFamily::sans_serif()),
+                    advance(kern, 'A', c.scaled) + advance(kern, 'V', c.scaled) + c.scaled / kern.units_per_em() * pair);
+    paint::GlyphBitmap glyph;
+    if (c.scaled > 0) {
+      ASSERT_TRUE(kern.rasterize(kern.glyph_index('A'), c.size, glyph));
+      EXPECT_FLOAT_EQ(glyph.advance, advance(kern, 'A', c.scaled));
+    } else {
+      EXPECT_FALSE(kern.rasterize(kern.glyph_index('A'), c.size, glyph));
+    }
+  }
+}
+
 // "font-kerning: none" measures plain advances; the width cache keeps the two
 // answers apart.
 TEST_F(TextMeasurerTest, UnkernedWidthsAreTheAdvancesAlone) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,29 @@ TEST(ResolveSystemFonts, NoGenericEntriesForTwoFaces) {
   shot::resolve_system_fonts(faces, "p{font-family:serif; font-family: nothing}", entries);
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(faces.size(), 2u);
+}
+
+// An installed variable family serves its semibold and bold from instances
+// of its weight axis, not from a synthetic emboldening of its default.
+TEST(ResolveSystemFonts, AnInstalledVariableFamilyIsInstancedAtSemiboldAndBold) {
+  if (!std::ifstream("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf"))
+    GTEST_SKIP() << "fonts-inter-variable is not installed (scripts/install-deps.sh)";
+  shot::FacesList faces = three_default_faces();
+  std::vector<shot::FaceEntry> entries;
+  shot::resolve_system_fonts(faces, "p{font-family:Inter}", entries);
+  std::map<std::pair<uint16_t, bool>, uint16_t> inter;
+  for (const auto& e : entries)
+    if (e.family == "inter") inter[{e.weight, e.italic}] = e.face_id;
+  for (const auto& key : {std::pair<uint16_t, bool>{400, false}, {600, false}, {700, false}, {400, true}, {600, true},
+                          {700, true}})
+    EXPECT_TRUE(inter.count(key)) << key.first << (key.second ? " italic" : "");
+  if (!inter.count({400, false}) || !inter.count({600, false}) || !inter.count({700, false})) return;
+  auto advance = [&](uint16_t id) {
+    const paint::FontFace& f = faces.at(id);
+    return f.unscaled_advance(f.glyph_index('m')).value_or(0);
+  };
+  EXPECT_LT(advance(inter[{400, false}]), advance(inter[{600, false}]));
+  EXPECT_LT(advance(inter[{600, false}]), advance(inter[{700, false}]));
 }
 
 TEST(ResolveSystemFonts, EveryRenderReplacesTheSizeData) {

@@ -63,7 +63,7 @@ button { display: inline-block; border: 1px solid #adadad; border-radius: 3px; p
 textarea { font-family: monospace; padding: 2px; overflow: auto }
 button, select, input[type=checkbox], input[type=radio], input[type=submit], input[type=reset], input[type=button], input[type=color], input[type=search] { box-sizing: border-box }
 input:not([type=checkbox]):not([type=radio]) { padding-top: 2px; padding-bottom: 2px }
-input:not([type=checkbox]):not([type=radio]) { padding-left: 3px; padding-right: 3px }
+input:not([type=checkbox]):not([type=radio]):not([type=submit]):not([type=reset]):not([type=button]) { padding-left: 3px; padding-right: 3px }
 input[type=submit], input[type=reset], input[type=button] { border: 1px solid #adadad; border-radius: 3px; padding: 2px 7px; background: #efefef; color: #111111; text-align: center; white-space: nowrap }
 input[type=checkbox], input[type=radio] { margin: 3px 3px 3px 4px }
 select:not([multiple]):not([size]) { padding-top: 1px; padding-bottom: 1px }

@@ -279,7 +279,17 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   };
   for (size_t i = 0; i < items.size(); ++i) {
     const InlineItem& item = items[i];
-    if (item.break_before && !current.items.empty()) close();
+    if (item.break_before) {
+      // A forced break item opens the line after the break it stands for.
+      // With nothing before it on this line (a <br> that starts the block or
+      // follows such a <br>), it ends an empty line of its own instead.
+      if (current.items.empty()) {
+        current.items.push_back(i);
+        close();
+        continue;
+      }
+      close();
+    }
     auto space = [&] {
       return item.tight || !line_has_content(items, current.items) ? 0.0f : gaps[i];
     };
@@ -507,6 +517,18 @@ float strut_line_height(const LineContext& lc, FontFamily family) {
   return lc.memo.struts.add({family, line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control)}).height;
 }
 
+// The baseline shift of a "vertical-align" value, `m` the line's largest font
+// standing for the parent's. CSS 2.2 §10.8.1 leaves the amounts of "sub" and
+// "super" open; browsers lower by a fifth of the parent's font size and raise
+// by a third, a pixel more each, in whole pixels.
+float text_shift(std::string_view va, float m) {
+  if (va == "sub") return std::round(m / 5 + 1);
+  if (va == "super") return -std::round(m / 3 + 1);
+  if (va == "text-top") return -0.1f * m;
+  if (va == "text-bottom") return 0.1f * m;
+  return 0;
+}
+
 void measure_line(const LineContext& lc, Line& line) {
   const std::vector<InlineItem>& items = lc.items;
   float m = 0;
@@ -556,9 +578,14 @@ void measure_line(const LineContext& lc, Line& line) {
     if (it.is_text()) {
       const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
-      below = max_nan_safe(below, vi.descent + leading_below(lhi, vi));
+      // A word raised or lowered by "sub" or "super" (CSS 2.2 §10.8.1) takes
+      // the line box with it; "text-top" and "text-bottom" words keep within
+      // their parent's text.
+      const std::string_view va = item_vertical_align(lc, it);
+      const float shift = va == "sub" || va == "super" ? text_shift(va, m) : 0.0f;
+      below = max_nan_safe(below, vi.descent + leading_below(lhi, vi) + shift);
       // Its ascent (text_item_ascent) from the same height and metrics.
-      above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent);
+      above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent - shift);
       continue;
     }
     if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
@@ -570,15 +597,6 @@ void measure_line(const LineContext& lc, Line& line) {
   }
   line.baseline = line.top + above;
   line.height = max_nan_safe(max_nan_safe(max_nan_safe(above + below, er), ea), 0.0f);
-}
-
-// The baseline shift of a "vertical-align" value, `m` the line's largest font.
-float text_shift(std::string_view va, float m) {
-  if (va == "sub") return 0.18f * m;
-  if (va == "super") return -0.34f * m;
-  if (va == "text-top") return -0.1f * m;
-  if (va == "text-bottom") return 0.1f * m;
-  return 0;
 }
 
 // The top of a text item's content area (its ascent plus descent). CSS 2.2

@@ -35,6 +35,12 @@ constexpr int kGlyphPhases = 4;
 int glyph_phase(float pen);
 inline float glyph_phase_offset(int phase) { return static_cast<float>(phase) / kGlyphPhases; }
 
+// The pixel size a face is scaled to for a used font size: FreeType's 26.6
+// fixed point with what lies below 1/64 px dropped, as browsers hand sizes to
+// it (14.4 px draws at 14.390625). Outlines, advances and kerning all scale
+// by it, so text measured and text drawn agree with each other and with them.
+float face_pixel_size(float size);
+
 // The OS/2 table's style fields, as stored.
 struct Os2Fields {
   uint16_t weight_class = 0;  // usWeightClass

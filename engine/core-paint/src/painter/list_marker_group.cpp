@@ -2,7 +2,9 @@
 // in the start margin of its first line: the marker pseudo-element's
 // "content", a counter text, or a disc, circle or square.
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/ascii.h"
 #include "color/css_text.h"
@@ -13,6 +15,7 @@
 #include "paint/keyword_readers.h"
 #include "paint/text_run_readers.h"
 #include "painter/box_groups.h"
+#include "painter/walk_state.h"
 
 namespace paint {
 
@@ -47,12 +50,56 @@ float marker_text_width(std::string_view text, float em) {
   return w * em;
 }
 
+// The boxes looked at for the item's first text run: enough for any first
+// line, while an item that holds no text costs no walk of all it holds.
+constexpr int kFirstTextSearchBudget = 256;
+
+bool out_of_flow_box(const BoxContext& ctx, const layout::LayoutBox& box) {
+  if (!box.node) return false;
+  auto found = ctx.styles.find(*box.node);
+  if (found == ctx.styles.end()) return false;
+  if (is_floating_box(box, found->second)) return true;
+  auto position = found->second.get(css::PropertyId::kPosition);
+  return position && (trim_css(*position) == "absolute" || trim_css(*position) == "fixed");
+}
+
+// The first text run in the item's flow, in document order: it lies on the
+// item's first line, whose baseline the marker shares (CSS Lists 3 §3.1).
+const layout::LayoutBox* first_flow_text(const BoxContext& ctx) {
+  struct Level {
+    const layout::LayoutBox* box;
+    std::size_t next;
+  };
+  std::vector<Level> path{{&ctx.box, 0}};
+  for (int budget = kFirstTextSearchBudget; !path.empty() && budget > 0; --budget) {
+    Level& level = path.back();
+    if (level.next == level.box->children.size()) {
+      path.pop_back();
+      continue;
+    }
+    const layout::LayoutBox& child = level.box->children[level.next++];
+    if (child.text && !trim_css(*child.text).empty()) return &child;
+    if (!child.children.empty() && !out_of_flow_box(ctx, child)) path.push_back({&child, 0});
+  }
+  return nullptr;
+}
+
+// The top of the marker's text: a text run's box starts its ascent (whole
+// pixels) above the baseline, so a marker in the same font size starts where
+// the first text run does; across sizes the ascents are taken as 0.9 em, as
+// in the usual text faces. Without text, the item's top.
+float marker_text_top(const BoxContext& ctx) {
+  const layout::LayoutBox* text = first_flow_text(ctx);
+  if (!text) return ctx.box.y;
+  return text->y + std::round(0.9f * text->used_font_size()) - std::round(0.9f * ctx.em);
+}
+
 // CSS Lists 3 §3.1: an outside marker sits in the item's start margin, in the
 // item's font, followed by a space before the content edge.
 void push_marker_text(const BoxContext& ctx, std::string text, Color color, bool bold) {
   Text t;
   const float w = marker_text_width(text, ctx.em);
-  t.rect = {ctx.box.x - w - 0.27f * ctx.em, ctx.box.y, w, ctx.em * 1.2f};
+  t.rect = {ctx.box.x - w - 0.27f * ctx.em, marker_text_top(ctx), w, ctx.em * 1.2f};
   t.text = std::move(text);
   t.color = color;
   t.size = ctx.em;
@@ -123,7 +170,7 @@ void paint_list_marker_group(const BoxContext& ctx) {
     return;
   }
   const float s = std::max(0.35f * ctx.em, 4.0f);
-  const float x = ctx.box.x - s - 12, y = ctx.box.y + 0.5f * ctx.em;
+  const float x = ctx.box.x - s - 12, y = marker_text_top(ctx) + 0.5f * ctx.em;
   if (type.find("square") != std::string::npos) {
     ctx.out.push(SolidRect{{x, y, s, s}, color});
   } else if (type.find("circle") != std::string::npos) {

@@ -298,12 +298,17 @@ int glyph_phase(float pen) {
   return std::clamp(static_cast<int>(fraction * kGlyphPhases), 0, kGlyphPhases - 1);
 }
 
+float face_pixel_size(float size) {
+  if (!(size > 0) || !(size <= kMaxFreeTypeSize)) return size;
+  return static_cast<float>(std::floor(static_cast<double>(size) * 64.0) / 64.0);
+}
+
 bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out, int phase) const {
   out = GlyphBitmap{};
   phase = std::clamp(phase, 0, kGlyphPhases - 1);
   if (!(size > 0) || !(size <= kMaxFreeTypeSize)) return false;
   FT_Face face = impl_->face;
-  const auto size_26_6 = static_cast<FT_F26Dot6>(std::lround(static_cast<double>(size) * 64.0));
+  const auto size_26_6 = static_cast<FT_F26Dot6>(std::floor(static_cast<double>(size) * 64.0));
   if (size_26_6 < 1) return false;
   if (size_26_6 != impl_->size_26_6) {
     if (FT_Set_Char_Size(face, 0, size_26_6, 72, 72) != 0) {
@@ -333,7 +338,7 @@ bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out, int phase
   // The unhinted advance from 'hmtx', scaled the way text is measured.
   FT_Fixed units = 0;
   if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &units) != 0) return false;
-  out.advance = static_cast<float>(units) * size / units_per_em();
+  out.advance = static_cast<float>(units) * face_pixel_size(size) / units_per_em();
   out.x_offset = outline ? glyph_phase_offset(phase) : 0.0f;
   out.xmin = slot->bitmap_left;
   out.ymin = slot->bitmap_top - static_cast<int32_t>(bm.rows);

@@ -210,7 +210,7 @@ TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunSty
       });
     if (style.kerning && previous_face == face_index && face.has_kerning()) {
       const int32_t value = face.kerning(previous_glyph, glyph);
-      if (value != 0) pen += size / face.units_per_em() * static_cast<float>(value);
+      if (value != 0) pen += face_pixel_size(size) / face.units_per_em() * static_cast<float>(value);
     }
     previous_face = face_index;
     previous_glyph = glyph;

@@ -86,7 +86,7 @@ struct TextMeasurer::State {
   float glyph_advance(size_t face, float size, char32_t ch) const {
     const paint::FontFace& f = faces[face];
     const auto units = f.unscaled_advance(f.glyph_index(ch)).value_or(0);
-    return static_cast<float>(units) * size / f.units_per_em();
+    return static_cast<float>(units) * paint::face_pixel_size(size) / f.units_per_em();
   }
 
   float cached_advance(size_t face, float size, char32_t ch) {
@@ -106,7 +106,8 @@ struct TextMeasurer::State {
     const paint::FontFace& f = faces[face];
     float value = 0;
     if (f.has_kerning())
-      value = size / f.units_per_em() * static_cast<float>(f.kerning(f.glyph_index(prev), f.glyph_index(ch)));
+      value = paint::face_pixel_size(size) / f.units_per_em() *
+              static_cast<float>(f.kerning(f.glyph_index(prev), f.glyph_index(ch)));
     kerning.emplace(key, value);
     return value;
   }
@@ -206,14 +207,16 @@ float TextMeasurer::measure_run(std::string_view text, float size, layout::FontF
         const paint::FontFace& face = s.faces[f];
         const uint32_t left = prev_ligature.value_or(face.glyph_index(prev));
         const uint32_t right = ligature.value_or(face.glyph_index(c));
-        if (face.has_kerning()) w += size / face.units_per_em() * static_cast<float>(face.kerning(left, right));
+        if (face.has_kerning())
+          w += paint::face_pixel_size(size) / face.units_per_em() * static_cast<float>(face.kerning(left, right));
       } else {
         w += s.cached_kerning(f, size, prev, c);
       }
     }
     if (ligature) {
       const paint::FontFace& face = s.faces[f];
-      w += tracking + static_cast<float>(face.unscaled_advance(*ligature).value_or(0)) * size / face.units_per_em();
+      w += tracking + static_cast<float>(face.unscaled_advance(*ligature).value_or(0)) * paint::face_pixel_size(size) /
+                          face.units_per_em();
     } else {
       w += tracking + s.cached_advance(f, size, c);
     }

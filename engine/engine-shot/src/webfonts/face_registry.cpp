@@ -76,11 +76,46 @@ std::string cache_key(std::string_view root, std::string_view name) {
   return key;
 }
 
+// The weights an installed variable face is instanced at beside its own:
+// the semibold and bold pages ask for most. Any other weight matches the
+// nearest face (CSS Fonts 4 §5.2); an instance costs milliseconds, so the
+// axis is not cut at every standard weight.
+constexpr std::array<uint16_t, 2> kInstancedWeights = {600, 700};
+
+bool has_face(const std::vector<SystemFace>& faces, uint16_t weight, bool italic) {
+  for (const SystemFace& f : faces)
+    if (f.weight == weight && f.italic == italic) return true;
+  return false;
+}
+
+// A variable face with a weight axis stands for its family's heavier faces
+// too: static instances of it at kInstancedWeights that the family lacks.
+void append_weight_instances(std::vector<SystemFace>& faces) {
+  const size_t count = faces.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!faces[i].bytes || faces[i].index != 0) continue;
+    const auto axis = find_variation_axis(*faces[i].bytes, font_tag("wght"));
+    if (!axis) continue;
+    for (uint16_t w : kInstancedWeights) {
+      const bool italic = faces[i].italic;
+      if (!(w >= axis->minimum - 0.5f && w <= axis->maximum + 0.5f) || has_face(faces, w, italic)) continue;
+      const AxisRequest request{"wght", static_cast<float>(w)};
+      const std::string key = "system:" + faces[i].path + ":wght:" + std::to_string(w);
+      auto instance = instance_variable_font_cached(key, *faces[i].bytes, std::span(&request, 1));
+      if (!instance) continue;
+      SystemFace face{faces[i].path, std::make_shared<const std::vector<uint8_t>>(std::move(*instance)), 0, w, italic};
+      if (face.open()) faces.push_back(std::move(face));
+    }
+  }
+}
+
 std::vector<SystemFace> load_table_family(std::string_view family, std::string_view root) {
   auto files = family_files(family, root);
   if (!files) files = installed_family_files(family, root);
   if (!files) return {};
-  return load_family_faces(*files);
+  std::vector<SystemFace> faces = load_family_faces(*files);
+  append_weight_instances(faces);
+  return faces;
 }
 
 // Only names of the family table and of installed files are stored: any
