@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -509,6 +510,113 @@ TEST(FetchedResponse, EachFetchSeesTheChainAsThePageLeftItLast) {
                               step.want),
                 step.want)
           << step.change;
+    js::set_request_fetcher(nullptr);
+  });
+}
+
+// The plain answer, or a network error for a path ending in /fail.
+std::optional<js::ScriptFetchResult> plain_203_at_hand(const js::ScriptFetchRequest& request) {
+  js::ScriptFetchResult out;
+  if (request.url.ends_with("/fail")) out.error = "refused";
+  else out = plain_203_fetch(request);
+  return out;
+}
+
+// HTML §8.1.7.3: each finished load is a task of its own, and the
+// microtask checkpoint after it drains every microtask before the next one
+// runs. All the page's loads are answered at hand, so one pass of the event
+// loop finds them ready at once, in start order; the reactions log `a`,
+// `b`, `c` for the loads of those paths.
+TEST(FetchedResponse, CompletionsAreTasksInStartOrderEachAfterTheMicrotasksBefore) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"each reaction's microtasks come before the next load",
+       "for (const p of ['a', 'b', 'c']) fetch('/' + p).then(r => {"
+       " log(p); Promise.resolve().then(() => log(p + '+')); });",
+       "a a+ b b+ c c+"},
+      {"one handler shared by every load",
+       "function arrived(r) { const p = r.url.slice(-1); log(p); queueMicrotask(() => log(p + '+')); }"
+       " for (const p of ['a', 'b', 'c']) fetch('/' + p).then(arrived);",
+       "a a+ b b+ c c+"},
+      {"a chain of reactions runs out before the next load",
+       "for (const p of ['a', 'b']) fetch('/' + p).then(r => { log(p); return p; })"
+       ".then(v => log(v + '2')).then(() => log(p + '3'));",
+       "a a2 a3 b b2 b3"},
+      {"a microtask queued by a microtask still comes first",
+       "for (const p of ['a', 'b']) fetch('/' + p).then(r => { log(p);"
+       " queueMicrotask(() => { log(p + '+'); queueMicrotask(() => log(p + '++')); }); });",
+       "a a+ a++ b b+ b++"},
+      {"a reaction that throws rejects its promise before the next load",
+       "for (const p of ['a', 'b']) fetch('/' + p).then(r => { log(p); throw new Error(p); })"
+       ".catch(e => log('caught ' + e.message));",
+       "a caught a b caught b"},
+      {"a load started by a reaction comes after those already answered",
+       "fetch('/a').then(r => { log('a'); fetch('/c').then(() => log('c')); });"
+       " fetch('/b').then(r => log('b'));",
+       "a b c"},
+      {"a load that waits with no reaction is still a task",
+       "fetch('/a'); fetch('/b').then(r => log('b')); fetch('/c').then(r => log('c'));",
+       "b c"},
+      {"an awaited load resumes in its turn",
+       "fetch('/a').then(r => log('a'));"
+       " (async () => { await fetch('/b'); log('b'); queueMicrotask(() => log('b+')); })();"
+       " fetch('/c').then(r => log('c'));",
+       "a b b+ c"},
+      {"a rejection handler is a reaction as any other",
+       "fetch('/a').then(r => log('a'));"
+       " fetch('/fail').then(r => log('b ok'), e => { log('b ' + e.name);"
+       " queueMicrotask(() => log('b+')); });"
+       " fetch('/c').then(r => log('c'));",
+       "a b TypeError b+ c"},
+      {"a then put on Response.prototype by a reaction is read for the next load",
+       "fetch('/a').then(r => { log('a'); Response.prototype.then = function (ok) {"
+       " delete Response.prototype.then; log('then'); ok('adopted'); }; });"
+       " fetch('/b').then(v => log('b ' + (v instanceof Response ? 'response' : v)));",
+       "a then b adopted"},
+      {"an XMLHttpRequest load between fetches runs its handler in its turn",
+       "fetch('/a').then(r => log('a'));"
+       " const x = new XMLHttpRequest(); x.open('GET', '/x');"
+       " x.onload = () => { log('x'); queueMicrotask(() => log('x+')); }; x.send();"
+       " fetch('/b').then(r => log('b'));",
+       "a x x+ b"},
+  };
+  on_engine_stack([&] {
+    js::set_request_fetcher(plain_203_fetch);
+    js::set_request_answer_at_hand(plain_203_at_hand);
+    for (const Case& c : cases) {
+      Page page;
+      EXPECT_EQ(page.run(std::string("var seen = []; function log(s) { seen.push(s); } ") + c.script + " 'ok'"), "ok")
+          << c.name;
+      js::run_host_events_and_jobs(*page.vm);
+      EXPECT_EQ(page.run("seen.join(' ')"), c.want) << c.name;
+    }
+    js::set_request_answer_at_hand(nullptr);
+    js::set_request_fetcher(nullptr);
+  });
+}
+
+// One pass of the event loop delivers at most its budget of host events,
+// however many loads are ready and whichever way they are taken; the rest
+// wait for the next pass.
+TEST(FetchedResponse, OnePassDeliversAtMostItsBudgetOfLoads) {
+  on_engine_stack([] {
+    js::set_request_fetcher(plain_203_fetch);
+    js::set_request_answer_at_hand(plain_203_at_hand);
+    Page page;
+    const size_t loads = js::kHostEventsPerDrain + 2;
+    EXPECT_EQ(page.run("var n = 0; for (let i = 0; i < " + std::to_string(loads) +
+                       "; i++) fetch('/x').then(function (r) { n++; }); 'ok'"),
+              "ok");
+    js::run_host_events_and_jobs(*page.vm);
+    EXPECT_EQ(page.run("n"), std::to_string(js::kHostEventsPerDrain));
+    EXPECT_EQ(js::fetch_host_outstanding(), 2u);
+    js::run_host_events_and_jobs(*page.vm);
+    EXPECT_EQ(page.run("n"), std::to_string(loads));
+    js::set_request_answer_at_hand(nullptr);
     js::set_request_fetcher(nullptr);
   });
 }

@@ -66,6 +66,9 @@ struct FetchHost {
   virtual ~FetchHost() = default;
   virtual size_t outstanding() = 0;
   virtual std::optional<FinishedFetch> poll() = 0;
+  // What poll would deliver next, delivered only when it is a fetch()
+  // promise's completion; else none, and nothing is taken.
+  virtual std::optional<FinishedFetch> poll_promise_completion() { return std::nullopt; }
 };
 // Hands a finished load to script: its promise settles.
 void complete_fetch(const FinishedFetch& done);
@@ -198,6 +201,11 @@ void begin_host_event_drain();
 // Delivers one host event, the sources asked in their fixed order; false when
 // none had one. The drain calls it whenever the job queue is empty.
 bool deliver_one_host_event(Vm& vm);
+// The drain's next host event, delivered from a run that serves reaction
+// jobs once its queue is empty, when it is a fetch() promise's completion:
+// true when one was delivered, as the drain would have delivered it there;
+// false, with nothing taken, when the drain has to look itself.
+bool deliver_fetch_completion_between_jobs(Vm& vm);
 // Turns the queued mutation records into one callback job per observer;
 // false when there were none.
 bool queue_mutation_callbacks(Vm& vm);

@@ -269,6 +269,9 @@ ScriptFetchResult data_url_result(std::string_view url);
 // thread's event hosts on first use.
 using FetchDone = void (*)(const Value& target, ScriptFetchResult& result);
 uint64_t fetch_host_start(ScriptFetchRequest&& request, Value target, FetchDone done);
+// Whether `done` is one of fetch()'s own: it settles the fetch's promise and
+// does nothing else (no event, no handler).
+bool is_fetch_promise_completion(FetchDone done);
 // A deadline on the wait clock (ms) for request `id`: when it passes before
 // the result, `done` runs with a result whose `timed_out` is set and the
 // late result is dropped. 0 takes the deadline away.

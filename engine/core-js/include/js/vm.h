@@ -290,8 +290,10 @@ struct Vm {
   // Drains of the job queue now under way (a blocking await drains inside
   // the turn that runs it).
   uint32_t drain_depth = 0;
-  // Jobs the innermost drain may still run (0 outside a drain).
+  // Jobs the innermost drain may still run, and host events it may still
+  // deliver (0 outside a drain).
   uint64_t drain_jobs_left = 0;
+  uint64_t drain_host_events_left = 0;
   // Handed to the next run entered: it serves queued reaction jobs after its
   // own (taken at once, so a run nested in a job never sees it).
   JobBatch* job_batch = nullptr;

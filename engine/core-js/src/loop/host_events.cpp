@@ -15,6 +15,7 @@
 #include "builtins/dom_hooks.h"
 #include "dom/listener_registry.h"
 #include "dom/object_event_targets.h"
+#include "interp/debugger_hook.h"
 #include "interp/member_access.h"
 #include "js/child_frames.h"
 #include "js/builtins.h"
@@ -458,6 +459,30 @@ bool deliver_one_host_event(Vm& vm) {
       return true;
     }
   return run_one_frame_task(vm);
+}
+
+bool deliver_fetch_completion_between_jobs(Vm& vm) {
+  // As the drain goes on with an empty queue: mutation records first, then
+  // its host event budget, then the sources in their order, of which only
+  // the IndexedDB queue, sockets and workers come before fetches (a source
+  // that is not installed has nothing). The debugger sees each task begin
+  // from the drain.
+  if (vm.drain_host_events_left == 0 || debugger_hook_armed()) return false;
+  const EventHosts& hosts = event_hosts();
+  if (!hosts.fetch || hosts.websocket || hosts.worker) return false;
+  {
+    auto state = host_queue_cell().borrow();
+    if (!state->idb_results.empty() || !state->mutation_records.empty()) return false;
+  }
+  // The job that ran before has ended: what the settlement runs (a "then"
+  // a page put on Response.prototype) nests as deep as from the drain.
+  --vm.native_depth;
+  std::optional<FinishedFetch> done = hosts.fetch->poll_promise_completion();
+  ++vm.native_depth;
+  if (!done) return false;
+  complete_fetch(*done);
+  --vm.drain_host_events_left;
+  return true;
 }
 
 void begin_host_event_drain() {

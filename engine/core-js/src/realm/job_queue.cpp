@@ -119,7 +119,14 @@ bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcom
   for (;;) {
     // The drain counts the job that just ended once it returns; another
     // runs here only where the drain would have let it, counted here.
-    if (vm.jobs.empty() || vm.drain_jobs_left < 2) return false;
+    if (vm.drain_jobs_left < 2) return false;
+    // HTML §8.1.7.3: with the queue empty the checkpoint is over and the
+    // next task runs. A finished fetch() that would be that task is taken
+    // here, and the reactions it queues are served as any others.
+    if (vm.jobs.empty()) {
+      if (!deliver_fetch_completion_between_jobs(vm)) return false;
+      continue;
+    }
     Job& next = vm.jobs.front();
     if (next.resume_id != Job::kNotAResumption || !next.callee.is_function()) return false;
     FnDef* def = next.callee.fn_def();
@@ -180,7 +187,7 @@ void run_host_events_and_jobs(Vm& vm) {
   // inside a job does not change the script's result. A frame that goes on
   // in place of its resumption job takes that job's place.
   uint64_t enclosing_left = std::exchange(vm.drain_jobs_left, kJobsPerDrain);
-  size_t host_events = 0;
+  uint64_t enclosing_events_left = std::exchange(vm.drain_host_events_left, kHostEventsPerDrain);
   for (;;) {
     if (!vm.jobs.empty()) {
       if (vm.drain_jobs_left == 0) break;
@@ -193,10 +200,11 @@ void run_host_events_and_jobs(Vm& vm) {
       if (vm.jobs.empty()) break;
       continue;
     }
-    if (host_events == kHostEventsPerDrain || !deliver_one_host_event(vm)) break;
-    ++host_events;
+    if (vm.drain_host_events_left == 0 || !deliver_one_host_event(vm)) break;
+    --vm.drain_host_events_left;
   }
   vm.drain_jobs_left = enclosing_left;
+  vm.drain_host_events_left = enclosing_events_left;
   --vm.drain_depth;
   // What the pass changed in localStorage reaches the host once.
   flush_local_storage();

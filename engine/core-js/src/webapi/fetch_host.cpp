@@ -227,10 +227,19 @@ class PageFetchHost final : public FetchHost {
     return overflowed_.size() + answered_.size() + (taken_.size() - taken_next_) + results_->queued();
   }
 
+  std::optional<FinishedFetch> poll() override { return poll_where([](FetchDone) { return true; }); }
+  std::optional<FinishedFetch> poll_promise_completion() override { return poll_where(is_fetch_promise_completion); }
+
+ private:
   // Answers made on this thread come first, in start order, then what the
-  // pool's threads sent.
-  std::optional<FinishedFetch> poll() override {
+  // pool's threads sent, then a request whose deadline passed. The next
+  // completion in that order is delivered when `accept` takes its `done`;
+  // when it does not, nothing is taken and the next poll delivers it. An
+  // entry a page change dropped is passed over either way.
+  template <class Accept>
+  std::optional<FinishedFetch> poll_where(Accept accept) {
     if (!overflowed_.empty()) {
+      if (!accept(overflowed_.front().done)) return std::nullopt;
       Pending entry = std::move(overflowed_.front());
       overflowed_.pop_front();
       ScriptFetchResult refused;
@@ -240,6 +249,7 @@ class PageFetchHost final : public FetchHost {
     }
     while (!answered_.empty()) {
       const uint64_t id = answered_.front();
+      if (const Pending* entry = pending_.find(id); entry && !accept(entry->done)) return std::nullopt;
       answered_.pop_front();
       if (in_flight_ > 0) --in_flight_;
       // A page change dropped the entries, answers and all.
@@ -254,19 +264,23 @@ class PageFetchHost final : public FetchHost {
         results_->take_all(taken_);
         if (taken_.empty()) break;
       }
-      FetchOutcome& next = taken_[taken_next_++];
+      FetchOutcome& next = taken_[taken_next_];
+      if (const Pending* entry = pending_.find(next.first); entry && !accept(entry->done)) return std::nullopt;
+      ++taken_next_;
       if (in_flight_ > 0) --in_flight_;
       if (pending_.deliver(next.first, [&](Pending& entry) { deliver(entry, next.second); })) return FinishedFetch{};
     }
-    return expire_one();
+    return expire_one(accept);
   }
 
- private:
   // The request whose deadline passed first, ended as timed out; its result
   // finds no entry when it comes.
-  std::optional<FinishedFetch> expire_one() {
+  template <class Accept>
+  std::optional<FinishedFetch> expire_one(Accept accept) {
     const uint64_t first = pending_.first_deadline_id();
-    if (first == 0 || fetch_wait_clock_ms() < pending_.find(first)->deadline_ms) return std::nullopt;
+    if (first == 0) return std::nullopt;
+    const Pending& due = *pending_.find(first);
+    if (fetch_wait_clock_ms() < due.deadline_ms || !accept(due.done)) return std::nullopt;
     pending_.deliver(first, [](Pending& entry) {
       ScriptFetchResult timed_out;
       timed_out.timed_out = true;

@@ -87,11 +87,12 @@ void fetch_done(const Value& promise, ScriptFetchResult& result) {
                {(Bits & kOpaqueBit) != 0, (Bits & kRefuseRedirectBit) != 0, (Bits & kManualRedirectBit) != 0});
 }
 
-FetchDone fetch_done_for(const ResultFilter& filter) {
-  static constexpr FetchDone kByBits[] = {fetch_done<0>, fetch_done<1>, fetch_done<2>, fetch_done<3>,
+constexpr FetchDone kFetchDoneByBits[] = {fetch_done<0>, fetch_done<1>, fetch_done<2>, fetch_done<3>,
                                           fetch_done<4>, fetch_done<5>, fetch_done<6>, fetch_done<7>};
-  return kByBits[(filter.opaque ? kOpaqueBit : 0) | (filter.refuse_redirect ? kRefuseRedirectBit : 0) |
-                 (filter.manual_redirect ? kManualRedirectBit : 0)];
+
+FetchDone fetch_done_for(const ResultFilter& filter) {
+  return kFetchDoneByBits[(filter.opaque ? kOpaqueBit : 0) | (filter.refuse_redirect ? kRefuseRedirectBit : 0) |
+                          (filter.manual_redirect ? kManualRedirectBit : 0)];
 }
 
 // Fetch §3.2.5 same origin, or a data: URL.
@@ -111,6 +112,12 @@ Completion fetch_through_script_fetcher(const url::Url& target) {
 }
 
 }  // namespace
+
+bool is_fetch_promise_completion(FetchDone done) {
+  for (FetchDone own : kFetchDoneByBits)
+    if (done == own) return true;
+  return false;
+}
 
 std::string normalized_method(std::string method) {
   std::string upper = base::to_ascii_upper(method);
