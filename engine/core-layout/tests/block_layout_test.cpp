@@ -241,6 +241,14 @@ TEST(BlockLayout, QuirksModeDropsTheDefaultEdgeMarginsOfBodyAndCells) {
       {"an empty inline with padding keeps it", "<b style=padding-left:4px></b><p id=a>x</p>", "a", 16 + 16, 10},
       {"an image keeps it", "<img style=width:4px;height:4px><p id=a>x</p>", "a", 4 + 16, 10},
       {"a relative box keeps it", "<div style=position:relative>n</div><p id=a>x</p>", "a", 16 + 16, 10},
+      // Nor are empty blocks that margins collapse through (CSS 2.2 §8.3.1).
+      {"an empty block before it", "<div></div><div><h1 id=a>x</h1></div>", "a", 0, 10},
+      {"empty nested blocks and an empty list before it", "<div><div> </div></div><ul></ul><p id=a>x</p>", "a", 0, 10},
+      {"an empty block with a margin before it", "<div style=margin-bottom:5px></div><p id=a>x</p>", "a", 5, 10},
+      {"an empty block with a height keeps it", "<div style=height:2px></div><p id=a>x</p>", "a", 2 + 16, 10},
+      {"an empty block with padding keeps it", "<div style=padding-bottom:1px></div><p id=a>x</p>", "a", 1 + 16, 10},
+      {"a block holding an image keeps it", "<div><img style=width:4px;height:4px></div><p id=a>x</p>", "a",
+       4 + 16, 10},
   };
   for (const Case& c : cases) {
     Laid laid = lay_out(c.html, "p,h1{height:10px;font-size:16px}td{padding:0}table{border-spacing:0}",

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/unicode.h"
@@ -53,31 +54,76 @@ constexpr std::string_view kReplacedTags[] = {"audio",  "br",     "button", "can
                                               "iframe", "img",    "input",  "meter",  "object",   "progress",
                                               "select", "svg",    "textarea", "video"};
 
-// An earlier sibling that puts nothing between the top of its parent and
-// the element's margin, so the margin still collapses into that top (CSS 2.2
-// §8.3.1): a box out of the flow (a float, an absolutely positioned or fixed
-// box: §9.5, §9.6), an element with no box, or an empty inline element
-// without edges, which makes no line box (§9.4.2). Browsers drop the quirky
-// margin across them as across white space. Siblings are styled before the
-// element, so their styles are in `styled`.
-bool is_content_before(const dom::Document& doc, const StyleTable& styled, dom::NodeId id) {
-  if (!is_substantial(doc, id)) return false;
-  if (!doc.node(id).is_element()) return true;
+bool has_edge(const ComputedStyle& s, PropertyId padding, PropertyId border_width, PropertyId border_style) {
+  return !is_zero_length(s.get(padding)) ||
+         (!is_zero_length(s.get(border_width)) && !is_one_of(s.get(border_style), {"", "none", "hidden"}));
+}
+
+// How the box of an earlier sibling meets the element's top margin.
+enum class Between {
+  kNothing,   // no box in the flow, or one that makes no line box
+  kCollapse,  // a block its margins collapse through, if its children allow
+  kContent,
+};
+
+Between what_lies_between(const dom::Document& doc, const StyleTable& styled, dom::NodeId id) {
+  if (!is_substantial(doc, id)) return Between::kNothing;
+  if (!doc.node(id).is_element()) return Between::kContent;
   const auto it = styled.find(id);
-  if (it == styled.end()) return true;
+  if (it == styled.end()) return Between::kContent;
   const ComputedStyle& s = it->second;
   using P = PropertyId;
-  if (is_one_of(s.get(P::kDisplay), {"none"})) return false;
-  if (is_one_of(s.get(P::kPosition), {"absolute", "fixed"})) return false;
-  if (is_one_of(s.get(P::kFloat), {"left", "right", "inline-start", "inline-end"})) return false;
+  if (is_one_of(s.get(P::kDisplay), {"none"})) return Between::kNothing;
+  if (is_one_of(s.get(P::kPosition), {"absolute", "fixed"})) return Between::kNothing;
+  if (is_one_of(s.get(P::kFloat), {"left", "right", "inline-start", "inline-end"})) return Between::kNothing;
   const std::string_view tag = doc.tag(id);
   const bool replaced = std::any_of(std::begin(kReplacedTags), std::end(kReplacedTags),
                                     [&](std::string_view t) { return base::equals_ignore_ascii_case(tag, t); });
-  if (replaced || !is_one_of(s.get(P::kDisplay), {"", "inline"}) || !is_blank(doc, id)) return true;
-  for (P side : {P::kPaddingLeft, P::kPaddingRight, P::kMarginLeft, P::kMarginRight})
-    if (!is_zero_length(s.get(side))) return true;
-  for (auto [width, style] : {std::pair{P::kBorderLeftWidth, P::kBorderLeftStyle}, {P::kBorderRightWidth, P::kBorderRightStyle}})
-    if (!is_zero_length(s.get(width)) && !is_one_of(s.get(style), {"", "none", "hidden"})) return true;
+  if (replaced) return Between::kContent;
+  if (is_one_of(s.get(P::kDisplay), {"block", "list-item"})) {
+    // CSS 2.2 §8.3.1: a block with no height, no vertical padding or
+    // border and no content has its top and bottom margins adjoin.
+    const bool sized = !is_one_of(s.get(P::kHeight), {"", "auto"}) && !is_zero_length(s.get(P::kHeight));
+    if (sized || !is_zero_length(s.get(P::kMinHeight)) ||
+        !is_one_of(s.get(P::kOverflow), {"", "visible"}) || !is_one_of(s.get(P::kOverflowY), {"", "visible"}) ||
+        has_edge(s, P::kPaddingTop, P::kBorderTopWidth, P::kBorderTopStyle) ||
+        has_edge(s, P::kPaddingBottom, P::kBorderBottomWidth, P::kBorderBottomStyle))
+      return Between::kContent;
+    return Between::kCollapse;
+  }
+  if (!is_one_of(s.get(P::kDisplay), {"", "inline"}) || !is_blank(doc, id)) return Between::kContent;
+  for (P side : {P::kMarginLeft, P::kMarginRight})
+    if (!is_zero_length(s.get(side))) return Between::kContent;
+  if (has_edge(s, P::kPaddingLeft, P::kBorderLeftWidth, P::kBorderLeftStyle) ||
+      has_edge(s, P::kPaddingRight, P::kBorderRightWidth, P::kBorderRightStyle))
+    return Between::kContent;
+  return Between::kNothing;
+}
+
+// An earlier sibling that puts nothing between the top of its parent and
+// the element's margin, so the margin still collapses into that top (CSS 2.2
+// §8.3.1): a box out of the flow (a float, an absolutely positioned or fixed
+// box: §9.5, §9.6), an element with no box, an empty inline element without
+// edges, which makes no line box (§9.4.2), or an empty block that margins
+// collapse through, whose own children are all of these. Browsers drop the
+// quirky margin across them as across white space. Siblings and their
+// descendants are styled before the element, so their styles are in
+// `styled`. A deep or wide sibling is taken as content past a few boxes, so
+// the walk stays small however the page nests.
+bool is_content_before(const dom::Document& doc, const StyleTable& styled, dom::NodeId id) {
+  constexpr int kMostBoxes = 32;
+  std::vector<dom::NodeId> pending = {id};
+  for (int seen = 0; !pending.empty(); ++seen) {
+    if (seen == kMostBoxes) return true;
+    const dom::NodeId at = pending.back();
+    pending.pop_back();
+    const Between between = what_lies_between(doc, styled, at);
+    if (between == Between::kContent) return true;
+    if (between != Between::kCollapse) continue;
+    const std::vector<dom::NodeId>& children = doc.node(at).children;
+    if (children.size() > kMostBoxes) return true;
+    pending.insert(pending.end(), children.begin(), children.end());
+  }
   return false;
 }
 
