@@ -249,6 +249,20 @@ TEST(BlockLayout, QuirksModeDropsTheDefaultEdgeMarginsOfBodyAndCells) {
       {"an empty block with padding keeps it", "<div style=padding-bottom:1px></div><p id=a>x</p>", "a", 1 + 16, 10},
       {"a block holding an image keeps it", "<div><img style=width:4px;height:4px></div><p id=a>x</p>", "a",
        4 + 16, 10},
+      // At the end of a cell a p or pre drops its bottom margin, through
+      // blocks whose bottom margins collapse with it and past white space,
+      // empty elements and boxes out of the flow; a heading keeps its own.
+      {"a pre at the end of a cell", "<table><tr><td id=c><pre style=height:10px>x</pre></td></tr></table>", "c", 0,
+       10},
+      {"a p in blocks at the end of a cell", "<table><tr><td id=c><div><div><p>x</p></div> <span></span></div></td></tr></table>",
+       "c", 0, 10},
+      {"a p before an absolute box", "<table><tr><td id=c><p>x</p><div style=position:absolute></div></td></tr></table>",
+       "c", 0, 10},
+      {"a heading keeps its bottom margin", "<table><tr><td id=c><h1>x</h1></td></tr></table>", "c", 0, 10 + 10.72f},
+      {"bottom padding between keeps it", "<table><tr><td id=c><div style=padding-bottom:1px><p>x</p></div></td></tr></table>",
+       "c", 0, 10 + 16 + 1},
+      {"a fixed height between keeps it", "<table><tr><td id=c><div style=height:30px><p>x</p></div></td></tr></table>",
+       "c", 0, 30},
   };
   for (const Case& c : cases) {
     Laid laid = lay_out(c.html, "p,h1{height:10px;font-size:16px}td{padding:0}table{border-spacing:0}",
