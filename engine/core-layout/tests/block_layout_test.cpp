@@ -156,6 +156,14 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"min-height reaches an absolute box's width through its ratio", "<div id=cb><div id=a></div></div>",
        "#cb{position:relative;width:400px;height:300px}#a{position:absolute;min-height:50px;aspect-ratio:0.5}", 400,
        "a", {0, 0, 25, 50}},
+      // Shrink-to-fit never goes below the widest word: in a containing
+      // block too narrow the box overflows by its right inset.
+      {"a shrink-to-fit absolute box in no room is as wide as its widest word", "<div id=cb><div id=a>aa bb</div></div>",
+       "#cb{position:relative;width:0;height:10px}#a{position:absolute;right:0;font-size:10px;line-height:10px}", 400,
+       "a", {-20, 0, 20, 20}},
+      {"one in a little room takes the room", "<div id=cb><div id=a>aa bb</div></div>",
+       "#cb{position:relative;width:30px;height:10px}#a{position:absolute;left:5px;font-size:10px;line-height:10px}", 400,
+       "a", {5, 0, 25, 20}},
       {"a relative box moves by right and bottom when left and top are auto", "<div id=a></div>",
        "#a{position:relative;right:5px;bottom:10px;height:10px}", 400, "a", {-5, -10, 400, 10}},
       {"a relative left percentage is of the containing block's width", "<div id=a></div>",
