@@ -55,6 +55,8 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"and margins collapse through their anonymous block",
        "<div id=a></div><span></span><div id=b></div>", "#a{height:10px;margin-bottom:20px}#b{height:10px;margin-top:30px}",
        400, "b", {0, 40, 400, 10}},
+      {"an empty table keeps the margins around it apart", "<div id=a></div><table></table><div id=b></div>",
+       "#a{height:10px;margin-bottom:20px}#b{height:10px;margin-top:30px}", 400, "b", {0, 60, 400, 10}},
       {"an inline element with padding makes a line", "<div id=p><a style=padding-left:1px></a><div id=c></div></div>",
        "#c{height:10px;margin-top:20px}", 400, "c", {0, 36, 400, 10}},
       {"an empty inline block makes a line", "<div id=p><a id=x></a><div id=c></div></div>",
