@@ -52,7 +52,7 @@ printf '<p style="margin:0;font-size:10px;line-height:1">ab cd<br>ef</p>' >"$tex
 expect_out "layout prints line fragments" \
 '{"node":null,"tag":null,"kind":"inline","x":8,"y":8,"width":20,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":"ab"}
 {"node":null,"tag":null,"kind":"inline","x":8,"y":18,"width":20,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":"cd"}
-{"node":null,"tag":null,"kind":"inline","x":8,"y":28,"width":0,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":""}
+{"node":null,"tag":null,"kind":"inline","x":28,"y":18,"width":0,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":""}
 {"node":null,"tag":null,"kind":"inline","x":8,"y":28,"width":20,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":"ef"}' \
   sh -c '"$0" layout "$1" --width 30 --measure ahem | tail -n 4' "$CLI" "$text_page"
 expect_out "the memo self-check is silent on a page of text" \

@@ -55,6 +55,8 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"and margins collapse through their anonymous block",
        "<div id=a></div><span></span><div id=b></div>", "#a{height:10px;margin-bottom:20px}#b{height:10px;margin-top:30px}",
        400, "b", {0, 40, 400, 10}},
+      {"an empty table keeps the margins around it apart", "<div id=a></div><table></table><div id=b></div>",
+       "#a{height:10px;margin-bottom:20px}#b{height:10px;margin-top:30px}", 400, "b", {0, 60, 400, 10}},
       {"an inline element with padding makes a line", "<div id=p><a style=padding-left:1px></a><div id=c></div></div>",
        "#c{height:10px;margin-top:20px}", 400, "c", {0, 36, 400, 10}},
       {"an empty inline block makes a line", "<div id=p><a id=x></a><div id=c></div></div>",
@@ -156,6 +158,14 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"min-height reaches an absolute box's width through its ratio", "<div id=cb><div id=a></div></div>",
        "#cb{position:relative;width:400px;height:300px}#a{position:absolute;min-height:50px;aspect-ratio:0.5}", 400,
        "a", {0, 0, 25, 50}},
+      // Shrink-to-fit never goes below the widest word: in a containing
+      // block too narrow the box overflows by its right inset.
+      {"a shrink-to-fit absolute box in no room is as wide as its widest word", "<div id=cb><div id=a>aa bb</div></div>",
+       "#cb{position:relative;width:0;height:10px}#a{position:absolute;right:0;font-size:10px;line-height:10px}", 400,
+       "a", {-20, 0, 20, 20}},
+      {"one in a little room takes the room", "<div id=cb><div id=a>aa bb</div></div>",
+       "#cb{position:relative;width:30px;height:10px}#a{position:absolute;left:5px;font-size:10px;line-height:10px}", 400,
+       "a", {5, 0, 25, 20}},
       {"a relative box moves by right and bottom when left and top are auto", "<div id=a></div>",
        "#a{position:relative;right:5px;bottom:10px;height:10px}", 400, "a", {-5, -10, 400, 10}},
       {"a relative left percentage is of the containing block's width", "<div id=a></div>",
@@ -241,6 +251,28 @@ TEST(BlockLayout, QuirksModeDropsTheDefaultEdgeMarginsOfBodyAndCells) {
       {"an empty inline with padding keeps it", "<b style=padding-left:4px></b><p id=a>x</p>", "a", 16 + 16, 10},
       {"an image keeps it", "<img style=width:4px;height:4px><p id=a>x</p>", "a", 4 + 16, 10},
       {"a relative box keeps it", "<div style=position:relative>n</div><p id=a>x</p>", "a", 16 + 16, 10},
+      // Nor are empty blocks that margins collapse through (CSS 2.2 §8.3.1).
+      {"an empty block before it", "<div></div><div><h1 id=a>x</h1></div>", "a", 0, 10},
+      {"empty nested blocks and an empty list before it", "<div><div> </div></div><ul></ul><p id=a>x</p>", "a", 0, 10},
+      {"an empty block with a margin before it", "<div style=margin-bottom:5px></div><p id=a>x</p>", "a", 5, 10},
+      {"an empty block with a height keeps it", "<div style=height:2px></div><p id=a>x</p>", "a", 2 + 16, 10},
+      {"an empty block with padding keeps it", "<div style=padding-bottom:1px></div><p id=a>x</p>", "a", 1 + 16, 10},
+      {"a block holding an image keeps it", "<div><img style=width:4px;height:4px></div><p id=a>x</p>", "a",
+       4 + 16, 10},
+      // At the end of a cell a p or pre drops its bottom margin, through
+      // blocks whose bottom margins collapse with it and past white space,
+      // empty elements and boxes out of the flow; a heading keeps its own.
+      {"a pre at the end of a cell", "<table><tr><td id=c><pre style=height:10px>x</pre></td></tr></table>", "c", 0,
+       10},
+      {"a p in blocks at the end of a cell", "<table><tr><td id=c><div><div><p>x</p></div> <span></span></div></td></tr></table>",
+       "c", 0, 10},
+      {"a p before an absolute box", "<table><tr><td id=c><p>x</p><div style=position:absolute></div></td></tr></table>",
+       "c", 0, 10},
+      {"a heading keeps its bottom margin", "<table><tr><td id=c><h1>x</h1></td></tr></table>", "c", 0, 10 + 10.72f},
+      {"bottom padding between keeps it", "<table><tr><td id=c><div style=padding-bottom:1px><p>x</p></div></td></tr></table>",
+       "c", 0, 10 + 16 + 1},
+      {"a fixed height between keeps it", "<table><tr><td id=c><div style=height:30px><p>x</p></div></td></tr></table>",
+       "c", 0, 30},
   };
   for (const Case& c : cases) {
     Laid laid = lay_out(c.html, "p,h1{height:10px;font-size:16px}td{padding:0}table{border-spacing:0}",

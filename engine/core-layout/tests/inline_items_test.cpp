@@ -39,6 +39,7 @@ std::string describe(const std::vector<layout::InlineItem>& items) {
     out += ':' + std::to_string(static_cast<int>(it.width));
     if (it.tight) out += 't';
     if (it.break_before) out += 'b';
+    if (it.break_after) out += 'a';
     if (it.nbsp_start) out += '<';
     if (it.nbsp_end) out += '>';
   }
@@ -67,7 +68,7 @@ TEST(CollectWords, ItemsAndTheirFlags) {
       {"a leading no-break space", "<p>&nbsp;a b</p>", "", " a:20t< b:10"},
       {"preserved line feeds break", "<p>a\nb</p>", "p{white-space:pre}", "a:10t b:10tb"},
       {"pre-wrap pieces keep their trailing spaces", "<p>x  y</p>", "p{white-space:pre-wrap}", "x  :30t y:10t"},
-      {"a br is a zero-width forced break", "<p>a<br>b</p>", "", "a:10t _:0tb b:10t"},
+      {"a br is a zero-width forced break", "<p>a<br>b</p>", "", "a:10t _:0ta b:10t"},
       {"capitalize starts words only after white space", "<p>jean-luc o'neil</p>", "p{text-transform:capitalize}",
        "Jean-:50t luc:30t O'neil:60"},
       {"uppercase uses the full mapping", "<p>straße</p>", "p{text-transform:uppercase}", "STRASSE:70t"},

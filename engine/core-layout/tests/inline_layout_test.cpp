@@ -79,11 +79,17 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
        "aaaaaaaaaaaa@0,0", 10},
       {"text indent moves only the first line", "<p id=t>aa bb cc</p>", "p{text-indent:20px}", 60,
        "aa@20,0 bb@0,10 cc@30,10", 20},
-      {"a br that starts the block ends an empty first line", "<p id=t><br>a<br>b</p>", "", 100,
-       "@0,0 a@0,10 @0,20 b@0,20", 30},
+      // A <br> ends the line it sits on, as browsers break: one first in
+      // the block ends an empty line, one last opens none, and its font
+      // sizes its own line only.
+      {"a forced break first ends an empty first line", "<p id=t><br>a<br>b</p>", "", 100,
+       "@0,0 a@0,10 @10,10 b@0,20", 30},
+      {"a lone forced break makes one line", "<p id=t><br></p>", "", 100, "@0,0", 10},
+      {"two forced breaks make two lines", "<p id=t><br><br></p>", "", 100, "@0,0 @0,10", 20},
+      {"a break in a larger font raises the line it ends", "<p id=t>a<span><br></span>b</p>", "span{font-size:30px}",
+       100, "a@0,16 @10,0 b@0,30", 40},
       {"each br of a run at the start ends a line of its own", "<p id=t><br><br>a</p>", "", 100, "@0,0 @0,10 a@0,20",
        30},
-      {"two lone brs keep two lines", "<p id=t><br><br></p>", "", 100, "@0,0 @0,10", 20},
       {"line-height as a number", "<p id=t>a</p>", "p{line-height:1.5;font-size:20px}", 100, "a@0,5", 30},
       {"line-height as a percentage", "<p id=t>a</p>", "p{line-height:150%;font-size:20px}", 100, "a@0,5", 30},
       {"normal line height from the face", "<p id=t>a</p>", "p{line-height:normal}", 100, "a@0,0", 10},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/unicode.h"
@@ -53,41 +54,117 @@ constexpr std::string_view kReplacedTags[] = {"audio",  "br",     "button", "can
                                               "iframe", "img",    "input",  "meter",  "object",   "progress",
                                               "select", "svg",    "textarea", "video"};
 
-// An earlier sibling that puts nothing between the top of its parent and
-// the element's margin, so the margin still collapses into that top (CSS 2.2
-// §8.3.1): a box out of the flow (a float, an absolutely positioned or fixed
-// box: §9.5, §9.6), an element with no box, or an empty inline element
-// without edges, which makes no line box (§9.4.2). Browsers drop the quirky
-// margin across them as across white space. Siblings are styled before the
-// element, so their styles are in `styled`.
-bool is_content_before(const dom::Document& doc, const StyleTable& styled, dom::NodeId id) {
-  if (!is_substantial(doc, id)) return false;
-  if (!doc.node(id).is_element()) return true;
+bool has_edge(const ComputedStyle& s, PropertyId padding, PropertyId border_width, PropertyId border_style) {
+  return !is_zero_length(s.get(padding)) ||
+         (!is_zero_length(s.get(border_width)) && !is_one_of(s.get(border_style), {"", "none", "hidden"}));
+}
+
+// How the box of an earlier sibling meets the element's top margin.
+enum class Between {
+  kNothing,   // no box in the flow, or one that makes no line box
+  kCollapse,  // a block its margins collapse through, if its children allow
+  kContent,
+};
+
+Between what_lies_between(const dom::Document& doc, const StyleTable& styled, dom::NodeId id) {
+  if (!is_substantial(doc, id)) return Between::kNothing;
+  if (!doc.node(id).is_element()) return Between::kContent;
   const auto it = styled.find(id);
-  if (it == styled.end()) return true;
+  if (it == styled.end()) return Between::kContent;
   const ComputedStyle& s = it->second;
   using P = PropertyId;
-  if (is_one_of(s.get(P::kDisplay), {"none"})) return false;
-  if (is_one_of(s.get(P::kPosition), {"absolute", "fixed"})) return false;
-  if (is_one_of(s.get(P::kFloat), {"left", "right", "inline-start", "inline-end"})) return false;
+  if (is_one_of(s.get(P::kDisplay), {"none"})) return Between::kNothing;
+  if (is_one_of(s.get(P::kPosition), {"absolute", "fixed"})) return Between::kNothing;
+  if (is_one_of(s.get(P::kFloat), {"left", "right", "inline-start", "inline-end"})) return Between::kNothing;
   const std::string_view tag = doc.tag(id);
   const bool replaced = std::any_of(std::begin(kReplacedTags), std::end(kReplacedTags),
                                     [&](std::string_view t) { return base::equals_ignore_ascii_case(tag, t); });
-  if (replaced || !is_one_of(s.get(P::kDisplay), {"", "inline"}) || !is_blank(doc, id)) return true;
-  for (P side : {P::kPaddingLeft, P::kPaddingRight, P::kMarginLeft, P::kMarginRight})
-    if (!is_zero_length(s.get(side))) return true;
-  for (auto [width, style] : {std::pair{P::kBorderLeftWidth, P::kBorderLeftStyle}, {P::kBorderRightWidth, P::kBorderRightStyle}})
-    if (!is_zero_length(s.get(width)) && !is_one_of(s.get(style), {"", "none", "hidden"})) return true;
+  if (replaced) return Between::kContent;
+  if (is_one_of(s.get(P::kDisplay), {"block", "list-item"})) {
+    // CSS 2.2 §8.3.1: a block with no height, no vertical padding or
+    // border and no content has its top and bottom margins adjoin.
+    const bool sized = !is_one_of(s.get(P::kHeight), {"", "auto"}) && !is_zero_length(s.get(P::kHeight));
+    if (sized || !is_zero_length(s.get(P::kMinHeight)) ||
+        !is_one_of(s.get(P::kOverflow), {"", "visible"}) || !is_one_of(s.get(P::kOverflowY), {"", "visible"}) ||
+        has_edge(s, P::kPaddingTop, P::kBorderTopWidth, P::kBorderTopStyle) ||
+        has_edge(s, P::kPaddingBottom, P::kBorderBottomWidth, P::kBorderBottomStyle))
+      return Between::kContent;
+    return Between::kCollapse;
+  }
+  if (!is_one_of(s.get(P::kDisplay), {"", "inline"}) || !is_blank(doc, id)) return Between::kContent;
+  for (P side : {P::kMarginLeft, P::kMarginRight})
+    if (!is_zero_length(s.get(side))) return Between::kContent;
+  if (has_edge(s, P::kPaddingLeft, P::kBorderLeftWidth, P::kBorderLeftStyle) ||
+      has_edge(s, P::kPaddingRight, P::kBorderRightWidth, P::kBorderRightStyle))
+    return Between::kContent;
+  return Between::kNothing;
+}
+
+// An earlier sibling that puts nothing between the top of its parent and
+// the element's margin, so the margin still collapses into that top (CSS 2.2
+// §8.3.1): a box out of the flow (a float, an absolutely positioned or fixed
+// box: §9.5, §9.6), an element with no box, an empty inline element without
+// edges, which makes no line box (§9.4.2), or an empty block that margins
+// collapse through, whose own children are all of these. Browsers drop the
+// quirky margin across them as across white space. Siblings and their
+// descendants are styled before the element, so their styles are in
+// `styled`. A deep or wide sibling is taken as content past a few boxes, so
+// the walk stays small however the page nests.
+bool is_content_before(const dom::Document& doc, const StyleTable& styled, dom::NodeId id) {
+  constexpr int kMostBoxes = 32;
+  std::vector<dom::NodeId> pending = {id};
+  for (int seen = 0; !pending.empty(); ++seen) {
+    if (seen == kMostBoxes) return true;
+    const dom::NodeId at = pending.back();
+    pending.pop_back();
+    const Between between = what_lies_between(doc, styled, at);
+    if (between == Between::kContent) return true;
+    if (between != Between::kCollapse) continue;
+    const std::vector<dom::NodeId>& children = doc.node(at).children;
+    if (children.size() > kMostBoxes) return true;
+    pending.insert(pending.end(), children.begin(), children.end());
+  }
   return false;
 }
 
-// An element is substantial itself, so it has none after it exactly when it
-// is the last substantial child of its parent; found from the end, as a
-// search for the element's place in a parent of many children, for each of
-// them, would cost the square of their number.
-bool is_last_substantial(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
-  const auto last = std::find_if(siblings.rbegin(), siblings.rend(), [&](dom::NodeId s) { return is_substantial(doc, s); });
-  return last != siblings.rend() && *last == node;
+// Whether a later sibling may put content between the element and the end
+// of its parent, judged from the tree alone (later siblings are not styled
+// yet): text, a replaced element, or an element holding either. Past a few
+// elements the sibling is taken as content, so the walk stays small.
+bool may_be_content_after(const dom::Document& doc, dom::NodeId id, int& budget) {
+  std::vector<dom::NodeId> pending = {id};
+  while (!pending.empty()) {
+    const dom::NodeId at = pending.back();
+    pending.pop_back();
+    if (!is_substantial(doc, at)) continue;
+    if (!doc.node(at).is_element() || --budget < 0) return true;
+    const std::string_view tag = doc.tag(at);
+    if (std::any_of(std::begin(kReplacedTags), std::end(kReplacedTags),
+                    [&](std::string_view t) { return base::equals_ignore_ascii_case(tag, t); }))
+      return true;
+    const std::vector<dom::NodeId>& children = doc.node(at).children;
+    if (static_cast<int>(children.size()) > budget) return true;
+    pending.insert(pending.end(), children.begin(), children.end());
+  }
+  return false;
+}
+
+// Whether nothing but white space and empty elements follows the element
+// among its siblings; looked for from the end, as a search for the
+// element's place in a parent of many children, for each of them, would
+// cost the square of their number.
+bool is_last_content(const dom::Document& doc, const std::vector<dom::NodeId>& siblings, dom::NodeId node) {
+  constexpr int kMostElements = 32;
+  int budget = kMostElements;
+  for (auto at = siblings.rbegin(); at != siblings.rend(); ++at) {
+    if (*at == node) return true;
+    if (may_be_content_after(doc, *at, budget)) return false;
+  }
+  return false;
+}
+
+bool is_zero_edge(const ComputedStyle& s, PropertyId padding, PropertyId border_width, PropertyId border_style) {
+  return !has_edge(s, padding, border_width, border_style);
 }
 
 // Whether no content comes before the element among its siblings. The scan
@@ -107,21 +184,34 @@ bool is_first_content(const dom::Document& doc, const StyleTable& styled, QuirkS
 
 }  // namespace
 
-bool at_quirky_start(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node,
-                     std::string_view tag, bool parent_at_quirky_start, const ComputedStyle& style) {
-  if (!doc.quirks_mode()) return false;
-  if (tag == "body" || tag == "td" || tag == "th") return true;
-  if (!parent_at_quirky_start || !is_first_content(doc, styled, scan, node)) return false;
+QuirkyEdges quirky_edges(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node,
+                         std::string_view tag, QuirkyEdges parent, const ComputedStyle& style) {
+  if (!doc.quirks_mode()) return {};
+  if (tag == "body") return {true, false};
+  if (tag == "td" || tag == "th") return {true, true};
+  if (!parent.top && !parent.bottom) return {};
   using P = PropertyId;
-  return is_one_of(style.get(P::kDisplay), {"block", "list-item"}) && is_one_of(style.get(P::kFloat), {"", "none"}) &&
-         is_one_of(style.get(P::kPosition), {"", "static", "relative"}) &&
-         is_one_of(style.get(P::kOverflowY), {"", "visible"}) && is_one_of(style.get(P::kOverflow), {"", "visible"}) && is_zero_length(style.get(P::kPaddingTop)) &&
-         (is_zero_length(style.get(P::kBorderTopWidth)) || is_one_of(style.get(P::kBorderTopStyle), {"", "none", "hidden"}));
+  // Only an in-flow block that makes no new formatting context collapses
+  // its margins with its children's (CSS 2.2 §8.3.1).
+  if (!is_one_of(style.get(P::kDisplay), {"block", "list-item"}) || !is_one_of(style.get(P::kFloat), {"", "none"}) ||
+      !is_one_of(style.get(P::kPosition), {"", "static", "relative"}) ||
+      !is_one_of(style.get(P::kOverflowY), {"", "visible"}) || !is_one_of(style.get(P::kOverflow), {"", "visible"}))
+    return {};
+  QuirkyEdges out;
+  out.top = parent.top && is_first_content(doc, styled, scan, node) &&
+            is_zero_edge(style, P::kPaddingTop, P::kBorderTopWidth, P::kBorderTopStyle);
+  // The bottom margin of a last child collapses with its parent's only
+  // under an auto height.
+  const std::vector<dom::NodeId>& siblings = doc.node(*doc.parent(node)).children;
+  out.bottom = parent.bottom && is_one_of(style.get(P::kHeight), {"", "auto"}) &&
+               is_zero_length(style.get(P::kMinHeight)) &&
+               is_zero_edge(style, P::kPaddingBottom, P::kBorderBottomWidth, P::kBorderBottomStyle) &&
+               is_last_content(doc, siblings, node);
+  return out;
 }
 
 void margin_collapsing_quirks(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan,
-                              dom::NodeId node, std::string_view tag, bool parent_at_quirky_start,
-                              PropertyMap& props) {
+                              dom::NodeId node, std::string_view tag, QuirkyEdges parent_edges, PropertyMap& props) {
   if (!doc.quirks_mode() || std::find(std::begin(kDefaultMarginTags), std::end(kDefaultMarginTags), tag) ==
                                 std::end(kDefaultMarginTags))
     return;
@@ -129,18 +219,23 @@ void margin_collapsing_quirks(const dom::Document& doc, const StyleTable& styled
   if (!parent) return;
   const std::string_view parent_tag = doc.tag(*parent);
   const bool in_cell = parent_tag == "td" || parent_tag == "th";
-  if (!in_cell && parent_tag != "body" && !parent_at_quirky_start) return;
+  const bool at_top = in_cell || parent_tag == "body" || parent_edges.top;
+  const bool at_bottom = in_cell || parent_edges.bottom;
+  if (!at_top && !at_bottom) return;
   const std::vector<dom::NodeId>& siblings = doc.node(*parent).children;
-  const bool first = is_first_content(doc, styled, scan, node);
-  const bool last = is_last_substantial(doc, siblings, node);
-  const bool blank = (first || (in_cell && last)) && is_blank(doc, node);
+  const bool first = at_top && is_first_content(doc, styled, scan, node);
+  const bool last = at_bottom && is_last_content(doc, siblings, node);
+  const bool blank = (first || last) && is_blank(doc, node);
   if (first) {
     set_property(props, "margin-top", "0");
     if (blank) set_property(props, "margin-bottom", "0");
   }
-  if (in_cell && last) {
+  if (last) {
     if (blank) set_property(props, "margin-top", "0");
-    if (tag == "p") set_property(props, "margin-bottom", "0");
+    // Browsers drop the bottom margin of these at the end of a cell; other
+    // blocks keep theirs.
+    if (tag == "p" || tag == "pre" || tag == "listing" || tag == "xmp" || tag == "plaintext")
+      set_property(props, "margin-bottom", "0");
   }
 }
 

@@ -205,8 +205,8 @@ class Cascade {
     // child of the first style of the class (equal styles hand down equal
     // maps).
     const InheritedMaps* inherited = nullptr;
-    // The element's content top adjoins the top of a quirks-mode body or cell.
-    bool quirky_start = false;
+    // The element's content edges that adjoin those of a quirks-mode body or cell.
+    QuirkyEdges quirky;
     // How far the margin quirks have looked over the element's children.
     QuirkSiblingScan quirk_scan;
     // Styles of one class are equal: made from equal inputs (see ShareKey).
@@ -472,7 +472,7 @@ class Cascade {
     // user-agent declaration and before every author rule.
     PropertyMap hints;
     presentational_hints(doc_, node, tag, hints);
-    margin_collapsing_quirks(doc_, table_, parent.quirk_scan, node, lower_tag, parent.quirky_start, hints);
+    margin_collapsing_quirks(doc_, table_, parent.quirk_scan, node, lower_tag, parent.quirky, hints);
 
     // The element's match class, and what an earlier element of the class
     // matched. Elements in or hosting a shadow tree match shadow rules, and
@@ -686,7 +686,7 @@ class Cascade {
     frame.filter = child_filter(parent.filter);
     register_container(node, stored->props, frame);
     frame.style = stored;
-    frame.quirky_start = at_quirky_start(doc_, table_, parent.quirk_scan, node, lower_tag, parent.quirky_start, *stored);
+    frame.quirky = quirky_edges(doc_, table_, parent.quirk_scan, node, lower_tag, parent.quirky, *stored);
     set_children(frame, node, shadow);
   }
 

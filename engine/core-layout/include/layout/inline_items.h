@@ -59,7 +59,8 @@ struct InlineItem {
   bool bottom_baseline = false;
   bool is_img = false;
   bool measured_atomic = false;  // an atomic inline measured for its width only, without its box
-  bool break_before = false;
+  bool break_before = false;  // a preserved line feed ends the line before the item
+  bool break_after = false;   // a <br> ends the line it sits on
   bool tight = false;
   bool last_flag = true;      // a line may break before the item
   bool kerning = true;        // pair kerning on (CSS Fonts 4 §6.4, §7.2)

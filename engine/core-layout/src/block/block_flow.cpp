@@ -30,6 +30,10 @@ std::string_view trimmed_prop(const css::ComputedStyle* style, css::PropertyId n
 
 bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_rule) {
   if (box.flex_sized) return true;
+  // A table element is laid out as a table whatever its display says, and a
+  // table makes a new formatting context (CSS 2.2 §9.4.1): margins never
+  // collapse through it, even empty.
+  if (box.tag && *box.tag == "table") return true;
   if (!style) return !box.node && !box.tag;
   std::string_view f = trimmed_prop(style, css::PropertyId::kFloat, "none");
   if (f == "left" || f == "right") return true;

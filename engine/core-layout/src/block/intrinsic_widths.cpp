@@ -149,6 +149,10 @@ float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles,
     }
     total += items[i].width;
     if (i > 0 && !items[i].tight) total += space_before_item(&items[i - 1], items[i], measure);
+    if (items[i].break_after) {
+      widest = max_ignoring_nan(widest, total);
+      total = 0;
+    }
   }
   return max_ignoring_nan(max_ignoring_nan(widest, total), 0.0f);
 }

@@ -166,10 +166,15 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
   } else if (g.left && g.right) {
     w = std::fmax(cb.width - *g.left - *g.right - h_margins - h_edges, 0.0f);
   } else {
-    // Shrink-to-fit (CSS 2.2 §10.3.7): the preferred width, at most the room left.
+    // Shrink-to-fit (CSS 2.2 §10.3.7): the preferred width, at most the room
+    // left but never below the preferred minimum width; a box in a
+    // containing block too narrow for it overflows rather than wraps each word.
     const float preferred = intrinsic_sizes(child, em, styles, measure);
     const float room = cb.width - g.left.value_or(0.0f) - g.right.value_or(0.0f) - h_margins - h_edges;
-    w = std::isnan(room) ? preferred : std::fmin(preferred, std::fmax(room, 0.0f));
+    if (std::isnan(room) || !(room < preferred))
+      w = preferred;
+    else
+      w = std::fmin(std::fmax(min_content_width(child, em, styles, measure), std::fmax(room, 0.0f)), preferred);
   }
   // With a ratio, min- and max-height reach the width through it (CSS Sizing
   // 4 §5.2), before the width's own min and max.

@@ -735,7 +735,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     item.node = node;
     item.owner = box.inline_containing_block.as_optional();
     item.font_size = font;
-    item.break_before = true;
+    item.break_after = true;
     item.tight = true;
     item.last_flag = false;
     ctx.out.push_back(std::move(item));
@@ -890,7 +890,7 @@ void resolve_tab_stops(std::vector<InlineItem>& items) {
       if (width < it.tab_half_space) width += interval;
       it.width = width;
     }
-    x += it.width;
+    x = it.break_after ? 0 : x + it.width;
   }
 }
 
@@ -977,7 +977,7 @@ std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, 
   std::vector<float> run(items.size());
   for (size_t k = items.size(); k-- > 0;) {
     run[k] = items[k].width;
-    if (k + 1 < items.size() && !items[k + 1].break_before && !breaks[k + 1]) {
+    if (k + 1 < items.size() && !items[k].break_after && !items[k + 1].break_before && !breaks[k + 1]) {
       const float gap = items[k + 1].tight ? 0.0f : gaps[k + 1];
       run[k] += gap + run[k + 1];
     }

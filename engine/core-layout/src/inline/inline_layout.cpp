@@ -279,17 +279,7 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   };
   for (size_t i = 0; i < items.size(); ++i) {
     const InlineItem& item = items[i];
-    if (item.break_before) {
-      // A forced break item opens the line after the break it stands for.
-      // With nothing before it on this line (a <br> that starts the block or
-      // follows such a <br>), it ends an empty line of its own instead.
-      if (current.items.empty()) {
-        current.items.push_back(i);
-        close();
-        continue;
-      }
-      close();
-    }
+    if (item.break_before && !current.items.empty()) close();
     auto space = [&] {
       return item.tight || !line_has_content(items, current.items) ? 0.0f : gaps[i];
     };
@@ -303,12 +293,18 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     }
     current.items.push_back(i);
     used += s + item.width;
+    // A <br> is a forced break ending the line it sits on: its font counts
+    // for that line's height, not the next one's, and a <br> first in the
+    // block ends an empty line of its own.
+    if (item.break_after) close();
   }
   if (current.items.empty()) return lines;
   // A forced break that ends the block (a preserved line feed before the
   // block's end, a trailing <br>) opens no line box of its own (CSS Text 3
   // section 4.1.3): its empty items close the line before it.
-  if (!lines.empty() && items[current.items.front()].break_before && !line_has_content(items, current.items)) {
+  const bool after_forced_break = !lines.empty() && (items[current.items.front()].break_before ||
+                                                     items[lines.back().items.back()].break_after);
+  if (after_forced_break && !line_has_content(items, current.items)) {
     std::vector<size_t>& last = lines.back().items;
     last.insert(last.end(), current.items.begin(), current.items.end());
   } else {
