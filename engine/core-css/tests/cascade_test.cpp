@@ -345,6 +345,45 @@ TEST(Cascade, RelativeLineHeightsComputeToLengths) {
   }
 }
 
+// HTML §4.16.2: on HTML elements of an HTML document, the values of `type`,
+// `lang`, `dir` and the other listed attributes match whatever their ASCII
+// case unless the selector says `s`; other attributes, foreign elements and
+// XML documents keep the case.
+TEST(Cascade, ListedHtmlAttributesMatchWithoutRegardToCase) {
+  struct Case {
+    const char* selector;
+    const char* name;
+    const char* value;
+    bool foreign;
+    bool xml;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"[type=submit]", "type", "SUBMIT", false, false, true},
+      {"[type='submit']", "type", "Submit", false, false, true},
+      {"[TYPE=submit]", "type", "SUBMIT", false, false, true},
+      {"[lang|=en]", "lang", "EN-gb", false, false, true},
+      {"[rel~=stylesheet]", "rel", "alternate StyleSheet", false, false, true},
+      {"[valign^=to]", "valign", "TOP", false, false, true},
+      {"[type=submit s]", "type", "SUBMIT", false, false, false},
+      {"[data-k=submit]", "data-k", "SUBMIT", false, false, false},
+      {"[title=submit]", "title", "SUBMIT", false, false, false},
+      {"[type=submit]", "type", "SUBMIT", true, false, false},
+      {"[type=submit]", "type", "SUBMIT", false, true, false},
+      {"[type=submit i]", "type", "SUBMIT", false, true, true},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    if (c.xml) p.doc.set_content_type("application/xhtml+xml");
+    p.style(std::string(c.selector) + " { width: 1px }");
+    NodeId e = c.foreign ? p.doc.create_element_ns("rect", dom::kSvgNamespace) : p.doc.create_element("span");
+    p.doc.set_attribute(e, c.name, c.value);
+    (void)p.doc.append_child(p.body, e);
+    const css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, e, "width") == "1px", c.matches) << c.selector << " " << c.value;
+  }
+}
+
 // An XHTML document's style sheet inside a CDATA section loses the section's
 // markers, as an XML parser reads it; an HTML document keeps them in its raw
 // text, as an HTML parser does.

@@ -46,6 +46,9 @@ struct SimpleTest {
   enum class Op : uint8_t { Exists, Equals, DashMatch, Includes, Prefix, Suffix, Substring };
   Op op = Op::Exists;
   bool fold_case = false;
+  // No flag given, and the attribute is one whose values an HTML element of
+  // an HTML document matches without regard to ASCII case (HTML §4.16.2).
+  bool html_fold_case = false;
   PseudoClassKind pseudo = PseudoClassKind::Unknown;
   // For :is(), :not() and :host(): the argument's items, compiled with the
   // selector; null past the nesting depth that never matches.

@@ -29,15 +29,33 @@ bool has_space_token(std::string_view value, std::string_view wanted) {
   return false;
 }
 
+// HTML §4.16.2: attributes whose values selectors match ASCII
+// case-insensitively on HTML elements in HTML documents, unless the selector
+// says `s`. Sorted for the binary search.
+constexpr std::string_view kCaseInsensitiveHtmlAttributes[] = {
+    "accept",    "accept-charset", "align",    "alink",   "axis",     "bgcolor",  "charset",  "checked",
+    "clear",     "codetype",       "color",    "compact", "declare",  "defer",    "dir",      "direction",
+    "disabled",  "enctype",        "face",     "frame",   "hreflang", "http-equiv", "lang",   "language",
+    "link",      "media",          "method",   "multiple", "nohref",  "noresize", "noshade",  "nowrap",
+    "readonly",  "rel",            "rev",      "rules",   "scope",    "scrolling", "selected", "shape",
+    "target",    "text",           "type",     "valign",  "valuetype", "vlink"};
+
+bool is_case_insensitive_html_attribute(std::string_view name) {
+  static_assert(std::ranges::is_sorted(kCaseInsensitiveHtmlAttributes));
+  if (name.size() > 14) return false;  // longer than "accept-charset"
+  return std::ranges::binary_search(kCaseInsensitiveHtmlAttributes, base::to_ascii_lower(name));
+}
+
 SimpleTest attribute_test(std::string_view part) {
   SimpleTest test;
   test.kind = SimpleTest::Kind::Attribute;
   std::string_view inner = trim(part.substr(1, part.size() - 2));
-  bool fold_case = false;
+  bool fold_case = false, flagged = false;
   if (inner.size() > 1) {
     std::string_view tail = inner.substr(inner.size() - 2);
-    bool flagged = tail == " i" || tail == " I" || tail == " s" || tail == " S";
-    if (flagged && inner.substr(0, inner.size() - 2).find('=') != std::string_view::npos) {
+    flagged = tail == " i" || tail == " I" || tail == " s" || tail == " S";
+    flagged = flagged && inner.substr(0, inner.size() - 2).find('=') != std::string_view::npos;
+    if (flagged) {
       fold_case = tail[1] == 'i' || tail[1] == 'I';
       inner = trim_end(inner.substr(0, inner.size() - 2));
     }
@@ -57,23 +75,30 @@ SimpleTest attribute_test(std::string_view part) {
     test.text = trim(inner.substr(0, at));
     std::string_view wanted = strip_quote_runs(trim(inner.substr(at + candidate.text.size())));
     test.wanted = fold_case ? base::to_ascii_lower(wanted) : std::string(wanted);
+    test.html_fold_case = !flagged && is_case_insensitive_html_attribute(test.text);
     return test;
   }
   test.text = inner;
   return test;
 }
 
-bool match_attribute(const dom::Document& doc, dom::NodeId node, const SimpleTest& test) {
+bool match_attribute(const dom::Document& doc, dom::NodeId node, const dom::ElementData& element,
+                     const SimpleTest& test) {
   using Op = SimpleTest::Op;
   if (test.op == Op::Exists) return doc.get_attribute(node, test.text).has_value();
   auto actual = doc.get_attribute(node, test.text);
   if (!actual) return false;
-  std::string folded_actual;
+  std::string folded_actual, folded_wanted;
   std::string_view value = *actual;
   std::string_view wanted = test.wanted;
   if (test.fold_case) {
     folded_actual = base::to_ascii_lower(value);
     value = folded_actual;
+  } else if (test.html_fold_case && element.ns == dom::kHtmlNamespace && !doc.is_xml()) {
+    folded_actual = base::to_ascii_lower(value);
+    folded_wanted = base::to_ascii_lower(wanted);
+    value = folded_actual;
+    wanted = folded_wanted;
   }
   switch (test.op) {
     case Op::Equals: return value == wanted;
@@ -160,7 +185,7 @@ bool match_test(const dom::Document& doc, dom::NodeId node, const dom::ElementDa
     case SimpleTest::Kind::Class: return match_class(doc, node, test.text);
     case SimpleTest::Kind::PseudoClass:
       return match_pseudo_class_kind(doc, node, test.pseudo, test.wanted, test.argument, test.items.get());
-    case SimpleTest::Kind::Attribute: return match_attribute(doc, node, test);
+    case SimpleTest::Kind::Attribute: return match_attribute(doc, node, element, test);
     case SimpleTest::Kind::Never: return false;
     case SimpleTest::Kind::Tag: break;
   }
