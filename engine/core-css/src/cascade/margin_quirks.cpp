@@ -54,6 +54,11 @@ constexpr std::string_view kReplacedTags[] = {"audio",  "br",     "button", "can
                                               "iframe", "img",    "input",  "meter",  "object",   "progress",
                                               "select", "svg",    "textarea", "video"};
 
+bool draws_when_empty(std::string_view tag) {
+  return std::any_of(std::begin(kReplacedTags), std::end(kReplacedTags),
+                     [&](std::string_view t) { return base::equals_ignore_ascii_case(tag, t); });
+}
+
 bool has_edge(const ComputedStyle& s, PropertyId padding, PropertyId border_width, PropertyId border_style) {
   return !is_zero_length(s.get(padding)) ||
          (!is_zero_length(s.get(border_width)) && !is_one_of(s.get(border_style), {"", "none", "hidden"}));
@@ -76,10 +81,7 @@ Between what_lies_between(const dom::Document& doc, const StyleTable& styled, do
   if (is_one_of(s.get(P::kDisplay), {"none"})) return Between::kNothing;
   if (is_one_of(s.get(P::kPosition), {"absolute", "fixed"})) return Between::kNothing;
   if (is_one_of(s.get(P::kFloat), {"left", "right", "inline-start", "inline-end"})) return Between::kNothing;
-  const std::string_view tag = doc.tag(id);
-  const bool replaced = std::any_of(std::begin(kReplacedTags), std::end(kReplacedTags),
-                                    [&](std::string_view t) { return base::equals_ignore_ascii_case(tag, t); });
-  if (replaced) return Between::kContent;
+  if (draws_when_empty(doc.tag(id))) return Between::kContent;
   if (is_one_of(s.get(P::kDisplay), {"block", "list-item"})) {
     // CSS 2.2 §8.3.1: a block with no height, no vertical padding or
     // border and no content has its top and bottom margins adjoin.
@@ -138,10 +140,7 @@ bool may_be_content_after(const dom::Document& doc, dom::NodeId id, int& budget)
     pending.pop_back();
     if (!is_substantial(doc, at)) continue;
     if (!doc.node(at).is_element() || --budget < 0) return true;
-    const std::string_view tag = doc.tag(at);
-    if (std::any_of(std::begin(kReplacedTags), std::end(kReplacedTags),
-                    [&](std::string_view t) { return base::equals_ignore_ascii_case(tag, t); }))
-      return true;
+    if (draws_when_empty(doc.tag(at))) return true;
     const std::vector<dom::NodeId>& children = doc.node(at).children;
     if (static_cast<int>(children.size()) > budget) return true;
     pending.insert(pending.end(), children.begin(), children.end());
@@ -161,10 +160,6 @@ bool is_last_content(const dom::Document& doc, const std::vector<dom::NodeId>& s
     if (may_be_content_after(doc, *at, budget)) return false;
   }
   return false;
-}
-
-bool is_zero_edge(const ComputedStyle& s, PropertyId padding, PropertyId border_width, PropertyId border_style) {
-  return !has_edge(s, padding, border_width, border_style);
 }
 
 // Whether no content comes before the element among its siblings. The scan
@@ -199,13 +194,13 @@ QuirkyEdges quirky_edges(const dom::Document& doc, const StyleTable& styled, Qui
     return {};
   QuirkyEdges out;
   out.top = parent.top && is_first_content(doc, styled, scan, node) &&
-            is_zero_edge(style, P::kPaddingTop, P::kBorderTopWidth, P::kBorderTopStyle);
+            !has_edge(style, P::kPaddingTop, P::kBorderTopWidth, P::kBorderTopStyle);
   // The bottom margin of a last child collapses with its parent's only
   // under an auto height.
   const std::vector<dom::NodeId>& siblings = doc.node(*doc.parent(node)).children;
   out.bottom = parent.bottom && is_one_of(style.get(P::kHeight), {"", "auto"}) &&
                is_zero_length(style.get(P::kMinHeight)) &&
-               is_zero_edge(style, P::kPaddingBottom, P::kBorderBottomWidth, P::kBorderBottomStyle) &&
+               !has_edge(style, P::kPaddingBottom, P::kBorderBottomWidth, P::kBorderBottomStyle) &&
                is_last_content(doc, siblings, node);
   return out;
 }
