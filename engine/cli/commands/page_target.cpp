@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "css/style_settings.h"
 #include "layout/driver.h"
+#include "layout/length.h"
 #include "shot/gpu_filters.h"
 #include "shot/local_file_url.h"
 
@@ -36,7 +37,10 @@ void draw_in_window(uint32_t window_height, const std::function<void()>& draw) {
     // otherwise; the device is opened by the first one.
     shot::install_gpu_blur_hook();
     css::set_window_height(static_cast<float>(window_height));
+    // The drawing paints no scrollbars, so boxes keep no room for them.
+    layout::set_scrollbars_take_room(false);
     draw();
+    layout::set_scrollbars_take_room(true);
     css::set_window_height(0);
   });
 }

@@ -26,7 +26,9 @@ base::Result<std::string> page_url_of_target(const std::string& target, std::str
 
 // Runs `draw` on the layout thread with the layout viewport the window's size:
 // with a height given, viewport units, fixed boxes and media queries see
-// W x H; without one (0) the height stays modelled from the width.
+// W x H; without one (0) the height stays modelled from the width. Like a
+// headless browser's screenshot, the drawing shows no scrollbars: boxes whose
+// overflow is `scroll` keep no room for them.
 void draw_in_window(uint32_t window_height, const std::function<void()>& draw);
 
 }  // namespace cli

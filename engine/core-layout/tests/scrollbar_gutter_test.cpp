@@ -5,6 +5,7 @@
 
 #include "laid_page.h"
 #include "layout/layout_box.h"
+#include "layout/length.h"
 
 namespace {
 
@@ -70,6 +71,25 @@ TEST(ScrollbarGutter, ScrollBoxesKeepRoomForTheirScrollbars) {
     EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.name;
     EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.name;
   }
+}
+
+// A drawing that paints no scrollbars keeps no room for them, and the next
+// layout that shows them keeps it again.
+TEST(ScrollbarGutter, LayoutsOfADrawingWithoutScrollbarsKeepNoRoom) {
+  const char* html = "<div id=s><div id=c></div></div>";
+  const char* css = "#s{width:100px;height:100px;overflow:scroll}#c{height:200px}";
+  layout::set_scrollbars_take_room(false);
+  Laid hidden = lay_out(html, css);
+  layout::set_scrollbars_take_room(true);
+  Laid shown = lay_out(html, css);
+  const layout::LayoutBox* c = find_id(hidden.doc, hidden.result.root, "c");
+  const layout::LayoutBox* s = find_id(hidden.doc, hidden.result.root, "s");
+  const layout::LayoutBox* shown_c = find_id(shown.doc, shown.result.root, "c");
+  ASSERT_TRUE(c && s && shown_c);
+  EXPECT_FLOAT_EQ(c->border_box().width, 100);
+  EXPECT_FLOAT_EQ(s->padding[layout::kRight], 0);
+  EXPECT_FLOAT_EQ(s->padding[layout::kBottom], 0);
+  EXPECT_FLOAT_EQ(shown_c->border_box().width, 85);
 }
 
 // Painters draw the border the page gave: after layout the scrollbar's room

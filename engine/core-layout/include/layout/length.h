@@ -116,6 +116,10 @@ float scrollbar_gutter(const css::ComputedStyle* style, std::string_view side);
 float scrollbar_gutter(const css::ComputedStyle* style, Side side);
 // The scrollbar room across the box's width (horizontal) or height.
 float scrollbar_room(const css::ComputedStyle* style, bool horizontal);
+// Whether the layouts of this thread keep room for scrollbars (they do until
+// told otherwise): a drawing that paints none, as a headless screenshot
+// hides them, keeps none.
+void set_scrollbars_take_room(bool take_room);
 // The width when it is a definite, positive, finite length (no percentages).
 std::optional<float> has_definite_width(const css::ComputedStyle& style);
 

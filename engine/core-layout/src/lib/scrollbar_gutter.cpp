@@ -6,6 +6,9 @@
 // room until the content overflows, which this engine does not measure.
 // The vertical scrollbar stands at the inline end (the left side in
 // right-to-left boxes, as browsers place it); the horizontal one at the bottom.
+// A drawing of a window paints no scrollbars (its viewport's take no room
+// either), as headless browsers' screenshots hide them: while one is made,
+// boxes keep no room for scrollbars it would not show.
 #include "lib/scrollbar_gutter.h"
 
 #include <string_view>
@@ -47,10 +50,14 @@ std::string_view axis_overflow(const css::ComputedStyle& style, bool vertical_ba
   return vertical_bar ? base::trim_white_space(v.substr(space)) : v.substr(0, space);
 }
 
+thread_local bool scrollbars_take_room = true;
+
 }  // namespace
 
+void set_scrollbars_take_room(bool take_room) { scrollbars_take_room = take_room; }
+
 float scrollbar_gutter(const css::ComputedStyle* style, Side side) {
-  if (!style || side == kTop) return 0;
+  if (!style || side == kTop || !scrollbars_take_room) return 0;
   const bool horizontal_side = side != kBottom;
   if (!has_overflow_value(*style)) return 0;
   if (axis_overflow(*style, horizontal_side) != "scroll") return 0;
