@@ -23,7 +23,7 @@ INHERITED = {
     "list-style-image", "list-style", "cursor", "quotes", "text-shadow", "word-break", "overflow-wrap",
     "word-wrap", "hyphens", "tab-size", "text-align-last", "caption-side", "empty-cells",
     "border-collapse", "border-spacing", "orphans", "widows", "writing-mode", "text-orientation",
-    "font-kerning", "font-variant-numeric", "font-feature-settings", "text-rendering", "unicode-bidi",
+    "font-kerning", "font-variant-numeric", "font-variant-ligatures", "font-feature-settings", "text-rendering", "unicode-bidi",
     "pointer-events", "text-decoration-color",
 }
 
@@ -57,7 +57,7 @@ LONGHANDS = [
     ("flex-direction", "row"), ("flex-grow", "0"), ("flex-shrink", "1"), ("flex-wrap", "nowrap"),
     ("float", "none"), ("font-family", ""), ("font-feature-settings", "normal"), ("font-kerning", "auto"),
     ("font-size", "medium"), ("font-stretch", "normal"), ("font-style", "normal"), ("font-variant", "normal"),
-    ("font-variant-numeric", "normal"), ("font-variation-settings", "normal"), ("font-weight", "normal"),
+    ("font-variant-ligatures", "normal"), ("font-variant-numeric", "normal"), ("font-variation-settings", "normal"), ("font-weight", "normal"),
     ("grid-auto-columns", "auto"), ("grid-auto-flow", "row"), ("grid-auto-rows", "auto"),
     ("grid-column-end", "auto"), ("grid-column-start", "auto"), ("grid-row-end", "auto"),
     ("grid-row-start", "auto"), ("grid-template-areas", "none"), ("grid-template-columns", "none"),

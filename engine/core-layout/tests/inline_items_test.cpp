@@ -315,18 +315,32 @@ TEST(CollectWords, KerningSwitches) {
 
 TEST(CollectWords, LigatureSwitches) {
   struct Case {
-    std::optional<std::string_view> features;
+    std::optional<std::string_view> variant, features;
     float letter_spacing;
     bool on;
   };
   const Case cases[] = {
-      {std::nullopt, 0, true},       {"normal", 0, true},          {"\"liga\" 0", 0, false},
-      {"'liga' off", 0, false},      {"\"kern\" 0", 0, true},      {"\"liga\" 0, \"liga\" 1", 0, true},
-      {std::nullopt, 0.5f, false},   {"\"liga\"", -1, false},
+      {std::nullopt, std::nullopt, 0, true},
+      {std::nullopt, "normal", 0, true},
+      {std::nullopt, "\"liga\" 0", 0, false},
+      {std::nullopt, "'liga' off", 0, false},
+      {std::nullopt, "\"kern\" 0", 0, true},
+      {std::nullopt, "\"liga\" 0, \"liga\" 1", 0, true},
+      {std::nullopt, std::nullopt, 0.5f, false},
+      {std::nullopt, "\"liga\"", -1, false},
+      {"normal", std::nullopt, 0, true},
+      {" none ", std::nullopt, 0, false},
+      {"no-common-ligatures", std::nullopt, 0, false},
+      {"discretionary-ligatures no-common-ligatures", std::nullopt, 0, false},
+      {"common-ligatures", std::nullopt, 0, true},
+      {"no-discretionary-ligatures", std::nullopt, 0, true},
+      {"none", "\"liga\" 1", 0, true},
+      {"common-ligatures", "\"liga\" 0", 0, false},
+      {"common-ligatures", std::nullopt, 1, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(layout::ligatures_enabled(c.features, c.letter_spacing), c.on)
-        << c.features.value_or("-") << " / " << c.letter_spacing;
+    EXPECT_EQ(layout::ligatures_enabled(c.variant, c.features, c.letter_spacing), c.on)
+        << c.variant.value_or("-") << " / " << c.features.value_or("-") << " / " << c.letter_spacing;
 }
 
 // Letter spacing turns ligatures off: the word is measured unligated.

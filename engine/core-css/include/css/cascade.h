@@ -31,7 +31,7 @@ struct StyleKeyHash {
 using StyleTable = std::unordered_map<uint64_t, ComputedStyle, StyleKeyHash>;
 
 // The 44 properties an element takes from its parent, in order.
-extern const std::array<std::string_view, 44> INHERITED_PROPERTIES;
+extern const std::array<std::string_view, 45> INHERITED_PROPERTIES;
 bool is_inherited_property(std::string_view name);
 
 struct MatchedDeclaration {

@@ -19,7 +19,7 @@
 
 namespace css {
 
-const std::array<std::string_view, 44> INHERITED_PROPERTIES = {
+const std::array<std::string_view, 45> INHERITED_PROPERTIES = {
     "color",          "font-size",        "font-family",          "line-height",        "text-align",
     "font-weight",    "font-style",       "text-transform",       "letter-spacing",     "white-space",
     "list-style-type", "visibility",      "direction",            "text-indent",        "word-spacing",
@@ -28,7 +28,7 @@ const std::array<std::string_view, 44> INHERITED_PROPERTIES = {
     "word-wrap",      "hyphens",          "tab-size",             "text-align-last",    "caption-side",
     "empty-cells",    "border-collapse",  "border-spacing",       "orphans",            "widows",
     "writing-mode",   "text-orientation", "font-kerning",         "font-variant-numeric", "font-feature-settings",
-    "text-rendering", "unicode-bidi",     "pointer-events",       "text-decoration-color"};
+    "text-rendering", "unicode-bidi",     "pointer-events",       "text-decoration-color", "font-variant-ligatures"};
 
 bool is_inherited_property(std::string_view name) {
   const std::optional<PropertyId> id = find_property_id(name);

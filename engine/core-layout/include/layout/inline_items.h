@@ -122,10 +122,13 @@ bool font_style_italic(std::string_view value);
 // the "kern" feature on or off over what "font-kerning" says ("none" is off;
 // "auto" and "normal" are on, as browsers kern at every size).
 bool kerning_enabled(std::optional<std::string_view> font_kerning, std::optional<std::string_view> feature_settings);
-// Whether common ligatures are formed: on unless "font-feature-settings"
-// turns "liga" off (CSS Fonts 4 §7.2), or letter spacing is not zero (CSS
-// Text 3 §8.2: no optional ligatures then, as browsers do).
-bool ligatures_enabled(std::optional<std::string_view> feature_settings, float letter_spacing);
+// Whether common ligatures are formed: on unless "font-variant-ligatures"
+// is "none" or holds "no-common-ligatures" (CSS Fonts 4 §6.4), with
+// "font-feature-settings" turning "liga" on or off over it (§7.2), and never
+// while letter spacing is not zero (CSS Text 3 §8.2: no optional ligatures
+// then, as browsers do).
+bool ligatures_enabled(std::optional<std::string_view> variant_ligatures, std::optional<std::string_view> feature_settings,
+                       float letter_spacing);
 // The text with every no-break space (U+00A0, U+2007, U+202F) as U+0020.
 std::string nbsp_to_space(std::string_view text);
 bool has_line_content(const LayoutBox& box);

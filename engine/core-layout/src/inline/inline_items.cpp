@@ -160,7 +160,8 @@ TextStyle read_text_style(const css::ComputedStyle* style, float font) {
   }
   if (style) {
     t.kerning = kerning_enabled(style->get(css::PropertyId::kFontKerning), style->get(css::PropertyId::kFontFeatureSettings));
-    t.ligatures = ligatures_enabled(style->get(css::PropertyId::kFontFeatureSettings), t.letter_spacing);
+    t.ligatures = ligatures_enabled(style->get(css::PropertyId::kFontVariantLigatures),
+                                    style->get(css::PropertyId::kFontFeatureSettings), t.letter_spacing);
   }
   t.bold = weight >= 600;
   t.family = text_face_family(families, weight, italic);
@@ -171,7 +172,8 @@ TextStyle read_text_style(const css::ComputedStyle* style, float font) {
 constexpr std::array kTextStyleInputs = {
     css::PropertyId::kFontWeight,    css::PropertyId::kFontStyle,   css::PropertyId::kFontFamily,
     css::PropertyId::kLetterSpacing, css::PropertyId::kWordSpacing, css::PropertyId::kTabSize,
-    css::PropertyId::kTextTransform, css::PropertyId::kFontKerning, css::PropertyId::kFontFeatureSettings};
+    css::PropertyId::kTextTransform, css::PropertyId::kFontKerning, css::PropertyId::kFontFeatureSettings,
+    css::PropertyId::kFontVariantLigatures};
 
 // The last few text styles read while one style index is open: the runs of
 // a paragraph alternate between a handful of elements, and the inline
@@ -929,8 +931,13 @@ bool kerning_enabled(std::optional<std::string_view> font_kerning, std::optional
   return !font_kerning || base::trim_white_space(*font_kerning) != "none";
 }
 
-bool ligatures_enabled(std::optional<std::string_view> feature_settings, float letter_spacing) {
-  return letter_spacing == 0 && feature_setting(feature_settings, "liga").value_or(true);
+bool ligatures_enabled(std::optional<std::string_view> variant_ligatures, std::optional<std::string_view> feature_settings,
+                       float letter_spacing) {
+  if (letter_spacing != 0) return false;
+  if (const auto liga = feature_setting(feature_settings, "liga")) return *liga;
+  if (!variant_ligatures) return true;
+  const std::string_view v = base::trim_white_space(*variant_ligatures);
+  return v != "none" && v.find("no-common-ligatures") == std::string_view::npos;
 }
 
 namespace {

@@ -79,7 +79,8 @@ void paint_text_run_group(const BoxContext& ctx) {
     text.letter_spacing = read_letter_spacing(ctx.get(css::PropertyId::kLetterSpacing), ctx.em);
     text.kerning = layout::kerning_enabled(ctx.get(css::PropertyId::kFontKerning),
                                            ctx.get(css::PropertyId::kFontFeatureSettings));
-    text.ligatures = layout::ligatures_enabled(ctx.get(css::PropertyId::kFontFeatureSettings), text.letter_spacing);
+    text.ligatures = layout::ligatures_enabled(ctx.get(css::PropertyId::kFontVariantLigatures),
+                                               ctx.get(css::PropertyId::kFontFeatureSettings), text.letter_spacing);
     for (const TextShadow& s : read_text_shadows(ctx.get(css::PropertyId::kTextShadow), ctx.em, text.color)) {
       Text shadow = text;
       shadow.rect.x += s.dx;
