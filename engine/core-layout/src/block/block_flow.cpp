@@ -75,6 +75,18 @@ bool position_is_set_and_not_static(const css::ComputedStyle* style) {
   return p && base::trim_white_space(*p) != "static";
 }
 
+// A laid-out child's chain of first margins: the one its styles give, unless
+// laying it out found a longer one (an empty first child let the chain run
+// on to the next child's, CSS 2.2 §8.3.1), which its top margin then holds
+// collapsed. The ends are rebuilt from it on the side it grew.
+MarginExtremes laid_out_top_margin_extremes(const LayoutBox& child, const StyleTable& styles, float em, float base) {
+  const MarginExtremes styled = top_margin_extremes(child, styles, em, base);
+  const float found = child.margin[kTop];
+  if (std::isnan(found) || found == styled.collapsed()) return styled;
+  if (found > styled.collapsed()) return {found - styled.negative, styled.negative};
+  return {styled.positive, found - styled.positive};
+}
+
 // The first child's top margin collapsing through the top of the box, the
 // last child's bottom margin through its bottom, and the final height.
 void finish_block(BlockContext& ctx, float cursor) {
@@ -91,13 +103,13 @@ void finish_block(BlockContext& ctx, float cursor) {
       // own stored margin already holds a collapsed value, and collapsing
       // collapsed values loses the sign mix (CSS 2.2 §8.3.1). An empty
       // child's margins collapse through it, so the next child's join too.
-      MarginExtremes chain = top_margin_extremes(*c, styles, ctx.font_size, box.width);
+      MarginExtremes chain = laid_out_top_margin_extremes(*c, styles, ctx.font_size, box.width);
       while (collapses_through(*c, style_of(styles, *c), styles)) {
         chain = chain.with(MarginExtremes::of(c->margin[kBottom]));
         const auto next = static_cast<size_t>(c - box.children.data()) + 1;
         c = first_margin_child(std::span(box.children).subspan(next), styles);
         if (!c || !c->node || c->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *c))) break;
-        chain = chain.with(top_margin_extremes(*c, styles, ctx.font_size, box.width));
+        chain = chain.with(laid_out_top_margin_extremes(*c, styles, ctx.font_size, box.width));
       }
       const float m = MarginExtremes::of(box.margin[kTop]).with(chain).collapsed();
       if (m != box.margin[kTop] && !std::isnan(m)) {
@@ -178,6 +190,24 @@ void set_baseline_from_first_child(LayoutBox& box, const TextMeasure& measure) {
     box.baseline = within + (child_top - box_top);
     return;
   }
+}
+
+// A child placed with the top margin its styles give (`predicted`) may find,
+// once laid out, that an empty first child let the chain of first margins
+// run on to the next child's (CSS 2.2 §8.3.1): its top margin then holds the
+// longer chain, which joins the margin above (`previous`) as one, so the
+// child moves by what that join takes back beyond the first.
+void rejoin_margin_above(LayoutBox& child, float predicted, float previous, const StyleTable& styles) {
+  const float found = child.margin[kTop];
+  if (found == predicted || std::isnan(previous) || std::isnan(found)) return;
+  // At the top edge (`previous` infinite) the child's border starts at the
+  // content top whatever its margin, which joins the parent's instead.
+  auto overlap = [&](float top) {
+    if (std::isinf(previous)) return top;
+    return previous + top - MarginExtremes::of(previous).with(MarginExtremes::of(top)).collapsed();
+  };
+  const float d = overlap(predicted) - overlap(found);
+  if (d != 0 && !std::isnan(d)) shift_subtree_y(child, styles, d, false);
 }
 
 }  // namespace
@@ -532,6 +562,7 @@ void layout_block_flow(BlockContext& ctx) {
         const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }
+      rejoin_margin_above(child, top, previous, styles);
       const std::size_t before = local.size();
       collect_child_floats(placed_mark, local);
       // Floats of the child's subtree lie in this formatting context too
