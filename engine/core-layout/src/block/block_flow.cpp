@@ -89,7 +89,9 @@ MarginExtremes laid_out_top_margin_extremes(const LayoutBox& child, const StyleT
 
 // The first child's top margin collapsing through the top of the box, the
 // last child's bottom margin through its bottom, and the final height.
-void finish_block(BlockContext& ctx, float cursor) {
+// `trailing` is the margin the flow carried past its last child: when that
+// child is empty, the margins before it that collapsed through it.
+void finish_block(BlockContext& ctx, float cursor, float trailing) {
   LayoutBox& box = ctx.box;
   const css::ComputedStyle* style = ctx.style;
   const StyleTable& styles = ctx.styles;
@@ -153,7 +155,10 @@ void finish_block(BlockContext& ctx, float cursor) {
       }
       if (candidate && candidate->kind == BoxKind::Block &&
           is_normal_flow_block(styles.empty() ? nullptr : style_of(styles, *candidate))) {
-        const float mb = candidate->margin[kBottom];
+        // An empty last child passes on the margins that collapsed through
+        // it, its siblings' before it included (CSS 2.2 §8.3.1).
+        const bool through = std::isfinite(trailing) && collapses_through(*candidate, style_of(styles, *candidate), styles);
+        const float mb = through ? trailing : candidate->margin[kBottom];
         if (mb != 0 && !std::isnan(mb)) {
           cursor -= mb;
           box.margin[kBottom] = MarginExtremes::of(box.margin[kBottom]).with(MarginExtremes::of(mb)).collapsed();
@@ -408,7 +413,9 @@ bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
   return any_in_flow;
 }
 
-void finish_inline_block(BlockContext& ctx, float cursor) { finish_block(ctx, cursor); }
+void finish_inline_block(BlockContext& ctx, float cursor) {
+  finish_block(ctx, cursor, std::numeric_limits<float>::quiet_NaN());
+}
 
 void layout_block_flow(BlockContext& ctx) {
   LayoutBox& box = ctx.box;
@@ -602,7 +609,7 @@ void layout_block_flow(BlockContext& ctx) {
   }
   if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
   apply_deferred_positions(box, child_containing_height, cursor, deferred);
-  finish_block(ctx, cursor);
+  finish_block(ctx, cursor, previous);
   set_baseline_from_first_child(box, ctx.measure);
 }
 
