@@ -75,9 +75,23 @@ bool position_is_set_and_not_static(const css::ComputedStyle* style) {
   return p && base::trim_white_space(*p) != "static";
 }
 
+// A laid-out child's chain of first margins: the one its styles give, unless
+// laying it out found a longer one (an empty first child let the chain run
+// on to the next child's, CSS 2.2 §8.3.1), which its top margin then holds
+// collapsed. The ends are rebuilt from it on the side it grew.
+MarginExtremes laid_out_top_margin_extremes(const LayoutBox& child, const StyleTable& styles, float em, float base) {
+  const MarginExtremes styled = top_margin_extremes(child, styles, em, base);
+  const float found = child.margin[kTop];
+  if (std::isnan(found) || found == styled.collapsed()) return styled;
+  if (found > styled.collapsed()) return {found - styled.negative, styled.negative};
+  return {styled.positive, found - styled.positive};
+}
+
 // The first child's top margin collapsing through the top of the box, the
 // last child's bottom margin through its bottom, and the final height.
-void finish_block(BlockContext& ctx, float cursor) {
+// `trailing` is the margin the flow carried past its last child: when that
+// child is empty, the margins before it that collapsed through it.
+void finish_block(BlockContext& ctx, float cursor, float trailing) {
   LayoutBox& box = ctx.box;
   const css::ComputedStyle* style = ctx.style;
   const StyleTable& styles = ctx.styles;
@@ -91,13 +105,13 @@ void finish_block(BlockContext& ctx, float cursor) {
       // own stored margin already holds a collapsed value, and collapsing
       // collapsed values loses the sign mix (CSS 2.2 §8.3.1). An empty
       // child's margins collapse through it, so the next child's join too.
-      MarginExtremes chain = top_margin_extremes(*c, styles, ctx.font_size, box.width);
+      MarginExtremes chain = laid_out_top_margin_extremes(*c, styles, ctx.font_size, box.width);
       while (collapses_through(*c, style_of(styles, *c), styles)) {
         chain = chain.with(MarginExtremes::of(c->margin[kBottom]));
         const auto next = static_cast<size_t>(c - box.children.data()) + 1;
         c = first_margin_child(std::span(box.children).subspan(next), styles);
         if (!c || !c->node || c->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *c))) break;
-        chain = chain.with(top_margin_extremes(*c, styles, ctx.font_size, box.width));
+        chain = chain.with(laid_out_top_margin_extremes(*c, styles, ctx.font_size, box.width));
       }
       const float m = MarginExtremes::of(box.margin[kTop]).with(chain).collapsed();
       if (m != box.margin[kTop] && !std::isnan(m)) {
@@ -141,7 +155,10 @@ void finish_block(BlockContext& ctx, float cursor) {
       }
       if (candidate && candidate->kind == BoxKind::Block &&
           is_normal_flow_block(styles.empty() ? nullptr : style_of(styles, *candidate))) {
-        const float mb = candidate->margin[kBottom];
+        // An empty last child passes on the margins that collapsed through
+        // it, its siblings' before it included (CSS 2.2 §8.3.1).
+        const bool through = std::isfinite(trailing) && collapses_through(*candidate, style_of(styles, *candidate), styles);
+        const float mb = through ? trailing : candidate->margin[kBottom];
         if (mb != 0 && !std::isnan(mb)) {
           cursor -= mb;
           box.margin[kBottom] = MarginExtremes::of(box.margin[kBottom]).with(MarginExtremes::of(mb)).collapsed();
@@ -178,6 +195,24 @@ void set_baseline_from_first_child(LayoutBox& box, const TextMeasure& measure) {
     box.baseline = within + (child_top - box_top);
     return;
   }
+}
+
+// A child placed with the top margin its styles give (`predicted`) may find,
+// once laid out, that an empty first child let the chain of first margins
+// run on to the next child's (CSS 2.2 §8.3.1): its top margin then holds the
+// longer chain, which joins the margin above (`previous`) as one, so the
+// child moves by what that join takes back beyond the first.
+void rejoin_margin_above(LayoutBox& child, float predicted, float previous, const StyleTable& styles) {
+  const float found = child.margin[kTop];
+  if (found == predicted || std::isnan(previous) || std::isnan(found)) return;
+  // At the top edge (`previous` infinite) the child's border starts at the
+  // content top whatever its margin, which joins the parent's instead.
+  auto overlap = [&](float top) {
+    if (std::isinf(previous)) return top;
+    return previous + top - MarginExtremes::of(previous).with(MarginExtremes::of(top)).collapsed();
+  };
+  const float d = overlap(predicted) - overlap(found);
+  if (d != 0 && !std::isnan(d)) shift_subtree_y(child, styles, d, false);
 }
 
 }  // namespace
@@ -378,7 +413,9 @@ bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
   return any_in_flow;
 }
 
-void finish_inline_block(BlockContext& ctx, float cursor) { finish_block(ctx, cursor); }
+void finish_inline_block(BlockContext& ctx, float cursor) {
+  finish_block(ctx, cursor, std::numeric_limits<float>::quiet_NaN());
+}
 
 void layout_block_flow(BlockContext& ctx) {
   LayoutBox& box = ctx.box;
@@ -532,6 +569,7 @@ void layout_block_flow(BlockContext& ctx) {
         const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }
+      rejoin_margin_above(child, top, previous, styles);
       const std::size_t before = local.size();
       collect_child_floats(placed_mark, local);
       // Floats of the child's subtree lie in this formatting context too
@@ -571,7 +609,7 @@ void layout_block_flow(BlockContext& ctx) {
   }
   if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
   apply_deferred_positions(box, child_containing_height, cursor, deferred);
-  finish_block(ctx, cursor);
+  finish_block(ctx, cursor, previous);
   set_baseline_from_first_child(box, ctx.measure);
 }
 
