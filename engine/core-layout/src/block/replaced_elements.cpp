@@ -60,6 +60,14 @@ std::pair<float, float> alt_text_size(const css::ComputedStyle* style, std::stri
 // The side of the missing-image icon drawn before a failed image's text.
 constexpr float kMissingIconSide = 16;
 
+// A failed image shown as one piece of its line: the icon and the text after
+// it, as big as they are together.
+void size_as_text_piece(LayoutBox& box, const css::ComputedStyle* style, std::string_view alt, float f) {
+  auto [width, height] = alt_text_size(style, alt, f);
+  box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
+  box.inline_alt = 1;
+}
+
 }  // namespace
 
 LayoutBox missing_image_icon_box(dom::NodeId image) {
@@ -84,10 +92,7 @@ LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* st
   atom.tag = image.tag;
   atom.paint_hint = image.paint_hint;
   atom.inline_containing_block = image.inline_containing_block;
-  const float f = control_font_size(style);
-  auto [width, height] = alt_text_size(style, base::trim_white_space(*image.paint_hint), f);
-  atom.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
-  atom.inline_alt = 1;
+  size_as_text_piece(atom, style, base::trim_white_space(*image.paint_hint), control_font_size(style));
   atom.image_missing = 1;
   atom.replaced = 1;
   return atom;
@@ -238,9 +243,7 @@ std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Docume
   } else {
     // HTML §15.4.1: an image that failed, with text and no size of its own,
     // shows as that text in the line, after a missing-image icon.
-    auto [width, height] = alt_text_size(style, alt_text, f);
-    box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
-    box.inline_alt = 1;
+    size_as_text_piece(box, style, alt_text, f);
   }
   if (alt) box.paint_hint = std::string(*alt);
   box.image_missing = entry ? 0 : 1;
