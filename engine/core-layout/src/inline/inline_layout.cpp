@@ -281,9 +281,13 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   };
   // CSS 2.2 §9.5: a line box beside floats too narrow for its first piece of
   // content moves down past the float bottoms until the piece fits or no
-  // float is left beside it. Each step passes one float at least.
+  // float is left beside it. Each step passes one float bottom at least and
+  // reads every float, so the steps are bounded: after that many the line
+  // stays where it has got to.
+  constexpr size_t kMaxFloatSteps = 32;
   auto drop_below_floats = [&](size_t i) {
-    for (size_t step = 0; step < floats.size() && runs[i] > a + 0.5f && a < w; ++step) {
+    const size_t steps = std::min(floats.size(), kMaxFloatSteps);
+    for (size_t step = 0; step < steps && runs[i] > a + 0.5f && a < w; ++step) {
       float next = std::numeric_limits<float>::infinity();
       for (const FloatExclusion& f : floats)
         if (f.top <= y + p / 2 && y + p / 2 < f.bottom) next = std::fmin(next, f.bottom);
