@@ -187,6 +187,16 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"one in a little room takes the room", "<div id=cb><div id=a>aa bb</div></div>",
        "#cb{position:relative;width:30px;height:10px}#a{position:absolute;left:5px;font-size:10px;line-height:10px}", 400,
        "a", {5, 0, 25, 20}},
+      // A child's max-width bounds what it adds to its parent's shrink-to-fit
+      // width, as a flex item's bounds its row's.
+      {"a shrink-to-fit box is no wider than its block child's max-width",
+       "<div id=cb><div id=a><div style=max-width:30px>aa bb cc</div></div></div>",
+       "#cb{position:relative;width:400px;height:10px}#a{position:absolute;font-size:10px;line-height:10px}", 400,
+       "a", {0, 0, 30, 30}},
+      {"a border-box max-width holds the child's padding",
+       "<div id=cb><div id=a><div style='box-sizing:border-box;max-width:40px;padding:0 5px'>aa bb cc</div></div></div>",
+       "#cb{position:relative;width:400px;height:10px}#a{position:absolute;font-size:10px;line-height:10px}", 400,
+       "a", {0, 0, 40, 30}},
       {"a relative box moves by right and bottom when left and top are auto", "<div id=a></div>",
        "#a{position:relative;right:5px;bottom:10px;height:10px}", 400, "a", {-5, -10, 400, 10}},
       {"a relative left percentage is of the containing block's width", "<div id=a></div>",

@@ -133,6 +133,14 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
        "a@0,0 b@0,10 c@0,20", 30},
       {"two columns balance the lines", "<p id=t>a b c d e</p>", "p{column-count:2;column-gap:0}", 20,
        "a@0,0 b@0,10 c@10,0 d@10,10 e@10,20", 30},
+      // CSS 2.2 §9.5: a line box with no room beside a float for its first
+      // word moves down below the float; one with room stays beside it.
+      {"a line too narrow beside a float moves below it", "<p id=t><img width=16 height=16 style=float:left>aa bb</p>",
+       "", 30, "img@0,0 aa@0,16 bb@0,26", 36},
+      {"a line with room stays beside the float", "<p id=t><img width=16 height=16 style=float:left>aa bb</p>", "",
+       40, "img@0,0 aa@16,0 bb@16,10", 20},
+      {"a button's text wraps within its width", "<p id=t><button>aa bb</button></p>",
+       "button{width:30px;padding:0;border:0;font:10px/1 Ahem}", 100, "button@0,0", 20},
   };
   const layout::AhemTextMeasure ahem;
   check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", ahem);

@@ -86,39 +86,86 @@ TEST(ReplacedContent, SizesReplacedElements) {
   }
 }
 
-TEST(ReplacedContent, FailedImageWithTextIgnoresItsSizeOutsideQuirksMode) {
-  constexpr float kIcon = 16;
-  const float home = kIcon + layout::ApproxTextMeasure().measure("Home", 16, false, layout::FontFamily::sans_serif());
+// Outside quirks mode a failed image with text is a non-replaced element
+// holding the missing-image icon and the text, inline or as a block; quirks
+// mode and an image without text keep a replaced box of its size.
+TEST(ReplacedContent, FailedImageWithTextIsItsTextOutsideQuirksMode) {
   const char* const kTransitional =
       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
   struct Case {
     std::string html;
     const char* css;
-    std::pair<float, float> size;
-    bool inline_alt;
+    std::optional<std::pair<float, float>> size;  // none: shown as its text
   };
   const Case cases[] = {
-      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "", {home, 19.2f}, true},
-      {"<!DOCTYPE html><img alt=Home>", "img{width:396px;height:69px}", {home, 19.2f}, true},
-      {std::string(kTransitional) + "<img src=x.png width=24 height=24 alt=Home>", "", {home, 19.2f}, true},
-      // Quirks mode keeps the element's own box, as does a block-level image.
-      {"<img width=24 height=24 alt=Home>", "", {24, 24}, false},
-      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{display:block}", {24, 24}, false},
-      // Without text the image stays a box of its size.
-      {"<!DOCTYPE html><img width=24 height=24>", "", {24, 24}, false},
-      {"<!DOCTYPE html><img width=24 height=24 alt=' '>", "", {24, 24}, false},
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "", std::nullopt},
+      {"<!DOCTYPE html><img alt=Home>", "img{width:396px;height:69px}", std::nullopt},
+      {std::string(kTransitional) + "<img src=x.png width=24 height=24 alt=Home>", "", std::nullopt},
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{display:block}", std::nullopt},
+      {"<!DOCTYPE html><div style=display:flex><img width=24 height=24 alt=Home></div>", "", std::nullopt},
+      {"<img width=24 height=24 alt=Home>", "", std::pair{24.0f, 24.0f}},
+      {"<!DOCTYPE html><img width=24 height=24>", "", std::pair{24.0f, 24.0f}},
+      {"<!DOCTYPE html><img width=24 height=24 alt=' '>", "", std::pair{24.0f, 24.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html + c.css);
     auto page = build_page(c.html, c.css);
     const layout::LayoutBox* box = find_tag(page.root, "img");
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(box->intrinsic_size.has_value());
-    EXPECT_FLOAT_EQ(box->intrinsic_size->first, c.size.first);
-    EXPECT_FLOAT_EQ(box->intrinsic_size->second, c.size.second);
-    EXPECT_EQ(box->inline_alt != 0, c.inline_alt);
     EXPECT_EQ(box->image_missing, 1);
+    if (c.size) {
+      ASSERT_TRUE(box->intrinsic_size.has_value());
+      EXPECT_EQ(*box->intrinsic_size, *c.size);
+      EXPECT_EQ(box->replaced, 1);
+      EXPECT_TRUE(box->children.empty());
+      continue;
+    }
+    EXPECT_FALSE(box->intrinsic_size.has_value());
+    EXPECT_EQ(box->replaced, 0);
+    std::vector<const layout::LayoutBox*> leaves;
+    std::vector<const layout::LayoutBox*> stack{box};
+    while (!stack.empty()) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->children.empty() && b != box) leaves.push_back(b);
+      for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+    }
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(leaves[0]->replaced, 1);
+    EXPECT_EQ(leaves[0]->inline_alt, 1);
+    EXPECT_EQ(leaves[0]->intrinsic_size, (std::pair{16.0f, 16.0f}));
+    EXPECT_FALSE(leaves[0]->node.as_optional().has_value());
+    EXPECT_EQ(leaves[0]->style_node.as_optional(), box->node.as_optional());
+    EXPECT_EQ(leaves[1]->text, std::optional<std::string>("Home"));
+  }
+}
+
+// The text of a failed image that opens its block flows past the icon and
+// breaks as any text does: a narrow box or button holds it below the icon
+// on several lines, and it takes no width or height of the image's own.
+TEST(ReplacedContent, FailedImageTextWrapsInTheLine) {
+  struct Case {
+    const char* name;
+    const char* html;
+    float width;
+    float height;
+  };
+  // Ahem at 10px: the icon 16 wide, each letter 10.
+  const Case cases[] = {
+      {"room for all", "<div id=c><img width=5 height=5 alt='aa bb'></div>", 66, 16},
+      {"in a narrow box the text goes below the icon, a word a line",
+       "<div id=c style=width:20px><img width=5 height=5 alt='aa bb'></div>", 20, 36},
+      {"a narrow button", "<button id=c style='width:30px;padding:0;border:0'><img alt='aa bb'></button>", 30, 36},
+  };
+  for (const Case& c : cases) {
+    const auto laid = layout_test::lay_out_page(
+        std::string("<!DOCTYPE html>") + c.html,
+        "body{margin:0}div,button{font:10px/10px Ahem;position:absolute}img{font:10px/10px Ahem}", 400);
+    const layout::LayoutBox* box = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_NE(box, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(box->border_box().width, c.width) << c.name;
+    EXPECT_FLOAT_EQ(box->border_box().height, c.height) << c.name;
   }
 }
 

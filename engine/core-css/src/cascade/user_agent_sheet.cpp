@@ -59,7 +59,7 @@ mark { background-color: #ffff00; color: #000000 }
 input, textarea, select, button { font-family: Arial, sans-serif; font-size: 13.3333px; line-height: normal }
 input, select, textarea { text-align: start }
 input, textarea, select { display: inline-block; border: 1px solid #767676; border-radius: 2px; padding: 3px 6px; background: #ffffff; color: #000000; white-space: nowrap }
-button { display: inline-block; border: 1px solid #adadad; border-radius: 3px; padding: 2px 7px; background: #efefef; color: #000000; text-align: center; white-space: nowrap }
+button { display: inline-block; border: 1px solid #adadad; border-radius: 3px; padding: 2px 7px; background: #efefef; color: #000000; text-align: center }
 textarea { font-family: monospace; padding: 2px; overflow: auto }
 button, select, input[type=checkbox], input[type=radio], input[type=submit], input[type=reset], input[type=button], input[type=color], input[type=search] { box-sizing: border-box }
 input:not([type=checkbox]):not([type=radio]) { padding-top: 2px; padding-bottom: 2px }

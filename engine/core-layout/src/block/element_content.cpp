@@ -232,6 +232,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
         display.starts_with("inline"))
       inline_positioned = true;
   }
+  std::optional<std::string_view> alt_text;  // a failed image's text, shown as its content
   if (same_text(tag, "td") || same_text(tag, "th")) {
     box.colspan = span_attribute(doc, node, "colspan", kMaxColspan);
     box.rowspan = span_attribute(doc, node, "rowspan", kMaxRowspan);
@@ -239,8 +240,8 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     // HTML §4.9.3, §4.9.4: the columns a column element stands for, 1 to 1000.
     box.colspan = span_attribute(doc, node, "span", kMaxColspan);
   } else if (same_text(tag, "img")) {
-    fill_image_box(box, doc, node, style);
-    box.replaced = 1;
+    alt_text = fill_image_box(box, doc, node, style);
+    if (!alt_text) box.replaced = 1;
   } else if (same_text(tag, "svg") || same_text(tag, "video") || same_text(tag, "audio") || same_text(tag, "canvas") ||
              same_text(tag, "iframe")) {
     fill_embedded_box(box, doc, node, style);
@@ -277,6 +278,10 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   if (auto before = pseudo_element_box(doc, node, build.styles, 0)) {
     if (blockify && before->kind == BoxKind::Inline) before->kind = BoxKind::Block;
     gathered.children.push_back(std::move(*before));
+  }
+  if (alt_text) {
+    gathered.children.push_back(missing_image_icon_box(node));
+    if (auto run = text_run(node, *alt_text, child_mode)) gathered.children.push_back(std::move(*run));
   }
   if (!is_icon_font(style) && depth <= kMaxBoxDepth) {
     // Most elements walk their own child list in the document, not a copy.

@@ -202,7 +202,8 @@ float block_path_width(const LayoutBox& box, const css::ComputedStyle* style, fl
   for (const LayoutBox& child : listed_children(box)) {
     const css::ComputedStyle* cs = style_of(styles, child);
     if (is_out_of_flow_style(cs)) continue;
-    const float outer = intrinsic_sizes(child, font, styles, measure) + outer_extras(cs, font);
+    const float outer =
+        within_width_limits(cs, font, intrinsic_sizes(child, font, styles, measure)) + outer_extras(cs, font);
     std::string_view clear = trimmed_style_value(cs, "clear");
     if (clear == "left" || clear == "right" || clear == "both") {
       w = max_ignoring_nan(w, run);

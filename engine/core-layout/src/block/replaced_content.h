@@ -22,8 +22,20 @@ std::optional<float> px_value(std::string_view value);
 float control_font_size(const css::ComputedStyle* style);
 
 // img: natural size, alt text hint, image_missing. Pseudo-elements and
-// children follow as for any element.
-void fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, const css::ComputedStyle* style);
+// children follow as for any element. A failed image that shows as its text
+// becomes a non-replaced element: the text it holds after the icon is
+// returned, and the box gets no natural size.
+std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node,
+                                               const css::ComputedStyle* style);
+// The missing-image icon before a failed image's text: an anonymous inline
+// replaced box that takes its font, not its margins, from the image, and
+// stands for the image in the line.
+LayoutBox missing_image_icon_box(dom::NodeId image);
+// Whether the box is an image shown as its text (fill_image_box's non-replaced case).
+bool is_failed_image_text(const LayoutBox& box);
+// Such an image met further on in a line: one atomic piece of the line, the
+// icon and the text unbroken, sized by that text.
+LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* style);
 // svg, video, audio, canvas, iframe: the whole content of the box.
 void fill_embedded_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, const css::ComputedStyle* style);
 

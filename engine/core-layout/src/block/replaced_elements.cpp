@@ -60,15 +60,50 @@ std::pair<float, float> alt_text_size(const css::ComputedStyle* style, std::stri
 // The side of the missing-image icon drawn before a failed image's text.
 constexpr float kMissingIconSide = 16;
 
-// HTML §15.4.1 keeps a failed image with text a replaced element, sized by
-// its attributes and style, only in quirks mode; elsewhere an inline one
-// shows its text in the line. A block-level image keeps its own box.
-bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedStyle* style) {
-  if (doc.quirks_mode()) return false;
-  if (!style) return true;
-  auto display = style->get(css::PropertyId::kDisplay);
-  return !display || base::trim_white_space(*display) == "inline";
+// A failed image shown as one piece of its line: the icon and the text after
+// it, as big as they are together.
+void size_as_text_piece(LayoutBox& box, const css::ComputedStyle* style, std::string_view alt, float f) {
+  auto [width, height] = alt_text_size(style, alt, f);
+  box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
+  box.inline_alt = 1;
 }
+
+}  // namespace
+
+LayoutBox missing_image_icon_box(dom::NodeId image) {
+  LayoutBox icon;
+  icon.kind = BoxKind::Inline;
+  icon.style_node = image;
+  icon.intrinsic_size = std::pair{kMissingIconSide, kMissingIconSide};
+  icon.inline_alt = 1;
+  icon.image_missing = 1;
+  icon.replaced = 1;
+  return icon;
+}
+
+bool is_failed_image_text(const LayoutBox& box) {
+  return box.tag && *box.tag == "img" && !box.intrinsic_size && box.image_missing && box.paint_hint;
+}
+
+LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* style) {
+  LayoutBox atom;
+  atom.kind = BoxKind::Inline;
+  atom.node = image.node;
+  atom.tag = image.tag;
+  atom.paint_hint = image.paint_hint;
+  atom.inline_containing_block = image.inline_containing_block;
+  size_as_text_piece(atom, style, base::trim_white_space(*image.paint_hint), control_font_size(style));
+  atom.image_missing = 1;
+  atom.replaced = 1;
+  return atom;
+}
+
+namespace {
+
+// HTML §15.4.1 keeps a failed image with text a replaced element, sized by
+// its attributes and style, only in quirks mode; elsewhere it is a
+// non-replaced element showing its text, inline or as a block alike.
+bool shows_failed_image_as_text(const dom::Document& doc) { return !doc.quirks_mode(); }
 
 // The style width and height applied to a natural size, keeping its ratio
 // when only one of them is given.
@@ -178,7 +213,8 @@ float control_font_size(const css::ComputedStyle* style) {
   return 16.0f;
 }
 
-void fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, const css::ComputedStyle* style) {
+std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node,
+                                               const css::ComputedStyle* style) {
   const float f = control_font_size(style);
   const auto entry = image_size(node);
   const auto width_attr = attr_px(doc, node, "width");
@@ -187,14 +223,16 @@ void fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, 
   const auto sh = style_length(style, "height", f);
   const auto alt = doc.get_attribute(node, "alt");
   const std::string_view alt_text = alt ? base::trim_white_space(*alt) : std::string_view();
-  if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc, style)) {
+  if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc)) {
     // HTML §15.4.1: a failed image that represents text, outside quirks
     // mode, is a non-replaced phrasing element holding that text (after a
-    // missing-image icon); its dimension attributes and sizes do not apply.
-    auto [width, height] = alt_text_size(style, alt_text, f);
-    box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
-    box.inline_alt = 1;
-  } else if (width_attr || height_attr || sw || entry || sh) {
+    // missing-image icon); its dimension attributes and sizes do not apply,
+    // and its text wraps as any text in the line does.
+    box.image_missing = 1;
+    box.paint_hint = std::string(*alt);
+    return alt_text;
+  }
+  if (width_attr || height_attr || sw || entry || sh) {
     float nw = width_attr ? *width_attr : entry ? entry->first : 150.0f;
     float nh = height_attr ? *height_attr : entry ? entry->second : 100.0f;
     box.intrinsic_size = apply_style_size(sw, sh, nw, nh);
@@ -205,12 +243,11 @@ void fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, 
   } else {
     // HTML §15.4.1: an image that failed, with text and no size of its own,
     // shows as that text in the line, after a missing-image icon.
-    auto [width, height] = alt_text_size(style, alt_text, f);
-    box.intrinsic_size = std::pair{width + kMissingIconSide, std::fmax(height, kMissingIconSide)};
-    box.inline_alt = 1;
+    size_as_text_piece(box, style, alt_text, f);
   }
   if (alt) box.paint_hint = std::string(*alt);
   box.image_missing = entry ? 0 : 1;
+  return std::nullopt;
 }
 
 void fill_embedded_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, const css::ComputedStyle* style) {

@@ -14,6 +14,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "block/replaced_content.h"
 #include "block/used_sizes.h"
 #include "css/computed_style.h"
 #include "css/length.h"
@@ -499,6 +500,16 @@ void mark_edge_spacer(InlineItem& item, const css::ComputedStyle* style, float f
   item.family = text_style_of(style, font).family;
 }
 
+// Whether nothing of a block's inline content comes before the next item:
+// a few leading edges or spacers at most are looked at, so that a long line
+// of failed images is not walked again for each.
+bool opens_inline_content(const std::vector<InlineItem>& items) {
+  constexpr size_t kLeadingLooked = 8;
+  if (items.size() > kLeadingLooked) return false;
+  return std::none_of(items.begin(), items.end(),
+                      [](const InlineItem& it) { return it.is_content() || it.measured_atomic; });
+}
+
 void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::ComputedStyle* style, float font) {
   auto [w, h] = *box.intrinsic_size;
   const float ratio = w > 0 ? h / w : 0;
@@ -522,7 +533,12 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
     if (ratio > 0 && is_auto_value(style, css::PropertyId::kHeight)) h = *m * ratio;
   }
   InlineItem item;
-  if (box.inline_alt) {
+  // The missing-image icon before the text of a failed image that opens its
+  // block's content (as in a button or a link of its own; an anonymous box
+  // standing for the image) floats at the start of it and the text flows
+  // past it, as browsers draw a failed image.
+  const bool missing_image_icon = box.inline_alt && !box.node;
+  if (box.inline_alt && !missing_image_icon) {
     // HTML §15.4.1: a failed image standing for its text is that text in the
     // line: its box is the text's content area in the image's own font, and
     // the line places it by the text's baseline and line height.
@@ -530,12 +546,13 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
     const VerticalMetrics vm = ctx.measure.vertical_metrics(font, item.family);
     h = vm.ascent + vm.descent;
   }
-  item.node = box.node;
+  item.node = box.node ? box.node.as_optional() : box.style_node.as_optional();
   item.owner = box.inline_containing_block.as_optional();
   static constexpr std::string_view kSides[4] = {"left", "right", "top", "bottom"};
   const bool control = box.paint_hint && !box.paint_hint->empty() && box.paint_hint->front() == '\x01';
   for (int s = 0; s < 4; ++s) {
-    if (style) {
+    // The icon reads its font from its element; the edges are the element's own.
+    if (style && !missing_image_icon) {
       std::string name = "margin-" + std::string(kSides[s]);
       if (auto v = style->get(name)) item.margin[s] = eval_length(*v, font, font).value_or(0.0f);
       if (!control)
@@ -543,7 +560,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
     }
   }
   std::string_view f = trimmed_value(style, css::PropertyId::kFloat);
-  item.float_side = f == "left" ? 0 : f == "right" ? 1 : 2;
+  item.float_side = missing_image_icon || f == "left" ? 0 : f == "right" ? 1 : 2;
   item.replaced = ReplacedContent{w, h, box.paint_hint.as_optional(), box.payload_a.value_or(BoxPayload{}),
                                   box.image.as_optional()};
   item.image_missing = box.image_missing != 0;
@@ -721,6 +738,12 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
 
   if (box.intrinsic_size) {
     emit_replaced(ctx, box, style, font);
+    return;
+  }
+  // A failed image shown as its text that does not open the content stays
+  // whole in the line, as browsers keep it.
+  if (is_failed_image_text(box) && !opens_inline_content(ctx.out)) {
+    emit_replaced(ctx, failed_image_atom(box, style), style, font);
     return;
   }
   const BoxKind kind = walked_kind(box);

@@ -192,6 +192,8 @@ float available_at(const std::vector<FloatExclusion>& floats, float w, float y, 
 struct Line {
   std::vector<size_t> items;
   float top = 0;
+  // The highest the line may sit: below the floats it had no room beside.
+  float min_top = -std::numeric_limits<float>::infinity();
   float height = 0;
   float baseline = 0;
   float largest = 0;
@@ -277,9 +279,28 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     a = available_at(floats, w, y + p / 2, nullptr);
     used = 0;
   };
+  // CSS 2.2 §9.5: a line box beside floats too narrow for its first piece of
+  // content moves down past the float bottoms until the piece fits or no
+  // float is left beside it. Each step passes one float bottom at least and
+  // reads every float, so the steps are bounded: after that many the line
+  // stays where it has got to.
+  constexpr size_t kMaxFloatSteps = 32;
+  auto drop_below_floats = [&](size_t i) {
+    const size_t steps = std::min(floats.size(), kMaxFloatSteps);
+    for (size_t step = 0; step < steps && runs[i] > a + 0.5f && a < w; ++step) {
+      float next = std::numeric_limits<float>::infinity();
+      for (const FloatExclusion& f : floats)
+        if (f.top <= y + p / 2 && y + p / 2 < f.bottom) next = std::fmin(next, f.bottom);
+      if (!std::isfinite(next)) return;
+      y = next;
+      a = available_at(floats, w, y + p / 2, nullptr) - (lines.empty() ? indent : 0.0f);
+      current.min_top = y;
+    }
+  };
   for (size_t i = 0; i < items.size(); ++i) {
     const InlineItem& item = items[i];
     if (item.break_before && !current.items.empty()) close();
+    if (current.items.empty() && !floats.empty()) drop_below_floats(i);
     auto space = [&] {
       return item.tight || !line_has_content(items, current.items) ? 0.0f : gaps[i];
     };
@@ -1011,7 +1032,7 @@ float layout_inline_content(BlockContext& ctx) {
   std::vector<Line> lines = break_lines(items, gaps, floats, setup.line_width, setup.indent, top, ctx.font_size, styles);
   float cursor = top;
   for (Line& line : lines) {
-    line.top = cursor;
+    line.top = std::fmax(cursor, line.min_top);
     measure_line(lc, line);
     cursor = line.top + line.height;
   }
