@@ -132,6 +132,11 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
        {0, 0, 800, 100}},
       {"percentage height of a definite parent", "<div style=height:200px><div id=a></div></div>", "#a{height:25%}",
        800, "a", {0, 0, 800, 50}},
+      // The initial containing block has the viewport's size, 400 by 250 here.
+      {"the root's percentage height is of the viewport", "<div id=a></div>",
+       "html{height:100%}body{height:50%}#a{height:50%}", 400, "a", {0, 0, 400, 62.5f}},
+      {"and so is its body's, which lets a child's resolve", "<div id=a></div>",
+       "html{height:100%}body{height:100%}#a{height:100%}", 400, "a", {0, 0, 400, 250}},
       {"relative offsets move only the box", "<div id=a></div><div id=b></div>",
        "#a{position:relative;left:10px;top:5px;height:10px}#b{height:10px}", 800, "b", {0, 10, 800, 10}},
       {"a relative box moves", "<div id=a></div>", "#a{position:relative;left:10px;top:5px;height:10px}", 800, "a",
