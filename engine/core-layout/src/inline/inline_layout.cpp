@@ -263,6 +263,8 @@ namespace {
 
 // Greedy breaking: an item goes to the next line when its unbreakable run
 // would pass the width beside the floats at the line's estimated middle.
+constexpr float kLayoutUnit = 1.0f / 64.0f;
+
 std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<float>& gaps,
                               const std::vector<FloatExclusion>& floats, float w, float indent, float top, float font,
                               const StyleTable& styles) {
@@ -295,7 +297,10 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     };
     float s = space();
     if (!current.items.empty() && breaks[i] && !nowrap(item)) {
-      const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : 0.0f;
+      // Widths are float sums taken in another order by the intrinsic
+      // sizes: a shrink-to-fit box holds its own words even when the sums
+      // part below a 64th of a pixel, the unit browsers lay out in.
+      const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : kLayoutUnit;
       if (used + s + runs[i] > a + tolerance) {
         close();
         s = space();
