@@ -229,6 +229,31 @@ TEST(Cascade, OrderLayersImportanceAndInlineStyle) {
   EXPECT_EQ(t.count(0), 0u);
 }
 
+// A table's align places the table (centred by its margins for center) and
+// gives its cells no text alignment; other elements' align sets theirs.
+TEST(Cascade, TableAlignPlacesTheTableNotItsText) {
+  Page p;
+  struct Case {
+    const char* align;
+    const char* margin_left;
+  };
+  const Case cases[] = {{"center", "auto"}, {"CENTER", "auto"}, {"left", "<none>"}, {"right", "<none>"}};
+  std::vector<std::pair<NodeId, NodeId>> tables;
+  for (const Case& c : cases) {
+    NodeId table = p.add(p.body, "table", {{"align", c.align}});
+    tables.push_back({table, p.add(p.add(p.add(table, "tbody"), "tr"), "td")});
+  }
+  NodeId div = p.add(p.body, "div", {{"align", "right"}});
+  css::StyleTable t = p.run();
+  for (size_t i = 0; i < tables.size(); ++i) {
+    // The user-agent table rule's start, which the cell inherits.
+    EXPECT_EQ(prop(t, tables[i].first, "text-align"), "start") << cases[i].align;
+    EXPECT_EQ(prop(t, tables[i].second, "text-align"), "start") << cases[i].align;
+    EXPECT_EQ(prop(t, tables[i].first, "margin-left"), cases[i].margin_left) << cases[i].align;
+  }
+  EXPECT_EQ(prop(t, div, "text-align"), "right");
+}
+
 // Presentational hints are author-level with specificity zero: they beat
 // every user-agent rule (td padding, table border-spacing, th centring, cell
 // vertical-align) and lose to any author rule, however weak its selector.

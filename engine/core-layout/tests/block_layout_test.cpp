@@ -153,6 +153,16 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
        {0, 0, 800, 100}},
       {"percentage height of a definite parent", "<div style=height:200px><div id=a></div></div>", "#a{height:25%}",
        800, "a", {0, 0, 800, 50}},
+      // The initial containing block has the viewport's size, 400 by 250 here.
+      {"the root's percentage height is of the viewport", "<div id=a></div>",
+       "html{height:100%}body{height:50%}#a{height:50%}", 400, "a", {0, 0, 400, 62.5f}},
+      {"and so is its body's, which lets a child's resolve", "<div id=a></div>",
+       "html{height:100%}body{height:100%}#a{height:100%}", 400, "a", {0, 0, 400, 250}},
+      // An anonymous block aligns its lines as the element it sits in.
+      {"an anonymous block's line is centred as its parent's", "<div id=p><span id=a>aa</span><div></div></div>",
+       "#p{text-align:center}#a{display:inline-block}", 400, "a", {184, 0, 32, 16}},
+      {"and starts at its parent's start edge", "<div id=p><span id=a>aa</span><div></div></div>",
+       "#p{text-align:start;direction:rtl}#a{display:inline-block}", 400, "a", {368, 0, 32, 16}},
       {"relative offsets move only the box", "<div id=a></div><div id=b></div>",
        "#a{position:relative;left:10px;top:5px;height:10px}#b{height:10px}", 800, "b", {0, 10, 800, 10}},
       {"a relative box moves", "<div id=a></div>", "#a{position:relative;left:10px;top:5px;height:10px}", 800, "a",

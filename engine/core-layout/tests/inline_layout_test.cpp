@@ -768,3 +768,39 @@ TEST(InlineLayout, AnInlineElementsUnderlineReachesItsNestedText) {
   EXPECT_EQ(image, 1);
   EXPECT_EQ(atomic, 0);
 }
+
+namespace {
+
+// Fractional advances, as real faces give: every letter 0.3127 em, the
+// space 0.2371 em, so that sums taken in different orders part in their
+// last bits.
+class FractionalMeasure final : public layout::TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+    float width = 0;
+    for (char c : text) width += size * (c == ' ' ? 0.2371f : 0.3127f);
+    return width;
+  }
+  float space_width(float size, layout::FontFamily) const override { return size * 0.2371f; }
+};
+
+}  // namespace
+
+TEST(InlineLayout, ShrinkToFitBoxHoldsItsWordsOnOneLine) {
+  const FractionalMeasure measure;
+  const char* texts[] = {
+      "Tutorial - User Guide x", "Tutorial User Guide x", "a bb ccc dddd eeeee", "one two three four five six",
+      "CLI Arguments with Default", "x y z w v u t s r q",
+  };
+  for (const char* text : texts) {
+    for (float size : {13.0f, 14.4f, 16.0f, 17.6f}) {
+      const std::string sheet = "body{margin:0}div{font-size:" + std::to_string(size) +
+                                "px;line-height:20px}span{display:inline-block}";
+      Laid laid = layout_test::lay_out_page(std::string("<div><span id=s>") + text + "</span></div>", sheet, 800,
+                                            measure);
+      const layout::LayoutBox* s = find_id(laid.doc, laid.result.root, "s");
+      ASSERT_TRUE(s) << text;
+      EXPECT_FLOAT_EQ(s->height, 20) << text << " at " << size << " px";
+    }
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace build_display_list_test {
 
@@ -84,6 +85,70 @@ TEST(BuildDisplayList, BackgroundColorWinsEvenWhenTransparent) {
   page.styles[2].props["background"] = "blue";
   ASSERT_TRUE(page.background());
   EXPECT_EQ(page.background()->color, (Color{0, 0, 255, 255}));
+}
+
+// The heights of the clip rectangles, outermost first, along the first
+// Clipped item of each nested list.
+std::vector<float> clip_heights(const paint::DisplayList& list) {
+  std::vector<float> heights;
+  const paint::DisplayList* level = &list;
+  for (bool found = true; found;) {
+    found = false;
+    for (const paint::DisplayItem& item : *level) {
+      if (const auto* clipped = std::get_if<paint::Clipped>(&item.variant())) {
+        heights.push_back(clipped->rect.height);
+        level = &clipped->list;
+        found = true;
+        break;
+      }
+    }
+  }
+  return heights;
+}
+
+// The viewport takes the overflow of the root element, or of the body when
+// the root's is visible; that element clips nothing itself, so content
+// below a short root or body still shows.
+TEST(BuildDisplayList, ViewportTakesRootOrBodyOverflow) {
+  struct Case {
+    const char* name;
+    const char* root_tag;
+    const char* html_property;
+    const char* html_value;
+    const char* body_overflow;
+    const char* div_overflow;
+    std::vector<float> want;  // clip heights: body 20, div 30
+  };
+  const Case cases[] = {
+      {"root hidden", "html", "overflow", "hidden", nullptr, nullptr, {}},
+      {"root hidden on one axis", "html", "overflow-x", "hidden", nullptr, nullptr, {}},
+      {"body hidden under a visible root", "html", "overflow", "visible", "hidden", nullptr, {}},
+      {"body hidden under an unstyled root", "html", nullptr, nullptr, "hidden", nullptr, {}},
+      {"body under a clipping root keeps its clip", "html", "overflow-y", "hidden", "auto", nullptr, {20}},
+      {"root clip hands nothing on", "html", "overflow", "clip", "hidden", nullptr, {20}},
+      {"a non-html root hands nothing on", "svg", nullptr, nullptr, "hidden", nullptr, {20}},
+      {"other boxes clip", "html", "overflow", "hidden", nullptr, "hidden", {30}},
+      {"body and below clip", "html", "overflow", "scroll", "hidden", "hidden", {20, 30}},
+  };
+  for (const Case& c : cases) {
+    Page page(100, 100);
+    layout::LayoutBox& html = page.root.children[0];
+    html.tag = c.root_tag;
+    html.height = 10;
+    layout::LayoutBox& body = html.children[0];
+    body.height = 20;
+    layout::LayoutBox div;
+    div.tag = "div";
+    div.node = 3;
+    div.height = 30;
+    div.width = 10;
+    body.children.push_back(div);
+    page.styles[3].props["background-color"] = "red";
+    if (c.html_property) page.styles[1].props[c.html_property] = c.html_value;
+    if (c.body_overflow) page.styles[2].props["overflow"] = c.body_overflow;
+    if (c.div_overflow) page.styles[3].props["overflow"] = c.div_overflow;
+    EXPECT_EQ(clip_heights(paint::build_display_list(page.root, page.styles)), c.want) << c.name;
+  }
 }
 
 }  // namespace build_display_list_test

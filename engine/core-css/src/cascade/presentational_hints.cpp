@@ -381,9 +381,10 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
     if (auto text = trimmed_attr(doc, node, "text")) set_property(props, "color", legacy_color(*text));
   if (kind & kFontTag) font_element(doc, node, props);
   if (kind & kHrTag) hr_element(doc, node, props);
+  // A table's align places the table itself (HTML §15.3.9), never its text.
   if (align && (*align == "left" || *align == "right" || *align == "center")) {
     if (kind & kImgTag) return;
-    if (!(kind & kHrTag)) set_property(props, "text-align", std::string(*align));
+    if (!(kind & (kHrTag | kTableTag))) set_property(props, "text-align", std::string(*align));
   }
   if (kind & kCellTag) table_cell(doc, node, props);
   if (kind & (kCellTag | kRowGroupTag)) cell_vertical_align(doc, node, tag, props);

@@ -423,7 +423,12 @@ void layout_block_flow(BlockContext& ctx) {
   const float content_x = box.x;
   const float avail = box.width;
   const float em = ctx.font_size;
-  const std::optional<float> child_containing_height = ctx.sizes.height;
+  // The document box stands for the initial containing block, which has the
+  // viewport's size: the root element's percentage heights resolve against
+  // it (CSS 2.2 §10.1, §10.5).
+  const bool initial_block = !box.node && box.tag && *box.tag == "#document";
+  const std::optional<float> child_containing_height =
+      initial_block ? std::optional<float>(viewport_size().second) : ctx.sizes.height;
   constexpr float kInfinite = std::numeric_limits<float>::infinity();
 
   float cursor = box.y;

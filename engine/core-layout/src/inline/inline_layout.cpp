@@ -67,9 +67,28 @@ struct InlineSetup {
   float indent = 0;
 };
 
-InlineSetup read_setup(const css::ComputedStyle* style, float available, float font) {
+// Alignment of the lines' content (CSS Text 3 §6.1), read from `line_style`:
+// the block's own style, or for an anonymous block the style of the element
+// it sits in, whose inherited properties it takes (CSS 2.2 §9.2.1.1).
+void read_text_align(const css::ComputedStyle* line_style, InlineSetup& s) {
+  if (!line_style) return;
+  if (auto ta = line_style->get(css::PropertyId::kTextAlign)) {
+    auto direction = line_style->get(css::PropertyId::kDirection);
+    const bool rtl = direction && *direction == "rtl";
+    if (*ta == "end")
+      s.align = rtl ? "left" : "right";
+    else if (*ta == "start")
+      s.align = rtl ? "right" : "left";
+    else
+      s.align = *ta;
+  }
+}
+
+InlineSetup read_setup(const css::ComputedStyle* style, const css::ComputedStyle* line_style, float available,
+                       float font) {
   InlineSetup s;
   s.line_width = available;
+  read_text_align(line_style, s);
   if (!style) return s;
   std::optional<std::uint64_t> count;
   if (auto cc = style->get(css::PropertyId::kColumnCount)) count = parse_column_count(*cc);
@@ -90,15 +109,6 @@ InlineSetup read_setup(const css::ComputedStyle* style, float available, float f
     s.columns = n;
     s.gap = gap;
     s.line_width = std::fmax(static_cast<float>((double{available} - double(n - 1) * gap) / double(n)), 1.0f);
-  }
-  if (auto ta = style->get(css::PropertyId::kTextAlign)) {
-    const bool rtl = style->get(css::PropertyId::kDirection) && *style->get(css::PropertyId::kDirection) == "rtl";
-    if (*ta == "end")
-      s.align = rtl ? "left" : "right";
-    else if (*ta == "start")
-      s.align = rtl ? "right" : "left";
-    else
-      s.align = *ta;
   }
   if (auto ti = style->get(css::PropertyId::kTextIndent))
     if (auto v = eval_length(*ti, font, s.line_width); v && std::isfinite(*v)) s.indent = *v;
@@ -255,6 +265,8 @@ namespace {
 
 // Greedy breaking: an item goes to the next line when its unbreakable run
 // would pass the width beside the floats at the line's estimated middle.
+constexpr float kLayoutUnit = 1.0f / 64.0f;
+
 std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<float>& gaps,
                               const std::vector<FloatExclusion>& floats, float w, float indent, float top, float font,
                               const StyleTable& styles) {
@@ -306,7 +318,10 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     };
     float s = space();
     if (!current.items.empty() && breaks[i] && !nowrap(item)) {
-      const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : 0.0f;
+      // Widths are float sums taken in another order by the intrinsic
+      // sizes: a shrink-to-fit box holds its own words even when the sums
+      // part below a 64th of a pixel, the unit browsers lay out in.
+      const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : kLayoutUnit;
       if (used + s + runs[i] > a + tolerance) {
         close();
         s = space();
@@ -967,7 +982,9 @@ float layout_inline_content(BlockContext& ctx) {
   }
   const float top = box.y;
   const float content_x = box.x;
-  const InlineSetup setup = read_setup(ctx.style, box.width, ctx.font_size);
+  const css::ComputedStyle* line_style = ctx.style;
+  if (!line_style && box.style_node) line_style = node_style(styles, *box.style_node);
+  const InlineSetup setup = read_setup(ctx.style, line_style, box.width, ctx.font_size);
 
   ReusedInlineItems reused;
   std::vector<InlineItem>& items = reused.items;
@@ -1021,9 +1038,6 @@ float layout_inline_content(BlockContext& ctx) {
   }
   if (!had_items && positioned.empty()) return top;
 
-  const css::ComputedStyle* line_style = ctx.style;
-  if (!line_style && box.style_node)
-    line_style = node_style(styles, *box.style_node);
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
   LineReadMemo memo;
   const std::vector<float> gaps = spaces_before_items(items, ctx.measure);

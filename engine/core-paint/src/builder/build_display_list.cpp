@@ -3,6 +3,7 @@
 
 #include "paint/keyword_readers.h"
 #include "paint/painter_chain.h"
+#include "painter/viewport_overflow.h"
 
 namespace paint {
 
@@ -17,6 +18,7 @@ DisplayList build_display_list(const layout::LayoutBox& root, const css::StyleTa
   if (auto color = root_background_color(root, styles); color && root.width > 0 && root.height > 0) {
     sink.push(SolidRect{{root.x, root.y, root.width, root.height + kPageBackgroundReach}, *color});
   }
+  const ViewportOverflowScope viewport(find_viewport_overflow_element(root, styles));
   paint_subtree(root, styles, Color{0x11, 0x11, 0x11, 0xFF}, 16.0f, false, false, sink);
   return std::move(sink.items);
 }

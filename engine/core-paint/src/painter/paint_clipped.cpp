@@ -3,13 +3,15 @@
 // overflow clipping (CSS Overflow 3 §3) that gives a clip decides it. The
 // overflow clip is the border box with its outer radii, so the box's own
 // borders stay visible, and it clips content only: the box's outer shadows
-// and outline are painted outside it.
+// and outline are painted outside it. The element whose overflow the
+// viewport takes (CSS Overflow 3 §3.3) clips nothing itself.
 #include "css/computed_style.h"
 #include "color/css_text.h"
 #include "paint/box_context.h"
 #include "paint/clip_readers.h"
 #include "paint/paint_values.h"
 #include "paint/painter_chain.h"
+#include "painter/viewport_overflow.h"
 #include "painter/walk_state.h"
 
 namespace paint {
@@ -21,7 +23,7 @@ struct BoxClip {
   bool overflow = false;  // the clip comes from "overflow"
 };
 
-BoxClip box_clip_region(const css::ComputedStyle& style, Rect border_box, float em) {
+BoxClip box_clip_region(const layout::LayoutBox& box, const css::ComputedStyle& style, Rect border_box, float em) {
   if (auto value = style.get(css::PropertyId::kClipPath)) {
     ClipRegion region = read_clip_path(*value, border_box, em);
     if (region.outcome != ClipOutcome::None) return {std::move(region)};
@@ -34,7 +36,9 @@ BoxClip box_clip_region(const css::ComputedStyle& style, Rect border_box, float 
       if (region.outcome != ClipOutcome::None) return {std::move(region)};
     }
   }
-  if (overflow_words_clip(style.get(css::PropertyId::kOverflow), style.get(css::PropertyId::kOverflowX), style.get(css::PropertyId::kOverflowY))) {
+  if (!(box.node && box.node == viewport_overflow_element()) &&
+      overflow_words_clip(style.get(css::PropertyId::kOverflow), style.get(css::PropertyId::kOverflowX),
+                          style.get(css::PropertyId::kOverflowY))) {
     ClipRegion region{ClipOutcome::Clip, border_box, {}, std::nullopt};
     if (auto radius = style.get(css::PropertyId::kBorderRadius)) {
       region.radius = parse_border_radius(*radius, border_box.width, border_box.height, em);
@@ -53,7 +57,7 @@ void paint_clipped(const layout::LayoutBox& box, const css::StyleTable& styles, 
     paint_box(box, styles, color, font_size, underline, out);
     return;
   }
-  BoxClip clip = box_clip_region(*style, border_box_of(box), font_size);
+  BoxClip clip = box_clip_region(box, *style, border_box_of(box), font_size);
   ClipRegion& region = clip.region;
   switch (region.outcome) {
     case ClipOutcome::None:
