@@ -407,9 +407,10 @@ bool breaks_after_dash(std::string_view word, size_t end, char32_t dash) {
 }
 
 // The length of a word's first piece: up to a zero width space (U+200B, UAX
-// #14 class ZW) or a hyphen-minus between two letters or digits (class HY:
-// a line may break after it, as in "02110-1301"), each kept with the piece
-// before it; before an em dash and after an em dash, en dash or hyphen
+// #14 class ZW) or a hyphen-minus after a letter, digit or hyphen and before
+// a letter or digit (class HY: a line may break after it, as in "02110-1301"
+// or after the "--" of "--verbose", but not after a single hyphen that starts
+// a word, LB20a), each kept with the piece before it; before an em dash and after an em dash, en dash or hyphen
 // (classes B2 and BA); the whole word when it has none of these.
 size_t first_piece_length(std::string_view word) {
   auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
@@ -424,7 +425,9 @@ size_t first_piece_length(std::string_view word) {
         continue;
       }
     }
-    if (word[i] == '-' && i > 0 && i + 1 < word.size() && alnum(word[i - 1]) && alnum(word[i + 1])) return i + 1;
+    if (word[i] == '-' && i > 0 && i + 1 < word.size() && (alnum(word[i - 1]) || word[i - 1] == '-') &&
+        alnum(word[i + 1]))
+      return i + 1;
   }
   return word.size();
 }
