@@ -515,6 +515,26 @@ TEST(TableLayoutTest, ACellWithAWidthFillsItsColumn) {
   }
 }
 
+// Margins do not apply to table cells (CSS 2.2 §8.3): a cell's margin
+// neither moves its box nor makes its row taller.
+TEST(TableLayoutTest, CellsHaveNoMargins) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      "<!DOCTYPE html><table><tr><td id=a>x</td><td id=b>y</td></tr><tr><td id=c>z</td></tr></table>",
+      "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0;margin:4px}#b{margin:-3px 7px}", 800);
+  const LayoutBox* a = layout_test::find_id(laid.doc, laid.result.root, "a");
+  const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, "b");
+  const LayoutBox* c = layout_test::find_id(laid.doc, laid.result.root, "c");
+  ASSERT_TRUE(a && b && c);
+  for (const LayoutBox* cell : {a, b, c})
+    for (float m : cell->margin) EXPECT_EQ(m, 0);
+  EXPECT_FLOAT_EQ(a->border_box().x, 0);
+  EXPECT_FLOAT_EQ(a->border_box().y, 0);
+  EXPECT_FLOAT_EQ(a->border_box().height, 10);
+  EXPECT_FLOAT_EQ(b->border_box().x, 10);
+  EXPECT_FLOAT_EQ(b->border_box().y, 0);
+  EXPECT_FLOAT_EQ(c->border_box().y, 10);
+}
+
 }  // namespace
 }  // namespace layout
 
