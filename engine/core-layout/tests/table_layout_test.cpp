@@ -220,6 +220,9 @@ TEST(TableSpacingTest, BorderSpacingWords) {
       {"0 0.25rem", {0, 4}},
       {"xpx 3px", {3}},
       {"-2px 3px", {3}},
+      // Whole pixels: the fraction is dropped, a hair below a pixel is one.
+      {"4.8px 0.48em", {4, 4}},
+      {"4.999px 2.5px", {5, 2}},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(parse_border_spacing(text, 10), want) << text;
 }
