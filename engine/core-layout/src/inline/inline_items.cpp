@@ -470,7 +470,7 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
     if (sp == std::string_view::npos) break;
     start = sp + 1;
   }
-  const SpaceRun own{font, ts.family, ts.word_spacing};
+  const SpaceRun own{font, ts.family, ts.word_spacing, node};
   if (emitted) {
     ctx.pending = trailing;
     ctx.pending_run.reset();
