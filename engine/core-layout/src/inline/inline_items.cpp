@@ -651,7 +651,10 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     }
   }
   std::string_view va = trimmed_value(style, css::PropertyId::kVerticalAlign);
-  item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
+  // A box without lines sits on its bottom margin edge (CSS 2.2 §10.8.1),
+  // but not an empty form control: it keeps the baseline of the text it
+  // would show, as with a value.
+  item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b)) && !item.baseline;
   item.node = b.node;
   item.owner = b.inline_containing_block.as_optional();
   item.width = b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
