@@ -721,7 +721,15 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     node = style_node ? style_node : box.style_node.as_optional();
     if (node) style = node_style(ctx.styles, *node);
   }
-  if (box.space_before) ctx.pending = true;
+  if (box.space_before && !ctx.pending) {
+    // The blank text dropped before the box was its parent's: the space is
+    // measured in the parent's font and breaks as the parent's white-space says.
+    ctx.pending = true;
+    if (style_node) {
+      const TextStyle parent = text_style_of(node_style(ctx.styles, *style_node), font_in);
+      ctx.pending_run = SpaceRun{font_in, parent.family, parent.word_spacing, style_node};
+    }
+  }
 
   if (box.intrinsic_size) {
     emit_replaced(ctx, box, style, font);
