@@ -105,6 +105,10 @@ TEST(ReplacedContent, FailedImageWithTextIgnoresItsSizeOutsideQuirksMode) {
       // Quirks mode keeps the element's own box, as does a block-level image.
       {"<img width=24 height=24 alt=Home>", "", {24, 24}, false},
       {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{display:block}", {24, 24}, false},
+      // A float or an absolute box is blockified: its text stays in its box.
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{float:left}", {24, 24}, false},
+      {"<!DOCTYPE html><img alt=Home>", "img{position:absolute;width:30px;height:20px}", {30, 20}, false},
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{position:relative}", {home, 19.2f}, true},
       // Without text the image stays a box of its size.
       {"<!DOCTYPE html><img width=24 height=24>", "", {24, 24}, false},
       {"<!DOCTYPE html><img width=24 height=24 alt=' '>", "", {24, 24}, false},

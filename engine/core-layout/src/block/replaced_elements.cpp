@@ -62,10 +62,20 @@ constexpr float kMissingIconSide = 16;
 
 // HTML §15.4.1 keeps a failed image with text a replaced element, sized by
 // its attributes and style, only in quirks mode; elsewhere an inline one
-// shows its text in the line. A block-level image keeps its own box.
+// shows its text in the line. A block-level image keeps its own box, and so
+// does a floated or absolutely positioned one, whose display is blockified
+// (CSS 2.2 §9.7): its text stays inside the box its sizes give.
 bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedStyle* style) {
   if (doc.quirks_mode()) return false;
   if (!style) return true;
+  if (auto f = style->get(css::PropertyId::kFloat)) {
+    const std::string_view side = base::trim_white_space(*f);
+    if (side == "left" || side == "right") return false;
+  }
+  if (auto p = style->get(css::PropertyId::kPosition)) {
+    const std::string_view position = base::trim_white_space(*p);
+    if (position == "absolute" || position == "fixed") return false;
+  }
   auto display = style->get(css::PropertyId::kDisplay);
   return !display || base::trim_white_space(*display) == "inline";
 }
