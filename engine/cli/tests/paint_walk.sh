@@ -75,11 +75,11 @@ expect_out "deep but allowed" "" "$CLI" display-list --boxes "$dir/ok-deep.json"
 # Opacity on an inline element fades the inline elements inside it, whose
 # fragments line layout lays beside its own: text, a nested element's text,
 # a nested opacity multiplied in, an image, and the nested element's
-# background behind text further in (the image is its placeholder here); the
-# text after it stays opaque.
+# background behind text further in (the image is its placeholder here,
+# sized to hold its frame); the text after it stays opaque.
 cat > "$dir/fade.html" <<'H'
 <body style="margin:0;font:16px sans-serif"><p><a style="opacity:0.5;color:#000">a <b>b <i style="opacity:0.5">i</i></b>
-<span style="background:#00f">s <em>e</em></span><img src="data:image/gif;base64,R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw=="></a> z</p>
+<span style="background:#00f">s <em>e</em></span><img width=20 height=20 src="data:image/gif;base64,R0lGODlhAQABAIAAAP8AAAAAACH5BAAAAAAALAAAAAABAAEAAAICRAEAOw=="></a> z</p>
 H
 fade_alphas() {
   "$CLI" display-list "$dir/fade.html" --width 400 | sed -n 's/.*text: "\([^"]*\)".* a: \([0-9]*\) }.*/\1=\2/p; s/^\(SolidRect\|Image\|Border\).* a: \([0-9]*\) }.*/\1=\2/p' | tr '\n' ' '

@@ -232,4 +232,19 @@ TEST(FormControls, TextFieldSizeUsesTheMeasuredFont) {
   EXPECT_FLOAT_EQ(b->width, 38 + 9 * 12);
 }
 
+// An empty text field keeps the baseline of the text it would show: its line
+// is as tall as the line of a field with a value, not lifted onto its bottom.
+TEST(FormControls, AnEmptyTextFieldSitsOnTheBaselineOfItsText) {
+  for (const char* css : {"", "p{line-height:1}", "p{font-size:10px}"}) {
+    layout_test::Laid laid = layout_test::lay_out_page(
+        "<!DOCTYPE html><p id=e>a <input> b</p><p id=v>a <input value=x> b</p><p id=l><input></p>", css, 800);
+    const layout::LayoutBox* e = layout_test::find_id(laid.doc, laid.result.root, "e");
+    const layout::LayoutBox* v = layout_test::find_id(laid.doc, laid.result.root, "v");
+    const layout::LayoutBox* l = layout_test::find_id(laid.doc, laid.result.root, "l");
+    ASSERT_TRUE(e && v && l) << css;
+    EXPECT_FLOAT_EQ(e->height, v->height) << css;
+    EXPECT_FLOAT_EQ(l->height, v->height) << css;
+  }
+}
+
 }  // namespace

@@ -59,7 +59,11 @@ TEST(CollectWords, ItemsAndTheirFlags) {
       {"adjacent boxes without space are tight", "<p><b>x</b>y</p>", "", "x:10t y:10t"},
       {"a zero width space splits a word into tight pieces", "<p>ab&#x200B;cd e</p>", "", "ab\u200B:20t cd:20t e:10"},
       {"a hyphen between letters or digits ends a tight piece", "<p>ab-cd 021-13 -5 a- x--y</p>", "",
-       "ab-:30t cd:20t 021-:40 13:20t -5:20 a-:20 x--y:40"},
+       "ab-:30t cd:20t 021-:40 13:20t -5:20 a-:20 x--:30 y:10t"},
+      // A run of hyphens that starts a word (an option name) may break
+      // after its last hyphen, not after a single one nor between two.
+      {"and so does the hyphen run of an option name", "<p>--all -v ---x --- a-(b</p>", "",
+       "--:20t all:30t -v:20 ---:30 x:10t ---:30 a-(b:40"},
       // UAX #14: an em dash (B2) breaks on both sides, never between two em
       // dashes nor before a closing mark; an en dash (BA) breaks after only.
       {"a line may break on either side of an em dash", "<p>ab\u2014cd \u2014x y\u2014 a\u2014\u2014b (\u2014c) d\u2014.</p>",

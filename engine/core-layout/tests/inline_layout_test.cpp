@@ -118,6 +118,18 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
       {"word spacing comes from the space's own text", "<p id=t>a <code>b</code></p>",
        "p{word-spacing:4px}code{font-size:20px;word-spacing:0}", 100, "a@0,8 b@24,0", 20},
       {"nowrap stays on one line", "<p id=t>aa bb cc</p>", "p{white-space:nowrap}", 30, "aa@0,0 bb@30,0 cc@60,0", 10},
+      // The space before a nowrap element is its parent's: the line may
+      // break there, and the element's pieces move on as one.
+      {"a line breaks at the space before a nowrap element", "<p id=t>aa <code>b-c-d</code></p>",
+       "code{white-space:nowrap}", 40, "aa@0,0 b-@0,10 c-@20,10 d@40,10", 20},
+      {"a nowrap word whose first piece fits moves on whole", "<p id=t>aa <code>bb-cc</code></p>",
+       "code{white-space:nowrap}", 60, "aa@0,0 bb-@0,10 cc@30,10", 20},
+      {"a space between two elements is measured in their parent's font", "<p id=t><code>a</code> <code>b</code></p>",
+       "code{font-size:20px}", 100, "a@0,0 b@30,0", 20},
+      {"and breaks where the parent allows", "<p id=t>aa <code>bb</code> <code>cc</code></p>",
+       "code{white-space:nowrap}", 60, "aa@0,0 bb@30,0 cc@0,10", 20},
+      {"a space inside the nowrap element does not break", "<p id=t>aa<code> bb</code></p>",
+       "code{white-space:nowrap}", 40, "aa@0,0 bb@30,0", 10},
       {"break-word splits a long word", "<p id=t>aaaaaaa</p>", "p{overflow-wrap:break-word}", 30,
        "aaa@0,0 aaa@0,10 a@0,20", 30},
       {"an ellipsis cuts a clipped nowrap line", "<p id=t>aaa bbb ccc</p>",

@@ -102,7 +102,12 @@ TEST(ReplacedContent, FailedImageWithTextIsItsTextOutsideQuirksMode) {
       {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "", std::nullopt},
       {"<!DOCTYPE html><img alt=Home>", "img{width:396px;height:69px}", std::nullopt},
       {std::string(kTransitional) + "<img src=x.png width=24 height=24 alt=Home>", "", std::nullopt},
-      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{display:block}", std::nullopt},
+      // A block-level image keeps the box its sizes give, and so does a
+      // floated or absolutely positioned one, whose display is blockified.
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{display:block}", std::pair{24.0f, 24.0f}},
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{float:left}", std::pair{24.0f, 24.0f}},
+      {"<!DOCTYPE html><img alt=Home>", "img{position:absolute;width:30px;height:20px}", std::pair{30.0f, 20.0f}},
+      {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{position:relative}", std::nullopt},
       {"<!DOCTYPE html><div style=display:flex><img width=24 height=24 alt=Home></div>", "", std::nullopt},
       {"<img width=24 height=24 alt=Home>", "", std::pair{24.0f, 24.0f}},
       {"<!DOCTYPE html><img width=24 height=24>", "", std::pair{24.0f, 24.0f}},

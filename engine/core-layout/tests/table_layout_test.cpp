@@ -220,6 +220,9 @@ TEST(TableSpacingTest, BorderSpacingWords) {
       {"0 0.25rem", {0, 4}},
       {"xpx 3px", {3}},
       {"-2px 3px", {3}},
+      // Whole pixels: the fraction is dropped, a hair below a pixel is one.
+      {"4.8px 0.48em", {4, 4}},
+      {"4.999px 2.5px", {5, 2}},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(parse_border_spacing(text, 10), want) << text;
 }
@@ -513,6 +516,26 @@ TEST(TableLayoutTest, ACellWithAWidthFillsItsColumn) {
     EXPECT_FLOAT_EQ(a->width, c->width) << width;
     EXPECT_GE(a->width, 40.0f - 6.0f) << width;  // at least the content of the column's widest cell
   }
+}
+
+// Margins do not apply to table cells (CSS 2.2 §8.3): a cell's margin
+// neither moves its box nor makes its row taller.
+TEST(TableLayoutTest, CellsHaveNoMargins) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      "<!DOCTYPE html><table><tr><td id=a>x</td><td id=b>y</td></tr><tr><td id=c>z</td></tr></table>",
+      "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0;margin:4px}#b{margin:-3px 7px}", 800);
+  const LayoutBox* a = layout_test::find_id(laid.doc, laid.result.root, "a");
+  const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, "b");
+  const LayoutBox* c = layout_test::find_id(laid.doc, laid.result.root, "c");
+  ASSERT_TRUE(a && b && c);
+  for (const LayoutBox* cell : {a, b, c})
+    for (float m : cell->margin) EXPECT_EQ(m, 0);
+  EXPECT_FLOAT_EQ(a->border_box().x, 0);
+  EXPECT_FLOAT_EQ(a->border_box().y, 0);
+  EXPECT_FLOAT_EQ(a->border_box().height, 10);
+  EXPECT_FLOAT_EQ(b->border_box().x, 10);
+  EXPECT_FLOAT_EQ(b->border_box().y, 0);
+  EXPECT_FLOAT_EQ(c->border_box().y, 10);
 }
 
 }  // namespace

@@ -400,6 +400,31 @@ TEST(ReplacedImage, Placeholders) {
     EXPECT_TRUE(texts_in(at<paint::Clipped>(list, 1)).empty());
   }
 
+  // A box below the icon and its frame in either side: the text alone from
+  // its corner, cut to the box.
+  for (auto [w, h] : {std::pair{16.0f, 16.0f}, std::pair{40.0f, 17.0f}, std::pair{17.0f, 40.0f}}) {
+    layout::LayoutBox small = make_box(1, 10, 20, w, h);
+    small.replaced = 1;
+    small.paint_hint = " Home ";
+    list = paint_one(small);
+    ASSERT_EQ(list.size(), 1u) << w << "x" << h;
+    const auto& cut = at<paint::Clipped>(list, 0);
+    expect_rect(cut.rect, {10, 20, w, h});
+    ASSERT_EQ(cut.list.size(), 1u) << w << "x" << h;
+    texts = texts_in(cut);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Home");
+    expect_rect(texts[0].rect, {10, 20, w, h});
+  }
+  {
+    layout::LayoutBox framed_small = make_box(1, 10, 20, 18, 18);
+    framed_small.replaced = 1;
+    framed_small.paint_hint = "Home";
+    list = paint_one(framed_small);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<paint::Border>(list[0].variant()));
+  }
+
   // In the line: the icon centred on the box's height, the text after it.
   box.inline_alt = 1;
   box.paint_hint = " A cat ";

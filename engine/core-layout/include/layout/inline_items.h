@@ -30,6 +30,8 @@ struct SpaceRun {
   float font_size = 16;
   FontFamily family;
   float word_spacing = 0;
+  // The element whose text holds the space: its white-space decides a break there.
+  std::optional<NodeId> holder;
 };
 
 struct InlineItem {

@@ -317,25 +317,9 @@ bool clears_earlier_float(const std::vector<LayoutBox>& children, const LayoutBo
   return false;
 }
 
-}  // namespace
-
-MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& styles, float em, float base) {
-  const css::ComputedStyle* s = style_of(styles, box);
-  float m = 0;
-  float own_em = em;
-  if (s) {
-    own_em = font_size_px(*s, em);
-    m = side_length_px(s, css::PropertyId::kMarginTop, css::PropertyId::kMargin, own_em, base);
-    if (border_side_width(s, kTop, own_em) != 0) return MarginExtremes::of(m);
-    if (side_length_px(s, css::PropertyId::kPaddingTop, css::PropertyId::kPadding, own_em, base) != 0)
-      return MarginExtremes::of(m);
-  }
-  // The root element's margins never join its children's (CSS 2.2 §8.3.1).
-  if (establishes_bfc_ignoring_root(s, box) || (box.tag && *box.tag == "html")) return MarginExtremes::of(m);
-  const LayoutBox* f = first_margin_child(box.children, styles);
-  if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f)))
-    return MarginExtremes::of(m);
-  if (clears_earlier_float(box.children, *f, styles)) return MarginExtremes::of(m);
+// The width a block's children are laid out in, read from its styles before
+// it is laid out.
+float content_width_before_layout(const css::ComputedStyle* s, float own_em, float base) {
   float child_base;
   if (!s) {
     child_base = std::fmax(base, 0.0f);
@@ -355,7 +339,79 @@ MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& style
       child_base = std::fmax(base - extras, 0.0f);
     }
   }
-  return MarginExtremes::of(m).with(top_margin_extremes(*f, styles, own_em, child_base));
+  return child_base;
+}
+
+// Whether a block is seen empty before layout: a normal-flow element block
+// with no height, no vertical padding or border and no in-flow content but
+// lines that do not exist, whose margins so collapse through it (CSS 2.2
+// §8.3.1). Its style when so, else none. Empty blocks nested in it are not
+// looked into, so that a chain of them costs its length once.
+const css::ComputedStyle* empty_before_layout(const LayoutBox& box, const StyleTable& styles, float parent_em,
+                                              float base) {
+  const css::ComputedStyle* s = style_of(styles, box);
+  if (!s || !box.node || box.kind != BoxKind::Block || box.text || box.intrinsic_size || box.replaced) return nullptr;
+  if (!is_normal_flow_block(s) || establishes_bfc(s, box)) return nullptr;
+  const std::string_view clear = trimmed_prop(s, css::PropertyId::kClear, "none");
+  if (clear == "left" || clear == "right" || clear == "both") return nullptr;
+  const float em = font_size_px(*s, parent_em);
+  for (css::PropertyId size : {css::PropertyId::kHeight, css::PropertyId::kMinHeight}) {
+    const std::string_view v = trimmed_prop(s, size, "auto");
+    if (v == "auto") continue;
+    // A percentage waits for the containing block's height: not told here.
+    if (v.find('%') != std::string_view::npos) return nullptr;
+    const std::optional<float> px = eval_length(v, em, 0);
+    if (!px || *px != 0) return nullptr;
+  }
+  for (Side side : {kTop, kBottom})
+    if (side_length_px(s, padding_longhand(side), css::PropertyId::kPadding, em, base) != 0 ||
+        border_side_width(s, side, em) != 0)
+      return nullptr;
+  for (const LayoutBox& child : box.children)
+    if (is_in_flow(styles, child) && !(child.kind == BoxKind::Anonymous && holds_no_line_content(child, styles)))
+      return nullptr;
+  return s;
+}
+
+}  // namespace
+
+MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& styles, float em, float base) {
+  const css::ComputedStyle* s = style_of(styles, box);
+  float m = 0;
+  float own_em = em;
+  if (s) {
+    own_em = font_size_px(*s, em);
+    m = side_length_px(s, css::PropertyId::kMarginTop, css::PropertyId::kMargin, own_em, base);
+    if (border_side_width(s, kTop, own_em) != 0) return MarginExtremes::of(m);
+    if (side_length_px(s, css::PropertyId::kPaddingTop, css::PropertyId::kPadding, own_em, base) != 0)
+      return MarginExtremes::of(m);
+  }
+  // The root element's margins never join its children's (CSS 2.2 §8.3.1).
+  if (establishes_bfc_ignoring_root(s, box) || (box.tag && *box.tag == "html")) return MarginExtremes::of(m);
+  const LayoutBox* f = first_margin_child(box.children, styles);
+  if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f)))
+    return MarginExtremes::of(m);
+  if (clears_earlier_float(box.children, *f, styles)) return MarginExtremes::of(m);
+  const float child_base = content_width_before_layout(s, own_em, base);
+  // An empty first child's margins collapse through it (CSS 2.2 §8.3.1), so
+  // the next child's top margin joins the chain too, as `finish_block` finds
+  // once the children are laid out. Every ancestor asks this again of its
+  // first child, so only a short run of empty blocks is passed: a long one
+  // (a flattened deep tree) would cost its length at each of them.
+  constexpr int kEmptyBlocksPassed = 8;
+  MarginExtremes chain = MarginExtremes::of(m).with(top_margin_extremes(*f, styles, own_em, child_base));
+  for (int passed = 0; passed < kEmptyBlocksPassed; ++passed) {
+    const css::ComputedStyle* fs = empty_before_layout(*f, styles, own_em, child_base);
+    if (!fs) break;
+    chain = chain.with(MarginExtremes::of(side_length_px(fs, css::PropertyId::kMarginBottom, css::PropertyId::kMargin,
+                                                         font_size_px(*fs, own_em), child_base)));
+    const auto next = static_cast<size_t>(f - box.children.data()) + 1;
+    f = first_margin_child(std::span(box.children).subspan(next), styles);
+    if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f))) break;
+    if (clears_earlier_float(box.children, *f, styles)) break;
+    chain = chain.with(top_margin_extremes(*f, styles, own_em, child_base));
+  }
+  return chain;
 }
 
 float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base) {

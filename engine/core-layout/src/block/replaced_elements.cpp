@@ -101,9 +101,24 @@ LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* st
 namespace {
 
 // HTML §15.4.1 keeps a failed image with text a replaced element, sized by
-// its attributes and style, only in quirks mode; elsewhere it is a
-// non-replaced element showing its text, inline or as a block alike.
-bool shows_failed_image_as_text(const dom::Document& doc) { return !doc.quirks_mode(); }
+// its attributes and style, only in quirks mode; elsewhere an inline one
+// shows its text in the line. A block-level image keeps its own box, and so
+// does a floated or absolutely positioned one, whose display is blockified
+// (CSS 2.2 §9.7): its text stays inside the box its sizes give.
+bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedStyle* style) {
+  if (doc.quirks_mode()) return false;
+  if (!style) return true;
+  if (auto f = style->get(css::PropertyId::kFloat)) {
+    const std::string_view side = base::trim_white_space(*f);
+    if (side == "left" || side == "right") return false;
+  }
+  if (auto p = style->get(css::PropertyId::kPosition)) {
+    const std::string_view position = base::trim_white_space(*p);
+    if (position == "absolute" || position == "fixed") return false;
+  }
+  auto display = style->get(css::PropertyId::kDisplay);
+  return !display || base::trim_white_space(*display) == "inline";
+}
 
 // The style width and height applied to a natural size, keeping its ratio
 // when only one of them is given.
@@ -223,7 +238,7 @@ std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Docume
   const auto sh = style_length(style, "height", f);
   const auto alt = doc.get_attribute(node, "alt");
   const std::string_view alt_text = alt ? base::trim_white_space(*alt) : std::string_view();
-  if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc)) {
+  if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc, style)) {
     // HTML §15.4.1: a failed image that represents text, outside quirks
     // mode, is a non-replaced phrasing element holding that text (after a
     // missing-image icon); its dimension attributes and sizes do not apply,

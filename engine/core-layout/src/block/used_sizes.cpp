@@ -58,7 +58,8 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
   if (style) {
     const float edge_base = in.percent_base.value_or(a);
     for (Side s : {kTop, kRight, kBottom, kLeft}) {
-      margin[s] = side_length_px(style, margin_longhand(s), css::PropertyId::kMargin, fs, edge_base);
+      if (!in.table_cell)
+        margin[s] = side_length_px(style, margin_longhand(s), css::PropertyId::kMargin, fs, edge_base);
       padding[s] = side_length_px(style, padding_longhand(s), css::PropertyId::kPadding, fs, edge_base);
       border[s] = border_side_width(style, s, fs);
     }
@@ -83,7 +84,7 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
 
   // Specified width.
   float w = 0;
-  if (style && !in.ignore_width) {
+  if (style && !in.table_cell) {
     std::string_view width = trimmed_or_empty(style, css::PropertyId::kWidth);
     if (width.empty()) {
     } else if (width == "min-content") {

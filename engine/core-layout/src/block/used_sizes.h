@@ -26,7 +26,9 @@ struct SizingInput {
   float y;
   float available_width;
   std::optional<float> containing_height;
-  bool ignore_width;
+  // A table cell laid out in its columns: its own width sized the column,
+  // and margins do not apply to it (CSS 2.2 §8.3, §17.5).
+  bool table_cell;
   std::optional<float> forced_width;
   std::optional<float> percent_base;  // of margins and paddings, when not available_width
   const StyleTable& styles;

@@ -410,9 +410,10 @@ bool breaks_after_dash(std::string_view word, size_t end, char32_t dash) {
 }
 
 // The length of a word's first piece: up to a zero width space (U+200B, UAX
-// #14 class ZW) or a hyphen-minus between two letters or digits (class HY:
-// a line may break after it, as in "02110-1301"), each kept with the piece
-// before it; before an em dash and after an em dash, en dash or hyphen
+// #14 class ZW) or a hyphen-minus after a letter, digit or hyphen and before
+// a letter or digit (class HY: a line may break after it, as in "02110-1301"
+// or after the "--" of "--verbose", but not after a single hyphen that starts
+// a word, LB20a), each kept with the piece before it; before an em dash and after an em dash, en dash or hyphen
 // (classes B2 and BA); the whole word when it has none of these.
 size_t first_piece_length(std::string_view word) {
   auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
@@ -427,7 +428,9 @@ size_t first_piece_length(std::string_view word) {
         continue;
       }
     }
-    if (word[i] == '-' && i > 0 && i + 1 < word.size() && alnum(word[i - 1]) && alnum(word[i + 1])) return i + 1;
+    if (word[i] == '-' && i > 0 && i + 1 < word.size() && (alnum(word[i - 1]) || word[i - 1] == '-') &&
+        alnum(word[i + 1]))
+      return i + 1;
   }
   return word.size();
 }
@@ -470,7 +473,7 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
     if (sp == std::string_view::npos) break;
     start = sp + 1;
   }
-  const SpaceRun own{font, ts.family, ts.word_spacing};
+  const SpaceRun own{font, ts.family, ts.word_spacing, node};
   if (emitted) {
     ctx.pending = trailing;
     ctx.pending_run.reset();
@@ -667,7 +670,10 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     }
   }
   std::string_view va = trimmed_value(style, css::PropertyId::kVerticalAlign);
-  item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
+  // A box without lines sits on its bottom margin edge (CSS 2.2 §10.8.1),
+  // but not an empty form control: it keeps the baseline of the text it
+  // would show, as with a value.
+  item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b)) && !item.baseline;
   item.node = b.node;
   item.owner = b.inline_containing_block.as_optional();
   item.width = b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
@@ -734,7 +740,15 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     node = style_node ? style_node : box.style_node.as_optional();
     if (node) style = node_style(ctx.styles, *node);
   }
-  if (box.space_before) ctx.pending = true;
+  if (box.space_before && !ctx.pending) {
+    // The blank text dropped before the box was its parent's: the space is
+    // measured in the parent's font and breaks as the parent's white-space says.
+    ctx.pending = true;
+    if (style_node) {
+      const TextStyle parent = text_style_of(node_style(ctx.styles, *style_node), font_in);
+      ctx.pending_run = SpaceRun{font_in, parent.family, parent.word_spacing, style_node};
+    }
+  }
 
   if (box.intrinsic_size) {
     emit_replaced(ctx, box, style, font);

@@ -209,23 +209,34 @@ struct Line {
   float largest = 0;
 };
 
-// CSS Text 3 §5.1: the white-space of the element that holds the break
-// decides it. An atomic inline's own white-space governs only its inside,
-// so a break before one is its parent's (a nowrap text field still wraps).
-bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
-  if (!item.node) return false;
-  std::optional<NodeId> holder = item.node;
-  if (item.replaced || item.inline_box || item.measured_atomic) holder = layout_parent(*item.node);
-  if (!holder) return false;
-  const css::ComputedStyle* s = node_style(styles, *holder);
+bool holds_nowrap(NodeId holder, const StyleTable& styles) {
+  const css::ComputedStyle* s = node_style(styles, holder);
   return s && inline_style_value(s, css::PropertyId::kWhiteSpace) == "nowrap";
 }
 
-// Consecutive items mostly share their node: the answer for the last node is kept.
+// CSS Text 3 §5.1: the white-space of the element that holds the break
+// decides it. An atomic inline's own white-space governs only its inside,
+// so a break before one is its parent's (a nowrap text field still wraps).
+// A break at a space is decided by the element whose text holds the space,
+// so a space ending the text before a nowrap element may still break.
+bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
+  if (item.space_run && item.space_run->holder) return holds_nowrap(*item.space_run->holder, styles);
+  if (!item.node) return false;
+  std::optional<NodeId> holder = item.node;
+  if (item.replaced || item.inline_box || item.measured_atomic) holder = layout_parent(*item.node);
+  return holder && holds_nowrap(*holder, styles);
+}
+
+// Consecutive items mostly share their node: the answer for the last node is
+// kept. An item after a space of an earlier run is asked afresh.
 class NowrapReader {
  public:
   explicit NowrapReader(const StyleTable& styles) : styles_(styles) {}
   bool operator()(const InlineItem& item) {
+    if (item.space_run && item.space_run->holder) {
+      known_ = false;
+      return is_nowrap(item, styles_);
+    }
     const bool has_node = item.node.has_value();
     const NodeId node = item.node.value_or(0);
     if (!known_ || has_node != has_node_ || node != node_) {
@@ -276,11 +287,12 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   float y = top;
   // The text indent narrows the first line (CSS Text 3 §8.1).
   float a = available_at(floats, w, y + p / 2, nullptr) - indent;
-  const std::vector<bool> breaks = break_opportunities(items);
+  // The runs end only where a line may wrap: the pieces of a nowrap word
+  // make one run, measured whole against the room left.
+  const std::vector<bool> breaks = wrap_opportunities(items, styles);
   const std::vector<float> runs = unbreakable_run_widths(items, breaks, gaps);
   Line current;
   float used = 0;
-  NowrapReader nowrap(styles);
   auto close = [&] {
     // The next line most likely holds about as many items: one allocation.
     const size_t hint = current.items.size();
@@ -317,7 +329,7 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
       return item.tight || !line_has_content(items, current.items) ? 0.0f : gaps[i];
     };
     float s = space();
-    if (!current.items.empty() && breaks[i] && !nowrap(item)) {
+    if (!current.items.empty() && breaks[i]) {
       // Widths are float sums taken in another order by the intrinsic
       // sizes: a shrink-to-fit box holds its own words even when the sums
       // part below a 64th of a pixel, the unit browsers lay out in.

@@ -65,13 +65,16 @@ float table_cell_border(std::span<const LayoutBox* const> rows, const css::Style
 
 std::vector<float> parse_border_spacing(std::string_view value, float em) {
   // CSS 2.2 §17.6.1: one or two non-negative lengths, horizontal then
-  // vertical; a unitless zero is a length.
+  // vertical; a unitless zero is a length. Browsers keep the spacing in whole
+  // pixels, the fraction dropped (a length a hair below a whole one, as em
+  // arithmetic gives, counts as that one), so rows spaced by 0.3em stack as
+  // theirs do.
   std::vector<float> out;
   for (std::string_view word : words::split_white_space(value)) {
     std::optional<float> px = dimension_px(word, em);
     if (!px)
       if (auto n = css::parse_number(base::trim_white_space(word)); n && *n == 0) px = 0.0f;
-    if (px && *px >= 0 && std::isfinite(*px)) out.push_back(*px);
+    if (px && *px >= 0 && std::isfinite(*px)) out.push_back(std::floor(*px + 0.01f));
   }
   return out;
 }

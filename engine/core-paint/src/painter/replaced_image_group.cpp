@@ -18,6 +18,8 @@ constexpr Color kPlaceholderFrame{0xc0, 0xc0, 0xc0, 255};
 // The missing-image icon: a sheet of sky with a green hill, its top right
 // corner folded, kMissingIconSide pixels square.
 constexpr float kMissingIconSide = 16;
+// The smallest box side that holds the frame and the icon inside it.
+constexpr float kFramedSide = kMissingIconSide + 2;
 constexpr Color kIconEdge{0x9a, 0x9a, 0x9b, 255};
 constexpr Color kIconFoot{0x83, 0x83, 0x84, 255};
 constexpr Color kIconSky{0xcc, 0xdb, 0xf6, 255};
@@ -109,6 +111,13 @@ void push_placeholder(const BoxContext& ctx) {
   const std::string_view trimmed = alt ? trim_css(*alt) : std::string_view();
   Clipped clipped;
   clipped.rect = box;
+  if (!ctx.box.inline_alt && (box.width < kFramedSide || box.height < kFramedSide)) {
+    // A box too small for the frame and the icon inside it shows the text
+    // alone from its corner, cut to the box.
+    if (!trimmed.empty()) clipped.list.push_back(placeholder_text(ctx, std::string(trimmed), box));
+    ctx.out.push(std::move(clipped));
+    return;
+  }
   if (!ctx.box.inline_alt) {
     // The element's own box: a silver frame, the icon one pixel inside it,
     // then the text, all cut to the box.
