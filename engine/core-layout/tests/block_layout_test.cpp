@@ -183,6 +183,40 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
   }
 }
 
+// A list item whose marker finds no line of the item to sit on makes one
+// line of its own height for it; figures as chromium lays them out.
+TEST(BlockLayout, AListItemWithoutALineIsAsTallAsTheLineOfItsMarker) {
+  const char* css = "ul{margin:0;padding:0}li,div{font-size:10px;line-height:20px}";
+  const RectCase cases[] = {
+      {"an empty item", "<ul><li id=a></li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"one of white space", "<ul><li id=a> </li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"one of an empty inline element", "<ul><li id=a><span></span></li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"one of empty blocks", "<ul><li id=a><div></div><div></div></li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"a shorter block lies beside the marker's line", "<ul><li id=a><div style=height:5px></div></li></ul>", css,
+       400, "a", {0, 0, 400, 20}},
+      {"a taller block sets the height", "<ul><li id=a><div style=height:30px></div></li></ul>", css, 400, "a",
+       {0, 0, 400, 30}},
+      {"a float takes no line", "<ul><li id=a><div style=float:left;width:5px;height:30px></div></li></ul>", css, 400,
+       "a", {0, 0, 400, 20}},
+      {"padding adds to the line", "<ul><li id=a style=padding-top:5px></li></ul>", css, 400, "a", {0, 0, 400, 25}},
+      {"the next item starts below the line", "<ul><li></li><li id=a>x</li></ul>", css, 400, "a", {0, 20, 400, 20}},
+      {"a div shown as a list item", "<div id=a style=display:list-item></div>", css, 400, "a", {0, 0, 400, 20}},
+      {"a height wins", "<ul><li id=a style=height:5px></li></ul>", css, 400, "a", {0, 0, 400, 5}},
+      {"no marker, no line", "<ul><li id=a style=list-style:none></li></ul>", css, 400, "a", {0, 0, 400, 0}},
+      {"nor with the type none", "<ul><li id=a style=list-style-type:none></li></ul>", css, 400, "a", {0, 0, 400, 0}},
+      {"an item shown as a block has no marker", "<ul><li id=a style=display:block></li></ul>", css, 400, "a",
+       {0, 0, 400, 0}},
+  };
+  for (const RectCase& c : cases) {
+    Laid laid = lay_out(c.html, c.css, c.width);
+    const layout::LayoutBox* box = find_id(laid.doc, laid.result.root, c.id);
+    ASSERT_TRUE(box) << c.name;
+    const layout::Rect r = box->border_box();
+    EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.name;
+    EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.name;
+  }
+}
+
 TEST(BlockLayout, ReplacedBoxesFollowTheirNaturalRatio) {
   struct Case {
     float fill;
