@@ -184,9 +184,11 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
 }
 
 // A list item whose marker finds no line of the item to sit on makes one
-// line of its own height for it; figures as chromium lays them out.
-TEST(BlockLayout, AListItemWithoutALineIsAsTallAsTheLineOfItsMarker) {
+// line of its own height for it, and an input without a value shows its
+// empty line; figures as chromium lays them out.
+TEST(BlockLayout, BoxesThatShowALineWithoutContentAreAsTallAsTheLine) {
   const char* css = "ul{margin:0;padding:0}li,div{font-size:10px;line-height:20px}";
+  const char* controls = "input,button{font-size:10px;line-height:20px;padding:0;border:0;min-height:0;margin:0}";
   const RectCase cases[] = {
       {"an empty item", "<ul><li id=a></li></ul>", css, 400, "a", {0, 0, 400, 20}},
       {"one of white space", "<ul><li id=a> </li></ul>", css, 400, "a", {0, 0, 400, 20}},
@@ -206,6 +208,16 @@ TEST(BlockLayout, AListItemWithoutALineIsAsTallAsTheLineOfItsMarker) {
       {"nor with the type none", "<ul><li id=a style=list-style-type:none></li></ul>", css, 400, "a", {0, 0, 400, 0}},
       {"an item shown as a block has no marker", "<ul><li id=a style=display:block></li></ul>", css, 400, "a",
        {0, 0, 400, 0}},
+      {"an empty text field", "<input id=a>", controls, 400, "a", {0, 0, 0, 20}},
+      {"one with an empty value", "<input id=a value=''>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a search field", "<input id=a type=search>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a button input without a label", "<input id=a type=button>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a field shown as a block", "<input id=a style=display:block>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a field's height wins", "<input id=a style=height:5px>", controls, 400, "a", {0, 0, 0, 5}},
+      {"an empty button element holds no line", "<button id=a></button>", controls, 400, "a", {0, 0, 0, 0}},
+      {"an empty field sits on the baseline of its line, not on its bottom edge", "<div id=a><input></div>",
+       "div,input{font-size:10px;line-height:20px}input{padding:0;border:0;min-height:0;margin:0}", 400, "a",
+       {0, 0, 400, 20}},
   };
   for (const RectCase& c : cases) {
     Laid laid = lay_out(c.html, c.css, c.width);

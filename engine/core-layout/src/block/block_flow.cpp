@@ -77,18 +77,25 @@ bool position_is_set_and_not_static(const css::ComputedStyle* style) {
   return p && base::trim_white_space(*p) != "static";
 }
 
-// The height a list item's marker takes when no line of the item holds it:
-// the marker then makes a line of its own at the item's top, as tall as the
-// item's line height, and the item is at least that tall whatever lies
-// beside it (an empty item, or one of empty blocks or floats only, keeps its
-// bullet on a line as browsers draw it; CSS Lists 3 §3.1). 0 for a box that
-// is no list item, has no marker, or holds a line the marker sits on.
-float lone_marker_line_height(const BlockContext& ctx) {
+// The height of the one line a box holds when nothing in it makes a line
+// box, 0 when it holds a line already or none is due. A list item's marker
+// then makes a line of its own at the item's top, as tall as the item's line
+// height, and the item is at least that tall whatever lies beside it: an
+// empty item, or one of empty blocks or floats only, keeps its bullet on a
+// line as browsers draw it (CSS Lists 3 §3.1). An input shows its edit line
+// or label line with no value (HTML §15.5.3–§15.5.12), so an empty text
+// field is as tall as one with text.
+float empty_line_height(const BlockContext& ctx) {
   const css::ComputedStyle* style = ctx.style;
-  if (!style || ctx.box.baseline || style->display() != "list-item") return 0;
-  std::optional<std::string_view> type = style->get(css::PropertyId::kListStyleType);
-  if (!type) type = style->get(css::PropertyId::kListStyle);
-  if (type && type->find("none") != std::string_view::npos) return 0;
+  if (!style || ctx.box.baseline) return 0;
+  if (ctx.box.tag && *ctx.box.tag == "input") {
+    if (ctx.box.intrinsic_size || !ctx.box.children.empty()) return 0;
+  } else {
+    if (style->display() != "list-item") return 0;
+    std::optional<std::string_view> type = style->get(css::PropertyId::kListStyleType);
+    if (!type) type = style->get(css::PropertyId::kListStyle);
+    if (type && type->find("none") != std::string_view::npos) return 0;
+  }
   const FontFamily family = resolve_face_regular(style->get(css::PropertyId::kFontFamily).value_or("")).family;
   return line_height(style, ctx.font_size, ctx.measure, family, false);
 }
@@ -167,7 +174,7 @@ void finish_block(BlockContext& ctx, float cursor) {
       }
     }
     h = std::fmax(cursor - box.y, 0.0f);
-    h = max_ignoring_nan(h, lone_marker_line_height(ctx));
+    h = max_ignoring_nan(h, empty_line_height(ctx));
     if (ratio_floor) h = max_ignoring_nan(h, *ratio_floor);
   }
   if (ctx.sizes.max_height) h = min_ignoring_nan(h, *ctx.sizes.max_height);
@@ -591,7 +598,7 @@ void layout_block_flow(BlockContext& ctx) {
   if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
   apply_deferred_positions(box, child_containing_height, cursor, deferred);
   // The baseline first: whether any child holds a line decides the height
-  // of a list item whose marker has none.
+  // of a box that holds one line anyway (empty_line_height).
   set_baseline_from_first_child(box, ctx.measure);
   finish_block(ctx, cursor);
 }

@@ -648,7 +648,9 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     }
   }
   std::string_view va = trimmed_value(style, css::PropertyId::kVerticalAlign);
-  item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
+  // A control without text keeps the baseline of its empty text line, given
+  // above: only a box left with none sits on its bottom edge.
+  item.bottom_baseline = (va.empty() || va == "baseline") && !item.baseline && (clipped || !has_line_content(b));
   item.node = b.node;
   item.owner = b.inline_containing_block.as_optional();
   item.width = b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
