@@ -390,6 +390,32 @@ TEST(InlineLayout, MaxContentWidthStopsAtForcedBreaks) {
   }
 }
 
+// A checkbox or radio button stands on the baseline by its border box, its
+// bottom margin below (CSS 2.2 §10.8.1: the line box reaches as low as the
+// lowest box bottom).
+TEST(InlineLayout, BoxesOnTheBaselineReachBelowItByWhatLiesUnderTheirOwn) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* css;
+    float height;
+  };
+  const Case cases[] = {
+      // 16 px (top margin and box) above the baseline, the strut's 7 below.
+      {"a checkbox", "<input type=checkbox>", "p{line-height:20px}", 23},
+      // The 3 px bottom margin below a strut of 2.
+      {"its bottom margin", "<input type=checkbox>", "", 19},
+      {"a radio button", "<input type=radio>", "p{line-height:20px}", 23},
+  };
+  for (const Case& c : cases) {
+    const std::string html = std::string("<!DOCTYPE html><p id=t>") + c.body + "</p>";
+    Laid laid = lay_out(html, c.css, 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
+  }
+}
+
 // Quirks Mode §3.3 and §3.4: without a doctype, a line holding only images
 // (inside an inline without padding or border) is as tall as its images; the
 // block's line height still sets the minimum of a line that holds text, and

@@ -336,7 +336,14 @@ const css::ComputedStyle* item_style(const InlineItem& item, const StyleTable& s
 bool label_is_bottom_control(const InlineItem& item) {
   if (!item.replaced || !item.replaced->label) return false;
   std::string_view l = *item.replaced->label;
-  return l.starts_with("\x01" "ctl") || l.starts_with("\x01" "col") || l.starts_with("\x01" "fil");
+  return l.starts_with("\x01" "col") || l.starts_with("\x01" "fil");
+}
+
+// A checkbox or radio button: on the baseline it stands on its border box,
+// its bottom margin reaching below, as browsers place them (HTML §15.5.11
+// leaves the look of these widgets to the platform).
+bool is_toggle_control(const InlineItem& item) {
+  return item.replaced && item.replaced->label && item.replaced->label->starts_with("\x01" "ctl");
 }
 
 // The last answers of the per-item style reads: the items of a line mostly
@@ -460,7 +467,7 @@ float replaced_ascent(const LineContext& lc, const InlineItem& item) {
   if (va == "text-top") return std::fmin(outer, lc.measure.vertical_metrics(item.font_size, item.family).ascent);
   if (va == "text-bottom") return std::fmax(outer - lc.measure.vertical_metrics(item.font_size, item.family).descent, 0.0f);
   if (item.inline_alt) return item.margin[2] + item.edge[2] + text_item_ascent(lc, item);
-  return outer;
+  return is_toggle_control(item) ? outer - item.margin[3] : outer;
 }
 
 // Below the baseline, a failed image shown as its text reaches as its text
@@ -584,7 +591,7 @@ void measure_line(const LineContext& lc, Line& line) {
       above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent - shift);
       continue;
     }
-    if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
+    if (it.replaced && !label_is_bottom_control(it) && (!replaced_on_baseline(lc, it) || is_toggle_control(it))) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     } else if (it.replaced && it.inline_alt) {
       below = max_nan_safe(below, alt_text_descent(lc, it));
@@ -735,8 +742,9 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
     border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) -
                  lc.measure.vertical_metrics(item.font_size, item.family).ascent - item.edge[2];
   } else {
-    border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - item.margin[3] - item.edge[3] - r.height -
-                 item.edge[2];
+    const float below_baseline = is_toggle_control(item) ? 0.0f : item.margin[3];
+    border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - below_baseline - item.edge[3] -
+                 r.height - item.edge[2];
   }
   const css::ComputedStyle* s = item_style(item, lc.styles);
   const bool edged = item.edge[0] != 0 || item.edge[1] != 0 || item.edge[2] != 0 || item.edge[3] != 0;
