@@ -390,9 +390,9 @@ TEST(InlineLayout, MaxContentWidthStopsAtForcedBreaks) {
   }
 }
 
-// A checkbox or radio button stands on the baseline by its border box, its
-// bottom margin below (CSS 2.2 §10.8.1: the line box reaches as low as the
-// lowest box bottom).
+// CSS 2.2 §10.8.1: the line box reaches from the highest box top to the
+// lowest box bottom, so what hangs below a box's baseline deepens the line.
+// A checkbox or radio button stands on the baseline by its border box.
 TEST(InlineLayout, BoxesOnTheBaselineReachBelowItByWhatLiesUnderTheirOwn) {
   struct Case {
     const char* name;
@@ -406,6 +406,12 @@ TEST(InlineLayout, BoxesOnTheBaselineReachBelowItByWhatLiesUnderTheirOwn) {
       // The 3 px bottom margin below a strut of 2.
       {"its bottom margin", "<input type=checkbox>", "", 19},
       {"a radio button", "<input type=radio>", "p{line-height:20px}", 23},
+      // A 30 px picture above; 5 px of padding, 5 of border and the 2 px of
+      // the inline block's own line below its baseline.
+      {"an inline block beside a taller picture", "<img width=10 height=30><span>x</span>",
+       "span{display:inline-block;padding-bottom:5px;border-bottom:5px solid}", 42},
+      {"one aligned to the top reaches no lower", "<img width=10 height=30><span>x</span>",
+       "span{display:inline-block;padding-bottom:5px;border-bottom:5px solid;vertical-align:top}", 32},
   };
   for (const Case& c : cases) {
     const std::string html = std::string("<!DOCTYPE html><p id=t>") + c.body + "</p>";

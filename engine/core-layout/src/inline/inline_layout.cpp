@@ -595,6 +595,12 @@ void measure_line(const LineContext& lc, Line& line) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     } else if (it.replaced && it.inline_alt) {
       below = max_nan_safe(below, alt_text_descent(lc, it));
+    } else if (it.inline_box && !it.replaced) {
+      // An atomic inline on the baseline reaches below it by what lies
+      // under its own baseline (CSS 2.2 §10.8.1): a text field beside a
+      // taller image deepens the line by its padding and border.
+      const std::string_view va = item_vertical_align(lc, it);
+      if (va.empty() || va == "baseline") below = max_nan_safe(below, it.box_height - item_ascent(lc, it));
     }
     above = max_nan_safe(above, item_ascent(lc, it));
   }
