@@ -166,7 +166,7 @@ void finish_block(BlockContext& ctx, float cursor) {
       }
       if (candidate && candidate->kind == BoxKind::Block &&
           is_normal_flow_block(styles.empty() ? nullptr : style_of(styles, *candidate))) {
-        const float mb = candidate->margin[kBottom];
+        const float mb = ctx.trailing_margin.value_or(candidate->margin[kBottom]);
         if (mb != 0 && !std::isnan(mb)) {
           cursor -= mb;
           box.margin[kBottom] = MarginExtremes::of(box.margin[kBottom]).with(MarginExtremes::of(mb)).collapsed();
@@ -595,6 +595,7 @@ void layout_block_flow(BlockContext& ctx) {
     }
     if (relative && cs) offset_relative_box(child, cs, em, box.width, child_containing_height);
   }
+  if (previous != kInfinite) ctx.trailing_margin = previous;
   if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
   apply_deferred_positions(box, child_containing_height, cursor, deferred);
   // The baseline first: whether any child holds a line decides the height

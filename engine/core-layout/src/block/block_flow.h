@@ -2,6 +2,7 @@
 // Block flow of in-flow children with margin collapsing, the end of a block
 // (first/last child margins and the final height), and fieldsets.
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "block/used_sizes.h"
@@ -27,6 +28,11 @@ struct BlockContext {
   // own margins collapse through it, and they do not collapse with this
   // block's bottom margin (CSS 2.2 §8.3.1).
   bool last_margin_held = false;
+  // Set by the flow: the margin the cursor holds below the last in-flow
+  // child, where empty children after the last one with content have
+  // collapsed theirs into it (CSS 2.2 §8.3.1); it joins this block's bottom
+  // margin. Unset, the last child's own bottom margin is that margin.
+  std::optional<float> trailing_margin;
 };
 
 // Whether the children form inline content (or the box is anonymous).
