@@ -648,22 +648,25 @@ class FamilyFaces final : public layout::TextMeasure {
   }
 };
 
-// The block's own line height (its strut) is read once per family for the
-// lines of a paragraph, and a line takes the family of its largest text: a
-// line whose words are of another family gets that family's strut, however
-// the families take turns and however many there are.
-TEST(InlineLayout, EachLineTakesTheStrutOfItsOwnFamily) {
+// CSS 2.2 §10.8.1: every line starts from the strut, set in the block's
+// own font, whatever family its words are in: a line whose words are all of
+// another family (their own line height zero) is as tall as the block's
+// strut, however the families take turns; a block of another family has
+// that family's strut.
+TEST(InlineLayout, EveryLineTakesTheStrutOfTheBlocksOwnFamily) {
   // One word a line; the inline elements' own line height is zero, so only
   // the strut sizes their lines: 10 px for sans serif, 15 for serif, 20 for
   // monospace, the glyphs (0.8 and 0.2 em) centred in it.
   const LineCase cases[] = {
       {"two families taking turns",
        "<!DOCTYPE html><p id=t>a <span class=m>b</span> c <span class=m>d</span> e</p>", "", 15,
-       "a@0,0 b@0,15 c@0,30 d@0,45 e@0,60", 70},
+       "a@0,0 b@0,10 c@0,20 d@0,30 e@0,40", 50},
       {"three families, back to the first",
        "<!DOCTYPE html><p id=t>a <span class=m>b</span> <span class=s>c</span> d <span class=s>e</span> "
        "<span class=m>f</span> g</p>",
-       "", 15, "a@0,0 b@0,15 c@0,32 d@0,45 e@0,57 f@0,75 g@0,90", 100},
+       "", 15, "a@0,0 b@0,10 c@0,20 d@0,30 e@0,40 f@0,50 g@0,60", 70},
+      {"a monospace block", "<!DOCTYPE html><p id=t style=font-family:monospace>a <span class=s>b</span> c</p>", "",
+       15, "a@0,5 b@0,25 c@0,45", 60},
   };
   const FamilyFaces faces;
   check_line_cases(cases,

@@ -22,6 +22,7 @@
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
 #include "layout/driver.h"
+#include "layout/font_faces.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -409,6 +410,10 @@ struct LineContext {
   float block_font;
   bool control;
   LineReadMemo& memo;
+  // The first available face of the block's own fonts: its strut's
+  // (CSS 2.2 §10.8.1), whatever the words of a line are set in. Absent for
+  // a block without a style, whose lines take their largest word's.
+  std::optional<FontFamily> strut_family;
 };
 
 // The line height of a text item at its own font size: its element's
@@ -535,7 +540,7 @@ float text_shift(std::string_view va, float m) {
 void measure_line(const LineContext& lc, Line& line) {
   const std::vector<InlineItem>& items = lc.items;
   float m = 0;
-  FontFamily family = items[line.items.front()].family;
+  FontFamily family = lc.strut_family.value_or(items[line.items.front()].family);
   float best = -std::numeric_limits<float>::infinity();
   float er = 0, ea = 0, img = 0, bare = 0;
   for (size_t i : line.items) {
@@ -543,7 +548,7 @@ void measure_line(const LineContext& lc, Line& line) {
     m = max_nan_safe(m, it.font_size);
     if (!(it.font_size < best)) {
       best = it.font_size;
-      family = it.family;
+      if (!lc.strut_family) family = it.family;
     }
     if (it.replaced && it.inline_alt && replaced_on_baseline(lc, it)) {
       er = max_nan_safe(er, replaced_ascent(lc, it) + alt_text_descent(lc, it));
@@ -1020,7 +1025,10 @@ float layout_inline_content(BlockContext& ctx) {
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
   LineReadMemo memo;
   const std::vector<float> gaps = spaces_before_items(items, ctx.measure);
-  const LineContext lc{items, gaps, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control, memo};
+  std::optional<FontFamily> strut_family;
+  if (line_style) strut_family = resolve_face_regular(line_style->get(css::PropertyId::kFontFamily).value_or("")).family;
+  const LineContext lc{items,     gaps, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control,
+                       memo, strut_family};
 
   std::vector<Line> lines = break_lines(items, gaps, floats, setup.line_width, setup.indent, top, ctx.font_size, styles);
   float cursor = top;
