@@ -49,6 +49,12 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"a negative last margin leaves the parent's height to its content",
        "<div id=o style=padding-top:50px><div id=p><div id=c></div></div><div id=n></div></div>",
        "#p{margin-bottom:-10px}#c{height:10px;margin-bottom:-5px}#n{height:5px}", 400, "n", {0, 50, 400, 5}},
+      {"a last margin collapses through empty blocks after it and out of the parent",
+       "<div id=o style=padding-top:1px><div id=p><div id=c></div><div></div>\n<div></div></div><div id=n></div></div>",
+       "#c{height:10px;margin-bottom:20px}#n{height:5px;margin-top:10px}", 400, "n", {0, 31, 400, 5}},
+      {"and the parent keeps only its content's height",
+       "<div id=o style=padding-top:1px><div id=p><div id=c></div><div></div></div><div id=n></div></div>",
+       "#c{height:10px;margin-bottom:20px}#n{height:5px;margin-top:10px}", 400, "p", {0, 1, 400, 10}},
       {"empty inline elements make no line: the first margin joins the parent's",
        "<div id=p><a name=x></a><i></i><div id=c></div></div>", "#p{margin-top:4px}#c{height:10px;margin-top:20px}",
        400, "c", {0, 20, 400, 10}},
@@ -230,6 +236,52 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
     EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.name;
     EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.name;
     EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.name;
+    EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.name;
+  }
+}
+
+// A list item whose marker finds no line of the item to sit on makes one
+// line of its own height for it, and an input without a value shows its
+// empty line; figures as chromium lays them out.
+TEST(BlockLayout, BoxesThatShowALineWithoutContentAreAsTallAsTheLine) {
+  const char* css = "ul{margin:0;padding:0}li,div{font-size:10px;line-height:20px}";
+  const char* controls = "input,button{font-size:10px;line-height:20px;padding:0;border:0;min-height:0;margin:0}";
+  const RectCase cases[] = {
+      {"an empty item", "<ul><li id=a></li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"one of white space", "<ul><li id=a> </li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"one of an empty inline element", "<ul><li id=a><span></span></li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"one of empty blocks", "<ul><li id=a><div></div><div></div></li></ul>", css, 400, "a", {0, 0, 400, 20}},
+      {"a shorter block lies beside the marker's line", "<ul><li id=a><div style=height:5px></div></li></ul>", css,
+       400, "a", {0, 0, 400, 20}},
+      {"a taller block sets the height", "<ul><li id=a><div style=height:30px></div></li></ul>", css, 400, "a",
+       {0, 0, 400, 30}},
+      {"a float takes no line", "<ul><li id=a><div style=float:left;width:5px;height:30px></div></li></ul>", css, 400,
+       "a", {0, 0, 400, 20}},
+      {"padding adds to the line", "<ul><li id=a style=padding-top:5px></li></ul>", css, 400, "a", {0, 0, 400, 25}},
+      {"the next item starts below the line", "<ul><li></li><li id=a>x</li></ul>", css, 400, "a", {0, 20, 400, 20}},
+      {"a div shown as a list item", "<div id=a style=display:list-item></div>", css, 400, "a", {0, 0, 400, 20}},
+      {"a height wins", "<ul><li id=a style=height:5px></li></ul>", css, 400, "a", {0, 0, 400, 5}},
+      {"no marker, no line", "<ul><li id=a style=list-style:none></li></ul>", css, 400, "a", {0, 0, 400, 0}},
+      {"nor with the type none", "<ul><li id=a style=list-style-type:none></li></ul>", css, 400, "a", {0, 0, 400, 0}},
+      {"an item shown as a block has no marker", "<ul><li id=a style=display:block></li></ul>", css, 400, "a",
+       {0, 0, 400, 0}},
+      {"an empty text field", "<input id=a>", controls, 400, "a", {0, 0, 0, 20}},
+      {"one with an empty value", "<input id=a value=''>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a search field", "<input id=a type=search>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a button input without a label", "<input id=a type=button>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a field shown as a block", "<input id=a style=display:block>", controls, 400, "a", {0, 0, 0, 20}},
+      {"a field's height wins", "<input id=a style=height:5px>", controls, 400, "a", {0, 0, 0, 5}},
+      {"an empty button element holds no line", "<button id=a></button>", controls, 400, "a", {0, 0, 0, 0}},
+      {"an empty field sits on the baseline of its line, not on its bottom edge", "<div id=a><input></div>",
+       "div,input{font-size:10px;line-height:20px}input{padding:0;border:0;min-height:0;margin:0}", 400, "a",
+       {0, 0, 400, 20}},
+  };
+  for (const RectCase& c : cases) {
+    Laid laid = lay_out(c.html, c.css, c.width);
+    const layout::LayoutBox* box = find_id(laid.doc, laid.result.root, c.id);
+    ASSERT_TRUE(box) << c.name;
+    const layout::Rect r = box->border_box();
+    EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.name;
     EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.name;
   }
 }

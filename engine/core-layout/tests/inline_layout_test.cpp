@@ -410,6 +410,38 @@ TEST(InlineLayout, MaxContentWidthStopsAtForcedBreaks) {
   }
 }
 
+// CSS 2.2 §10.8.1: the line box reaches from the highest box top to the
+// lowest box bottom, so what hangs below a box's baseline deepens the line.
+// A checkbox or radio button stands on the baseline by its border box.
+TEST(InlineLayout, BoxesOnTheBaselineReachBelowItByWhatLiesUnderTheirOwn) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* css;
+    float height;
+  };
+  const Case cases[] = {
+      // 16 px (top margin and box) above the baseline, the strut's 7 below.
+      {"a checkbox", "<input type=checkbox>", "p{line-height:20px}", 23},
+      // The 3 px bottom margin below a strut of 2.
+      {"its bottom margin", "<input type=checkbox>", "", 19},
+      {"a radio button", "<input type=radio>", "p{line-height:20px}", 23},
+      // A 30 px picture above; 5 px of padding, 5 of border and the 2 px of
+      // the inline block's own line below its baseline.
+      {"an inline block beside a taller picture", "<img width=10 height=30><span>x</span>",
+       "span{display:inline-block;padding-bottom:5px;border-bottom:5px solid}", 42},
+      {"one aligned to the top reaches no lower", "<img width=10 height=30><span>x</span>",
+       "span{display:inline-block;padding-bottom:5px;border-bottom:5px solid;vertical-align:top}", 32},
+  };
+  for (const Case& c : cases) {
+    const std::string html = std::string("<!DOCTYPE html><p id=t>") + c.body + "</p>";
+    Laid laid = lay_out(html, c.css, 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
+  }
+}
+
 // Quirks Mode §3.3 and §3.4: without a doctype, a line holding only images
 // (inside an inline without padding or border) is as tall as its images; the
 // block's line height still sets the minimum of a line that holds text, and
@@ -636,22 +668,25 @@ class FamilyFaces final : public layout::TextMeasure {
   }
 };
 
-// The block's own line height (its strut) is read once per family for the
-// lines of a paragraph, and a line takes the family of its largest text: a
-// line whose words are of another family gets that family's strut, however
-// the families take turns and however many there are.
-TEST(InlineLayout, EachLineTakesTheStrutOfItsOwnFamily) {
+// CSS 2.2 §10.8.1: every line starts from the strut, set in the block's
+// own font, whatever family its words are in: a line whose words are all of
+// another family (their own line height zero) is as tall as the block's
+// strut, however the families take turns; a block of another family has
+// that family's strut.
+TEST(InlineLayout, EveryLineTakesTheStrutOfTheBlocksOwnFamily) {
   // One word a line; the inline elements' own line height is zero, so only
   // the strut sizes their lines: 10 px for sans serif, 15 for serif, 20 for
   // monospace, the glyphs (0.8 and 0.2 em) centred in it.
   const LineCase cases[] = {
       {"two families taking turns",
        "<!DOCTYPE html><p id=t>a <span class=m>b</span> c <span class=m>d</span> e</p>", "", 15,
-       "a@0,0 b@0,15 c@0,30 d@0,45 e@0,60", 70},
+       "a@0,0 b@0,10 c@0,20 d@0,30 e@0,40", 50},
       {"three families, back to the first",
        "<!DOCTYPE html><p id=t>a <span class=m>b</span> <span class=s>c</span> d <span class=s>e</span> "
        "<span class=m>f</span> g</p>",
-       "", 15, "a@0,0 b@0,15 c@0,32 d@0,45 e@0,57 f@0,75 g@0,90", 100},
+       "", 15, "a@0,0 b@0,10 c@0,20 d@0,30 e@0,40 f@0,50 g@0,60", 70},
+      {"a monospace block", "<!DOCTYPE html><p id=t style=font-family:monospace>a <span class=s>b</span> c</p>", "",
+       15, "a@0,5 b@0,25 c@0,45", 60},
   };
   const FamilyFaces faces;
   check_line_cases(cases,

@@ -3,7 +3,9 @@
 DejaVu Sans without the letter b, DejaVu Sans Mono with a 'kern' table of
 one pair (A, V) of -300 units, DejaVu Sans Mono with a 'GPOS' kern feature
 of a listed pair, a class pair and an extension lookup, and DejaVu Sans with
-a version 2 OS/2 table whose x-height is 900 units. Usage: make_text_fonts.py OUT_DIR"""
+a version 2 OS/2 table whose x-height is 900 units, and DejaVu Sans with
+typographic metrics of its own, once marked for use (USE_TYPO_METRICS) and
+once not. Usage: make_text_fonts.py OUT_DIR"""
 import os
 import sys
 
@@ -50,6 +52,21 @@ def main(out_dir):
     os2.usBreakChar = 32
     os2.usMaxContext = 2
     tall.save(os.path.join(out_dir, "sans-os2-xheight.ttf"))
+
+    for name, use_typo in (("sans-typo-metrics.ttf", True), ("sans-typo-unused.ttf", False)):
+        typo = TTFont(os.path.join(DEJAVU, "DejaVuSans.ttf"))
+        os2 = typo["OS/2"]
+        os2.version = 4
+        os2.sxHeight = 1120
+        os2.sCapHeight = 1493
+        os2.usDefaultChar = 0
+        os2.usBreakChar = 32
+        os2.usMaxContext = 2
+        os2.sTypoAscender = 1500
+        os2.sTypoDescender = -400
+        os2.sTypoLineGap = 300
+        os2.fsSelection = (os2.fsSelection | 1 << 7) if use_typo else (os2.fsSelection & ~(1 << 7))
+        typo.save(os.path.join(out_dir, name))
 
 
 GPOS_KERN = """

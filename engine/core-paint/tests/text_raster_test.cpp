@@ -432,6 +432,26 @@ TEST(FontFace, XHeightFromTheOs2TableElseTheOutlineOfX) {
   EXPECT_EQ(before.coverage, after.coverage);
 }
 
+// A face whose OS/2 fsSelection sets USE_TYPO_METRICS (as Lato does) takes
+// its typographic line metrics; any other face its 'hhea' ones.
+TEST(FontFace, LineMetricsFromTheTableTheFaceAsksFor) {
+  struct Case {
+    const char* name;
+    FontFace face;
+    float ascender, descender, line_gap;
+  };
+  const Case cases[] = {
+      {"typographic metrics marked for use", cut("sans-typo-metrics.ttf"), 1500, -400, 300},
+      {"typographic metrics left unused", cut("sans-typo-unused.ttf"), 1901, -483, 0},
+      {"DejaVu as installed", dejavu("DejaVuSans"), 1901, -483, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.face.ascender(), c.ascender) << c.name;
+    EXPECT_EQ(c.face.descender(), c.descender) << c.name;
+    EXPECT_EQ(c.face.line_gap(), c.line_gap) << c.name;
+  }
+}
+
 TEST(GlyphPhase, QuarterOfThePenBiasedByAnEighth) {
   const std::pair<float, int> cases[] = {
       {10.0f, 0},   {10.12f, 0}, {10.125f, 1}, {10.3f, 1}, {10.375f, 2}, {10.6f, 2},

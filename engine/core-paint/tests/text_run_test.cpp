@@ -217,6 +217,15 @@ TEST(ListMarker, BulletsAndCounterTexts) {
   EXPECT_EQ(text_at(marker_items({{"list-style-type", "lower-alpha"}, {"list-style", "none"}}), 0).text, "c.");
 }
 
+TEST(ListMarker, OnlyAListItemHasOne) {
+  struct Case {
+    const char* display;
+    std::size_t items;
+  };
+  const Case cases[] = {{"list-item", 1}, {"block", 0}, {"inline", 0}, {"inline-block", 0}, {"flex", 0}};
+  for (const Case& c : cases) EXPECT_EQ(marker_items({{"display", c.display}}).size(), c.items) << c.display;
+}
+
 // A text run of `font_size` px whose box starts at `y`, with no style.
 layout::LayoutBox word_box(float y, float font_size = 16) {
   layout::LayoutBox word = make_box(std::nullopt, 40, y, 30, 18);

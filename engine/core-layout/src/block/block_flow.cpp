@@ -14,7 +14,9 @@
 #include "block/containing_blocks.h"
 #include "block/float_context.h"
 #include "css/computed_style.h"
+#include "inline/inline_layout.h"
 #include "inline/owned_layout.h"
+#include "layout/font_faces.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
 
@@ -85,6 +87,29 @@ MarginExtremes laid_out_top_margin_extremes(const LayoutBox& child, const StyleT
   if (std::isnan(found) || found == styled.collapsed()) return styled;
   if (found > styled.collapsed()) return {found - styled.negative, styled.negative};
   return {styled.positive, found - styled.positive};
+}
+
+// The height of the one line a box holds when nothing in it makes a line
+// box, 0 when it holds a line already or none is due. A list item's marker
+// then makes a line of its own at the item's top, as tall as the item's line
+// height, and the item is at least that tall whatever lies beside it: an
+// empty item, or one of empty blocks or floats only, keeps its bullet on a
+// line as browsers draw it (CSS Lists 3 §3.1). An input shows its edit line
+// or label line with no value (HTML §15.5.3–§15.5.12), so an empty text
+// field is as tall as one with text.
+float empty_line_height(const BlockContext& ctx) {
+  const css::ComputedStyle* style = ctx.style;
+  if (!style || ctx.box.baseline) return 0;
+  if (ctx.box.tag && *ctx.box.tag == "input") {
+    if (ctx.box.intrinsic_size || !ctx.box.children.empty()) return 0;
+  } else {
+    if (style->display() != "list-item") return 0;
+    std::optional<std::string_view> type = style->get(css::PropertyId::kListStyleType);
+    if (!type) type = style->get(css::PropertyId::kListStyle);
+    if (type && type->find("none") != std::string_view::npos) return 0;
+  }
+  const FontFamily family = resolve_face_regular(style->get(css::PropertyId::kFontFamily).value_or("")).family;
+  return line_height(style, ctx.font_size, ctx.measure, family, false);
 }
 
 // The first child's top margin collapsing through the top of the box, the
@@ -166,6 +191,7 @@ void finish_block(BlockContext& ctx, float cursor, float trailing) {
       }
     }
     h = std::fmax(cursor - box.y, 0.0f);
+    h = max_ignoring_nan(h, empty_line_height(ctx));
     if (ratio_floor) h = max_ignoring_nan(h, *ratio_floor);
   }
   if (ctx.sizes.max_height) h = min_ignoring_nan(h, *ctx.sizes.max_height);
@@ -670,8 +696,10 @@ void layout_block_flow(BlockContext& ctx) {
   }
   if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
   apply_deferred_positions(box, child_containing_height, cursor, deferred);
-  finish_block(ctx, cursor, previous);
+  // The baseline first: whether any child holds a line decides the height
+  // of a box that holds one line anyway (empty_line_height).
   set_baseline_from_first_child(box, ctx.measure);
+  finish_block(ctx, cursor, previous);
 }
 
 bool layout_fieldset(LayoutBox& box, float x, float y, float available_width, float parent_font_size,

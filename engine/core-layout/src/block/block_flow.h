@@ -2,6 +2,7 @@
 // Block flow of in-flow children with margin collapsing, the end of a block
 // (first/last child margins and the final height), and fieldsets.
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "block/used_sizes.h"

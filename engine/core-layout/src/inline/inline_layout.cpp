@@ -22,6 +22,7 @@
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
 #include "layout/driver.h"
+#include "layout/font_faces.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -384,7 +385,14 @@ const css::ComputedStyle* item_style(const InlineItem& item, const StyleTable& s
 bool label_is_bottom_control(const InlineItem& item) {
   if (!item.replaced || !item.replaced->label) return false;
   std::string_view l = *item.replaced->label;
-  return l.starts_with("\x01" "ctl") || l.starts_with("\x01" "col") || l.starts_with("\x01" "fil");
+  return l.starts_with("\x01" "col") || l.starts_with("\x01" "fil");
+}
+
+// A checkbox or radio button: on the baseline it stands on its border box,
+// its bottom margin reaching below, as browsers place them (HTML §15.5.11
+// leaves the look of these widgets to the platform).
+bool is_toggle_control(const InlineItem& item) {
+  return item.replaced && item.replaced->label && item.replaced->label->starts_with("\x01" "ctl");
 }
 
 // The last answers of the per-item style reads: the items of a line mostly
@@ -450,6 +458,10 @@ struct LineContext {
   float block_font;
   bool control;
   LineReadMemo& memo;
+  // The first available face of the block's own fonts: its strut's
+  // (CSS 2.2 §10.8.1), whatever the words of a line are set in. Absent for
+  // a block without a style, whose lines take their largest word's.
+  std::optional<FontFamily> strut_family;
 };
 
 // The line height of a text item at its own font size: its element's
@@ -508,7 +520,7 @@ float replaced_ascent(const LineContext& lc, const InlineItem& item) {
   if (va == "text-top") return std::fmin(outer, lc.measure.vertical_metrics(item.font_size, item.family).ascent);
   if (va == "text-bottom") return std::fmax(outer - lc.measure.vertical_metrics(item.font_size, item.family).descent, 0.0f);
   if (item.inline_alt) return item.margin[2] + item.edge[2] + text_item_ascent(lc, item);
-  return outer;
+  return is_toggle_control(item) ? outer - item.margin[3] : outer;
 }
 
 // Below the baseline, a failed image shown as its text reaches as its text
@@ -576,7 +588,7 @@ float text_shift(std::string_view va, float m) {
 void measure_line(const LineContext& lc, Line& line) {
   const std::vector<InlineItem>& items = lc.items;
   float m = 0;
-  FontFamily family = items[line.items.front()].family;
+  FontFamily family = lc.strut_family.value_or(items[line.items.front()].family);
   float best = -std::numeric_limits<float>::infinity();
   float er = 0, ea = 0, img = 0, bare = 0;
   for (size_t i : line.items) {
@@ -584,7 +596,7 @@ void measure_line(const LineContext& lc, Line& line) {
     m = max_nan_safe(m, it.font_size);
     if (!(it.font_size < best)) {
       best = it.font_size;
-      family = it.family;
+      if (!lc.strut_family) family = it.family;
     }
     if (it.replaced && it.inline_alt && replaced_on_baseline(lc, it)) {
       er = max_nan_safe(er, replaced_ascent(lc, it) + alt_text_descent(lc, it));
@@ -632,10 +644,16 @@ void measure_line(const LineContext& lc, Line& line) {
       above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent - shift);
       continue;
     }
-    if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
+    if (it.replaced && !label_is_bottom_control(it) && (!replaced_on_baseline(lc, it) || is_toggle_control(it))) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     } else if (it.replaced && it.inline_alt) {
       below = max_nan_safe(below, alt_text_descent(lc, it));
+    } else if (it.inline_box && !it.replaced) {
+      // An atomic inline on the baseline reaches below it by what lies
+      // under its own baseline (CSS 2.2 §10.8.1): a text field beside a
+      // taller image deepens the line by its padding and border.
+      const std::string_view va = item_vertical_align(lc, it);
+      if (va.empty() || va == "baseline") below = max_nan_safe(below, it.box_height - item_ascent(lc, it));
     }
     above = max_nan_safe(above, item_ascent(lc, it));
   }
@@ -783,8 +801,9 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
     border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) -
                  lc.measure.vertical_metrics(item.font_size, item.family).ascent - item.edge[2];
   } else {
-    border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - item.margin[3] - item.edge[3] - r.height -
-                 item.edge[2];
+    const float below_baseline = is_toggle_control(item) ? 0.0f : item.margin[3];
+    border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) - below_baseline - item.edge[3] -
+                 r.height - item.edge[2];
   }
   const css::ComputedStyle* s = item_style(item, lc.styles);
   const bool edged = item.edge[0] != 0 || item.edge[1] != 0 || item.edge[2] != 0 || item.edge[3] != 0;
@@ -1053,7 +1072,10 @@ float layout_inline_content(BlockContext& ctx) {
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
   LineReadMemo memo;
   const std::vector<float> gaps = spaces_before_items(items, ctx.measure);
-  const LineContext lc{items, gaps, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control, memo};
+  std::optional<FontFamily> strut_family;
+  if (line_style) strut_family = resolve_face_regular(line_style->get(css::PropertyId::kFontFamily).value_or("")).family;
+  const LineContext lc{items,     gaps, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control,
+                       memo, strut_family};
 
   std::vector<Line> lines = break_lines(items, gaps, floats, setup.line_width, setup.indent, top, ctx.font_size, styles);
   float cursor = top;

@@ -84,10 +84,11 @@ class FontFace {
   // the 'GPOS' kern lookups when the face has them, else the 'kern' table.
   int32_t kerning(uint32_t left_glyph, uint32_t right_glyph) const;
   float units_per_em() const;
-  // The 'hhea' ascender in font units, when the face has horizontal metrics.
+  // The 'hhea' ascender in font units, when the face has horizontal metrics;
+  // the OS/2 typographic one when the face asks for it (USE_TYPO_METRICS).
   std::optional<float> ascender() const;
-  // The 'hhea' descender (negative below the baseline) and line gap in font
-  // units, when the face has horizontal metrics.
+  // The descender (negative below the baseline) and line gap in font units,
+  // from the same table as the ascender.
   std::optional<float> descender() const;
   std::optional<float> line_gap() const;
   // The OS/2 style fields, when the face has an OS/2 table.

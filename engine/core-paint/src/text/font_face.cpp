@@ -54,6 +54,11 @@ constexpr float kMaxFreeTypeSize = 65535.0f;
 constexpr FT_ULong kMaxLayoutTableBytes = FT_ULong{16} << 20;
 constexpr size_t kMaxCachedPairs = 1 << 16;
 
+// A face's ascender, descender and line gap in font units.
+struct FaceLineMetrics {
+  std::optional<float> ascender, descender, line_gap;
+};
+
 }  // namespace
 
 struct FontFace::Impl {
@@ -76,6 +81,9 @@ struct FontFace::Impl {
   std::unordered_map<uint64_t, int32_t> pair_cache;
   // The 'GSUB' ligatures, read on the first ligature question.
   std::optional<LigatureSubstitution> gsub_ligatures;
+  // The line metrics, read on the first question: line layout asks for
+  // them at every word.
+  std::optional<FaceLineMetrics> line_metrics;
   std::vector<uint8_t> layout_table(FT_ULong tag) const {
     std::vector<uint8_t> table;
     FT_ULong length = 0;
@@ -163,27 +171,38 @@ int32_t FontFace::kerning(uint32_t left_glyph, uint32_t right_glyph) const {
 float FontFace::units_per_em() const { return static_cast<float>(impl_->face->units_per_EM); }
 
 namespace {
-const TT_HoriHeader* hhea_table(FT_Face face) {
-  return static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+
+// The line metrics of a face: the OS/2 typographic ascender, descender and
+// line gap when its fsSelection sets USE_TYPO_METRICS (bit 7, as OpenType's
+// OS/2 table defines it), else the 'hhea' ones.
+FaceLineMetrics read_line_metrics(FT_Face face) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFFu && (os2->fsSelection & (1u << 7)) != 0)
+    return {static_cast<float>(os2->sTypoAscender), static_cast<float>(os2->sTypoDescender),
+            static_cast<float>(os2->sTypoLineGap)};
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  if (!hhea) return {};
+  return {static_cast<float>(hhea->Ascender), static_cast<float>(hhea->Descender),
+          static_cast<float>(hhea->Line_Gap)};
 }
+
+const FaceLineMetrics& cached_line_metrics(std::optional<FaceLineMetrics>& slot, FT_Face face) {
+  if (!slot) slot = read_line_metrics(face);
+  return *slot;
+}
+
 }  // namespace
 
 std::optional<float> FontFace::ascender() const {
-  const auto* hhea = hhea_table(impl_->face);
-  if (!hhea) return std::nullopt;
-  return static_cast<float>(hhea->Ascender);
+  return cached_line_metrics(impl_->line_metrics, impl_->face).ascender;
 }
 
 std::optional<float> FontFace::descender() const {
-  const auto* hhea = hhea_table(impl_->face);
-  if (!hhea) return std::nullopt;
-  return static_cast<float>(hhea->Descender);
+  return cached_line_metrics(impl_->line_metrics, impl_->face).descender;
 }
 
 std::optional<float> FontFace::line_gap() const {
-  const auto* hhea = hhea_table(impl_->face);
-  if (!hhea) return std::nullopt;
-  return static_cast<float>(hhea->Line_Gap);
+  return cached_line_metrics(impl_->line_metrics, impl_->face).line_gap;
 }
 
 std::optional<Os2Fields> FontFace::os2() const {
