@@ -733,6 +733,30 @@ TEST(Cascade, FlexAndGridItemsAreBlockified) {
   EXPECT_EQ(t.at(first).props.value(css::PropertyId::kDisplay), t.at(second).props.value(css::PropertyId::kDisplay));
 }
 
+// A float's display takes its block form: inline-level displays their
+// block counterparts, internal table displays block; block-level ones,
+// none and unfloated elements keep theirs.
+TEST(Cascade, FloatsAreBlockified) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"float: left", "block"},
+      {"float: right; display: inline-block", "block"},
+      {"float: left; display: inline-table", "table"},
+      {"float: left; display: inline-flex", "flex"},
+      {"float: inline-start; display: inline-grid", "grid"},
+      {"float: left; display: table-cell", "block"},
+      {"float: left; display: list-item", "list-item"},
+      {"float: left; display: none", "none"},
+      {"float: none; display: inline-block", "inline-block"},
+  };
+  for (const auto& [declarations, display] : rows) {
+    Page p;
+    p.style(std::string(".c { ") + declarations + " }");
+    NodeId node = p.add(p.body, "span", {{"class", "c"}});
+    css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, node, "display"), display) << declarations;
+  }
+}
+
 // The generic monospace family's default size is 13px where the others have
 // 16px: sizes from keywords, em and % follow it, lengths do not.
 // Elements whose styles are made from equal inputs share one made style:
