@@ -434,6 +434,27 @@ TEST(Cascade, NestedListsInTheUserAgentSheet) {
   EXPECT_EQ(prop(t, menu, "list-style-type"), "disc");
 }
 
+// Form controls start their text afresh, as HTML's rendering rules for them
+// ask: the case, spacing, indent and shadow of the text around them stay
+// outside; other elements inherit them.
+TEST(Cascade, FormControlsResetInheritedTextStyles) {
+  Page p;
+  p.style(".t { text-transform: uppercase; letter-spacing: 2px; word-spacing: 3px; text-indent: 4px; "
+          "text-shadow: 1px 1px red }");
+  NodeId around = p.add(p.body, "div", {{"class", "t"}});
+  std::vector<NodeId> controls;
+  for (std::string_view tag : {"input", "textarea", "select", "button"}) controls.push_back(p.add(around, tag));
+  NodeId span = p.add(around, "span");
+  css::StyleTable t = p.run();
+  const std::pair<const char*, const char*> resets[] = {{"text-transform", "none"}, {"letter-spacing", "normal"},
+                                                        {"word-spacing", "normal"}, {"text-indent", "0"},
+                                                        {"text-shadow", "none"}};
+  for (const auto& [property, value] : resets) {
+    for (NodeId control : controls) EXPECT_EQ(prop(t, control, property), value) << property << " " << control;
+    EXPECT_NE(prop(t, span, property), value) << property;
+  }
+}
+
 // Push buttons made of input elements are padded as button elements are;
 // text fields keep their narrower padding.
 TEST(Cascade, InputButtonsArePaddedAsButtons) {
