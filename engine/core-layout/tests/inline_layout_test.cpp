@@ -326,6 +326,23 @@ TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
   EXPECT_FLOAT_EQ(extent->height, 20);
 }
 
+// The content of a button or an input is centred in a taller box, its
+// baseline with it: the text beside it comes down to meet the centred text.
+TEST(InlineLayout, ControlsCentreTheirTextInATallerBox) {
+  const LineCase cases[] = {
+      {"a button", "<p id=t>a<button>b</button></p>",
+       "button{height:30px;padding:0;border:0;font-size:10px;line-height:1}", 200, "a@0,10 button@10,0", 30},
+      {"a push input", "<p id=t>a<input type=submit value=b></p>",
+       "input{height:30px;padding:0;border:0;font-size:10px;line-height:1;box-sizing:border-box}", 200,
+       "a@0,10 input@10,0", 30},
+  };
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", layout::AhemTextMeasure{});
+  Laid laid = lay_out("<button id=b>b</button>", "button{height:30px;padding:0;border:0;font-size:10px;line-height:1}", 200);
+  const layout::LayoutBox* button = find_id(laid.doc, laid.result.root, "b");
+  ASSERT_TRUE(button);
+  EXPECT_EQ(fragments(*button), "b@0,10");
+}
+
 TEST(InlineLayout, BaselineOfTheLastLineOrATextareasFirst) {
   Laid laid = lay_out("<p id=t>aa bb cc</p>", "", 20);
   const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
