@@ -326,6 +326,20 @@ TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
   EXPECT_FLOAT_EQ(extent->height, 20);
 }
 
+// An inline-block deepens the line by what lies under its baseline
+// (CSS 2.2 §10.8.1); one aligned to the line's top does not.
+TEST(InlineLayout, AtomicBoxesReachBelowTheBaseline) {
+  const LineCase cases[] = {
+      {"a short line high in a tall inline-block", "<p id=t>a<span>b</span></p>",
+       "span{display:inline-block;height:30px;font-size:5px}", 200, "a@0,0 span@10,4", 34},
+      {"a box aligned to the line's top adds no depth", "<p id=t>a<span>b</span></p>",
+       "span{display:inline-block;height:30px;font-size:5px;vertical-align:top}", 200, "a@0,0 span@10,0", 30},
+      {"a box of the line's font keeps its text on top", "<p id=t>a<span>b</span></p>",
+       "span{display:inline-block;height:30px;font-size:10px}", 200, "a@0,0 span@10,0", 30},
+  };
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", layout::AhemTextMeasure{});
+}
+
 // The content of a button or an input is centred in a taller box, its
 // baseline with it: the text beside it comes down to meet the centred text.
 TEST(InlineLayout, ControlsCentreTheirTextInATallerBox) {
