@@ -217,6 +217,19 @@ TEST(ListMarker, BulletsAndCounterTexts) {
   EXPECT_EQ(text_at(marker_items({{"list-style-type", "lower-alpha"}, {"list-style", "none"}}), 0).text, "c.");
 }
 
+// Only a list item has a marker: an li given another display draws none,
+// with or without a marker style of its own.
+TEST(ListMarker, OnlyListItemsDrawOne) {
+  const std::pair<const char*, bool> rows[] = {
+      {"list-item", true}, {" list-item ", true}, {"block list-item", true},
+      {"inline-block", false}, {"block", false}, {"table-cell", false},
+  };
+  for (const auto& [display, drawn] : rows) {
+    EXPECT_EQ(!marker_items({{"display", display}}).empty(), drawn) << display;
+    EXPECT_EQ(!marker_items({{"display", display}}, {{"content", "'*'"}}).empty(), drawn) << display;
+  }
+}
+
 // A text run of `font_size` px whose box starts at `y`, with no style.
 layout::LayoutBox word_box(float y, float font_size = 16) {
   layout::LayoutBox word = make_box(std::nullopt, 40, y, 30, 18);
