@@ -326,6 +326,18 @@ TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
   EXPECT_FLOAT_EQ(extent->height, 20);
 }
 
+// A line that overflows its box by less than a layout unit (1/64 px), as
+// the same widths summed in another order may, still fits; a larger
+// overflow breaks it.
+TEST(InlineLayout, OverflowBelowALayoutUnitStillFits) {
+  const LineCase cases[] = {
+      {"exact", "<p id=t>aa bb</p>", "#t{width:50px}", 200, "aa@0,0 bb@30,0", 10},
+      {"a hundredth short", "<p id=t>aa bb</p>", "#t{width:49.99px}", 200, "aa@0,0 bb@30,0", 10},
+      {"a tenth short", "<p id=t>aa bb</p>", "#t{width:49.9px}", 200, "aa@0,0 bb@0,10", 20},
+  };
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", layout::AhemTextMeasure{});
+}
+
 // An inline-block deepens the line by what lies under its baseline
 // (CSS 2.2 §10.8.1); one aligned to the line's top does not.
 TEST(InlineLayout, AtomicBoxesReachBelowTheBaseline) {

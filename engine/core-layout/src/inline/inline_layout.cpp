@@ -251,6 +251,8 @@ std::vector<bool> wrap_opportunities(const std::vector<InlineItem>& items, const
 
 namespace {
 
+constexpr float kLayoutUnit = 1.0f / 64;
+
 // Greedy breaking: an item goes to the next line when its unbreakable run
 // would pass the width beside the floats at the line's estimated middle.
 std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<float>& gaps,
@@ -285,7 +287,10 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     };
     float s = space();
     if (!current.items.empty() && breaks[i] && !nowrap(item)) {
-      const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : 0.0f;
+      // Widths summed in another order (a shrink-to-fit width, from the same
+      // words) may differ in the last bits: what overflows by less than a
+      // layout unit (1/64 px) still fits, as browsers measure in such units.
+      const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : kLayoutUnit;
       if (used + s + runs[i] > a + tolerance) {
         close();
         s = space();
