@@ -459,6 +459,27 @@ TEST(Cascade, NestedListsInTheUserAgentSheet) {
   EXPECT_EQ(prop(t, menu, "list-style-type"), "disc");
 }
 
+// Form controls start their text afresh, as HTML's rendering rules for them
+// ask: the case, spacing, indent and shadow of the text around them stay
+// outside; other elements inherit them.
+TEST(Cascade, FormControlsResetInheritedTextStyles) {
+  Page p;
+  p.style(".t { text-transform: uppercase; letter-spacing: 2px; word-spacing: 3px; text-indent: 4px; "
+          "text-shadow: 1px 1px red }");
+  NodeId around = p.add(p.body, "div", {{"class", "t"}});
+  std::vector<NodeId> controls;
+  for (std::string_view tag : {"input", "textarea", "select", "button"}) controls.push_back(p.add(around, tag));
+  NodeId span = p.add(around, "span");
+  css::StyleTable t = p.run();
+  const std::pair<const char*, const char*> resets[] = {{"text-transform", "none"}, {"letter-spacing", "normal"},
+                                                        {"word-spacing", "normal"}, {"text-indent", "0"},
+                                                        {"text-shadow", "none"}};
+  for (const auto& [property, value] : resets) {
+    for (NodeId control : controls) EXPECT_EQ(prop(t, control, property), value) << property << " " << control;
+    EXPECT_NE(prop(t, span, property), value) << property;
+  }
+}
+
 // Push buttons made of input elements are padded as button elements are;
 // text fields keep their narrower padding.
 TEST(Cascade, InputButtonsArePaddedAsButtons) {
@@ -756,6 +777,30 @@ TEST(Cascade, FlexAndGridItemsAreBlockified) {
   NodeId second = p.add(parent, "b", {{"class", "c"}});
   css::StyleTable t = p.run();
   EXPECT_EQ(t.at(first).props.value(css::PropertyId::kDisplay), t.at(second).props.value(css::PropertyId::kDisplay));
+}
+
+// A float's display takes its block form: inline-level displays their
+// block counterparts, internal table displays block; block-level ones,
+// none and unfloated elements keep theirs.
+TEST(Cascade, FloatsAreBlockified) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"float: left", "block"},
+      {"float: right; display: inline-block", "block"},
+      {"float: left; display: inline-table", "table"},
+      {"float: left; display: inline-flex", "flex"},
+      {"float: inline-start; display: inline-grid", "grid"},
+      {"float: left; display: table-cell", "block"},
+      {"float: left; display: list-item", "list-item"},
+      {"float: left; display: none", "none"},
+      {"float: none; display: inline-block", "inline-block"},
+  };
+  for (const auto& [declarations, display] : rows) {
+    Page p;
+    p.style(std::string(".c { ") + declarations + " }");
+    NodeId node = p.add(p.body, "span", {{"class", "c"}});
+    css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, node, "display"), display) << declarations;
+  }
 }
 
 // The generic monospace family's default size is 13px where the others have

@@ -346,6 +346,49 @@ TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
   EXPECT_FLOAT_EQ(extent->height, 20);
 }
 
+// A line that overflows its box by less than a layout unit (1/64 px), as
+// the same widths summed in another order may, still fits; a larger
+// overflow breaks it.
+TEST(InlineLayout, OverflowBelowALayoutUnitStillFits) {
+  const LineCase cases[] = {
+      {"exact", "<p id=t>aa bb</p>", "#t{width:50px}", 200, "aa@0,0 bb@30,0", 10},
+      {"a hundredth short", "<p id=t>aa bb</p>", "#t{width:49.99px}", 200, "aa@0,0 bb@30,0", 10},
+      {"a tenth short", "<p id=t>aa bb</p>", "#t{width:49.9px}", 200, "aa@0,0 bb@0,10", 20},
+  };
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", layout::AhemTextMeasure{});
+}
+
+// An inline-block deepens the line by what lies under its baseline
+// (CSS 2.2 §10.8.1); one aligned to the line's top does not.
+TEST(InlineLayout, AtomicBoxesReachBelowTheBaseline) {
+  const LineCase cases[] = {
+      {"a short line high in a tall inline-block", "<p id=t>a<span>b</span></p>",
+       "span{display:inline-block;height:30px;font-size:5px}", 200, "a@0,0 span@10,4", 34},
+      {"a box aligned to the line's top adds no depth", "<p id=t>a<span>b</span></p>",
+       "span{display:inline-block;height:30px;font-size:5px;vertical-align:top}", 200, "a@0,0 span@10,0", 30},
+      {"a box of the line's font keeps its text on top", "<p id=t>a<span>b</span></p>",
+       "span{display:inline-block;height:30px;font-size:10px}", 200, "a@0,0 span@10,0", 30},
+  };
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", layout::AhemTextMeasure{});
+}
+
+// The content of a button or an input is centred in a taller box, its
+// baseline with it: the text beside it comes down to meet the centred text.
+TEST(InlineLayout, ControlsCentreTheirTextInATallerBox) {
+  const LineCase cases[] = {
+      {"a button", "<p id=t>a<button>b</button></p>",
+       "button{height:30px;padding:0;border:0;font-size:10px;line-height:1}", 200, "a@0,10 button@10,0", 30},
+      {"a push input", "<p id=t>a<input type=submit value=b></p>",
+       "input{height:30px;padding:0;border:0;font-size:10px;line-height:1;box-sizing:border-box}", 200,
+       "a@0,10 input@10,0", 30},
+  };
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", layout::AhemTextMeasure{});
+  Laid laid = lay_out("<button id=b>b</button>", "button{height:30px;padding:0;border:0;font-size:10px;line-height:1}", 200);
+  const layout::LayoutBox* button = find_id(laid.doc, laid.result.root, "b");
+  ASSERT_TRUE(button);
+  EXPECT_EQ(fragments(*button), "b@0,10");
+}
+
 TEST(InlineLayout, BaselineOfTheLastLineOrATextareasFirst) {
   Laid laid = lay_out("<p id=t>aa bb cc</p>", "", 20);
   const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");

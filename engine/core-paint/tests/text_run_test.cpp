@@ -217,13 +217,17 @@ TEST(ListMarker, BulletsAndCounterTexts) {
   EXPECT_EQ(text_at(marker_items({{"list-style-type", "lower-alpha"}, {"list-style", "none"}}), 0).text, "c.");
 }
 
-TEST(ListMarker, OnlyAListItemHasOne) {
-  struct Case {
-    const char* display;
-    std::size_t items;
+// Only a list item has a marker: an li given another display draws none,
+// with or without a marker style of its own.
+TEST(ListMarker, OnlyListItemsDrawOne) {
+  const std::pair<const char*, bool> rows[] = {
+      {"list-item", true}, {" list-item ", true}, {"block list-item", true},
+      {"inline-block", false}, {"block", false}, {"table-cell", false}, {"inline", false}, {"flex", false},
   };
-  const Case cases[] = {{"list-item", 1}, {"block", 0}, {"inline", 0}, {"inline-block", 0}, {"flex", 0}};
-  for (const Case& c : cases) EXPECT_EQ(marker_items({{"display", c.display}}).size(), c.items) << c.display;
+  for (const auto& [display, drawn] : rows) {
+    EXPECT_EQ(!marker_items({{"display", display}}).empty(), drawn) << display;
+    EXPECT_EQ(!marker_items({{"display", display}}, {{"content", "'*'"}}).empty(), drawn) << display;
+  }
 }
 
 // A text run of `font_size` px whose box starts at `y`, with no style.

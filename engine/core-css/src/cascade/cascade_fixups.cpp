@@ -116,6 +116,30 @@ void input_fixups(const dom::Document& doc, dom::NodeId node, const PropertyMap&
   set_property(props, "width", px_text(width));
 }
 
+// The block-level form of a display (CSS Display 3 §2.7, CSS 2.2 §9.7's
+// table): empty where the display is block-level already or an absent one
+// means inline. Internal table displays become block only where
+// `internal_to_block` is set, as floats ask.
+std::string_view blockified_display(std::string_view d, bool internal_to_block) {
+  if (d == "inline" || d == "inline-block" || d == "run-in") return "block";
+  if (d == "inline-table") return "table";
+  if (d == "inline-flex") return "flex";
+  if (d == "inline-grid") return "grid";
+  if (internal_to_block && d.starts_with("table-")) return "block";
+  return {};
+}
+
+// Read first, written only on a change: a shared text stays shared.
+void set_blockified_display(PropertyMap& props, bool internal_to_block) {
+  const std::string* display = props.value(PropertyId::kDisplay);
+  if (display == nullptr) {
+    set_property(props, "display", "block");
+    return;
+  }
+  std::string_view to = blockified_display(*display, internal_to_block);
+  if (!to.empty()) props.set(PropertyId::kDisplay, to);
+}
+
 void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& props) {
   const std::string* parent_display = parent.props.value(PropertyId::kDisplay);
   if (parent_display == nullptr) return;
@@ -125,19 +149,17 @@ void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& prop
     std::string_view p = trim(*position);
     if (p == "fixed" || p == "absolute") return;
   }
-  const std::string* display = props.value(PropertyId::kDisplay);
-  if (display == nullptr) {
-    set_property(props, "display", "block");
-    return;
-  }
-  // Read first, written only on a change: a shared text stays shared.
-  std::string_view to;
-  const std::string& d = *display;
-  if (d == "inline" || d == "inline-block") to = "block";
-  else if (d == "inline-table") to = "table";
-  else if (d == "inline-flex") to = "flex";
-  else if (d == "inline-grid") to = "grid";
-  if (!to.empty()) props.set(PropertyId::kDisplay, to);
+  set_blockified_display(props, false);
+}
+
+// A float's display takes its block form (CSS 2.2 §9.7): a floated
+// inline-block lays out as the block it is, beside the lines.
+void blockify_floats(PropertyMap& props) {
+  const std::string* f = props.value(PropertyId::kFloat);
+  if (f == nullptr) return;
+  std::string_view side = trim(*f);
+  if (side != "left" && side != "right" && side != "inline-start" && side != "inline-end") return;
+  set_blockified_display(props, true);
 }
 
 }  // namespace
@@ -484,6 +506,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
   if (tag == "input") input_fixups(doc, node, hint_snapshot, props);
   if (tag == "select" && !appearance_none(props)) set_property(props, "line-height", "normal");
   blockify_flex_and_grid_items(parent, props);
+  blockify_floats(props);
 }
 
 }  // namespace css

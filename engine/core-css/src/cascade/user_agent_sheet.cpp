@@ -56,7 +56,7 @@ sup { vertical-align: super; font-size: smaller }
 sub { vertical-align: sub; font-size: smaller }
 hr { color: #808080; border: 1px inset; margin: 0.5em auto; overflow: hidden }
 mark { background-color: #ffff00; color: #000000 }
-input, textarea, select, button { font-family: Arial, sans-serif; font-size: 13.3333px; line-height: normal }
+input, textarea, select, button { font-family: Arial, sans-serif; font-size: 13.3333px; line-height: normal; letter-spacing: normal; word-spacing: normal; text-transform: none; text-indent: 0; text-shadow: none }
 input, select, textarea { text-align: start }
 input, textarea, select { display: inline-block; border: 1px solid #767676; border-radius: 2px; padding: 3px 6px; background: #ffffff; color: #000000; white-space: nowrap }
 button { display: inline-block; border: 1px solid #adadad; border-radius: 3px; padding: 2px 7px; background: #efefef; color: #000000; text-align: center }

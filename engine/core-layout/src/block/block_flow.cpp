@@ -495,8 +495,23 @@ bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
   return any_in_flow;
 }
 
+// The lines of a button or an input sit in an anonymous content box that is
+// centred in the block direction when it does not overflow (HTML's button
+// layout): a button taller than its text holds the text in its middle, and
+// its baseline moves with it.
+void centre_control_content(BlockContext& ctx, float content_bottom) {
+  LayoutBox& box = ctx.box;
+  if (!box.tag || (*box.tag != "button" && *box.tag != "input")) return;
+  const float slack = box.height - (content_bottom - box.y);
+  if (!(slack > 0)) return;
+  const float dy = slack * 0.5f;
+  shift_subtrees_y(box.children, ctx.styles, dy, position_is_set_and_not_static(ctx.style));
+  if (box.baseline) *box.baseline += dy;
+}
+
 void finish_inline_block(BlockContext& ctx, float cursor) {
   finish_block(ctx, cursor, std::numeric_limits<float>::quiet_NaN());
+  centre_control_content(ctx, cursor);
 }
 
 void layout_block_flow(BlockContext& ctx) {

@@ -530,9 +530,14 @@ float alt_text_descent(const LineContext& lc, const InlineItem& item) {
   return vm.descent + leading_below(text_item_line_height(lc, item), vm) + item.edge[3] + item.margin[3];
 }
 
-bool replaced_on_baseline(const LineContext& lc, const InlineItem& item) {
-  std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
+// Whether a box's "vertical-align" keeps it on the baseline, as the line's
+// ascent and descent count it, rather than at the line's or text's edges.
+bool sits_on_baseline(std::string_view va) {
   return va != "top" && va != "bottom" && va != "middle" && va != "text-top" && va != "text-bottom";
+}
+
+bool replaced_on_baseline(const LineContext& lc, const InlineItem& item) {
+  return sits_on_baseline(inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign));
 }
 
 // How far it reaches below the baseline; the line box's height covers "top"
@@ -545,8 +550,7 @@ float replaced_descent(const LineContext& lc, const InlineItem& item) {
 
 float item_ascent(const LineContext& lc, const InlineItem& item) {
   if (item.inline_box) {
-    std::string_view va = item_vertical_align(lc, item);
-    if (va == "top" || va == "bottom" || va == "middle" || va == "text-top" || va == "text-bottom") return 0;
+    if (!sits_on_baseline(item_vertical_align(lc, item))) return 0;
     return item.baseline ? *item.baseline : item.box_height;
   }
   if (item.replaced) {
@@ -648,12 +652,11 @@ void measure_line(const LineContext& lc, Line& line) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     } else if (it.replaced && it.inline_alt) {
       below = max_nan_safe(below, alt_text_descent(lc, it));
-    } else if (it.inline_box && !it.replaced) {
-      // An atomic inline on the baseline reaches below it by what lies
-      // under its own baseline (CSS 2.2 §10.8.1): a text field beside a
-      // taller image deepens the line by its padding and border.
-      const std::string_view va = item_vertical_align(lc, it);
-      if (va.empty() || va == "baseline") below = max_nan_safe(below, it.box_height - item_ascent(lc, it));
+    } else if (it.inline_box && !it.replaced && sits_on_baseline(item_vertical_align(lc, it))) {
+      // An inline-block reaches below the baseline by what lies under its
+      // own baseline (CSS 2.2 §10.8.1): a button whose text is centred in
+      // it deepens the line as much as it raises it.
+      below = max_nan_safe(below, it.box_height - item_ascent(lc, it));
     }
     above = max_nan_safe(above, item_ascent(lc, it));
   }

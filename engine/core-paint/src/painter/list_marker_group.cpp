@@ -142,9 +142,9 @@ std::string marker_content_text(std::string_view content, std::uint64_t ordinal)
 
 void paint_list_marker_group(const BoxContext& ctx) {
   if (!ctx.box.tag || *ctx.box.tag != "li") return;
-  // CSS Lists 3 §2: only a list item has a marker; an li shown as a block,
-  // an inline or a flex box has none.
-  if (auto display = ctx.get(css::PropertyId::kDisplay); display && display->find("list-item") == std::string_view::npos)
+  // Only a list item has a marker box (CSS Lists 3 §3): an li laid out as
+  // an inline-block, a block or a table cell draws none.
+  if (auto display = ctx.get(css::PropertyId::kDisplay); display && trim_css(*display).find("list-item") == std::string_view::npos)
     return;
   std::string type = "disc";
   if (auto value = ctx.get(css::PropertyId::kListStyleType); value || (value = ctx.get(css::PropertyId::kListStyle))) {
