@@ -52,7 +52,9 @@ BoxKind element_kind(const css::ComputedStyle* style, std::string_view d, std::s
   if (f && (same_text(*f, "left") || same_text(*f, "right"))) return BoxKind::Block;
   auto p = style->get(css::PropertyId::kPosition);
   if (p && (same_text(*p, "absolute") || same_text(*p, "fixed"))) return BoxKind::Block;
-  if (same_text(d, "flex") || same_text(d, "grid") || same_text(d, "block")) return BoxKind::Block;
+  // Block-level displays whatever the element (CSS Display 3 §2.1).
+  for (std::string_view block : {"block", "flex", "grid", "flow-root", "list-item", "table"})
+    if (same_text(d, block)) return BoxKind::Block;
   // A table's column elements sit beside its rows, never in a line of their
   // own (other elements given these displays hold no content and stay inline).
   if ((same_text(d, "table-column") || same_text(d, "table-column-group")) &&
