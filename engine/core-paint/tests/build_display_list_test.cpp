@@ -54,6 +54,7 @@ TEST(BuildDisplayList, PageBackground) {
   constexpr Color kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
   const Case cases[] = {
       {"width 0", 0, 100, "background-color", "red", nullptr, nullptr, std::nullopt},
+      {"height 0", 100, 0, "background-color", "red", nullptr, nullptr, kRed},
       {"height 0.5", 100, 0.5f, "background-color", "red", nullptr, nullptr, kRed},
       {"NaN height", 100, std::nanf(""), "background-color", "red", nullptr, nullptr, std::nullopt},
       {"transparent html", 100, 100, "background-color", "transparent", "background", "blue", kBlue},

@@ -15,7 +15,9 @@ constexpr float kPageBackgroundReach = 20000.0f;
 
 DisplayList build_display_list(const layout::LayoutBox& root, const css::StyleTable& styles) {
   PaintSink sink;
-  if (auto color = root_background_color(root, styles); color && root.width > 0 && root.height > 0) {
+  if (auto color = root_background_color(root, styles); color && root.width > 0 && root.height >= 0) {
+    // The canvas shows the root's background however short the root is
+    // (CSS Backgrounds 3 §2.11.1): a page of positioned boxes alone too.
     sink.push(SolidRect{{root.x, root.y, root.width, root.height + kPageBackgroundReach}, *color});
   }
   const ViewportOverflowScope viewport(find_viewport_overflow_element(root, styles));
