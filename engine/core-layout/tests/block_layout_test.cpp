@@ -179,6 +179,11 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
        "#p{text-align:center}#a{display:inline-block}", 400, "a", {184, 0, 32, 16}},
       {"and starts at its parent's start edge", "<div id=p><span id=a>aa</span><div></div></div>",
        "#p{text-align:start;direction:rtl}#a{display:inline-block}", 400, "a", {368, 0, 32, 16}},
+      // The viewport of an 800 px wide page is 500 px high.
+      {"an absolute box's percentage height is of the initial containing block", "<div id=p><div id=a></div></div>",
+       "body{margin:0}#a{position:absolute;width:10px;height:50%}", 800, "a", {0, 0, 10, 250}},
+      {"and so is its min-height", "<div id=p><div id=a></div></div>",
+       "body{margin:0}#a{position:absolute;width:10px;min-height:20%}", 800, "a", {0, 0, 10, 100}},
       {"relative offsets move only the box", "<div id=a></div><div id=b></div>",
        "#a{position:relative;left:10px;top:5px;height:10px}#b{height:10px}", 800, "b", {0, 10, 800, 10}},
       {"a relative box moves", "<div id=a></div>", "#a{position:relative;left:10px;top:5px;height:10px}", 800, "a",

@@ -283,10 +283,12 @@ void layout_positioned_in_flow(LayoutBox& child, std::size_t index, const css::C
   const bool rtl_block = positioned_value(style_of(styles, block), "direction") == "rtl";
   Rect cb;
   bool height_waits = false;  // the containing block is this block, whose height is not known yet
+  bool inline_cb = false;
   if (fixed) {
     cb = fixed_containing_block().value_or(viewport_rect());
   } else if (auto r = inline_block_of(child)) {
     cb = *r;
+    inline_cb = true;
   } else if (parent.scope.positioned()) {
     cb = padding_box_rect(block, parent.containing_height.value_or(0.0f));
     height_waits = !parent.containing_height;
@@ -306,10 +308,16 @@ void layout_positioned_in_flow(LayoutBox& child, std::size_t index, const css::C
         deferred.percentage_tops.emplace_back(index, n / 100.0f);
     }
   }
+  // The box's own percentage heights resolve against the containing block's
+  // padding box (CSS 2.2 §10.5), the initial containing block's included,
+  // once its height is known.
+  const bool percentage_height = [&] {
+    for (std::string_view name : {"height", "min-height", "max-height"})
+      if (positioned_value(style, name).find('%') != std::string_view::npos) return true;
+    return false;
+  }();
   std::optional<float> containing_height;
-  if (fixed)
-    containing_height = cb.height;
-  else if (cb.height > 0 && parent.scope.positioned())
+  if (fixed || (cb.height > 0 && !inline_cb && (parent.scope.positioned() || percentage_height)))
     containing_height = cb.height;
   else
     containing_height = parent.containing_height;
