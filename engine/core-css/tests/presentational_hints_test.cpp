@@ -95,7 +95,8 @@ TEST(PresentationalHints, Tables) {
   EXPECT_EQ(bordered.get("border-left-style"), "solid");
   EXPECT_EQ(bordered.get("border-top-width"), "1px");
   EXPECT_EQ(bordered.get("border-bottom-color"), "#808080");
-  EXPECT_EQ(bordered.get("padding-right"), "2px");
+  // A table's border gives its cells no more padding than any cell's 1px.
+  EXPECT_EQ(bordered.get("padding-right"), "1px");
   EXPECT_EQ(bordered.get("width"), "50px");
 
   Hinted padded;

@@ -175,11 +175,10 @@ void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) 
       break;
     }
   if (!table) return;
+  // HTML §15.3.9: `td, th { padding: 1px }`, a border on the table or not;
+  // `cellpadding` replaces it.
   float padding = 1;
-  if (table_border(doc, *table)) {
-    table_border_hint(props, 1);
-    padding = 2;
-  }
+  if (table_border(doc, *table)) table_border_hint(props, 1);
   if (auto cellpadding = doc.get_attribute_exact(*table, "cellpadding"))
     if (auto f = parse_number(trim(*cellpadding))) padding = *f;
   const std::string text = px(padding);
