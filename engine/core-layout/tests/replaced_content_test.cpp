@@ -108,7 +108,7 @@ TEST(ReplacedContent, FailedImageWithTextIsItsTextOutsideQuirksMode) {
       {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{float:left}", std::pair{24.0f, 24.0f}},
       {"<!DOCTYPE html><img alt=Home>", "img{position:absolute;width:30px;height:20px}", std::pair{30.0f, 20.0f}},
       {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{position:relative}", std::nullopt},
-      {"<!DOCTYPE html><div style=display:flex><img width=24 height=24 alt=Home></div>", "", std::nullopt},
+      {"<!DOCTYPE html><div style=display:flex><img width=24 height=24 alt=Home></div>", "", std::pair{24.0f, 24.0f}},
       {"<img width=24 height=24 alt=Home>", "", std::pair{24.0f, 24.0f}},
       {"<!DOCTYPE html><img width=24 height=24>", "", std::pair{24.0f, 24.0f}},
       {"<!DOCTYPE html><img width=24 height=24 alt=' '>", "", std::pair{24.0f, 24.0f}},
