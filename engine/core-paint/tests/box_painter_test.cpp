@@ -356,34 +356,4 @@ TEST(Children, RunOutlinesTakeTheParentColourAndSkipTheParentsOwnRuns) {
   EXPECT_EQ(std::get<paint::SolidRect>(list[0].variant()).rect.width, 206);
 }
 
-// An inset border left in the text colour: the fixed grey pair on most
-// boxes, the text colour's own shades on tables and cells, whether their
-// tag or their display makes them one.
-TEST(Border, InsetInTheTextColourShadesPerKindOfBox) {
-  struct Case {
-    const char* tag;
-    const char* display;
-    Color top;
-  };
-  constexpr Color kGrey{0x9A, 0x9A, 0x9A, 255}, kBlackDark{0x54, 0x54, 0x54, 255};
-  const Case cases[] = {
-      {"div", nullptr, kGrey},      {"span", "inline-block", kGrey}, {"td", nullptr, kBlackDark},
-      {"th", nullptr, kBlackDark},  {"table", nullptr, kBlackDark},  {"div", "table", kBlackDark},
-      {"div", "table-cell", kBlackDark}, {"span", "inline-table", kBlackDark},
-  };
-  for (const Case& c : cases) {
-    css::StyleTable styles;
-    style(styles, 1, {{"color", "black"}, {"border-top-style", "inset"}, {"border-top-width", "2px"}});
-    if (c.display) styles[1].props["display"] = c.display;
-    layout::LayoutBox box = make_box(1, 0, 0, 20, 20);
-    box.tag = std::string(c.tag);
-    box.border[layout::kTop] = 2;
-    const paint::DisplayList list = paint_rings(box, styles);
-    ASSERT_FALSE(list.empty()) << c.tag;
-    const auto* first = std::get_if<paint::SolidRect>(&list.front().variant());
-    ASSERT_NE(first, nullptr) << c.tag;
-    EXPECT_EQ(first->color, c.top) << c.tag << " " << (c.display ? c.display : "");
-  }
-}
-
 }  // namespace box_painter_test

@@ -49,8 +49,7 @@ QuirkyEdges quirky_edges(const dom::Document& doc, const StyleTable& styled, Qui
 
 // «ff0000» becomes «#ff0000»; other values are only trimmed.
 std::string legacy_color(std::string_view value);
-// Eight border longhands: `width`px `style` on every side, in the text
-// colour (HTML §15.3.9: a bordered table is outset, its cells inset).
-void table_border_hint(PropertyMap& props, float width, std::string_view style);
+// Twelve border longhands: `width`px solid #808080 on every side.
+void table_border_hint(PropertyMap& props, float width);
 
 }  // namespace css

@@ -175,10 +175,11 @@ void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) 
       break;
     }
   if (!table) return;
-  // HTML §15.3.9: `td, th { padding: 1px }`, a border on the table or not;
-  // `cellpadding` replaces it.
   float padding = 1;
-  if (table_border(doc, *table)) table_border_hint(props, 1, "inset");
+  if (table_border(doc, *table)) {
+    table_border_hint(props, 1);
+    padding = 2;
+  }
   if (auto cellpadding = doc.get_attribute_exact(*table, "cellpadding"))
     if (auto f = parse_number(trim(*cellpadding))) padding = *f;
   const std::string text = px(padding);
@@ -229,11 +230,12 @@ std::string legacy_color(std::string_view value) {
   return std::string(v);
 }
 
-void table_border_hint(PropertyMap& props, float width, std::string_view style) {
+void table_border_hint(PropertyMap& props, float width) {
   for (std::string_view side : {"top", "right", "bottom", "left"}) {
     std::string prefix = "border-" + std::string(side);
     set_property(props, prefix + "-width", px(width));
-    set_property(props, prefix + "-style", std::string(style));
+    set_property(props, prefix + "-style", "solid");
+    set_property(props, prefix + "-color", "#808080");
   }
 }
 
@@ -389,7 +391,7 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   if (kind & kTableTag) table_spacing(doc, node, props);
   if (!(kind & kSizedTag)) return;
   if (kind & kTableTag)
-    if (auto border = table_border(doc, node)) table_border_hint(props, *border, "outset");
+    if (auto border = table_border(doc, node)) table_border_hint(props, *border);
   for (std::string_view name : {std::string_view("width"), std::string_view("height")}) {
     auto v = trimmed_attr(doc, node, name);
     if (!v) continue;

@@ -84,27 +84,14 @@ bool push_mitred_sides(const BoxContext& ctx, const Rect& r) {
   return true;
 }
 
-// A groove, ridge, inset or outset border left in the text colour shades in
-// fixed light greys on most boxes, but on a table or a cell (the frames of a
-// table's `border` attribute) as that colour itself, as browsers draw them.
-bool is_table_frame(const BoxContext& ctx) {
-  const std::string_view tag = ctx.box.tag ? std::string_view(*ctx.box.tag) : std::string_view();
-  if (tag == "table" || tag == "td" || tag == "th") return true;
-  auto display = ctx.get(css::PropertyId::kDisplay);
-  if (!display) return false;
-  const std::string_view d = trim_css(*display);
-  return d == "table" || d == "inline-table" || d == "table-cell";
-}
-
 void push_styled_sides(const BoxContext& ctx, const Rect& r, const layout::LayoutBox* legend) {
   const float* edge = ctx.box.border;
   DisplayList& out = ctx.out.items;
-  const bool table_frame = is_table_frame(ctx);
   const auto side = [&](const char* name, bool horizontal, float cross, float thickness, float start, float length,
                         bool top_or_left) {
     paint_styled_segment(out, horizontal, cross, thickness, start, length,
                          border_side_color(ctx.style, name, ctx.current_color), border_side_style_raw(ctx.style, name),
-                         top_or_left, !table_frame && border_side_color_is_current(ctx.style, name));
+                         top_or_left, border_side_color_is_current(ctx.style, name));
   };
   if (edge[layout::kTop] > 0) {
     const float t = edge[layout::kTop];
