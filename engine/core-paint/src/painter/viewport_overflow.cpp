@@ -5,18 +5,13 @@
 
 #include "css/computed_style.h"
 #include "paint/clip_readers.h"
+#include "painter/walk_state.h"
 
 namespace paint {
 
 namespace {
 
 thread_local std::optional<layout::NodeId> viewport_overflow_node;
-
-const css::ComputedStyle* element_style(const layout::LayoutBox& box, const css::StyleTable& styles) {
-  if (!box.node) return nullptr;
-  auto style = styles.find(*box.node);
-  return style == styles.end() ? nullptr : &style->second;
-}
 
 bool has_tag(const layout::LayoutBox& box, std::string_view tag) { return box.node && box.tag && *box.tag == tag; }
 
@@ -41,7 +36,7 @@ std::optional<layout::NodeId> find_viewport_overflow_element(const layout::Layou
                                                              const css::StyleTable& styles) {
   const layout::LayoutBox* element = root_element_box(root);
   if (!element) return std::nullopt;
-  const css::ComputedStyle* style = element_style(*element, styles);
+  const css::ComputedStyle* style = lookup_box_style(*element, styles);
   // Only an html root with visible overflow hands the values on to its body;
   // a box exists only for an element whose display is not none.
   if (!has_tag(*element, "html") || (style && !overflow_visible(*style))) return element->node;
