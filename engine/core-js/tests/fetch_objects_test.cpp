@@ -121,6 +121,35 @@ TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
 }
 
 
+// A Response's data members are read-only accessors on Response.prototype,
+// as WebIDL attributes are: none is the Response's own, a write changes
+// nothing, and a getter read from anything but a Response throws.
+TEST(Response, MembersArePrototypeAccessorsOverTheResponse) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("const a = new Response('x', {status: 202, statusText: 'Later'});"
+                     "const names = ['type', 'url', 'redirected', 'status', 'ok', 'statusText', 'bodyUsed'];"
+                     "[names.filter(n => Object.prototype.hasOwnProperty.call(a, n)).length,"
+                     " names.filter(n => typeof Object.getOwnPropertyDescriptor(Response.prototype, n).get === 'function')"
+                     "   .length, names.every(n => n in a), Object.keys(a).length].join()"),
+              "0,7,true,0");
+    EXPECT_EQ(r.eval("a.status = 500; a.ok = false; a.statusText = 'no';"
+                     "[a.status, a.ok, a.statusText, a.type, a.url === '', a.redirected].join()"),
+              "202,true,Later,default,true,false");
+    EXPECT_EQ(r.eval("['status', 'ok', 'bodyUsed', 'type'].map(n => { try { return Response.prototype[n] }"
+                     " catch (e) { return e.name } }).join()"),
+              "TypeError,TypeError,TypeError,TypeError");
+    EXPECT_EQ(r.eval("const g = Object.getOwnPropertyDescriptor(Response.prototype, 'status').get;"
+                     "[g.call(a), (() => { try { return g.call({}) } catch (e) { return e.name } })(),"
+                     " Response.error().type, Response.error().status, Response.redirect('http://a/', 301).status,"
+                     " a.clone().statusText].join()"),
+              "202,TypeError,error,0,301,Later");
+    r.eval("var used = [a.bodyUsed]; a.text().then(() => used.push(a.bodyUsed));");
+    r.settle();
+    EXPECT_EQ(r.eval("used.join()"), "false,true");
+  });
+}
+
 // Request objects: defaults, the init's checks in order, the body taken over
 // from an input Request (which is then used), clone and fetch() reading one.
 TEST(Request, DefaultsChecksBodiesAndClones) {

@@ -495,7 +495,8 @@ TEST(FetchedResponse, EachFetchSeesTheChainAsThePageLeftItLast) {
       {"delete Response.prototype.then;", "response 203 true"},
       {"Object.prototype.then = function (ok) { ok('object then ' + this.status); };", "object then 203"},
       {"delete Object.prototype.then; var first = Response.prototype;"
-       " Response.prototype = {then(ok) { ok('new prototype ' + this.status); }};", "new prototype 203"},
+       " Response.prototype = {__proto__: first, then(ok) { ok('new prototype ' + this.status); }};",
+       "new prototype 203"},
       {"Response.prototype = first;", "response 203 true"},
       {"Object.setPrototypeOf(Response.prototype, {then(ok) { ok('set prototype ' + this.status); }});",
        "set prototype 203"},

@@ -158,9 +158,10 @@ bool is_public_key(std::string_view key) {
   if (key.size() < 2 || (key[0] != '_' && key[0] != '@')) return true;
   if (key.size() >= 5 && key.starts_with("__") && key.ends_with("__")) return false;
   // The slots of binary data (a buffer's counted handle, a view's kind), a
-  // WebGL context's id and a promise's brand are named without the closing
-  // "__" and stay out of listings and copies too.
-  for (std::string_view slot : {"__bytes_id", "__ta", "__dv", "__glid", "__promise"})
+  // WebGL context's id, a promise's brand and a body's record and parts are
+  // named without the closing "__" and stay out of listings and copies too.
+  for (std::string_view slot : {"__bytes_id", "__ta", "__dv", "__glid", "__promise", "__body_bytes", "__has_body",
+                                "__body_stream", "__headers_list"})
     if (key == slot) return false;
   // WebCodecs objects keep their state in "__wc_" and "__cfg_" slots,
   // IndexedDB handles the names they stand for in "__idb_" slots.

@@ -28,15 +28,32 @@ constexpr std::string_view kBodyStreamSlot = "__body_stream";
 // A response's Headers object, set at the first read of `headers`.
 constexpr std::string_view kHeaderListSlot = "__headers_list";
 
-// What a Response holds beyond its data members, in one record behind the
-// native handle in its body slot: the body bytes as the network gave them
+// Fetch §2.2.6 response types, as `type` reads them.
+enum class ResponseType : uint8_t { Basic, Cors, Default, Error, Opaque, OpaqueRedirect };
+constexpr std::string_view kResponseTypeNames[] = {"basic", "cors", "default", "error", "opaque", "opaqueredirect"};
+
+ResponseType response_type_named(std::string_view name) {
+  for (size_t i = 0; i < std::size(kResponseTypeNames); ++i)
+    if (kResponseTypeNames[i] == name) return static_cast<ResponseType>(i);
+  return ResponseType::Default;
+}
+
+// What a Response is, in one record behind the native handle in its body
+// slot: its members, which the prototype's getters read (WebIDL §3.7.6:
+// attributes are accessors on the interface prototype, so a Response has
+// no data properties of its own), the body bytes as the network gave them
 // (no text is made of them, nor are they scanned, until a reader takes
 // them) and the header pairs as they came, until `headers` is first read.
 struct ResponseState final : Record {
   bool null_body = false;
   bool body_used = false;
+  bool redirected = false;
   HeadersGuard headers_guard = HeadersGuard::Immutable;
   bool headers_as_received = false;
+  uint16_t status = 200;
+  ResponseType type = ResponseType::Basic;
+  std::string url;
+  std::string status_text;
   std::string body;
   HeaderPairs headers;
   // A page's loads make and let go of one a completion: freed records are
@@ -113,6 +130,26 @@ Completion headers_getter(const Value& self, const Value*, size_t) {
   return Completion::normal(std::move(headers));
 }
 
+// The data members' getters (Fetch §5.5), each over the record; on anything
+// but a Response they throw, as a WebIDL attribute read from another object
+// does.
+template <Value (*Read)(const ResponseState&)>
+Completion member_getter(const Value& self, const Value*, size_t) {
+  const ResponseState* state = response_state(self);
+  if (!state) return throw_error("TypeError: Illegal invocation");
+  return Completion::normal(Read(*state));
+}
+
+Value read_type(const ResponseState& s) { return intern_str(kResponseTypeNames[static_cast<size_t>(s.type)]); }
+Value read_url(const ResponseState& s) { return s.url.empty() ? intern_str("") : Value::from_str(s.url); }
+Value read_redirected(const ResponseState& s) { return Value::boolean(s.redirected); }
+Value read_status(const ResponseState& s) { return Value::number(s.status); }
+Value read_ok(const ResponseState& s) { return Value::boolean(s.status >= 200 && s.status <= 299); }
+Value read_status_text(const ResponseState& s) {
+  return s.status_text.empty() ? intern_str("") : Value::from_str(s.status_text);
+}
+Value read_body_used(const ResponseState& s) { return Value::boolean(s.body_used); }
+
 Completion used_body_rejection(std::string_view member) {
   return Completion::normal(
       new_promise(2, error_from_message("TypeError: " + std::string(member) + ": the body was already read")));
@@ -125,7 +162,6 @@ std::optional<std::string> take_body(const Value& self) {
   if (ResponseState* state = response_state(self)) {
     if (state->body_used) return std::nullopt;
     state->body_used = true;
-    set_property(self, "bodyUsed", Value::boolean(true));
     return std::move(state->body);
   }
   if (!self.is_object()) return std::nullopt;
@@ -313,6 +349,13 @@ Value make_response_prototype() {
       {"__get_body", shared_native(body_stream_getter)},
       {"__get_headers", shared_native(headers_getter)},
       {"clone", shared_native(response_clone)},
+      {"__get_type", shared_native(member_getter<read_type>)},
+      {"__get_url", shared_native(member_getter<read_url>)},
+      {"__get_redirected", shared_native(member_getter<read_redirected>)},
+      {"__get_status", shared_native(member_getter<read_status>)},
+      {"__get_ok", shared_native(member_getter<read_ok>)},
+      {"__get_statusText", shared_native(member_getter<read_status_text>)},
+      {"__get_bodyUsed", shared_native(member_getter<read_body_used>)},
   });
 }
 
@@ -322,26 +365,17 @@ Value response_prototype() { return realm_interface_prototype(WebInterface::Resp
 
 namespace {
 
-// A Response's own entries in order. Every response starts as a copy of one
-// list of these keys, its key summary worked out once (response_shape), with
-// the commonest type ("basic") and status text ("") already in, and takes
-// its other values in place. Its prototype is linked first, as `new` links
-// an object's (every key short enough to be copied without an allocation).
-enum ResponseEntry : size_t {
-  kProtoEntry, kStateEntry, kTypeEntry, kUrlEntry, kRedirectedEntry, kStatusEntry, kOkEntry, kStatusTextEntry,
-  kBodyUsedEntry, kResponseEntries
-};
+// A Response's own entries: its prototype, linked first as `new` links an
+// object's, and the hidden slot of its record. Every response starts as a
+// copy of this list, its key summary worked out once (response_shape).
+enum ResponseEntry : size_t { kProtoEntry, kStateEntry, kResponseEntries };
 
 const PropEntries& response_shape() {
   thread_local const PropEntries shape = [] {
-    const std::string_view keys[kResponseEntries] = {"__protolink__", kBodySlot, "type",       "url",
-                                                     "redirected",    "status",  "ok",         "statusText",
-                                                     "bodyUsed"};
     PropEntries::List list;
     list.reserve(kResponseEntries);
-    for (std::string_view key : keys) list.emplace_back(std::string(key), Value());
-    list[kTypeEntry].second = intern_str("basic");
-    list[kStatusTextEntry].second = intern_str("");
+    list.emplace_back(std::string("__protolink__"), Value());
+    list.emplace_back(std::string(kBodySlot), Value());
     return PropEntries(std::move(list));
   }();
   return shape;
@@ -350,11 +384,17 @@ const PropEntries& response_shape() {
 }  // namespace
 
 Value make_response_object(ResponseParts&& parts) {
-  const bool ok = parts.status >= 200 && parts.status <= 299;
   auto* state = new ResponseState;
   state->null_body = parts.null_body;
+  state->redirected = parts.redirected;
   state->headers_guard = parts.headers_guard;
   state->headers_as_received = parts.headers_as_received;
+  state->status = parts.status;
+  state->type = !parts.type.empty() ? response_type_named(parts.type)
+                : parts.url.empty() ? ResponseType::Default
+                                    : ResponseType::Basic;
+  state->url = std::move(parts.url);
+  state->status_text = std::move(parts.status_text);
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
   Value prototype = response_prototype();
@@ -362,20 +402,8 @@ Value make_response_object(ResponseParts&& parts) {
   PropList& list = *out.props();
   WriteBorrow writing(list.borrow);
   list.entries = response_shape();
-  auto put = [&](ResponseEntry at, Value v) { list.entries[at].second = std::move(v); };
-  put(kStateEntry, Value::new_native_with_record(response_state_marker, state, 0));
-  // The few other type texts are shared, not made anew.
-  const std::string_view type = !parts.type.empty() ? std::string_view(parts.type)
-                                : parts.url.empty()  ? "default"
-                                                     : "basic";
-  if (type != "basic") put(kTypeEntry, intern_str(type));
-  if (!parts.status_text.empty()) put(kStatusTextEntry, Value::from_string(std::move(parts.status_text)));
-  put(kUrlEntry, Value::from_string(std::move(parts.url)));
-  put(kRedirectedEntry, Value::boolean(parts.redirected));
-  put(kStatusEntry, Value::number(parts.status));
-  put(kOkEntry, Value::boolean(ok));
-  put(kBodyUsedEntry, Value::boolean(false));
-  put(kProtoEntry, std::move(prototype));
+  list.entries[kStateEntry].second = Value::new_native_with_record(response_state_marker, state, 0);
+  list.entries[kProtoEntry].second = std::move(prototype);
   return out;
 }
 
@@ -503,15 +531,15 @@ Completion response_clone(const Value& self, const Value*, size_t) {
   // Fetch §5.5 clone(): the same members, a header list of its own with the
   // same guard, and the body bytes (held whole, so no tee is needed).
   ResponseParts parts;
-  parts.status = static_cast<uint16_t>(get_member(self, "status").to_number());
-  parts.status_text = get_member(self, "statusText").to_string();
+  parts.status = state->status;
+  parts.status_text = state->status_text;
   parts.headers = headers_object_pairs(response_headers(self)).value_or(HeaderPairs{});
   parts.headers_guard = state->headers_guard;
   parts.body = state->body;
-  parts.url = get_member(self, "url").to_string();
-  parts.redirected = get_member(self, "redirected").to_boolean();
+  parts.url = state->url;
+  parts.redirected = state->redirected;
   parts.null_body = state->null_body;
-  parts.type = get_member(self, "type").to_string();
+  parts.type = std::string(kResponseTypeNames[static_cast<size_t>(state->type)]);
   return Completion::normal(make_response_object(std::move(parts)));
 }
 
