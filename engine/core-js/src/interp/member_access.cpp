@@ -161,6 +161,29 @@ PlainRead::End chain_end_of(const PropList& p) {
   return link ? PlainRead::End::Other : PlainRead::End::Implicit;
 }
 
+// A prototype whose accessor bits match the name (ECMA-262 §10.1.8.1: the
+// first level holding the name answers): when the level is no proxy, holds
+// no hook slot and no data entry of the name, and has a callable getter of
+// it, that getter is the read's answer; anything else the full read decides.
+// (WebIDL attributes are such getters, on every interface prototype.)
+PlainRead inherited_getter_read(const PropList& p, std::string_view name, int depth) {
+  if (p.entries.holds_hook_slots() || p.promise) return {};
+  constexpr std::string_view kGetter = "__get_";
+  ReadBorrow reading(p.borrow);
+  const Value* getter = nullptr;
+  for (const auto& [k, v] : p.entries) {
+    if (same_key(k, name)) return {};
+    if (!getter && k.size() == kGetter.size() + name.size() && std::string_view(k).starts_with(kGetter) &&
+        std::string_view(k).substr(kGetter.size()) == name)
+      getter = &v;
+  }
+  if (!getter || !(getter->is_function() || getter->is_heap_kind(HeapKind::Native))) return {};
+  PlainRead read;
+  read.getter = getter;
+  read.depth = static_cast<uint32_t>(depth);
+  return read;
+}
+
 }  // namespace
 
 PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint) {
@@ -171,7 +194,8 @@ PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hi
   const Value* level = &object;
   for (int depth = 0; level && depth <= 64; ++depth) {
     const PropList& p = *level->props();
-    if (p.accessor_listed && !accessors_pass_over(p, name, accessor_bits)) return {};
+    if (p.accessor_listed && !accessors_pass_over(p, name, accessor_bits))
+      return depth > 0 && plain ? inherited_getter_read(p, name, depth) : PlainRead{};
     plain = plain && !p.entries.holds_hook_slots() && !p.promise;
     PlainLevel found = scan_plain_level(p, name, hint, name_bit);
     if (found.at) {
@@ -650,6 +674,10 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     if (plain.value) {
       fill_member_cache(vm, ic_at, plain.at);
       return Completion::normal(*plain.value);
+    }
+    if (plain.getter) {
+      Value getter = *plain.getter;
+      return call_function(vm, getter, object, nullptr, 0);
     }
     if (plain.end != PlainRead::End::Other)
       if (std::optional<Completion> missing = plain_chain_miss(vm, object, name, plain.end)) return std::move(*missing);

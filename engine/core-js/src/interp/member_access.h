@@ -58,6 +58,9 @@ struct PlainRead {
   enum class End : uint8_t { Other, Implicit, Null } end = End::Other;
   // The prototypes passed to reach `value` (0: an own property).
   uint32_t depth = 0;
+  // Instead of a value: the getter of the name on a prototype whose list is
+  // otherwise plain, which the read calls with the object as its this.
+  const Value* getter = nullptr;
 };
 PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint = SIZE_MAX);
 // Whether an Object's prototype chain (the prototypes scripts set and the

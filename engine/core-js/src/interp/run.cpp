@@ -1809,11 +1809,21 @@ L_GetMember: {
     Value& slot = r.stack.back();
     const bool cached = member_ic && pc < ic.size();
     const size_t hint = cached && static_cast<uint32_t>(ic[pc]) == ic_epoch() ? ic[pc] >> 32 : SIZE_MAX;
-    if (PlainRead plain = plain_chain_read(slot, ops[pc].name(), hint); plain.value) {
+    PlainRead plain = plain_chain_read(slot, ops[pc].name(), hint);
+    if (plain.value) {
       if (cached && plain.at <= 0xFFFFFFFFu) ic[pc] = member_cache_word(ic_epoch(), plain.at);
       if (cached && plain.depth) note_inherited_read(*this, pc, code_len, ops[pc].name(), plain);
       slot = *plain.value;
       FAST_NEXT();
+    }
+    // An inherited getter (a WebIDL attribute) is called as the full read
+    // would call it, without walking the chain again.
+    if (plain.getter) {
+      Value getter = *plain.getter;
+      SYNC_STEPS();
+      Value o = r.pop();
+      PUSH_OR_THROW(call_function(*this, getter, o, nullptr, 0));
+      RELOAD_NEXT();
     }
   }
   SYNC_STEPS();

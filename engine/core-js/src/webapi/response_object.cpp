@@ -90,11 +90,26 @@ void ResponseState::operator delete(void* p, size_t size) {
 // The handle's function; it marks the cell as a Response's state.
 Completion response_state_marker(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
 
+// Where a Response's list holds its record's handle (see response_shape).
+constexpr size_t kStateAt = 1;
+
+ResponseState* state_of_handle(const Value& slot) {
+  if (!slot.is_heap_kind(HeapKind::Native) || slot.native_fn() != response_state_marker) return nullptr;
+  return static_cast<ResponseState*>(slot.native_record());
+}
+
 ResponseState* response_state(const Value& self) {
   if (!self.is_object()) return nullptr;
+  {
+    // The handle stays where the Response was made with it, unless a
+    // script rearranged the list.
+    const PropList& p = *self.props();
+    ReadBorrow reading(p.borrow);
+    if (p.entries.size() > kStateAt && p.entries[kStateAt].first == kBodySlot)
+      return state_of_handle(p.entries[kStateAt].second);
+  }
   std::optional<Value> slot = get_own(self, kBodySlot);
-  if (!slot || !slot->is_heap_kind(HeapKind::Native) || slot->native_fn() != response_state_marker) return nullptr;
-  return static_cast<ResponseState*>(slot->native_record());
+  return slot ? state_of_handle(*slot) : nullptr;
 }
 
 }  // namespace
@@ -368,7 +383,7 @@ namespace {
 // A Response's own entries: its prototype, linked first as `new` links an
 // object's, and the hidden slot of its record. Every response starts as a
 // copy of this list, its key summary worked out once (response_shape).
-enum ResponseEntry : size_t { kProtoEntry, kStateEntry, kResponseEntries };
+enum ResponseEntry : size_t { kProtoEntry, kStateEntry = kStateAt, kResponseEntries };
 
 const PropEntries& response_shape() {
   thread_local const PropEntries shape = [] {
