@@ -137,6 +137,32 @@ TEST(MemberCache, InheritedReadsAndWritesFollowTheChainAsItChanges) {
   });
 }
 
+// A getter met on a prototype is called with the object as its this, from
+// one instruction and from the full read alike; a nearer data property, a
+// setter-only accessor of the name, a data entry beside it and a throw each
+// answer as ECMA-262 §10.1.8.1 says.
+TEST(MemberCache, InheritedGettersAnswerAsTheChainSays) {
+  expect_outcomes({
+      {"var proto = {get v() { return this.k; }}, a = Object.create(proto), b = Object.create(a), r = [];"
+       "a.k = 'a'; b.k = 'b'; function rd(o) { return o.v; } r.push(rd(a), rd(b), a['v'], Reflect.get(b, 'v'));"
+       "r.join()",
+       "a,b,a,b"},
+      // A write meeting the inherited getter alone changes nothing; a
+      // setter-only accessor nearer the object hides the getter.
+      {"var top = {get v() { return 'top'; }}, mid = Object.create(top), low = Object.create(mid), r = [];"
+       "function rd() { return low.v; } r.push(rd()); mid.v = 'data'; r.push(rd());"
+       "Object.defineProperty(mid, 'v', {set(x) {}, configurable: true}); r.push(String(rd()));"
+       "Object.defineProperty(mid, 'v', {value: 'data'}); r.push(rd()); r.join()",
+       "top,top,undefined,data"},
+      {"var p = {get v() { throw new RangeError('no'); }}, o = Object.create(p);"
+       "(() => { try { return o.v; } catch (e) { return e.name; } })()",
+       "RangeError"},
+      {"var p = Object.defineProperty({}, 'v', {get: undefined, set(x) {}}), o = Object.create(p);"
+       "Object.prototype.v = 'op'; var r = String(o.v); delete Object.prototype.v; r",
+       "undefined"},
+  });
+}
+
 // Chains made by `new` two levels deep (an instance, its constructor's
 // prototype, that prototype's own): one read instruction, warmed on the
 // deep level, sees every change along the way: the level in between gaining

@@ -258,7 +258,10 @@ namespace {
 // Finds a value or a getter along the prototype chain of `object` (not
 // `object` itself); true when found. A proxy on the chain answers through
 // its traps with `object` as the receiver (ECMA-262 §10.1.8.1 step 2.c).
-bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Completion& out) {
+// An accessor of the name without a getter (a setter alone, or a getter
+// defined as undefined) ends the walk too: the read answers undefined
+// (ECMA-262 §10.1.8.1 steps 5-6), and `no_getter` says so.
+bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Completion& out, bool& no_getter) {
   auto next = get_prototype(object);
   for (int depth = 0; next && depth < 64; ++depth) {
     Value cur = std::move(*next);
@@ -266,9 +269,15 @@ bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Comp
       out = Completion::normal(*v);
       return true;
     }
-    if (const Value* g = find_prefixed(cur, "__get_", name)) {
+    const Value* g = find_prefixed(cur, "__get_", name);
+    if (g && (g->is_function() || g->is_heap_kind(HeapKind::Native))) {
       Value getter = *g;
       out = call_function(vm, getter, object, nullptr, 0);
+      return true;
+    }
+    if (g || find_prefixed(cur, "__set_", name)) {
+      no_getter = true;
+      out = Completion::normal(Value());
       return true;
     }
     if (is_proxy_prototype(cur)) {
@@ -702,7 +711,10 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     if (own.at && !is_global_object(vm, object)) return Completion::normal(Value());
     if (!own.at) {
       Completion found;
-      if (lookup_along_chain(vm, object, name, found) && (found.thrown || !found.value.is_undefined())) return found;
+      bool no_getter = false;
+      if (lookup_along_chain(vm, object, name, found, no_getter) &&
+          (found.thrown || no_getter || !found.value.is_undefined()))
+        return found;
     }
   } else if (object.is_function()) {
     // A class's static getter, its own or inherited through the classes it
