@@ -125,6 +125,56 @@ TEST(FloatLayout, ClearsOnlyTheMatchingSide) {
   expect_rects(cases, std::size(cases));
 }
 
+// A float after inline content sits at the top of the content's last line
+// when it fits beside what that line holds, and below the line otherwise.
+TEST(FloatLayout, FloatsJoinTheLineTheyFollow) {
+  const char* css = "#p{width:100px}#f{width:20px;height:5px}#w{width:90px;height:5px}";
+  const RectCase cases[] = {
+      {"a right float at the line's top", "<div id=p>aaa <span id=f style=float:right></span></div>", css, "f",
+       {80, 0, 20, 5}},
+      {"a left float at the line's top", "<div id=p>aaa <span id=f style=float:left></span></div>", css, "f",
+       {0, 0, 20, 5}},
+      {"the last of several lines", "<div id=p>aaaaa aaa aa <span id=f style=float:right></span></div>", css,
+       "f", {80, 10, 20, 5}},
+      {"too wide for the room left: below the line",
+       "<div id=p>aaaaaaaaa <span id=f style=float:right></span></div>", css, "f", {80, 10, 20, 5}},
+      {"after a forced break: below the line", "<div id=p>aaa<br><span id=f style=float:right></span></div>", css,
+       "f", {80, 10, 20, 5}},
+      {"never above an earlier float that went below the line",
+       "<div id=p>aaa <span id=w style=float:right></span><span id=f style=float:left;width:5px></span></div>",
+       css, "f", {0, 10, 5, 5}},
+      {"a float cleared past the line's top stays below it",
+       "<div id=p><span id=w style=float:left;width:10px></span>aaa "
+       "<span id=f style=float:right;clear:left></span></div>",
+       css, "f", {80, 10, 20, 5}},
+  };
+  expect_rects(cases, std::size(cases), 800);
+}
+
+// The line keeps its alignment in the room a float joining it leaves.
+TEST(FloatLayout, AFloatJoiningALineMovesItsContent) {
+  struct Case {
+    const char* name;
+    const char* css;
+    float text_x;
+  };
+  const Case cases[] = {
+      {"a left float pushes left-aligned text over", "#f{float:left}", 20},
+      {"a right float leaves left-aligned text", "#f{float:right}", 0},
+      {"a right float pushes right-aligned text over", "#p{text-align:right}#f{float:right}", 50},
+      {"a left float leaves right-aligned text", "#p{text-align:right}#f{float:left}", 70},
+      {"centred text moves by half the float", "#p{text-align:center}#f{float:left}", 45},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out("<div id=p>aaa <span id=f></span></div>",
+                        std::string("#p{width:100px}#f{width:20px;height:5px}") + c.css);
+    const layout::LayoutBox* text = first_text(find_id(laid, "p"));
+    ASSERT_NE(text, nullptr) << c.name;
+    EXPECT_NEAR(text->x, c.text_x, 0.001) << c.name;
+    EXPECT_NEAR(text->y, 0, 0.001) << c.name;
+  }
+}
+
 // A cleared block whose own margins adjoin: they collapse together from where
 // its top margin starts and stay inside the parent; at the parent's top edge
 // the float sits where the margins would end, so clearance always applies and

@@ -544,6 +544,10 @@ void layout_block_flow(BlockContext& ctx) {
   bool bands_ready = false;
   const ContainingBlockScope outer_scope_fallback(box, nullptr, std::nullopt);
   const ContainingBlockScope& cb_scope = ctx.containing_blocks ? *ctx.containing_blocks : outer_scope_fallback;
+  // The last line of the inline content just laid out, which the floats
+  // right after it may join, and the child that holds it.
+  std::optional<OpenLine> open_line;
+  std::size_t open_line_owner = 0;
 
   for (std::size_t index = 0; index < box.children.size(); ++index) {
     LayoutBox& child = box.children[index];
@@ -561,6 +565,12 @@ void layout_block_flow(BlockContext& ctx) {
       }
       FloatPlacement at{content_x, avail, em,          child_containing_height, ctx.inherited_floats,
                         local,     bands, placed_mark, lowest_float};
+      // A float cleared below the line's top cannot join it.
+      if (open_line && apply_clearance(clear, local, open_line->top) > open_line->top) open_line.reset();
+      if (open_line) {
+        at.line = &open_line;
+        at.line_owner = &box.children[open_line_owner];
+      }
       const OwnedLayoutOffer owned(child, ctx.owns_subtree);
       place_float(child, cs, float_side, apply_clearance(clear, local, cursor), at, styles, ctx.measure);
       continue;
@@ -672,6 +682,8 @@ void layout_block_flow(BlockContext& ctx) {
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }
       rejoin_margin_above(child, top, previous, styles);
+      open_line = child.kind == BoxKind::Anonymous ? take_open_line() : std::nullopt;
+      open_line_owner = index;
       const std::size_t before = local.size();
       collect_child_floats(placed_mark, local);
       // Floats of the child's subtree lie in this formatting context too

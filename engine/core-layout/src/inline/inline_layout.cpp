@@ -759,6 +759,8 @@ void frame_fragment(LayoutBox& f, const InlineFrame& frame, std::uint8_t edge_si
 struct Placement {
   std::vector<LayoutBox> fragments;
   std::vector<std::pair<size_t, size_t>> line_fragments;  // [first, end) per line
+  float last_left = 0;  // the content extent of the last line
+  float last_right = 0;
 };
 
 void mark_fragment(LayoutBox& f, const InlineItem& item, const LayoutBox& block) {
@@ -889,6 +891,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
     else if (setup.align == "center")
       x += std::fmax((q - used) * 0.5f, 0.0f);
     if (n == 0) x += setup.indent;
+    out.last_left = x;
     const size_t first = out.fragments.size();
     for (size_t k = 0; k < line.items.size(); ++k) {
       const InlineItem& it = items[line.items[k]];
@@ -939,6 +942,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
       }
       x += it.width;
     }
+    out.last_right = x;
     out.line_fragments.emplace_back(first, out.fragments.size());
   }
   return out;
@@ -990,7 +994,36 @@ float line_height(const css::ComputedStyle* style, float size, const TextMeasure
   return size * 1.2f;
 }
 
+namespace {
+
+thread_local std::optional<OpenLine> open_line;
+
+OpenLine::Align open_line_align(std::string_view align) {
+  if (align == "right") return OpenLine::Align::Right;
+  if (align == "center") return OpenLine::Align::Center;
+  return OpenLine::Align::Left;
+}
+
+// The last line, for a float that follows the content (CSS 2.2 §9.5.1).
+std::optional<OpenLine> last_open_line(const std::vector<InlineItem>& items, const std::vector<Line>& lines,
+                                       const Placement& placed, const InlineSetup& setup) {
+  if (lines.empty() || lines.back().items.empty() || placed.line_fragments.size() != lines.size()) return std::nullopt;
+  if (items[lines.back().items.back()].break_after) return std::nullopt;
+  OpenLine line;
+  line.top = lines.back().top;
+  line.occupied = placed.last_right - placed.last_left + (lines.size() == 1 ? setup.indent : 0.0f);
+  line.align = open_line_align(setup.align);
+  line.first_fragment = placed.line_fragments.back().first;
+  line.end_fragment = placed.line_fragments.back().second;
+  return line;
+}
+
+}  // namespace
+
+std::optional<OpenLine> take_open_line() { return std::exchange(open_line, std::nullopt); }
+
 float layout_inline_content(BlockContext& ctx) {
+  open_line.reset();
   LayoutBox& box = ctx.box;
   const StyleTable& styles = ctx.styles;
   if (box.extra_children) {
@@ -1088,13 +1121,19 @@ float layout_inline_content(BlockContext& ctx) {
     cursor = line.top + line.height;
   }
   Placement placed = place_lines(lc, lines, floats, setup, content_x, box);
-  if (setup.columns >= 2 && floats.empty() && !lines.empty()) cursor = balance_columns(lines, placed, setup);
+  std::optional<OpenLine> last_line;
+  if (setup.columns >= 2 && floats.empty() && !lines.empty())
+    cursor = balance_columns(lines, placed, setup);
+  else
+    last_line = last_open_line(items, lines, placed, setup);
   cursor = std::fmax(std::fmax(cursor, lowest_float), top);
 
   for (LayoutBox& f : float_boxes) placed.fragments.push_back(std::move(f));
   float_boxes.clear();
-  if (auto clamped = apply_ellipsis_and_clamp(placed.fragments, box, ctx.style, ctx.font_size, ctx.measure))
+  if (auto clamped = apply_ellipsis_and_clamp(placed.fragments, box, ctx.style, ctx.font_size, ctx.measure)) {
     cursor = *clamped;
+    last_line.reset();
+  }
 
   if (!lines.empty()) {
     const float bl = box.tag && *box.tag == "textarea" ? lines.front().baseline : lines.back().baseline;
@@ -1121,6 +1160,7 @@ float layout_inline_content(BlockContext& ctx) {
     box.height = h;
     layout_positioned_children(box, std::move(laid_out_positioned), ctx.font_size, styles, ctx.measure);
   }
+  open_line = last_line;
   return cursor;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "block/block_flow.h"
+#include "block/float_context.h"
 #include "layout/inline_items.h"
 
 namespace layout {
@@ -12,6 +13,11 @@ namespace layout {
 // Lays the block's inline content out from its content top; returns the y
 // below the last line (or the lowest float).
 float layout_inline_content(BlockContext& ctx);
+
+// The last line box of the inline content laid out last on this thread,
+// taken once: none when that content ended in a forced break, was balanced
+// into columns or clamped, or had no line.
+std::optional<OpenLine> take_open_line();
 
 // The used line height (CSS 2.2 §10.8.1) of `style` at `size`; `family`
 // absent means no face metrics to read for "normal".
