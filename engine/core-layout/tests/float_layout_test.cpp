@@ -121,6 +121,9 @@ TEST(FloatLayout, ClearsOnlyTheMatchingSide) {
        "#p{border-top:1px solid}#l{float:left;width:10px;height:50px}#r{float:left;width:1px;height:1px}"
        "#c{clear:left;margin-top:20px;height:5px}",
        "c", {0, 51, 800, 5}},
+      {"a clearfix ::after table clears the float beside the text", "<div id=p>a<span id=f></span></div>",
+       "#p::after{content:'';display:table;clear:both}#f{float:right;width:10px;height:50px}", "p",
+       {0, 0, 800, 50}},
   };
   expect_rects(cases, std::size(cases));
 }
