@@ -225,9 +225,10 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
       if (w && border_box) *w = std::fmax(*w - horizontal_padding_and_border(style, em, avail), 0.0f);
     }
   if (!w) {
-    // Shrink-to-fit (CSS 2.2 §10.3.5) within the space beside the floats.
+    // Shrink-to-fit (CSS 2.2 §10.3.5) within the containing block: the
+    // floats beside it narrow no float, which moves down where it fits.
     const float preferred = intrinsic_sizes(child, at.font_size, styles, measure);
-    const float room = free_at(sums) - edges;
+    const float room = avail - edges;
     w = std::isnan(room) ? preferred : std::fmin(preferred, room);
   }
   float width = clamp_width(style, *w, em, avail);
