@@ -290,6 +290,42 @@ TEST(ListMarker, SitsOnTheBaselineOfTheFirstText) {
   EXPECT_EQ(std::get<paint::RoundRect>(paint_one(li, styles).at(0).variant()).rect.y, 114);
 }
 
+// An inside marker, as layout marks the item, starts at the content edge:
+// in the first line of text, or on a line of its own at the item's top.
+TEST(ListMarker, InsideMarkersStartAtTheContentEdge) {
+  struct Case {
+    const char* name;
+    const char* hint;
+    const char* type;
+    float x, y;  // of the bullet or of the marker's text
+  };
+  const Case cases[] = {
+      {"an outside disc", nullptr, "disc", 24, 114},
+      {"an inside disc", "\x01mkin", "disc", 40, 114},
+      {"an inside counter in the first line", "\x01mkin", "decimal", 40, 107},
+      {"an inside disc on its own line", "\x01mkln", "disc", 40, 107},
+      {"an inside counter on its own line", "\x01mkln", "decimal", 40, 100},
+  };
+  for (const Case& c : cases) {
+    css::StyleTable styles;
+    style(styles, 1, {{"list-style-type", c.type}});
+    layout::LayoutBox li = make_box(1, 40, 100, 200, 60);
+    li.tag = "li";
+    li.list_ordinal = 1;
+    if (c.hint) li.paint_hint = c.hint;
+    li.children = {word_box(107)};
+    const paint::DisplayList list = paint_one(li, styles);
+    ASSERT_FALSE(list.empty()) << c.name;
+    paint::Rect at;
+    if (const auto* disc = std::get_if<paint::RoundRect>(&list[0].variant()))
+      at = disc->rect;
+    else
+      at = text_at(list, 0).rect;
+    EXPECT_FLOAT_EQ(at.x, c.x) << c.name;
+    EXPECT_FLOAT_EQ(at.y, c.y) << c.name;
+  }
+}
+
 TEST(ListMarker, MarkerPseudoElementStyle) {
   const paint::DisplayList arrow = marker_items({}, {{"content", "\"\xE2\x86\x92 \""}, {"color", "red"}});
   ASSERT_EQ(arrow.size(), 1u);

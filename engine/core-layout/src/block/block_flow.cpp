@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "block/containing_blocks.h"
 #include "block/float_context.h"
+#include "block/inside_marker.h"
 #include "css/computed_style.h"
 #include "inline/inline_layout.h"
 #include "inline/owned_layout.h"
@@ -548,6 +549,10 @@ void layout_block_flow(BlockContext& ctx) {
   // right after it may join, and the child that holds it.
   std::optional<OpenLine> open_line;
   std::size_t open_line_owner = 0;
+  // An inside marker starts the first line of the first in-flow child when
+  // that child holds inline content.
+  float inside_marker = inside_marker_width(box, ctx.style, styles, em, ctx.measure);
+  if (inside_marker > 0) mark_inside_marker(box, InsideMarker::None);
 
   for (std::size_t index = 0; index < box.children.size(); ++index) {
     LayoutBox& child = box.children[index];
@@ -579,6 +584,21 @@ void layout_block_flow(BlockContext& ctx) {
       const PositionedParent parent{box, em, child_containing_height, cb_scope, cursor};
       layout_positioned_in_flow(child, index, cs, parent, styles, ctx.measure, deferred);
       continue;
+    }
+    if (inside_marker > 0) {
+      if (child.kind == BoxKind::Anonymous) {
+        offer_first_line_marker(inside_marker);
+        mark_inside_marker(box, InsideMarker::FirstLine);
+      } else {
+        // Before a block the marker makes a line of its own, in the item's
+        // line height, which also parts the margins around it.
+        const FontFamily family =
+            resolve_face_regular(ctx.style->get(css::PropertyId::kFontFamily).value_or("")).family;
+        cursor += line_height(ctx.style, em, ctx.measure, family, false);
+        previous = 0;
+        mark_inside_marker(box, InsideMarker::OwnLine);
+      }
+      inside_marker = 0;
     }
     const bool relative = position == "relative";
     const float top = collapsed_margin_top(child, styles, em, avail);
@@ -681,6 +701,7 @@ void layout_block_flow(BlockContext& ctx) {
         const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }
+      take_first_line_marker();
       rejoin_margin_above(child, top, previous, styles);
       open_line = child.kind == BoxKind::Anonymous ? take_open_line() : std::nullopt;
       open_line_owner = index;

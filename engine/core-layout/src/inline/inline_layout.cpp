@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "block/inside_marker.h"
 #include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -1051,7 +1052,14 @@ float layout_inline_content(BlockContext& ctx) {
   const float content_x = box.x;
   const css::ComputedStyle* line_style = ctx.style;
   if (!line_style && box.style_node) line_style = node_style(styles, *box.style_node);
-  const InlineSetup setup = read_setup(ctx.style, line_style, box.width, ctx.font_size);
+  InlineSetup setup = read_setup(ctx.style, line_style, box.width, ctx.font_size);
+  // An inside list marker starts the first line: the item's own, or the
+  // one its block flow handed to its first anonymous block.
+  if (const float marker = inside_marker_width(box, ctx.style, styles, ctx.font_size, ctx.measure); marker > 0) {
+    setup.indent += marker;
+    mark_inside_marker(box, InsideMarker::FirstLine);
+  }
+  setup.indent += take_first_line_marker();
 
   ReusedInlineItems reused;
   std::vector<InlineItem>& items = reused.items;
