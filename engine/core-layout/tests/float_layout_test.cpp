@@ -157,6 +157,43 @@ TEST(FloatLayout, FloatsJoinTheLineTheyFollow) {
   expect_rects(cases, std::size(cases), 800);
 }
 
+// Inline content after a float (or a positioned box) goes on in the last
+// line of the content before it, after a space where one ended that
+// content or opens its own; a first word too wide for the room left starts
+// the next line instead.
+TEST(FloatLayout, TextAfterAFloatGoesOnInTheSameLine) {
+  struct Case {
+    const char* name;
+    const char* html;
+    float x, y;  // of the word "bb"
+  };
+  const Case cases[] = {
+      {"beside a right float", "<div id=p>aa <span id=f style=float:right></span> <i>bb</i></div>", 30, 0},
+      {"after a left float", "<div id=p>aa <span id=f style=float:left></span> <i>bb</i></div>", 50, 0},
+      {"the space dropped before the float",
+       "<div id=p><b>aa</b> <span id=f style=float:right></span><i>bb</i></div>", 30, 0},
+      {"no space on either side", "<div id=p>aa<span id=f style=float:right></span><i>bb</i></div>", 20, 0},
+      {"past an absolutely positioned box", "<div id=p>aa <span style=position:absolute></span> <i>bb</i></div>",
+       30, 0},
+      {"a word too wide for the room left", "<div id=p>aaaaaa <span id=f style=float:right></span> <i>bb</i></div>",
+       0, 10},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(c.html, "#p{width:80px}#f{width:20px;height:20px}");
+    const layout::LayoutBox* word = nullptr;
+    std::vector<const layout::LayoutBox*> stack{find_id(laid, "p")};
+    while (!stack.empty() && stack.back() && !word) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->text && b->text->starts_with("bb")) word = b;
+      for (const layout::LayoutBox& child : b->children) stack.push_back(&child);
+    }
+    ASSERT_NE(word, nullptr) << c.name;
+    EXPECT_NEAR(word->x, c.x, 0.001) << c.name;
+    EXPECT_NEAR(word->y, c.y, 0.001) << c.name;
+  }
+}
+
 // The line keeps its alignment in the room a float joining it leaves.
 TEST(FloatLayout, AFloatJoiningALineMovesItsContent) {
   struct Case {

@@ -561,6 +561,10 @@ void layout_block_flow(BlockContext& ctx) {
     const std::string_view float_side = trimmed_prop(cs, css::PropertyId::kFloat, "none");
     const bool positioned = position == "fixed" || position == "absolute";
     const std::string_view clear = positioned ? std::string_view("none") : trimmed_prop(cs, css::PropertyId::kClear, "none");
+    // The white space dropped before a float or a positioned box ended the
+    // inline content before it.
+    if (open_line && child.space_before && (positioned || float_side == "left" || float_side == "right"))
+      open_line->ends_with_space = true;
     if (!positioned && (float_side == "left" || float_side == "right")) {
       // A cleared float starts below the earlier floats; the flow beside it stays.
       if (!bands_ready) {
@@ -629,6 +633,14 @@ void layout_block_flow(BlockContext& ctx) {
         previous = 0;
         cleared = true;
       }
+    }
+    // Inline content split from the content before it by floats or
+    // positioned boxes goes on in that content's last line (CSS 2.2 §9.5:
+    // the floats shorten the line, they do not end it).
+    if (child.kind == BoxKind::Anonymous && open_line && open_line->align == OpenLine::Align::Left && !cleared) {
+      offer_line_continuation(
+          {open_line->occupied, open_line->bottom, open_line->ends_with_space ? open_line->space_width : 0.0f});
+      y = open_line->top;
     }
     // A relatively positioned child is laid out like any in-flow child and
     // only then offset (CSS 2.2 §9.4.3), floats beside it included.
@@ -702,6 +714,7 @@ void layout_block_flow(BlockContext& ctx) {
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }
       take_first_line_marker();
+      take_line_continuation();
       rejoin_margin_above(child, top, previous, styles);
       open_line = child.kind == BoxKind::Anonymous ? take_open_line() : std::nullopt;
       open_line_owner = index;

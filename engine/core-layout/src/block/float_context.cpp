@@ -243,12 +243,13 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
 
   // At the top of the line the float follows when it fits beside what the
   // line holds (CSS 2.2 §9.5.1 rule 6); else below it, at the cursor.
-  const bool on_line = at.line && *at.line && fits_on_line(**at.line, outer, at.bands, avail);
+  const bool on_line =
+      at.line && *at.line && (*at.line)->floats_may_join && fits_on_line(**at.line, outer, at.bands, avail);
   if (on_line) {
     y = (*at.line)->top;
     sums = at.bands.sums_at(y);
-  } else if (at.line) {
-    at.line->reset();
+  } else if (at.line && *at.line) {
+    (*at.line)->floats_may_join = false;
   }
   // Moves down to the first float bottom at which the float fits
   // (CSS 2.2 §9.5.1 rules 3 and 7), with 0.01 px of tolerance.
