@@ -66,6 +66,12 @@ TEST(BoxTree, GeneratesBoxesForPages) {
        "B:p[A[I::before[I\"a'b\"]]]"},
       {"block pseudo boxes", "<p id=q>a</p>", "#q::before{content:'x';display:block}",
        "B:p[B::before[I\"x\"] A[I\"a\"]]"},
+      {"pseudo boxes take the block-level displays and blockify as elements do", "<p id=q>a</p>",
+       "#q::before{content:'x';display:table}#q::after{content:'';float:left}",
+       "B:p[B::before[I\"x\"] A[I\"a\"] B\"\"]"},
+      {"absolute and list-item pseudo boxes are block-level", "<p id=q>a</p>",
+       "#q::before{content:'x';position:absolute}#q::after{content:'y';display:list-item}",
+       "B:p[B::before[I\"x\"] A[I\"a\"] B::after[I\"y\"]]"},
   };
   for (const OutlineCase& c : cases) {
     auto page = build_page(c.html, c.css);

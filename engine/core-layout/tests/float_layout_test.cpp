@@ -89,6 +89,9 @@ TEST(FloatLayout, PlacesFloatsBesideAndBelowEachOther) {
        "a", {0, 7, 500, 10}},
       {"a float without a width shrinks to its text", "<div id=p><div id=a>abc def</div></div>",
        "#p{width:300px}#a{float:left}", "a", {0, 0, 70, 10}},
+      {"the floats beside one without a width do not narrow it: it goes below them",
+       "<div id=p><div id=x></div><div id=a>abc def</div></div>",
+       "#p{width:100px}#x{float:right;width:90px;height:10px}#a{float:right}", "a", {30, 10, 70, 10}},
       {"a float's padding takes room beside it", "<div id=p><div id=a></div><div id=b></div></div>",
        "#p{width:300px}#p div{float:left;height:10px}#a{width:50px;padding:0 5px}#b{width:20px}", "b",
        {60, 0, 20, 10}},
@@ -121,8 +124,98 @@ TEST(FloatLayout, ClearsOnlyTheMatchingSide) {
        "#p{border-top:1px solid}#l{float:left;width:10px;height:50px}#r{float:left;width:1px;height:1px}"
        "#c{clear:left;margin-top:20px;height:5px}",
        "c", {0, 51, 800, 5}},
+      {"a clearfix ::after table clears the float beside the text", "<div id=p>a<span id=f></span></div>",
+       "#p::after{content:'';display:table;clear:both}#f{float:right;width:10px;height:50px}", "p",
+       {0, 0, 800, 50}},
   };
   expect_rects(cases, std::size(cases));
+}
+
+// A float after inline content sits at the top of the content's last line
+// when it fits beside what that line holds, and below the line otherwise.
+TEST(FloatLayout, FloatsJoinTheLineTheyFollow) {
+  const char* css = "#p{width:100px}#f{width:20px;height:5px}#w{width:90px;height:5px}";
+  const RectCase cases[] = {
+      {"a right float at the line's top", "<div id=p>aaa <span id=f style=float:right></span></div>", css, "f",
+       {80, 0, 20, 5}},
+      {"a left float at the line's top", "<div id=p>aaa <span id=f style=float:left></span></div>", css, "f",
+       {0, 0, 20, 5}},
+      {"the last of several lines", "<div id=p>aaaaa aaa aa <span id=f style=float:right></span></div>", css,
+       "f", {80, 10, 20, 5}},
+      {"too wide for the room left: below the line",
+       "<div id=p>aaaaaaaaa <span id=f style=float:right></span></div>", css, "f", {80, 10, 20, 5}},
+      {"after a forced break: below the line", "<div id=p>aaa<br><span id=f style=float:right></span></div>", css,
+       "f", {80, 10, 20, 5}},
+      {"never above an earlier float that went below the line",
+       "<div id=p>aaa <span id=w style=float:right></span><span id=f style=float:left;width:5px></span></div>",
+       css, "f", {0, 10, 5, 5}},
+      {"a float cleared past the line's top stays below it",
+       "<div id=p><span id=w style=float:left;width:10px></span>aaa "
+       "<span id=f style=float:right;clear:left></span></div>",
+       css, "f", {80, 10, 20, 5}},
+  };
+  expect_rects(cases, std::size(cases), 800);
+}
+
+// Inline content after a float (or a positioned box) goes on in the last
+// line of the content before it, after a space where one ended that
+// content or opens its own; a first word too wide for the room left starts
+// the next line instead.
+TEST(FloatLayout, TextAfterAFloatGoesOnInTheSameLine) {
+  struct Case {
+    const char* name;
+    const char* html;
+    float x, y;  // of the word "bb"
+  };
+  const Case cases[] = {
+      {"beside a right float", "<div id=p>aa <span id=f style=float:right></span> <i>bb</i></div>", 30, 0},
+      {"after a left float", "<div id=p>aa <span id=f style=float:left></span> <i>bb</i></div>", 50, 0},
+      {"the space dropped before the float",
+       "<div id=p><b>aa</b> <span id=f style=float:right></span><i>bb</i></div>", 30, 0},
+      {"no space on either side", "<div id=p>aa<span id=f style=float:right></span><i>bb</i></div>", 20, 0},
+      {"past an absolutely positioned box", "<div id=p>aa <span style=position:absolute></span> <i>bb</i></div>",
+       30, 0},
+      {"a word too wide for the room left", "<div id=p>aaaaaa <span id=f style=float:right></span> <i>bb</i></div>",
+       0, 10},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(c.html, "#p{width:80px}#f{width:20px;height:20px}");
+    const layout::LayoutBox* word = nullptr;
+    std::vector<const layout::LayoutBox*> stack{find_id(laid, "p")};
+    while (!stack.empty() && stack.back() && !word) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->text && b->text->starts_with("bb")) word = b;
+      for (const layout::LayoutBox& child : b->children) stack.push_back(&child);
+    }
+    ASSERT_NE(word, nullptr) << c.name;
+    EXPECT_NEAR(word->x, c.x, 0.001) << c.name;
+    EXPECT_NEAR(word->y, c.y, 0.001) << c.name;
+  }
+}
+
+// The line keeps its alignment in the room a float joining it leaves.
+TEST(FloatLayout, AFloatJoiningALineMovesItsContent) {
+  struct Case {
+    const char* name;
+    const char* css;
+    float text_x;
+  };
+  const Case cases[] = {
+      {"a left float pushes left-aligned text over", "#f{float:left}", 20},
+      {"a right float leaves left-aligned text", "#f{float:right}", 0},
+      {"a right float pushes right-aligned text over", "#p{text-align:right}#f{float:right}", 50},
+      {"a left float leaves right-aligned text", "#p{text-align:right}#f{float:left}", 70},
+      {"centred text moves by half the float", "#p{text-align:center}#f{float:left}", 45},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out("<div id=p>aaa <span id=f></span></div>",
+                        std::string("#p{width:100px}#f{width:20px;height:5px}") + c.css);
+    const layout::LayoutBox* text = first_text(find_id(laid, "p"));
+    ASSERT_NE(text, nullptr) << c.name;
+    EXPECT_NEAR(text->x, c.text_x, 0.001) << c.name;
+    EXPECT_NEAR(text->y, 0, 0.001) << c.name;
+  }
 }
 
 // A cleared block whose own margins adjoin: they collapse together from where

@@ -894,3 +894,48 @@ TEST(InlineLayout, ShrinkToFitBoxHoldsItsWordsOnOneLine) {
     }
   }
 }
+
+// list-style-position: inside puts the marker at the start of the item's
+// first line (CSS 2.2 §12.5.1): the text moves over by the marker's width,
+// a bullet with a pixel and an em after it or the counter text and ". ";
+// before a first block the marker takes a line of its own.
+TEST(InlineLayout, AnInsideMarkerStartsTheItemsFirstLine) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    float x, y;  // of the first word
+  };
+  const char* item = "<ul><li id=t>aa bb</li></ul>";
+  const Case cases[] = {
+      {"an outside disc takes no room", item, "", 0, 0},
+      // A 9 px ascent at 10 px: a 3 px bullet, 1 px, then the em.
+      {"an inside disc", item, "ul{list-style-position:inside}", 14, 0},
+      {"inside from the shorthand", item, "ul{list-style:square inside}", 14, 0},
+      {"an inside counter text", "<ol><li id=t>aa bb</li></ol>", "ol{list-style-position:inside}", 30, 0},
+      {"no marker type", item, "ul{list-style:none inside}", 0, 0},
+      {"a marker with its own content stays outside", item,
+       "ul{list-style-position:inside}li::marker{content:'-'}", 0, 0},
+      {"text after a first inline child", "<ul><li id=t><b>aa</b> bb</li></ul>", "ul{list-style-position:inside}",
+       14, 0},
+      {"a line of its own before a first block", "<ul><li id=t><div>aa</div></li></ul>",
+       "ul{list-style-position:inside}", 0, 10},
+      {"an item that is no list item", item, "ul{list-style-position:inside}li{display:block}", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(c.html, std::string("ul,ol{margin:0;padding:0;font-size:10px;line-height:1}") + c.css, 400);
+    const layout::LayoutBox* li = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_NE(li, nullptr) << c.name;
+    const layout::LayoutBox* word = nullptr;
+    std::vector<const layout::LayoutBox*> stack{li};
+    while (!stack.empty() && !word) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->text && !b->text->empty()) word = b;
+      for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+    }
+    ASSERT_NE(word, nullptr) << c.name;
+    EXPECT_NEAR(word->x, c.x, 0.001) << c.name;
+    EXPECT_NEAR(word->y, c.y, 0.001) << c.name;
+  }
+}

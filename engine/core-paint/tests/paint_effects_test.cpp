@@ -254,29 +254,39 @@ TEST(ClipStage, TheElementsOwnRunsAreNotClippedAgain) {
   EXPECT_TRUE(std::holds_alternative<paint::Text>(clipped.list[1].variant()));
 }
 
-TEST(ClipStage, FixedDescendantsLeaveOverflowClips) {
-  // overflow (1) > wrapper (2, the case's style) > fixed box (3) with a
-  // background, beside a plain child (4) with one; the outer box is zero
-  // wide, the common hidden side-menu pattern.
+TEST(ClipStage, OutOfFlowDescendantsLeaveClipsOutsideTheirContainingBlock) {
+  // overflow (1) > wrapper (2) > a fixed or absolute box (3) with a red
+  // background, beside a plain child (4) with a blue one; the outer box is
+  // zero wide, the common hidden side-menu pattern.
   struct Case {
     const char* name;
-    Props wrapper;
+    Props outer, wrapper;
+    const char* position;
     bool escapes;
   };
+  const Props fixed_clip{{"overflow-x", "hidden"}, {"position", "fixed"}};
+  const Props static_clip{{"overflow", "hidden"}};
   const Case cases[] = {
-      {"plain wrapper", {}, true},
-      {"nested overflow clip", {{"overflow", "hidden"}}, true},
-      {"transformed wrapper", {{"transform", "translateX(1px)"}}, false},
-      {"filtered wrapper", {{"filter", "blur(1px)"}}, false},
-      {"faded wrapper", {{"opacity", "0.5"}}, false},
-      {"clip path", {{"clip-path", "inset(1px)"}}, false},
+      {"fixed, plain wrapper", fixed_clip, {}, "fixed", true},
+      {"fixed, nested overflow clip", fixed_clip, {{"overflow", "hidden"}}, "fixed", true},
+      {"fixed, transformed wrapper", fixed_clip, {{"transform", "translateX(1px)"}}, "fixed", false},
+      {"fixed, filtered wrapper", fixed_clip, {{"filter", "blur(1px)"}}, "fixed", false},
+      {"fixed, faded wrapper", fixed_clip, {{"opacity", "0.5"}}, "fixed", false},
+      {"fixed, clip path", fixed_clip, {{"clip-path", "inset(1px)"}}, "fixed", false},
+      {"absolute, static clip", static_clip, {}, "absolute", true},
+      {"absolute, nested static clip", static_clip, {{"overflow-y", "auto"}}, "absolute", true},
+      {"absolute, the clip is its containing block", fixed_clip, {}, "absolute", false},
+      {"absolute, a positioned wrapper", static_clip, {{"position", "relative"}}, "absolute", false},
+      {"absolute, a transformed wrapper", static_clip, {{"transform", "translateX(1px)"}}, "absolute", false},
+      {"absolute, a faded wrapper", static_clip, {{"opacity", "0.5"}}, "absolute", false},
+      {"absolute, clip path", static_clip, {{"clip-path", "inset(1px)"}}, "absolute", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     css::StyleTable styles;
-    style(styles, 1, {{"overflow-x", "hidden"}, {"position", "fixed"}});
+    for (const auto& [name, value] : c.outer) styles[1].props[name] = value;
     for (const auto& [name, value] : c.wrapper) styles[2].props[name] = value;
-    style(styles, 3, {{"position", "fixed"}, {"background-color", "red"}});
+    style(styles, 3, {{"position", c.position}, {"background-color", "red"}});
     style(styles, 4, {{"background-color", "blue"}});
     layout::LayoutBox outer = make_box(1, 0, 0, 0, 100);
     layout::LayoutBox wrapper = make_box(2, 0, 0, 200, 100);

@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "block/containing_blocks.h"
 #include "block/float_context.h"
+#include "block/inside_marker.h"
 #include "css/computed_style.h"
 #include "inline/inline_layout.h"
 #include "inline/owned_layout.h"
@@ -544,6 +545,14 @@ void layout_block_flow(BlockContext& ctx) {
   bool bands_ready = false;
   const ContainingBlockScope outer_scope_fallback(box, nullptr, std::nullopt);
   const ContainingBlockScope& cb_scope = ctx.containing_blocks ? *ctx.containing_blocks : outer_scope_fallback;
+  // The last line of the inline content just laid out, which the floats
+  // right after it may join, and the child that holds it.
+  std::optional<OpenLine> open_line;
+  std::size_t open_line_owner = 0;
+  // An inside marker starts the first line of the first in-flow child when
+  // that child holds inline content.
+  float inside_marker = inside_marker_width(box, ctx.style, styles, em, ctx.measure);
+  if (inside_marker > 0) mark_inside_marker(box, InsideMarker::None);
 
   for (std::size_t index = 0; index < box.children.size(); ++index) {
     LayoutBox& child = box.children[index];
@@ -552,6 +561,10 @@ void layout_block_flow(BlockContext& ctx) {
     const std::string_view float_side = trimmed_prop(cs, css::PropertyId::kFloat, "none");
     const bool positioned = position == "fixed" || position == "absolute";
     const std::string_view clear = positioned ? std::string_view("none") : trimmed_prop(cs, css::PropertyId::kClear, "none");
+    // The white space dropped before a float or a positioned box ended the
+    // inline content before it.
+    if (open_line && child.space_before && (positioned || float_side == "left" || float_side == "right"))
+      open_line->ends_with_space = true;
     if (!positioned && (float_side == "left" || float_side == "right")) {
       // A cleared float starts below the earlier floats; the flow beside it stays.
       if (!bands_ready) {
@@ -561,6 +574,12 @@ void layout_block_flow(BlockContext& ctx) {
       }
       FloatPlacement at{content_x, avail, em,          child_containing_height, ctx.inherited_floats,
                         local,     bands, placed_mark, lowest_float};
+      // A float cleared below the line's top cannot join it.
+      if (open_line && apply_clearance(clear, local, open_line->top) > open_line->top) open_line.reset();
+      if (open_line) {
+        at.line = &open_line;
+        at.line_owner = &box.children[open_line_owner];
+      }
       const OwnedLayoutOffer owned(child, ctx.owns_subtree);
       place_float(child, cs, float_side, apply_clearance(clear, local, cursor), at, styles, ctx.measure);
       continue;
@@ -569,6 +588,21 @@ void layout_block_flow(BlockContext& ctx) {
       const PositionedParent parent{box, em, child_containing_height, cb_scope, cursor};
       layout_positioned_in_flow(child, index, cs, parent, styles, ctx.measure, deferred);
       continue;
+    }
+    if (inside_marker > 0) {
+      if (child.kind == BoxKind::Anonymous) {
+        offer_first_line_marker(inside_marker);
+        mark_inside_marker(box, InsideMarker::FirstLine);
+      } else {
+        // Before a block the marker makes a line of its own, in the item's
+        // line height, which also parts the margins around it.
+        const FontFamily family =
+            resolve_face_regular(ctx.style->get(css::PropertyId::kFontFamily).value_or("")).family;
+        cursor += line_height(ctx.style, em, ctx.measure, family, false);
+        previous = 0;
+        mark_inside_marker(box, InsideMarker::OwnLine);
+      }
+      inside_marker = 0;
     }
     const bool relative = position == "relative";
     const float top = collapsed_margin_top(child, styles, em, avail);
@@ -599,6 +633,14 @@ void layout_block_flow(BlockContext& ctx) {
         previous = 0;
         cleared = true;
       }
+    }
+    // Inline content split from the content before it by floats or
+    // positioned boxes goes on in that content's last line (CSS 2.2 §9.5:
+    // the floats shorten the line, they do not end it).
+    if (child.kind == BoxKind::Anonymous && open_line && open_line->align == OpenLine::Align::Left && !cleared) {
+      offer_line_continuation(
+          {open_line->occupied, open_line->bottom, open_line->ends_with_space ? open_line->space_width : 0.0f});
+      y = open_line->top;
     }
     // A relatively positioned child is laid out like any in-flow child and
     // only then offset (CSS 2.2 §9.4.3), floats beside it included.
@@ -671,7 +713,11 @@ void layout_block_flow(BlockContext& ctx) {
         const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }
+      take_first_line_marker();
+      take_line_continuation();
       rejoin_margin_above(child, top, previous, styles);
+      open_line = child.kind == BoxKind::Anonymous ? take_open_line() : std::nullopt;
+      open_line_owner = index;
       const std::size_t before = local.size();
       collect_child_floats(placed_mark, local);
       // Floats of the child's subtree lie in this formatting context too

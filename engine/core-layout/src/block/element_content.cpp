@@ -45,25 +45,6 @@ bool is_block_tag(std::string_view tag) {
   return false;
 }
 
-// `d` is the style's display.
-BoxKind element_kind(const css::ComputedStyle* style, std::string_view d, std::string_view tag) {
-  if (!style) return BoxKind::Inline;
-  auto f = style->get(css::PropertyId::kFloat);
-  if (f && (same_text(*f, "left") || same_text(*f, "right"))) return BoxKind::Block;
-  auto p = style->get(css::PropertyId::kPosition);
-  if (p && (same_text(*p, "absolute") || same_text(*p, "fixed"))) return BoxKind::Block;
-  // Block-level displays whatever the element (CSS Display 3 §2.1).
-  for (std::string_view block : {"block", "flex", "grid", "flow-root", "list-item", "table"})
-    if (same_text(d, block)) return BoxKind::Block;
-  // A table's column elements sit beside its rows, never in a line of their
-  // own (other elements given these displays hold no content and stay inline).
-  if ((same_text(d, "table-column") || same_text(d, "table-column-group")) &&
-      (same_text(tag, "col") || same_text(tag, "colgroup")))
-    return BoxKind::Block;
-  if (same_text(d, "inline") || same_text(d, "inline-flex") || same_text(d, "inline-block")) return BoxKind::Inline;
-  return is_block_tag(tag) ? BoxKind::Block : BoxKind::Inline;
-}
-
 // An unsigned span attribute: optional "+", decimal digits; 0, absent and
 // anything else give 1; clamped to `limit`.
 std::uint64_t span_attribute(const dom::Document& doc, dom::NodeId node, std::string_view name, std::uint64_t limit) {
@@ -168,6 +149,24 @@ struct CounterScope {
 };
 
 }  // namespace
+
+BoxKind element_kind(const css::ComputedStyle* style, std::string_view d, std::string_view tag) {
+  if (!style) return BoxKind::Inline;
+  auto f = style->get(css::PropertyId::kFloat);
+  if (f && (same_text(*f, "left") || same_text(*f, "right"))) return BoxKind::Block;
+  auto p = style->get(css::PropertyId::kPosition);
+  if (p && (same_text(*p, "absolute") || same_text(*p, "fixed"))) return BoxKind::Block;
+  // Block-level displays whatever the element (CSS Display 3 §2.1).
+  for (std::string_view block : {"block", "flex", "grid", "flow-root", "list-item", "table"})
+    if (same_text(d, block)) return BoxKind::Block;
+  // A table's column elements sit beside its rows, never in a line of their
+  // own (other elements given these displays hold no content and stay inline).
+  if ((same_text(d, "table-column") || same_text(d, "table-column-group")) &&
+      (same_text(tag, "col") || same_text(tag, "colgroup")))
+    return BoxKind::Block;
+  if (same_text(d, "inline") || same_text(d, "inline-flex") || same_text(d, "inline-block")) return BoxKind::Inline;
+  return is_block_tag(tag) ? BoxKind::Block : BoxKind::Inline;
+}
 
 std::optional<std::string> collapsed_run_text(std::string_view text) {
   std::string collapsed = collapse_white_space(text);

@@ -29,6 +29,12 @@ struct BoxBuild {
 // collapsible white space is left.
 std::optional<std::string> collapsed_run_text(std::string_view text);
 
+// Whether an element (or a pseudo-element, whose tag names no block) with
+// this style and display makes a block-level or an inline-level box: floats
+// and absolutely positioned boxes are blockified (CSS 2.2 §9.7), the block
+// displays are block-level whatever the element (CSS Display 3 §2.1).
+BoxKind element_kind(const css::ComputedStyle* style, std::string_view display, std::string_view tag);
+
 // `depth` is the depth the node's box will have (the root's children have 1).
 std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId node, std::uint8_t mode, int depth);
 void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId node, std::uint8_t mode,

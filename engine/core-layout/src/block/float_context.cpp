@@ -171,6 +171,35 @@ float clamp_width(const css::ComputedStyle* style, float width, float em, float 
   return width;
 }
 
+namespace {
+
+bool fits_on_line(const OpenLine& line, float outer, const FloatBands& bands, float avail) {
+  const FloatSums sums = bands.sums_at(line.top);
+  return line.occupied + outer <= avail - sums.left - sums.right + 0.01f;
+}
+
+// The line loses `taken` at its left edge (positive) or its right edge
+// (negative); its content keeps its alignment in what is left.
+void shorten_line(const OpenLine& line, LayoutBox& owner, float taken) {
+  float dx = 0;
+  switch (line.align) {
+    case OpenLine::Align::Left:
+      dx = std::fmax(taken, 0.0f);
+      break;
+    case OpenLine::Align::Right:
+      dx = std::fmin(taken, 0.0f);
+      break;
+    case OpenLine::Align::Center:
+      dx = taken * 0.5f;
+      break;
+  }
+  if (dx == 0) return;
+  const std::size_t end = std::min(line.end_fragment, owner.children.size());
+  for (std::size_t i = line.first_fragment; i < end; ++i) shift_box(owner.children[i], dx, 0);
+}
+
+}  // namespace
+
 void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_view side, float cursor,
                  FloatPlacement& at, const StyleTable& styles, const TextMeasure& measure) {
   const std::uint8_t right = side == "right" ? 1 : 0;
@@ -196,9 +225,10 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
       if (w && border_box) *w = std::fmax(*w - horizontal_padding_and_border(style, em, avail), 0.0f);
     }
   if (!w) {
-    // Shrink-to-fit (CSS 2.2 §10.3.5) within the space beside the floats.
+    // Shrink-to-fit (CSS 2.2 §10.3.5) within the containing block: the
+    // floats beside it narrow no float, which moves down where it fits.
     const float preferred = intrinsic_sizes(child, at.font_size, styles, measure);
-    const float room = free_at(sums) - edges;
+    const float room = avail - edges;
     w = std::isnan(room) ? preferred : std::fmin(preferred, room);
   }
   float width = clamp_width(style, *w, em, avail);
@@ -211,9 +241,19 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
   }
   const float outer = width + edges;
 
+  // At the top of the line the float follows when it fits beside what the
+  // line holds (CSS 2.2 §9.5.1 rule 6); else below it, at the cursor.
+  const bool on_line =
+      at.line && *at.line && (*at.line)->floats_may_join && fits_on_line(**at.line, outer, at.bands, avail);
+  if (on_line) {
+    y = (*at.line)->top;
+    sums = at.bands.sums_at(y);
+  } else if (at.line && *at.line) {
+    (*at.line)->floats_may_join = false;
+  }
   // Moves down to the first float bottom at which the float fits
   // (CSS 2.2 §9.5.1 rules 3 and 7), with 0.01 px of tolerance.
-  if ((sums.left > 0 || sums.right > 0) && outer > free_at(sums) + 0.01f)
+  if (!on_line && (sums.left > 0 || sums.right > 0) && outer > free_at(sums) + 0.01f)
     if (auto fit = at.bands.first_fit_below(y, outer, avail, 0.01f)) {
       y = fit->first;
       sums = fit->second;
@@ -232,6 +272,7 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
     layout_block(child, x, y, avail, at.font_size, styles, measure, at.containing_height, {});
     extent = margin_box_extent(child);
   }
+  if (on_line && at.line_owner) shorten_line(**at.line, *at.line_owner, right ? -outer : outer);
   const FloatExclusion record{y, y + extent, outer, right};
   at.local.push_back(record);
   at.bands.add(record);

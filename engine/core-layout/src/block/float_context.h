@@ -3,6 +3,7 @@
 // floats, the space floats take at a height, clearance, placing one float
 // child, and the width clamp that floats and positioned boxes share.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -75,6 +76,23 @@ float apply_clearance(std::string_view clear, std::span<const FloatExclusion> lo
 // A width clamped by "max-width", then "min-width" (min wins), box-sizing applied.
 float clamp_width(const css::ComputedStyle* style, float width, float em, float base);
 
+// The last line box of the inline content just before a float: a float
+// that fits beside what the line already holds sits at the line's top and
+// shortens it (CSS 2.2 §9.5.1 rule 6, §9.5), rather than below it.
+struct OpenLine {
+  float top = 0;
+  float bottom = 0;
+  float occupied = 0;  // the width the content takes, text indent included
+  float space_width = 0;  // of a space in the font of the line's last word
+  bool ends_with_space = false;  // a collapsible space ends the content
+  // Cleared once a float goes below the line: a later float may not sit
+  // higher than an earlier one (§9.5.1 rule 5); the text may still go on.
+  bool floats_may_join = true;
+  enum class Align : std::uint8_t { Left, Right, Center } align = Align::Left;  // the last line never justifies
+  std::size_t first_fragment = 0;  // the line's fragments among the inline box's children
+  std::size_t end_fragment = 0;
+};
+
 // The child loop's state that placing a float reads and moves.
 struct FloatPlacement {
   float content_x = 0;
@@ -86,6 +104,9 @@ struct FloatPlacement {
   FloatBands& bands;  // the inherited and local floats, for the fit search
   std::size_t& placed_mark;
   float& lowest_bottom;
+  // The line the float may join.
+  std::optional<OpenLine>* line = nullptr;
+  LayoutBox* line_owner = nullptr;  // the inline box holding the line's fragments
 };
 
 // Places a floated child at the cursor, or lower where it fits beside the

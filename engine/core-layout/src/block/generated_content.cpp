@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "block/element_content.h"
 #include "block/style_lookup.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
@@ -180,10 +181,10 @@ std::optional<LayoutBox> pseudo_element_box(const dom::Document& doc, dom::NodeI
   std::string_view display = style->display();
   if (!content || display == "none") return std::nullopt;
   auto position = style->get(css::PropertyId::kPosition);
-  bool out_of_flow = position && (*position == "fixed" || *position == "absolute");
   LayoutBox box;
-  box.kind = out_of_flow || display == "block" || display == "flex" || display == "grid" ? BoxKind::Block
-                                                                                          : BoxKind::Inline;
+  // The same displays and blockification as an element's box: a clearfix
+  // ::after { display: table; clear: both } is a block that clears.
+  box.kind = element_kind(style, display, {});
   box.node = key;
   if (position && *position == "absolute") box.inline_containing_block = inline_containing_block(doc, node, styles, true);
   std::string_view value = base::trim_white_space(*content);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "block/inside_marker.h"
 #include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -21,6 +22,7 @@
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
+#include "inline/width_memo.h"
 #include "layout/driver.h"
 #include "layout/font_faces.h"
 #include "layout/inline_extents.h"
@@ -66,6 +68,7 @@ struct InlineSetup {
   float gap = 0;
   std::string_view align = "left";
   float indent = 0;
+  bool continued = false;  // the first line goes on from the content before
 };
 
 // Alignment of the lines' content (CSS Text 3 §6.1), read from `line_style`:
@@ -281,7 +284,7 @@ constexpr float kLayoutUnit = 1.0f / 64.0f;
 
 std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<float>& gaps,
                               const std::vector<FloatExclusion>& floats, float w, float indent, float top, float font,
-                              const StyleTable& styles) {
+                              const StyleTable& styles, const std::optional<LineContinuation>& continuation) {
   std::vector<Line> lines;
   if (items.empty()) return lines;
   const float p = std::fmax(font * 1.2f, 1.0f);
@@ -322,13 +325,27 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
       current.min_top = y;
     }
   };
+  // The first line going on from the content before holds content already:
+  // the space before its first word counts, unless the word does not fit
+  // there and the line starts afresh below.
+  bool continues = continuation.has_value();
+  auto give_up_continuation = [&] {
+    continues = false;
+    indent -= continuation->indent;
+    y = std::fmax(y, continuation->resume_top);
+    a = available_at(floats, w, y + p / 2, nullptr) - indent;
+    current.min_top = y;
+  };
   for (size_t i = 0; i < items.size(); ++i) {
     const InlineItem& item = items[i];
     if (item.break_before && !current.items.empty()) close();
-    if (current.items.empty() && !floats.empty()) drop_below_floats(i);
     auto space = [&] {
-      return item.tight || !line_has_content(items, current.items) ? 0.0f : gaps[i];
+      const bool after_content = line_has_content(items, current.items) || (continues && lines.empty());
+      return item.tight || !after_content ? 0.0f : gaps[i];
     };
+    if (continues && lines.empty() && current.items.empty() && (item.break_before || space() + runs[i] > a + 0.5f))
+      give_up_continuation();
+    if (current.items.empty() && !floats.empty() && !continues) drop_below_floats(i);
     float s = space();
     if (!current.items.empty() && breaks[i]) {
       // Widths are float sums taken in another order by the intrinsic
@@ -759,6 +776,8 @@ void frame_fragment(LayoutBox& f, const InlineFrame& frame, std::uint8_t edge_si
 struct Placement {
   std::vector<LayoutBox> fragments;
   std::vector<std::pair<size_t, size_t>> line_fragments;  // [first, end) per line
+  float last_left = 0;  // the content extent of the last line
+  float last_right = 0;
 };
 
 void mark_fragment(LayoutBox& f, const InlineItem& item, const LayoutBox& block) {
@@ -850,8 +869,11 @@ void place_atomic(const InlineItem& item, const LineContext& lc, const Line& lin
   out.push_back(std::move(b));
 }
 
-bool space_counts(const std::vector<InlineItem>& items, const std::vector<size_t>& line, size_t k) {
+// `continued`: the line goes on from content before it, so even its first
+// item's space counts.
+bool space_counts(const std::vector<InlineItem>& items, const std::vector<size_t>& line, size_t k, bool continued) {
   if (items[line[k]].tight) return false;
+  if (continued) return true;
   for (size_t j = 0; j < k; ++j)
     if (items[line[j]].is_content()) return true;
   return false;
@@ -875,7 +897,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
     size_t gaps = 0;
     for (size_t k = 0; k < line.items.size(); ++k) {
       const InlineItem& it = items[line.items[k]];
-      if (space_counts(items, line.items, k)) {
+      if (space_counts(items, line.items, k, n == 0 && setup.continued)) {
         spaces[k] = lc.gaps[line.items[k]];
         ++gaps;
       }
@@ -889,10 +911,11 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
     else if (setup.align == "center")
       x += std::fmax((q - used) * 0.5f, 0.0f);
     if (n == 0) x += setup.indent;
+    out.last_left = x;
     const size_t first = out.fragments.size();
     for (size_t k = 0; k < line.items.size(); ++k) {
       const InlineItem& it = items[line.items[k]];
-      if (spaces[k] > 0 || space_counts(items, line.items, k)) x += spaces[k] + extra;
+      if (spaces[k] > 0 || space_counts(items, line.items, k, n == 0 && setup.continued)) x += spaces[k] + extra;
       if (it.inline_box && !it.replaced) {
         place_atomic(it, lc, line, x, out.fragments);
       } else if (it.replaced) {
@@ -939,6 +962,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
       }
       x += it.width;
     }
+    out.last_right = x;
     out.line_fragments.emplace_back(first, out.fragments.size());
   }
   return out;
@@ -990,7 +1014,45 @@ float line_height(const css::ComputedStyle* style, float size, const TextMeasure
   return size * 1.2f;
 }
 
+namespace {
+
+thread_local std::optional<OpenLine> open_line;
+thread_local std::optional<LineContinuation> offered_continuation;
+
+OpenLine::Align open_line_align(std::string_view align) {
+  if (align == "right") return OpenLine::Align::Right;
+  if (align == "center") return OpenLine::Align::Center;
+  return OpenLine::Align::Left;
+}
+
+// The last line, for a float that follows the content (CSS 2.2 §9.5.1).
+std::optional<OpenLine> last_open_line(const std::vector<InlineItem>& items, const std::vector<Line>& lines,
+                                       const Placement& placed, const InlineSetup& setup, float last_space_width,
+                                       bool ends_with_space) {
+  if (lines.empty() || lines.back().items.empty() || placed.line_fragments.size() != lines.size()) return std::nullopt;
+  if (items[lines.back().items.back()].break_after) return std::nullopt;
+  OpenLine line;
+  line.top = lines.back().top;
+  line.bottom = lines.back().top + lines.back().height;
+  line.space_width = last_space_width;
+  line.ends_with_space = ends_with_space;
+  line.occupied = placed.last_right - placed.last_left + (lines.size() == 1 ? setup.indent : 0.0f);
+  line.align = open_line_align(setup.align);
+  line.first_fragment = placed.line_fragments.back().first;
+  line.end_fragment = placed.line_fragments.back().second;
+  return line;
+}
+
+}  // namespace
+
+std::optional<OpenLine> take_open_line() { return std::exchange(open_line, std::nullopt); }
+
+void offer_line_continuation(const LineContinuation& continuation) { offered_continuation = continuation; }
+
+std::optional<LineContinuation> take_line_continuation() { return std::exchange(offered_continuation, std::nullopt); }
+
 float layout_inline_content(BlockContext& ctx) {
+  open_line.reset();
   LayoutBox& box = ctx.box;
   const StyleTable& styles = ctx.styles;
   if (box.extra_children) {
@@ -1018,10 +1080,20 @@ float layout_inline_content(BlockContext& ctx) {
   const float content_x = box.x;
   const css::ComputedStyle* line_style = ctx.style;
   if (!line_style && box.style_node) line_style = node_style(styles, *box.style_node);
-  const InlineSetup setup = read_setup(ctx.style, line_style, box.width, ctx.font_size);
+  InlineSetup setup = read_setup(ctx.style, line_style, box.width, ctx.font_size);
+  // An inside list marker starts the first line: the item's own, or the
+  // one its block flow handed to its first anonymous block.
+  if (const float marker = inside_marker_width(box, ctx.style, styles, ctx.font_size, ctx.measure); marker > 0) {
+    setup.indent += marker;
+    mark_inside_marker(box, InsideMarker::FirstLine);
+  }
+  setup.indent += take_first_line_marker();
+  std::optional<LineContinuation> continuation = take_line_continuation();
 
   ReusedInlineItems reused;
   std::vector<InlineItem>& items = reused.items;
+  float last_space_width = 0;
+  bool ends_with_space = false;
   {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
     const std::optional<NodeId> style_node = box.node ? box.node.as_optional() : box.style_node.as_optional();
@@ -1032,8 +1104,21 @@ float layout_inline_content(BlockContext& ctx) {
       collect_words(child, style_node, ctx.font_size, styles, ctx.measure, items, pending, true, &pending_run);
     resolve_tab_stops(items);
     exchange_inline_percent_base(saved);
+    // The space of the content's last word, and whether a collapsible space
+    // ends the content: content going on in its last line after a float
+    // starts a space on, unless it opens with a space of its own.
+    if (!items.empty() && items.back().is_content()) {
+      const InlineItem& last = items.back();
+      last_space_width = memo_space_width(ctx.measure, last.font_size, last.family) + last.word_spacing;
+      ends_with_space = pending;
+    }
   }
   items = split_long_words(std::move(items), setup.line_width, styles, ctx.measure);
+  if (continuation) {
+    // The space the content before ended with stands between the two.
+    if (!items.empty() && items.front().tight) continuation->indent += continuation->space_before;
+    setup.indent += continuation->indent;
+  }
 
   std::vector<FloatExclusion> floats(ctx.inherited_floats.begin(), ctx.inherited_floats.end());
   std::vector<LayoutBox> float_boxes;
@@ -1080,7 +1165,11 @@ float layout_inline_content(BlockContext& ctx) {
   const LineContext lc{items,     gaps, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control,
                        memo, strut_family};
 
-  std::vector<Line> lines = break_lines(items, gaps, floats, setup.line_width, setup.indent, top, ctx.font_size, styles);
+  std::vector<Line> lines =
+      break_lines(items, gaps, floats, setup.line_width, setup.indent, top, ctx.font_size, styles, continuation);
+  // Where the first line gave the continuation up it starts below, afresh.
+  if (continuation && !lines.empty() && lines.front().min_top < continuation->resume_top) setup.continued = true;
+  if (continuation && !setup.continued) setup.indent -= continuation->indent;
   float cursor = top;
   for (Line& line : lines) {
     line.top = std::fmax(cursor, line.min_top);
@@ -1088,13 +1177,19 @@ float layout_inline_content(BlockContext& ctx) {
     cursor = line.top + line.height;
   }
   Placement placed = place_lines(lc, lines, floats, setup, content_x, box);
-  if (setup.columns >= 2 && floats.empty() && !lines.empty()) cursor = balance_columns(lines, placed, setup);
+  std::optional<OpenLine> last_line;
+  if (setup.columns >= 2 && floats.empty() && !lines.empty())
+    cursor = balance_columns(lines, placed, setup);
+  else
+    last_line = last_open_line(items, lines, placed, setup, last_space_width, ends_with_space);
   cursor = std::fmax(std::fmax(cursor, lowest_float), top);
 
   for (LayoutBox& f : float_boxes) placed.fragments.push_back(std::move(f));
   float_boxes.clear();
-  if (auto clamped = apply_ellipsis_and_clamp(placed.fragments, box, ctx.style, ctx.font_size, ctx.measure))
+  if (auto clamped = apply_ellipsis_and_clamp(placed.fragments, box, ctx.style, ctx.font_size, ctx.measure)) {
     cursor = *clamped;
+    last_line.reset();
+  }
 
   if (!lines.empty()) {
     const float bl = box.tag && *box.tag == "textarea" ? lines.front().baseline : lines.back().baseline;
@@ -1121,6 +1216,7 @@ float layout_inline_content(BlockContext& ctx) {
     box.height = h;
     layout_positioned_children(box, std::move(laid_out_positioned), ctx.font_size, styles, ctx.measure);
   }
+  open_line = last_line;
   return cursor;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "block/block_flow.h"
+#include "block/float_context.h"
 #include "layout/inline_items.h"
 
 namespace layout {
@@ -12,6 +13,25 @@ namespace layout {
 // Lays the block's inline content out from its content top; returns the y
 // below the last line (or the lowest float).
 float layout_inline_content(BlockContext& ctx);
+
+// The last line box of the inline content laid out last on this thread,
+// taken once: none when that content ended in a forced break, was balanced
+// into columns or clamped, or had no line.
+std::optional<OpenLine> take_open_line();
+
+// Inline content that goes on in the last line of the content before it,
+// past a float or a positioned box between them: its first line starts
+// `indent` in; when its first piece does not fit there, the line starts
+// afresh, no higher than `resume_top` (the end of that line).
+struct LineContinuation {
+  float indent = 0;
+  float resume_top = 0;
+  float space_before = 0;  // the collapsible space the content before ended with
+};
+// Hands the continuation to the next inline content laid out on this
+// thread, which takes it.
+void offer_line_continuation(const LineContinuation& continuation);
+std::optional<LineContinuation> take_line_continuation();
 
 // The used line height (CSS 2.2 §10.8.1) of `style` at `size`; `family`
 // absent means no face metrics to read for "normal".

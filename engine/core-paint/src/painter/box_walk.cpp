@@ -26,10 +26,15 @@ struct WalkStyleHint {
 thread_local WalkStyleHint walk_style_hint;
 thread_local std::optional<layout::NodeId> painted_element_node;
 thread_local PaintSink* fixed_escape_list = nullptr;
+thread_local PaintSink* absolute_escape_list = nullptr;
 
-bool is_fixed_position(const css::ComputedStyle& style) {
+PaintSink*& escape_slot(EscapeKind kind) {
+  return kind == EscapeKind::Fixed ? fixed_escape_list : absolute_escape_list;
+}
+
+std::string_view position_of(const css::ComputedStyle& style) {
   auto value = style.get(css::PropertyId::kPosition);
-  return value && trim_css(*value) == "fixed";
+  return value ? trim_css(*value) : std::string_view{};
 }
 
 bool is_none_or_absent(const css::ComputedStyle& style, css::PropertyId id) {
@@ -99,11 +104,17 @@ std::optional<layout::NodeId> replace_painted_element(std::optional<layout::Node
   return node;
 }
 
-PaintSink* current_fixed_escape() { return fixed_escape_list; }
+PaintSink* current_escape(EscapeKind kind) { return escape_slot(kind); }
 
-FixedEscapeScope::FixedEscapeScope(PaintSink* list) : saved_(std::exchange(fixed_escape_list, list)) {}
+EscapeScope::EscapeScope(EscapeKind kind, PaintSink* list)
+    : kind_(kind), saved_(std::exchange(escape_slot(kind), list)) {}
 
-FixedEscapeScope::~FixedEscapeScope() { fixed_escape_list = saved_; }
+EscapeScope::~EscapeScope() { escape_slot(kind_) = saved_; }
+
+bool holds_absolute_descendants(const css::ComputedStyle& style, bool grouped) {
+  const std::string_view p = position_of(style);
+  return (!p.empty() && p != "static") || holds_fixed_descendants(style, grouped);
+}
 
 bool continues_painted_element(const layout::LayoutBox& box) {
   return box.node && painted_element_node == box.node;
@@ -136,11 +147,13 @@ void paint_subtree_styled(const layout::LayoutBox& box, const css::StyleTable& s
       for (std::size_t i = first; i < out.items.size(); ++i) multiply_opacity(out.items[i], inline_fade);
     return;
   }
-  if (PaintSink* escape = current_fixed_escape(); escape && is_fixed_position(*style)) {
+  const std::string_view position = position_of(*style);
+  const EscapeKind kind = position == "fixed" ? EscapeKind::Fixed : EscapeKind::Absolute;
+  if (PaintSink* escape = current_escape(kind); escape && (position == "fixed" || position == "absolute")) {
     // Painted whole, with its own clips, after the overflow clip it leaves.
     PaintSink own;
     {
-      const FixedEscapeScope none(nullptr);
+      const EscapeScope none(kind, nullptr);
       paint_subtree_styled(box, styles, style, color, font_size, underline, hidden, own);
     }
     for (DisplayItem& item : own.items) escape->push(std::move(item));
@@ -164,8 +177,13 @@ void paint_subtree_styled(const layout::LayoutBox& box, const css::StyleTable& s
   if (inline_fade < 1) opacity = opacity.value_or(1.0f) * inline_fade;
   const bool fades = opacity && *opacity < 1;
   const std::optional<BlendMode> blend = walk_box_blend_mode(*style);
-  PaintSink* const escape = current_fixed_escape();
-  const FixedEscapeScope held(escape && holds_fixed_descendants(*style, fades || blend) ? nullptr : escape);
+  PaintSink* const fixed_escape = current_escape(EscapeKind::Fixed);
+  const EscapeScope fixed_held(
+      EscapeKind::Fixed, fixed_escape && holds_fixed_descendants(*style, fades || blend) ? nullptr : fixed_escape);
+  PaintSink* const absolute_escape = current_escape(EscapeKind::Absolute);
+  const EscapeScope absolute_held(
+      EscapeKind::Absolute,
+      absolute_escape && holds_absolute_descendants(*style, fades || blend) ? nullptr : absolute_escape);
   if (const std::optional<BlendMode> mode = blend) {
     PaintSink group;
     run_box_chain(box, styles, style, color, font_size, underline, group);

@@ -84,22 +84,55 @@ const layout::LayoutBox* first_flow_text(const BoxContext& ctx) {
   return nullptr;
 }
 
+// The ascent of the usual text faces, in em, and the gap between an
+// outside bullet and its offset before the content edge, in px.
+constexpr float kAscentEm = 0.9f;
+constexpr float kBulletGap = 7;
+
+// Whether the item's marker is inline (list-style-position: inside, as
+// layout marks the item): it then starts at the content edge instead of
+// ending before it.
+bool marker_inside(const BoxContext& ctx) {
+  return ctx.box.paint_hint && (*ctx.box.paint_hint == "\x01" "mkin" || *ctx.box.paint_hint == "\x01" "mkln");
+}
+
+// Whether layout gave the inside marker a line of its own before the item's
+// first block: its text then starts at the item's top.
+bool marker_on_own_line(const BoxContext& ctx) { return ctx.box.paint_hint && *ctx.box.paint_hint == "\x01" "mkln"; }
+
 // The top of the marker's text: a text run's box starts its ascent (whole
 // pixels) above the baseline, so a marker in the same font size starts where
 // the first text run does; across sizes the ascents are taken as 0.9 em, as
 // in the usual text faces. Without text, the item's top.
 float marker_text_top(const BoxContext& ctx) {
-  const layout::LayoutBox* text = first_flow_text(ctx);
+  const layout::LayoutBox* text = marker_on_own_line(ctx) ? nullptr : first_flow_text(ctx);
   if (!text) return ctx.box.y;
-  return text->y + std::round(0.9f * text->used_font_size()) - std::round(0.9f * ctx.em);
+  return text->y + std::round(kAscentEm * text->used_font_size()) - std::round(kAscentEm * ctx.em);
+}
+
+// The square a disc, circle or square bullet fills, in the item's start
+// margin: sized and placed from the ascent of the item's font as browsers
+// draw these bullets (about a third of the ascent wide, its middle on the
+// middle of the x-height, 7 px and its own offset before the content edge),
+// or at the content edge for an inside marker.
+Rect bullet_rect(const BoxContext& ctx) {
+  const int ascent = static_cast<int>(std::lround(kAscentEm * ctx.em));
+  const int offset = ascent * 2 / 3;
+  const float size = static_cast<float>((offset + 1) / 2);
+  const float baseline = marker_text_top(ctx) + std::round(kAscentEm * ctx.em);
+  const float top = baseline - static_cast<float>(ascent) + static_cast<float>(3 * (ascent - offset) / 2);
+  const float x = marker_inside(ctx) ? ctx.box.x : ctx.box.x - static_cast<float>(offset) - kBulletGap;
+  return {x, top, size, size};
 }
 
 // CSS Lists 3 §3.1: an outside marker sits in the item's start margin, in the
-// item's font, followed by a space before the content edge.
+// item's font, followed by a space before the content edge; an inside one
+// starts the first line.
 void push_marker_text(const BoxContext& ctx, std::string text, Color color, bool bold) {
   Text t;
   const float w = marker_text_width(text, ctx.em);
-  t.rect = {ctx.box.x - w - 0.27f * ctx.em, marker_text_top(ctx), w, ctx.em * 1.2f};
+  const float x = marker_inside(ctx) ? ctx.box.x : ctx.box.x - w - 0.27f * ctx.em;
+  t.rect = {x, marker_text_top(ctx), w, ctx.em * 1.2f};
   t.text = std::move(text);
   t.color = color;
   t.size = ctx.em;
@@ -173,15 +206,16 @@ void paint_list_marker_group(const BoxContext& ctx) {
     push_marker_text(ctx, std::move(*text), color, bold);
     return;
   }
-  const float s = std::max(0.35f * ctx.em, 4.0f);
-  const float x = ctx.box.x - s - 12, y = marker_text_top(ctx) + 0.5f * ctx.em;
+  const Rect bullet = bullet_rect(ctx);
+  const float x = bullet.x, y = bullet.y, s = bullet.width;
   if (type.find("square") != std::string::npos) {
-    ctx.out.push(SolidRect{{x, y, s, s}, color});
+    ctx.out.push(SolidRect{bullet, color});
   } else if (type.find("circle") != std::string::npos) {
-    const float r = 1.35f * s;
+    // A one-pixel line centred on the bullet's edge.
+    const float r = s + 1;
     Radii radii;
     for (Point& c : radii.c) c = {0.5f * r, 0.5f * r};
-    ctx.out.push(RoundRing{{x + 0.5f * s - 0.5f * r, y + 0.5f * s - 0.5f * r, r, r}, radii, 1.0f, color});
+    ctx.out.push(RoundRing{{x - 0.5f, y - 0.5f, r, r}, radii, 1.0f, color});
   } else {
     Radii radii;
     for (Point& c : radii.c) c = {0.5f * s, 0.5f * s};

@@ -69,16 +69,23 @@ void paint_clipped(const layout::LayoutBox& box, const css::StyleTable& styles, 
       PaintSink inner;
       if (!clip.overflow) {
         // A clip path or clip rectangle cuts every descendant, fixed or not.
-        const FixedEscapeScope none(nullptr);
+        const EscapeScope fixed(EscapeKind::Fixed, nullptr);
+        const EscapeScope absolute(EscapeKind::Absolute, nullptr);
         paint_box(box, styles, color, font_size, underline, inner);
         out.push(Clipped{std::move(inner.items), region.rect, region.radius, std::move(region.contour)});
         return;
       }
       PaintSink shadows, outline, escaped;
       {
-        // The outermost overflow clip collects the fixed boxes inside it.
-        PaintSink* const open = current_fixed_escape();
-        const FixedEscapeScope scope(open ? open : &escaped);
+        // The outermost overflow clip collects the fixed boxes inside it,
+        // and the outermost since the nearest positioned ancestor the
+        // absolute ones, unless the box is their containing block itself.
+        PaintSink* const open_fixed = current_escape(EscapeKind::Fixed);
+        const EscapeScope fixed(EscapeKind::Fixed, open_fixed ? open_fixed : &escaped);
+        PaintSink* const open_absolute = current_escape(EscapeKind::Absolute);
+        const EscapeScope absolute(EscapeKind::Absolute, holds_absolute_descendants(*style, false) ? nullptr
+                                                         : open_absolute                           ? open_absolute
+                                                                                                   : &escaped);
         paint_box(box, styles, color, font_size, underline, inner, UnclippedSinks{shadows, outline});
       }
       for (DisplayItem& item : shadows.items) out.push(std::move(item));

@@ -18,26 +18,36 @@ const css::ComputedStyle* lookup_box_style(const layout::LayoutBox& box, const c
 // stores `node` and returns what was there.
 std::optional<layout::NodeId> replace_painted_element(std::optional<layout::NodeId> node);
 
-// The list that the fixed-position boxes met inside an overflow clip go to,
-// to be painted after that clip rather than inside it (CSS Overflow 3 §3:
-// overflow clips the descendants whose containing block is the box or lies
-// inside it, and a fixed box's is the viewport). Null where no overflow clip
-// is open or where an ancestor below it holds its fixed descendants (CSS
-// Transforms 1 §2, Filter Effects 1 §3: transforms and filters; opacity and
-// blend groups and clip paths take every descendant with them).
-PaintSink* current_fixed_escape();
+// The lists that the boxes met inside an overflow clip but positioned
+// against a box outside it go to, to be painted after that clip rather than
+// inside it (CSS Overflow 3 §3: overflow clips the descendants whose
+// containing block is the box or lies inside it). A fixed box's containing
+// block is the viewport; an absolute box's is its nearest positioned
+// ancestor (CSS 2.2 §10.1), so a positioned box closes the absolute list.
+// Null where no overflow clip is open or where an ancestor below it holds
+// those descendants (CSS Transforms 1 §2, Filter Effects 1 §3: transforms
+// and filters; opacity and blend groups and clip paths take every descendant
+// with them).
+enum class EscapeKind { Fixed, Absolute };
+PaintSink* current_escape(EscapeKind kind);
 
-// Sets the fixed-box list for its lifetime and puts the last one back.
-class FixedEscapeScope {
+// Sets one escape list for its lifetime and puts the last one back.
+class EscapeScope {
  public:
-  explicit FixedEscapeScope(PaintSink* list);
-  FixedEscapeScope(const FixedEscapeScope&) = delete;
-  FixedEscapeScope& operator=(const FixedEscapeScope&) = delete;
-  ~FixedEscapeScope();
+  EscapeScope(EscapeKind kind, PaintSink* list);
+  EscapeScope(const EscapeScope&) = delete;
+  EscapeScope& operator=(const EscapeScope&) = delete;
+  ~EscapeScope();
 
  private:
+  EscapeKind kind_;
   PaintSink* saved_;
 };
+
+// Whether the box keeps its absolutely positioned descendants inside its
+// own painting: it is positioned, holds its fixed descendants, or paints
+// its subtree as one group.
+bool holds_absolute_descendants(const css::ComputedStyle& style, bool grouped);
 
 // The float layer of the nearest box that paints its floats itself (CSS 2.2
 // Appendix E.2: its floats paint after the backgrounds of its in-flow

@@ -1,0 +1,101 @@
+// The width of a list item's inside marker and its hand-over to the item's
+// first line.
+#include "block/inside_marker.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "css/rule_index.h"
+#include "block/style_lookup.h"
+#include "layout/box_tree.h"
+#include "layout/font_faces.h"
+
+namespace layout {
+
+namespace {
+
+thread_local float offered_marker = 0;
+
+// Painter and layout share these hints on the item: its marker is inline,
+// in its first line of text or on a line of its own.
+constexpr std::string_view kFirstLineHint = "\x01" "mkin";
+constexpr std::string_view kOwnLineHint = "\x01" "mkln";
+
+bool has_word(std::string_view list, std::string_view word) {
+  std::size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && base::is_ascii_space(list[i])) ++i;
+    std::size_t end = i;
+    while (end < list.size() && !base::is_ascii_space(list[end])) ++end;
+    if (base::equals_ignore_ascii_case(list.substr(i, end - i), word)) return true;
+    i = end;
+  }
+  return false;
+}
+
+bool marker_inside(const css::ComputedStyle& style) {
+  if (auto position = style.get(css::PropertyId::kListStylePosition))
+    return base::equals_ignore_ascii_case(base::trim_white_space(*position), "inside");
+  auto shorthand = style.get(css::PropertyId::kListStyle);
+  return shorthand && has_word(*shorthand, "inside");
+}
+
+bool is_counter(std::string_view type) {
+  return type == "decimal" || type == "decimal-leading-zero" || type == "lower-alpha" || type == "lower-latin" ||
+         type == "upper-alpha" || type == "upper-latin" || type == "lower-roman" || type == "upper-roman";
+}
+
+bool bold_weight(std::optional<std::string_view> weight) {
+  if (!weight) return false;
+  const std::string_view w = base::trim_white_space(*weight);
+  return w == "bold" || w == "bolder" || w == "600" || w == "700" || w == "800" || w == "900";
+}
+
+}  // namespace
+
+float inside_marker_width(const LayoutBox& item, const css::ComputedStyle* style, const css::StyleTable& styles,
+                          float em, const TextMeasure& measure) {
+  if (!style || !item.tag || *item.tag != "li") return 0;
+  if (style->display().find("list-item") == std::string_view::npos || !marker_inside(*style)) return 0;
+  // A marker given its own content keeps to the start margin.
+  if (item.node)
+    if (const css::ComputedStyle* marker = node_style(styles, *item.node + css::kPseudoKeyOffset[css::kMarker]))
+      if (auto content = marker->get(css::PropertyId::kContent)) {
+        const std::string_view c = base::trim_white_space(*content);
+        if (!c.empty() && c != "none" && c != "normal") return 0;
+      }
+  std::string type = "disc";
+  if (auto value = style->get(css::PropertyId::kListStyleType); value || (value = style->get(css::PropertyId::kListStyle)))
+    type = base::to_ascii_lower(base::trim_white_space(*value));
+  if (type.find("none") != std::string::npos) return 0;
+  if (is_counter(type)) {
+    const std::int64_t ordinal = static_cast<std::int64_t>(std::min<std::uint64_t>(item.list_ordinal, INT32_MAX));
+    const std::string text = list_marker_text(static_cast<std::int32_t>(ordinal), type) + ". ";
+    const FontFamily family = resolve_face_regular(style->get(css::PropertyId::kFontFamily).value_or("")).family;
+    return measure.measure(text, em, bold_weight(style->get(css::PropertyId::kFontWeight)), family);
+  }
+  // A bullet a third of the usual ascent (0.9 em) wide, one pixel and an
+  // em before the content, as browsers draw an inside disc.
+  const int ascent = static_cast<int>(std::lround(0.9f * em));
+  const float bullet = static_cast<float>((ascent * 2 / 3 + 1) / 2);
+  return bullet + 1 + em;
+}
+
+void mark_inside_marker(LayoutBox& item, InsideMarker where) {
+  if (where != InsideMarker::None)
+    item.paint_hint = std::string(where == InsideMarker::FirstLine ? kFirstLineHint : kOwnLineHint);
+  else if (item.paint_hint && (*item.paint_hint == kFirstLineHint || *item.paint_hint == kOwnLineHint))
+    item.paint_hint.reset();
+}
+
+void offer_first_line_marker(float width) { offered_marker = width; }
+
+float take_first_line_marker() { return std::exchange(offered_marker, 0.0f); }
+
+}  // namespace layout
