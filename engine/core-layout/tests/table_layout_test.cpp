@@ -329,12 +329,16 @@ TEST(TableLayoutTest, CollapsingBorders) {
   EXPECT_EQ(t.x, border_box_left);
   EXPECT_EQ(t.padding[kLeft], 0);
   EXPECT_EQ(t.border[kLeft], 0);
-  EXPECT_EQ(cell_at(t, 1, 0).x, border_box_left + 2);       // L = 4 from the first column's cell
+  // The cells draw each collapsed line whole, centred on its grid line: the
+  // first column's starts at the table's edge, which lies half of L = 4
+  // outside the grid line.
+  EXPECT_EQ(cell_at(t, 1, 0).x, border_box_left);
   // The first column: 30 + the 4 px side borders of its widest cell; x is the content box.
-  EXPECT_EQ(cell_at(t, 1, 1).x, border_box_left + 2 + 38 + 4);
-  EXPECT_EQ(t.children[0].y, 50 + 4);                        // T0 = 8
-  // The explicit column: 100 + 5 + 5 + 1.
-  EXPECT_EQ(t.width, 38 + 111 + 4);
+  EXPECT_EQ(cell_at(t, 1, 1).x, border_box_left + 38 + 4);
+  EXPECT_EQ(t.children[0].y, 50);  // T0 = 8, half of it above the grid line
+  // The explicit column: 100 + 5 + 5 + 1; the outer halves of L and R are
+  // the first and last cells' own.
+  EXPECT_EQ(t.width, 38 + 111);
   // Edge cells take R and B.
   const LayoutBox& last = cell_at(t, 1, 1);
   EXPECT_EQ(last.border[kRight], 4);
@@ -345,7 +349,8 @@ TEST(TableLayoutTest, CollapsingBorders) {
   // width (111 - 4 - 4); one without gives the collapsed border's room (111 - 10 - 1 - 4).
   EXPECT_EQ(last.width, 103);
   EXPECT_EQ(cell_at(t, 0, 1).width, 96);
-  EXPECT_EQ(t.height, t.children[1].y + t.children[1].height - 50 + 3);
+  // The last row's cells hold the whole bottom line B: the table ends with them.
+  EXPECT_EQ(t.height, t.children[1].y + t.children[1].height - 50);
 }
 
 TEST(TableLayoutTest, CollapsingBorderBoxCellWidth) {

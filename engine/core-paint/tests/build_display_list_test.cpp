@@ -74,7 +74,8 @@ TEST(BuildDisplayList, PageBackground) {
     EXPECT_EQ(bg->rect.x, 3) << c.name;
     EXPECT_EQ(bg->rect.y, 4) << c.name;
     EXPECT_EQ(bg->rect.width, c.width) << c.name;
-    EXPECT_EQ(bg->rect.height, c.height + 20000) << c.name;
+    // Its bottom edge snaps to the nearest pixel line.
+    EXPECT_EQ(bg->rect.height, std::floor(c.height + 20000 + 0.5f)) << c.name;
   }
 }
 

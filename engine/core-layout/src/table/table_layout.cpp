@@ -202,10 +202,11 @@ void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, f
   for (std::size_t i = 0; i < columns; ++i)
     if (!std::isnan(explicit_widths[i])) widths[i] = explicit_widths[i];
 
+  // CSS 2.2 §17.6.2: the collapsed borders are centred on the grid lines
+  // and the table's box reaches halfway into its outer ones, so the cells,
+  // which draw each line whole from their own edges, start at the table's
+  // edges and fill its box.
   drop_table_edges(table);
-  model.top_offset = model.top / 2;
-  model.bottom_extra = model.bottom / 2;
-  model.side_extra = (model.left + model.right) / 2;
 }
 
 void separate_table_borders(const css::ComputedStyle* style, float em, std::uint64_t columns,
@@ -392,7 +393,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     float span_width = 0;
     for (std::uint64_t j = s.column; j < s.column + s.colspan; ++j)
       span_width += j < columns ? widths[j] : kMissingColumnWidth;
-    const float lead = model.collapse ? model.left / 2 : static_cast<float>(s.column + 1) * model.hs;
+    const float lead = model.collapse ? 0.0f : static_cast<float>(s.column + 1) * model.hs;
     const float x = table.x + lead + column_x[std::min(s.column, columns)];
     const float width = std::fmax(span_width + static_cast<float>(s.colspan - 1) * model.hs, 1.0f);
     layout_cell_block(cell, x, table.y, width, em, styles, measure);

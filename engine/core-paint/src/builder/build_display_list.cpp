@@ -1,8 +1,10 @@
-// The display-list build entry: page background, then the box walk.
+// The display-list build entry: page background, then the box walk, then
+// the boxes' rects snapped to whole device pixels.
 #include "paint/build_display_list.h"
 
 #include "paint/keyword_readers.h"
 #include "paint/painter_chain.h"
+#include "paint/pixel_snap.h"
 #include "painter/viewport_overflow.h"
 
 namespace paint {
@@ -22,6 +24,7 @@ DisplayList build_display_list(const layout::LayoutBox& root, const css::StyleTa
   }
   const ViewportOverflowScope viewport(find_viewport_overflow_element(root, styles));
   paint_subtree(root, styles, Color{0x11, 0x11, 0x11, 0xFF}, 16.0f, false, false, sink);
+  snap_to_device_pixels(sink.items);
   return std::move(sink.items);
 }
 
