@@ -894,3 +894,46 @@ TEST(InlineLayout, ShrinkToFitBoxHoldsItsWordsOnOneLine) {
     }
   }
 }
+
+// CSS 2.2 §9.3.1, §10.3.7, §10.6.4: an absolutely positioned child of inline
+// content without offsets takes no room in the lines and sits at its static
+// position, at the start of the line below the content before it; its own
+// blocks stay blocks. Laying the block out again keeps that place.
+TEST(InlineLayout, AbsoluteChildWithoutOffsetsSitsBelowTheContentBeforeIt) {
+  struct Case {
+    const char* html;
+    float x, y;           // the absolute box
+    float height;         // the section's
+    const char* in_line;  // a fragment the lines hold, or ""
+    float inner_y;        // the absolute box's second block, or -1
+  };
+  const Case cases[] = {
+      {"<section id=t><div id=a><p>aa</p><p id=b>bb</p></div><small>\n</small></section>", 0, 0, 0, "", 10},
+      {"<section id=t>aa <div id=a>x</div> bb</section>", 0, 10, 10, "bb@30,0", -1},
+      {"<section id=t>aa bb cc dd <div id=a>x</div> ee</section>", 0, 20, 30, "ee@0,20", -1},
+  };
+  for (const Case& c : cases) {
+    dom::Document doc = html::parse_document(c.html);
+    const layout::AhemTextMeasure ahem;
+    css::StyleTable styles = css::style_document(
+        doc, "body{margin:0}section{width:50px;font-size:10px;line-height:1}p{margin:0}#a{position:absolute}", 800);
+    auto r = layout::layout_document(doc, styles, 400, ahem);
+    ASSERT_TRUE(r) << c.html;
+    layout::LayoutBox* t = const_cast<layout::LayoutBox*>(find_id(doc, *r, "t"));
+    ASSERT_TRUE(t) << c.html;
+    for (int pass = 0; pass < 2; ++pass) {
+      const layout::LayoutBox* a = find_id(doc, *t, "a");
+      ASSERT_TRUE(a) << c.html << " pass " << pass;
+      EXPECT_FLOAT_EQ(a->x, c.x) << c.html << " pass " << pass;
+      EXPECT_FLOAT_EQ(a->y, c.y) << c.html << " pass " << pass;
+      EXPECT_FLOAT_EQ(t->height, c.height) << c.html << " pass " << pass;
+      if (*c.in_line) EXPECT_NE(fragments(*t).find(c.in_line), std::string::npos) << c.html << ": " << fragments(*t);
+      if (c.inner_y >= 0) {
+        const layout::LayoutBox* b = find_id(doc, *a, "b");
+        ASSERT_TRUE(b) << c.html;
+        EXPECT_FLOAT_EQ(b->y, c.inner_y) << c.html << " pass " << pass;
+      }
+      layout::layout_block(*t, 0, 0, 400, 16, styles, ahem, std::nullopt, {});
+    }
+  }
+}
