@@ -937,3 +937,25 @@ TEST(InlineLayout, AbsoluteChildWithoutOffsetsSitsBelowTheContentBeforeIt) {
     }
   }
 }
+
+// CSS 2.2 §9.2.1.1: the text of an inline block beside a block child sits in
+// an anonymous block styled as the inline block, so it keeps the element's
+// font, before the block and after it.
+TEST(InlineLayout, InlineBlockTextBesideABlockKeepsTheElementsFont) {
+  for (const char* html : {"<section><span id=t>ab<div>c</div></span></section>", "<section><span id=t><div>c</div>ab</span></section>"}) {
+    Laid laid = lay_out(html, "#t{display:inline-block;font-size:20px}", 400);
+    const layout::LayoutBox* t = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(t) << html;
+    std::vector<const layout::LayoutBox*> stack{t};
+    const layout::LayoutBox* run = nullptr;
+    while (!stack.empty() && !run) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->text && *b->text == "ab") run = b;
+      for (const layout::LayoutBox& c : b->children) stack.push_back(&c);
+    }
+    ASSERT_TRUE(run) << html;
+    EXPECT_FLOAT_EQ(run->width, 40) << html;
+    EXPECT_FLOAT_EQ(run->height, 20) << html;
+  }
+}
