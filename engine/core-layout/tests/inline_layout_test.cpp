@@ -959,3 +959,27 @@ TEST(InlineLayout, InlineBlockTextBesideABlockKeepsTheElementsFont) {
     EXPECT_FLOAT_EQ(run->height, 20) << html;
   }
 }
+
+// CSS Text 3 §5.2, §5.5: overflow-wrap and word-break add wrap
+// opportunities inside a long word only where white-space lets lines wrap;
+// under nowrap or pre the word overflows whole.
+TEST(InlineLayout, LongWordSplitsOnlyWhereWhiteSpaceWraps) {
+  struct Case {
+    const char* breaking;
+    const char* white_space;
+    bool splits;
+  };
+  const Case cases[] = {
+      {"overflow-wrap:break-word", "normal", true},   {"overflow-wrap:break-word", "nowrap", false},
+      {"overflow-wrap:anywhere", "pre", false},       {"overflow-wrap:anywhere", "pre-wrap", true},
+      {"word-break:break-all", "nowrap", false},      {"word-break:break-all", "pre-line", true},
+  };
+  for (const Case& c : cases) {
+    const std::string sheet = std::string("p{width:50px;") + c.breaking + ";white-space:" + c.white_space + "}";
+    Laid laid = lay_out("<p id=t>abcdefghij</p>", sheet, 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << sheet;
+    const std::string got = fragments(*p);
+    EXPECT_EQ(got.find("abcdefghij@0,0") == std::string::npos, c.splits) << sheet << ": " << got;
+  }
+}

@@ -118,6 +118,10 @@ InlineSetup read_setup(const css::ComputedStyle* style, const css::ComputedStyle
 }
 
 bool wants_word_split(const css::ComputedStyle* s) {
+  // Both only add wrap opportunities: where white-space forbids wrapping
+  // (nowrap, pre) a long word overflows whole (CSS Text 3 §5.2, §5.5).
+  const std::string_view ws = inline_style_value(s, css::PropertyId::kWhiteSpace);
+  if (ws == "nowrap" || ws == "pre") return false;
   auto ow = s->get(css::PropertyId::kOverflowWrap);
   if (!ow) ow = s->get(css::PropertyId::kWordWrap);
   if (ow && (*ow == "anywhere" || *ow == "break-word")) return true;
@@ -125,7 +129,6 @@ bool wants_word_split(const css::ComputedStyle* s) {
   return wb && (*wb == "break-all" || *wb == "break-word");
 }
 
-// Breaks over-long words where overflow-wrap or word-break allows it (CSS Text 3 §5.2, §5.5).
 // Counts of items collected before each out-of-flow child, ascending, kept
 // in step while a pass turns the item list into another: called before the
 // pass takes input item `consumed`, with `produced` items out so far.
@@ -133,6 +136,7 @@ void carry_item_marks(std::vector<size_t>& marks, size_t& next, size_t consumed,
   while (next < marks.size() && marks[next] <= consumed) marks[next++] = produced;
 }
 
+// Breaks over-long words where overflow-wrap or word-break allows it (CSS Text 3 §5.2, §5.5).
 std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float line_width, const StyleTable& styles,
                                          const TextMeasure& measure, std::vector<size_t>& marks) {
   auto splits = [&](const InlineItem& item) {
