@@ -983,3 +983,16 @@ TEST(InlineLayout, LongWordSplitsOnlyWhereWhiteSpaceWraps) {
     EXPECT_EQ(got.find("abcdefghij@0,0") == std::string::npos, c.splits) << sheet << ": " << got;
   }
 }
+
+// CSS Text 3 §4.1.1: a space that ends an inline element's content inside a
+// child of its own collapses with the text after the element, once.
+TEST(InlineLayout, SpaceAtTheEndOfAnInlineElementSeparatesTheNextWord) {
+  for (const char* html : {"<p id=t><em><b>x</b> </em>y</p>", "<p id=t><em>x<span> </span></em>y</p>",
+                           "<p id=t><em>x <span> </span></em> y</p>"}) {
+    Laid laid = lay_out(html, "", 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << html;
+    const std::string got = fragments(*p);
+    EXPECT_NE(got.find("y@20,0"), std::string::npos) << html << ": " << got;
+  }
+}
