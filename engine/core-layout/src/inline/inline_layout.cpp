@@ -774,11 +774,13 @@ void frame_fragment(LayoutBox& f, const InlineFrame& frame, std::uint8_t edge_si
 
 // The static position's y of an out-of-flow box with `before` items ahead of
 // it: the content top when none, else the bottom of the line holding the
-// last of them (the lines hold ascending item indices).
-float static_line_bottom(const std::vector<Line>& lines, size_t before, float top, float cursor) {
+// last of them. The lines hold ascending item indices and the boxes come in
+// ascending `before`, so `line` only moves forward over all the boxes.
+float static_line_bottom(const std::vector<Line>& lines, size_t& line, size_t before, float top, float cursor) {
   if (before == 0) return top;
-  for (const Line& line : lines)
-    if (!line.items.empty() && line.items.back() >= before - 1) return line.top + line.height;
+  for (; line < lines.size(); ++line)
+    if (!lines[line].items.empty() && lines[line].items.back() >= before - 1)
+      return lines[line].top + lines[line].height;
   return cursor;
 }
 
@@ -1169,10 +1171,11 @@ float layout_inline_content(BlockContext& ctx) {
     const ContainingBlockScope& scope = ctx.containing_blocks ? *ctx.containing_blocks : fallback_scope;
     // Without offsets nothing waits for this block's height.
     DeferredPositions unused;
+    size_t line = 0;
     for (size_t i = 0; i < laid_out_static.size(); ++i) {
       LayoutBox& child = laid_out_static[i];
       const PositionedParent parent{box, ctx.font_size, ctx.sizes.height, scope,
-                                    static_line_bottom(lines, marks[i], top, cursor)};
+                                    static_line_bottom(lines, line, marks[i], top, cursor)};
       layout_positioned_in_flow(child, box.children.size(), style_of(styles, child), parent, styles, ctx.measure,
                                 unused);
       box.children.push_back(std::move(child));
