@@ -303,12 +303,17 @@ TEST(WhiteSpace, ModesAndCollapsing) {
 
 // An inline element whose content is collapsible white space only leaves a
 // space pending after it; any other character, a kept space or a bad byte
-// does not.
+// does not. So does one whose content ends, through its last plain inline
+// children, in a text of white space only: no run of its own holds that
+// space. A space inside an inline block stays there.
 TEST(WhiteSpace, TrailingSpacePendingAfterBlankInlines) {
   const std::pair<const char*, bool> cases[] = {
       {"<span> </span>", true},           {"<span>\t\n</span>", true},     {"<span></span>", false},
       {"<span><b> </b></span>", true},    {"<span>x</span>", false},        {"<span> x </span>", false},
       {"<span>\xC2\xA0</span>", false},  {"<span>\xFF</span>", false},     {"<span>\xE2\x80\x83</span>", true},
+      {"<span>x<b> </b></span>", true},   {"<span><b>x</b> </span>", true}, {"<span><b>x</b> <!--c--></span>", true},
+      {"<span>x <!--c--></span>", false}, {"<span>x<b>\xC2\xA0</b></span>", false},
+      {"<span>x<b style='display:inline-block'> </b></span>", false},
   };
   for (const auto& [html, pending] : cases) {
     const dom::Document doc = html::parse_document(std::string("<p>") + html + "</p>");

@@ -230,6 +230,15 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
        "main{display:grid;grid-template-columns:auto auto;column-gap:10px}", 60, 110},
       {"a percentage template is measured from its content", "<main><div>aa bb</div></main>",
        "main{display:grid;grid-template-columns:50%}", 20, 50},
+      // Breaks anywhere count for min-content where lines wrap; break-word
+      // only acts against overflow.
+      {"overflow-wrap anywhere: the widest letter", "<main>aaaa <b>bbbbbb</b></main>", "b{overflow-wrap:anywhere}",
+       40, 110},
+      {"word-break break-all too", "<main>aaaa bbbbbb</main>", "main{word-break:break-all}", 10, 110},
+      {"overflow-wrap break-word keeps the word", "<main>aaaa bbbbbb</main>", "main{overflow-wrap:break-word}", 60,
+       110},
+      {"no breaks anywhere under nowrap", "<main>aaaa bbbbbb</main>",
+       "main{overflow-wrap:anywhere;white-space:nowrap}", 110, 110},
   };
   const layout::AhemTextMeasure ahem;
   for (const Case& c : cases) {

@@ -939,3 +939,105 @@ TEST(InlineLayout, AnInsideMarkerStartsTheItemsFirstLine) {
     EXPECT_NEAR(word->y, c.y, 0.001) << c.name;
   }
 }
+
+// CSS 2.2 §9.3.1, §10.3.7, §10.6.4: an absolutely positioned child of inline
+// content without offsets takes no room in the lines and sits at its static
+// position, at the start of the line below the content before it; its own
+// blocks stay blocks. Laying the block out again keeps that place.
+TEST(InlineLayout, AbsoluteChildWithoutOffsetsSitsBelowTheContentBeforeIt) {
+  struct Case {
+    const char* html;
+    float x, y;           // the absolute box
+    float height;         // the section's
+    const char* in_line;  // a fragment the lines hold, or ""
+    float inner_y;        // the absolute box's second block, or -1
+  };
+  const Case cases[] = {
+      {"<section id=t><div id=a><p>aa</p><p id=b>bb</p></div><small>\n</small></section>", 0, 0, 0, "", 10},
+      {"<section id=t>aa <div id=a>x</div> bb</section>", 0, 10, 10, "bb@30,0", -1},
+      {"<section id=t>aa bb cc dd <div id=a>x</div> ee</section>", 0, 20, 30, "ee@0,20", -1},
+  };
+  for (const Case& c : cases) {
+    dom::Document doc = html::parse_document(c.html);
+    const layout::AhemTextMeasure ahem;
+    css::StyleTable styles = css::style_document(
+        doc, "body{margin:0}section{width:50px;font-size:10px;line-height:1}p{margin:0}#a{position:absolute}", 800);
+    auto r = layout::layout_document(doc, styles, 400, ahem);
+    ASSERT_TRUE(r) << c.html;
+    layout::LayoutBox* t = const_cast<layout::LayoutBox*>(find_id(doc, *r, "t"));
+    ASSERT_TRUE(t) << c.html;
+    for (int pass = 0; pass < 2; ++pass) {
+      const layout::LayoutBox* a = find_id(doc, *t, "a");
+      ASSERT_TRUE(a) << c.html << " pass " << pass;
+      EXPECT_FLOAT_EQ(a->x, c.x) << c.html << " pass " << pass;
+      EXPECT_FLOAT_EQ(a->y, c.y) << c.html << " pass " << pass;
+      EXPECT_FLOAT_EQ(t->height, c.height) << c.html << " pass " << pass;
+      if (*c.in_line) EXPECT_NE(fragments(*t).find(c.in_line), std::string::npos) << c.html << ": " << fragments(*t);
+      if (c.inner_y >= 0) {
+        const layout::LayoutBox* b = find_id(doc, *a, "b");
+        ASSERT_TRUE(b) << c.html;
+        EXPECT_FLOAT_EQ(b->y, c.inner_y) << c.html << " pass " << pass;
+      }
+      layout::layout_block(*t, 0, 0, 400, 16, styles, ahem, std::nullopt, {});
+    }
+  }
+}
+
+// CSS 2.2 §9.2.1.1: the text of an inline block beside a block child sits in
+// an anonymous block styled as the inline block, so it keeps the element's
+// font, before the block and after it.
+TEST(InlineLayout, InlineBlockTextBesideABlockKeepsTheElementsFont) {
+  for (const char* html : {"<section><span id=t>ab<div>c</div></span></section>", "<section><span id=t><div>c</div>ab</span></section>"}) {
+    Laid laid = lay_out(html, "#t{display:inline-block;font-size:20px}", 400);
+    const layout::LayoutBox* t = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(t) << html;
+    std::vector<const layout::LayoutBox*> stack{t};
+    const layout::LayoutBox* run = nullptr;
+    while (!stack.empty() && !run) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->text && *b->text == "ab") run = b;
+      for (const layout::LayoutBox& c : b->children) stack.push_back(&c);
+    }
+    ASSERT_TRUE(run) << html;
+    EXPECT_FLOAT_EQ(run->width, 40) << html;
+    EXPECT_FLOAT_EQ(run->height, 20) << html;
+  }
+}
+
+// CSS Text 3 §5.2, §5.5: overflow-wrap and word-break add wrap
+// opportunities inside a long word only where white-space lets lines wrap;
+// under nowrap or pre the word overflows whole.
+TEST(InlineLayout, LongWordSplitsOnlyWhereWhiteSpaceWraps) {
+  struct Case {
+    const char* breaking;
+    const char* white_space;
+    bool splits;
+  };
+  const Case cases[] = {
+      {"overflow-wrap:break-word", "normal", true},   {"overflow-wrap:break-word", "nowrap", false},
+      {"overflow-wrap:anywhere", "pre", false},       {"overflow-wrap:anywhere", "pre-wrap", true},
+      {"word-break:break-all", "nowrap", false},      {"word-break:break-all", "pre-line", true},
+  };
+  for (const Case& c : cases) {
+    const std::string sheet = std::string("p{width:50px;") + c.breaking + ";white-space:" + c.white_space + "}";
+    Laid laid = lay_out("<p id=t>abcdefghij</p>", sheet, 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << sheet;
+    const std::string got = fragments(*p);
+    EXPECT_EQ(got.find("abcdefghij@0,0") == std::string::npos, c.splits) << sheet << ": " << got;
+  }
+}
+
+// CSS Text 3 §4.1.1: a space that ends an inline element's content inside a
+// child of its own collapses with the text after the element, once.
+TEST(InlineLayout, SpaceAtTheEndOfAnInlineElementSeparatesTheNextWord) {
+  for (const char* html : {"<p id=t><em><b>x</b> </em>y</p>", "<p id=t><em>x<span> </span></em>y</p>",
+                           "<p id=t><em>x <span> </span></em> y</p>"}) {
+    Laid laid = lay_out(html, "", 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << html;
+    const std::string got = fragments(*p);
+    EXPECT_NE(got.find("y@20,0"), std::string::npos) << html << ": " << got;
+  }
+}

@@ -105,6 +105,10 @@ TEST(ReplacedContent, FailedImageWithTextIsItsTextOutsideQuirksMode) {
       // A block-level image keeps the box its sizes give, and so does a
       // floated or absolutely positioned one, whose display is blockified.
       {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{display:block}", std::pair{24.0f, 24.0f}},
+      // An unsized one has no box of its own: at display block it is a
+      // block holding its text, in quirks mode too.
+      {"<!DOCTYPE html><img alt=Home>", "img{display:block}", std::nullopt},
+      {"<img alt=Home>", "img{display:block}", std::nullopt},
       {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{float:left}", std::pair{24.0f, 24.0f}},
       {"<!DOCTYPE html><img alt=Home>", "img{position:absolute;width:30px;height:20px}", std::pair{30.0f, 20.0f}},
       {"<!DOCTYPE html><img width=24 height=24 alt=Home>", "img{position:relative}", std::nullopt},
@@ -162,6 +166,10 @@ TEST(ReplacedContent, FailedImageTextWrapsInTheLine) {
       {"in a narrow box the text goes below the icon, a word a line",
        "<div id=c style=width:20px><img width=5 height=5 alt='aa bb'></div>", 20, 36},
       {"a narrow button", "<button id=c style='width:30px;padding:0;border:0'><img alt='aa bb'></button>", 30, 36},
+      {"an unsized block one is a block of its text", "<div id=c><img style=display:block alt='aa bb'></div>", 66,
+       16},
+      {"that block wraps in a narrow box", "<div id=c style=width:20px><img style=display:block alt='aa bb'></div>",
+       20, 36},
   };
   for (const Case& c : cases) {
     const auto laid = layout_test::lay_out_page(

@@ -171,7 +171,18 @@ void convert_block_in_inline_and_hoist(LayoutBox& box, const css::ComputedStyle*
         break;
       }
     if (!in_flow_block) return;
-    if (style && (style->display() == "inline-flex" || style->display() == "inline-block")) return;
+    if (style && style->display() == "inline-flex") return;
+    if (style && style->display() == "inline-block") {
+      // An inline block stays an atomic inline, but as a block container its
+      // inline content beside a block goes into anonymous blocks styled as
+      // the element (CSS 2.2 §9.2.1.1), not into bare runs of no style.
+      std::vector<LayoutBox> kids = std::move(box.children);
+      box.children.clear();
+      box.kind = BoxKind::Block;
+      append_child_boxes(box, kids);
+      box.kind = BoxKind::Inline;
+      return;
+    }
     box.kind = BoxKind::Block;
     // The inline content beside the block goes into anonymous block boxes
     // (CSS 2.2 §9.2.1.1), as in any block with block children: a preserved

@@ -13,7 +13,9 @@
 #include "base/float_text.h"
 #include "base/thread_cell.h"
 #include "base/unicode.h"
+#include "base/utf8.h"
 #include "block/intrinsic_dump.h"
+#include "block/style_lookup.h"
 #include "block/used_sizes.h"
 #include "grid/grid_in_block.h"
 #include "css/computed_style.h"
@@ -251,6 +253,42 @@ float verify_hit(const LayoutBox& box, float font, const StyleTable& styles, con
   return fresh;
 }
 
+// CSS Text 3 §5.2, §5.5: word-break break-all (or break-word) and
+// overflow-wrap anywhere make a soft wrap opportunity between any two
+// letters, and min-content sizing counts them, where white-space lets lines
+// wrap. overflow-wrap break-word does not: it only acts against overflow.
+bool breaks_anywhere_for_min_content(const css::ComputedStyle& style) {
+  auto value = [&](css::PropertyId id) {
+    auto v = style.get(id);
+    return v ? base::trim_white_space(*v) : std::string_view();
+  };
+  const std::string_view ws = value(css::PropertyId::kWhiteSpace);
+  if (ws == "nowrap" || ws == "pre") return false;
+  std::string_view wrap = value(css::PropertyId::kOverflowWrap);
+  if (wrap.empty()) wrap = value(css::PropertyId::kWordWrap);
+  const std::string_view word_break = value(css::PropertyId::kWordBreak);
+  return wrap == "anywhere" || word_break == "break-all" || word_break == "break-word";
+}
+
+// A word that breaks anywhere is, for min-content, as narrow as its widest
+// letter. One measure per letter, and only for such words.
+void narrow_words_that_break_anywhere(std::vector<InlineItem>& items, const StyleTable& styles,
+                                      const TextMeasure& measure) {
+  for (InlineItem& item : items) {
+    if (!item.is_text() || item.text.size() < 2 || !item.node) continue;
+    const css::ComputedStyle* s = node_style(styles, *item.node);
+    if (!s || !breaks_anywhere_for_min_content(*s)) continue;
+    float widest = 0;
+    for (size_t pos = 0; pos < item.text.size();) {
+      const size_t at = pos;
+      base::utf8_next(item.text, pos);
+      widest = std::fmax(widest, measure.measure(std::string_view(item.text).substr(at, pos - at), item.font_size,
+                                                 false, item.family));
+    }
+    item.width = std::fmin(item.width, widest);
+  }
+}
+
 }  // namespace
 
 std::optional<float> memo_width_at(const LayoutBox& box, float font) {
@@ -308,6 +346,7 @@ float fresh_min_content_width(const LayoutBox& box, float font_size, const Style
   if (any_block && best > 0) return best;
   std::vector<InlineItem> items = items_of(box, font_size, styles, measure);
   if (items.empty()) return 0;
+  narrow_words_that_break_anywhere(items, styles, measure);
   // No line of nowrap text breaks, so its whole run is the narrowest it gets.
   const std::vector<bool> breaks = wrap_opportunities(items, styles);
   const std::vector<float> runs = unbreakable_run_widths(items, breaks, measure);

@@ -102,22 +102,26 @@ namespace {
 
 // HTML §15.4.1 keeps a failed image with text a replaced element, sized by
 // its attributes and style, only in quirks mode; elsewhere an inline one
-// shows its text in the line. A block-level image keeps its own box, and so
-// does a floated or absolutely positioned one, whose display is blockified
+// shows its text in the line. One without sizes of its own has no box to
+// keep the text in, in either mode: at display block it is a block holding
+// its text. A sized block-level image keeps its own box, and so does a
+// floated or absolutely positioned one, whose display is blockified
 // (CSS 2.2 §9.7): its text stays inside the box its sizes give.
-bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedStyle* style) {
-  if (doc.quirks_mode()) return false;
-  if (!style) return true;
-  if (auto f = style->get(css::PropertyId::kFloat)) {
-    const std::string_view side = base::trim_white_space(*f);
-    if (side == "left" || side == "right") return false;
+bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedStyle* style, bool sized) {
+  if (style) {
+    if (auto f = style->get(css::PropertyId::kFloat)) {
+      const std::string_view side = base::trim_white_space(*f);
+      if (side == "left" || side == "right") return false;
+    }
+    if (auto p = style->get(css::PropertyId::kPosition)) {
+      const std::string_view position = base::trim_white_space(*p);
+      if (position == "absolute" || position == "fixed") return false;
+    }
   }
-  if (auto p = style->get(css::PropertyId::kPosition)) {
-    const std::string_view position = base::trim_white_space(*p);
-    if (position == "absolute" || position == "fixed") return false;
-  }
-  auto display = style->get(css::PropertyId::kDisplay);
-  return !display || base::trim_white_space(*display) == "inline";
+  auto display = style ? style->get(css::PropertyId::kDisplay) : std::nullopt;
+  const std::string_view d = display ? base::trim_white_space(*display) : std::string_view("inline");
+  if (d == "block") return !sized;
+  return !doc.quirks_mode() && d == "inline";
 }
 
 // The style width and height applied to a natural size, keeping its ratio
@@ -238,7 +242,8 @@ std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Docume
   const auto sh = style_length(style, "height", f);
   const auto alt = doc.get_attribute(node, "alt");
   const std::string_view alt_text = alt ? base::trim_white_space(*alt) : std::string_view();
-  if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc, style)) {
+  const bool sized = width_attr || height_attr || sw || sh;
+  if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc, style, sized)) {
     // HTML §15.4.1: a failed image that represents text, outside quirks
     // mode, is a non-replaced phrasing element holding that text (after a
     // missing-image icon); its dimension attributes and sizes do not apply,

@@ -1,5 +1,6 @@
 // White-space processing of text runs (CSS Text 3 §4.1, reduced to the four
 // modes this engine keeps) and the collapsible-space flag between siblings.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -38,6 +39,39 @@ bool text_is_white_space(std::string_view text, bool& saw_space) {
     if (!is_collapsible_white_space(base::utf8_next(text, pos))) return false;
   if (!text.empty()) saw_space = true;
   return true;
+}
+
+// An element of display inline (or without style) that is not replaced:
+// its content shares the white-space collapsing of the line around it.
+bool plain_inline(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles) {
+  if (is_replaced_tag(doc.tag(node))) return false;
+  const css::ComputedStyle* style = node_style(styles, node);
+  return !style || style->display() == "inline";
+}
+
+// Whether the content ends, through its last plain inline elements, in a
+// text node of collapsible white space only. No run of the element holds
+// that space, so it collapses with what follows the element rather than
+// vanishing (CSS Text 3 §4.1.1). Walks at most kMaxLevels last children.
+bool ends_in_blank_text(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles) {
+  constexpr int kMaxLevels = 64;
+  dom::NodeId at = node;
+  for (int level = 0; level < kMaxLevels; ++level) {
+    if (!plain_inline(doc, at, styles)) return false;
+    const std::vector<dom::NodeId>& kids = doc.node(at).children;
+    auto last = std::find_if(kids.rbegin(), kids.rend(), [&](dom::NodeId k) {
+      return doc.node(k).kind() != dom::NodeKind::Comment && doc.node(k).kind() != dom::NodeKind::ProcessingInstruction;
+    });
+    if (last == kids.rend()) return false;
+    const dom::Node& c = doc.node(*last);
+    if (c.is_text()) {
+      bool saw_space = false;
+      return c.text() && text_is_white_space(*c.text(), saw_space) && saw_space;
+    }
+    if (!c.is_element()) return false;
+    at = *last;
+  }
+  return false;
 }
 
 }  // namespace
@@ -130,6 +164,7 @@ std::string preformatted_text(std::string_view text, std::uint8_t mode) {
 
 bool trailing_space_pending(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles) {
   if (!doc.node(node).is_element() || !inline_for_spaces(doc, node, styles)) return false;
+  if (ends_in_blank_text(doc, node, styles)) return true;
   // The content must be collapsible white space throughout, through every
   // element and fragment below (an inline child that leaves a space pending
   // and one that is entered come to the same); any such text is a space seen.

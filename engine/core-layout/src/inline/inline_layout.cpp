@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "block/containing_blocks.h"
 #include "block/inside_marker.h"
 #include "block/style_lookup.h"
 #include "base/unicode.h"
@@ -120,6 +121,10 @@ InlineSetup read_setup(const css::ComputedStyle* style, const css::ComputedStyle
 }
 
 bool wants_word_split(const css::ComputedStyle* s) {
+  // Both only add wrap opportunities: where white-space forbids wrapping
+  // (nowrap, pre) a long word overflows whole (CSS Text 3 §5.2, §5.5).
+  const std::string_view ws = inline_style_value(s, css::PropertyId::kWhiteSpace);
+  if (ws == "nowrap" || ws == "pre") return false;
   auto ow = s->get(css::PropertyId::kOverflowWrap);
   if (!ow) ow = s->get(css::PropertyId::kWordWrap);
   if (ow && (*ow == "anywhere" || *ow == "break-word")) return true;
@@ -127,9 +132,16 @@ bool wants_word_split(const css::ComputedStyle* s) {
   return wb && (*wb == "break-all" || *wb == "break-word");
 }
 
+// Counts of items collected before each out-of-flow child, ascending, kept
+// in step while a pass turns the item list into another: called before the
+// pass takes input item `consumed`, with `produced` items out so far.
+void carry_item_marks(std::vector<size_t>& marks, size_t& next, size_t consumed, size_t produced) {
+  while (next < marks.size() && marks[next] <= consumed) marks[next++] = produced;
+}
+
 // Breaks over-long words where overflow-wrap or word-break allows it (CSS Text 3 §5.2, §5.5).
 std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float line_width, const StyleTable& styles,
-                                         const TextMeasure& measure) {
+                                         const TextMeasure& measure, std::vector<size_t>& marks) {
   auto splits = [&](const InlineItem& item) {
     const bool too_wide = item.is_text() && !item.text.empty() && line_width > 0 && item.width > line_width;
     const css::ComputedStyle* s = too_wide && item.node ? node_style(styles, *item.node) : nullptr;
@@ -138,7 +150,10 @@ std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float li
   if (std::none_of(items.begin(), items.end(), splits)) return items;
   std::vector<InlineItem> out;
   out.reserve(items.size());
-  for (InlineItem& item : items) {
+  size_t next_mark = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    carry_item_marks(marks, next_mark, i, out.size());
+    InlineItem& item = items[i];
     if (!splits(item)) {
       out.push_back(std::move(item));
       continue;
@@ -175,6 +190,7 @@ std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float li
       s0 = end;
     }
   }
+  carry_item_marks(marks, next_mark, items.size(), out.size());
   return out;
 }
 
@@ -773,6 +789,18 @@ void frame_fragment(LayoutBox& f, const InlineFrame& frame, std::uint8_t edge_si
   f.width = 0;
 }
 
+// The static position's y of an out-of-flow box with `before` items ahead of
+// it: the content top when none, else the bottom of the line holding the
+// last of them. The lines hold ascending item indices and the boxes come in
+// ascending `before`, so `line` only moves forward over all the boxes.
+float static_line_bottom(const std::vector<Line>& lines, size_t& line, size_t before, float top, float cursor) {
+  if (before == 0) return top;
+  for (; line < lines.size(); ++line)
+    if (!lines[line].items.empty() && lines[line].items.back() >= before - 1)
+      return lines[line].top + lines[line].height;
+  return cursor;
+}
+
 struct Placement {
   std::vector<LayoutBox> fragments;
   std::vector<std::pair<size_t, size_t>> line_fragments;  // [first, end) per line
@@ -1059,20 +1087,30 @@ float layout_inline_content(BlockContext& ctx) {
     box.children = std::move(*box.extra_children);
     box.extra_children.reset();
   }
+  // Absolutely positioned children take no room in the lines (CSS 2.2
+  // §9.3.1). Those with an offset are placed against their containing block;
+  // those without one sit at their static position, where a block-level box
+  // would start: below the line holding the content before it (§10.3.7,
+  // §10.6.4). Each of those remembers the in-flow children before it.
   std::vector<LayoutBox> positioned;
-  auto is_positioned = [&](const LayoutBox& child) {
-    const css::ComputedStyle* cs = style_of(styles, child);
-    std::string_view p = inline_style_value(cs, css::PropertyId::kPosition);
-    return (p == "fixed" || p == "absolute") && has_offset(cs);
+  std::vector<LayoutBox> static_positioned;
+  std::vector<size_t> kept_before;
+  auto out_of_flow = [&](const LayoutBox& child) {
+    std::string_view p = inline_style_value(style_of(styles, child), css::PropertyId::kPosition);
+    return p == "fixed" || p == "absolute";
   };
-  if (box.kind != BoxKind::Anonymous && std::any_of(box.children.begin(), box.children.end(), is_positioned)) {
+  if (box.kind != BoxKind::Anonymous && std::any_of(box.children.begin(), box.children.end(), out_of_flow)) {
     std::vector<LayoutBox> kept;
     kept.reserve(box.children.size());
     for (LayoutBox& child : box.children) {
-      if (is_positioned(child))
-        positioned.push_back(std::move(child));
-      else
+      if (!out_of_flow(child)) {
         kept.push_back(std::move(child));
+      } else if (has_offset(style_of(styles, child))) {
+        positioned.push_back(std::move(child));
+      } else {
+        kept_before.push_back(kept.size());
+        static_positioned.push_back(std::move(child));
+      }
     }
     box.children = std::move(kept);
   }
@@ -1094,14 +1132,21 @@ float layout_inline_content(BlockContext& ctx) {
   std::vector<InlineItem>& items = reused.items;
   float last_space_width = 0;
   bool ends_with_space = false;
+  std::vector<size_t> marks;  // per static_positioned child: the items before it
   {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
     const std::optional<NodeId> style_node = box.node ? box.node.as_optional() : box.style_node.as_optional();
     bool pending = false;
     std::optional<SpaceRun> pending_run;
     const ConsumingCollectScope consume(ctx.owns_subtree);
-    for (const LayoutBox& child : box.children)
-      collect_words(child, style_node, ctx.font_size, styles, ctx.measure, items, pending, true, &pending_run);
+    size_t next_static = 0;
+    for (size_t i = 0; i < box.children.size(); ++i) {
+      for (; next_static < kept_before.size() && kept_before[next_static] == i; ++next_static)
+        marks.push_back(items.size());
+      collect_words(box.children[i], style_node, ctx.font_size, styles, ctx.measure, items, pending, true,
+                    &pending_run);
+    }
+    for (; next_static < kept_before.size(); ++next_static) marks.push_back(items.size());
     resolve_tab_stops(items);
     exchange_inline_percent_base(saved);
     // The space of the content's last word, and whether a collapsible space
@@ -1113,7 +1158,7 @@ float layout_inline_content(BlockContext& ctx) {
       ends_with_space = pending;
     }
   }
-  items = split_long_words(std::move(items), setup.line_width, styles, ctx.measure);
+  items = split_long_words(std::move(items), setup.line_width, styles, ctx.measure, marks);
   if (continuation) {
     // The space the content before ended with stands between the two.
     if (!items.empty() && items.front().tight) continuation->indent += continuation->space_before;
@@ -1129,7 +1174,10 @@ float layout_inline_content(BlockContext& ctx) {
     std::vector<InlineItem> kept;
     kept.reserve(items.size());
     float left = content_x, right = content_x + setup.line_width;
-    for (InlineItem& it : items) {
+    size_t next_mark = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      carry_item_marks(marks, next_mark, i, kept.size());
+      InlineItem& it = items[i];
       if (!is_floated(it)) {
         kept.push_back(std::move(it));
         continue;
@@ -1153,9 +1201,10 @@ float layout_inline_content(BlockContext& ctx) {
       float_boxes.push_back(std::move(f));
       lowest_float = std::fmax(lowest_float, top + h);
     }
+    carry_item_marks(marks, next_mark, items.size(), kept.size());
     items = std::move(kept);
   }
-  if (!had_items && positioned.empty()) return top;
+  if (!had_items && positioned.empty() && static_positioned.empty()) return top;
 
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
   LineReadMemo memo;
@@ -1201,12 +1250,32 @@ float layout_inline_content(BlockContext& ctx) {
     InlineExtents extents = collect_inline_extents(placed.fragments);
     if (!extents.empty()) store_inline_extents(extents);
   }
-  // The generated children keep their positioned ones for the next pass;
-  // the laid-out copies follow the fragments.
+  // The generated children keep their positioned ones for the next pass
+  // (those at a static position back in their place in the flow); the
+  // laid-out copies follow the fragments.
   std::vector<LayoutBox> laid_out_positioned = positioned;
+  std::vector<LayoutBox> laid_out_static = static_positioned;
+  for (size_t i = static_positioned.size(); i-- > 0;)
+    box.children.insert(box.children.begin() + static_cast<std::ptrdiff_t>(kept_before[i]),
+                        std::move(static_positioned[i]));
   for (LayoutBox& p : positioned) box.children.push_back(std::move(p));
   box.extra_children = std::move(box.children);
   box.children = std::move(placed.fragments);
+  if (!laid_out_static.empty()) {
+    const ContainingBlockScope fallback_scope(box, nullptr, std::nullopt);
+    const ContainingBlockScope& scope = ctx.containing_blocks ? *ctx.containing_blocks : fallback_scope;
+    // Without offsets nothing waits for this block's height.
+    DeferredPositions unused;
+    size_t line = 0;
+    for (size_t i = 0; i < laid_out_static.size(); ++i) {
+      LayoutBox& child = laid_out_static[i];
+      const PositionedParent parent{box, ctx.font_size, ctx.sizes.height, scope,
+                                    static_line_bottom(lines, line, marks[i], top, cursor)};
+      layout_positioned_in_flow(child, box.children.size(), style_of(styles, child), parent, styles, ctx.measure,
+                                unused);
+      box.children.push_back(std::move(child));
+    }
+  }
   if (!laid_out_positioned.empty()) {
     // A first content height, so that the positioned children can take the
     // block as their containing block; the end of the block settles it.
