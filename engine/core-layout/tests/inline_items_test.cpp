@@ -205,6 +205,8 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
       {"a border-box child with a definite width", "<main><div style='width:200px;padding:0 20px'></div></main>",
        "div{box-sizing:border-box}", 200, 200},
       {"a tight word adds no space", "<main>ab<b>cd</b></main>", "", 40, 40},
+      {"pre text does not break at an element inside it", "<main>ab <b>cd</b></main>", "main{white-space:pre}", 50,
+       50},
       {"two floats side by side", "<main><div class=f></div><div class=f></div></main>",
        ".f{float:left;width:100px}main{display:block}", 100, 200},
       {"clear both stacks the second float", "<main><div class=f></div><div class='f c'></div></main>",

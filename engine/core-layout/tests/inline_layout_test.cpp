@@ -103,6 +103,17 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
       {"a line feed before the end opens no line", "<p id=t>a\n</p>", "p{white-space:pre}", 100, "a@0,0 @10,0", 10},
       {"two line feeds before the end leave one empty line", "<p id=t>a\n\n</p>", "p{white-space:pre}", 100,
        "a@0,0 @0,10 @0,10", 20},
+      // Preserved text wraps only after a preserved space of text that
+      // wraps: not at the edges of an element inside pre, nor between
+      // letters running on from the element before.
+      {"pre does not wrap at an element's edges", "<p id=t>aa <b>bb</b> cc</p>", "p{white-space:pre}", 40,
+       "aa @0,0 bb@30,0  cc@50,0", 10},
+      {"pre-wrap keeps letters that run on across elements together", "<p id=t>aa c<b>cc</b>c</p>",
+       "p{white-space:pre-wrap}", 50, "aa @0,0 c@0,10 cc@10,10 c@30,10", 20},
+      {"pre-wrap wraps after a space that ends the element before", "<p id=t><b>aa </b>bb</p>",
+       "p{white-space:pre-wrap}", 40, "aa @0,0 bb@0,10", 20},
+      {"a collapsible space before pre text still wraps", "<p id=t>aa <code>bb cc</code></p>",
+       "code{white-space:pre}", 40, "aa@0,0 bb cc@0,10", 20},
       {"a trailing br opens no line", "<p id=t>a<br></p>", "", 100, "a@0,0 @10,0", 10},
       {"a lone br keeps its line", "<p id=t><br></p>", "", 100, "@0,0", 10},
       {"pre drops the line feed after its start tag and the one before its end", "<pre id=t>\na\nb\n</pre>",
