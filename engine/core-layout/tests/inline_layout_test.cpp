@@ -834,6 +834,34 @@ TEST(InlineLayout, AFailedImageShownAsTextSitsInTheLineAsItsText) {
   }
 }
 
+// A block-level failed image that shows its text holds it as one line, so an
+// inline block around it stands on that text's baseline (CSS 2.2 §10.8.1):
+// the line is no taller than the inline block's margin box when the line's
+// own strut has the same font (Debian's chromium: the Read the Docs logo
+// link, 42 px tall, in a 42 px line).
+TEST(InlineLayout, AnInlineBlockAroundABlockFailedImageStandsOnItsText) {
+  struct Case {
+    const char* css;
+    float line;
+  };
+  const Case cases[] = {
+      {"", 20},
+      {"img{padding:5px}", 30},
+      {"span{padding:4px 6px;margin-bottom:7px}img{padding:5px}", 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    Laid laid = lay_out("<!DOCTYPE html><p id=t><span><img alt=Logo></span></p>",
+                        std::string("p{margin:0;font:16px/20px sans-serif}span{display:inline-block}"
+                                    "img{display:block}") +
+                            c.css,
+                        600);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->height, c.line, 0.01);
+  }
+}
+
 // CSS Text Decoration 3 §2.1: an inline element's underline reaches the text
 // of the inline elements inside it (<a href><b>x</b></a>), and a failed image
 // shown as its text, but not an inline-block's or an image's box.

@@ -85,6 +85,20 @@ bool is_failed_image_text(const LayoutBox& box) {
   return box.tag && *box.tag == "img" && !box.intrinsic_size && box.image_missing && box.paint_hint;
 }
 
+void set_failed_image_baseline(LayoutBox& box, const css::ComputedStyle* style, float font,
+                               const TextMeasure& measure) {
+  if (!box.inline_alt || !box.image_missing || !box.intrinsic_size) return;
+  const auto weight = style ? style->get(css::PropertyId::kFontWeight) : std::nullopt;
+  const auto slope = style ? style->get(css::PropertyId::kFontStyle) : std::nullopt;
+  const ResolvedFace face = resolve_face(style ? style->get(css::PropertyId::kFontFamily).value_or("") : "",
+                                         weight ? font_weight(*weight) : 400, slope && font_style_italic(*slope));
+  const VerticalMetrics vm = measure.vertical_metrics(font, face.family);
+  // The text's line is as tall as its line height, the icon's side at least
+  // (size_as_text_piece); the leading above it is taken to a whole pixel.
+  const float line = box.intrinsic_size->second;
+  box.baseline = box.border[kTop] + box.padding[kTop] + std::floor((line - (vm.ascent + vm.descent)) * 0.5f) + vm.ascent;
+}
+
 LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* style) {
   LayoutBox atom;
   atom.kind = BoxKind::Inline;
