@@ -214,6 +214,12 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
       {"three flex items in a row", "<main><i></i><i></i><i></i></main>", "main{display:flex}i{width:50px}", 50, 150},
       {"a column of flex items", "<main><i></i><i></i><i></i></main>",
        "main{display:flex;flex-direction:column}i{width:50px}", 50, 50},
+      // A replaced child's padding, border and margin are its edges, added
+      // once by its parent.
+      {"a block image counts its edges once", "<main><img width=40 height=10></main>",
+       "img{display:block;padding:0 5px;border:2px solid;margin:0 3px}", 60, 60},
+      {"so does a flex item image", "<main><img width=40 height=10><img width=20 height=10></main>",
+       "main{display:flex}img{padding:0 5px}", 50, 80},
       {"an empty box", "<main></main>", "", 0, 0},
       {"border-box max-content subtracts the edges", "<main></main>", "main{width:200px;padding:10px;box-sizing:border-box}",
        200, 180},
