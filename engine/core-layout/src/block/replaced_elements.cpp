@@ -134,6 +134,22 @@ bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedSty
   return !display || base::trim_white_space(*display) == "inline";
 }
 
+// CSS UI 3 §4.1: under box-sizing: border-box a specified width or height
+// (the dimension attributes map to them) holds the box's padding and
+// border, and the content box is what is left of it. The attributes read
+// on their own stand for a ratio only and are not reduced.
+std::optional<float> content_length(std::optional<float> specified, const css::ComputedStyle* style, bool horizontal,
+                                    float f) {
+  if (!specified || !style) return specified;
+  const auto sizing = style->get(css::PropertyId::kBoxSizing);
+  if (!sizing || base::trim_white_space(*sizing) != "border-box") return specified;
+  const std::string_view start = horizontal ? "left" : "top";
+  const std::string_view end = horizontal ? "right" : "bottom";
+  const float edges = side_length_px(style, "padding", start, f, 0) + side_length_px(style, "padding", end, f, 0) +
+                      border_side_width(style, start, f) + border_side_width(style, end, f);
+  return std::fmax(*specified - edges, 0.0f);
+}
+
 // The style width and height applied to a natural size, keeping its ratio
 // when only one of them is given.
 std::pair<float, float> apply_style_size(std::optional<float> sw, std::optional<float> sh, float nw, float nh) {
@@ -248,8 +264,8 @@ std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Docume
   const auto entry = image_size(node);
   const auto width_attr = attr_px(doc, node, "width");
   const auto height_attr = attr_px(doc, node, "height");
-  const auto sw = style_length(style, "width", f);
-  const auto sh = style_length(style, "height", f);
+  const auto sw = content_length(style_length(style, "width", f), style, true, f);
+  const auto sh = content_length(style_length(style, "height", f), style, false, f);
   const auto alt = doc.get_attribute(node, "alt");
   const std::string_view alt_text = alt ? base::trim_white_space(*alt) : std::string_view();
   if (!entry && !alt_text.empty() && shows_failed_image_as_text(doc, style)) {
