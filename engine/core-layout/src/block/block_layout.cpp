@@ -68,6 +68,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   box.font_size = font_size;
 
   const std::optional<float> percent_base = take_forced_percent_base();
+  const bool ignore_height_limits = take_ignore_height_limits();
   if (box.tag && *box.tag == "fieldset" && layout_fieldset(box, x, y, available_width, parent_font_size, styles,
                                                            measure, containing_height, inherited_floats))
     return;
@@ -84,6 +85,10 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
 
   UsedSizes sizes = resolve_used_sizes(SizingInput{box, style, font_size, x, y, available_width, containing_height,
                                                    ignore_width, forced, percent_base, styles, measure});
+  if (ignore_height_limits) {
+    sizes.min_height.reset();
+    sizes.max_height.reset();
+  }
   if (sizes.replaced_done) {
     set_failed_image_baseline(box, style, font_size, measure);
     return;

@@ -590,7 +590,11 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
     return d && (*d == "column" || *d == "column-reverse");
   }();
 
-  const FlexMeasureInput in{ctx.style, ctx.font_size, box.width, column, ctx.containing_height, ctx.styles,
+  // The items' percentage heights resolve against the container's own
+  // height where it is definite, and are auto where it is not (CSS Flexbox
+  // 1 §9.8).
+  const std::optional<float> item_containing_height = ctx.sizes.height;
+  const FlexMeasureInput in{ctx.style, ctx.font_size, box.width, column, item_containing_height, ctx.styles,
                             ctx.measure, box.x};
   const std::size_t n = box.children.size();
   std::vector<float> hypothetical, minimum, extras, hints;
@@ -614,22 +618,22 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   const FontFamily family = face_of(ctx.style);
   const float line = line_height(ctx.style, ctx.font_size, ctx.measure, family, false);
   set_forced_height(forced_cross);
-  FlexPlan plan = plan_flex(box, ctx.styles, hypothetical, extras, hints, line);
+  FlexPlan plan = plan_flex(box, ctx.styles, hypothetical, extras, hints, line, ctx.containing_height);
   place_flex_plan(box, ctx.styles, plan, minimum);
   // The main sizes and lines stand; only the cross axis is placed again.
   if (!column && measure_row_items_across(box, extras, hints, ctx.font_size, ctx.styles, ctx.measure,
-                                          ctx.containing_height, rows)) {
+                                          item_containing_height, rows)) {
     remeasure_flex_plan(plan, hints);
     place_flex_plan(box, ctx.styles, plan, minimum);
   }
   auto [bottom, heights] =
-      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed, rows);
+      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, item_containing_height, box, probed, rows);
 
   if (!column && wraps(ctx.style) && grew_past_hint(heights, hints)) {
     set_forced_height(forced_cross);
-    layout_flex(box, ctx.styles, hypothetical, minimum, extras, heights, line);
+    layout_flex(box, ctx.styles, hypothetical, minimum, extras, heights, line, ctx.containing_height);
     std::tie(bottom, heights) =
-        layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box);
+        layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, item_containing_height, box);
   }
   set_forced_height(std::nullopt);
   bottom = align_item_baselines(box, ctx.style, ctx.styles, bottom);
