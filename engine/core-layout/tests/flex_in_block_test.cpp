@@ -323,6 +323,7 @@ TEST(FlexContainerTest, AutoHeightColumnsJustifyWithinTheirLimits) {
 
 // CSS Flexbox 1 §9.8: an item's percentage height is of the flex
 // container's own height, definite or not, never of the block around it;
+// an item a single-line row of definite height stretches is definite too;
 // the container's percentage min-height is of that block's (§9.4 step 8
 // then holds the one line to it); a column item's flex base size is its
 // content, which its own percentage min-height clamps only afterwards.
@@ -345,6 +346,11 @@ TEST(FlexContainerTest, PercentageHeightsResolveAgainstTheContainer) {
        "<div style='height:400px;flex-direction:column'><p style='flex-grow:1;min-height:60%'></p>"
        "<p id=i style='flex-grow:2;min-height:10%'></p></div>",
        240, 160},
+      {"a stretched item of a definite row is definite for its children",
+       "<div style='height:100px'><section><p id=i style='height:50%'></p></section></div>", 0, 50},
+      {"an item with its own auto margin is not stretched, nor definite",
+       "<div style='height:100px'><section style='margin-top:auto'><p id=i style='height:50%'>x</p></section></div>",
+       90, 10},
       {"the one line of a row fills a percentage min-height",
        "<section style='height:100px'><div style='min-height:100%;align-items:center'>"
        "<p id=i style='height:10px'></p></div></section>",
