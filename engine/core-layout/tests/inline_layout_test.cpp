@@ -722,6 +722,54 @@ class FamilyFaces final : public layout::TextMeasure {
   }
 };
 
+// A face whose glyphs are 0.8 em above the baseline and 0.2 em below, and a
+// fallback face (for every character beyond ASCII) 1.2 em above, 0.4 em below.
+class FallbackFaces final : public layout::TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+    return static_cast<float>(text.size()) * size;
+  }
+  layout::VerticalMetrics vertical_metrics(float size, layout::FontFamily) const override {
+    return {0.8f * size, 0.2f * size};
+  }
+  layout::FontMetrics font_metrics(float size, layout::FontFamily) const override { return {0.8f * size, 0.2f * size, 0}; }
+  layout::VerticalMetrics text_vertical_metrics(std::string_view text, float size,
+                                                layout::FontFamily family) const override {
+    for (char c : text)
+      if (static_cast<unsigned char>(c) >= 0x80) return {1.2f * size, 0.4f * size};
+    return vertical_metrics(size, family);
+  }
+};
+
+// CSS Inline 3 §5.1: under "line-height: normal" a text's line box takes the
+// ascent and descent of the faces its characters fall back to, as browsers
+// do (a box-drawing character in a monospace line makes it a pixel taller);
+// a line height of its own keeps the line as it is.
+TEST(InlineLayout, NormalLineHeightTakesTheFallbackFacesMetrics) {
+  struct Case {
+    const char* html;
+    const char* css;
+    float height;
+  };
+  const Case cases[] = {
+      {"<p id=t>ab</p>", "", 10},
+      {"<p id=t>a\u256D</p>", "", 16},
+      {"<p id=t>ab <span>\u256D</span></p>", "", 16},
+      {"<p id=t>a\u256D</p>", "p{line-height:10px}", 10},
+      {"<p id=t>ab <span>\u256D</span></p>", "span{line-height:4px}", 10},
+  };
+  const FallbackFaces faces;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.html) + " " + c.css);
+    Laid laid = layout_test::lay_out_page(std::string("<!DOCTYPE html>") + c.html,
+                                          std::string("body{margin:0}p{margin:0;font-size:10px;line-height:normal}") + c.css,
+                                          400, faces);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p);
+    EXPECT_FLOAT_EQ(p->height, c.height);
+  }
+}
+
 // CSS 2.2 §10.8.1: every line starts from the strut, set in the block's
 // own font, whatever family its words are in: a line whose words are all of
 // another family (their own line height zero) is as tall as the block's
