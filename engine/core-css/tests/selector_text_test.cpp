@@ -50,11 +50,13 @@ TEST(SelectorText, Specificity) {
     uint32_t ids, classes, types;
   };
   const Case cases[] = {
-      {"div > p", 0, 0, 2},           {"a>b", 0, 0, 1},      {"#x .y[z]:hover::before", 1, 3, 1},
+      {"div > p", 0, 0, 2},           {"a>b", 0, 0, 2},      {"#x .y[z]:hover::before", 1, 3, 1},
       {"*", 0, 0, 0},                 {"*.a", 0, 1, 0},      {":after", 0, 0, 1},
       {":first-letter", 0, 0, 1},     {":AFTER", 0, 1, 0},   {"::marker", 0, 0, 1},
       {":not(#a)", 0, 1, 0},          {":where(#a,#b)", 0, 1, 0}, {":where(#a, #b)", 1, 1, 0},
       {":is(a b)", 0, 1, 1},
+      // Combinators without spaces around them part compounds as spaces do.
+      {".m li.current>a", 0, 2, 2},   {"a+b~c", 0, 0, 3},    {"ul>li.x>a:hover", 0, 2, 3},
   };
   for (const Case& c : cases) {
     css::Specificity s = css::selector_specificity(c.text);

@@ -321,6 +321,50 @@ TEST(FlexContainerTest, AutoHeightColumnsJustifyWithinTheirLimits) {
   }
 }
 
+// CSS Flexbox 1 §9.8: an item's percentage height is of the flex
+// container's own height, definite or not, never of the block around it;
+// an item a single-line row of definite height stretches is definite too;
+// the container's percentage min-height is of that block's (§9.4 step 8
+// then holds the one line to it); a column item's flex base size is its
+// content, which its own percentage min-height clamps only afterwards.
+TEST(FlexContainerTest, PercentageHeightsResolveAgainstTheContainer) {
+  struct Case {
+    const char* name;
+    const char* html;
+    float item_y;
+    float item_height;
+  };
+  const Case cases[] = {
+      {"of a definite container, not of the block around it",
+       "<section style='height:300px'><div style='height:100px'><p id=i style='height:50%'></p></div></section>", 0,
+       50},
+      {"auto in a container of auto height",
+       "<section style='height:300px'><div><p id=i style='height:50%'>x</p></div></section>", 0, 10},
+      {"a column item's percentage of the column's height",
+       "<div style='height:100px;flex-direction:column'><p id=i style='height:30%'></p></div>", 0, 30},
+      {"a column's base sizes are not clamped by percentage min-heights",
+       "<div style='height:400px;flex-direction:column'><p style='flex-grow:1;min-height:60%'></p>"
+       "<p id=i style='flex-grow:2;min-height:10%'></p></div>",
+       240, 160},
+      {"a stretched item of a definite row is definite for its children",
+       "<div style='height:100px'><section><p id=i style='height:50%'></p></section></div>", 0, 50},
+      {"an item with its own auto margin is not stretched, nor definite",
+       "<div style='height:100px'><section style='margin-top:auto'><p id=i style='height:50%'>x</p></section></div>",
+       90, 10},
+      {"the one line of a row fills a percentage min-height",
+       "<section style='height:100px'><div style='min-height:100%;align-items:center'>"
+       "<p id=i style='height:10px'></p></div></section>",
+       45, 10},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(c.html, std::string(kFlexSheet) + "section{display:block}p{margin:0;width:10px}");
+    const LayoutBox* item = page.by_id("i");
+    ASSERT_TRUE(item) << c.name;
+    EXPECT_FLOAT_EQ(item->y, c.item_y) << c.name;
+    EXPECT_FLOAT_EQ(item->height, c.item_height) << c.name;
+  }
+}
+
 // In a column the stretched width leaves room for percentage margins and
 // paddings, which are of the container's width too.
 TEST(FlexContainerTest, StretchedColumnItemsKeepPercentageEdgesInside) {

@@ -205,6 +205,8 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
       {"a border-box child with a definite width", "<main><div style='width:200px;padding:0 20px'></div></main>",
        "div{box-sizing:border-box}", 200, 200},
       {"a tight word adds no space", "<main>ab<b>cd</b></main>", "", 40, 40},
+      {"pre text does not break at an element inside it", "<main>ab <b>cd</b></main>", "main{white-space:pre}", 50,
+       50},
       {"two floats side by side", "<main><div class=f></div><div class=f></div></main>",
        ".f{float:left;width:100px}main{display:block}", 100, 200},
       {"clear both stacks the second float", "<main><div class=f></div><div class='f c'></div></main>",
@@ -212,6 +214,12 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
       {"three flex items in a row", "<main><i></i><i></i><i></i></main>", "main{display:flex}i{width:50px}", 50, 150},
       {"a column of flex items", "<main><i></i><i></i><i></i></main>",
        "main{display:flex;flex-direction:column}i{width:50px}", 50, 50},
+      // A replaced child's padding, border and margin are its edges, added
+      // once by its parent.
+      {"a block image counts its edges once", "<main><img width=40 height=10></main>",
+       "img{display:block;padding:0 5px;border:2px solid;margin:0 3px}", 60, 60},
+      {"so does a flex item image", "<main><img width=40 height=10><img width=20 height=10></main>",
+       "main{display:flex}img{padding:0 5px}", 50, 80},
       {"an empty box", "<main></main>", "", 0, 0},
       {"border-box max-content subtracts the edges", "<main></main>", "main{width:200px;padding:10px;box-sizing:border-box}",
        200, 180},

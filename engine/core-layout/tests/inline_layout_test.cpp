@@ -103,6 +103,17 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
       {"a line feed before the end opens no line", "<p id=t>a\n</p>", "p{white-space:pre}", 100, "a@0,0 @10,0", 10},
       {"two line feeds before the end leave one empty line", "<p id=t>a\n\n</p>", "p{white-space:pre}", 100,
        "a@0,0 @0,10 @0,10", 20},
+      // Preserved text wraps only after a preserved space of text that
+      // wraps: not at the edges of an element inside pre, nor between
+      // letters running on from the element before.
+      {"pre does not wrap at an element's edges", "<p id=t>aa <b>bb</b> cc</p>", "p{white-space:pre}", 40,
+       "aa @0,0 bb@30,0  cc@50,0", 10},
+      {"pre-wrap keeps letters that run on across elements together", "<p id=t>aa c<b>cc</b>c</p>",
+       "p{white-space:pre-wrap}", 50, "aa @0,0 c@0,10 cc@10,10 c@30,10", 20},
+      {"pre-wrap wraps after a space that ends the element before", "<p id=t><b>aa </b>bb</p>",
+       "p{white-space:pre-wrap}", 40, "aa @0,0 bb@0,10", 20},
+      {"a collapsible space before pre text still wraps", "<p id=t>aa <code>bb cc</code></p>",
+       "code{white-space:pre}", 40, "aa@0,0 bb cc@0,10", 20},
       {"a trailing br opens no line", "<p id=t>a<br></p>", "", 100, "a@0,0 @10,0", 10},
       {"a lone br keeps its line", "<p id=t><br></p>", "", 100, "@0,0", 10},
       {"pre drops the line feed after its start tag and the one before its end", "<pre id=t>\na\nb\n</pre>",
@@ -711,6 +722,54 @@ class FamilyFaces final : public layout::TextMeasure {
   }
 };
 
+// A face whose glyphs are 0.8 em above the baseline and 0.2 em below, and a
+// fallback face (for every character beyond ASCII) 1.2 em above, 0.4 em below.
+class FallbackFaces final : public layout::TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+    return static_cast<float>(text.size()) * size;
+  }
+  layout::VerticalMetrics vertical_metrics(float size, layout::FontFamily) const override {
+    return {0.8f * size, 0.2f * size};
+  }
+  layout::FontMetrics font_metrics(float size, layout::FontFamily) const override { return {0.8f * size, 0.2f * size, 0}; }
+  layout::VerticalMetrics text_vertical_metrics(std::string_view text, float size,
+                                                layout::FontFamily family) const override {
+    for (char c : text)
+      if (static_cast<unsigned char>(c) >= 0x80) return {1.2f * size, 0.4f * size};
+    return vertical_metrics(size, family);
+  }
+};
+
+// CSS Inline 3 §5.1: under "line-height: normal" a text's line box takes the
+// ascent and descent of the faces its characters fall back to, as browsers
+// do (a box-drawing character in a monospace line makes it a pixel taller);
+// a line height of its own keeps the line as it is.
+TEST(InlineLayout, NormalLineHeightTakesTheFallbackFacesMetrics) {
+  struct Case {
+    const char* html;
+    const char* css;
+    float height;
+  };
+  const Case cases[] = {
+      {"<p id=t>ab</p>", "", 10},
+      {"<p id=t>a\u256D</p>", "", 16},
+      {"<p id=t>ab <span>\u256D</span></p>", "", 16},
+      {"<p id=t>a\u256D</p>", "p{line-height:10px}", 10},
+      {"<p id=t>ab <span>\u256D</span></p>", "span{line-height:4px}", 10},
+  };
+  const FallbackFaces faces;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.html) + " " + c.css);
+    Laid laid = layout_test::lay_out_page(std::string("<!DOCTYPE html>") + c.html,
+                                          std::string("body{margin:0}p{margin:0;font-size:10px;line-height:normal}") + c.css,
+                                          400, faces);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p);
+    EXPECT_FLOAT_EQ(p->height, c.height);
+  }
+}
+
 // CSS 2.2 §10.8.1: every line starts from the strut, set in the block's
 // own font, whatever family its words are in: a line whose words are all of
 // another family (their own line height zero) is as tall as the block's
@@ -820,6 +879,34 @@ TEST(InlineLayout, AFailedImageShownAsTextSitsInTheLineAsItsText) {
     ASSERT_TRUE(word);
     EXPECT_NEAR(alt->y, word->y, 0.01);
     EXPECT_NEAR(alt->height, word->height, 0.01);
+  }
+}
+
+// A block-level failed image that shows its text holds it as one line, so an
+// inline block around it stands on that text's baseline (CSS 2.2 §10.8.1):
+// the line is no taller than the inline block's margin box when the line's
+// own strut has the same font (Debian's chromium: the Read the Docs logo
+// link, 42 px tall, in a 42 px line).
+TEST(InlineLayout, AnInlineBlockAroundABlockFailedImageStandsOnItsText) {
+  struct Case {
+    const char* css;
+    float line;
+  };
+  const Case cases[] = {
+      {"", 20},
+      {"img{padding:5px}", 30},
+      {"span{padding:4px 6px;margin-bottom:7px}img{padding:5px}", 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    Laid laid = lay_out("<!DOCTYPE html><p id=t><span><img alt=Logo></span></p>",
+                        std::string("p{margin:0;font:16px/20px sans-serif}span{display:inline-block}"
+                                    "img{display:block}") +
+                            c.css,
+                        600);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->height, c.line, 0.01);
   }
 }
 

@@ -196,6 +196,28 @@ TEST_F(TextMeasurerTest, LineMetricsFromTheHheaTable) {
   EXPECT_FLOAT_EQ(fm.line_gap, *f.line_gap() * scale);
 }
 
+// A text's ascent and descent run over the faces it is drawn with: the
+// first available font's, and the fallback face's where it takes a letter.
+TEST_F(TextMeasurerTest, TextLineMetricsTakeTheFallbackFaces) {
+  shot::TextMeasurer m(faces_of({"latin.ttf", "greek.ttf"}));
+  const FontFamily family = FontFamily::sans_serif();
+  const auto first = m.vertical_metrics(20, family);
+  const paint::FontFace& greek = m.faces()[m.face_for_char(U'\u03b1', family)];
+  ASSERT_NE(m.face_for_char(U'\u03b1', family), m.face_for_char(U' ', family));
+  const float scale = 20 / greek.units_per_em();
+  const float ascent = std::fmax(first.ascent, std::round(*greek.ascender() * scale));
+  const float descent = std::fmax(first.descent, std::round(-scale * *greek.descender()));
+  const auto ascii = m.text_vertical_metrics("ab", 20, family);
+  EXPECT_FLOAT_EQ(ascii.ascent, first.ascent);
+  EXPECT_FLOAT_EQ(ascii.descent, first.descent);
+  for (const char* text : {"a\xce\xb1", "\xce\xb1\xce\xb2 b"}) {
+    SCOPED_TRACE(text);
+    const auto mixed = m.text_vertical_metrics(text, 20, family);
+    EXPECT_FLOAT_EQ(mixed.ascent, ascent);
+    EXPECT_FLOAT_EQ(mixed.descent, descent);
+  }
+}
+
 TEST_F(TextMeasurerTest, AnOpticalSizeVariantBeyondTheFacesIsIgnored) {
   layout::install_slot_sizes({{0, {{20.0f, 999}}}});
   shot::TextMeasurer m(faces_of({"latin.ttf"}));

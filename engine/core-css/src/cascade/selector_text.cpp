@@ -204,8 +204,10 @@ Specificity selector_specificity(std::string_view selector) {
       }
     }
   };
-  for_each_word(selector, [&](std::string_view piece) {
-    count_piece(piece);
+  for_each_word(selector, [&](std::string_view word) {
+    // A combinator written without spaces ("li.current>a") parts the word
+    // too: the compound after it counts on its own.
+    for (std::string_view piece : selector_tokens(word)) count_piece(piece);
     return false;
   });
   return s;

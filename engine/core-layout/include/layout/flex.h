@@ -20,10 +20,13 @@ struct LayoutBox;
 // lists, indexed by child position, hold each child's preferred outer main
 // size, outer min-content main size, main-axis margins + borders + paddings
 // and measured cross size; `fallback` stands in for missing entries of the
-// first and the last list. Reads and clears the thread's forced cross size.
+// first and the last list; `height_limit_base` is the height the
+// container's percentage min- and max-height resolve against, when known.
+// Reads and clears the thread's forced cross size.
 void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
                  std::span<const float> min_content_main, std::span<const float> main_extra,
-                 std::span<const float> measured_cross, float fallback);
+                 std::span<const float> measured_cross, float fallback,
+                 std::optional<float> height_limit_base = std::nullopt);
 
 // The child's trimmed "align-self", unless absent, empty or "auto": then `align_items`.
 std::string item_alignment(const LayoutBox& child, const css::StyleTable& styles, std::string_view align_items);

@@ -22,6 +22,11 @@ std::optional<float> take_forced_percent_base();
 // Makes the next layout_block call ignore the box's own "width".
 void set_ignore_width(bool ignore);
 bool take_ignore_width();
+// Makes the next layout_block call ignore the box's own "min-height" and
+// "max-height": a flex item's content size, measured for its flex base
+// size, is not clamped by them (CSS Flexbox 1 §9.2 step 3).
+void set_ignore_height_limits(bool ignore);
+bool take_ignore_height_limits();
 
 // The cross size a flex parent fixed for the next flex container laid out.
 void set_forced_height(std::optional<float> height);

@@ -48,6 +48,10 @@ class TextMeasure {
   virtual float space_kerning(char32_t before, char32_t after, float size, FontFamily family) const;
   // Default: (0.8 × size, 0.2 × size).
   virtual VerticalMetrics vertical_metrics(float size, FontFamily family) const;
+  // The ascent and descent of the text over every face its characters are
+  // drawn with: the first available font's, and those of the faces the
+  // characters it lacks fall back to. Default: vertical_metrics().
+  virtual VerticalMetrics text_vertical_metrics(std::string_view text, float size, FontFamily family) const;
   // Default: all zero.
   virtual FontMetrics font_metrics(float size, FontFamily family) const;
 };

@@ -7,6 +7,7 @@
 #include "block/block_flow.h"
 #include "block/containing_blocks.h"
 #include "block/position_values.h"
+#include "block/replaced_content.h"
 #include "block/used_sizes.h"
 #include "flex/flex_in_block.h"
 #include "grid/grid_in_block.h"
@@ -67,6 +68,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   box.font_size = font_size;
 
   const std::optional<float> percent_base = take_forced_percent_base();
+  const bool ignore_height_limits = take_ignore_height_limits();
   if (box.tag && *box.tag == "fieldset" && layout_fieldset(box, x, y, available_width, parent_font_size, styles,
                                                            measure, containing_height, inherited_floats))
     return;
@@ -83,7 +85,14 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
 
   UsedSizes sizes = resolve_used_sizes(SizingInput{box, style, font_size, x, y, available_width, containing_height,
                                                    ignore_width, forced, percent_base, styles, measure});
-  if (sizes.replaced_done) return;
+  if (ignore_height_limits) {
+    sizes.min_height.reset();
+    sizes.max_height.reset();
+  }
+  if (sizes.replaced_done) {
+    set_failed_image_baseline(box, style, font_size, measure);
+    return;
+  }
   const Formatting formatting = choose_formatting(box, style, styles);
   // A column flex item's flexed height is definite (CSS Flexbox 1 §9.8):
   // its children's percentages resolve against it.

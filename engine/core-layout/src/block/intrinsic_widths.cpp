@@ -289,6 +289,18 @@ void narrow_words_that_break_anywhere(std::vector<InlineItem>& items, const Styl
   }
 }
 
+// A replaced box's intrinsic width is its content width (CSS Sizing 3
+// §5.1): the one item that stands for it in a line also holds its margins,
+// padding and borders, which its parent adds as the box's edges.
+std::optional<float> replaced_content_width(const LayoutBox& box, float x, const StyleTable& styles,
+                                            const TextMeasure& measure) {
+  if (!box.intrinsic_size) return std::nullopt;
+  const std::vector<InlineItem> items = items_of(box, x, styles, measure);
+  if (items.size() != 1 || !items[0].replaced) return std::nullopt;
+  const InlineItem& it = items[0];
+  return std::fmax(it.width - it.margin[0] - it.margin[1] - it.edge[0] - it.edge[1], 0.0f);
+}
+
 }  // namespace
 
 std::optional<float> memo_width_at(const LayoutBox& box, float font) {
@@ -328,6 +340,7 @@ float fresh_min_content_width(const LayoutBox& box, float font_size, const Style
     if (auto w = has_definite_width(*style)) return *w;
   if (style && (style->display() == "grid" || style->display() == "inline-grid"))
     if (auto w = grid_path_width(box, style, font_size, styles, measure, true)) return *w;
+  if (auto w = replaced_content_width(box, font_size, styles, measure)) return *w;
   const float t = style ? font_size_px(*style, font_size) : font_size;
   float best = 0;
   bool any_block = false;
@@ -394,6 +407,7 @@ float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, c
     }
     if (caption) return max_ignoring_nan(1.0f, widest);
   }
+  if (auto w = replaced_content_width(box, x, styles, measure)) return *w;
   if (auto w = explicit_width(box, style, x)) return *w;
   std::string_view display = style ? style->display() : std::string_view{};
   if (display == "flex" || display == "inline-flex") {

@@ -9,6 +9,7 @@
 #include "css/computed_style.h"
 #include "dom/document.h"
 #include "layout/layout_box.h"
+#include "layout/text_measure.h"
 
 namespace layout {
 
@@ -33,6 +34,12 @@ std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Docume
 LayoutBox missing_image_icon_box(dom::NodeId image);
 // Whether the box is an image shown as its text (fill_image_box's non-replaced case).
 bool is_failed_image_text(const LayoutBox& box);
+// A block-level image that failed and shows its text in the box its text
+// sizes (HTML §15.4.1) holds that text as one line: the box's baseline is
+// that line's (CSS 2.2 §10.8.1), so an inline block around it stands on the
+// text and not on its bottom edge. Other boxes are left as they are.
+void set_failed_image_baseline(LayoutBox& box, const css::ComputedStyle* style, float font,
+                               const TextMeasure& measure);
 // Such an image met further on in a line: one atomic piece of the line, the
 // icon and the text unbroken, sized by that text.
 LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* style);

@@ -85,6 +85,20 @@ bool is_failed_image_text(const LayoutBox& box) {
   return box.tag && *box.tag == "img" && !box.intrinsic_size && box.image_missing && box.paint_hint;
 }
 
+void set_failed_image_baseline(LayoutBox& box, const css::ComputedStyle* style, float font,
+                               const TextMeasure& measure) {
+  if (!box.inline_alt || !box.image_missing || !box.intrinsic_size) return;
+  const auto weight = style ? style->get(css::PropertyId::kFontWeight) : std::nullopt;
+  const auto slope = style ? style->get(css::PropertyId::kFontStyle) : std::nullopt;
+  const ResolvedFace face = resolve_face(style ? style->get(css::PropertyId::kFontFamily).value_or("") : "",
+                                         weight ? font_weight(*weight) : 400, slope && font_style_italic(*slope));
+  const VerticalMetrics vm = measure.vertical_metrics(font, face.family);
+  // The text's line is as tall as its line height, the icon's side at least
+  // (size_as_text_piece); the leading above it is taken to a whole pixel.
+  const float line = box.intrinsic_size->second;
+  box.baseline = box.border[kTop] + box.padding[kTop] + std::floor((line - (vm.ascent + vm.descent)) * 0.5f) + vm.ascent;
+}
+
 LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* style) {
   LayoutBox atom;
   atom.kind = BoxKind::Inline;
@@ -122,6 +136,22 @@ bool shows_failed_image_as_text(const dom::Document& doc, const css::ComputedSty
   const std::string_view d = display ? base::trim_white_space(*display) : std::string_view("inline");
   if (d == "block") return !sized;
   return !doc.quirks_mode() && d == "inline";
+}
+
+// CSS UI 3 §4.1: under box-sizing: border-box a specified width or height
+// (the dimension attributes map to them) holds the box's padding and
+// border, and the content box is what is left of it. The attributes read
+// on their own stand for a ratio only and are not reduced.
+std::optional<float> content_length(std::optional<float> specified, const css::ComputedStyle* style, bool horizontal,
+                                    float f) {
+  if (!specified || !style) return specified;
+  const auto sizing = style->get(css::PropertyId::kBoxSizing);
+  if (!sizing || base::trim_white_space(*sizing) != "border-box") return specified;
+  const std::string_view start = horizontal ? "left" : "top";
+  const std::string_view end = horizontal ? "right" : "bottom";
+  const float edges = side_length_px(style, "padding", start, f, 0) + side_length_px(style, "padding", end, f, 0) +
+                      border_side_width(style, start, f) + border_side_width(style, end, f);
+  return std::fmax(*specified - edges, 0.0f);
 }
 
 // The style width and height applied to a natural size, keeping its ratio
@@ -238,8 +268,8 @@ std::optional<std::string_view> fill_image_box(LayoutBox& box, const dom::Docume
   const auto entry = image_size(node);
   const auto width_attr = attr_px(doc, node, "width");
   const auto height_attr = attr_px(doc, node, "height");
-  const auto sw = style_length(style, "width", f);
-  const auto sh = style_length(style, "height", f);
+  const auto sw = content_length(style_length(style, "width", f), style, true, f);
+  const auto sh = content_length(style_length(style, "height", f), style, false, f);
   const auto alt = doc.get_attribute(node, "alt");
   const std::string_view alt_text = alt ? base::trim_white_space(*alt) : std::string_view();
   const bool sized = width_attr || height_attr || sw || sh;

@@ -147,8 +147,9 @@ bool overflow_clips(const css::ComputedStyle& s) {
 // max-height (CSS Flexbox 1 §9.2 step 4, §9.3 step 5); lines break and
 // justify within that size. The one line of a row of auto height is as
 // tall as the container that holds it, within the same limits (§9.4 step
-// 8). Lengths only: a percentage of a height not known here is left alone.
-float within_height_limits(const css::ComputedStyle& s, float em, float content) {
+// 8). A percentage resolves against the containing block's height, and is
+// left alone where that is not known.
+float within_height_limits(const css::ComputedStyle& s, float em, float content, std::optional<float> base) {
   if (!s.get(css::PropertyId::kMinHeight) && !s.get(css::PropertyId::kMaxHeight)) return content;
   const bool border_box = trimmed_prop(s, css::PropertyId::kBoxSizing) == std::optional<std::string_view>("border-box");
   const float edges = border_box ? non_negative(flex_padding(s, em, "top")) +
@@ -158,8 +159,9 @@ float within_height_limits(const css::ComputedStyle& s, float em, float content)
                                  : 0.0f;
   auto limit = [&](css::PropertyId name) -> std::optional<float> {
     auto v = trimmed_prop(s, name);
-    if (!v || v->empty() || *v == "auto" || *v == "none" || v->find('%') != std::string_view::npos) return std::nullopt;
-    auto len = flex_length(*v, em, 0);
+    if (!v || v->empty() || *v == "auto" || *v == "none" || (!base && v->find('%') != std::string_view::npos))
+      return std::nullopt;
+    auto len = flex_length(*v, em, base.value_or(0.0f));
     if (!len || !std::isfinite(*len)) return std::nullopt;
     return non_negative(*len - edges);
   };
@@ -426,7 +428,7 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
   bool definite_cross = !c.row || c.cross_definite;
   float cross_size = c.cross_size;
   if (!definite_cross && style && count > 0) {
-    const float held = within_height_limits(*style, c.em, used);
+    const float held = within_height_limits(*style, c.em, used, c.height_limit_base);
     if (held != used) {
       definite_cross = true;
       cross_size = held;
@@ -475,12 +477,14 @@ bool margin_is_auto(const LayoutBox& child, const css::StyleTable& styles, std::
 }
 
 FlexPlan plan_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
-                   std::span<const float> main_extra, std::span<const float> measured_cross, float fallback) {
+                   std::span<const float> main_extra, std::span<const float> measured_cross, float fallback,
+                   std::optional<float> height_limit_base) {
   FlexPlan plan;
   plan.style = style_of(styles, container);
   const css::ComputedStyle* style = plan.style;
   FlexContainerValues& c = plan.values;
   c = read_container_values(container, style);
+  c.height_limit_base = height_limit_base;
   const std::size_t n = container.children.size();
 
   FlexItemTable& table = plan.table;
@@ -499,7 +503,7 @@ FlexPlan plan_flex(LayoutBox& container, const css::StyleTable& styles, std::spa
     for (std::size_t i = 0; i < table.base_size.size(); ++i)
       sum += std::fmax(std::fmin(table.base_size[i], table.max_main[i]), table.min_main[i]);
     c.main_size = n == 0 ? sum : sum + static_cast<float>(n - 1) * c.main_gap;
-    if (style && !c.row) c.main_size = within_height_limits(*style, c.em, c.main_size);
+    if (style && !c.row) c.main_size = within_height_limits(*style, c.em, c.main_size, c.height_limit_base);
   }
 
   std::vector<std::size_t> order(n);
@@ -528,8 +532,9 @@ void remeasure_flex_plan(FlexPlan& plan, std::span<const float> measured_cross) 
 
 void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
                  std::span<const float> min_content_main, std::span<const float> main_extra,
-                 std::span<const float> measured_cross, float fallback) {
-  const FlexPlan plan = plan_flex(container, styles, preferred_main, main_extra, measured_cross, fallback);
+                 std::span<const float> measured_cross, float fallback, std::optional<float> height_limit_base) {
+  const FlexPlan plan =
+      plan_flex(container, styles, preferred_main, main_extra, measured_cross, fallback, height_limit_base);
   place_flex_plan(container, styles, plan, min_content_main);
 }
 

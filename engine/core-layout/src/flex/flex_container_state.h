@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // What the flex layout settles before it works line by line: the container's
 // values, the per-item table (indexed by child position) and the lines.
 #include <cstddef>
@@ -29,6 +30,9 @@ struct FlexContainerValues {
   float cross_size = 0;
   bool cross_definite = false;
   float specified_cross = 0;
+  // The height the container's own percentage min- and max-height resolve
+  // against: its containing block's, when known.
+  std::optional<float> height_limit_base;
 };
 
 // An item whose cross size follows its main size through its aspect ratio.
@@ -87,7 +91,8 @@ struct FlexPlan {
 // The plan of `container`, with the lists of layout_flex; reads and clears
 // the thread's forced cross size.
 FlexPlan plan_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
-                   std::span<const float> main_extra, std::span<const float> measured_cross, float fallback);
+                   std::span<const float> main_extra, std::span<const float> measured_cross, float fallback,
+                   std::optional<float> height_limit_base = std::nullopt);
 // Shares out the cross space of a plan and writes the item boxes.
 void place_flex_plan(LayoutBox& container, const css::StyleTable& styles, const FlexPlan& plan,
                      std::span<const float> min_content_main);

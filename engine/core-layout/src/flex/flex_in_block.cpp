@@ -503,6 +503,18 @@ float provisional_flex_height(const BlockContext& ctx) {
   return clamp_flex_height(h, ctx.sizes);
 }
 
+// Whether a row item takes the height of its line by stretching: aligned
+// "stretch" (or "normal"), with an auto height and no auto margin across
+// (CSS Flexbox 1 §8.3).
+bool stretches_across(const LayoutBox& item, const StyleTable& styles, std::string_view align_items) {
+  const std::string align = item_alignment(item, styles, align_items);
+  if (align != "stretch" && align != "normal") return false;
+  const css::ComputedStyle* s = style_of(styles, item);
+  const auto height = trimmed_flex_value(s, "height");
+  if (height && !height->empty() && *height != "auto") return false;
+  return !margin_is_auto(item, styles, "top") && !margin_is_auto(item, styles, "bottom");
+}
+
 std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> extras, bool column, float font_size,
                                                        const StyleTable& styles, const TextMeasure& measure,
                                                        std::optional<float> containing_height, LayoutBox& container,
@@ -512,6 +524,12 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
   std::vector<float> heights;
   const std::size_t n = std::min(extras.size(), container.children.size());
   heights.reserve(n);
+  // CSS Flexbox 1 §9.8 item 1: the items a single-line row of definite
+  // height stretches have a definite height their children's percentages
+  // resolve against.
+  const css::ComputedStyle* container_style = style_of(styles, container);
+  const bool definite_line = !column && containing_height && !wraps(container_style);
+  const std::string_view align_items = trimmed_flex_value(container_style, "align-items").value_or("stretch");
   for (std::size_t i = 0; i < n; ++i) {
     LayoutBox& item = container.children[i];
     const float assigned = item.height;
@@ -524,8 +542,12 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       // laid out again at that height.
       const bool flexed_column =
           column && i < probed.size() && probed[i] && assigned > probed[i]->height + 0.01f;
-      const RowFit fit = !column && i < rows.size() && rows[i].laid ? measured_row_fits(item, rows[i], styles)
-                                                                   : RowFit::kUnfit;
+      const bool stretched_definite = definite_line && assigned > 0 && stretches_across(item, styles, align_items);
+      RowFit fit = !column && i < rows.size() && rows[i].laid ? measured_row_fits(item, rows[i], styles)
+                                                             : RowFit::kUnfit;
+      // Measured at its content height, the item's children took their
+      // percentages as auto: it is laid out again unless none has one.
+      if (fit == RowFit::kExact && stretched_definite && !layout_ignores_height(item, styles)) fit = RowFit::kUnfit;
       if (fit != RowFit::kUnfit) {
         const float top = item.y;
         item.x = rows[i].x;
@@ -550,7 +572,7 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       set_forced_width(column ? item.width : std::fmax(item.width - extras[i], 0.0f));
       set_forced_percent_base(container.width);
       if (!column && assigned > 0) set_forced_height(assigned);
-      if (flexed_column) set_definite_height(assigned);
+      if (flexed_column || stretched_definite) set_definite_height(assigned);
       layout_block(item, item.x, item.y, item.width, font_size, styles, measure, containing_height, {});
       set_forced_height(std::nullopt);
       set_definite_height(std::nullopt);
@@ -590,7 +612,11 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
     return d && (*d == "column" || *d == "column-reverse");
   }();
 
-  const FlexMeasureInput in{ctx.style, ctx.font_size, box.width, column, ctx.containing_height, ctx.styles,
+  // The items' percentage heights resolve against the container's own
+  // height where it is definite, and are auto where it is not (CSS Flexbox
+  // 1 §9.8).
+  const std::optional<float> item_containing_height = ctx.sizes.height;
+  const FlexMeasureInput in{ctx.style, ctx.font_size, box.width, column, item_containing_height, ctx.styles,
                             ctx.measure, box.x};
   const std::size_t n = box.children.size();
   std::vector<float> hypothetical, minimum, extras, hints;
@@ -614,22 +640,22 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   const FontFamily family = face_of(ctx.style);
   const float line = line_height(ctx.style, ctx.font_size, ctx.measure, family, false);
   set_forced_height(forced_cross);
-  FlexPlan plan = plan_flex(box, ctx.styles, hypothetical, extras, hints, line);
+  FlexPlan plan = plan_flex(box, ctx.styles, hypothetical, extras, hints, line, ctx.containing_height);
   place_flex_plan(box, ctx.styles, plan, minimum);
   // The main sizes and lines stand; only the cross axis is placed again.
   if (!column && measure_row_items_across(box, extras, hints, ctx.font_size, ctx.styles, ctx.measure,
-                                          ctx.containing_height, rows)) {
+                                          item_containing_height, rows)) {
     remeasure_flex_plan(plan, hints);
     place_flex_plan(box, ctx.styles, plan, minimum);
   }
   auto [bottom, heights] =
-      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed, rows);
+      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, item_containing_height, box, probed, rows);
 
   if (!column && wraps(ctx.style) && grew_past_hint(heights, hints)) {
     set_forced_height(forced_cross);
-    layout_flex(box, ctx.styles, hypothetical, minimum, extras, heights, line);
+    layout_flex(box, ctx.styles, hypothetical, minimum, extras, heights, line, ctx.containing_height);
     std::tie(bottom, heights) =
-        layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box);
+        layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, item_containing_height, box);
   }
   set_forced_height(std::nullopt);
   bottom = align_item_baselines(box, ctx.style, ctx.styles, bottom);

@@ -14,6 +14,7 @@
 #include "base/debug_quote.h"
 #include "base/env.h"
 #include "base/float_text.h"
+#include "layout/layout_state.h"
 #include "base/thread_cell.h"
 #include "layout/block_layout.h"
 
@@ -60,6 +61,9 @@ float probe_copy(const LayoutBox& box, float x, float width, float parent_font_s
   // Measured as what it is, a flex item: an independent formatting context
   // (CSS Flexbox §4), as its own layout will treat it.
   copy.flex_sized = 1;
+  // Its content height is its flex base size: its own min- and max-height
+  // clamp the hypothetical size later, not the base.
+  set_ignore_height_limits(true);
   layout_block(copy, x, 0, width, parent_font_size, styles, measure, containing_height, {});
   const float height = copy.height;
   if (laid_out) *laid_out = std::move(copy);

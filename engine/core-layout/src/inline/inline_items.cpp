@@ -302,9 +302,39 @@ float tab_interval(const WalkContext& ctx, const TextStyle& ts, float font) {
   return ts.tab_size * (ctx.measure.space_width(font, ts.family) + ts.letter_spacing + ts.word_spacing);
 }
 
+// Whether the text ends in a preserved space or tab its element may wrap
+// after (pre-wrap, break-spaces, pre-line; CSS Text 3 §5.1).
+bool ends_in_wrapping_space(const InlineItem& item, const css::StyleTable& styles) {
+  if (item.tab_interval <= 0 && (item.text.empty() || item.text.back() != ' ')) return false;
+  const std::string_view mode = item.node ? trimmed_value(node_style(styles, *item.node), css::PropertyId::kWhiteSpace)
+                                          : std::string_view{};
+  return mode == "pre-wrap" || mode == "break-spaces" || mode == "pre-line";
+}
+
+// CSS Text 3 §5.1: a line wraps only at a soft wrap opportunity, and the
+// start of a preserved text is one only when what ends before it makes
+// one: a collapsible space of an earlier run, a preserved space of a run
+// that wraps, an atomic inline or a forced break. Letters running on from
+// the element before (`<pre>Have <b>in</b> mind`, `cc<b>cc</b>`) join it.
+// Edge spacers are passed over, a few at most.
+bool wraps_before_preserved_text(const WalkContext& ctx) {
+  if (ctx.pending) return true;
+  constexpr size_t kLooked = 8;
+  const size_t stop = ctx.out.size() > kLooked ? ctx.out.size() - kLooked : 0;
+  for (size_t k = ctx.out.size(); k-- > stop;) {
+    const InlineItem& prev = ctx.out[k];
+    if (prev.break_after || prev.replaced || prev.inline_box || prev.measured_atomic) return true;
+    if (prev.tab_interval > 0 || !prev.text.empty()) return ends_in_wrapping_space(prev, ctx.styles);
+    if (prev.break_before) return true;
+  }
+  return true;
+}
+
 void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const TextStyle& ts,
                          std::optional<NodeId> node, float font) {
   std::string_view text = *box.text;
+  const size_t first_item = ctx.out.size();
+  const bool wraps_before = wraps_before_preserved_text(ctx);
   size_t line_start = 0;
   bool first_line = true;
   while (line_start <= text.size()) {
@@ -362,6 +392,7 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
     if (nl == std::string_view::npos) break;
     line_start = nl + 1;
   }
+  if (first_item < ctx.out.size()) ctx.out[first_item].last_flag = wraps_before;
   ctx.pending = false;
   ctx.pending_run.reset();
 }

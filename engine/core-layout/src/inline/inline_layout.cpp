@@ -519,6 +519,17 @@ float text_item_line_height(const LineContext& lc, const InlineItem& item) {
       .height;
 }
 
+bool beyond_ascii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool line_height_is_normal(const LineContext& lc, const InlineItem& item) {
+  const css::ComputedStyle* style = lc.control ? nullptr : item_style(item, lc.styles);
+  if (!style) style = lc.block_style;
+  const std::string_view v = inline_style_value(style, css::PropertyId::kLineHeight);
+  return v.empty() || v == "normal" || v == "unset" || v == "inherit" || v == "initial";
+}
+
 std::string_view item_vertical_align(const LineContext& lc, const InlineItem& item) {
   LineReadMemo& m = lc.memo;
   if (const auto* a = m.aligns.find([&](const auto& a) { return a.node == item.node; })) return a->align;
@@ -679,6 +690,16 @@ void measure_line(const LineContext& lc, Line& line) {
       below = max_nan_safe(below, vi.descent + leading_below(lhi, vi) + shift);
       // Its ascent (text_item_ascent) from the same height and metrics.
       above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent - shift);
+      // Under "line-height: normal" the faces its characters fall back to
+      // have their say too (CSS Inline 3 §5.1: normal takes the metrics of
+      // the fonts used), as browsers size such lines.
+      // ASCII is drawn in the first available font: only a word beyond it
+      // is looked at.
+      if (beyond_ascii(it.text) && line_height_is_normal(lc, it)) {
+        const VerticalMetrics used = lc.measure.text_vertical_metrics(it.text, it.font_size, it.family);
+        below = max_nan_safe(below, used.descent + shift);
+        above = max_nan_safe(above, used.ascent - shift);
+      }
       continue;
     }
     if (it.replaced && !label_is_bottom_control(it) && (!replaced_on_baseline(lc, it) || is_toggle_control(it))) {

@@ -13,6 +13,7 @@ struct LayoutCells {
   std::optional<float> forced_width;
   std::optional<float> forced_percent_base;
   bool ignore_width = false;
+  bool ignore_height_limits = false;
   std::optional<float> forced_height;
   std::optional<float> definite_height;
   bool rtl_context = false;
@@ -35,6 +36,9 @@ std::optional<float> take_forced_percent_base() {
 
 void set_ignore_width(bool ignore) { layout_cells.borrow_mut()->ignore_width = ignore; }
 bool take_ignore_width() { return std::exchange(layout_cells.borrow_mut()->ignore_width, false); }
+
+void set_ignore_height_limits(bool ignore) { layout_cells.borrow_mut()->ignore_height_limits = ignore; }
+bool take_ignore_height_limits() { return std::exchange(layout_cells.borrow_mut()->ignore_height_limits, false); }
 
 void set_forced_height(std::optional<float> height) { layout_cells.borrow_mut()->forced_height = height; }
 std::optional<float> take_forced_height() {

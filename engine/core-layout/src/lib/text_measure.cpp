@@ -20,6 +20,10 @@ float TextMeasure::space_kerning(char32_t, char32_t, float, FontFamily) const { 
 
 VerticalMetrics TextMeasure::vertical_metrics(float size, FontFamily) const { return {0.8f * size, 0.2f * size}; }
 
+VerticalMetrics TextMeasure::text_vertical_metrics(std::string_view, float size, FontFamily family) const {
+  return vertical_metrics(size, family);
+}
+
 FontMetrics TextMeasure::font_metrics(float, FontFamily) const { return {}; }
 
 float approx_char_em(char32_t c) {

@@ -45,6 +45,8 @@ class TextMeasurer final : public layout::TextMeasure, public layout::TextPainte
   float space_width(float size, layout::FontFamily family) const override;
   float space_kerning(char32_t before, char32_t after, float size, layout::FontFamily family) const override;
   layout::VerticalMetrics vertical_metrics(float size, layout::FontFamily family) const override;
+  layout::VerticalMetrics text_vertical_metrics(std::string_view text, float size,
+                                                layout::FontFamily family) const override;
   layout::FontMetrics font_metrics(float size, layout::FontFamily family) const override;
 
   void fill_text(std::span<uint8_t> pixels, uint32_t width, uint32_t height, std::string_view text, float x, float y,

@@ -266,6 +266,35 @@ layout::VerticalMetrics TextMeasurer::vertical_metrics(float size, layout::FontF
   return {std::round(*ascender * scale), std::round(-scale * *descender)};
 }
 
+layout::VerticalMetrics TextMeasurer::text_vertical_metrics(std::string_view text, float size,
+                                                            layout::FontFamily family) const {
+  layout::VerticalMetrics vm = vertical_metrics(size, family);
+  State& s = *state_;
+  if (s.faces.empty()) return vm;
+  const size_t first = s.sized_face(face_for_char(kFirstAvailableProbe, family), size);
+  size_t last = first;
+  for (size_t pos = 0; pos < text.size();) {
+    // ASCII is the first available font's in every family this engine
+    // resolves; only other characters are looked up.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const char32_t c = base::utf8_next(text, pos);
+    const size_t f = s.sized_face(face_for_char(c, family), size);
+    if (f == first || f == last) continue;
+    last = f;
+    const paint::FontFace& face = s.faces[f];
+    const auto ascender = face.ascender();
+    const auto descender = face.descender();
+    if (!ascender || !descender) continue;
+    const float scale = size / face.units_per_em();
+    vm.ascent = std::fmax(vm.ascent, std::round(*ascender * scale));
+    vm.descent = std::fmax(vm.descent, std::round(-scale * *descender));
+  }
+  return vm;
+}
+
 layout::FontMetrics TextMeasurer::font_metrics(float size, layout::FontFamily family) const {
   if (state_->faces.empty()) return {};
   const paint::FontFace& f = state_->faces[state_->sized_face(face_for_char(kFirstAvailableProbe, family), size)];
