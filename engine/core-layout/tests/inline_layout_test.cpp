@@ -508,8 +508,14 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
       // Words only inside an inline element: that element's line height
       // alone; a word of the paragraph's own brings its strut back.
       {"", "<code>abc</code>", 10},
-      {"", "<code>a <b>b</b></code> <i>c</i>", 10},
+      {"", "<code>a <b>b</b></code><i> c</i>", 10},
       {"", "x<code>abc</code>", 30},
+      // So does a space of the paragraph's kept between two elements, but
+      // not one removed at the start or the end of a line.
+      {"", "<code>a <b>b</b></code> <i>c</i>", 30},
+      {"", "<img width=10 height=12> <img width=10 height=12>", 30},
+      {"", " <code>abc</code> ", 10},
+      {"", "<code>aaaaaaaaaaaaaaaaaaaaaaaa</code> <code>b</code>", 20},
       {"<!DOCTYPE html>", "<code>abc</code>", 30},
   };
   for (const Case& c : cases) {

@@ -560,14 +560,41 @@ float item_ascent(const LineContext& lc, const InlineItem& item) {
   return text_item_ascent(lc, item);
 }
 
+// Where the line's first item that takes room sits (its size when none does).
+size_t first_content_on_line(const LineContext& lc, const Line& line) {
+  for (size_t k = 0; k < line.items.size(); ++k) {
+    const InlineItem& item = lc.items[line.items[k]];
+    if (item.is_content() || item.width > 0) return k;
+  }
+  return line.items.size();
+}
+
+// The style of the element whose collapsible space stays before the line's
+// k-th item, or null; `first` is first_content_on_line. CSS Text 3 §4.1.1,
+// §4.1.2: a space between two inline elements belongs to the run it sits in
+// (the paragraph's own text, or an element holding only that space) and is
+// removed only at the line's start, so it is that run's text on the line.
+const css::ComputedStyle* kept_space_style(const LineContext& lc, const Line& line, size_t k, size_t first) {
+  const InlineItem& item = lc.items[line.items[k]];
+  if (k <= first || !item.space_run || !item.space_run->holder) return nullptr;
+  return node_style(lc.styles, *item.space_run->holder);
+}
+
+bool is_root_style(const LineContext& lc, const css::ComputedStyle* style) {
+  return style == lc.block_style || style == lc.line_style;
+}
+
 // Whether the line holds text of the block's own root inline box: a word
-// whose style is the block's (not an inline element's).
-bool line_holds_root_text(const LineContext& lc, const Line& line) {
-  for (size_t i : line.items) {
-    const InlineItem& item = lc.items[i];
+// whose style is the block's (not an inline element's), or a space of the
+// block's own text kept between two inline elements.
+bool line_holds_root_text(const LineContext& lc, const Line& line, size_t first) {
+  for (size_t k = 0; k < line.items.size(); ++k) {
+    const InlineItem& item = lc.items[line.items[k]];
+    const css::ComputedStyle* space = kept_space_style(lc, line, k, first);
+    if (space && is_root_style(lc, space)) return true;
     if (!item.is_text() || item.text.empty()) continue;
     const css::ComputedStyle* style = item_style(item, lc.styles);
-    if (!style || style == lc.block_style || style == lc.line_style) return true;
+    if (!style || is_root_style(lc, style)) return true;
   }
   return false;
 }
@@ -620,7 +647,8 @@ void measure_line(const LineContext& lc, Line& line) {
   // included, sets no minimum for the line: a line of images is as tall as
   // its images, and a line whose words all sit in an inline element (a
   // <code> alone in a paragraph) as tall as that element's line height.
-  const bool strut = !quirks_line_rules() || line_holds_root_text(lc, line);
+  const size_t first = first_content_on_line(lc, line);
+  const bool strut = !quirks_line_rules() || line_holds_root_text(lc, line, first);
   if (img > 0 && strut) er = max_nan_safe(er, round_away(img + 0.2f * m));
   if (bare > 0) {
     const FontMetrics fm = lc.measure.font_metrics(lc.block_font, family);
@@ -633,8 +661,18 @@ void measure_line(const LineContext& lc, Line& line) {
   const VerticalMetrics vm = lc.measure.vertical_metrics(lc.block_font, family);
   float above = strut ? vm.ascent + leading_above(lh, vm) : 0.0f;
   float below = strut ? vm.descent + leading_below(lh, vm) : 0.0f;
-  for (size_t i : line.items) {
-    const InlineItem& it = items[i];
+  for (size_t k = 0; k < line.items.size(); ++k) {
+    const InlineItem& it = items[line.items[k]];
+    // A space kept before the item in an inline element of its own (one
+    // holding nothing else) is that element's text: its inline box is as
+    // tall as the element's line height, set in the space's font.
+    if (const css::ComputedStyle* space = kept_space_style(lc, line, k, first); space && !is_root_style(lc, space)) {
+      const SpaceRun& run = *it.space_run;
+      const float lhs = line_height(space, run.font_size, lc.measure, run.family, lc.control);
+      const VerticalMetrics vs = lc.measure.vertical_metrics(run.font_size, run.family);
+      above = max_nan_safe(above, leading_above(lhs, vs) + vs.ascent);
+      below = max_nan_safe(below, vs.descent + leading_below(lhs, vs));
+    }
     if (it.is_text()) {
       const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
