@@ -516,6 +516,11 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
       {"", "<img width=10 height=12> <img width=10 height=12>", 30},
       {"", " <code>abc</code> ", 10},
       {"", "<code>aaaaaaaaaaaaaaaaaaaaaaaa</code> <code>b</code>", 20},
+      // A <br> sets a line's height only on a line holding nothing else.
+      {"", "<code>a</code><br><code>b</code>", 20},
+      {"", "<code>a</code><br><br><code>b</code>", 50},
+      {"", "<br>", 30},
+      {"<!DOCTYPE html>", "<code>a</code><br><code>b</code>", 60},
       {"<!DOCTYPE html>", "<code>abc</code>", 30},
   };
   for (const Case& c : cases) {

@@ -584,6 +584,12 @@ bool is_root_style(const LineContext& lc, const css::ComputedStyle* style) {
   return style == lc.block_style || style == lc.line_style;
 }
 
+// Whether a <br> item sits right in the block's root inline box.
+bool root_break(const LineContext& lc, const InlineItem& item) {
+  const std::optional<NodeId> parent = item.node ? layout_parent(*item.node) : std::nullopt;
+  return !parent || is_root_style(lc, node_style(lc.styles, *parent));
+}
+
 // Whether the line holds text of the block's own root inline box: a word
 // whose style is the block's (not an inline element's), or a space of the
 // block's own text kept between two inline elements.
@@ -673,6 +679,11 @@ void measure_line(const LineContext& lc, Line& line) {
       above = max_nan_safe(above, leading_above(lhs, vs) + vs.ascent);
       below = max_nan_safe(below, vs.descent + leading_below(lhs, vs));
     }
+    // Quirks Mode §3.3: a <br> is no text; in a quirks document one of the
+    // block's own gives the line its height only when the line holds
+    // nothing else (one inside an inline element still gives that element's).
+    if (it.break_after && it.text.empty() && quirks_line_rules() && first < line.items.size() && root_break(lc, it))
+      continue;
     if (it.is_text()) {
       const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
