@@ -809,5 +809,53 @@ TEST(TableLayoutTest, FixedLayoutTakesTheFirstRowsWidths) {
   }
 }
 
+
+// CSS 2.2 §17.2.1: "table-*" displays make table parts of any element, and
+// the parts missing around them are anonymous boxes, so the cells line up
+// in columns wherever they sit. Ahem at 10 px: a word is 10 px a letter.
+TEST(TableLayoutTest, DisplayPartsOnAnyElementFormATable) {
+  struct Case {
+    const char* name;
+    const char* html;  // the box with id b is checked
+    float x;
+    float y;
+    float width;
+  };
+  const Case cases[] = {
+      {"rows of cells share their columns",
+       "<div class=t><div class=r><div class=c>aa</div><div class=c>bbb</div></div>"
+       "<div class=r><div class=c>cccc</div><div class=c id=b>d</div></div></div>",
+       40, 10, 30},
+      {"cells outside a row and a table", "<div><span class=c>aa</span> <span class=c id=b>b</span></div>", 20, 0, 10},
+      {"list items as cells", "<ul><li class=c>aa</li><li class=c id=b>b</li></ul>", 20, 0, 10},
+      {"a definition list as a table", "<dl class=t><div class=r><dt class=c>aa</dt><dd class=c id=b>b</dd></div></dl>",
+       20, 0, 10},
+      {"a row without a table", "<div class=r><div class=c>aa</div><div class=c id=b>b</div></div>", 20, 0, 10},
+      {"cells right in a table", "<div class=t><div class=c>aa</div><div class=c id=b>b</div></div>", 20, 0, 10},
+      {"text right in a table takes a cell of its own", "<div class=t>aa<div class=c id=b>b</div></div>", 20, 0, 10},
+      {"a block between cells parts two tables",
+       "<div><div class=c>aaa</div><p>x</p><div class=c id=b>b</div></div>", 0, 20, 10},
+      {"a row group's cells", "<div class=t><div class=g><div class=c>aa</div><div class=c id=b>b</div></div></div>", 20,
+       0, 10},
+      {"an inline table in a line", "<div>x<span class=it><span class=c>aa</span><span class=c id=b>b</span></span></div>",
+       30, 0, 10},
+      {"a table shrinks to its columns", "<div class=t id=b><div class=c>aa</div></div>", 0, 0, 20},
+      {"a floated cell is a block", "<div><div class=c style=float:left>aa</div><div class=c id=b>b</div></div>", 20, 0,
+       10},
+  };
+  const std::string sheet =
+      "body{margin:0;font:10px/1 Ahem}p,ul,dl,dd{margin:0;padding:0}.t{display:table}.r{display:table-row}"
+      ".c{display:table-cell}.g{display:table-row-group}.it{display:inline-table}";
+  for (const Case& c : cases) {
+    const std::string html = std::string("<!DOCTYPE html>") + c.html;
+    layout_test::Laid laid = layout_test::lay_out_page(html, sheet, 400);
+    const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, "b");
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_FLOAT_EQ(b->x, c.x) << c.name;
+    EXPECT_FLOAT_EQ(b->y, c.y) << c.name;
+    EXPECT_FLOAT_EQ(b->width, c.width) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace layout

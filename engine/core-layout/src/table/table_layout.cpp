@@ -269,11 +269,11 @@ void give_freed_width_to_margins(LayoutBox& table, const css::ComputedStyle* sty
 
 void place_row_groups(LayoutBox& table, float width) {
   for (LayoutBox& group : table.children) {
-    if (!group.tag || (*group.tag != "thead" && *group.tag != "tbody" && *group.tag != "tfoot")) continue;
+    if (table_part_of(group) != TablePart::RowGroup) continue;
     float first = std::numeric_limits<float>::max();
     float last = 0;
     for (const LayoutBox& row : group.children) {
-      if (!row.tag || *row.tag != "tr") continue;
+      if (table_part_of(row) != TablePart::Row) continue;
       first = std::fmin(first, row.y);
       last = std::fmax(last, row.y + row.height);
     }
