@@ -516,8 +516,11 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
       {"", "<img width=10 height=12> <img width=10 height=12>", 30},
       {"", " <code>abc</code> ", 10},
       {"", "<code>aaaaaaaaaaaaaaaaaaaaaaaa</code> <code>b</code>", 20},
-      // A <br> sets a line's height only on a line holding nothing else.
+      // A <br> sets a line's height, as its element's, only where that
+      // element holds nothing else on the line.
       {"", "<code>a</code><br><code>b</code>", 20},
+      {"", "<span><code>a</code><br></span><code>b</code>", 20},
+      {"", "<code>a</code><span><br></span><code>b</code>", 40},
       {"", "<code>a</code><br><br><code>b</code>", 50},
       {"", "<br>", 30},
       {"<!DOCTYPE html>", "<code>a</code><br><code>b</code>", 60},

@@ -21,6 +21,7 @@
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
+#include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/font_faces.h"
 #include "layout/inline_extents.h"
@@ -584,10 +585,26 @@ bool is_root_style(const LineContext& lc, const css::ComputedStyle* style) {
   return style == lc.block_style || style == lc.line_style;
 }
 
-// Whether a <br> item sits right in the block's root inline box.
-bool root_break(const LineContext& lc, const InlineItem& item) {
-  const std::optional<NodeId> parent = item.node ? layout_parent(*item.node) : std::nullopt;
-  return !parent || is_root_style(lc, node_style(lc.styles, *parent));
+// Whether the line holds content of the element a <br> item sits in other
+// than the break: its own words or those of the elements inside it (the
+// block's own break: any content); `first` is first_content_on_line. Each
+// word's element chain is walked up to that element or the block, so a
+// line (which a break ends) costs its items times their nesting.
+bool break_holder_has_content(const LineContext& lc, const Line& line, const InlineItem& br, size_t first) {
+  if (first >= line.items.size()) return false;
+  const std::optional<NodeId> holder = br.node ? layout_parent(*br.node) : std::nullopt;
+  if (!holder || is_root_style(lc, node_style(lc.styles, *holder))) return true;
+  for (size_t k = first; k < line.items.size(); ++k) {
+    const InlineItem& it = lc.items[line.items[k]];
+    if (!it.is_content() || !it.node) continue;
+    std::optional<NodeId> n = it.node;
+    for (int steps = 0; n && steps < kMaxBoxDepth; ++steps) {
+      if (*n == *holder) return true;
+      if (is_root_style(lc, node_style(lc.styles, *n))) break;
+      n = layout_parent(*n);
+    }
+  }
+  return false;
 }
 
 // Whether the line holds text of the block's own root inline box: a word
@@ -679,10 +696,10 @@ void measure_line(const LineContext& lc, Line& line) {
       above = max_nan_safe(above, leading_above(lhs, vs) + vs.ascent);
       below = max_nan_safe(below, vs.descent + leading_below(lhs, vs));
     }
-    // Quirks Mode §3.3: a <br> is no text; in a quirks document one of the
-    // block's own gives the line its height only when the line holds
-    // nothing else (one inside an inline element still gives that element's).
-    if (it.break_after && it.text.empty() && quirks_line_rules() && first < line.items.size() && root_break(lc, it))
+    // Quirks Mode §3.3: a <br> is no text; in a quirks document it gives
+    // the line the height of the element it sits in only when that element
+    // holds nothing else on the line.
+    if (it.break_after && it.text.empty() && quirks_line_rules() && break_holder_has_content(lc, line, it, first))
       continue;
     if (it.is_text()) {
       const float lhi = text_item_line_height(lc, it);
