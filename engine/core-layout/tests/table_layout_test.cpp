@@ -240,8 +240,9 @@ TEST(TableLayoutTest, SeparatedRowTopsAndHeight) {
   // A cell ends with its row: the spacing below it is not part of its box.
   EXPECT_EQ(cell_at(t, 0, 0).height, 20);
   EXPECT_EQ(cell_at(t, 1, 0).height, 30);
-  // Rows keep the available width when the table shrinks.
-  EXPECT_EQ(t.children[0].width, 600);
+  // Rows span the columns of the shrunk table, inside its side spacing.
+  EXPECT_EQ(t.children[0].x, 4);
+  EXPECT_EQ(t.children[0].width, 50);
   EXPECT_EQ(t.width, 58);
 
   // A cell spanning both rows takes the spacing between them, not the one after.
@@ -376,7 +377,7 @@ TEST(TableLayoutTest, RowGroupsAndDocumentOrder) {
   b.lay_out(t);
   EXPECT_EQ(t.children[0].y, 0);
   EXPECT_EQ(t.children[0].height, 25);
-  EXPECT_EQ(t.children[0].width, 300);
+  EXPECT_EQ(t.children[0].width, 50);  // the table's, shrunk to its column
   EXPECT_EQ(t.children[1].y, 25);  // the header stays below the body that precedes it
   EXPECT_EQ(t.children[1].height, 20);
   EXPECT_EQ(t.children[2].x, 7);
@@ -857,5 +858,23 @@ TEST(TableLayoutTest, DisplayPartsOnAnyElementFormATable) {
   }
 }
 
+
+// A table narrower than its room keeps its rows and row groups to its own
+// width, inside the border spacing at its sides.
+TEST(TableLayoutTest, RowsSpanTheTableNotItsRoom) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      "<!DOCTYPE html><table id=t style='border-spacing:2px'><tbody id=g><tr id=r><td>aa</td><td>b</td></tr></tbody>"
+      "</table>",
+      "body{margin:0;font:10px/1 Ahem}td{padding:0}", 400);
+  const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(t);
+  EXPECT_FLOAT_EQ(t->width, 36);
+  for (const char* id : {"g", "r"}) {
+    const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_FLOAT_EQ(b->x, t->x + 2) << id;
+    EXPECT_FLOAT_EQ(b->width, 32) << id;
+  }
+}
 }  // namespace
 }  // namespace layout

@@ -267,7 +267,7 @@ void give_freed_width_to_margins(LayoutBox& table, const css::ComputedStyle* sty
   table.x += to_left;
 }
 
-void place_row_groups(LayoutBox& table, float width) {
+void place_row_groups(LayoutBox& table, float x, float width) {
   for (LayoutBox& group : table.children) {
     if (table_part_of(group) != TablePart::RowGroup) continue;
     float first = std::numeric_limits<float>::max();
@@ -278,7 +278,7 @@ void place_row_groups(LayoutBox& table, float width) {
       last = std::fmax(last, row.y + row.height);
     }
     if (last > first) {
-      group.x = table.x;
+      group.x = x;
       group.y = first;
       group.width = width;
       group.height = last - first;
@@ -429,15 +429,6 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     align_cell_content(cell, cell_alignment(style_of(styles, cell), s.rowspan));
   }
 
-  for (std::size_t i = 0; i < n; ++i) {
-    LayoutBox& row = row_box(table, rows[i]);
-    row.x = table.x;
-    row.y = tops[i];
-    row.width = available;
-    row.height = heights[i];
-  }
-  place_row_groups(table, available);
-
   table.height = model.bottom_extra + (tops[n] - table.y);
   // A table is never narrower than its columns: in the automatic layout a
   // width too small for their min-content widths gives way to them (CSS 2.2
@@ -445,6 +436,20 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   // given (§17.5.2.1).
   const float grid_width = sum_of(widths) + model.side_extra;
   if (!specified || grid_width > table.width) table.width = grid_width;
+
+  // Rows and row groups span the columns, inside the spacing at the table's
+  // sides (CSS 2.2 §17.5.1: the table's layers over its grid).
+  const float side = model.collapse ? 0.0f : model.hs;
+  const float rows_x = table.x + side;
+  const float rows_width = std::fmax(0.0f, table.width - 2 * side);
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutBox& row = row_box(table, rows[i]);
+    row.x = rows_x;
+    row.y = tops[i];
+    row.width = rows_width;
+    row.height = heights[i];
+  }
+  place_row_groups(table, rows_x, rows_width);
 
   // CSS 2.2 §17.6.2: the edge cells draw the table's collapsed outer border,
   // the widest of the table's and theirs. A cell was laid out with its own
