@@ -593,6 +593,36 @@ TEST(InlineLayout, AnInlineElementsLineHeightSizesTheLine) {
   }
 }
 
+// CSS 2.2 §10.8.1: an inline block aligned "text-top" or "text-bottom" has
+// its top or bottom at the parent's text (Ahem at 10 px: 8 px of ascent, 2
+// of descent, a baseline 13 px down a 20 px line) and stretches the line
+// past it as a box on the baseline would.
+TEST(InlineLayout, AtomicBoxesAtTheTextEdgesMeetTheParentsText) {
+  struct Case {
+    const char* align;
+    float box_height;
+    float line_height;
+    float box_y;
+  };
+  const Case cases[] = {
+      {"text-bottom", 6, 20, 9},   // its bottom 2 px below the baseline
+      {"text-top", 6, 20, 5},      // its top 8 px above the baseline
+      {"text-bottom", 30, 35, 0},  // 28 px above the baseline, the strut's 7 below
+      {"text-top", 30, 35, 5},     // the strut's 13 above, 22 px below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.align) + " " + std::to_string(c.box_height));
+    const std::string css = "p{line-height:20px}span{display:inline-block;width:5px;vertical-align:" +
+                            std::string(c.align) + ";height:" + std::to_string(c.box_height) + "px}";
+    Laid laid = lay_out("<!DOCTYPE html><p id=t>x<span id=b></span></p>", css, 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    const layout::LayoutBox* b = find_id(laid.doc, laid.result.root, "b");
+    ASSERT_TRUE(p && b);
+    EXPECT_NEAR(p->height, c.line_height, 0.01);
+    EXPECT_NEAR(b->y, c.box_y, 0.01);
+  }
+}
+
 // CSS 2.2 §8.1, §10.6.1: an inline element's vertical padding and borders
 // frame each of its fragments above and below the content area, and its
 // start and end edges are the empty fragments holding that side's margin,

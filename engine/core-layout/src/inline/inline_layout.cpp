@@ -549,9 +549,26 @@ float replaced_descent(const LineContext& lc, const InlineItem& item) {
   return std::fmax(replaced_outer_height(item) - replaced_ascent(lc, item), 0.0f);
 }
 
+// Whether an atomic box's "vertical-align" puts its top or bottom against
+// the parent's text: CSS 2.2 §10.8.1 "text-top" and "text-bottom".
+bool aligns_to_text_edge(std::string_view va) { return va == "text-top" || va == "text-bottom"; }
+
+// Whether an atomic box counts in the line's ascent and descent: on the
+// baseline, or against the parent's text edges.
+bool reaches_below_baseline(std::string_view va) { return sits_on_baseline(va) || aligns_to_text_edge(va); }
+
 float item_ascent(const LineContext& lc, const InlineItem& item) {
   if (item.inline_box) {
-    if (!sits_on_baseline(item_vertical_align(lc, item))) return 0;
+    const std::string_view va = item_vertical_align(lc, item);
+    if (aligns_to_text_edge(va)) {
+      // The parent's content area is the block's strut text (the font the
+      // line's strut is set in), whose ascent and descent the top or the
+      // bottom of the margin box meets.
+      const VerticalMetrics parent =
+          lc.measure.vertical_metrics(lc.block_font, lc.strut_family.value_or(item.family));
+      return va == "text-top" ? parent.ascent : item.box_height - parent.descent;
+    }
+    if (!sits_on_baseline(va)) return 0;
     return item.baseline ? *item.baseline : item.box_height;
   }
   if (item.replaced) {
@@ -718,7 +735,7 @@ void measure_line(const LineContext& lc, Line& line) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     } else if (it.replaced && it.inline_alt) {
       below = max_nan_safe(below, alt_text_descent(lc, it));
-    } else if (it.inline_box && !it.replaced && sits_on_baseline(item_vertical_align(lc, it))) {
+    } else if (it.inline_box && !it.replaced && reaches_below_baseline(item_vertical_align(lc, it))) {
       // An inline-block reaches below the baseline by what lies under its
       // own baseline (CSS 2.2 §10.8.1): a button whose text is centred in
       // it deepens the line as much as it raises it.
@@ -899,9 +916,9 @@ void place_atomic(const InlineItem& item, const LineContext& lc, const Line& lin
   LayoutBox b = item.inline_box.use_count() == 1 ? std::move(*item.inline_box) : *item.inline_box;
   std::string_view va = item_vertical_align(lc, item);
   float target;
-  if (va == "top" || va == "text-top") {
+  if (va == "top") {
     target = line.top;
-  } else if (va == "bottom" || va == "text-bottom") {
+  } else if (va == "bottom") {
     target = line.top + std::fmax(line.height - item.box_height, 0.0f);
   } else if (va == "middle") {
     const float a = lc.measure.vertical_metrics(item.font_size, item.family).ascent;
