@@ -876,5 +876,24 @@ TEST(TableLayoutTest, RowsSpanTheTableNotItsRoom) {
     EXPECT_FLOAT_EQ(b->width, 32) << id;
   }
 }
+
+// An inline table sits in its line on its first row's baseline (CSS 2.2
+// §10.8.1), so the line reaches no higher than its text's ascent and the
+// rows below hang under the baseline.
+TEST(TableLayoutTest, AnInlineTableSitsOnItsFirstRowsBaseline) {
+  for (const char* rows : {"<span class=r><span class=c>a</span></span>",
+                           "<span class=r><span class=c>a</span></span><span class=r><span class=c>b</span></span>"}) {
+    layout_test::Laid laid = layout_test::lay_out_page(
+        std::string("<!DOCTYPE html><p id=p>x<span id=t class=it>") + rows + "</span></p>",
+        "body{margin:0;font:10px/1 Ahem}p{margin:0}.it{display:inline-table}.r{display:table-row}"
+        ".c{display:table-cell}",
+        400);
+    const LayoutBox* p = layout_test::find_id(laid.doc, laid.result.root, "p");
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p && t) << rows;
+    EXPECT_FLOAT_EQ(t->y, 0) << rows;
+    EXPECT_FLOAT_EQ(p->height, t->height) << rows;  // 8 px above the baseline, the rest below
+  }
+}
 }  // namespace
 }  // namespace layout

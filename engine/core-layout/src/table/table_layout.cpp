@@ -267,6 +267,23 @@ void give_freed_width_to_margins(LayoutBox& table, const css::ComputedStyle* sty
   table.x += to_left;
 }
 
+// CSS 2.2 §17.5.3, §10.8.1: a table's baseline (that of an inline table in
+// its line) is its first row's: the first baseline of the first of that
+// row's cells that has one, from the table's border-box top.
+void set_first_row_baseline(LayoutBox& table, std::span<const TableRowRef> rows,
+                            std::span<const TableCellSlot> slots) {
+  table.baseline.reset();
+  for (const TableCellSlot& s : slots) {
+    if (s.row != 0) break;
+    const LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+    if (!cell.baseline) continue;
+    const float cell_top = cell.y - cell.padding[kTop] - cell.border[kTop];
+    const float table_top = table.y - table.padding[kTop] - table.border[kTop];
+    table.baseline = *cell.baseline + (cell_top - table_top);
+    return;
+  }
+}
+
 void place_row_groups(LayoutBox& table, float x, float width) {
   for (LayoutBox& group : table.children) {
     if (table_part_of(group) != TablePart::RowGroup) continue;
@@ -469,6 +486,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   }
 
   stack_table_captions(table, em, styles, measure);
+  set_first_row_baseline(table, rows, slots);
 }
 
 }  // namespace layout
