@@ -895,5 +895,30 @@ TEST(TableLayoutTest, AnInlineTableSitsOnItsFirstRowsBaseline) {
     EXPECT_FLOAT_EQ(p->height, t->height) << rows;  // 8 px above the baseline, the rest below
   }
 }
+
+// CSS 2.2 §17.4: a table without a width is as wide as its widest caption's
+// longest word at least, its column taking the rest; a wider grid keeps its
+// width and wraps the caption.
+TEST(TableLayoutTest, ACaptionsMinContentWidthWidensTheTable) {
+  struct Case {
+    const char* caption;
+    float table_width;
+    float cell_width;
+  };
+  const Case cases[] = {
+      {"captions here", 80, 80},  // "captions" is 80 px; the cell of 10 grows
+      {"a b", 10, 10},            // the cell's 10 px hold the caption's words
+  };
+  for (const Case& c : cases) {
+    layout_test::Laid laid = layout_test::lay_out_page(
+        std::string("<!DOCTYPE html><table id=t><caption>") + c.caption + "</caption><tr><td id=c>x</td></tr></table>",
+        "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0}", 400);
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    const LayoutBox* cell = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_TRUE(t && cell) << c.caption;
+    EXPECT_FLOAT_EQ(t->width, c.table_width) << c.caption;
+    EXPECT_FLOAT_EQ(cell->width, c.cell_width) << c.caption;
+  }
+}
 }  // namespace
 }  // namespace layout

@@ -303,6 +303,19 @@ void place_row_groups(LayoutBox& table, float x, float width) {
   }
 }
 
+// The widest min-content width of the table's captions, their padding and
+// borders included; 0 without captions.
+float widest_caption_min_content(const LayoutBox& table, float em, const css::StyleTable& styles,
+                                 const TextMeasure& measure) {
+  float widest = 0;
+  for (const LayoutBox& child : table.children) {
+    if (!is_table_caption(styles, child)) continue;
+    const float w = min_content_width(child, em, styles, measure) + table_cell_side_edges(style_of(styles, child), em);
+    widest = std::fmax(widest, w);
+  }
+  return widest;
+}
+
 void stack_table_captions(LayoutBox& table, float em, const css::StyleTable& styles, const TextMeasure& measure) {
   bool any = false;
   for (const LayoutBox& child : table.children) any = any || is_table_caption(styles, child);
@@ -386,6 +399,13 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     share_wide_room(widths, kinds, room);
   } else {
     widths = fit_column_widths(table, em, styles, measure, max_widths, kinds, room, specified);
+  }
+  // CSS 2.2 §17.4: the captions share the table wrapper with the table,
+  // which is never narrower than their min-content widths: a table without
+  // a width grows to the widest, its columns sharing what it gains.
+  if (!specified) {
+    const float captions = widest_caption_min_content(table, em, styles, measure);
+    if (captions > sum_of(widths) + spacing_room) share_wide_room(widths, kinds, captions - spacing_room);
   }
   const float sum_widths = sum_of(widths);
   if (!specified && 0 <= sum_widths && sum_widths + spacing_room < table.width) {
