@@ -920,5 +920,47 @@ TEST(TableLayoutTest, ACaptionsMinContentWidthWidensTheTable) {
     EXPECT_FLOAT_EQ(cell->width, c.cell_width) << c.caption;
   }
 }
+
+// CSS 2.2 §17.5.3: a table's height is a least height its rows grow to
+// (held to its max-height, §10.7), the border box's for the table element
+// (box-sizing: border-box) and the content box's for a display: table
+// element; a min-width widens its columns.
+TEST(TableLayoutTest, ATablesHeightAndMinWidthAreLeastSizes) {
+  struct Case {
+    const char* name;
+    const char* html;  // #t the table, #c a cell
+    float table_height;
+    float cell_height;
+    float table_width;
+  };
+  const Case cases[] = {
+      {"the rows grow to the table's height", "<table id=t style='height:100px'><tr><td id=c>x</td></tr></table>", 100,
+       100, 10},
+      {"two rows share it by their heights",
+       "<table id=t style='height:60px'><tr><td id=c>x</td></tr><tr><td style='height:20px'>y</td></tr></table>", 60, 20,
+       10},
+      {"a shorter height leaves the rows", "<table id=t style='height:5px'><tr><td id=c>x</td></tr></table>", 10, 10, 10},
+      {"held to its max-height",
+       "<table id=t style='height:100px;max-height:50px'><tr><td id=c>x</td></tr></table>", 50, 50, 10},
+      {"the table element's border box",
+       "<table id=t style='height:40px;padding:5px;border:5px solid'><tr><td id=c>x</td></tr></table>", 20, 20, 10},
+      {"a display: table element's content box",
+       "<div id=t style='display:table;height:40px;padding:5px'><div id=c style='display:table-cell'>x</div></div>", 40,
+       40, 10},
+      {"an empty table keeps its height", "<div id=t style='display:table;height:30px'></div><i id=c></i>", 30, 0, 0},
+      {"a min-width widens the columns", "<table id=t style='min-width:50px'><tr><td id=c>x</td></tr></table>", 10, 10,
+       50},
+  };
+  for (const Case& c : cases) {
+    layout_test::Laid laid = layout_test::lay_out_page(std::string("<!DOCTYPE html>") + c.html,
+                                                       "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0}", 400);
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    const LayoutBox* cell = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_TRUE(t && cell) << c.name;
+    EXPECT_FLOAT_EQ(t->height, c.table_height) << c.name;
+    EXPECT_FLOAT_EQ(cell->height, c.cell_height) << c.name;
+    EXPECT_FLOAT_EQ(t->width, c.table_width) << c.name;
+  }
+}
 }  // namespace
 }  // namespace layout

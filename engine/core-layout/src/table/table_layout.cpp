@@ -303,6 +303,39 @@ void place_row_groups(LayoutBox& table, float x, float width) {
   }
 }
 
+// CSS 2.2 §17.5.3: a table's "height", held to its "max-height" (§10.7),
+// is the least height of its content box (its border box under
+// "box-sizing: border-box", as for the table element); a percentage or
+// auto sets none.
+float table_min_content_height(const LayoutBox& table, const css::ComputedStyle* style, float em) {
+  if (!style) return 0;
+  std::optional<float> h = resolve_size(style->get(css::PropertyId::kHeight), em, std::nullopt);
+  if (!h || !(*h > 0)) return 0;
+  if (auto cap = resolve_size(style->get(css::PropertyId::kMaxHeight), em, std::nullopt)) h = std::fmin(*h, *cap);
+  const bool border_box = trimmed_value(style, "box-sizing") == std::optional<std::string_view>("border-box");
+  const float edges = table.padding[kTop] + table.padding[kBottom] + table.border[kTop] + table.border[kBottom];
+  return std::fmax(0.0f, border_box ? *h - edges : *h);
+}
+
+// A table's "min-width" in px as the least width of its content box (its
+// border box under "box-sizing: border-box"); 0 for none or a percentage.
+float table_min_content_width(const LayoutBox& table, const css::ComputedStyle* style, float em) {
+  const std::optional<std::string_view> v = trimmed_value(style, "min-width");
+  const std::optional<float> w = v ? dimension_px(*v, em) : std::nullopt;
+  if (!w || !(*w > 0)) return 0;
+  const bool border_box = trimmed_value(style, "box-sizing") == std::optional<std::string_view>("border-box");
+  const float edges = table.padding[kLeft] + table.padding[kRight] + table.border[kLeft] + table.border[kRight];
+  return std::fmax(0.0f, border_box ? *w - edges : *w);
+}
+
+// Rows share height a table adds to them in proportion to their heights
+// (in equal shares when all are empty), as browsers grow them.
+void grow_rows(std::vector<float>& heights, float extra) {
+  const float total = sum_of(heights);
+  for (float& h : heights)
+    h += total > 0 ? h / total * extra : extra / static_cast<float>(heights.size());
+}
+
 // The widest min-content width of the table's captions, their padding and
 // borders included; 0 without captions.
 float widest_caption_min_content(const LayoutBox& table, float em, const css::StyleTable& styles,
@@ -358,11 +391,12 @@ void stack_table_captions(LayoutBox& table, float em, const css::StyleTable& sty
 void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, const TextMeasure& measure) {
   const float available = table.width;
   const std::vector<TableRowRef> rows = collect_table_rows(table.children);
+  const css::ComputedStyle* style = style_of(styles, table);
+  const float min_height = table_min_content_height(table, style, em);
   if (rows.empty()) {
-    table.height = 0;
+    table.height = min_height;
     return;
   }
-  const css::ComputedStyle* style = style_of(styles, table);
   auto specified_width = trimmed_value(style, "width");
   const bool specified =
       specified_width && !specified_width->empty() && !base::equals_ignore_ascii_case(*specified_width, "auto");
@@ -401,11 +435,13 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     widths = fit_column_widths(table, em, styles, measure, max_widths, kinds, room, specified);
   }
   // CSS 2.2 §17.4: the captions share the table wrapper with the table,
-  // which is never narrower than their min-content widths: a table without
-  // a width grows to the widest, its columns sharing what it gains.
+  // which is never narrower than their min-content widths, nor than its
+  // "min-width": a table without a width grows to the wider, its columns
+  // sharing what it gains.
   if (!specified) {
-    const float captions = widest_caption_min_content(table, em, styles, measure);
-    if (captions > sum_of(widths) + spacing_room) share_wide_room(widths, kinds, captions - spacing_room);
+    const float least = std::fmax(widest_caption_min_content(table, em, styles, measure),
+                                  table_min_content_width(table, style, em));
+    if (least > sum_of(widths) + spacing_room) share_wide_room(widths, kinds, least - spacing_room);
   }
   const float sum_widths = sum_of(widths);
   if (!specified && 0 <= sum_widths && sum_widths + spacing_room < table.width) {
@@ -451,8 +487,15 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
 
   const float v = model.collapse ? 0.0f : model.vs;
   std::vector<float> tops(n + 1);
-  tops[0] = table.y + model.top_offset;
-  for (std::size_t i = 0; i < n; ++i) tops[i + 1] = i + 1 < n ? tops[i] + heights[i] + v : tops[i] + heights[i];
+  const auto stack_rows = [&] {
+    tops[0] = table.y + model.top_offset;
+    for (std::size_t i = 0; i < n; ++i) tops[i + 1] = i + 1 < n ? tops[i] + heights[i] + v : tops[i] + heights[i];
+  };
+  stack_rows();
+  if (const float short_by = min_height - (model.bottom_extra + (tops[n] - table.y)); short_by > 0) {
+    grow_rows(heights, short_by);
+    stack_rows();
+  }
 
   for (const TableCellSlot& s : slots) {
     LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
