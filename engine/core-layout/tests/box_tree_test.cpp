@@ -48,6 +48,8 @@ TEST(BoxTree, GeneratesBoxesForPages) {
        "<div class=r>x<span class=c>y</span></div>",
        ".c{display:table-cell}.r{display:table-row}",
        "B:div[B[B[B:span[A[I\"a\"]] B:span+[A[I\"b\"]]]]] B[B:div[B[A[I\"x\"]] B:span[A[I\"y\"]]]]"},
+      {"cells in an inline element stay inline", "<p>x<span><span class=c>a</span></span></p>", ".c{display:table-cell}",
+       "B:p[A[I\"x\" I:span[I:span[I\"a\"]]]]"},
       {"block-level displays on any element", "<dl><dt class=t>a</dt><dt class=r>b</dt><dd class=l>c</dd></dl>",
        ".t{display:table}.r{display:flow-root}.l{display:list-item}",
        "B:dl[B:dt[B[B[A[I\"a\"]]]] B:dt[A[I\"b\"]] B:dd[A[I\"c\"]]]"},

@@ -228,6 +228,14 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   // A part of a table made by its display is block-level in its parent
   // part; a table is block-level or, as an inline-table, an atomic inline.
   box.table_part = display_table_part(style, display, tag);
+  // Parts inside an inline element would need an inline-level anonymous
+  // table; they stay inline boxes there.
+  if (box.table_part != TablePart::None && box.table_part != TablePart::Table) {
+    const std::optional<dom::NodeId> parent = doc.parent(node);
+    const css::ComputedStyle* parent_style = parent ? node_style(build.styles, *parent) : nullptr;
+    if (parent_style && same_text(base::trim_white_space(parent_style->display()), "inline"))
+      box.table_part = TablePart::None;
+  }
   if (box.table_part != TablePart::None)
     box.kind = same_text(base::trim_white_space(display), "inline-table") ? BoxKind::Inline : BoxKind::Block;
   bool inline_positioned = false;
