@@ -69,8 +69,9 @@ void wrap_runs(LayoutBox& box, TablePart part, Pred belongs) {
 }  // namespace
 
 TablePart display_table_part(const css::ComputedStyle* style, std::string_view display, std::string_view tag) {
-  if (!style || is_html_table_tag(tag)) return TablePart::None;
   const std::string_view d = base::trim_white_space(display);
+  // Most elements have another display: they are told apart first.
+  if (!style || (!d.starts_with("table") && d != "inline-table") || is_html_table_tag(tag)) return TablePart::None;
   if (d == "table" || d == "inline-table") return TablePart::Table;
   if (floats_or_is_absolute(*style)) return TablePart::None;
   if (d == "table-row-group" || d == "table-header-group" || d == "table-footer-group") return TablePart::RowGroup;
@@ -82,6 +83,14 @@ TablePart display_table_part(const css::ComputedStyle* style, std::string_view d
 
 void complete_table_parts(LayoutBox& box) {
   const TablePart own = box.table_part;
+  bool parted_kids = false;
+  for (const LayoutBox& kid : box.children)
+    if (kid.table_part != TablePart::None) {
+      parted_kids = true;
+      break;
+    }
+  // Most boxes are no part and hold none: nothing to wrap.
+  if (own == TablePart::None && !parted_kids) return;
   const auto not_a_cell = [](const LayoutBox& kid) { return table_part_of(kid) != TablePart::Cell; };
   // Only boxes a display made a part get their other children wrapped: the
   // HTML parser already keeps a table element's children to its parts. An
