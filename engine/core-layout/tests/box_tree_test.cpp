@@ -41,10 +41,18 @@ TEST(BoxTree, GeneratesBoxesForPages) {
        "B:div[B:span[A[I\"s\"]] A[I\"t\"]]"},
       {"kinds", "<div><span class=r>a</span><span class=t>b</span><div class=t>c</div><div class=i>d</div></div>",
        ".r{float:right}.t{display:table}.i{display:inline}",
-       "B:div[B:span[A[I\"a\"]] B:span[A[I\"b\"]] B:div[A[I\"c\"]] A[I:div[I\"d\"]]]"},
+       "B:div[B:span[A[I\"a\"]] B:span[B[B[A[I\"b\"]]]] B:div[B[B[A[I\"c\"]]]] A[I:div[I\"d\"]]]"},
+      // CSS 2.2 §17.2.1: the anonymous table and row around cells outside
+      // them, and the anonymous cell around what is no cell in a row.
+      {"anonymous table boxes complete misparented parts", "<div><span class=c>a</span> <span class=c>b</span></div>"
+       "<div class=r>x<span class=c>y</span></div>",
+       ".c{display:table-cell}.r{display:table-row}",
+       "B:div[B[B[B:span[A[I\"a\"]] B:span+[A[I\"b\"]]]]] B[B:div[B[A[I\"x\"]] B:span[A[I\"y\"]]]]"},
+      {"cells in an inline element stay inline", "<p>x<span><span class=c>a</span></span></p>", ".c{display:table-cell}",
+       "B:p[A[I\"x\" I:span[I:span[I\"a\"]]]]"},
       {"block-level displays on any element", "<dl><dt class=t>a</dt><dt class=r>b</dt><dd class=l>c</dd></dl>",
        ".t{display:table}.r{display:flow-root}.l{display:list-item}",
-       "B:dl[B:dt[A[I\"a\"]] B:dt[A[I\"b\"]] B:dd[A[I\"c\"]]]"},
+       "B:dl[B:dt[B[B[A[I\"a\"]]]] B:dt[A[I\"b\"]] B:dd[A[I\"c\"]]]"},
       {"pre-line collapses spaces but keeps line feeds", "<p class=l>a  \t b\n   c</p>", ".l{white-space:pre-line}",
        "B:p[A[I\"a b\n c\"~%]]"},
       {"pre normalises line breaks", "<pre>a\r\nb\rc</pre>", "", "B:pre[A[I\"a\nb\nc\"~]]"},

@@ -519,8 +519,22 @@ TEST(InlineLayout, QuirksModeLineWithoutTextHasNoStrut) {
       // Words only inside an inline element: that element's line height
       // alone; a word of the paragraph's own brings its strut back.
       {"", "<code>abc</code>", 10},
-      {"", "<code>a <b>b</b></code> <i>c</i>", 10},
+      {"", "<code>a <b>b</b></code><i> c</i>", 10},
       {"", "x<code>abc</code>", 30},
+      // So does a space of the paragraph's kept between two elements, but
+      // not one removed at the start or the end of a line.
+      {"", "<code>a <b>b</b></code> <i>c</i>", 30},
+      {"", "<img width=10 height=12> <img width=10 height=12>", 30},
+      {"", " <code>abc</code> ", 10},
+      {"", "<code>aaaaaaaaaaaaaaaaaaaaaaaa</code> <code>b</code>", 20},
+      // A <br> sets a line's height, as its element's, only where that
+      // element holds nothing else on the line.
+      {"", "<code>a</code><br><code>b</code>", 20},
+      {"", "<span><code>a</code><br></span><code>b</code>", 20},
+      {"", "<code>a</code><span><br></span><code>b</code>", 40},
+      {"", "<code>a</code><br><br><code>b</code>", 50},
+      {"", "<br>", 30},
+      {"<!DOCTYPE html>", "<code>a</code><br><code>b</code>", 60},
       {"<!DOCTYPE html>", "<code>abc</code>", 30},
   };
   for (const Case& c : cases) {
@@ -587,6 +601,36 @@ TEST(InlineLayout, AnInlineElementsLineHeightSizesTheLine) {
     const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->height, c.height, 0.01);
+  }
+}
+
+// CSS 2.2 §10.8.1: an inline block aligned "text-top" or "text-bottom" has
+// its top or bottom at the parent's text (Ahem at 10 px: 8 px of ascent, 2
+// of descent, a baseline 13 px down a 20 px line) and stretches the line
+// past it as a box on the baseline would.
+TEST(InlineLayout, AtomicBoxesAtTheTextEdgesMeetTheParentsText) {
+  struct Case {
+    const char* align;
+    float box_height;
+    float line_height;
+    float box_y;
+  };
+  const Case cases[] = {
+      {"text-bottom", 6, 20, 9},   // its bottom 2 px below the baseline
+      {"text-top", 6, 20, 5},      // its top 8 px above the baseline
+      {"text-bottom", 30, 35, 0},  // 28 px above the baseline, the strut's 7 below
+      {"text-top", 30, 35, 5},     // the strut's 13 above, 22 px below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.align) + " " + std::to_string(c.box_height));
+    const std::string css = "p{line-height:20px}span{display:inline-block;width:5px;vertical-align:" +
+                            std::string(c.align) + ";height:" + std::to_string(c.box_height) + "px}";
+    Laid laid = lay_out("<!DOCTYPE html><p id=t>x<span id=b></span></p>", css, 400);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    const layout::LayoutBox* b = find_id(laid.doc, laid.result.root, "b");
+    ASSERT_TRUE(p && b);
+    EXPECT_NEAR(p->height, c.line_height, 0.01);
+    EXPECT_NEAR(b->y, c.box_y, 0.01);
   }
 }
 

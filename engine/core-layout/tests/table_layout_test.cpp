@@ -240,8 +240,9 @@ TEST(TableLayoutTest, SeparatedRowTopsAndHeight) {
   // A cell ends with its row: the spacing below it is not part of its box.
   EXPECT_EQ(cell_at(t, 0, 0).height, 20);
   EXPECT_EQ(cell_at(t, 1, 0).height, 30);
-  // Rows keep the available width when the table shrinks.
-  EXPECT_EQ(t.children[0].width, 600);
+  // Rows span the columns of the shrunk table, inside its side spacing.
+  EXPECT_EQ(t.children[0].x, 4);
+  EXPECT_EQ(t.children[0].width, 50);
   EXPECT_EQ(t.width, 58);
 
   // A cell spanning both rows takes the spacing between them, not the one after.
@@ -381,7 +382,7 @@ TEST(TableLayoutTest, RowGroupsAndDocumentOrder) {
   b.lay_out(t);
   EXPECT_EQ(t.children[0].y, 0);
   EXPECT_EQ(t.children[0].height, 25);
-  EXPECT_EQ(t.children[0].width, 300);
+  EXPECT_EQ(t.children[0].width, 50);  // the table's, shrunk to its column
   EXPECT_EQ(t.children[1].y, 25);  // the header stays below the body that precedes it
   EXPECT_EQ(t.children[1].height, 20);
   EXPECT_EQ(t.children[2].x, 7);
@@ -814,5 +815,157 @@ TEST(TableLayoutTest, FixedLayoutTakesTheFirstRowsWidths) {
   }
 }
 
+
+// CSS 2.2 §17.2.1: "table-*" displays make table parts of any element, and
+// the parts missing around them are anonymous boxes, so the cells line up
+// in columns wherever they sit. Ahem at 10 px: a word is 10 px a letter.
+TEST(TableLayoutTest, DisplayPartsOnAnyElementFormATable) {
+  struct Case {
+    const char* name;
+    const char* html;  // the box with id b is checked
+    float x;
+    float y;
+    float width;
+  };
+  const Case cases[] = {
+      {"rows of cells share their columns",
+       "<div class=t><div class=r><div class=c>aa</div><div class=c>bbb</div></div>"
+       "<div class=r><div class=c>cccc</div><div class=c id=b>d</div></div></div>",
+       40, 10, 30},
+      {"cells outside a row and a table", "<div><span class=c>aa</span> <span class=c id=b>b</span></div>", 20, 0, 10},
+      {"list items as cells", "<ul><li class=c>aa</li><li class=c id=b>b</li></ul>", 20, 0, 10},
+      {"a definition list as a table", "<dl class=t><div class=r><dt class=c>aa</dt><dd class=c id=b>b</dd></div></dl>",
+       20, 0, 10},
+      {"a row without a table", "<div class=r><div class=c>aa</div><div class=c id=b>b</div></div>", 20, 0, 10},
+      {"cells right in a table", "<div class=t><div class=c>aa</div><div class=c id=b>b</div></div>", 20, 0, 10},
+      {"text right in a table takes a cell of its own", "<div class=t>aa<div class=c id=b>b</div></div>", 20, 0, 10},
+      {"a block between cells parts two tables",
+       "<div><div class=c>aaa</div><p>x</p><div class=c id=b>b</div></div>", 0, 20, 10},
+      {"a row group's cells", "<div class=t><div class=g><div class=c>aa</div><div class=c id=b>b</div></div></div>", 20,
+       0, 10},
+      {"an inline table in a line", "<div>x<span class=it><span class=c>aa</span><span class=c id=b>b</span></span></div>",
+       30, 0, 10},
+      {"a table shrinks to its columns", "<div class=t id=b><div class=c>aa</div></div>", 0, 0, 20},
+      {"a floated cell is a block", "<div><div class=c style=float:left>aa</div><div class=c id=b>b</div></div>", 20, 0,
+       10},
+  };
+  const std::string sheet =
+      "body{margin:0;font:10px/1 Ahem}p,ul,dl,dd{margin:0;padding:0}.t{display:table}.r{display:table-row}"
+      ".c{display:table-cell}.g{display:table-row-group}.it{display:inline-table}";
+  for (const Case& c : cases) {
+    const std::string html = std::string("<!DOCTYPE html>") + c.html;
+    layout_test::Laid laid = layout_test::lay_out_page(html, sheet, 400);
+    const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, "b");
+    ASSERT_TRUE(b) << c.name;
+    EXPECT_FLOAT_EQ(b->x, c.x) << c.name;
+    EXPECT_FLOAT_EQ(b->y, c.y) << c.name;
+    EXPECT_FLOAT_EQ(b->width, c.width) << c.name;
+  }
+}
+
+
+// A table narrower than its room keeps its rows and row groups to its own
+// width, inside the border spacing at its sides.
+TEST(TableLayoutTest, RowsSpanTheTableNotItsRoom) {
+  layout_test::Laid laid = layout_test::lay_out_page(
+      "<!DOCTYPE html><table id=t style='border-spacing:2px'><tbody id=g><tr id=r><td>aa</td><td>b</td></tr></tbody>"
+      "</table>",
+      "body{margin:0;font:10px/1 Ahem}td{padding:0}", 400);
+  const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(t);
+  EXPECT_FLOAT_EQ(t->width, 36);
+  for (const char* id : {"g", "r"}) {
+    const LayoutBox* b = layout_test::find_id(laid.doc, laid.result.root, id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_FLOAT_EQ(b->x, t->x + 2) << id;
+    EXPECT_FLOAT_EQ(b->width, 32) << id;
+  }
+}
+
+// An inline table sits in its line on its first row's baseline (CSS 2.2
+// §10.8.1), so the line reaches no higher than its text's ascent and the
+// rows below hang under the baseline.
+TEST(TableLayoutTest, AnInlineTableSitsOnItsFirstRowsBaseline) {
+  for (const char* rows : {"<span class=r><span class=c>a</span></span>",
+                           "<span class=r><span class=c>a</span></span><span class=r><span class=c>b</span></span>"}) {
+    layout_test::Laid laid = layout_test::lay_out_page(
+        std::string("<!DOCTYPE html><p id=p>x<span id=t class=it>") + rows + "</span></p>",
+        "body{margin:0;font:10px/1 Ahem}p{margin:0}.it{display:inline-table}.r{display:table-row}"
+        ".c{display:table-cell}",
+        400);
+    const LayoutBox* p = layout_test::find_id(laid.doc, laid.result.root, "p");
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p && t) << rows;
+    EXPECT_FLOAT_EQ(t->y, 0) << rows;
+    EXPECT_FLOAT_EQ(p->height, t->height) << rows;  // 8 px above the baseline, the rest below
+  }
+}
+
+// CSS 2.2 §17.4: a table without a width is as wide as its widest caption's
+// longest word at least, its column taking the rest; a wider grid keeps its
+// width and wraps the caption.
+TEST(TableLayoutTest, ACaptionsMinContentWidthWidensTheTable) {
+  struct Case {
+    const char* caption;
+    float table_width;
+    float cell_width;
+  };
+  const Case cases[] = {
+      {"captions here", 80, 80},  // "captions" is 80 px; the cell of 10 grows
+      {"a b", 10, 10},            // the cell's 10 px hold the caption's words
+  };
+  for (const Case& c : cases) {
+    layout_test::Laid laid = layout_test::lay_out_page(
+        std::string("<!DOCTYPE html><table id=t><caption>") + c.caption + "</caption><tr><td id=c>x</td></tr></table>",
+        "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0}", 400);
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    const LayoutBox* cell = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_TRUE(t && cell) << c.caption;
+    EXPECT_FLOAT_EQ(t->width, c.table_width) << c.caption;
+    EXPECT_FLOAT_EQ(cell->width, c.cell_width) << c.caption;
+  }
+}
+
+// CSS 2.2 §17.5.3: a table's height is a least height its rows grow to
+// (held to its max-height, §10.7), the border box's for the table element
+// (box-sizing: border-box) and the content box's for a display: table
+// element; a min-width widens its columns.
+TEST(TableLayoutTest, ATablesHeightAndMinWidthAreLeastSizes) {
+  struct Case {
+    const char* name;
+    const char* html;  // #t the table, #c a cell
+    float table_height;
+    float cell_height;
+    float table_width;
+  };
+  const Case cases[] = {
+      {"the rows grow to the table's height", "<table id=t style='height:100px'><tr><td id=c>x</td></tr></table>", 100,
+       100, 10},
+      {"two rows share it by their heights",
+       "<table id=t style='height:60px'><tr><td id=c>x</td></tr><tr><td style='height:20px'>y</td></tr></table>", 60, 20,
+       10},
+      {"a shorter height leaves the rows", "<table id=t style='height:5px'><tr><td id=c>x</td></tr></table>", 10, 10, 10},
+      {"held to its max-height",
+       "<table id=t style='height:100px;max-height:50px'><tr><td id=c>x</td></tr></table>", 50, 50, 10},
+      {"the table element's border box",
+       "<table id=t style='height:40px;padding:5px;border:5px solid'><tr><td id=c>x</td></tr></table>", 20, 20, 10},
+      {"a display: table element's content box",
+       "<div id=t style='display:table;height:40px;padding:5px'><div id=c style='display:table-cell'>x</div></div>", 40,
+       40, 10},
+      {"an empty table keeps its height", "<div id=t style='display:table;height:30px'></div><i id=c></i>", 30, 0, 0},
+      {"a min-width widens the columns", "<table id=t style='min-width:50px'><tr><td id=c>x</td></tr></table>", 10, 10,
+       50},
+  };
+  for (const Case& c : cases) {
+    layout_test::Laid laid = layout_test::lay_out_page(std::string("<!DOCTYPE html>") + c.html,
+                                                       "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0}", 400);
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    const LayoutBox* cell = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_TRUE(t && cell) << c.name;
+    EXPECT_FLOAT_EQ(t->height, c.table_height) << c.name;
+    EXPECT_FLOAT_EQ(cell->height, c.cell_height) << c.name;
+    EXPECT_FLOAT_EQ(t->width, c.table_width) << c.name;
+  }
+}
 }  // namespace
 }  // namespace layout

@@ -20,6 +20,11 @@ enum class BoxKind : std::uint8_t {
   Anonymous = 2,  // anonymous block wrapping consecutive Inline children of a Block
 };
 
+// The part of a table a box is (CSS 2.2 §17.2): an HTML table element's by
+// its tag, another element's by its "table-*" display, or one of the
+// anonymous boxes that complete a table around misparented parts.
+enum class TablePart : std::uint8_t { None, Table, RowGroup, Row, Cell, Caption, Column, ColumnGroup };
+
 // "Block", "Inline" or "Anonymous".
 const char* box_kind_name(BoxKind kind);
 // "block", "inline" or "anonymous", as the render report writes them.
@@ -106,6 +111,7 @@ struct LayoutBox {
   // Suppresses the bitmap background, the background colour with its ring,
   // the mask bitmap and the borders.
   std::uint8_t no_decor = 0;
+  TablePart table_part = TablePart::None;
   // Whether the in-flow children of a laid-out block all let margins collapse
   // through them (0 not yet known, 1 no, 2 yes): asked of every ancestor in a
   // chain of empty blocks, so kept once known; laying the box out forgets it.

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "css/cascade.h"
+#include "layout/layout_box.h"
 
 namespace layout {
 
-struct LayoutBox;
 class TextMeasure;
 
 // One row: a "tr" child of the table (child = its index), or a "tr" child
@@ -61,6 +61,11 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
 // skipping columns a rowspan above keeps busy; colspans are cut at the last column.
 std::vector<TableCellSlot> place_table_cells(const LayoutBox& table, std::span<const TableRowRef> rows,
                                              std::uint64_t columns);
+
+// The table part a box is: the one box generation gave it, else the one of
+// its HTML tag (table, thead, tbody, tfoot, tr, td, th, caption, col,
+// colgroup), so that a table element is one whatever its display.
+TablePart table_part_of(const LayoutBox& box);
 
 std::vector<TableRowRef> collect_table_rows(std::span<const LayoutBox> children);
 std::vector<const LayoutBox*> table_row_boxes(std::span<const TableRowRef> rows, const LayoutBox& table);

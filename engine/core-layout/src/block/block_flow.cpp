@@ -20,6 +20,7 @@
 #include "layout/font_faces.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
+#include "layout/table.h"
 
 namespace layout {
 
@@ -36,7 +37,7 @@ bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_
   // A table element is laid out as a table whatever its display says, and a
   // table makes a new formatting context (CSS 2.2 §9.4.1): margins never
   // collapse through it, even empty.
-  if (box.tag && *box.tag == "table") return true;
+  if (table_part_of(box) == TablePart::Table) return true;
   if (!style) return !box.node && !box.tag;
   std::string_view f = trimmed_prop(style, css::PropertyId::kFloat, "none");
   if (f == "left" || f == "right") return true;

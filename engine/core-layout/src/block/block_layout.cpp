@@ -37,7 +37,7 @@ bool all_children_block(const LayoutBox& box) {
 // tag, grid and flex displays (with children), inline content, columns,
 // vertical writing modes, else block flow.
 Formatting choose_formatting(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
-  if (box.tag && *box.tag == "table") return Formatting::Table;
+  if (table_part_of(box) == TablePart::Table) return Formatting::Table;
   std::string_view display = style ? style->display() : std::string_view("block");
   if (!box.children.empty() && (display == "grid" || display == "inline-grid")) return Formatting::Grid;
   if (!box.children.empty() && (display == "flex" || display == "inline-flex")) return Formatting::Flex;
@@ -132,7 +132,7 @@ void layout_cell_block(LayoutBox& box, float x, float y, float available_width, 
                        const StyleTable& styles, const TextMeasure& measure) {
   set_forced_width(std::nullopt);
   // A cell's own width sized its column; the cell box fills the columns it spans.
-  if (box.tag && (*box.tag == "td" || *box.tag == "th")) set_ignore_width(true);
+  if (table_part_of(box) == TablePart::Cell) set_ignore_width(true);
   layout_block(box, x, y, available_width, parent_font_size, styles, measure, std::nullopt, {});
 }
 

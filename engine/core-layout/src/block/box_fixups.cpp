@@ -171,6 +171,8 @@ void convert_block_in_inline_and_hoist(LayoutBox& box, const css::ComputedStyle*
         break;
       }
     if (!in_flow_block) return;
+    // An atomic inline holds its block children (an inline table its rows).
+    if (box.table_part == TablePart::Table) return;
     if (style && style->display() == "inline-flex") return;
     if (style && style->display() == "inline-block") {
       // An inline block stays an atomic inline, but as a block container its

@@ -86,6 +86,10 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
     return;
   }
   if (blockify && box->kind == BoxKind::Inline && box->tag) box->kind = BoxKind::Block;
+  // A flex or grid item is blockified (CSS Display 3 §2.7): a table cell or
+  // row among them is a plain block.
+  if (blockify && box->table_part != TablePart::None && box->table_part != TablePart::Table)
+    box->table_part = TablePart::None;
   if (!box->space_before) box->space_before = pending;
   pending = depth <= kMaxBoxDepth && trailing_space_pending(doc, node, build.styles);
   append_child_box(parent, std::move(*box));

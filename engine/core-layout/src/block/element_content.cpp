@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "block/element_content.h"
 #include "block/replaced_content.h"
+#include "block/table_boxes.h"
 #include "block/white_space.h"
 #include "block/style_lookup.h"
 #include "css/computed_style.h"
@@ -223,6 +224,19 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   box.node = node;
   box.tag = tag;
   box.kind = element_kind(style, display, tag);
+  // A part of a table made by its display is block-level in its parent
+  // part; a table is block-level or, as an inline-table, an atomic inline.
+  box.table_part = display_table_part(style, display, tag);
+  // Parts inside an inline element would need an inline-level anonymous
+  // table; they stay inline boxes there.
+  if (box.table_part != TablePart::None && box.table_part != TablePart::Table) {
+    const std::optional<dom::NodeId> parent = doc.parent(node);
+    const css::ComputedStyle* parent_style = parent ? node_style(build.styles, *parent) : nullptr;
+    if (parent_style && same_text(base::trim_white_space(parent_style->display()), "inline"))
+      box.table_part = TablePart::None;
+  }
+  if (box.table_part != TablePart::None)
+    box.kind = same_text(base::trim_white_space(display), "inline-table") ? BoxKind::Inline : BoxKind::Block;
   bool inline_positioned = false;
   if (style) {
     const auto position_text = style->get(css::PropertyId::kPosition);
@@ -318,6 +332,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   }
   if (same_text(tag, "ol") || same_text(tag, "ul") || same_text(tag, "menu") || same_text(tag, "dir"))
     number_list_items(doc, box, node);
+  complete_table_parts(box);
   convert_block_in_inline_and_hoist(box, style, build.styles);
   if (inline_positioned) {
     box.inline_containing_block = node;

@@ -378,7 +378,7 @@ float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, c
   } restore{exchange_inline_percent_base(std::nullopt)};
 
   const css::ComputedStyle* style = style_of(styles, box);
-  if (box.tag && *box.tag == "table") {
+  if (table_part_of(box) == TablePart::Table) {
     float sum = 0;
     const std::vector<float> columns = table_column_widths(box, x, styles, measure, false);
     for (float w : columns) sum += w;

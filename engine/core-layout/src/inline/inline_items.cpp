@@ -795,7 +795,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   if (box.node && box.tag && !box.text && kind != BoxKind::Block && style) {
     std::string_view d = style->display();
     if (same_text(d, "inline-block") || same_text(d, "inline-flex") || same_text(d, "inline-grid") ||
-        (same_text(d, "inline") && is_widget_tag(*box.tag))) {
+        box.table_part == TablePart::Table || (same_text(d, "inline") && is_widget_tag(*box.tag))) {
       emit_atomic(ctx, box, style, font_in, font);
       return;
     }

@@ -24,6 +24,7 @@
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
 #include "inline/width_memo.h"
+#include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/font_faces.h"
 #include "layout/inline_extents.h"
@@ -592,9 +593,26 @@ float replaced_descent(const LineContext& lc, const InlineItem& item) {
   return std::fmax(replaced_outer_height(item) - replaced_ascent(lc, item), 0.0f);
 }
 
+// Whether an atomic box's "vertical-align" puts its top or bottom against
+// the parent's text: CSS 2.2 §10.8.1 "text-top" and "text-bottom".
+bool aligns_to_text_edge(std::string_view va) { return va == "text-top" || va == "text-bottom"; }
+
+// Whether an atomic box counts in the line's ascent and descent: on the
+// baseline, or against the parent's text edges.
+bool reaches_below_baseline(std::string_view va) { return sits_on_baseline(va) || aligns_to_text_edge(va); }
+
 float item_ascent(const LineContext& lc, const InlineItem& item) {
   if (item.inline_box) {
-    if (!sits_on_baseline(item_vertical_align(lc, item))) return 0;
+    const std::string_view va = item_vertical_align(lc, item);
+    if (aligns_to_text_edge(va)) {
+      // The parent's content area is the block's strut text (the font the
+      // line's strut is set in), whose ascent and descent the top or the
+      // bottom of the margin box meets.
+      const VerticalMetrics parent =
+          lc.measure.vertical_metrics(lc.block_font, lc.strut_family.value_or(item.family));
+      return va == "text-top" ? parent.ascent : item.box_height - parent.descent;
+    }
+    if (!sits_on_baseline(va)) return 0;
     return item.baseline ? *item.baseline : item.box_height;
   }
   if (item.replaced) {
@@ -604,14 +622,63 @@ float item_ascent(const LineContext& lc, const InlineItem& item) {
   return text_item_ascent(lc, item);
 }
 
+// Where the line's first item that takes room sits (its size when none does).
+size_t first_content_on_line(const LineContext& lc, const Line& line) {
+  for (size_t k = 0; k < line.items.size(); ++k) {
+    const InlineItem& item = lc.items[line.items[k]];
+    if (item.is_content() || item.width > 0) return k;
+  }
+  return line.items.size();
+}
+
+// The style of the element whose collapsible space stays before the line's
+// k-th item, or null; `first` is first_content_on_line. CSS Text 3 §4.1.1,
+// §4.1.2: a space between two inline elements belongs to the run it sits in
+// (the paragraph's own text, or an element holding only that space) and is
+// removed only at the line's start, so it is that run's text on the line.
+const css::ComputedStyle* kept_space_style(const LineContext& lc, const Line& line, size_t k, size_t first) {
+  const InlineItem& item = lc.items[line.items[k]];
+  if (k <= first || !item.space_run || !item.space_run->holder) return nullptr;
+  return node_style(lc.styles, *item.space_run->holder);
+}
+
+bool is_root_style(const LineContext& lc, const css::ComputedStyle* style) {
+  return style == lc.block_style || style == lc.line_style;
+}
+
+// Whether the line holds content of the element a <br> item sits in other
+// than the break: its own words or those of the elements inside it (the
+// block's own break: any content); `first` is first_content_on_line. Each
+// word's element chain is walked up to that element or the block, so a
+// line (which a break ends) costs its items times their nesting.
+bool break_holder_has_content(const LineContext& lc, const Line& line, const InlineItem& br, size_t first) {
+  if (first >= line.items.size()) return false;
+  const std::optional<NodeId> holder = br.node ? layout_parent(*br.node) : std::nullopt;
+  if (!holder || is_root_style(lc, node_style(lc.styles, *holder))) return true;
+  for (size_t k = first; k < line.items.size(); ++k) {
+    const InlineItem& it = lc.items[line.items[k]];
+    if (!it.is_content() || !it.node) continue;
+    std::optional<NodeId> n = it.node;
+    for (int steps = 0; n && steps < kMaxBoxDepth; ++steps) {
+      if (*n == *holder) return true;
+      if (is_root_style(lc, node_style(lc.styles, *n))) break;
+      n = layout_parent(*n);
+    }
+  }
+  return false;
+}
+
 // Whether the line holds text of the block's own root inline box: a word
-// whose style is the block's (not an inline element's).
-bool line_holds_root_text(const LineContext& lc, const Line& line) {
-  for (size_t i : line.items) {
-    const InlineItem& item = lc.items[i];
+// whose style is the block's (not an inline element's), or a space of the
+// block's own text kept between two inline elements.
+bool line_holds_root_text(const LineContext& lc, const Line& line, size_t first) {
+  for (size_t k = 0; k < line.items.size(); ++k) {
+    const InlineItem& item = lc.items[line.items[k]];
+    const css::ComputedStyle* space = kept_space_style(lc, line, k, first);
+    if (space && is_root_style(lc, space)) return true;
     if (!item.is_text() || item.text.empty()) continue;
     const css::ComputedStyle* style = item_style(item, lc.styles);
-    if (!style || style == lc.block_style || style == lc.line_style) return true;
+    if (!style || is_root_style(lc, style)) return true;
   }
   return false;
 }
@@ -664,7 +731,8 @@ void measure_line(const LineContext& lc, Line& line) {
   // included, sets no minimum for the line: a line of images is as tall as
   // its images, and a line whose words all sit in an inline element (a
   // <code> alone in a paragraph) as tall as that element's line height.
-  const bool strut = !quirks_line_rules() || line_holds_root_text(lc, line);
+  const size_t first = first_content_on_line(lc, line);
+  const bool strut = !quirks_line_rules() || line_holds_root_text(lc, line, first);
   if (img > 0 && strut) er = max_nan_safe(er, round_away(img + 0.2f * m));
   if (bare > 0) {
     const FontMetrics fm = lc.measure.font_metrics(lc.block_font, family);
@@ -677,8 +745,23 @@ void measure_line(const LineContext& lc, Line& line) {
   const VerticalMetrics vm = lc.measure.vertical_metrics(lc.block_font, family);
   float above = strut ? vm.ascent + leading_above(lh, vm) : 0.0f;
   float below = strut ? vm.descent + leading_below(lh, vm) : 0.0f;
-  for (size_t i : line.items) {
-    const InlineItem& it = items[i];
+  for (size_t k = 0; k < line.items.size(); ++k) {
+    const InlineItem& it = items[line.items[k]];
+    // A space kept before the item in an inline element of its own (one
+    // holding nothing else) is that element's text: its inline box is as
+    // tall as the element's line height, set in the space's font.
+    if (const css::ComputedStyle* space = kept_space_style(lc, line, k, first); space && !is_root_style(lc, space)) {
+      const SpaceRun& run = *it.space_run;
+      const float lhs = line_height(space, run.font_size, lc.measure, run.family, lc.control);
+      const VerticalMetrics vs = lc.measure.vertical_metrics(run.font_size, run.family);
+      above = max_nan_safe(above, leading_above(lhs, vs) + vs.ascent);
+      below = max_nan_safe(below, vs.descent + leading_below(lhs, vs));
+    }
+    // Quirks Mode §3.3: a <br> is no text; in a quirks document it gives
+    // the line the height of the element it sits in only when that element
+    // holds nothing else on the line.
+    if (it.break_after && it.text.empty() && quirks_line_rules() && break_holder_has_content(lc, line, it, first))
+      continue;
     if (it.is_text()) {
       const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
@@ -706,7 +789,7 @@ void measure_line(const LineContext& lc, Line& line) {
       below = max_nan_safe(below, replaced_descent(lc, it));
     } else if (it.replaced && it.inline_alt) {
       below = max_nan_safe(below, alt_text_descent(lc, it));
-    } else if (it.inline_box && !it.replaced && sits_on_baseline(item_vertical_align(lc, it))) {
+    } else if (it.inline_box && !it.replaced && reaches_below_baseline(item_vertical_align(lc, it))) {
       // An inline-block reaches below the baseline by what lies under its
       // own baseline (CSS 2.2 §10.8.1): a button whose text is centred in
       // it deepens the line as much as it raises it.
@@ -901,9 +984,9 @@ void place_atomic(const InlineItem& item, const LineContext& lc, const Line& lin
   LayoutBox b = item.inline_box.use_count() == 1 ? std::move(*item.inline_box) : *item.inline_box;
   std::string_view va = item_vertical_align(lc, item);
   float target;
-  if (va == "top" || va == "text-top") {
+  if (va == "top") {
     target = line.top;
-  } else if (va == "bottom" || va == "text-bottom") {
+  } else if (va == "bottom") {
     target = line.top + std::fmax(line.height - item.box_height, 0.0f);
   } else if (va == "middle") {
     const float a = lc.measure.vertical_metrics(item.font_size, item.family).ascent;

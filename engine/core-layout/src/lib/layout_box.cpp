@@ -78,6 +78,7 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
   inline_alt = other_fields.inline_alt;
   inline_underline = other_fields.inline_underline;
   no_decor = other_fields.no_decor;
+  table_part = other_fields.table_part;
   children_adjoin_memo = other_fields.children_adjoin_memo;
   return *this;
 }

@@ -11,8 +11,8 @@ namespace layout {
 
 inline bool has_tag(const LayoutBox& box, std::string_view tag) { return box.tag && *box.tag == tag; }
 
-// Cells are the "td" and "th" children of a row.
-inline bool is_table_cell(const LayoutBox& box) { return box.tag && (*box.tag == "td" || *box.tag == "th"); }
+// Cells are the "td" and "th" children of a row, and its table-cell boxes.
+inline bool is_table_cell(const LayoutBox& box) { return table_part_of(box) == TablePart::Cell; }
 
 // The number before a trailing "px" of a trimmed text, else nothing.
 std::optional<float> table_px_number(std::string_view text);

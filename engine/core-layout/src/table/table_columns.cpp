@@ -33,15 +33,15 @@ std::vector<TableColumnWidth> table_column_element_widths(const LayoutBox& table
   std::vector<TableColumnWidth> columns;
   for (const LayoutBox& child : table.children) {
     if (columns.size() >= kMaxTableColumnElements) break;
-    if (has_tag(child, "col")) {
+    if (table_part_of(child) == TablePart::Column) {
       append_columns(columns, child.colspan, column_width_of(style_of(styles, child)));
       continue;
     }
-    if (!has_tag(child, "colgroup")) continue;
+    if (table_part_of(child) != TablePart::ColumnGroup) continue;
     const TableColumnWidth group = column_width_of(style_of(styles, child));
     bool has_col = false;
     for (const LayoutBox& col : child.children) {
-      if (!has_tag(col, "col") || columns.size() >= kMaxTableColumnElements) continue;
+      if (table_part_of(col) != TablePart::Column || columns.size() >= kMaxTableColumnElements) continue;
       has_col = true;
       TableColumnWidth own = column_width_of(style_of(styles, col));
       append_columns(columns, col.colspan, own.kind == TableColumnKind::Auto ? group : own);

@@ -268,23 +268,86 @@ void give_freed_width_to_margins(LayoutBox& table, const css::ComputedStyle* sty
   table.x += to_left;
 }
 
-void place_row_groups(LayoutBox& table, float width) {
+// CSS 2.2 §17.5.3, §10.8.1: a table's baseline (that of an inline table in
+// its line) is its first row's: the first baseline of the first of that
+// row's cells that has one, from the table's border-box top.
+void set_first_row_baseline(LayoutBox& table, std::span<const TableRowRef> rows,
+                            std::span<const TableCellSlot> slots) {
+  table.baseline.reset();
+  for (const TableCellSlot& s : slots) {
+    if (s.row != 0) break;
+    const LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+    if (!cell.baseline) continue;
+    const float cell_top = cell.y - cell.padding[kTop] - cell.border[kTop];
+    const float table_top = table.y - table.padding[kTop] - table.border[kTop];
+    table.baseline = *cell.baseline + (cell_top - table_top);
+    return;
+  }
+}
+
+void place_row_groups(LayoutBox& table, float x, float width) {
   for (LayoutBox& group : table.children) {
-    if (!group.tag || (*group.tag != "thead" && *group.tag != "tbody" && *group.tag != "tfoot")) continue;
+    if (table_part_of(group) != TablePart::RowGroup) continue;
     float first = std::numeric_limits<float>::max();
     float last = 0;
     for (const LayoutBox& row : group.children) {
-      if (!row.tag || *row.tag != "tr") continue;
+      if (table_part_of(row) != TablePart::Row) continue;
       first = std::fmin(first, row.y);
       last = std::fmax(last, row.y + row.height);
     }
     if (last > first) {
-      group.x = table.x;
+      group.x = x;
       group.y = first;
       group.width = width;
       group.height = last - first;
     }
   }
+}
+
+// CSS 2.2 §17.5.3: a table's "height", held to its "max-height" (§10.7),
+// is the least height of its content box (its border box under
+// "box-sizing: border-box", as for the table element); a percentage or
+// auto sets none.
+float table_min_content_height(const LayoutBox& table, const css::ComputedStyle* style, float em) {
+  if (!style) return 0;
+  std::optional<float> h = resolve_size(style->get(css::PropertyId::kHeight), em, std::nullopt);
+  if (!h || !(*h > 0)) return 0;
+  if (auto cap = resolve_size(style->get(css::PropertyId::kMaxHeight), em, std::nullopt)) h = std::fmin(*h, *cap);
+  const bool border_box = trimmed_value(style, "box-sizing") == std::optional<std::string_view>("border-box");
+  const float edges = table.padding[kTop] + table.padding[kBottom] + table.border[kTop] + table.border[kBottom];
+  return std::fmax(0.0f, border_box ? *h - edges : *h);
+}
+
+// A table's "min-width" in px as the least width of its content box (its
+// border box under "box-sizing: border-box"); 0 for none or a percentage.
+float table_min_content_width(const LayoutBox& table, const css::ComputedStyle* style, float em) {
+  const std::optional<std::string_view> v = trimmed_value(style, "min-width");
+  const std::optional<float> w = v ? dimension_px(*v, em) : std::nullopt;
+  if (!w || !(*w > 0)) return 0;
+  const bool border_box = trimmed_value(style, "box-sizing") == std::optional<std::string_view>("border-box");
+  const float edges = table.padding[kLeft] + table.padding[kRight] + table.border[kLeft] + table.border[kRight];
+  return std::fmax(0.0f, border_box ? *w - edges : *w);
+}
+
+// Rows share height a table adds to them in proportion to their heights
+// (in equal shares when all are empty), as browsers grow them.
+void grow_rows(std::vector<float>& heights, float extra) {
+  const float total = sum_of(heights);
+  for (float& h : heights)
+    h += total > 0 ? h / total * extra : extra / static_cast<float>(heights.size());
+}
+
+// The widest min-content width of the table's captions, their padding and
+// borders included; 0 without captions.
+float widest_caption_min_content(const LayoutBox& table, float em, const css::StyleTable& styles,
+                                 const TextMeasure& measure) {
+  float widest = 0;
+  for (const LayoutBox& child : table.children) {
+    if (!is_table_caption(styles, child)) continue;
+    const float w = min_content_width(child, em, styles, measure) + table_cell_side_edges(style_of(styles, child), em);
+    widest = std::fmax(widest, w);
+  }
+  return widest;
 }
 
 void stack_table_captions(LayoutBox& table, float em, const css::StyleTable& styles, const TextMeasure& measure) {
@@ -329,11 +392,12 @@ void stack_table_captions(LayoutBox& table, float em, const css::StyleTable& sty
 void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, const TextMeasure& measure) {
   const float available = table.width;
   const std::vector<TableRowRef> rows = collect_table_rows(table.children);
+  const css::ComputedStyle* style = style_of(styles, table);
+  const float min_height = table_min_content_height(table, style, em);
   if (rows.empty()) {
-    table.height = 0;
+    table.height = min_height;
     return;
   }
-  const css::ComputedStyle* style = style_of(styles, table);
   auto specified_width = trimmed_value(style, "width");
   const bool specified =
       specified_width && !specified_width->empty() && !base::equals_ignore_ascii_case(*specified_width, "auto");
@@ -370,6 +434,15 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     share_wide_room(widths, kinds, room);
   } else {
     widths = fit_column_widths(table, em, styles, measure, max_widths, kinds, room, specified);
+  }
+  // CSS 2.2 §17.4: the captions share the table wrapper with the table,
+  // which is never narrower than their min-content widths, nor than its
+  // "min-width": a table without a width grows to the wider, its columns
+  // sharing what it gains.
+  if (!specified) {
+    const float least = std::fmax(widest_caption_min_content(table, em, styles, measure),
+                                  table_min_content_width(table, style, em));
+    if (least > sum_of(widths) + spacing_room) share_wide_room(widths, kinds, least - spacing_room);
   }
   const float sum_widths = sum_of(widths);
   if (!specified && 0 <= sum_widths && sum_widths + spacing_room < table.width) {
@@ -415,8 +488,15 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
 
   const float v = model.collapse ? 0.0f : model.vs;
   std::vector<float> tops(n + 1);
-  tops[0] = table.y + model.top_offset;
-  for (std::size_t i = 0; i < n; ++i) tops[i + 1] = i + 1 < n ? tops[i] + heights[i] + v : tops[i] + heights[i];
+  const auto stack_rows = [&] {
+    tops[0] = table.y + model.top_offset;
+    for (std::size_t i = 0; i < n; ++i) tops[i + 1] = i + 1 < n ? tops[i] + heights[i] + v : tops[i] + heights[i];
+  };
+  stack_rows();
+  if (const float short_by = min_height - (model.bottom_extra + (tops[n] - table.y)); short_by > 0) {
+    grow_rows(heights, short_by);
+    stack_rows();
+  }
 
   for (const TableCellSlot& s : slots) {
     LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
@@ -430,15 +510,6 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     align_cell_content(cell, cell_alignment(style_of(styles, cell), s.rowspan));
   }
 
-  for (std::size_t i = 0; i < n; ++i) {
-    LayoutBox& row = row_box(table, rows[i]);
-    row.x = table.x;
-    row.y = tops[i];
-    row.width = available;
-    row.height = heights[i];
-  }
-  place_row_groups(table, available);
-
   table.height = model.bottom_extra + (tops[n] - table.y);
   // A table is never narrower than its columns: in the automatic layout a
   // width too small for their min-content widths gives way to them (CSS 2.2
@@ -446,6 +517,20 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   // given (§17.5.2.1).
   const float grid_width = sum_of(widths) + model.side_extra;
   if (!specified || grid_width > table.width) table.width = grid_width;
+
+  // Rows and row groups span the columns, inside the spacing at the table's
+  // sides (CSS 2.2 §17.5.1: the table's layers over its grid).
+  const float side = model.collapse ? 0.0f : model.hs;
+  const float rows_x = table.x + side;
+  const float rows_width = std::fmax(0.0f, table.width - 2 * side);
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutBox& row = row_box(table, rows[i]);
+    row.x = rows_x;
+    row.y = tops[i];
+    row.width = rows_width;
+    row.height = heights[i];
+  }
+  place_row_groups(table, rows_x, rows_width);
 
   // CSS 2.2 §17.6.2: the edge cells draw the table's collapsed outer border,
   // the widest of the table's and theirs. A cell was laid out with its own
@@ -465,6 +550,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   }
 
   stack_table_captions(table, em, styles, measure);
+  set_first_row_baseline(table, rows, slots);
 }
 
 }  // namespace layout

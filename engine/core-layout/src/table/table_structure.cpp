@@ -15,11 +15,22 @@ namespace layout {
 
 namespace {
 
-bool is_row_group(const LayoutBox& box) {
-  return has_tag(box, "thead") || has_tag(box, "tbody") || has_tag(box, "tfoot");
-}
+bool is_row_group(const LayoutBox& box) { return table_part_of(box) == TablePart::RowGroup; }
 
 }  // namespace
+
+TablePart table_part_of(const LayoutBox& box) {
+  if (box.table_part != TablePart::None || !box.tag) return box.table_part;
+  const std::string_view tag = *box.tag;
+  if (tag == "table") return TablePart::Table;
+  if (tag == "thead" || tag == "tbody" || tag == "tfoot") return TablePart::RowGroup;
+  if (tag == "tr") return TablePart::Row;
+  if (tag == "td" || tag == "th") return TablePart::Cell;
+  if (tag == "caption") return TablePart::Caption;
+  if (tag == "col") return TablePart::Column;
+  if (tag == "colgroup") return TablePart::ColumnGroup;
+  return TablePart::None;
+}
 
 TableCellSpans table_cell_spans(const LayoutBox& cell) {
   return {std::clamp<std::uint64_t>(cell.colspan, 1, kMaxTableColspan),
@@ -29,12 +40,12 @@ TableCellSpans table_cell_spans(const LayoutBox& cell) {
 std::vector<TableRowRef> collect_table_rows(std::span<const LayoutBox> children) {
   std::vector<TableRowRef> rows;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    if (has_tag(children[i], "tr")) {
+    if (table_part_of(children[i]) == TablePart::Row) {
       rows.push_back({false, i, 0});
     } else if (is_row_group(children[i])) {
       const auto& group = children[i].children;
       for (std::size_t j = 0; j < group.size(); ++j)
-        if (has_tag(group[j], "tr")) rows.push_back({true, i, j});
+        if (table_part_of(group[j]) == TablePart::Row) rows.push_back({true, i, j});
     }
   }
   return rows;
@@ -51,7 +62,7 @@ std::vector<const LayoutBox*> table_row_boxes(std::span<const TableRowRef> rows,
 }
 
 bool is_table_caption(const css::StyleTable& styles, const LayoutBox& child) {
-  if (has_tag(child, "caption")) return true;
+  if (table_part_of(child) == TablePart::Caption) return true;
   const css::ComputedStyle* s = style_of(styles, child);
   return s && base::trim_white_space(s->display()) == "table-caption";
 }
