@@ -84,10 +84,8 @@ const layout::LayoutBox* first_flow_text(const BoxContext& ctx) {
   return nullptr;
 }
 
-// The ascent of the usual text faces, in em, and the gap between an
-// outside bullet and its offset before the content edge, in px.
+// The ascent of the usual text faces, in em.
 constexpr float kAscentEm = 0.9f;
-constexpr float kBulletGap = 7;
 
 // Whether the item's marker is inline (list-style-position: inside, as
 // layout marks the item): it then starts at the content edge instead of
@@ -110,19 +108,13 @@ float marker_text_top(const BoxContext& ctx) {
   return text->y + std::round(kAscentEm * text->used_font_size()) - std::round(kAscentEm * ctx.em);
 }
 
-// The square a disc, circle or square bullet fills, in the item's start
-// margin: sized and placed from the ascent of the item's font as browsers
-// draw these bullets (about a third of the ascent wide, its middle on the
-// middle of the x-height, 7 px and its own offset before the content edge),
-// or at the content edge for an inside marker.
+// The square a disc, circle or square bullet fills: 0.35 em (at least 4 px)
+// wide, half an em below the top of the first line's text, and 12 px before
+// the content edge, or at the content edge for an inside marker.
 Rect bullet_rect(const BoxContext& ctx) {
-  const int ascent = static_cast<int>(std::lround(kAscentEm * ctx.em));
-  const int offset = ascent * 2 / 3;
-  const float size = static_cast<float>((offset + 1) / 2);
-  const float baseline = marker_text_top(ctx) + std::round(kAscentEm * ctx.em);
-  const float top = baseline - static_cast<float>(ascent) + static_cast<float>(3 * (ascent - offset) / 2);
-  const float x = marker_inside(ctx) ? ctx.box.x : ctx.box.x - static_cast<float>(offset) - kBulletGap;
-  return {x, top, size, size};
+  const float s = std::max(0.35f * ctx.em, 4.0f);
+  const float x = marker_inside(ctx) ? ctx.box.x : ctx.box.x - s - 12;
+  return {x, marker_text_top(ctx) + 0.5f * ctx.em, s, s};
 }
 
 // CSS Lists 3 §3.1: an outside marker sits in the item's start margin, in the
@@ -211,11 +203,11 @@ void paint_list_marker_group(const BoxContext& ctx) {
   if (type.find("square") != std::string::npos) {
     ctx.out.push(SolidRect{bullet, color});
   } else if (type.find("circle") != std::string::npos) {
-    // A one-pixel line centred on the bullet's edge.
-    const float r = s + 1;
+    // The same centre as the disc, 35 % larger.
+    const float r = 1.35f * s;
     Radii radii;
     for (Point& c : radii.c) c = {0.5f * r, 0.5f * r};
-    ctx.out.push(RoundRing{{x - 0.5f, y - 0.5f, r, r}, radii, 1.0f, color});
+    ctx.out.push(RoundRing{{x + 0.5f * s - 0.5f * r, y + 0.5f * s - 0.5f * r, r, r}, radii, 1.0f, color});
   } else {
     Radii radii;
     for (Point& c : radii.c) c = {0.5f * s, 0.5f * s};
