@@ -74,9 +74,28 @@ TEST(BuildDisplayList, PageBackground) {
     EXPECT_EQ(bg->rect.x, 3) << c.name;
     EXPECT_EQ(bg->rect.y, 4) << c.name;
     EXPECT_EQ(bg->rect.width, c.width) << c.name;
-    // Its bottom edge snaps to the nearest pixel line.
-    EXPECT_EQ(bg->rect.height, std::floor(c.height + 20000 + 0.5f)) << c.name;
+    EXPECT_EQ(bg->rect.height, c.height + 20000) << c.name;
   }
+}
+
+// The display list keeps the builder's exact rects; the list a shot or a
+// window rasterises has them on whole device pixels.
+TEST(BuildDisplayList, TheDeviceListSnapsWhatTheDisplayListKeepsExact) {
+  Page page(100.4f, 10.6f);
+  page.root.x = 3.3f;
+  page.styles[1].props["background-color"] = "red";
+  const paint::DisplayList exact = paint::build_display_list(page.root, page.styles);
+  const paint::DisplayList device = paint::build_device_display_list(page.root, page.styles);
+  ASSERT_FALSE(exact.empty());
+  ASSERT_EQ(exact.size(), device.size());
+  const auto& e = std::get<paint::SolidRect>(exact.front().variant()).rect;
+  const auto& d = std::get<paint::SolidRect>(device.front().variant()).rect;
+  EXPECT_FLOAT_EQ(e.x, 3.3f);
+  EXPECT_FLOAT_EQ(e.width, 100.4f);
+  EXPECT_FLOAT_EQ(e.height, 10.6f + 20000);
+  EXPECT_FLOAT_EQ(d.x, 3);
+  EXPECT_FLOAT_EQ(d.width, 101);  // 3.3 .. 103.7 rounds to 3 .. 104
+  EXPECT_FLOAT_EQ(d.y + d.height, std::floor(4 + 10.6f + 20000 + 0.5f));
 }
 
 TEST(BuildDisplayList, BackgroundColorWinsEvenWhenTransparent) {

@@ -12,4 +12,10 @@ namespace paint {
 // tree: call it on the layout thread (`layout::run_on_layout_thread`).
 DisplayList build_display_list(const layout::LayoutBox& root, const css::StyleTable& styles);
 
+// The list a shot or a window rasterises: the display list above, in CSS
+// pixels, with its boxes' rects then snapped to whole device pixels
+// (`snap_to_device_pixels`). The display list itself stays exact, so what
+// `display-list` prints and `dl2png` draws are the builder's own values.
+DisplayList build_device_display_list(const layout::LayoutBox& root, const css::StyleTable& styles);
+
 }  // namespace paint

@@ -1,5 +1,5 @@
-// The display-list build entry: page background, then the box walk, then
-// the boxes' rects snapped to whole device pixels.
+// The display-list build entry: page background, then the box walk; and the
+// device list, whose boxes' rects are then snapped to whole device pixels.
 #include "paint/build_display_list.h"
 
 #include "paint/keyword_readers.h"
@@ -24,8 +24,13 @@ DisplayList build_display_list(const layout::LayoutBox& root, const css::StyleTa
   }
   const ViewportOverflowScope viewport(find_viewport_overflow_element(root, styles));
   paint_subtree(root, styles, Color{0x11, 0x11, 0x11, 0xFF}, 16.0f, false, false, sink);
-  snap_to_device_pixels(sink.items);
   return std::move(sink.items);
+}
+
+DisplayList build_device_display_list(const layout::LayoutBox& root, const css::StyleTable& styles) {
+  DisplayList list = build_display_list(root, styles);
+  snap_to_device_pixels(list);
+  return list;
 }
 
 }  // namespace paint

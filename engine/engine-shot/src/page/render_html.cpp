@@ -153,7 +153,7 @@ paint::Canvas paint_page(const layout::StyledLayout& page, uint32_t width, const
                          uint32_t window_height) {
   const uint32_t height =
       window_height != 0 ? window_height : page_height(content_bottom(page.root), kMaxShotPageHeight);
-  const paint::DisplayList list = paint::build_display_list(page.root, page.styles);
+  const paint::DisplayList list = paint::build_device_display_list(page.root, page.styles);
   return paint::rasterize(list, width, height, measurer.faces());
 }
 

@@ -193,7 +193,7 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   const uint32_t page_rows = laid ? page_height(content_bottom(laid->root), kMaxShotPageHeight) : kMinPageHeight;
   const uint32_t rows = options.window_height != 0 ? options.window_height : page_rows;
   paint::DisplayList list;
-  if (laid) list = paint::build_display_list(laid->root, laid->styles);
+  if (laid) list = paint::build_device_display_list(laid->root, laid->styles);
   marks.mark("display list");
   if (!laid)
     frame.canvas = paint::Canvas::new_white(width, rows);

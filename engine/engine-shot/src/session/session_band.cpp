@@ -58,7 +58,7 @@ paint::Canvas Session::repaint() {
   base::Result<layout::StyledLayout> laid = lay_out_session_page(s, measurer.get(), style_text, true);
   if (!laid) return paint::Canvas::new_white(s.width, kMinPageHeight);
   const uint32_t height = shot::page_height(content_bottom(laid->root), kMaxShotPageHeight);
-  const paint::DisplayList list = paint::build_display_list(laid->root, laid->styles);
+  const paint::DisplayList list = paint::build_device_display_list(laid->root, laid->styles);
   return paint::rasterize(list, s.width, height, measurer.get().faces());
 }
 
@@ -69,7 +69,7 @@ paint::Canvas Session::paint_rows(float top, uint32_t rows) {
   LentMeasurer measurer(s);
   base::Result<layout::StyledLayout> laid = lay_out_session_page(s, measurer.get(), style_text, true);
   if (!laid) return paint::Canvas::new_white(s.width, rows);
-  const paint::DisplayList list = paint::build_display_list(laid->root, laid->styles);
+  const paint::DisplayList list = paint::build_device_display_list(laid->root, laid->styles);
   return paint::rasterize_band(list, s.width, std::max(0.0f, top), rows, measurer.get().faces());
 }
 

@@ -97,7 +97,7 @@ void Session::refresh() {
         next.links = page_links(laid->root, *doc, s.page_url ? &*s.page_url : nullptr);
       }
       height = shot::page_height(content_bottom(laid->root), kMaxSessionPageHeight);
-      next.display_list = paint::build_display_list(laid->root, laid->styles);
+      next.display_list = paint::build_device_display_list(laid->root, laid->styles);
     }
   }
   HoverRuleScan hover = scan_hover_rules(style_text);
