@@ -27,12 +27,28 @@ server=$!
 wait_port "$plain" && wait_port "$secure" || { echo "FAIL nginx did not start"; exit 1; }
 printf 'posted body' > "$tmp/body"
 
-# The request line, Host and body length nginx logged last.
+# The request line, Host and body length nginx logged last. nginx writes a
+# request's line once it has sent the response, which may be after the client
+# has read it and ended: each read waits (at most 2 s) for the new line.
+logged() { if [ -f "$tmp/access.log" ]; then wc -l < "$tmp/access.log"; else echo 0; fi; }
+wait_logged() {
+  local before=$1 i=0
+  while [ "$(logged)" -le "$before" ] && [ $i -lt 100 ]; do sleep 0.02; i=$((i + 1)); done
+}
 last_head() { tail -1 "$tmp/access.log" | cut -d'|' -f1-3; }
-ours() { "$CLI" fetch --ca "$tmp/ca.pem" --resolve a.test=127.0.0.1 "$@" >/dev/null 2>&1; last_head; }
+ours() {
+  local before
+  before=$(logged)
+  "$CLI" fetch --ca "$tmp/ca.pem" --resolve a.test=127.0.0.1 "$@" >/dev/null 2>&1
+  wait_logged "$before"
+  last_head
+}
 theirs() {
+  local before
+  before=$(logged)
   curl -s --http1.1 --cacert "$tmp/ca.pem" --resolve "a.test:$plain:127.0.0.1" --resolve "a.test:$secure:127.0.0.1" \
     -o /dev/null "$@"
+  wait_logged "$before"
   last_head
 }
 same_head() {
