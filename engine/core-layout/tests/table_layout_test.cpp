@@ -864,6 +864,66 @@ TEST(TableLayoutTest, DisplayPartsOnAnyElementFormATable) {
 }
 
 
+// CSS 2.2 §17.6.2.1: in the collapsing model a row's or row group's border
+// takes part in its grid line's conflict (the wider wins, a cell over a row
+// over a row group when as wide) and the winner takes its room between the
+// rows; in the separated model (§17.6.1) rows and groups have no borders.
+// Heights as chromium gives them, Ahem at 10 px.
+TEST(TableLayoutTest, RowAndRowGroupBordersOnTheGridLines) {
+  struct Case {
+    const char* name;
+    const char* html;  // the table has id t; the box with id w should win its line, the box with id l lose it
+    float table_height;
+    int won_side;
+    float won;
+    int lost_side;
+  };
+  const Case cases[] = {
+      {"a group's top border above its first row",
+       "<table id=t><tbody id=w style='border-top:4px solid'><tr id=l><td>a</td></tr></tbody></table>", 14, kTop, 4, kTop},
+      {"a group's bottom border below its last row",
+       "<table id=t><tbody id=w style='border-bottom:4px solid'><tr><td>a</td></tr><tr id=l><td>b</td></tr></tbody>"
+       "</table>",
+       24, kBottom, 4, kBottom},
+      {"a row's top border between rows",
+       "<table id=t><tr><td>a</td></tr><tr id=w style='border-top:3px solid'><td id=l>b</td></tr></table>", 23, kTop,
+       3, kTop},
+      {"between two groups the wider border wins",
+       "<table id=t><tbody id=l style='border-bottom:3px solid'><tr><td>a</td></tr></tbody>"
+       "<tbody id=w style='border-top:5px solid'><tr><td>b</td></tr></tbody></table>",
+       25, kTop, 5, kBottom},
+      {"a row over its group when as wide",
+       "<table id=t><tbody id=l style='border-top:3px solid'><tr id=w style='border-top:3px solid'><td>a</td></tr>"
+       "</tbody></table>",
+       13, kTop, 3, kTop},
+      {"a wider cell border beats the group's",
+       "<table id=t><tbody id=l style='border-top:2px solid'><tr><td id=w style='border-top:5px solid'>a</td></tr>"
+       "</tbody></table>",
+       15, kTop, 5, kTop},
+      {"a row group made by display",
+       "<div id=t style=display:table><div id=w style='display:table-row-group;border-top:3px solid'>"
+       "<div style=display:table-row><div id=l style=display:table-cell></div></div></div></div>",
+       3, kTop, 3, kTop},
+      {"no group borders in the separated model",
+       "<table id=t style='border-collapse:separate;border-spacing:0'><tbody id=l style='border-top:4px solid'><tr>"
+       "<td id=w style='border-top:0'>a</td></tr></tbody></table>",
+       10, kTop, 0, kTop},
+  };
+  for (const Case& c : cases) {
+    layout_test::Laid laid = layout_test::lay_out_page(std::string("<!DOCTYPE html>") + c.html,
+                                                       "body{margin:0;font:10px/1 Ahem}td{padding:0}"
+                                                       "table,#t{border-collapse:collapse}",
+                                                       400);
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    const LayoutBox* w = layout_test::find_id(laid.doc, laid.result.root, "w");
+    const LayoutBox* l = layout_test::find_id(laid.doc, laid.result.root, "l");
+    ASSERT_TRUE(t && w && l) << c.name;
+    EXPECT_FLOAT_EQ(t->border_box().height, c.table_height) << c.name;
+    EXPECT_FLOAT_EQ(w->border[c.won_side], c.won) << c.name;
+    EXPECT_FLOAT_EQ(l->border[c.lost_side], 0) << c.name;
+  }
+}
+
 // A table narrower than its room keeps its rows and row groups to its own
 // width, inside the border spacing at its sides.
 TEST(TableLayoutTest, RowsSpanTheTableNotItsRoom) {

@@ -13,6 +13,7 @@
 #include "layout/table.h"
 #include "table/table_cell_values.h"
 #include "table/table_occupancy.h"
+#include "table/table_row_borders.h"
 
 namespace layout {
 
@@ -295,7 +296,7 @@ void place_row_groups(LayoutBox& table, float x, float width) {
       first = std::fmin(first, row.y);
       last = std::fmax(last, row.y + row.height);
     }
-    if (last > first) {
+    if (last >= first) {
       group.x = x;
       group.y = first;
       group.width = width;
@@ -487,10 +488,17 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   }
 
   const float v = model.collapse ? 0.0f : model.vs;
+  // CSS 2.2 §17.6.2.1: a row or row group border that wins its grid line
+  // takes its room there; in the separated model rows and groups have none
+  // (§17.6.1).
+  const std::vector<float> line_room =
+      model.collapse ? win_row_group_borders(table, rows, slots, styles, em, model.top, model.bottom)
+                     : std::vector<float>(n + 1, 0.0f);
   std::vector<float> tops(n + 1);
   const auto stack_rows = [&] {
-    tops[0] = table.y + model.top_offset;
-    for (std::size_t i = 0; i < n; ++i) tops[i + 1] = i + 1 < n ? tops[i] + heights[i] + v : tops[i] + heights[i];
+    tops[0] = table.y + model.top_offset + line_room[0];
+    for (std::size_t i = 0; i < n; ++i)
+      tops[i + 1] = tops[i] + heights[i] + (i + 1 < n ? v : 0.0f) + line_room[i + 1];
   };
   stack_rows();
   if (const float short_by = min_height - (model.bottom_extra + (tops[n] - table.y)); short_by > 0) {
@@ -503,7 +511,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     const float top = tops[s.row];
     // A cell reaches the bottom of its last row, not across the spacing after it.
     const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(s.row + s.rowspan, n));
-    const float bottom = tops[end] - (end < n ? v : 0.0f);
+    const float bottom = tops[end] - line_room[end] - (end < n ? v : 0.0f);
     if (top - table.y != 0) shift_box(cell, 0, top - table.y);
     const float edges = cell.padding[kTop] + cell.padding[kBottom] + cell.border[kTop] + cell.border[kBottom];
     cell.height = std::fmax(cell.height, bottom - top - edges);
@@ -542,7 +550,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
         cell.width = std::fmax(0.0f, cell.width - (model.right - cell.border[kRight]));
         cell.border[kRight] = model.right;
       }
-      if (s.row + s.rowspan >= n && model.bottom > 0) {
+      if (s.row + s.rowspan >= n && model.bottom > 0 && line_room[n] == 0) {
         cell.height = std::fmax(0.0f, cell.height - (model.bottom - cell.border[kBottom]));
         cell.border[kBottom] = model.bottom;
       }
