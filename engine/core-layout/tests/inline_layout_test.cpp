@@ -357,6 +357,38 @@ TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
   EXPECT_FLOAT_EQ(extent->height, 20);
 }
 
+// A relatively positioned inline-level box moves with its content once the
+// lines are laid out; the line, the words around it and an enclosing
+// element's background stay where they were.
+TEST(InlineLayout, RelativeInlineBoxesMoveAfterTheLineIsLaidOut) {
+  const LineCase cases[] = {
+      {"a span moves by top and left", "<p id=t>aa<span>bb</span>cc</p>", "span{position:relative;top:5px;left:3px}",
+       100, "aa@0,0 bb@23,5 cc@40,0", 10},
+      {"bottom and right move up and left", "<p id=t>aa<span>bb</span>cc</p>",
+       "span{position:relative;bottom:4px;right:2px}", 100, "aa@0,0 bb@18,-4 cc@40,0", 10},
+      {"left wins over right, top over bottom", "<p id=t>aa<span>bb</span></p>",
+       "span{position:relative;top:1px;bottom:9px;left:2px;right:9px}", 100, "aa@0,0 bb@22,1", 10},
+      {"a percentage of left is of the block's width", "<p id=t>aa<span>bb</span></p>",
+       "span{position:relative;left:10%}", 100, "aa@0,0 bb@30,0", 10},
+      {"every line of a broken span moves", "<p id=t>aa <span>bb cc</span></p>",
+       "span{position:relative;top:2px}", 20, "aa@0,0 bb@0,12 cc@0,22", 30},
+      {"offsets of nested spans add up", "<p id=t>a<span>b<i>c</i></span></p>",
+       "span{position:relative;left:5px}i{position:relative;top:3px}", 100, "a@0,0 b@15,0 c@25,3", 10},
+      {"an enclosing background stays behind a moved nested span", "<p id=t><b>a<span>c</span></b></p>",
+       "b{background:red}span{position:relative;top:3px}", 100, "a@0,0 box@10,0 c@10,3", 10},
+      {"a moved span's background moves under a nested one", "<p id=t><span>a<b>c</b></span></p>",
+       "span{position:relative;top:3px;background:red}", 100, "a@0,3 box@10,3 c@10,3", 10},
+      {"an image moves", "<p id=t>a<img width=10 height=10>b</p>", "img{position:relative;top:4px;left:1px}", 100,
+       "a@0,2 box@11,4 b@20,2", 12},
+      {"an inline-block moves with its content", "<p id=t>a<span>b</span>c</p>",
+       "span{display:inline-block;position:relative;left:-5px}", 100, "a@0,0 span@5,0 c@20,0", 10},
+      {"a static span with offsets stays", "<p id=t>aa<span>bb</span></p>", "span{top:5px;left:3px}", 100,
+       "aa@0,0 bb@20,0", 10},
+  };
+  const layout::AhemTextMeasure ahem;
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", ahem);
+}
+
 // A line that overflows its box by less than a layout unit (1/64 px), as
 // the same widths summed in another order may, still fits; a larger
 // overflow breaks it.

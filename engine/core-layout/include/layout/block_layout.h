@@ -36,6 +36,9 @@ void shift_box(LayoutBox& box, float dx, float dy);
 // is definite; nothing for any other position.
 void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float em, float cb_width,
                          std::optional<float> cb_height);
+// The (dx, dy) offset_relative_box moves a box by; (0, 0) when not relative.
+std::pair<float, float> relative_offset(const css::ComputedStyle* style, float em, float cb_width,
+                                        std::optional<float> cb_height);
 // Mirrors the margin boxes of the children left to right inside the box's
 // content box (a right-to-left placement from a left-to-right one).
 void mirror_children_horizontally(LayoutBox& box);

@@ -79,6 +79,13 @@ struct InlineItem {
   // their fragments are siblings in the line, so paint cannot nest them.
   float fade = 1;
   float backdrop_fade = 1;
+  // The relative offsets (CSS 2.2 §9.4.3) of the inline elements enclosing
+  // the item, its own included, and of those enclosing its backdrop: line
+  // layout moves the placed fragments by them, nothing else in the line.
+  float shift_x = 0;
+  float shift_y = 0;
+  float backdrop_shift_x = 0;
+  float backdrop_shift_y = 0;
   // A spacer that is an inline element's start (1) or end (2) edge: the
   // margin, border and padding of that side; 0 for every other item.
   std::uint8_t edge_side = 0;

@@ -99,11 +99,11 @@ void mirror_children_horizontally(LayoutBox& box) {
   }
 }
 
-void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float em, float cb_width,
-                         std::optional<float> cb_height) {
-  if (!style) return;
+std::pair<float, float> relative_offset(const css::ComputedStyle* style, float em, float cb_width,
+                                        std::optional<float> cb_height) {
+  if (!style) return {0.0f, 0.0f};
   auto position = style->get(css::PropertyId::kPosition);
-  if (!position || base::trim_white_space(*position) != "relative") return;
+  if (!position || base::trim_white_space(*position) != "relative") return {0.0f, 0.0f};
   auto inset = [&](css::PropertyId side, std::optional<float> base) -> std::optional<float> {
     auto v = style->get(side);
     if (!v) return std::nullopt;
@@ -130,6 +130,12 @@ void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float 
   else if (left) dx = *left;
   else if (right) dx = -*right;
   const float dy = top ? *top : bottom ? -*bottom : 0.0f;
+  return {dx, dy};
+}
+
+void offset_relative_box(LayoutBox& box, const css::ComputedStyle* style, float em, float cb_width,
+                         std::optional<float> cb_height) {
+  const auto [dx, dy] = relative_offset(style, em, cb_width, cb_height);
   if (dx != 0 || dy != 0) shift_box(box, dx, dy);
 }
 

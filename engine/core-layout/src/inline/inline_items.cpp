@@ -248,6 +248,22 @@ void fade_nested_items(std::vector<InlineItem>& items, size_t first, NodeId elem
   }
 }
 
+// CSS 2.2 §9.4.3: a relatively positioned inline-level box moves, with its
+// content, once the lines are laid out. Its items carry the offset; a
+// backdrop moves with it unless its element encloses this one.
+void offset_nested_items(std::vector<InlineItem>& items, size_t first, const std::optional<NodeId>& outer_backdrop,
+                         std::pair<float, float> offset) {
+  for (size_t i = first; i < items.size(); ++i) {
+    InlineItem& item = items[i];
+    item.shift_x += offset.first;
+    item.shift_y += offset.second;
+    if (item.backdrop && item.backdrop != outer_backdrop) {
+      item.backdrop_shift_x += offset.first;
+      item.backdrop_shift_y += offset.second;
+    }
+  }
+}
+
 // CSS Text Decoration 3 §2.1: an inline element's underline is drawn across
 // its in-flow text, nested inline elements' included, but not across atomic
 // inlines (inline-blocks, images) inside it; a failed image shown as its text
@@ -853,7 +869,13 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       if (replaced_tag && inline_percent_base()) emit_out_of_flow(ctx, child, cs, font, box);
       continue;
     }
+    const size_t child_first = ctx.out.size();
     collect_box(ctx, child, node, font, false);
+    if (cs && child.tag && !child.text && walked_kind(child) != BoxKind::Block) {
+      const std::pair<float, float> offset =
+          relative_offset(cs, font_size_px(*cs, font), inline_percent_base().value_or(0.0f), std::nullopt);
+      if (offset.first != 0 || offset.second != 0) offset_nested_items(ctx.out, child_first, ctx.backdrop, offset);
+    }
   }
   ctx.backdrop = outer_backdrop;
   if (end_edge > 0) {

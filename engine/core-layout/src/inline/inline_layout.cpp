@@ -1048,6 +1048,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
     for (size_t k = 0; k < line.items.size(); ++k) {
       const InlineItem& it = items[line.items[k]];
       if (spaces[k] > 0 || space_counts(items, line.items, k, n == 0 && setup.continued)) x += spaces[k] + extra;
+      const size_t item_first = out.fragments.size();
       if (it.inline_box && !it.replaced) {
         place_atomic(it, lc, line, x, out.fragments);
       } else if (it.replaced) {
@@ -1079,6 +1080,8 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
           back.height = vm.ascent + vm.descent;
           back.font_size = it.font_size;
           frame_fragment(back, frames.of(*it.backdrop, it.font_size), 0);
+          if (it.backdrop_shift_x != 0 || it.backdrop_shift_y != 0)
+            shift_box(back, it.backdrop_shift_x, it.backdrop_shift_y);
         }
         // Built in place: a word's fragment is the most numerous box of a page.
         LayoutBox& f = out.fragments.emplace_back();
@@ -1091,6 +1094,11 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         f.font_size = it.font_size;
         f.inline_underline = it.underlined;
         if (it.node && !f.own_block_fragment) frame_fragment(f, frames.of(*it.node, it.font_size), it.edge_side);
+      }
+      if (it.shift_x != 0 || it.shift_y != 0) {
+        // A backdrop fragment made just now moved by its own offset.
+        const size_t own = it.backdrop && it.is_text() && it.is_content() ? item_first + 1 : item_first;
+        for (size_t i = own; i < out.fragments.size(); ++i) shift_box(out.fragments[i], it.shift_x, it.shift_y);
       }
       x += it.width;
     }
