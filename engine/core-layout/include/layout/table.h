@@ -69,6 +69,8 @@ TablePart table_part_of(const LayoutBox& box);
 
 std::vector<TableRowRef> collect_table_rows(std::span<const LayoutBox> children);
 std::vector<const LayoutBox*> table_row_boxes(std::span<const TableRowRef> rows, const LayoutBox& table);
+// The row box a reference names: a child of the table, or of its row group.
+LayoutBox& table_row_box(LayoutBox& table, const TableRowRef& r);
 bool is_table_caption(const css::StyleTable& styles, const LayoutBox& child);
 // The border width of `side` of cell `child_index` of row `row_index`; 0 when
 // there is no such child or it has no style.

@@ -41,11 +41,6 @@ float sum_of(const std::vector<float>& v) {
   return s;
 }
 
-LayoutBox& row_box(LayoutBox& table, const TableRowRef& r) {
-  LayoutBox& child = table.children[r.child];
-  return r.in_group ? child.children[r.row_in_group] : child;
-}
-
 // What the border model settles: spacings, offsets and the collapsed edges.
 struct TableBorderModel {
   bool collapse = false;
@@ -277,7 +272,7 @@ void set_first_row_baseline(LayoutBox& table, std::span<const TableRowRef> rows,
   table.baseline.reset();
   for (const TableCellSlot& s : slots) {
     if (s.row != 0) break;
-    const LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+    const LayoutBox& cell = table_row_box(table, rows[s.row]).children[s.child];
     if (!cell.baseline) continue;
     const float cell_top = cell.y - cell.padding[kTop] - cell.border[kTop];
     const float table_top = table.y - table.padding[kTop] - table.border[kTop];
@@ -463,7 +458,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   std::vector<float> cell_heights;
   cell_heights.reserve(slots.size());
   for (const TableCellSlot& s : slots) {
-    LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+    LayoutBox& cell = table_row_box(table, rows[s.row]).children[s.child];
     float span_width = 0;
     for (std::uint64_t j = s.column; j < s.column + s.colspan; ++j)
       span_width += j < columns ? widths[j] : kMissingColumnWidth;
@@ -507,7 +502,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   }
 
   for (const TableCellSlot& s : slots) {
-    LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+    LayoutBox& cell = table_row_box(table, rows[s.row]).children[s.child];
     const float top = tops[s.row];
     // A cell reaches the bottom of its last row, not across the spacing after it.
     const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(s.row + s.rowspan, n));
@@ -532,7 +527,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   const float rows_x = table.x + side;
   const float rows_width = std::fmax(0.0f, table.width - 2 * side);
   for (std::size_t i = 0; i < n; ++i) {
-    LayoutBox& row = row_box(table, rows[i]);
+    LayoutBox& row = table_row_box(table, rows[i]);
     row.x = rows_x;
     row.y = tops[i];
     row.width = rows_width;
@@ -545,7 +540,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   // edge border, so only the rest is taken from its content box.
   if (model.collapse) {
     for (const TableCellSlot& s : slots) {
-      LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+      LayoutBox& cell = table_row_box(table, rows[s.row]).children[s.child];
       if (s.column + s.colspan >= columns && model.right > 0) {
         cell.width = std::fmax(0.0f, cell.width - (model.right - cell.border[kRight]));
         cell.border[kRight] = model.right;

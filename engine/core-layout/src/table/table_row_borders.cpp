@@ -40,7 +40,7 @@ std::vector<float> win_row_group_borders(LayoutBox& table, const std::vector<Tab
   cells[n] = table_bottom;
   for (const TableCellSlot& s : slots) {
     const TableRowRef& r = rows[s.row];
-    LayoutBox& row = r.in_group ? table.children[r.child].children[r.row_in_group] : table.children[r.child];
+    LayoutBox& row = table_row_box(table, r);
     if (s.child >= row.children.size()) continue;
     const css::ComputedStyle* cs = style_of(styles, row.children[s.child]);
     const std::size_t end = s.row + static_cast<std::size_t>(std::min<std::uint64_t>(s.rowspan, n - s.row));
@@ -52,7 +52,7 @@ std::vector<float> win_row_group_borders(LayoutBox& table, const std::vector<Tab
   for (std::size_t i = 0; i < n; ++i) {
     const TableRowRef& r = rows[i];
     LayoutBox& child = table.children[r.child];
-    LayoutBox& row = r.in_group ? child.children[r.row_in_group] : child;
+    LayoutBox& row = table_row_box(table, r);
     offer(claims[i], &row, kTop, styles, em);
     offer(claims[i + 1], &row, kBottom, styles, em);
     if (!r.in_group) continue;

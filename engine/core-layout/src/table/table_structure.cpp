@@ -61,6 +61,11 @@ std::vector<const LayoutBox*> table_row_boxes(std::span<const TableRowRef> rows,
   return boxes;
 }
 
+LayoutBox& table_row_box(LayoutBox& table, const TableRowRef& r) {
+  LayoutBox& child = table.children[r.child];
+  return r.in_group ? child.children[r.row_in_group] : child;
+}
+
 bool is_table_caption(const css::StyleTable& styles, const LayoutBox& child) {
   if (table_part_of(child) == TablePart::Caption) return true;
   const css::ComputedStyle* s = style_of(styles, child);
