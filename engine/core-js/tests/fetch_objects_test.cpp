@@ -147,6 +147,15 @@ TEST(Response, MembersArePrototypeAccessorsOverTheResponse) {
     r.eval("var used = [a.bodyUsed]; a.text().then(() => used.push(a.bodyUsed));");
     r.settle();
     EXPECT_EQ(r.eval("used.join()"), "false,true");
+    // One read instruction over many Responses, then a page's own getter
+    // and data property in the attribute's place.
+    EXPECT_EQ(r.eval("function st(x) { return x.status; } const seen = [];"
+                     "for (const s of [200, 201, 404]) seen.push(st(new Response('', {status: s})));"
+                     "Object.defineProperty(Response.prototype, 'status', {get() { return 'page'; }, configurable: true});"
+                     "seen.push(st(a));"
+                     "Object.defineProperty(Response.prototype, 'status', {value: 'data', configurable: true});"
+                     "seen.push(st(a), st({status: 'plain'})); seen.join()"),
+              "200,201,404,page,data,plain");
   });
 }
 

@@ -163,6 +163,40 @@ TEST(MemberCache, InheritedGettersAnswerAsTheChainSays) {
   });
 }
 
+// One read instruction warmed on a getter that objects made by `new` inherit
+// one and two prototypes up, then the chain changed under it: each later
+// read answers as the chain now says, whichever level changed.
+TEST(MemberCache, CachedInheritedGetterFollowsChanges) {
+  const std::string classes =
+      "function C(k) { this.k = k; }"
+      "Object.defineProperty(C.prototype, 'v', {get() { return 'g' + this.k; }, configurable: true});"
+      "function D(k) { this.k = k; } D.prototype = new C(0);"
+      "function rd(o) { return o.v; } var r = [], a = new C(1), b = new C(2), d = new D(3);"
+      "for (var i = 0; i < 3; i++) r.push(rd(a), rd(b), rd(d)); r = [];";
+  const js_test::ScriptCase changes[] = {
+      {"r.push(rd(a), rd(b), rd(d)); r.join()", "g1,g2,g3"},
+      // An own data property, on one instance only.
+      {"Object.defineProperty(b, 'v', {value: 'own'}); r.push(rd(a), rd(b)); r.join()", "g1,own"},
+      // The getter replaced, then made a data property, then deleted.
+      {"Object.defineProperty(C.prototype, 'v', {get() { return 'h' + this.k; }, configurable: true});"
+       "r.push(rd(a), rd(d)); Object.defineProperty(C.prototype, 'v', {value: 'data', configurable: true});"
+       "r.push(rd(a), rd(d)); delete C.prototype.v; r.push(String(rd(a))); r.join()",
+       "h1,h3,data,data,undefined"},
+      // A level in between gains the name (a getter, then data), and a
+      // prototype set on an instance leads elsewhere.
+      {"Object.defineProperty(D.prototype, 'v', {get() { return 'd'; }, configurable: true});"
+       "r.push(rd(a), rd(d)); Object.defineProperty(D.prototype, 'v', {value: 'dd'}); r.push(rd(d));"
+       "Object.setPrototypeOf(a, {v: 'other'}); r.push(rd(a), rd(b)); r.join()",
+       "g1,d,dd,other,g2"},
+      // A getter put in its place that throws.
+      {"Object.defineProperty(C.prototype, 'v', {get() { throw new RangeError('no'); }, configurable: true});"
+       "try { rd(a); } catch (e) { r.push(e.name); } r.join()",
+       "RangeError"},
+  };
+  for (const js_test::ScriptCase& change : changes)
+    EXPECT_EQ(js_test::script_outcome(classes + change.source), change.want) << change.source;
+}
+
 // Chains made by `new` two levels deep (an instance, its constructor's
 // prototype, that prototype's own): one read instruction, warmed on the
 // deep level, sees every change along the way: the level in between gaining

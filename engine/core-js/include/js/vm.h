@@ -180,14 +180,16 @@ struct Vm {
   };
   std::vector<GlobalSlotCache> global_ic;
   // By instruction index: where a member read last found an inherited data
-  // property, `depth` prototypes up (none: 0) at position `at` of that list;
-  // `bit` is the name's key bit. Every use walks the chain again and checks
-  // each list, so an entry filled for another object or code vector only
-  // misses.
+  // property, or the getter of an inherited accessor (`getter`: a WebIDL
+  // attribute on an interface prototype), `depth` prototypes up (none: 0)
+  // at position `at` of that list; `bit` is the name's key bit. Every use
+  // walks the chain again and checks each list, so an entry filled for
+  // another object or code vector only misses.
   struct InheritedSlotCache {
     uint64_t bit = 0;
     uint32_t at = 0;
-    uint32_t depth = 0;
+    uint16_t depth = 0;
+    bool getter = false;
   };
   std::vector<InheritedSlotCache> inherited_ic;
   // What the promise methods last found of the global Promise and its

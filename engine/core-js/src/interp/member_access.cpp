@@ -168,18 +168,21 @@ PlainRead::End chain_end_of(const PropList& p) {
 // (WebIDL attributes are such getters, on every interface prototype.)
 PlainRead inherited_getter_read(const PropList& p, std::string_view name, int depth) {
   if (p.entries.holds_hook_slots() || p.promise) return {};
-  constexpr std::string_view kGetter = "__get_";
   ReadBorrow reading(p.borrow);
   const Value* getter = nullptr;
-  for (const auto& [k, v] : p.entries) {
+  size_t getter_at = 0;
+  for (size_t i = 0; i < p.entries.size(); ++i) {
+    const std::string& k = p.entries[i].first;
     if (same_key(k, name)) return {};
-    if (!getter && k.size() == kGetter.size() + name.size() && std::string_view(k).starts_with(kGetter) &&
-        std::string_view(k).substr(kGetter.size()) == name)
-      getter = &v;
+    if (!getter && is_getter_key_of(k, name)) {
+      getter = &p.entries[i].second;
+      getter_at = i;
+    }
   }
   if (!getter || !(getter->is_function() || getter->is_heap_kind(HeapKind::Native))) return {};
   PlainRead read;
   read.getter = getter;
+  read.at = getter_at;
   read.depth = static_cast<uint32_t>(depth);
   return read;
 }

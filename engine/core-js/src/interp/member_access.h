@@ -59,10 +59,16 @@ struct PlainRead {
   // The prototypes passed to reach `value` (0: an own property).
   uint32_t depth = 0;
   // Instead of a value: the getter of the name on a prototype whose list is
-  // otherwise plain, which the read calls with the object as its this.
+  // otherwise plain, which the read calls with the object as its this
+  // (`at` is then the getter's position in that list).
   const Value* getter = nullptr;
 };
 PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hint = SIZE_MAX);
+// Whether `key` is the getter half ("__get_" + name) of an accessor of `name`.
+[[gnu::always_inline]] inline bool is_getter_key_of(std::string_view key, std::string_view name) {
+  constexpr std::string_view kGetter = "__get_";
+  return key.size() == kGetter.size() + name.size() && key.substr(kGetter.size()) == name && key.starts_with(kGetter);
+}
 // Whether an Object's prototype chain (the prototypes scripts set and the
 // ones `new` linked) ends in null rather than at Object.prototype.
 bool chain_ends_at_null(const Value& object);

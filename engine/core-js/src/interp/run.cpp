@@ -592,20 +592,56 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
 // no accessor and no key of the name, and the list reached holds the name at
 // the cached position with a value other than undefined. That is the answer
 // plain_chain_read would give.
-[[gnu::always_inline]] inline const Value* cached_inherited_member(const Vm::InheritedSlotCache& c, const PropList* p,
-                                                                   std::string_view name) {
+// The list an inherited-read cache entry's chain still reaches from `p`:
+// every list passed is an object made by `new` (its prototype the link in
+// its first entry, no prototype set since) with no accessor and no key of
+// the name; with `plain`, no hook slot and no promise either. Null when the
+// chain changed.
+template <bool Plain>
+[[gnu::always_inline]] inline const PropList* cached_chain_end(const Vm::InheritedSlotCache& c, const PropList* p) {
   uint32_t depth = c.depth;
   if (depth == 0) return nullptr;
   const uint64_t passed_bits = c.bit | PropEntries::key_bit("__proto_override__");
   do {
     if (p->accessor_listed || p->entries.may_hold_bit(passed_bits) || p->entries.empty()) return nullptr;
+    if constexpr (Plain)
+      if (p->entries.holds_hook_slots() || p->promise) return nullptr;
     const auto& link = p->entries[0];
     if (!link.second.is_object() || !is_protolink_key(link.first)) return nullptr;
     p = link.second.props();
   } while (--depth);
-  if (p->accessor_listed || c.at >= p->entries.size()) return nullptr;
+  return p;
+}
+
+[[gnu::always_inline]] inline const Value* cached_inherited_member(const Vm::InheritedSlotCache& c, const PropList* p,
+                                                                   std::string_view name) {
+  if (c.getter) return nullptr;
+  p = cached_chain_end<false>(c, p);
+  if (!p || p->accessor_listed || c.at >= p->entries.size()) return nullptr;
   const auto& entry = p->entries[c.at];
   if (entry.second.is_undefined() || !same_key(entry.first, name)) return nullptr;
+  return &entry.second;
+}
+
+// The inherited getter an inherited-read cache entry names, when the chain
+// still leads there (as for a data property, every list passed plain too:
+// no hook slot, no promise) and the list reached is as the read found it:
+// no hook slot and no promise, no data entry of the name, and a script or
+// native getter of it at the cached position. That is the getter
+// plain_chain_read would give; the read calls it with the object as this.
+[[gnu::noinline]] const Value* cached_inherited_getter(const Vm::InheritedSlotCache& c, const PropList* object,
+                                                       std::string_view name) {
+  if (!c.getter) return nullptr;
+  const PropList* p = cached_chain_end<true>(c, object);
+  if (!p || p->promise || p->entries.holds_hook_slots() || c.at >= p->entries.size()) return nullptr;
+  const auto& entry = p->entries[c.at];
+  if (!is_getter_key_of(entry.first, name) || !(entry.second.is_function() || entry.second.is_heap_kind(HeapKind::Native)))
+    return nullptr;
+  // Keys are unique, but a data entry of the name would answer first: the
+  // key summary rules it out, or a look does.
+  if (p->entries.may_hold_bit(c.bit))
+    for (const auto& [k, v] : p->entries)
+      if (same_key(k, name)) return nullptr;
   return &entry.second;
 }
 
@@ -646,9 +682,10 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
 // Remembers where an inherited read found its name.
 [[gnu::noinline]] void note_inherited_read(Vm& vm, uint64_t pc, uint64_t code_len, std::string_view name,
                                            const PlainRead& found) {
-  if (found.depth == 0 || found.at > 0xFFFFFFFFu) return;
+  if (found.depth == 0 || found.depth > 0xFFFFu || found.at > 0xFFFFFFFFu) return;
   if (vm.inherited_ic.size() <= pc) vm.inherited_ic.resize(std::max<uint64_t>(code_len, pc + 1));
-  vm.inherited_ic[pc] = {PropEntries::key_bit(name), static_cast<uint32_t>(found.at), found.depth};
+  vm.inherited_ic[pc] = {PropEntries::key_bit(name), static_cast<uint32_t>(found.at),
+                         static_cast<uint16_t>(found.depth), found.getter != nullptr};
 }
 
 // The element an index names in an Array, when it is a whole number below
@@ -1808,18 +1845,26 @@ L_GetMember: {
   if (!r.stack.empty() && r.stack.back().is_object()) {
     Value& slot = r.stack.back();
     const bool cached = member_ic && pc < ic.size();
-    const size_t hint = cached && static_cast<uint32_t>(ic[pc]) == ic_epoch() ? ic[pc] >> 32 : SIZE_MAX;
-    PlainRead plain = plain_chain_read(slot, ops[pc].name(), hint);
-    if (plain.value) {
-      if (cached && plain.at <= 0xFFFFFFFFu) ic[pc] = member_cache_word(ic_epoch(), plain.at);
-      if (cached && plain.depth) note_inherited_read(*this, pc, code_len, ops[pc].name(), plain);
-      slot = *plain.value;
-      FAST_NEXT();
+    // An inherited getter (a WebIDL attribute) where this read last met
+    // it, or as the walk below finds it, is called as the full read would
+    // call it, without walking the chain again.
+    const Value* getter_at = cached && pc < inherited_ic.size() && inherited_ic[pc].getter
+                                 ? cached_inherited_getter(inherited_ic[pc], slot.props(), ops[pc].name())
+                                 : nullptr;
+    if (!getter_at) {
+      const size_t hint = cached && static_cast<uint32_t>(ic[pc]) == ic_epoch() ? ic[pc] >> 32 : SIZE_MAX;
+      PlainRead plain = plain_chain_read(slot, ops[pc].name(), hint);
+      if (plain.value) {
+        if (cached && plain.at <= 0xFFFFFFFFu) ic[pc] = member_cache_word(ic_epoch(), plain.at);
+        if (cached && plain.depth) note_inherited_read(*this, pc, code_len, ops[pc].name(), plain);
+        slot = *plain.value;
+        FAST_NEXT();
+      }
+      if (plain.getter && cached) note_inherited_read(*this, pc, code_len, ops[pc].name(), plain);
+      getter_at = plain.getter;
     }
-    // An inherited getter (a WebIDL attribute) is called as the full read
-    // would call it, without walking the chain again.
-    if (plain.getter) {
-      Value getter = *plain.getter;
+    if (getter_at) {
+      Value getter = *getter_at;
       SYNC_STEPS();
       Value o = r.pop();
       PUSH_OR_THROW(call_function(*this, getter, o, nullptr, 0));
