@@ -17,11 +17,13 @@ struct RecordingPainter : layout::TextPainter {
     std::string text, align, family;
     float x, y, size;
     layout::PackedRgba color;
+    layout::TextBaseline baseline;
   };
   std::vector<Call> calls;
   void fill_text(std::span<uint8_t> pixels, uint32_t width, uint32_t height, std::string_view text, float x, float y,
-                 float size, layout::PackedRgba color, std::string_view align, std::string_view family) override {
-    calls.push_back({std::string(text), std::string(align), std::string(family), x, y, size, color});
+                 float size, layout::PackedRgba color, std::string_view align, std::string_view family,
+                 layout::TextBaseline baseline) override {
+    calls.push_back({std::string(text), std::string(align), std::string(family), x, y, size, color, baseline});
     if (x >= 0 && y >= 0 && x < static_cast<float>(width) && y < static_cast<float>(height))
       pixels[(static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * width) * 4 + 1] = 77;
   }

@@ -60,6 +60,27 @@ void expect_cases(const LengthCase* begin, const LengthCase* end) {
   }
 }
 
+// Fonts that set a size in whole 64ths of a pixel, with a zero of half the
+// set size: "ch" is that zero at the box's own size, outside calc() and in it.
+struct SixtyFourthsMeasure final : layout::TextMeasure {
+  float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+    return text == "0" ? std::floor(size * 64) / 64 * 0.5f : 0;
+  }
+};
+
+TEST_F(LengthTest, ChIsTheZeroAtTheSizeTheFontIsSetAt) {
+  const SixtyFourthsMeasure fonts;
+  const layout::ChMeasureScope measure(fonts);
+  css::ComputedStyle style;
+  style.props.set(css::PropertyId::kFontFamily, std::string_view("sans-serif"));
+  const layout::ChStyleScope ch(&style);
+  const LengthCase cases[] = {
+      {"10ch", 16, 0, 80.0f},          {"10ch", 15.2f, 0, 75.9375f},         {"35ch", 12.16f, 0, 212.734375f},
+      {"calc(10ch)", 15.2f, 0, 75.9375f}, {"calc(2ch + 1px)", 15.2f, 0, 16.1875f}, {"0ch", 15.2f, 0, 0.0f},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
 TEST_F(LengthTest, PlainLengthsAndPercentages) {
   const LengthCase cases[] = {
       {"0", 16, 100, 0.0f},      {"-0", 16, 100, 0.0f},      {"5", 16, 100, std::nullopt},

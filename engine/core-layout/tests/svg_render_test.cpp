@@ -383,6 +383,34 @@ TEST(SvgRender, TextRunsThroughThePainter) {
   EXPECT_EQ(p.calls[4].color, layout::pack_rgba(0, 0, 255, 255)) << "a gradient's first stop";
 }
 
+// "dominant-baseline" reaches the painter as the baseline the run's y names:
+// from the attribute or the style, inherited from a group or the text, kept
+// through a value that names none, and "auto" again on request.
+TEST(SvgRender, TextDominantBaselineIsInheritedToThePainter) {
+  using B = layout::TextBaseline;
+  RecordingPainter p;
+  render("<svg viewBox='0 0 50 50'>"
+         "<text y='5'>plain</text>"
+         "<text y='5' dominant-baseline='central'>central</text>"
+         "<text y='5' style='dominant-baseline: Hanging'>styled</text>"
+         "<g dominant-baseline='middle'><text y='5'>group</text>"
+         "<text y='5' dominant-baseline='no-change'>kept<tspan y='5' dominant-baseline='auto'>auto</tspan></text></g>"
+         "<text y='5' dominant-baseline='text-after-edge'>after<tspan y='5'>tspan</tspan></text>"
+         "<text y='5' dominant-baseline='text-top'>top</text></svg>",
+         50, 50, &p);
+  const std::pair<std::string, B> want[] = {{"plain", B::kAlphabetic},   {"central", B::kCentral},
+                                            {"styled", B::kHanging},     {"group", B::kMiddle},
+                                            {"kept", B::kMiddle},        {"auto", B::kAlphabetic},
+                                            {"after", B::kTextBottom},   {"tspan", B::kTextBottom},
+                                            {"top", B::kAlphabetic}};
+  ASSERT_EQ(p.calls.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(p.calls[i].text, want[i].first);
+    EXPECT_EQ(p.calls[i].baseline, want[i].second) << want[i].first;
+    EXPECT_EQ(p.calls[i].y, 5) << "the painter places the run on y itself";
+  }
+}
+
 }  // namespace svg_render_test
 
 namespace svg_render_test {

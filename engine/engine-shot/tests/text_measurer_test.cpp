@@ -253,6 +253,13 @@ struct Canvas {
         }
     return {lo, hi};
   }
+  // Top painted row, -1 when nothing is painted.
+  int painted_top() const {
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        if (px[(size_t{y} * w + x) * 4 + 3] != 0) return static_cast<int>(y);
+    return -1;
+  }
 };
 
 TEST_F(TextMeasurerTest, FillTextAlignsAndWritesAnOpaqueColourExactly) {
@@ -266,7 +273,8 @@ TEST_F(TextMeasurerTest, FillTextAlignsAndWritesAnOpaqueColourExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.align);
     Canvas canvas(200, 50);
-    m.fill_text(canvas.px, canvas.w, canvas.h, "AVA", 100, 40, 30, red, c.align, "sans-serif");
+    m.fill_text(canvas.px, canvas.w, canvas.h, "AVA", 100, 40, 30, red, c.align, "sans-serif",
+                layout::TextBaseline::kAlphabetic);
     auto [lo, hi] = canvas.painted_columns();
     ASSERT_GE(lo, 0);
     EXPECT_NEAR(lo, c.start, 3);
@@ -283,6 +291,30 @@ TEST_F(TextMeasurerTest, FillTextAlignsAndWritesAnOpaqueColourExactly) {
   }
 }
 
+TEST_F(TextMeasurerTest, FillTextPutsTheNamedBaselineOnY) {
+  shot::TextMeasurer m(faces_of({"latin.ttf"}));
+  const uint32_t ink = layout::pack_rgba(0, 0, 0, 255);
+  const layout::FontMetrics fm = m.font_metrics(40, FontFamily::sans_serif());
+  ASSERT_GT(fm.ascender, 0);
+  ASSERT_GT(fm.descender, 0);
+  using B = layout::TextBaseline;
+  struct Case {
+    B baseline;
+    float drop;  // how far below the alphabetic run the glyphs land
+  } cases[] = {{B::kCentral, (fm.ascender - fm.descender) / 2}, {B::kMiddle, fm.x_height > 0 ? fm.x_height / 2 : fm.ascender / 4},
+               {B::kHanging, fm.ascender * 0.8f},                {B::kMathematical, fm.ascender / 2},
+               {B::kTextTop, fm.ascender},                      {B::kTextBottom, -fm.descender}};
+  Canvas plain(60, 120);
+  m.fill_text(plain.px, plain.w, plain.h, "A", 10, 60, 40, ink, "left", "sans-serif", B::kAlphabetic);
+  ASSERT_GE(plain.painted_top(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.baseline));
+    Canvas canvas(60, 120);
+    m.fill_text(canvas.px, canvas.w, canvas.h, "A", 10, 60, 40, ink, "left", "sans-serif", c.baseline);
+    EXPECT_NEAR(canvas.painted_top() - plain.painted_top(), c.drop, 1.0f);
+  }
+}
+
 TEST_F(TextMeasurerTest, FillTextClipsAtEveryEdgeAndIgnoresEmptyRuns) {
   shot::TextMeasurer m(faces_of({"latin.ttf"}));
   const uint32_t ink = layout::pack_rgba(0, 0, 0, 255);
@@ -294,12 +326,12 @@ TEST_F(TextMeasurerTest, FillTextClipsAtEveryEdgeAndIgnoresEmptyRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     Canvas canvas(30, 30);
-    m.fill_text(canvas.px, canvas.w, canvas.h, "AVAVA", c.x, c.y, 24, ink, "start", "sans-serif");
+    m.fill_text(canvas.px, canvas.w, canvas.h, "AVAVA", c.x, c.y, 24, ink, "start", "sans-serif", layout::TextBaseline::kAlphabetic);
     EXPECT_EQ(canvas.painted_columns().first >= 0, c.painted);
   }
   Canvas canvas(30, 30);
-  m.fill_text(canvas.px, canvas.w, canvas.h, "", 5, 20, 24, ink, "start", "sans-serif");
-  m.fill_text(canvas.px, canvas.w, canvas.h, "A", 5, 20, 0.5f, ink, "start", "sans-serif");
+  m.fill_text(canvas.px, canvas.w, canvas.h, "", 5, 20, 24, ink, "start", "sans-serif", layout::TextBaseline::kAlphabetic);
+  m.fill_text(canvas.px, canvas.w, canvas.h, "A", 5, 20, 0.5f, ink, "start", "sans-serif", layout::TextBaseline::kAlphabetic);
   EXPECT_LT(canvas.painted_columns().first, 0);
   EXPECT_TRUE(std::signbit(m.measure_text("", 16, "sans-serif")));
 }

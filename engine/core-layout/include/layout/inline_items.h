@@ -86,6 +86,15 @@ struct InlineItem {
   float shift_y = 0;
   float backdrop_shift_x = 0;
   float backdrop_shift_y = 0;
+  // How many inline elements around the item's own element are "super" and
+  // how many "sub" (CSS 2.2 §10.8.1): each moves its content with it, so
+  // line layout shifts the item by theirs as well as by its own.
+  std::uint8_t enclosing_super = 0;
+  std::uint8_t enclosing_sub = 0;
+  // The font of the innermost of those elements, 0 when there is none: its
+  // own inline box, shifted with the item, takes room in the line too.
+  float lift_font_size = 0;
+  FontFamily lift_family;
   // A spacer that is an inline element's start (1) or end (2) edge: the
   // margin, border and padding of that side; 0 for every other item.
   std::uint8_t edge_side = 0;

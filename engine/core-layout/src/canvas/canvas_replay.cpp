@@ -185,7 +185,8 @@ void CanvasReplay::apply_command(const CanvasCommand& c, const ImageSourceResolv
 std::vector<uint8_t> CanvasReplay::finish(TextPainter& painter) {
   std::vector<uint8_t> out = downsample_half(bitmap_, w_, h_);
   for (const CanvasTextItem& item : texts_)
-    painter.fill_text(out, w_, h_, item.text, item.x, item.y, item.size, item.color, item.align, item.family);
+    painter.fill_text(out, w_, h_, item.text, item.x, item.y, item.size, item.color, item.align, item.family,
+                       TextBaseline::kAlphabetic);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "block/style_lookup.h"
@@ -260,6 +261,24 @@ void offset_nested_items(std::vector<InlineItem>& items, size_t first, const std
     if (item.backdrop && item.backdrop != outer_backdrop) {
       item.backdrop_shift_x += offset.first;
       item.backdrop_shift_y += offset.second;
+    }
+  }
+}
+
+// CSS 2.2 §10.8.1: a "sub" or "super" inline element moves its whole
+// content; the text of the elements inside it counts the move, its own
+// text takes it from its style. The element's inline box (its font's
+// ascent and descent) moves along; the innermost one's font is kept.
+void lift_nested_items(std::vector<InlineItem>& items, size_t first, NodeId element, std::string_view va, float font,
+                       FontFamily family) {
+  for (size_t i = first; i < items.size(); ++i) {
+    InlineItem& item = items[i];
+    if (item.node == element || !item.is_text()) continue;
+    std::uint8_t& count = va == "super" ? item.enclosing_super : item.enclosing_sub;
+    if (count < std::numeric_limits<std::uint8_t>::max()) ++count;
+    if (item.lift_font_size == 0) {
+      item.lift_font_size = font;
+      item.lift_family = family;
     }
   }
 }
@@ -900,6 +919,8 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     if (const float opacity = element_opacity(style); opacity < 1)
       fade_nested_items(ctx.out, first_item, *box.node, outer_backdrop, opacity);
     if (underlines(style)) underline_nested_items(ctx.out, first_item);
+    if (const std::string_view va = trimmed_value(style, css::PropertyId::kVerticalAlign); va == "sub" || va == "super")
+      lift_nested_items(ctx.out, first_item, *box.node, va, font, text_style_of(style, font).family);
   }
 }
 

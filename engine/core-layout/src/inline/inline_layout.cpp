@@ -722,6 +722,15 @@ float text_shift(std::string_view va, float m) {
   return 0;
 }
 
+// The shift the "sub" and "super" inline elements around a text item's own
+// element give it.
+float enclosing_shift(const InlineItem& item, float m) {
+  float shift = 0;
+  if (item.enclosing_super) shift += static_cast<float>(item.enclosing_super) * text_shift("super", m);
+  if (item.enclosing_sub) shift += static_cast<float>(item.enclosing_sub) * text_shift("sub", m);
+  return shift;
+}
+
 void measure_line(const LineContext& lc, Line& line) {
   const std::vector<InlineItem>& items = lc.items;
   float m = 0;
@@ -793,7 +802,16 @@ void measure_line(const LineContext& lc, Line& line) {
       // the line box with it; "text-top" and "text-bottom" words keep within
       // their parent's text.
       const std::string_view va = item_vertical_align(lc, it);
-      const float shift = va == "sub" || va == "super" ? text_shift(va, m) : 0.0f;
+      const float shift = (va == "sub" || va == "super" ? text_shift(va, m) : 0.0f) + enclosing_shift(it, m);
+      if (it.lift_font_size > 0) {
+        // The box of the shifted element around the item, at the element's
+        // own shift (the item's own one aside).
+        const float lifted = enclosing_shift(it, m);
+        const float lhl = line_height(lc.block_style, it.lift_font_size, lc.measure, it.lift_family, lc.control);
+        const VerticalMetrics vl = lc.measure.vertical_metrics(it.lift_font_size, it.lift_family);
+        below = max_nan_safe(below, vl.descent + leading_below(lhl, vl) + lifted);
+        above = max_nan_safe(above, leading_above(lhl, vl) + vl.ascent - lifted);
+      }
       below = max_nan_safe(below, vi.descent + leading_below(lhi, vi) + shift);
       // Its ascent (text_item_ascent) from the same height and metrics.
       above = max_nan_safe(above, leading_above(lhi, vi) + vi.ascent - shift);
@@ -834,7 +852,7 @@ float text_item_top(const LineContext& lc, const InlineItem& item, const Line& l
   if (va == "top") return line.top + leading_above(text_item_line_height(lc, item), vm);
   if (va == "bottom")
     return line.top + line.height - leading_below(text_item_line_height(lc, item), vm) - (vm.ascent + vm.descent);
-  return line.baseline + text_shift(va, line.largest) - vm.ascent;
+  return line.baseline + text_shift(va, line.largest) + enclosing_shift(item, line.largest) - vm.ascent;
 }
 
 // CSS 2.2 §10.6.1, §8.1: the vertical padding and borders of an inline

@@ -17,7 +17,7 @@ std::optional<float> calc_unit_px(float number, std::string_view unit) {
   if (unit == "em") return number * ctx.calc_em_base;
   // Font-relative units take the font of the style being laid out, the
   // font "em" takes its size from (CSS Values 4 §6.1.1).
-  if (unit == "ch") return number * ctx.calc_em_base * ch_per_em();
+  if (unit == "ch") return number * ch_px(ctx.calc_em_base);
   if (unit == "ex") return number * ctx.calc_em_base * ex_per_em();
   if (unit == "vw") return number * ctx.viewport_width / 100.0f;
   if (unit == "vh") return number * ctx.viewport_height / 100.0f;

@@ -31,14 +31,16 @@ std::optional<float> parse_trimmed_number(std::string_view text) {
   return css::parse_number(base::trim_white_space(text), true);
 }
 
-// Half an em without fonts to measure.
-float ch_per_em() {
+// Measured at the font size itself, not scaled from another: a face set at
+// a fractional size is set at the size its rasteriser holds, in 64ths of a
+// pixel, and its zero is as wide as it is drawn there (15.2 px is set at
+// 15.1875). Half an em without fonts to measure.
+float ch_px(float font_size) {
   const LengthContext ctx = length_context();
-  if (!ctx.measure || !ctx.ch_style) return 0.5f;
-  constexpr float kProbeSize = 64;
+  if (!ctx.measure || !ctx.ch_style) return font_size * 0.5f;
   const FontFamily family = resolve_face_regular(ctx.ch_style->get(css::PropertyId::kFontFamily).value_or("")).family;
-  const float advance = ctx.measure->measure("0", kProbeSize, false, family);
-  return advance > 0 && std::isfinite(advance) ? advance / kProbeSize : 0.5f;
+  const float advance = ctx.measure->measure("0", font_size, false, family);
+  return advance > 0 && std::isfinite(advance) ? advance : font_size * 0.5f;
 }
 
 // Half an em without a face that gives an x-height.
@@ -62,7 +64,7 @@ std::optional<float> resolve_dimension(css::Dimension d, float font_size, std::s
     case K::kPx: return n;
     case K::kEm: return n * font_size;
     case K::kExOrCh:
-      return n * font_size * (base::trim_white_space(text).ends_with("ch") ? ch_per_em() : ex_per_em());
+      return base::trim_white_space(text).ends_with("ch") ? n * ch_px(font_size) : n * font_size * ex_per_em();
     case K::kNone:
     case K::kMath:
     case K::kPercent: return std::nullopt;

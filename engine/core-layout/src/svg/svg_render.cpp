@@ -260,10 +260,12 @@ class SvgTextWalk {
   SvgTextWalk(const dom::Document& doc, std::span<uint8_t> pixels, uint32_t w, uint32_t h, float scale, float ox,
               float oy, TextPainter& painter)
       : walk_{doc}, pixels_(pixels), w_(w), h_(h), scale_(scale), ox_(ox), oy_(oy), painter_(painter) {}
-  void draw(dom::NodeId node, const SvgPaintState& parent);
+  // `baseline` is the parent's "dominant-baseline", which is inherited
+  // (CSS Inline 3 §4.1).
+  void draw(dom::NodeId node, const SvgPaintState& parent, TextBaseline baseline);
 
  private:
-  void draw_run(dom::NodeId node, const SvgPaintState& state);
+  void draw_run(dom::NodeId node, const SvgPaintState& state, TextBaseline baseline);
 
   SvgWalk walk_;
   std::span<uint8_t> pixels_;
@@ -294,7 +296,7 @@ std::string collapsed_text(const dom::Document& doc, dom::NodeId node) {
   return out;
 }
 
-void SvgTextWalk::draw_run(dom::NodeId node, const SvgPaintState& state) {
+void SvgTextWalk::draw_run(dom::NodeId node, const SvgPaintState& state, TextBaseline baseline) {
   const dom::Document& doc = walk_.doc;
   // Text needs a paint: a solid fill, or a gradient's first stop; the
   // opacity multiplies it as it does for shapes.
@@ -321,10 +323,10 @@ void SvgTextWalk::draw_run(dom::NodeId node, const SvgPaintState& state) {
   }
   const std::string family = svg_property(doc, node, "font-family").value_or("sans-serif");
   painter_.fill_text(pixels_, w_, h_, text, x * scale_ + ox_, y * scale_ + oy_, std::max(size * scale_, 1.0f),
-                     with_alpha(*color, alpha), align, family);
+                     with_alpha(*color, alpha), align, family, baseline);
 }
 
-void SvgTextWalk::draw(dom::NodeId node, const SvgPaintState& parent) {
+void SvgTextWalk::draw(dom::NodeId node, const SvgPaintState& parent, TextBaseline baseline) {
   const dom::Document& doc = walk_.doc;
   if (!doc.contains(node) || !doc.node(node).is_element()) return;
   const std::string_view tag = doc.tag(node);
@@ -332,8 +334,10 @@ void SvgTextWalk::draw(dom::NodeId node, const SvgPaintState& parent) {
   if (!text && tag != "a" && tag != "g" && tag != "switch" && tag != "svg") return;
   if (!enter_element(walk_, node)) return;
   const SvgPaintState state = svg_element_state(doc, node, parent);
-  if (text) draw_run(node, state);
-  for (dom::NodeId child : doc.node(node).children) draw(child, state);
+  if (auto value = svg_property(doc, node, "dominant-baseline"))
+    baseline = dominant_baseline_keyword(*value).value_or(baseline);
+  if (text) draw_run(node, state, baseline);
+  for (dom::NodeId child : doc.node(node).children) draw(child, state, baseline);
   walk_.path.pop_back();
 }
 
@@ -436,7 +440,7 @@ SvgRaster layout_svg(const dom::Document& doc, dom::NodeId node, float width, fl
   return_working_bitmap(bitmap);
   if (painter) {
     SvgTextWalk text(doc, out.pixels, W, H, s / 2, bitmap.offset_x / 2, bitmap.offset_y / 2, *painter);
-    text.draw(node, root);
+    text.draw(node, root, TextBaseline::kAlphabetic);
   }
   return out;
 }

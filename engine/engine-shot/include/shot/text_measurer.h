@@ -50,7 +50,8 @@ class TextMeasurer final : public layout::TextMeasure, public layout::TextPainte
   layout::FontMetrics font_metrics(float size, layout::FontFamily family) const override;
 
   void fill_text(std::span<uint8_t> pixels, uint32_t width, uint32_t height, std::string_view text, float x, float y,
-                 float size, layout::PackedRgba color, std::string_view align, std::string_view families) override;
+                 float size, layout::PackedRgba color, std::string_view align, std::string_view families,
+                 layout::TextBaseline baseline) override;
   // The advance sum of a run for a CSS family list: no kerning, tracking,
   // optical sizes or caches; an empty text gives -0.0.
   float measure_text(std::string_view text, float size, std::string_view families) const;

@@ -320,10 +320,14 @@ float TextMeasurer::measure_text(std::string_view text, float size, std::string_
 
 void TextMeasurer::fill_text(std::span<uint8_t> pixels, uint32_t width, uint32_t height, std::string_view text,
                              float x, float y, float size, layout::PackedRgba color, std::string_view align,
-                             std::string_view families) {
+                             std::string_view families, layout::TextBaseline baseline) {
   if (text.empty() || !(size >= 1.0f) || state_->faces.empty()) return;
   if (pixels.size() / 4 / std::max<uint32_t>(width, 1) < height) return;  // a buffer smaller than it claims
   const layout::FontFamily family = layout::resolve_face_regular(families).family;
+  if (baseline != layout::TextBaseline::kAlphabetic) {
+    const layout::FontMetrics fm = font_metrics(size, family);
+    y += layout::baseline_drop(baseline, fm.ascender, fm.descender, fm.x_height);
+  }
   const float total = measure_text(text, size, families);
   if (align == "end" || align == "right") {
     x -= total;
