@@ -1098,6 +1098,49 @@ TEST(TableLayoutTest, ACaptionsMinContentWidthWidensTheTable) {
   }
 }
 
+// CSS Tables 3 §3.9.3: a table is never narrower than its columns' minimum
+// widths side by side, so a table inside a cell, or inside a box sized to
+// its min-content width, asks for all its columns' room, not its widest
+// cell's. Words of Ahem at 10 px: ten letters are 100 px.
+TEST(TableLayoutTest, ANestedTablesMinContentWidthIsItsColumnsTogether) {
+  struct Case {
+    const char* name;
+    const char* html;  // #o the box whose border-box width is checked
+    float width;
+  };
+  const std::string a30(30, 'a');
+  const std::string b30(30, 'b');
+  const std::string two_words = "<td>" + a30 + "</td><td>" + b30 + "</td>";
+  const std::string outer = "<table id=o width=100%><tr><td>";
+  const std::string outer_end = "</td></tr></table>";
+  const std::string cases_html[] = {
+      outer + "<table width=100%><tr>" + two_words + "</tr></table>" + outer_end,
+      outer + "<table width=100% style=border-spacing:2px><tr>" + two_words + "</tr></table>" + outer_end,
+      outer + "<table style=width:100px><tr>" + two_words + "</tr></table>" + outer_end,
+      outer + "<table width=100%><tr><td>aaaaaaaaaa</td><td>bbbbbbbbbb</td></tr></table>" + outer_end,
+      "<div id=o style=width:min-content><table><tr><td>aaa</td><td>bbbb</td></tr></table></div>",
+      "<div id=o style=width:min-content><table style=width:10px><tr><td>aaa</td><td>bbbb</td></tr></table></div>",
+      "<div id=o style=width:min-content><table style=width:200px><tr><td>aaa</td><td>bbbb</td></tr></table></div>",
+  };
+  const Case cases[] = {
+      {"two columns of long words widen the cell around them", cases_html[0].c_str(), 600},
+      {"with the border spacing before, between and after them", cases_html[1].c_str(), 606},
+      {"a width under the columns' minimum does not narrow them", cases_html[2].c_str(), 600},
+      {"columns that fit leave the outer table at its width", cases_html[3].c_str(), 400},
+      {"a min-content box holds the table's columns side by side", cases_html[4].c_str(), 70},
+      {"and a table given less than that", cases_html[5].c_str(), 70},
+      {"but a table given more keeps its width", cases_html[6].c_str(), 200},
+  };
+  for (const Case& c : cases) {
+    layout_test::Laid laid = layout_test::lay_out_page(
+        std::string("<!DOCTYPE html>") + c.html, "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0}",
+        400);
+    const LayoutBox* o = layout_test::find_id(laid.doc, laid.result.root, "o");
+    ASSERT_TRUE(o) << c.name;
+    EXPECT_FLOAT_EQ(o->border_box().width, c.width) << c.name;
+  }
+}
+
 // CSS 2.2 §17.5.3: a table's height is a least height its rows grow to
 // (held to its max-height, §10.7), the border box's for the table element
 // (box-sizing: border-box) and the content box's for a display: table

@@ -171,6 +171,18 @@ float empty_line_height(const BlockContext& ctx) {
   return line_height(style, ctx.font_size, ctx.measure, family, false);
 }
 
+// A closed details element still holds the slot for the content after its
+// summary: an empty block under content-visibility: hidden (HTML §15.5.5),
+// whose layout containment makes it a formatting context of its own (CSS
+// Containment 2 §3.2), so no margin collapses through it (CSS 2.2 §8.3.1)
+// and the margins before it stay inside the details.
+bool ends_with_hidden_details_content(const LayoutBox& box) {
+  if (!box.tag || *box.tag != "details") return false;
+  for (const LayoutBox& child : box.children)
+    if (child.tag && *child.tag == "summary") return child.paint_hint && *child.paint_hint == "\x01" "summ0";
+  return false;
+}
+
 // The first child's top margin collapsing through the top of the box, the
 // last child's bottom margin through its bottom, and the final height.
 // `trailing` is the margin the flow carried past its last child: when that
@@ -223,7 +235,7 @@ void finish_block(BlockContext& ctx, float cursor, float trailing) {
       if (auto ar = style->get(css::PropertyId::kAspectRatio))
         if (auto r = parse_aspect_ratio(*ar)) ratio_floor = box.width / *r;
     if (box.border[kBottom] == 0 && box.padding[kBottom] == 0 && !bfc && !box.children.empty() &&
-        !ctx.last_margin_held) {
+        !ctx.last_margin_held && !ends_with_hidden_details_content(box)) {
       const LayoutBox* candidate = nullptr;
       for (auto it = box.children.rbegin(); it != box.children.rend(); ++it) {
         const LayoutBox& child = *it;

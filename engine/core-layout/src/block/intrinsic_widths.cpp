@@ -364,6 +364,20 @@ std::optional<float> replaced_content_width(const LayoutBox& box, float x, const
   return std::fmax(it.width - it.margin[0] - it.margin[1] - it.edge[0] - it.edge[1], 0.0f);
 }
 
+// A table's content width from its columns side by side: their max-content
+// widths, or their min-content widths in the min-content pass, with the
+// border spacing between and around them (CSS Tables 3 §3.9.1, §3.9.3).
+// None for a box that is no table, or one whose columns measure nothing.
+std::optional<float> table_grid_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
+                                      const StyleTable& styles, const TextMeasure& measure, bool min_pass) {
+  if (table_part_of(box) != TablePart::Table) return std::nullopt;
+  float sum = 0;
+  const std::vector<float> columns = table_column_widths(box, x, styles, measure, min_pass);
+  for (float w : columns) sum += w;
+  if (!(sum > 0)) return std::nullopt;
+  return sum + table_spacing_room(style, style ? font_size_px(*style, x) : x, columns.size());
+}
+
 }  // namespace
 
 std::optional<float> memo_width_at(const LayoutBox& box, float font) {
@@ -399,6 +413,13 @@ float min_content_width(const LayoutBox& box, float font_size, const StyleTable&
 float fresh_min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles,
                               const TextMeasure& measure) {
   const css::ComputedStyle* style = style_of(styles, box);
+  // A table is never narrower than its columns' minimum widths (CSS Tables 3
+  // §3.9.3), whatever width it is given.
+  if (auto w = table_grid_width(box, style, font_size, styles, measure, true)) {
+    if (style)
+      if (auto given = has_definite_width(*style)) return std::fmax(*w, *given);
+    return *w;
+  }
   if (style)
     if (auto w = has_definite_width(*style)) return *w;
   if (style && (style->display() == "grid" || style->display() == "inline-grid"))
@@ -448,12 +469,7 @@ float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, c
   } restore{exchange_inline_percent_base(std::nullopt)};
 
   const css::ComputedStyle* style = style_of(styles, box);
-  if (table_part_of(box) == TablePart::Table) {
-    float sum = 0;
-    const std::vector<float> columns = table_column_widths(box, x, styles, measure, false);
-    for (float w : columns) sum += w;
-    if (sum > 0) return sum + table_spacing_room(style, style ? font_size_px(*style, x) : x, columns.size());
-  }
+  if (auto w = table_grid_width(box, style, x, styles, measure, false)) return *w;
   if (style && style->display() == "table") {
     float widest = 0;
     bool caption = false;
