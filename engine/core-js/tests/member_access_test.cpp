@@ -10,6 +10,7 @@
 #include "base/thread.h"
 #include "js/builtins.h"
 #include "js/object.h"
+#include "parser_test_util.h"
 #include "script_outcome.h"
 #include "js/vm.h"
 
@@ -195,6 +196,38 @@ TEST(MemberCache, CachedInheritedGetterFollowsChanges) {
   };
   for (const js_test::ScriptCase& change : changes)
     EXPECT_EQ(js_test::script_outcome(classes + change.source), change.want) << change.source;
+}
+
+// The inherited-read caches are kept by instruction position, which two
+// scripts' code can share: a read in a second script, at the position where
+// the first one's read of another name was cached (both scripts declare two
+// variables and two functions, so their reads sit at the same position),
+// still finds its own name nearer the object (an own property here) first,
+// for a data property and for a getter alike.
+TEST(MemberCache, AReadAtAnotherScriptsCachedPositionKeepsItsOwnName) {
+  struct Case {
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"function A() {} function f(o) { return o.foo; } A.prototype.foo = 'proto-foo'; var a = new A(), unused; f(a); f(a);",
+       "function B() {} function g(p) { return p.bar; } B.prototype.bar = 'proto-bar';"
+       "var b = new B(); b.z = 1; b.bar = 'own-bar'; g(b); var got = g(b);"},
+      {"function A() {} function f(o) { return o.foo; }"
+       "Object.defineProperty(A.prototype, 'foo', {get() { return 'proto-foo'; }}); var a = new A(), unused; f(a); f(a);",
+       "function B() {} function g(p) { return p.bar; }"
+       "Object.defineProperty(B.prototype, 'bar', {get() { return 'proto-bar'; }});"
+       "var b = new B(); b.z = 1; Object.defineProperty(b, 'bar', {value: 'own-bar'}); g(b); var got = g(b);"},
+  };
+  js_test::on_engine_stack([&] {
+    for (const Case& c : cases) {
+      js::Vm vm;
+      js::install_globals(vm);
+      (void)js::compile_and_run(vm, c.first, js::Env::new_root());
+      (void)js::compile_and_run(vm, c.second, js::Env::new_root());
+      EXPECT_EQ(js::compile_and_run(vm, "got", js::Env::new_root()).value.to_string(), "own-bar") << c.second;
+    }
+  });
 }
 
 // Chains made by `new` two levels deep (an instance, its constructor's

@@ -182,11 +182,10 @@ struct Vm {
   // By instruction index: where a member read last found an inherited data
   // property, or the getter of an inherited accessor (`getter`: a WebIDL
   // attribute on an interface prototype), `depth` prototypes up (none: 0)
-  // at position `at` of that list; `bit` is the name's key bit. Every use
-  // walks the chain again and checks each list, so an entry filled for
-  // another object or code vector only misses.
+  // at position `at` of that list. Every use walks the chain again and
+  // checks each list for the reading instruction's own name, so an entry
+  // filled for another object or code vector only misses.
   struct InheritedSlotCache {
-    uint64_t bit = 0;
     uint32_t at = 0;
     uint16_t depth = 0;
     bool getter = false;

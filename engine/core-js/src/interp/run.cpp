@@ -586,22 +586,19 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return head == want_head && tail == want_tail;
 }
 
-// The inherited data property an inherited-read cache entry names, when the
-// chain still leads there: every list passed is an object made by `new`
-// (its prototype the link in its first entry, no prototype set since) with
-// no accessor and no key of the name, and the list reached holds the name at
-// the cached position with a value other than undefined. That is the answer
-// plain_chain_read would give.
 // The list an inherited-read cache entry's chain still reaches from `p`:
 // every list passed is an object made by `new` (its prototype the link in
 // its first entry, no prototype set since) with no accessor and no key of
 // the name; with `plain`, no hook slot and no promise either. Null when the
-// chain changed.
+// chain changed. The name's bit is the reading instruction's own: an entry
+// is kept by position, which another code vector's read of another name may
+// have filled.
 template <bool Plain>
-[[gnu::always_inline]] inline const PropList* cached_chain_end(const Vm::InheritedSlotCache& c, const PropList* p) {
+[[gnu::always_inline]] inline const PropList* cached_chain_end(const Vm::InheritedSlotCache& c, const PropList* p,
+                                                               uint64_t name_bit) {
   uint32_t depth = c.depth;
   if (depth == 0) return nullptr;
-  const uint64_t passed_bits = c.bit | PropEntries::key_bit("__proto_override__");
+  const uint64_t passed_bits = name_bit | PropEntries::key_bit("__proto_override__");
   do {
     if (p->accessor_listed || p->entries.may_hold_bit(passed_bits) || p->entries.empty()) return nullptr;
     if constexpr (Plain)
@@ -613,10 +610,14 @@ template <bool Plain>
   return p;
 }
 
+// The inherited data property an inherited-read cache entry names, when the
+// chain still leads there (see cached_chain_end) and the list reached holds
+// the name at the cached position with a value other than undefined. That
+// is the answer plain_chain_read would give.
 [[gnu::always_inline]] inline const Value* cached_inherited_member(const Vm::InheritedSlotCache& c, const PropList* p,
                                                                    std::string_view name) {
   if (c.getter) return nullptr;
-  p = cached_chain_end<false>(c, p);
+  p = cached_chain_end<false>(c, p, PropEntries::key_bit(name));
   if (!p || p->accessor_listed || c.at >= p->entries.size()) return nullptr;
   const auto& entry = p->entries[c.at];
   if (entry.second.is_undefined() || !same_key(entry.first, name)) return nullptr;
@@ -632,14 +633,15 @@ template <bool Plain>
 [[gnu::noinline]] const Value* cached_inherited_getter(const Vm::InheritedSlotCache& c, const PropList* object,
                                                        std::string_view name) {
   if (!c.getter) return nullptr;
-  const PropList* p = cached_chain_end<true>(c, object);
+  const uint64_t name_bit = PropEntries::key_bit(name);
+  const PropList* p = cached_chain_end<true>(c, object, name_bit);
   if (!p || p->promise || p->entries.holds_hook_slots() || c.at >= p->entries.size()) return nullptr;
   const auto& entry = p->entries[c.at];
   if (!is_getter_key_of(entry.first, name) || !(entry.second.is_function() || entry.second.is_heap_kind(HeapKind::Native)))
     return nullptr;
   // Keys are unique, but a data entry of the name would answer first: the
   // key summary rules it out, or a look does.
-  if (p->entries.may_hold_bit(c.bit))
+  if (p->entries.may_hold_bit(name_bit))
     for (const auto& [k, v] : p->entries)
       if (same_key(k, name)) return nullptr;
   return &entry.second;
@@ -680,12 +682,10 @@ template <bool Plain>
 }
 
 // Remembers where an inherited read found its name.
-[[gnu::noinline]] void note_inherited_read(Vm& vm, uint64_t pc, uint64_t code_len, std::string_view name,
-                                           const PlainRead& found) {
+[[gnu::noinline]] void note_inherited_read(Vm& vm, uint64_t pc, uint64_t code_len, const PlainRead& found) {
   if (found.depth == 0 || found.depth > 0xFFFFu || found.at > 0xFFFFFFFFu) return;
   if (vm.inherited_ic.size() <= pc) vm.inherited_ic.resize(std::max<uint64_t>(code_len, pc + 1));
-  vm.inherited_ic[pc] = {PropEntries::key_bit(name), static_cast<uint32_t>(found.at),
-                         static_cast<uint16_t>(found.depth), found.getter != nullptr};
+  vm.inherited_ic[pc] = {static_cast<uint32_t>(found.at), static_cast<uint16_t>(found.depth), found.getter != nullptr};
 }
 
 // The element an index names in an Array, when it is a whole number below
@@ -1856,11 +1856,11 @@ L_GetMember: {
       PlainRead plain = plain_chain_read(slot, ops[pc].name(), hint);
       if (plain.value) {
         if (cached && plain.at <= 0xFFFFFFFFu) ic[pc] = member_cache_word(ic_epoch(), plain.at);
-        if (cached && plain.depth) note_inherited_read(*this, pc, code_len, ops[pc].name(), plain);
+        if (cached && plain.depth) note_inherited_read(*this, pc, code_len, plain);
         slot = *plain.value;
         FAST_NEXT();
       }
-      if (plain.getter && cached) note_inherited_read(*this, pc, code_len, ops[pc].name(), plain);
+      if (plain.getter && cached) note_inherited_read(*this, pc, code_len, plain);
       getter_at = plain.getter;
     }
     if (getter_at) {
