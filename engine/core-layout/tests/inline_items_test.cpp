@@ -61,9 +61,13 @@ TEST(CollectWords, ItemsAndTheirFlags) {
       {"a hyphen between letters or digits ends a tight piece", "<p>ab-cd 021-13 -5 a- x--y</p>", "",
        "ab-:30t cd:20t 021-:40 13:20t -5:20 a-:20 x--:30 y:10t"},
       // A run of hyphens that starts a word (an option name) may break
-      // after its last hyphen, not after a single one nor between two.
+      // after its last hyphen before a letter, not between two.
       {"and so does the hyphen run of an option name", "<p>--all -v ---x --- a-(b</p>", "",
-       "--:20t all:30t -v:20 ---:30 x:10t ---:30 a-(b:40"},
+       "--:20t all:30t -:10 v:10t ---:30 x:10t ---:30 a-(b:40"},
+      // A single hyphen that opens a word breaks before a letter (a compiler
+      // flag), also after an opening bracket, but a negative number stays whole.
+      {"a word's leading hyphen breaks before a letter, not before a digit", "<p>-Wall (-Wx) -5 -DX x(-1)</p>", "",
+       "-:10t Wall:40t (-:20 Wx):30t -5:20 -:10 DX:20t x(-1):50"},
       // UAX #14: an em dash (B2) breaks on both sides, never between two em
       // dashes nor before a closing mark; an en dash (BA) breaks after only.
       {"a line may break on either side of an em dash", "<p>ab\u2014cd \u2014x y\u2014 a\u2014\u2014b (\u2014c) d\u2014.</p>",

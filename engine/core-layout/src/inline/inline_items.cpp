@@ -488,13 +488,15 @@ bool breaks_after_dash(std::string_view word, size_t end, char32_t dash) {
 }
 
 // The length of a word's first piece: up to a zero width space (U+200B, UAX
-// #14 class ZW) or a hyphen-minus after a letter, digit or hyphen and before
-// a letter or digit (class HY: a line may break after it, as in "02110-1301"
-// or after the "--" of "--verbose", but not after a single hyphen that starts
-// a word, LB20a), each kept with the piece before it; before an em dash and after an em dash, en dash, hyphen
-// or vertical line (classes B2 and BA); the whole word when it has none of these.
+// #14 class ZW) or a hyphen-minus before a letter, or after a letter, digit or
+// hyphen and before a digit (class HY: a line may break after it, as in
+// "02110-1301", after the "--" of "--verbose" or the "-" of "-Wall", but not
+// in a negative number such as "-5", LB25), each kept with the piece before
+// it; before an em dash and after an em dash, en dash, hyphen or vertical line
+// (classes B2 and BA); the whole word when it has none of these.
 size_t first_piece_length(std::string_view word) {
-  auto alnum = [](char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
+  auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  auto alnum = [&](char c) { return (c >= '0' && c <= '9') || letter(c); };
   for (size_t i = 0; i < word.size(); ++i) {
     // U+200B is E2 80 8B: the lead byte is tested before the sequence.
     if (word[i] == '\xE2') {
@@ -506,8 +508,8 @@ size_t first_piece_length(std::string_view word) {
         continue;
       }
     }
-    if (word[i] == '-' && i > 0 && i + 1 < word.size() && (alnum(word[i - 1]) || word[i - 1] == '-') &&
-        alnum(word[i + 1]))
+    if (word[i] == '-' && i + 1 < word.size() &&
+        (letter(word[i + 1]) || (alnum(word[i + 1]) && i > 0 && (alnum(word[i - 1]) || word[i - 1] == '-'))))
       return i + 1;
     // A vertical line is class BA too: "a&nbsp;|&nbsp;b" may break after it.
     if (word[i] == '|' && breaks_after_dash(word, i + 1, '|')) return i + 1;
