@@ -802,11 +802,11 @@ void measure_line(const LineContext& lc, Line& line) {
       // the line box with it; "text-top" and "text-bottom" words keep within
       // their parent's text.
       const std::string_view va = item_vertical_align(lc, it);
-      const float shift = (va == "sub" || va == "super" ? text_shift(va, m) : 0.0f) + enclosing_shift(it, m);
+      const float lifted = enclosing_shift(it, m);
+      const float shift = (va == "sub" || va == "super" ? text_shift(va, m) : 0.0f) + lifted;
       if (it.lift_font_size > 0) {
         // The box of the shifted element around the item, at the element's
         // own shift (the item's own one aside).
-        const float lifted = enclosing_shift(it, m);
         const float lhl = line_height(lc.block_style, it.lift_font_size, lc.measure, it.lift_family, lc.control);
         const VerticalMetrics vl = lc.measure.vertical_metrics(it.lift_font_size, it.lift_family);
         below = max_nan_safe(below, vl.descent + leading_below(lhl, vl) + lifted);
