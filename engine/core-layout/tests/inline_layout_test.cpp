@@ -110,6 +110,15 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
       {"a sub element lowers the text of an element inside it, and its own box deepens the line",
        "<p id=t>a<sub><b>b</b></sub></p>", "p{font-size:20px}sub{vertical-align:sub;font-size:15px}b{font-size:10px}",
        100, "a@0,0 b@20,13", 24},
+      // CSS 2.2 §10.8.1: "vertical-align" applies to inline-level boxes and
+      // cells; the text of a block's own root inline box stays on its baseline.
+      {"a block's own vertical-align leaves its text on the baseline", "<p id=t>a<span>b</span></p>",
+       "p{vertical-align:super}", 100, "a@0,0 b@10,0", 10},
+      {"text-top on the block leaves its text on the baseline beside a larger font",
+       "<p id=t>a<span>b</span></p>", "p{vertical-align:text-top}span{font-size:20px}", 100, "a@0,8 b@10,0", 20},
+      {"a sup made a table row keeps its text on the row's baseline, at its own size",
+       "<p id=t>a<span style='display:inline-table'><sup style='display:table-row'>b</sup></span></p>",
+       "sup{vertical-align:super;font-size:5px}", 100, "a@0,0 span@10,4", 10},
       {"an inline element without a shift leaves the text inside it on the baseline",
        "<p id=t>a<span><small>b</small></span></p>", "small{font-size:10px}", 100, "a@0,0 b@10,0", 10},
       {"pre keeps spaces and breaks at line feeds", "<p id=t>a  b\nc</p>", "p{white-space:pre}", 100, "a  b@0,0 c@0,10",

@@ -542,10 +542,21 @@ bool line_height_is_normal(const LineContext& lc, const InlineItem& item) {
   return v.empty() || v == "normal" || v == "unset" || v == "inherit" || v == "initial";
 }
 
+// Whether a style is the block's own (or its first line's).
+bool is_root_style(const LineContext& lc, const css::ComputedStyle* style) {
+  return style == lc.block_style || style == lc.line_style;
+}
+
+// CSS 2.2 §10.8.1: "vertical-align" applies to inline-level boxes (and
+// cells, which align their content as a whole). Text straight in the block
+// (a row's or a cell's anonymous block, a block of its own) sits in the
+// block's root inline box, which it does not move.
 std::string_view item_vertical_align(const LineContext& lc, const InlineItem& item) {
   LineReadMemo& m = lc.memo;
   if (const auto* a = m.aligns.find([&](const auto& a) { return a.node == item.node; })) return a->align;
-  return m.aligns.add({item.node, inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign)})
+  const css::ComputedStyle* style = item_style(item, lc.styles);
+  const bool root_text = item.is_text() && is_root_style(lc, style);
+  return m.aligns.add({item.node, root_text ? std::string_view() : inline_style_value(style, css::PropertyId::kVerticalAlign)})
       .align;
 }
 
@@ -658,10 +669,6 @@ const css::ComputedStyle* kept_space_style(const LineContext& lc, const Line& li
   const InlineItem& item = lc.items[line.items[k]];
   if (k <= first || !item.space_run || !item.space_run->holder) return nullptr;
   return node_style(lc.styles, *item.space_run->holder);
-}
-
-bool is_root_style(const LineContext& lc, const css::ComputedStyle* style) {
-  return style == lc.block_style || style == lc.line_style;
 }
 
 // Whether the line holds content of the element a <br> item sits in other

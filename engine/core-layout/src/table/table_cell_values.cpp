@@ -5,6 +5,7 @@
 #include "css/length.h"
 #include "layout/block_layout.h"
 #include "layout/length.h"
+#include "block/style_lookup.h"
 
 namespace layout {
 
@@ -39,6 +40,12 @@ float table_cell_font_size(const css::ComputedStyle* style, float em) {
   auto fs = style->get(css::PropertyId::kFontSize);
   if (!fs) return em;
   return table_px_number(base::trim_white_space(*fs)).value_or(em);
+}
+
+float table_cell_parent_font_size(const LayoutBox& cell, const css::StyleTable& styles, float em) {
+  if (cell.node || !cell.style_node) return em;
+  const css::ComputedStyle* style = node_style(styles, *cell.style_node);
+  return style ? font_size_px(*style, em) : em;
 }
 
 float table_cell_side_edges(const css::ComputedStyle* style, float em) {

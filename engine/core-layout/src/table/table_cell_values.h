@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "css/cascade.h"
 #include "css/computed_style.h"
 #include "layout/layout_box.h"
 #include "layout/table.h"
@@ -24,6 +25,12 @@ std::optional<std::string_view> table_width_text(const css::ComputedStyle* style
 TableColumnKind table_width_kind(const css::ComputedStyle* style);
 // A cell's "font-size" when it is given in px, else `em`.
 float table_cell_font_size(const css::ComputedStyle* style, float em);
+// The font size a cell's content is laid out from: `em`, the table's, for a
+// cell of its own; for the anonymous cell around a row's loose content, the
+// font size of the row (or whatever node it takes its style from), which the
+// content inherits (CSS 2.2 §17.2.1: anonymous boxes inherit from their
+// parent box).
+float table_cell_parent_font_size(const LayoutBox& cell, const css::StyleTable& styles, float em);
 // A cell's left and right padding and border widths, in its font size.
 float table_cell_side_edges(const css::ComputedStyle* style, float em);
 

@@ -52,8 +52,9 @@ float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float e
                           const TextMeasure& measure, bool min_pass, bool min_content, bool percents_apart) {
   const css::ComputedStyle* s = style_of(styles, cell);
   const float edges = table_cell_side_edges(s, em);
-  const float content = min_content ? min_content_width(cell, em, styles, measure)
-                                    : intrinsic_sizes(cell, em, styles, measure);
+  const float content_em = table_cell_parent_font_size(cell, styles, em);
+  const float content = min_content ? min_content_width(cell, content_em, styles, measure)
+                                    : intrinsic_sizes(cell, content_em, styles, measure);
   float w = content + edges;
   if (s) {
     auto sizing = s->get(css::PropertyId::kBoxSizing);

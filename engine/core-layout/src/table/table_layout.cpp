@@ -562,7 +562,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     const float lead = model.collapse ? 0.0f : static_cast<float>(s.column + 1) * model.hs;
     const float x = table.x + lead + column_x[std::min(s.column, columns)];
     const float width = std::fmax(span_width + static_cast<float>(s.colspan - 1) * model.hs, 1.0f);
-    layout_cell_block(cell, x, table.y, width, em, styles, measure);
+    layout_cell_block(cell, x, table.y, width, table_cell_parent_font_size(cell, styles, em), styles, measure);
     const float h = margin_box_height_of(cell);
     cell_heights.push_back(h);
     if (s.rowspan == 1) heights[s.row] = std::fmax(heights[s.row], h);
