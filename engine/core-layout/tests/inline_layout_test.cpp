@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "css/rule_index.h"
 #include "css/style_document.h"
 #include "laid_page.h"
 #include "html/parser.h"
@@ -780,6 +781,72 @@ TEST(InlineLayout, GeneratedBoxesTakeTheirEdgesInTheLine) {
     EXPECT_FLOAT_EQ(x_of("b", text), x_of("w", text)) << "::before " << text;
   }
   EXPECT_GT(x_of("g", "dep"), x_of("g", "aa") + 5 + 2 + 4);
+}
+
+// CSS 2.2 §9.2.4, CSS Pseudo 4 §3: a ::before or ::after box of display
+// inline-block is an atomic inline as an element's is, its width and height
+// kept even when its content is the empty string (javadoc's external-link
+// icon: `a[href*="://"]::after { content: ""; display: inline-block;
+// width: 7px; height: 7px; margin-left: 2px }`). Each case lays the pseudo
+// box out beside the same box as a real element.
+TEST(InlineLayout, InlineBlockGeneratedBoxesAreAtomicAsElementsAre) {
+  struct Case {
+    const char* name;
+    const char* frame;  // the declarations of both boxes
+    const char* content;
+  };
+  const Case cases[] = {
+      {"an empty icon", "display:inline-block;width:7px;height:7px;margin-left:2px", "''"},
+      {"a tall empty box", "display:inline-block;width:3px;height:40px", "''"},
+      {"text in a wide box", "display:inline-block;width:45px", "'dep'"},
+      {"text with padding", "display:inline-block;padding:4px 6px", "'dep'"},
+      {"an inline flex box", "display:inline-flex;width:12px;height:25px", "''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string frame = c.frame;
+    std::string content = c.content;
+    std::string text = content.substr(1, content.size() - 2);
+    Laid laid = lay_out("<!DOCTYPE html><p id=g><span class=s>aa</span>z</p>"
+                        "<p id=e><span>aa<span id=t class=t>" + text + "</span></span>z</p>"
+                        "<p id=b><span class=f>aa</span>z</p>"
+                        "<p id=w><span><span id=u class=t>" + text + "</span>aa</span>z</p>",
+                        ".s::after, .f::before { content: " + content + "; " + frame + " } .t { " + frame + " }", 400);
+    const layout::LayoutBox* t = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(t);
+    auto block = [&](const char* id) { return find_id(laid.doc, laid.result.root, id); };
+    auto x_of = [&](const char* id, std::string_view run) {
+      const layout::LayoutBox* p = block(id);
+      if (!p) return -1.0f;
+      for (const layout::LayoutBox& f : p->children)
+        if (f.text && *f.text == run) return f.x;
+      return -1.0f;
+    };
+    // The generated box's own fragment in p#g: keyed by ::after, no text run
+    // (an empty content string stays on the box as an empty text).
+    auto generated_after = [&]() -> const layout::LayoutBox* {
+      const layout::LayoutBox* p = block("g");
+      if (!p) return nullptr;
+      for (const layout::LayoutBox& f : p->children)
+        if (f.node && *f.node >= css::kPseudoKeyOffset[css::kAfter] &&
+            *f.node < css::kPseudoKeyOffset[css::kPlaceholder] && (!f.text || f.text->empty()))
+          return &f;
+      return nullptr;
+    };
+    for (const char* run : {"aa", "z"}) {
+      EXPECT_FLOAT_EQ(x_of("g", run), x_of("e", run)) << "::after " << run;
+      EXPECT_FLOAT_EQ(x_of("b", run), x_of("w", run)) << "::before " << run;
+    }
+    EXPECT_FLOAT_EQ(block("g")->height, block("e")->height);
+    EXPECT_FLOAT_EQ(block("b")->height, block("w")->height);
+    const layout::LayoutBox* after = generated_after();
+    EXPECT_TRUE(after) << "no fragment of the ::after box";
+    if (!after) continue;
+    EXPECT_FLOAT_EQ(after->x, t->x);
+    EXPECT_FLOAT_EQ(after->y - block("g")->y, t->y - block("e")->y);
+    EXPECT_FLOAT_EQ(after->width, t->width);
+    EXPECT_FLOAT_EQ(after->height, t->height);
+  }
 }
 
 TEST(InlineLayout, InlineEdgesFrameTheElementsFragments) {

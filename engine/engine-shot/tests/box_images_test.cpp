@@ -160,6 +160,52 @@ TEST(VectorBackgrounds, IntrinsicSizingReadsAttributesAndViewBoxAndPercentagesDr
   EXPECT_EQ(alpha(7, 5), 0);
 }
 
+// An SVG background with a width and a height of its own but no viewBox
+// scales to the size its box draws it at, as browsers draw such an image
+// (javadoc's 768 × 768 link icon at 7 × 7); a viewBox of its own still maps
+// the picture, and a size out of the image's shape keeps it at one to one
+// (the picture is only ever scaled evenly). Each case reads the alpha at a
+// point the picture covers and at one it leaves bare.
+TEST(VectorBackgrounds, AnImageWithoutViewBoxScalesFromItsOwnSize) {
+  struct Case {
+    const char* name;
+    const char* svg;
+    unsigned width, height;         // the size drawn at
+    unsigned inside_x, inside_y;    // covered
+    unsigned outside_x, outside_y;  // bare
+  };
+  const Case cases[] = {
+      {"a square in the middle",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect x='2.5' y='2.5' width='5' height='5'/></svg>",
+       40, 40, 28, 28, 5, 5},
+      {"the top right quarter",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='10px' height='10px'><rect x='5' width='5' height='5'/></svg>", 40,
+       40, 30, 10, 10, 10},
+      {"a large icon drawn small",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='768' height='768'><path d='M384 0H768V384z'/></svg>", 7, 7, 6, 0, 0,
+       6},
+      {"a tall image at its shape", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20'>"
+                                    "<rect y='10' width='10' height='10'/></svg>",
+       20, 40, 10, 30, 10, 10},
+      {"its own viewBox maps it", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' viewBox='0 0 20 20'>"
+                                  "<rect width='10' height='10'/></svg>",
+       40, 40, 10, 10, 30, 30},
+      {"out of its shape", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                           "<rect width='100%' height='50%'/></svg>",
+       40, 20, 39, 9, 39, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto drawn = rasterize_svg_at(c.svg, static_cast<float>(c.width), static_cast<float>(c.height));
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->width, c.width);
+    ASSERT_EQ(drawn->height, c.height);
+    auto alpha = [&](unsigned x, unsigned y) { return (*drawn->pixels)[(y * c.width + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(c.inside_x, c.inside_y), 255);
+    EXPECT_EQ(alpha(c.outside_x, c.outside_y), 0);
+  }
+}
+
 TEST(SvgSnapshots, OnlySvgWithTextIsSnapshottedAndLargerBoxesRedraw) {
   const dom::Document doc = html::parse_document(
       "<svg id=shapes width=30 height=30><rect width=5 height=5 /></svg>"

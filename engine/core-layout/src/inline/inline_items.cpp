@@ -796,13 +796,17 @@ bool is_widget_tag(std::string_view tag) {
          same_text(tag, "textarea") || same_text(tag, "meter") || same_text(tag, "progress");
 }
 
-// A ::before or ::after box (CSS Pseudo 4 §3): an inline element of its
-// own, with its margins, borders and padding, though it has no tag.
+// A ::before or ::after box (CSS Pseudo 4 §3): an element of its own, with
+// its margins, borders and padding, though it has no tag. Generated text sits
+// in a child run; an empty content string leaves an empty text on the box.
 bool is_generated_box(const LayoutBox& box) {
   // The keys of both run from the ::before offset up to the next kind's.
-  return box.node && !box.text && *box.node >= css::kPseudoKeyOffset[css::kBefore] &&
+  return box.node && (!box.text || box.text->empty()) && *box.node >= css::kPseudoKeyOffset[css::kBefore] &&
          *box.node < css::kPseudoKeyOffset[css::kPlaceholder];
 }
+
+// A box that an element or a pseudo-element generated, not a text run.
+bool is_element_box(const LayoutBox& box) { return box.tag ? !box.text : is_generated_box(box); }
 
 // One box of the walk. Nesting is bounded by box generation's depth limit.
 void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
@@ -843,10 +847,10 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     return;
   }
   const BoxKind kind = walked_kind(box);
-  if (box.node && box.tag && !box.text && kind != BoxKind::Block && style) {
+  if (box.node && is_element_box(box) && kind != BoxKind::Block && style) {
     std::string_view d = style->display();
     if (same_text(d, "inline-block") || same_text(d, "inline-flex") || same_text(d, "inline-grid") ||
-        box.table_part == TablePart::Table || (same_text(d, "inline") && is_widget_tag(*box.tag))) {
+        box.table_part == TablePart::Table || (same_text(d, "inline") && box.tag && is_widget_tag(*box.tag))) {
       emit_atomic(ctx, box, style, font_in, font);
       return;
     }

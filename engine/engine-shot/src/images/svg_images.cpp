@@ -74,14 +74,12 @@ std::optional<SessionImage> rasterize_svg_image(std::span<const uint8_t> bytes) 
   return image;
 }
 
-SvgIntrinsic svg_intrinsic_sizing(std::string_view text) {
+namespace {
+
+SvgIntrinsic read_intrinsic_sizing(const dom::Document& doc, dom::NodeId svg) {
   SvgIntrinsic out;
-  if (!base::utf8_valid(text)) return out;
-  dom::Document doc = html::parse_document(text);
-  const std::optional<dom::NodeId> svg = find_svg(doc, doc.root());
-  if (!svg) return out;
   auto side = [&](std::string_view name) -> std::optional<float> {
-    std::optional<float> v = svg_length_attribute(doc, *svg, name);
+    std::optional<float> v = svg_length_attribute(doc, svg, name);
     if (v && !(*v >= 0)) v.reset();
     return v;
   };
@@ -89,10 +87,35 @@ SvgIntrinsic svg_intrinsic_sizing(std::string_view text) {
   out.height = side("height");
   if (out.width && out.height && *out.width > 0 && *out.height > 0) {
     out.ratio = *out.width / *out.height;
-  } else if (const auto view_box = layout::svg_view_box(doc, *svg); view_box && (*view_box)[2] > 0 && (*view_box)[3] > 0) {
+  } else if (const auto view_box = layout::svg_view_box(doc, svg); view_box && (*view_box)[2] > 0 && (*view_box)[3] > 0) {
     out.ratio = (*view_box)[2] / (*view_box)[3];
   }
   return out;
+}
+
+// An SVG image with a width and a height of its own but no viewBox scales to
+// the size it is drawn at, as browsers draw such an image: it is given the
+// viewBox 0 0 width height. Only a drawn size of the image's own shape (to
+// a pixel) takes it: the picture is always scaled evenly, and one stretched
+// out of shape keeps drawing at one to one, its percentages against the
+// drawn size. A viewBox that turns rendering off stays.
+void synthesize_view_box(dom::Document& doc, dom::NodeId svg, float width, float height) {
+  if (layout::svg_view_box(doc, svg) || layout::svg_view_box_disables_rendering(doc, svg)) return;
+  const SvgIntrinsic own = read_intrinsic_sizing(doc, svg);
+  if (!own.width || !own.height || !(*own.width > 0) || !(*own.height > 0)) return;
+  const float scale_x = width / *own.width, scale_y = height / *own.height;
+  if (!(std::fabs(scale_x - scale_y) * std::fmax(*own.width, *own.height) <= 1.0f)) return;
+  doc.set_attribute_exact(svg, "viewBox", "0 0 " + std::to_string(*own.width) + " " + std::to_string(*own.height));
+}
+
+}  // namespace
+
+SvgIntrinsic svg_intrinsic_sizing(std::string_view text) {
+  if (!base::utf8_valid(text)) return {};
+  dom::Document doc = html::parse_document(text);
+  const std::optional<dom::NodeId> svg = find_svg(doc, doc.root());
+  if (!svg) return {};
+  return read_intrinsic_sizing(doc, *svg);
 }
 
 std::optional<SessionImage> rasterize_svg_at(std::string_view text, float width, float height) {
@@ -100,8 +123,10 @@ std::optional<SessionImage> rasterize_svg_at(std::string_view text, float width,
   dom::Document doc = html::parse_document(text);
   const std::optional<dom::NodeId> svg = find_svg(doc, doc.root());
   if (!svg) return std::nullopt;
-  layout::SvgRaster raster = layout::layout_svg_root(doc, *svg, clamp_svg_side(width, kImageMaxSide),
-                                                     clamp_svg_side(height, kImageMaxSide), kSvgCurrentColor);
+  width = clamp_svg_side(width, kImageMaxSide);
+  height = clamp_svg_side(height, kImageMaxSide);
+  synthesize_view_box(doc, *svg, width, height);
+  layout::SvgRaster raster = layout::layout_svg_root(doc, *svg, width, height, kSvgCurrentColor);
   if (raster.width == 0 || raster.height == 0 || raster.pixels.empty()) return std::nullopt;
   return SessionImage{raster.width, raster.height,
                       std::make_shared<const std::vector<uint8_t>>(std::move(raster.pixels)), nullptr};
