@@ -413,6 +413,12 @@ TEST(InlineLayout, RelativeInlineBoxesMoveAfterTheLineIsLaidOut) {
        "span{display:inline-block;position:relative;left:-5px}", 100, "a@0,0 span@5,0 c@20,0", 10},
       {"a static span with offsets stays", "<p id=t>aa<span>bb</span></p>", "span{top:5px;left:3px}", 100,
        "aa@0,0 bb@20,0", 10},
+      {"a span straight in an inline-block moves", "<p>a<span id=t>b<i>c</i></span></p>",
+       "span{display:inline-block}i{position:relative;top:3px;left:1px}", 100, "b@10,0 c@21,3", 10},
+      {"a span alone in an inline-block moves", "<p>a<span id=t><i>c</i></span></p>",
+       "span{display:inline-block}i{position:relative;bottom:4px}", 100, "c@10,-4", 10},
+      {"an inline-block in an inline-block moves", "<p>a<span id=t>b<i>c</i></span></p>",
+       "span,i{display:inline-block}i{position:relative;top:2px}", 100, "b@10,0 i@20,2", 10},
   };
   const layout::AhemTextMeasure ahem;
   check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", ahem);

@@ -804,6 +804,26 @@ bool is_generated_box(const LayoutBox& box) {
          *box.node < css::kPseudoKeyOffset[css::kPlaceholder];
 }
 
+void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
+                 bool top);
+
+// A box of the walk with the offset of its relative positioning (CSS 2.2
+// §9.4.3) on the items collected for it: an inline-level box moves, with
+// its content, once the lines are laid out, whether it sits inside an
+// inline element or straight in the block (an inline-block's content).
+void collect_offset_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font,
+                        bool top) {
+  // Read before the walk, which may take the box's subtree over.
+  const css::ComputedStyle* cs = style_of(ctx.styles, box);
+  const bool moves = cs && box.tag && !box.text && walked_kind(box) != BoxKind::Block;
+  const size_t first = ctx.out.size();
+  collect_box(ctx, box, style_node, font, top);
+  if (!moves) return;
+  const std::pair<float, float> offset =
+      relative_offset(cs, font_size_px(*cs, font), inline_percent_base().value_or(0.0f), std::nullopt);
+  if (offset.first != 0 || offset.second != 0) offset_nested_items(ctx.out, first, ctx.backdrop, offset);
+}
+
 // One box of the walk. Nesting is bounded by box generation's depth limit.
 void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
                  bool top) {
@@ -904,13 +924,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       if (replaced_tag && inline_percent_base()) emit_out_of_flow(ctx, child, cs, font, box);
       continue;
     }
-    const size_t child_first = ctx.out.size();
-    collect_box(ctx, child, node, font, false);
-    if (cs && child.tag && !child.text && walked_kind(child) != BoxKind::Block) {
-      const std::pair<float, float> offset =
-          relative_offset(cs, font_size_px(*cs, font), inline_percent_base().value_or(0.0f), std::nullopt);
-      if (offset.first != 0 || offset.second != 0) offset_nested_items(ctx.out, child_first, ctx.backdrop, offset);
-    }
+    collect_offset_box(ctx, child, node, font, false);
   }
   ctx.backdrop = outer_backdrop;
   if (end_edge > 0) {
@@ -937,7 +951,7 @@ void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float
   std::optional<SpaceRun> own_run;
   std::optional<NodeId> backdrop;
   WalkContext ctx{styles, measure, out, pending_space, pending_run ? *pending_run : own_run, backdrop};
-  collect_box(ctx, box, style_node, font_size, top);
+  collect_offset_box(ctx, box, style_node, font_size, top);
 }
 
 std::string apply_text_transform(std::string_view text, std::optional<std::string_view> value) {
