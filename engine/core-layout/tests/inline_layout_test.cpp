@@ -839,6 +839,58 @@ TEST(InlineLayout, InlineEdgesFrameTheElementsFragments) {
   }
 }
 
+// CSS 2.2 §14.2, §8.5: an inline element's background and borders lie
+// behind all of its content. Behind an inline-block or an image nested in
+// it a fragment of the element (its backdrop) stands, as wide as the item
+// and the spaces beside it that lie in the element, as tall as the
+// element's own content area around the baseline.
+TEST(InlineLayout, AnInlineElementsBackgroundLiesBehindItsAtomicInlines) {
+  struct Case {
+    const char* name;
+    const char* html;  // #s is the element with the background, inside #t
+    const char* css;
+    const char* expected;  // x+width@y:height of #s's fragments with a width
+  };
+  const Case cases[] = {
+      {"an inline-block between words", "<p id=t>a<span id=s>b<em>cc</em>d</span></p>", "", "10+10@0:10 20+20@0:10 40+10@0:10"},
+      {"the spaces on both sides of it", "<p id=t><span id=s>a <em>cc</em> d</span></p>", "",
+       "0+10@0:10 10+40@0:10 50+10@0:10"},
+      {"the space between two of them once", "<p id=t><span id=s><em>a</em> <em>b</em></span></p>", "",
+       "0+10@0:10 10+20@0:10"},
+      {"not the space after the element", "<p id=t><span id=s><em>a</em></span> b</p>", "", "0+10@0:10"},
+      {"an image", "<p id=t><span id=s>a<img width=20 height=5></span></p>", "", "0+10@0:10 10+20@0:10"},
+      {"in the element's font, not the inline-block's", "<p id=t>x<span id=s><em>c</em></span></p>",
+       "#s{font-size:20px}em{font-size:10px}", "10+10@-8:20"},
+      {"through an element without a background", "<p id=t><span id=s>a<b><em>c</em></b></span></p>", "",
+       "0+10@0:10 10+10@0:10"},
+      {"moved with the element", "<p id=t><span id=s>a<em>b</em></span></p>", "#s{position:relative;top:3px}",
+       "0+10@3:10 10+10@3:10"},
+      {"not behind a float", "<p id=t><span id=s>a<img width=20 height=5 style=float:right></span></p>", "",
+       "0+10@0:10"},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(std::string("<!DOCTYPE html>") + c.html,
+                        std::string("em{display:inline-block}#s{background:red}") + c.css, 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.name;
+    // The fragments in order, anonymous wrappers looked through.
+    std::string got;
+    std::vector<const layout::LayoutBox*> stack;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) stack.push_back(&*it);
+    while (!stack.empty()) {
+      const layout::LayoutBox& f = *stack.back();
+      stack.pop_back();
+      if (f.kind == layout::BoxKind::Anonymous)
+        for (auto it = f.children.rbegin(); it != f.children.rend(); ++it) stack.push_back(&*it);
+      if (!f.node || f.width <= 0 || laid.doc.get_attribute(*f.node, "id") != "s") continue;
+      if (!got.empty()) got += ' ';
+      got += std::to_string(std::lround(f.x)) + "+" + std::to_string(std::lround(f.width)) + "@" +
+             std::to_string(std::lround(f.y)) + ":" + std::to_string(std::lround(f.height));
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
 // Line layout keeps the last few line heights and frames it read in a
 // paragraph; with more elements than it keeps, coming back to an element
 // must still give that element's own, and two elements sharing a

@@ -223,6 +223,19 @@ bool paints_decoration(const css::ComputedStyle* style, float font) {
   return paints_background(style);
 }
 
+// CSS 2.2 §14.2, §8.5: an inline element's background and borders lie
+// behind all of its content, the atomic inlines and images in it as well as
+// its text. Such an item of a nested element takes the nearest enclosing one
+// that paints them as its backdrop, in that element's font.
+void take_backdrop(const WalkContext& ctx, InlineItem& item, float font) {
+  if (!ctx.backdrop || ctx.backdrop == item.node || item.float_side != 2) return;
+  const css::ComputedStyle* style = node_style(ctx.styles, *ctx.backdrop);
+  if (!style) return;
+  item.backdrop = ctx.backdrop;
+  item.backdrop_font_size = font_size_px(*style, font);
+  item.backdrop_family = text_style_of(style, item.backdrop_font_size).family;
+}
+
 // An element's opacity as a plain number clamped to [0, 1], 1 otherwise (the
 // painter reads it the same way for the element's own fragments).
 float element_opacity(const css::ComputedStyle* style) {
@@ -655,6 +668,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   item.width = w + item.margin[0] + item.margin[1] + item.edge[0] + item.edge[1];
   item.tight = !ctx.pending;
   take_pending_space(ctx, item);
+  take_backdrop(ctx, item, font);
   ctx.out.push_back(std::move(item));
 }
 
@@ -766,6 +780,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   item.inline_box = std::move(copy);
   item.tight = !ctx.pending;
   take_pending_space(ctx, item);
+  take_backdrop(ctx, item, passed_font);
   ctx.out.push_back(std::move(item));
 }
 
