@@ -1235,6 +1235,35 @@ TEST(InlineLayout, AnInlineElementsDecorationReachesNestedTextBesideABlock) {
   }
 }
 
+// CSS Color 4 §4: an inline element's opacity fades all of its content as
+// a group, the inline-blocks and images in it as well as its text.
+TEST(InlineLayout, AnInlineElementsOpacityReachesItsAtomicInlines) {
+  struct Case {
+    const char* name;
+    const char* html;  // the box of #x is checked
+    float fade;
+  };
+  const Case cases[] = {
+      {"an inline-block", "<p>a<span class=h>b<em id=x>c</em></span></p>", 0.5f},
+      {"an image", "<p>a<span class=h>b<img id=x width=5 height=5></span></p>", 0.5f},
+      {"an inline-block two elements down", "<p><span class=h>a<b class=h><em id=x>c</em></b></span></p>", 0.25f},
+      {"not its own opacity twice", "<p>a<em id=x class=h>c</em></p>", 1.0f},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(std::string("<!DOCTYPE html>") + c.html, "em{display:inline-block}.h{opacity:.5}", 200);
+    const layout::LayoutBox* x = nullptr;
+    std::vector<const layout::LayoutBox*> stack{&laid.result.root};
+    while (!stack.empty() && !x) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->node && laid.doc.get_attribute(*b->node, "id") == "x") x = b;
+      for (const layout::LayoutBox& k : b->children) stack.push_back(&k);
+    }
+    ASSERT_TRUE(x) << c.name;
+    EXPECT_NEAR(x->inline_fade, c.fade, 0.001f) << c.name;
+  }
+}
+
 namespace {
 
 // Fractional advances, as real faces give: every letter 0.3127 em, the

@@ -1047,6 +1047,8 @@ void place_atomic(const InlineItem& item, const LineContext& lc, const Line& lin
   const float top = b.y - b.padding[kTop] - b.border[kTop] - b.margin[kTop];
   shift_box(b, x - left, target - top);
   if (item.owner) b.inline_containing_block = item.owner;
+  // The opacity of the inline elements around it, as for their text.
+  b.inline_fade = item.fade;
   out.push_back(std::move(b));
 }
 
