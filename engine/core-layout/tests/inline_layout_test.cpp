@@ -414,6 +414,12 @@ TEST(InlineLayout, RelativeInlineBoxesMoveAfterTheLineIsLaidOut) {
        "span{display:inline-block;position:relative;left:-5px}", 100, "a@0,0 span@5,0 c@20,0", 10},
       {"a static span with offsets stays", "<p id=t>aa<span>bb</span></p>", "span{top:5px;left:3px}", 100,
        "aa@0,0 bb@20,0", 10},
+      {"a span straight in an inline-block moves", "<p>a<span id=t>b<i>c</i></span></p>",
+       "span{display:inline-block}i{position:relative;top:3px;left:1px}", 100, "b@10,0 c@21,3", 10},
+      {"a span alone in an inline-block moves", "<p>a<span id=t><i>c</i></span></p>",
+       "span{display:inline-block}i{position:relative;bottom:4px}", 100, "c@10,-4", 10},
+      {"an inline-block in an inline-block moves", "<p>a<span id=t>b<i>c</i></span></p>",
+       "span,i{display:inline-block}i{position:relative;top:2px}", 100, "b@10,0 i@20,2", 10},
   };
   const layout::AhemTextMeasure ahem;
   check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", ahem);
@@ -900,6 +906,58 @@ TEST(InlineLayout, InlineEdgesFrameTheElementsFragments) {
   }
 }
 
+// CSS 2.2 §14.2, §8.5: an inline element's background and borders lie
+// behind all of its content. Behind an inline-block or an image nested in
+// it a fragment of the element (its backdrop) stands, as wide as the item
+// and the spaces beside it that lie in the element, as tall as the
+// element's own content area around the baseline.
+TEST(InlineLayout, AnInlineElementsBackgroundLiesBehindItsAtomicInlines) {
+  struct Case {
+    const char* name;
+    const char* html;  // #s is the element with the background, inside #t
+    const char* css;
+    const char* expected;  // x+width@y:height of #s's fragments with a width
+  };
+  const Case cases[] = {
+      {"an inline-block between words", "<p id=t>a<span id=s>b<em>cc</em>d</span></p>", "", "10+10@0:10 20+20@0:10 40+10@0:10"},
+      {"the spaces on both sides of it", "<p id=t><span id=s>a <em>cc</em> d</span></p>", "",
+       "0+10@0:10 10+40@0:10 50+10@0:10"},
+      {"the space between two of them once", "<p id=t><span id=s><em>a</em> <em>b</em></span></p>", "",
+       "0+10@0:10 10+20@0:10"},
+      {"not the space after the element", "<p id=t><span id=s><em>a</em></span> b</p>", "", "0+10@0:10"},
+      {"an image", "<p id=t><span id=s>a<img width=20 height=5></span></p>", "", "0+10@0:10 10+20@0:10"},
+      {"in the element's font, not the inline-block's", "<p id=t>x<span id=s><em>c</em></span></p>",
+       "#s{font-size:20px}em{font-size:10px}", "10+10@-8:20"},
+      {"through an element without a background", "<p id=t><span id=s>a<b><em>c</em></b></span></p>", "",
+       "0+10@0:10 10+10@0:10"},
+      {"moved with the element", "<p id=t><span id=s>a<em>b</em></span></p>", "#s{position:relative;top:3px}",
+       "0+10@3:10 10+10@3:10"},
+      {"not behind a float", "<p id=t><span id=s>a<img width=20 height=5 style=float:right></span></p>", "",
+       "0+10@0:10"},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(std::string("<!DOCTYPE html>") + c.html,
+                        std::string("em{display:inline-block}#s{background:red}") + c.css, 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.name;
+    // The fragments in order, anonymous wrappers looked through.
+    std::string got;
+    std::vector<const layout::LayoutBox*> stack;
+    for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) stack.push_back(&*it);
+    while (!stack.empty()) {
+      const layout::LayoutBox& f = *stack.back();
+      stack.pop_back();
+      if (f.kind == layout::BoxKind::Anonymous)
+        for (auto it = f.children.rbegin(); it != f.children.rend(); ++it) stack.push_back(&*it);
+      if (!f.node || f.width <= 0 || laid.doc.get_attribute(*f.node, "id") != "s") continue;
+      if (!got.empty()) got += ' ';
+      got += std::to_string(std::lround(f.x)) + "+" + std::to_string(std::lround(f.width)) + "@" +
+             std::to_string(std::lround(f.y)) + ":" + std::to_string(std::lround(f.height));
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
 // Line layout keeps the last few line heights and frames it read in a
 // paragraph; with more elements than it keeps, coming back to an element
 // must still give that element's own, and two elements sharing a
@@ -1241,6 +1299,35 @@ TEST(InlineLayout, AnInlineElementsDecorationReachesNestedTextBesideABlock) {
     EXPECT_TRUE(under->inline_underline);
     EXPECT_NEAR(faded->inline_fade, 0.5f, 0.001f);
     EXPECT_TRUE(filled);
+  }
+}
+
+// CSS Color 4 §4: an inline element's opacity fades all of its content as
+// a group, the inline-blocks and images in it as well as its text.
+TEST(InlineLayout, AnInlineElementsOpacityReachesItsAtomicInlines) {
+  struct Case {
+    const char* name;
+    const char* html;  // the box of #x is checked
+    float fade;
+  };
+  const Case cases[] = {
+      {"an inline-block", "<p>a<span class=h>b<em id=x>c</em></span></p>", 0.5f},
+      {"an image", "<p>a<span class=h>b<img id=x width=5 height=5></span></p>", 0.5f},
+      {"an inline-block two elements down", "<p><span class=h>a<b class=h><em id=x>c</em></b></span></p>", 0.25f},
+      {"not its own opacity twice", "<p>a<em id=x class=h>c</em></p>", 1.0f},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(std::string("<!DOCTYPE html>") + c.html, "em{display:inline-block}.h{opacity:.5}", 200);
+    const layout::LayoutBox* x = nullptr;
+    std::vector<const layout::LayoutBox*> stack{&laid.result.root};
+    while (!stack.empty() && !x) {
+      const layout::LayoutBox* b = stack.back();
+      stack.pop_back();
+      if (b->node && laid.doc.get_attribute(*b->node, "id") == "x") x = b;
+      for (const layout::LayoutBox& k : b->children) stack.push_back(&k);
+    }
+    ASSERT_TRUE(x) << c.name;
+    EXPECT_NEAR(x->inline_fade, c.fade, 0.001f) << c.name;
   }
 }
 

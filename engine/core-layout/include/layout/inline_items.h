@@ -86,6 +86,11 @@ struct InlineItem {
   float shift_y = 0;
   float backdrop_shift_x = 0;
   float backdrop_shift_y = 0;
+  // An atomic or replaced item's backdrop is that element's content area
+  // around the baseline, in its own font (a text item's lies around the
+  // text, in the text's font).
+  float backdrop_font_size = 0;
+  FontFamily backdrop_family;
   // How many inline elements around the item's own element are "super" and
   // how many "sub" (CSS 2.2 §10.8.1): each moves its content with it, so
   // line layout shifts the item by theirs as well as by its own.

@@ -223,6 +223,19 @@ bool paints_decoration(const css::ComputedStyle* style, float font) {
   return paints_background(style);
 }
 
+// CSS 2.2 §14.2, §8.5: an inline element's background and borders lie
+// behind all of its content, the atomic inlines and images in it as well as
+// its text. Such an item of a nested element takes the nearest enclosing one
+// that paints them as its backdrop, in that element's font.
+void take_backdrop(const WalkContext& ctx, InlineItem& item, float font) {
+  if (!ctx.backdrop || ctx.backdrop == item.node || item.float_side != 2) return;
+  const css::ComputedStyle* style = node_style(ctx.styles, *ctx.backdrop);
+  if (!style) return;
+  item.backdrop = ctx.backdrop;
+  item.backdrop_font_size = font_size_px(*style, font);
+  item.backdrop_family = text_style_of(style, item.backdrop_font_size).family;
+}
+
 // An element's opacity as a plain number clamped to [0, 1], 1 otherwise (the
 // painter reads it the same way for the element's own fragments).
 float element_opacity(const css::ComputedStyle* style) {
@@ -655,6 +668,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   item.width = w + item.margin[0] + item.margin[1] + item.edge[0] + item.edge[1];
   item.tight = !ctx.pending;
   take_pending_space(ctx, item);
+  take_backdrop(ctx, item, font);
   ctx.out.push_back(std::move(item));
 }
 
@@ -766,6 +780,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   item.inline_box = std::move(copy);
   item.tight = !ctx.pending;
   take_pending_space(ctx, item);
+  take_backdrop(ctx, item, passed_font);
   ctx.out.push_back(std::move(item));
 }
 
@@ -807,6 +822,26 @@ bool is_generated_box(const LayoutBox& box) {
 
 // A box that an element or a pseudo-element generated, not a text run.
 bool is_element_box(const LayoutBox& box) { return box.tag ? !box.text : is_generated_box(box); }
+
+void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
+                 bool top);
+
+// A box of the walk with the offset of its relative positioning (CSS 2.2
+// §9.4.3) on the items collected for it: an inline-level box moves, with
+// its content, once the lines are laid out, whether it sits inside an
+// inline element or straight in the block (an inline-block's content).
+void collect_offset_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font,
+                        bool top) {
+  // Read before the walk, which may take the box's subtree over.
+  const css::ComputedStyle* cs = style_of(ctx.styles, box);
+  const bool moves = cs && box.tag && !box.text && walked_kind(box) != BoxKind::Block;
+  const size_t first = ctx.out.size();
+  collect_box(ctx, box, style_node, font, top);
+  if (!moves) return;
+  const std::pair<float, float> offset =
+      relative_offset(cs, font_size_px(*cs, font), inline_percent_base().value_or(0.0f), std::nullopt);
+  if (offset.first != 0 || offset.second != 0) offset_nested_items(ctx.out, first, ctx.backdrop, offset);
+}
 
 // One box of the walk. Nesting is bounded by box generation's depth limit.
 void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
@@ -908,13 +943,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       if (replaced_tag && inline_percent_base()) emit_out_of_flow(ctx, child, cs, font, box);
       continue;
     }
-    const size_t child_first = ctx.out.size();
-    collect_box(ctx, child, node, font, false);
-    if (cs && child.tag && !child.text && walked_kind(child) != BoxKind::Block) {
-      const std::pair<float, float> offset =
-          relative_offset(cs, font_size_px(*cs, font), inline_percent_base().value_or(0.0f), std::nullopt);
-      if (offset.first != 0 || offset.second != 0) offset_nested_items(ctx.out, child_first, ctx.backdrop, offset);
-    }
+    collect_offset_box(ctx, child, node, font, false);
   }
   ctx.backdrop = outer_backdrop;
   if (end_edge > 0) {
@@ -941,7 +970,7 @@ void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float
   std::optional<SpaceRun> own_run;
   std::optional<NodeId> backdrop;
   WalkContext ctx{styles, measure, out, pending_space, pending_run ? *pending_run : own_run, backdrop};
-  collect_box(ctx, box, style_node, font_size, top);
+  collect_offset_box(ctx, box, style_node, font_size, top);
 }
 
 std::string apply_text_transform(std::string_view text, std::optional<std::string_view> value) {

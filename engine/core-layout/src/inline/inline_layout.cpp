@@ -1047,7 +1047,52 @@ void place_atomic(const InlineItem& item, const LineContext& lc, const Line& lin
   const float top = b.y - b.padding[kTop] - b.border[kTop] - b.margin[kTop];
   shift_box(b, x - left, target - top);
   if (item.owner) b.inline_containing_block = item.owner;
+  // The opacity of the inline elements around it, as for their text.
+  b.inline_fade = item.fade;
   out.push_back(std::move(b));
+}
+
+// The enclosing element's background and borders behind an item of a
+// nested element (its backdrop), moved with the elements around it.
+void push_backdrop(std::vector<LayoutBox>& out, const InlineItem& it, const LayoutBox& block,
+                   const InlineFrame& frame, float x, float top, float width, const VerticalMetrics& vm, float font) {
+  LayoutBox& back = out.emplace_back();
+  mark_fragment(back, it, block);
+  back.node = *it.backdrop;
+  back.inline_fade = it.backdrop_fade;
+  back.own_block_fragment = false;
+  back.x = x;
+  back.y = top;
+  back.width = width;
+  back.height = vm.ascent + vm.descent;
+  back.font_size = font;
+  frame_fragment(back, frame, 0);
+  if (it.backdrop_shift_x != 0 || it.backdrop_shift_y != 0) shift_box(back, it.backdrop_shift_x, it.backdrop_shift_y);
+}
+
+// Whether an item of the line lies in the element `holder`: its own or one
+// nested in it (whose backdrop that element is).
+bool lies_in(const InlineItem& item, NodeId holder) { return item.node == holder || item.backdrop == holder; }
+
+// The spaces beside an atomic or replaced item that its backdrop covers
+// too: the one before it after content of the same element, and the one
+// after it before the element's text goes on (text fragments take the
+// space after them only before more text).
+struct BackdropSpan {
+  float lead = 0;
+  float trail = 0;
+};
+
+BackdropSpan backdrop_span(const std::vector<InlineItem>& items, const std::vector<size_t>& line,
+                           const std::vector<float>& spaces, size_t k, float extra) {
+  BackdropSpan span;
+  const NodeId holder = *items[line[k]].backdrop;
+  if (k > 0 && spaces[k] > 0 && lies_in(items[line[k - 1]], holder)) span.lead = spaces[k] + extra;
+  if (k + 1 < line.size() && spaces[k + 1] > 0) {
+    const InlineItem& next = items[line[k + 1]];
+    if (next.is_text() && next.is_content() && lies_in(next, holder)) span.trail = spaces[k + 1] + extra;
+  }
+  return span;
 }
 
 // `continued`: the line goes on from content before it, so even its first
@@ -1098,6 +1143,14 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
       const InlineItem& it = items[line.items[k]];
       if (spaces[k] > 0 || space_counts(items, line.items, k, n == 0 && setup.continued)) x += spaces[k] + extra;
       const size_t item_first = out.fragments.size();
+      bool backed = false;
+      if (it.is_content() && !it.is_text() && it.backdrop) {
+        const BackdropSpan span = backdrop_span(items, line.items, spaces, k, extra);
+        const VerticalMetrics bm = lc.measure.vertical_metrics(it.backdrop_font_size, it.backdrop_family);
+        push_backdrop(out.fragments, it, block, frames.of(*it.backdrop, it.backdrop_font_size), x - span.lead,
+                      line.baseline - bm.ascent, span.lead + it.width + span.trail, bm, it.backdrop_font_size);
+        backed = true;
+      }
       if (it.inline_box && !it.replaced) {
         place_atomic(it, lc, line, x, out.fragments);
       } else if (it.replaced) {
@@ -1117,20 +1170,9 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
         const float top = text_item_top(lc, it, line, vm);
         if (it.backdrop && it.is_content()) {
-          // The enclosing element's background behind text of a nested inline.
-          LayoutBox& back = out.fragments.emplace_back();
-          mark_fragment(back, it, block);
-          back.node = *it.backdrop;
-          back.inline_fade = it.backdrop_fade;
-          back.own_block_fragment = false;
-          back.x = x;
-          back.y = top;
-          back.width = it.width + back_trailing;
-          back.height = vm.ascent + vm.descent;
-          back.font_size = it.font_size;
-          frame_fragment(back, frames.of(*it.backdrop, it.font_size), 0);
-          if (it.backdrop_shift_x != 0 || it.backdrop_shift_y != 0)
-            shift_box(back, it.backdrop_shift_x, it.backdrop_shift_y);
+          push_backdrop(out.fragments, it, block, frames.of(*it.backdrop, it.font_size), x, top,
+                        it.width + back_trailing, vm, it.font_size);
+          backed = true;
         }
         // Built in place: a word's fragment is the most numerous box of a page.
         LayoutBox& f = out.fragments.emplace_back();
@@ -1146,7 +1188,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
       }
       if (it.shift_x != 0 || it.shift_y != 0) {
         // A backdrop fragment made just now moved by its own offset.
-        const size_t own = it.backdrop && it.is_text() && it.is_content() ? item_first + 1 : item_first;
+        const size_t own = backed ? item_first + 1 : item_first;
         for (size_t i = own; i < out.fragments.size(); ++i) shift_box(out.fragments[i], it.shift_x, it.shift_y);
       }
       x += it.width;
