@@ -348,6 +348,54 @@ INSTANTIATE_TEST_SUITE_P(
                       AlignCase{"spanning baseline is centred", {{"vertical-align", "baseline"}}, 50, 2, 30},
                       AlignCase{"spanning top stays", {{"vertical-align", "top"}}, 50, 2, 0}));
 
+// A middle or bottom cell moves its content by the room below its line
+// boxes, not below the text in them: text straight in the cell lands where
+// the same text in a block does. Ahem 10px text in 30px lines sits 10px
+// below its line's top; a 4px line reaches 3px above and below it.
+TEST(TableLayoutTest, AlignedCellsMeasureTheirLineBoxes) {
+  struct Case {
+    const char* name;
+    const char* cell_style;
+    const char* content;
+    float text_offset;  // the first text's top below the cell's content top
+  };
+  const Case cases[] = {
+      {"middle, lines", "line-height:30px;vertical-align:middle", "Abc", 25},
+      {"middle, lines in a block", "vertical-align:middle", "<div style=line-height:30px>Abc</div>", 25},
+      {"bottom, lines", "line-height:30px;vertical-align:bottom", "Abc", 40},
+      {"bottom, lines in a block", "vertical-align:bottom", "<div style=line-height:30px>Abc</div>", 40},
+      {"middle, a line shorter than its text", "line-height:4px;vertical-align:middle", "Abc", 25},
+      {"middle, two lines fill the cell", "line-height:30px;vertical-align:middle", "Abc<br>Abc", 10},
+      {"middle, lines then a block", "line-height:30px;vertical-align:middle", "Abc<div style=height:20px></div>", 15},
+      {"middle, a block then lines", "line-height:30px;vertical-align:middle", "<div style=height:20px></div>Abc", 35},
+      {"bottom, a block with a bottom margin", "line-height:30px;vertical-align:bottom",
+       "<div style='line-height:30px;margin-bottom:6px'>Abc</div>", 34},
+  };
+  for (const Case& c : cases) {
+    for (const char* sizing : {"specified height", "stretched row"}) {
+      const bool specified = sizing[0] == 's';
+      const std::string html = std::string("<!DOCTYPE html><table><tr><td id=c style='") + c.cell_style +
+                               (specified ? ";height:60px'>" : "'>") + c.content + "</td>" +
+                               (specified ? "" : "<td><div style=height:60px></div></td>") + "</tr></table>";
+      layout_test::Laid laid =
+          layout_test::lay_out_page(html, "body{margin:0;font:10px/1 Ahem}td{padding:0}table{border-spacing:0}", 400);
+      const LayoutBox* cell = layout_test::find_id(laid.doc, laid.result.root, "c");
+      ASSERT_TRUE(cell) << c.name;
+      EXPECT_FLOAT_EQ(cell->height, 60) << c.name << ", " << sizing;
+      std::vector<const LayoutBox*> stack{cell};
+      const LayoutBox* text = nullptr;
+      while (!stack.empty() && !text) {
+        const LayoutBox* b = stack.back();
+        stack.pop_back();
+        if (b->text) text = b;
+        for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+      }
+      ASSERT_TRUE(text) << c.name;
+      EXPECT_FLOAT_EQ(text->y - cell->y, c.text_offset) << c.name << ", " << sizing;
+    }
+  }
+}
+
 TEST(TableLayoutTest, CollapsingBorders) {
   TableBuilder b;
   const Props solid2{{"border-collapse", "collapse"}, {"border-left-style", "solid"}, {"border-left-width", "2px"},

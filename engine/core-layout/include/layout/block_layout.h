@@ -25,9 +25,11 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
                   std::span<const FloatExclusion> inherited_floats);
 
 // The entry of table layout for a cell's contents: no forced width; a td/th
-// spanning two or more columns ignores its own width.
-void layout_cell_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
-                       const StyleTable& styles, const TextMeasure& measure);
+// spanning two or more columns ignores its own width. Returns the height its
+// content took, whole line boxes and the children's margin boxes, before the
+// box's own height grew it (nothing when no flow of children ran).
+std::optional<float> layout_cell_block(LayoutBox& box, float x, float y, float available_width,
+                                       float parent_font_size, const StyleTable& styles, const TextMeasure& measure);
 
 // Moves a laid-out subtree (not its extra_children) by (dx, dy), without recursion.
 void shift_box(LayoutBox& box, float dx, float dy);

@@ -226,6 +226,7 @@ void finish_block(BlockContext& ctx, float cursor, float trailing) {
     }
   }
 
+  if (ctx.content_end) *ctx.content_end = cursor;
   float h;
   if (ctx.sizes.height) {
     h = *ctx.sizes.height;

@@ -31,6 +31,9 @@ struct BlockContext {
   // own margins collapse through it, and they do not collapse with this
   // block's bottom margin (CSS 2.2 §8.3.1).
   bool last_margin_held = false;
+  // When set, finish_block gives it the bottom of the content: the last line
+  // box, block margin box or float, before the box's own height applies.
+  std::optional<float>* content_end = nullptr;
 };
 
 // Whether the children form inline content (or the box is anonymous).

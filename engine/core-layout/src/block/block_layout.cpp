@@ -2,6 +2,8 @@
 // sizes, replaced boxes, then the formatting path of the children.
 #include "layout/block_layout.h"
 
+#include <cmath>
+
 #include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "block/block_flow.h"
@@ -55,9 +57,13 @@ const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& bo
   return box.node ? node_style(styles, *box.node) : nullptr;
 }
 
-void layout_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
-                  const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
-                  std::span<const FloatExclusion> inherited_floats) {
+namespace {
+
+// layout_block, which also tells `content_end` (when given) where the flow of
+// the box's children ended.
+void lay_out_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                   const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
+                   std::span<const FloatExclusion> inherited_floats, std::optional<float>* content_end) {
   const bool owns_subtree = take_owned_layout(box);
   box.children_adjoin_memo = 0;
   if (layout_guard_enabled()) count_guarded_call(box.tag.as_optional(), box.node, box.children.size(), available_width);
@@ -126,6 +132,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   const ContainingBlockScope containing_blocks(box, style, sizes.height);
   BlockContext ctx{box,   style, styles, measure, font_size, containing_height, sizes, inherited_floats,
                    &containing_blocks, owns_subtree, placed_out.mark};
+  ctx.content_end = content_end;
   switch (formatting) {
     case Formatting::Inline:
       finish_inline_block(ctx, layout_inline_content(ctx));
@@ -151,12 +158,24 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   }
 }
 
-void layout_cell_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
-                       const StyleTable& styles, const TextMeasure& measure) {
+}  // namespace
+
+void layout_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                  const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
+                  std::span<const FloatExclusion> inherited_floats) {
+  lay_out_block(box, x, y, available_width, parent_font_size, styles, measure, containing_height, inherited_floats,
+                nullptr);
+}
+
+std::optional<float> layout_cell_block(LayoutBox& box, float x, float y, float available_width,
+                                       float parent_font_size, const StyleTable& styles, const TextMeasure& measure) {
   set_forced_width(std::nullopt);
   // A cell's own width sized its column; the cell box fills the columns it spans.
   if (table_part_of(box) == TablePart::Cell) set_ignore_width(true);
-  layout_block(box, x, y, available_width, parent_font_size, styles, measure, std::nullopt, {});
+  std::optional<float> content_end;
+  lay_out_block(box, x, y, available_width, parent_font_size, styles, measure, std::nullopt, {}, &content_end);
+  if (!content_end) return std::nullopt;
+  return std::fmax(*content_end - box.y, 0.0f);
 }
 
 std::vector<LayoutBox> take_out_of_flow_children(LayoutBox& box, const StyleTable& styles) {

@@ -281,11 +281,21 @@ CellAlign cell_alignment(const css::ComputedStyle* s, std::uint64_t rowspan) {
   return CellAlign::Top;
 }
 
-void align_cell_content(LayoutBox& cell, CellAlign align) {
+// CSS 2.2 §17.5.3: a middle or bottom cell moves its content by the room
+// the row leaves below it (half of it for middle). The content is measured
+// whole: `content_height`, the height the cell's flow took, runs to the
+// bottom of its last line box, not of the text in it; without it the
+// children's margin boxes give it.
+void align_cell_content(LayoutBox& cell, CellAlign align, std::optional<float> content_height) {
   if (align == CellAlign::Top || cell.children.empty()) return;
   float content_bottom = cell.y;
-  for (const LayoutBox& c : cell.children)
-    content_bottom = std::fmax(content_bottom, c.y + c.height + c.padding[kBottom] + c.border[kBottom] + c.margin[kBottom]);
+  if (content_height) {
+    content_bottom += *content_height;
+  } else {
+    for (const LayoutBox& c : cell.children)
+      content_bottom =
+          std::fmax(content_bottom, c.y + c.height + c.padding[kBottom] + c.border[kBottom] + c.margin[kBottom]);
+  }
   const float free = std::fmax(0.0f, cell.y + cell.height - content_bottom);
   const float amount = align == CellAlign::Middle ? free * 0.5f : free;
   if (!(amount > 0.5f)) return;
@@ -554,6 +564,8 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   for (std::uint64_t j = 0; j < columns; ++j) column_x[j + 1] = column_x[j] + widths[j];
   std::vector<float> cell_heights;
   cell_heights.reserve(slots.size());
+  std::vector<std::optional<float>> content_heights;
+  content_heights.reserve(slots.size());
   for (const TableCellSlot& s : slots) {
     LayoutBox& cell = table_row_box(table, rows[s.row]).children[s.child];
     float span_width = 0;
@@ -562,7 +574,8 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     const float lead = model.collapse ? 0.0f : static_cast<float>(s.column + 1) * model.hs;
     const float x = table.x + lead + column_x[std::min(s.column, columns)];
     const float width = std::fmax(span_width + static_cast<float>(s.colspan - 1) * model.hs, 1.0f);
-    layout_cell_block(cell, x, table.y, width, table_cell_parent_font_size(cell, styles, em), styles, measure);
+    content_heights.push_back(
+        layout_cell_block(cell, x, table.y, width, table_cell_parent_font_size(cell, styles, em), styles, measure));
     const float h = margin_box_height_of(cell);
     cell_heights.push_back(h);
     if (s.rowspan == 1) heights[s.row] = std::fmax(heights[s.row], h);
@@ -598,7 +611,8 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     stack_rows();
   }
 
-  for (const TableCellSlot& s : slots) {
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const TableCellSlot& s = slots[i];
     LayoutBox& cell = table_row_box(table, rows[s.row]).children[s.child];
     const float top = tops[s.row];
     // A cell reaches the bottom of its last row, not across the spacing after it.
@@ -607,7 +621,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     if (top - table.y != 0) shift_box(cell, 0, top - table.y);
     const float edges = cell.padding[kTop] + cell.padding[kBottom] + cell.border[kTop] + cell.border[kBottom];
     cell.height = std::fmax(cell.height, bottom - top - edges);
-    align_cell_content(cell, cell_alignment(style_of(styles, cell), s.rowspan));
+    align_cell_content(cell, cell_alignment(style_of(styles, cell), s.rowspan), content_heights[i]);
   }
 
   table.height = model.bottom_extra + (tops[n] - table.y);
