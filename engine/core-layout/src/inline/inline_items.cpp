@@ -870,6 +870,15 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       ctx.pending_run = SpaceRun{font_in, parent.family, parent.word_spacing, style_node};
     }
   }
+  // A <wbr> is a line break opportunity and draws nothing (HTML's rendering
+  // of phrasing content gives it the break of a zero width space): a line
+  // may end before the empty item it leaves, which is glued to what came
+  // before and to what follows.
+  if (box.tag && *box.tag == "wbr" && !box.text && box.children.empty()) {
+    emit_spacer(ctx, node, box, 0.0f, true, font);
+    ctx.out.back().last_flag = true;
+    return;
+  }
 
   if (box.intrinsic_size) {
     emit_replaced(ctx, box, style, font);
