@@ -40,6 +40,16 @@ expect_test262_list() {
     echo "FAIL test262 subset: $out"; fails=$((fails+1))
   fi
 }
+# wasm_suite_dir   the folder of the shared test data that holds the WebAssembly
+# testsuite's scripts (i32.wast and the rest), found by what it holds; empty
+# without one
+wasm_suite_dir() {
+  local found
+  [ -n "$TESTDATA_DIR" ] || return 0
+  found=$(find "$TESTDATA_DIR" -mindepth 2 -maxdepth 2 -name i32.wast -print -quit 2>/dev/null)
+  [ -n "$found" ] && dirname "$found"
+  return 0
+}
 finish() {
   if [ $fails -ne 0 ]; then echo "$fails failed"; exit 1; fi
   echo "all passed"

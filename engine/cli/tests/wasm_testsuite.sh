@@ -3,7 +3,7 @@
 # may fail, not even a module refused for a feature this engine lacks.
 . "$(dirname "$0")/lib.sh"
 command -v wast2json >/dev/null || { echo "wast2json missing: run scripts/install-deps.sh"; exit 1; }
-suite=$TESTDATA_DIR/wasm-spec
+suite=$(wasm_suite_dir)
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 ran=0
 for name in i32 i64 f32 f32_arith f32_bitwise f32_cmp f64 f64_arith f64_bitwise f64_cmp conversions int_exprs \
