@@ -388,10 +388,6 @@ TEST(FloatLayout, ShrinkToFitHoldsTheFloatsOfALine) {
   expect_rects(cases, std::size(cases));
 }
 
-// A cleared block whose own margins adjoin: they collapse together from where
-// its top margin starts and stay inside the parent; at the parent's top edge
-// the float sits where the margins would end, so clearance always applies and
-// the parent's top margin is not joined.
 // Boxes sized to fit their content, where the content is empty blocks: the
 // max-content width is nothing, only the edges remain.
 TEST(FloatLayout, ShrinkToFitOverEmptyBlocks) {
@@ -408,6 +404,10 @@ TEST(FloatLayout, ShrinkToFitOverEmptyBlocks) {
   expect_rects(cases, std::size(cases));
 }
 
+// A cleared block whose own margins adjoin: they collapse together from where
+// its top margin starts and stay inside the parent; at the parent's top edge
+// the float sits where the margins would end, so clearance always applies and
+// the parent's top margin is not joined.
 TEST(FloatLayout, ClearanceOnBlocksWhoseMarginsCollapseThrough) {
   const char* nested =
       "<div id=root><div id=p><div id=f></div><div id=c></div></div><div id=n></div></div>";
@@ -429,6 +429,26 @@ TEST(FloatLayout, ClearanceOnBlocksWhoseMarginsCollapseThrough) {
        {0, 50, 300, 0}},
       {"the parent keeps its place and only holds the float", deeper, past_the_float.c_str(), "p", {0, 0, 300, 50}},
       {"the root holds the float and the next block", deeper, past_the_float.c_str(), "root", {0, 0, 300, 100}},
+  };
+  expect_rects(cases, std::size(cases));
+}
+
+// The clearfix pattern: an empty generated block that clears. With no float
+// to clear it is an empty block like any other, and the last margin before it
+// joins its parent's bottom margin; with a float it still goes below it.
+TEST(FloatLayout, AnEmptyClearingAfterBoxLetsMarginsCollapse) {
+  const char* page = "<div id=p><div id=c><div id=m></div></div><div id=n></div></div>";
+  const char* with_float = "<div id=p><div id=c><div id=f></div><div id=m></div></div><div id=n></div></div>";
+  const char* base = "#p{width:300px;position:absolute}#m{height:20px;margin-bottom:16px}#n{height:10px}"
+                     "#f{float:left;width:10px;height:50px}";
+  auto css = [&](const char* after) { return std::string(base) + "#c::after{display:block;content:'';" + after + "}"; };
+  const std::string clearing = css("clear:both"), plain = css(""), spaced = css("clear:both;margin-top:30px");
+  const RectCase cases[] = {
+      {"the clearing box leaves the margin to the parent", page, clearing.c_str(), "c", {0, 0, 300, 20}},
+      {"the next block follows the joined margin", page, clearing.c_str(), "n", {0, 36, 300, 10}},
+      {"an empty after box without clear", page, plain.c_str(), "c", {0, 0, 300, 20}},
+      {"its own larger margin joins the run", page, spaced.c_str(), "n", {0, 50, 300, 10}},
+      {"with a float it still clears it", with_float, clearing.c_str(), "c", {0, 0, 300, 50}},
   };
   expect_rects(cases, std::size(cases));
 }

@@ -28,6 +28,8 @@ namespace layout {
 
 namespace {
 
+bool margins_adjoin_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles);
+
 std::string_view trimmed_prop(const css::ComputedStyle* style, css::PropertyId name, std::string_view fallback) {
   if (!style) return fallback;
   auto v = style->get(name);
@@ -259,7 +261,10 @@ void finish_block(BlockContext& ctx, float cursor, float trailing) {
           is_normal_flow_block(styles.empty() ? nullptr : style_of(styles, *candidate))) {
         // An empty last child passes on the margins that collapsed through
         // it, its siblings' before it included (CSS 2.2 §8.3.1).
-        const bool through = std::isfinite(trailing) && collapses_through(*candidate, style_of(styles, *candidate), styles);
+        // Its "clear" plays no part here: had it moved the child below a
+        // float, the flow would hold the margin (`last_margin_held`).
+        const bool through =
+            std::isfinite(trailing) && margins_adjoin_through(*candidate, style_of(styles, *candidate), styles);
         const float mb = through ? trailing : candidate->margin[kBottom];
         if (mb != 0 && !std::isnan(mb)) {
           cursor -= mb;
@@ -536,7 +541,7 @@ bool margins_adjoin_through(const LayoutBox& box, const css::ComputedStyle* styl
   const bool anonymous = box.kind == BoxKind::Anonymous;
   if (!is_normal_flow_block(style) || (!anonymous && establishes_bfc(style, box))) return false;
   if (box.height != 0 || box.padding[kTop] != 0 || box.padding[kBottom] != 0 || box.border[kTop] != 0 ||
-      box.border[kBottom] != 0 || box.text || box.intrinsic_size)
+      box.border[kBottom] != 0 || (box.text && !box.text->empty()) || box.intrinsic_size)
     return false;
   if (box.children.empty() || (anonymous && holds_no_line_content(box, styles))) return true;
   if (anonymous) return false;
@@ -833,7 +838,9 @@ void layout_block_flow(BlockContext& ctx) {
       previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), 0.0f);
       cursor = y + previous;
       ctx.last_margin_held = true;
-    } else if (collapses_through(child, cs, styles)) {
+    } else if (margins_adjoin_through(child, cs, styles)) {
+      // Not cleared: a "clear" that found no float to clear changes nothing
+      // (CSS 2.2 §9.5.2), as the clearfix ::after of many pages relies on.
       if (!at_top_edge) {
         previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), p);
         cursor = cursor_before - p + previous;
