@@ -1206,6 +1206,42 @@ TEST(InlineLayout, AFailedImagesIconDeepensALineOfSmallText) {
   }
 }
 
+// CSS 2.2 §10.8.1: a failed image shown as its text that "vertical-align"
+// places against the line or the parent's text moves as one box, as tall as
+// its text's line height, whether or not it opens the line (Debian's chromium:
+// Python's logo link, <li><img alt="python logo" style="vertical-align:
+// middle; margin-top: -1px"></li>, makes its 18 px line 18.83 px tall). Here
+// the text's line is 30 px, 20 px of content with 5 px of leading over it;
+// "middle" lifts the box's midpoint a quarter of the 16 px ascent above the
+// baseline, 21 px down the line.
+TEST(InlineLayout, AFailedImageAlignedAsAWholeIsAlignedByItsTextsLine) {
+  struct Case {
+    const char* html;
+    float line;
+    float alt_top;
+  };
+  const Case cases[] = {
+      {"<img alt=ab style='vertical-align:middle'> y", 32, 7},
+      {"x <img alt=ab style='vertical-align:middle'> y", 32, 7},
+      {"<img alt=ab style='vertical-align:middle;margin-top:-2px'> y", 31, 6},
+      {"<img alt=ab style='vertical-align:top'> y", 30, 5},
+      {"<img alt=ab style='vertical-align:bottom'> y", 30, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    Laid laid = lay_out(std::string("<!DOCTYPE html><p id=t>") + c.html + "</p>",
+                        "p{font-size:20px;line-height:30px}", 600);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->height, c.line, 0.01);
+    const layout::LayoutBox* alt = nullptr;
+    for (const layout::LayoutBox& f : p->children)
+      if (f.inline_alt && f.paint_hint) alt = &f;
+    ASSERT_TRUE(alt);
+    EXPECT_NEAR(alt->y, c.alt_top, 0.01);
+  }
+}
+
 // A block-level failed image that shows its text holds it as one line, so an
 // inline block around it stands on that text's baseline (CSS 2.2 §10.8.1):
 // the line is no taller than the inline block's margin box when the line's

@@ -26,6 +26,7 @@
 #include "layout/length.h"
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
+#include "inline/vertical_align.h"
 #include "inline/width_memo.h"
 #include "lib/box_prefetch.h"
 #include "lib/layout_switches.h"
@@ -885,8 +886,11 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     return;
   }
   // A failed image shown as its text that does not open the content stays
-  // whole in the line, as browsers keep it.
-  if (is_failed_image_text(box) && !opens_inline_content(ctx.out)) {
+  // whole in the line, as browsers keep it; so does one that "vertical-align"
+  // places against the line or the parent's text, which moves its box as a
+  // whole (CSS 2.2 §10.8.1).
+  if (is_failed_image_text(box) &&
+      (!opens_inline_content(ctx.out) || !sits_on_baseline(trimmed_value(style, css::PropertyId::kVerticalAlign)))) {
     emit_replaced(ctx, failed_image_atom(box, style), style, font);
     return;
   }

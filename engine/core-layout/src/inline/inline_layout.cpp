@@ -24,6 +24,7 @@
 #include "inline/ellipsis.h"
 #include "inline/owned_layout.h"
 #include "inline/style_texts_memo.h"
+#include "inline/vertical_align.h"
 #include "inline/width_memo.h"
 #include "layout/box_tree.h"
 #include "layout/driver.h"
@@ -572,15 +573,29 @@ float half_x_height(const TextMeasure& measure, const InlineItem& item) {
   return measure.vertical_metrics(item.font_size, item.family).ascent * 0.25f;
 }
 
-float replaced_outer_height(const InlineItem& item) {
-  return item.margin[2] + item.edge[2] + item.replaced->height + item.edge[3] + item.margin[3];
+// The height a replaced item is aligned by. CSS 2.2 §10.8.1: a failed image
+// shown as its text is aligned by its text's inline box, as tall as the line
+// height, which holds the text's content area (the item's own box) with the
+// leading around it.
+float replaced_aligned_height(const LineContext& lc, const InlineItem& item) {
+  return item.inline_alt ? text_item_line_height(lc, item) : item.replaced->height;
+}
+
+// How far the item's own box lies below the top of the box it is aligned by.
+float replaced_leading_above(const LineContext& lc, const InlineItem& item) {
+  if (!item.inline_alt) return 0;
+  return leading_above(text_item_line_height(lc, item), lc.measure.vertical_metrics(item.font_size, item.family));
+}
+
+float replaced_outer_height(const LineContext& lc, const InlineItem& item) {
+  return item.margin[2] + item.edge[2] + replaced_aligned_height(lc, item) + item.edge[3] + item.margin[3];
 }
 
 // How far a replaced box's margin box reaches above the baseline
 // (CSS 2.2 §10.8.1). "top" and "bottom" boxes are placed against the line box
 // instead and lift nothing; the rest sit on the baseline.
 float replaced_ascent(const LineContext& lc, const InlineItem& item) {
-  const float outer = replaced_outer_height(item);
+  const float outer = replaced_outer_height(lc, item);
   std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
   if (va == "top" || va == "bottom") return 0;
   if (va == "middle") return outer * 0.5f + half_x_height(lc.measure, item);
@@ -604,12 +619,6 @@ float alt_text_descent(const LineContext& lc, const InlineItem& item) {
   return std::fmax(text_below, icon_below) + item.edge[3] + item.margin[3];
 }
 
-// Whether a box's "vertical-align" keeps it on the baseline, as the line's
-// ascent and descent count it, rather than at the line's or text's edges.
-bool sits_on_baseline(std::string_view va) {
-  return va != "top" && va != "bottom" && va != "middle" && va != "text-top" && va != "text-bottom";
-}
-
 bool replaced_on_baseline(const LineContext& lc, const InlineItem& item) {
   return sits_on_baseline(inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign));
 }
@@ -619,7 +628,7 @@ bool replaced_on_baseline(const LineContext& lc, const InlineItem& item) {
 float replaced_descent(const LineContext& lc, const InlineItem& item) {
   std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign);
   if (va == "top" || va == "bottom") return 0;
-  return std::fmax(replaced_outer_height(item) - replaced_ascent(lc, item), 0.0f);
+  return std::fmax(replaced_outer_height(lc, item) - replaced_ascent(lc, item), 0.0f);
 }
 
 // Whether an atomic box's "vertical-align" puts its top or bottom against
@@ -754,7 +763,7 @@ void measure_line(const LineContext& lc, Line& line) {
     if (it.replaced && it.inline_alt && replaced_on_baseline(lc, it)) {
       er = max_nan_safe(er, replaced_ascent(lc, it) + alt_text_descent(lc, it));
     } else if (it.replaced) {
-      const float outer = it.replaced->height + it.margin[2] + it.margin[3];
+      const float outer = replaced_aligned_height(lc, it) + it.margin[2] + it.margin[3];
       er = max_nan_safe(er, outer);
       if (it.is_img && replaced_on_baseline(lc, it)) img = max_nan_safe(img, outer);
     }
@@ -995,11 +1004,12 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
     const float outer = r.height + item.edge[2] + item.edge[3] + item.margin[2] + item.margin[3];
     border_top = line.top + std::fmax(line.height - outer, 0.0f) + item.margin[2];
   } else if (std::string_view va = inline_style_value(item_style(item, lc.styles), css::PropertyId::kVerticalAlign); va == "top") {
-    border_top = line.top + item.margin[2];
+    border_top = line.top + item.margin[2] + replaced_leading_above(lc, item);
   } else if (va == "bottom") {
-    border_top = line.top + std::fmax(line.height - replaced_outer_height(item), 0.0f) + item.margin[2];
+    border_top = line.top + std::fmax(line.height - replaced_outer_height(lc, item), 0.0f) + item.margin[2] +
+                 replaced_leading_above(lc, item);
   } else if (!replaced_on_baseline(lc, item)) {
-    border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2];
+    border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2] + replaced_leading_above(lc, item);
   } else if (item.inline_alt) {
     border_top = line.baseline + text_shift(item_vertical_align(lc, item), line.largest) -
                  lc.measure.vertical_metrics(item.font_size, item.family).ascent - item.edge[2];
