@@ -733,8 +733,10 @@ TEST(Cascade, TableRulesAreTheCellsBordersInTheTablesColour) {
   NodeId first = p.add(tr, "td");
   NodeId own = p.add(tr, "td", {{"class", "own"}});
   NodeId rows_table = p.add(p.body, "table", {{"rules", "rows"}});
-  NodeId row_cell = p.add(p.add(p.add(rows_table, "tbody"), "tr"), "td");
-  p.style("table { border: 3px solid #527bbd } td.own { border-top-color: red }");
+  NodeId rows_tr = p.add(p.add(rows_table, "tbody"), "tr");
+  p.add(rows_tr, "td");
+  NodeId row_cell = p.add(rows_tr, "td");
+  p.style("table { border: 1px solid #527bbd } td.own { border-top-color: red }");
   css::StyleTable t = p.run();
   const PropCase cases[] = {
       {first, "border-top-width", "1px"},
@@ -747,6 +749,40 @@ TEST(Cascade, TableRulesAreTheCellsBordersInTheTablesColour) {
       {tr, "border-top-color", "#527bbd"},
       {row_cell, "border-top-style", "solid"},
       {row_cell, "border-left-style", "none"},
+  };
+  expect_props(t, cases);
+}
+
+// CSS 2.2 §17.6.2.1: the table's own border takes part on its outer grid
+// lines: hidden hides the edge cells' sides there, a wider border is drawn
+// by them in the table's width, style and colour, a narrower one loses; the
+// lines between cells are left to the cells.
+TEST(Cascade, ATablesOuterBorderWinsItsEdgeLines) {
+  Page p;
+  auto grid = [&](const char* cls) {
+    NodeId table = p.add(p.body, "table", {{"class", cls}});
+    NodeId tbody = p.add(table, "tbody");
+    std::vector<std::vector<NodeId>> cells(2);
+    for (auto& row : cells) {
+      NodeId tr = p.add(tbody, "tr");
+      for (int i = 0; i < 2; ++i) row.push_back(p.add(tr, "td"));
+    }
+    return cells;
+  };
+  const auto wide = grid("wide");
+  const auto hidden = grid("hidden");
+  const auto thin = grid("thin");
+  p.style("table { border-collapse: collapse } td { border: 2px solid red }"
+          ".wide { border: 3px dashed #527bbd } .hidden { border-style: hidden } .thin { border: 1px solid blue }");
+  css::StyleTable t = p.run();
+  const PropCase cases[] = {
+      {wide[0][0], "border-top-width", "3px"},       {wide[0][0], "border-top-color", "#527bbd"},
+      {wide[0][0], "border-left-style", "dashed"},   {wide[0][1], "border-left-color", "red"},
+      {wide[0][1], "border-right-width", "3px"},     {wide[1][0], "border-top-width", "2px"},
+      {wide[1][1], "border-bottom-color", "#527bbd"}, {hidden[0][0], "border-top-style", "hidden"},
+      {hidden[0][0], "border-left-style", "hidden"},  {hidden[1][1], "border-right-style", "hidden"},
+      {hidden[1][1], "border-top-style", "solid"},    {hidden[1][1], "border-left-style", "solid"},
+      {thin[0][0], "border-top-width", "2px"},        {thin[0][0], "border-left-color", "red"},
   };
   expect_props(t, cases);
 }
