@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "css/cascade.h"
@@ -23,6 +24,17 @@ std::string prop(const css::StyleTable& t, uint64_t key, std::string_view name) 
   if (it == t.end()) return "<no style>";
   auto v = it->second.get(name);
   return v ? std::string(*v) : "<none>";
+}
+
+// A property value the cascade gives a node.
+struct PropCase {
+  NodeId node;
+  const char* property;
+  const char* value;
+};
+
+void expect_props(const css::StyleTable& t, std::span<const PropCase> cases) {
+  for (const PropCase& c : cases) EXPECT_EQ(prop(t, c.node, c.property), c.value) << c.node << " " << c.property;
 }
 
 struct Page : css_test::TreeBuilder {
@@ -568,12 +580,7 @@ TEST(Cascade, WideKeywordsOnPropertiesThatAreNotInherited) {
   NodeId unset = p.add(parent, "div", {{"class", "unset"}});
   NodeId initial = p.add(parent, "div", {{"class", "initial"}});
   css::StyleTable t = p.run();
-  struct Case {
-    NodeId node;
-    const char* property;
-    const char* value;
-  };
-  const Case cases[] = {
+  const PropCase cases[] = {
       {inherit, "margin-top", "20px"},          {inherit, "margin-right", "5%"},
       {inherit, "margin-bottom", "1px"},        {inherit, "margin-left", "3px"},
       {inherit, "width", "200px"},              {inherit, "border-left-width", "5px"},
@@ -591,7 +598,7 @@ TEST(Cascade, WideKeywordsOnPropertiesThatAreNotInherited) {
       {initial, "flex-grow", "<none>"},         {initial, "flex-basis", "<none>"},
       {initial, "background-color", "<none>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(prop(t, c.node, c.property), c.value) << c.node << " " << c.property;
+  expect_props(t, cases);
 }
 
 // Inherited lengths in em reach the children in px at the declaring
@@ -715,6 +722,71 @@ TEST(Cascade, FixupsAndContainers) {
   EXPECT_EQ(prop(t, inside, "color"), "#000000");  // no measured container: the rule never applies
 }
 
+// HTML §15.3.10: a table's rules are its cells' 1px borders, in the table's
+// border colour handed down through its rows and groups; an author's cell
+// border still wins, and the collapsed cells give up their shared sides.
+TEST(Cascade, TableRulesAreTheCellsBordersInTheTablesColour) {
+  Page p;
+  NodeId table = p.add(p.body, "table", {{"rules", "all"}});
+  NodeId tbody = p.add(table, "tbody");
+  NodeId tr = p.add(tbody, "tr");
+  NodeId first = p.add(tr, "td");
+  NodeId own = p.add(tr, "td", {{"class", "own"}});
+  NodeId rows_table = p.add(p.body, "table", {{"rules", "rows"}});
+  NodeId rows_tr = p.add(p.add(rows_table, "tbody"), "tr");
+  p.add(rows_tr, "td");
+  NodeId row_cell = p.add(rows_tr, "td");
+  p.style("table { border: 1px solid #527bbd } td.own { border-top-color: red }");
+  css::StyleTable t = p.run();
+  const PropCase cases[] = {
+      {first, "border-top-width", "1px"},
+      {first, "border-top-style", "solid"},
+      {first, "border-left-color", "#527bbd"},
+      {first, "border-right-width", "0"},  // the next cell draws the line
+      {own, "border-top-color", "red"},
+      {own, "border-right-width", "1px"},  // the row's last cell keeps its side
+      {own, "border-right-color", "#527bbd"},
+      {tr, "border-top-color", "#527bbd"},
+      {row_cell, "border-top-style", "solid"},
+      {row_cell, "border-left-style", "none"},
+  };
+  expect_props(t, cases);
+}
+
+// CSS 2.2 §17.6.2.1: the table's own border takes part on its outer grid
+// lines: hidden hides the edge cells' sides there, a wider border is drawn
+// by them in the table's width, style and colour, a narrower one loses; the
+// lines between cells are left to the cells.
+TEST(Cascade, ATablesOuterBorderWinsItsEdgeLines) {
+  Page p;
+  auto grid = [&](const char* cls) {
+    NodeId table = p.add(p.body, "table", {{"class", cls}});
+    NodeId tbody = p.add(table, "tbody");
+    std::vector<std::vector<NodeId>> cells(2);
+    for (auto& row : cells) {
+      NodeId tr = p.add(tbody, "tr");
+      for (int i = 0; i < 2; ++i) row.push_back(p.add(tr, "td"));
+    }
+    return cells;
+  };
+  const auto wide = grid("wide");
+  const auto hidden = grid("hidden");
+  const auto thin = grid("thin");
+  p.style("table { border-collapse: collapse } td { border: 2px solid red }"
+          ".wide { border: 3px dashed #527bbd } .hidden { border-style: hidden } .thin { border: 1px solid blue }");
+  css::StyleTable t = p.run();
+  const PropCase cases[] = {
+      {wide[0][0], "border-top-width", "3px"},       {wide[0][0], "border-top-color", "#527bbd"},
+      {wide[0][0], "border-left-style", "dashed"},   {wide[0][1], "border-left-color", "red"},
+      {wide[0][1], "border-right-width", "3px"},     {wide[1][0], "border-top-width", "2px"},
+      {wide[1][1], "border-bottom-color", "#527bbd"}, {hidden[0][0], "border-top-style", "hidden"},
+      {hidden[0][0], "border-left-style", "hidden"},  {hidden[1][1], "border-right-style", "hidden"},
+      {hidden[1][1], "border-top-style", "solid"},    {hidden[1][1], "border-left-style", "solid"},
+      {thin[0][0], "border-top-width", "2px"},        {thin[0][0], "border-left-color", "red"},
+  };
+  expect_props(t, cases);
+}
+
 // HTML §15.5.15: a text field's size converts to a width with the average
 // character width of its own font, as browsers measure it (the first column
 // as wide as the font's glyph box, the average rounded where it rounds up,
@@ -811,12 +883,7 @@ TEST(Cascade, FloatsAreBlockified) {
 // form control reads, and the children below each, all keep their own.
 TEST(Cascade, SharedStylesKeepWhatEachElementDiffersIn) {
   Page p;
-  struct Case {
-    NodeId node;
-    const char* property;
-    const char* value;
-  };
-  std::vector<Case> cases;
+  std::vector<PropCase> cases;
   // Cousins: the same child under parents of other sizes, colours, scopes
   // and displays, and the same again one level further down.
   const std::pair<const char*, std::vector<const char*>> parents[] = {
@@ -864,7 +931,7 @@ TEST(Cascade, SharedStylesKeepWhatEachElementDiffersIn) {
           "p { color: rgb(0, 0, 0) } p:first-child { color: green } p.k { color: inherit }"
           ".c { border-collapse: collapse } td { border: 1px solid }");
   const css::StyleTable t = p.run();
-  for (const Case& c : cases) EXPECT_EQ(prop(t, c.node, c.property), c.value) << c.node << " " << c.property;
+  expect_props(t, cases);
   EXPECT_NE(prop(t, narrow, "width"), prop(t, wide, "width"));
 }
 

@@ -137,6 +137,34 @@ TEST(PresentationalHints, TableRulesCollapseTheBorders) {
   }
 }
 
+// The rules are drawn by the cells: 1px sides, solid where the rules run,
+// none elsewhere even when the table's border attribute drew them; their
+// colour comes down from the table through its rows and groups.
+TEST(PresentationalHints, TableRulesAreTheCellsBorders) {
+  struct Case {
+    const char* rules;
+    const char* top_style;
+    const char* left_style;
+  };
+  const Case cases[] = {
+      {"all", "solid", "solid"}, {"ROWS", "solid", "none"}, {"cols", "none", "solid"},
+      {"none", "none", "none"},  {"groups", "none", "none"}, {"bogus", "solid", "solid"},
+  };
+  for (const Case& c : cases) {
+    Hinted cell;
+    dom::NodeId table = cell.t.add(0, "table", {{"rules", c.rules}, {"border", "1"}});
+    cell.run("td", {}, cell.t.add(table, "tr"));
+    EXPECT_EQ(cell.get("border-top-style"), c.top_style) << c.rules;
+    EXPECT_EQ(cell.get("border-left-style"), c.left_style) << c.rules;
+    EXPECT_EQ(cell.get("border-bottom-width"), "1px") << c.rules;
+    EXPECT_EQ(cell.get("border-left-color"), std::string_view(c.rules) == "bogus" ? "#808080" : "inherit") << c.rules;
+  }
+  Hinted row;
+  row.run("tr", {}, row.t.add(0, "table", {{"rules", "all"}}));
+  EXPECT_EQ(row.get("border-top-color"), "inherit");
+  EXPECT_EQ(Hinted("tr", {}).get("border-top-color"), "<none>");
+}
+
 TEST(PresentationalHints, RuleSizeColourAndAlignment) {
   // HTML §15.3.11.
   struct Case {

@@ -62,6 +62,23 @@ void expect_rects(const RectCase* cases, size_t count, float width = 800) {
   }
 }
 
+struct WordCase {
+  const char* name;
+  const char* html;
+  float x, y;  // of the first word of #t
+};
+
+template <size_t N>
+void expect_first_words(const WordCase (&cases)[N]) {
+  for (const WordCase& c : cases) {
+    Laid laid = lay_out(c.html, "");
+    const layout::LayoutBox* text = first_text(find_id(laid, "t"));
+    ASSERT_NE(text, nullptr) << c.name;
+    EXPECT_NEAR(text->x, c.x, 0.001) << c.name;
+    EXPECT_NEAR(text->y, c.y, 0.001) << c.name;
+  }
+}
+
 TEST(FloatLayout, PlacesFloatsBesideAndBelowEachOther) {
   const char* three = "<div id=p><div id=a></div><div id=b></div><div id=c></div></div>";
   const char* fit = "<div id=p><div id=a></div><div id=b></div><div id=c></div></div>";
@@ -331,12 +348,7 @@ TEST(FloatLayout, AFloatJoiningALineMovesItsContent) {
 // from its content edges, and a float placed inside a block with margins
 // reaches as far into the next block as it stands out.
 TEST(FloatLayout, FloatsReachAContentBoxOnlyPastItsEdges) {
-  struct Case {
-    const char* name;
-    const char* html;
-    float x, y;  // of the first word of #t
-  };
-  const Case cases[] = {
+  const WordCase cases[] = {
       {"a margin as wide as the float clears it",
        "<nav style=float:left;width:260px;height:50px;border-right:1px></nav>"
        "<main id=t style=display:block;margin-left:260px;padding-left:20px>aa</main>",
@@ -356,13 +368,7 @@ TEST(FloatLayout, FloatsReachAContentBoxOnlyPastItsEdges) {
        "<div style=float:left;width:100px;height:10px></div><div style=float:left;width:50px;height:30px></div>"
        "<div style=height:15px></div><p id=t style=margin:0>aa</p>", 150, 15},
   };
-  for (const Case& c : cases) {
-    Laid laid = lay_out(c.html, "");
-    const layout::LayoutBox* text = first_text(find_id(laid, "t"));
-    ASSERT_NE(text, nullptr) << c.name;
-    EXPECT_NEAR(text->x, c.x, 0.001) << c.name;
-    EXPECT_NEAR(text->y, c.y, 0.001) << c.name;
-  }
+  expect_first_words(cases);
   // The long line's last word stays on it.
   Laid laid = lay_out(cases[2].html, "");
   const layout::LayoutBox* t = find_id(laid, "t");
@@ -469,6 +475,28 @@ TEST(FloatLayout, FloatsMoveWithTheMarginsThatMoveTheirBlock) {
        after_empty.c_str(), "c", {0, 56, 300, 5}},
   };
   expect_rects(cases, std::size(cases));
+}
+
+// A block whose first child's margin joins its own is laid out first at its
+// own margin and moved once its children are known (CSS 2.2 §8.3.1): its
+// lines must meet the floats that lie beside their final place, not those
+// beside the place they were first laid out at.
+TEST(FloatLayout, LinesMeetTheFloatsBesideWhereTheMarginsPutThem) {
+  const WordCase cases[] = {
+      {"a cleared block's first child margin reaches past the float's bottom",
+       "<div><div style='float:left;margin:20px 0 10px;height:30px;width:100px'></div>"
+       "<div style=clear:left><p id=t style='margin:19.2px 0 0'>aa</p></div></div>",
+       0, 60},
+      {"a joined margin moves the lines below a float",
+       "<div style=padding-top:1px><div style=float:left;width:100px;height:60px></div>"
+       "<div><p id=t style='margin:60px 0 0'>aa</p></div></div>",
+       0, 61},
+      {"a negative child margin moves the lines up beside a float",
+       "<div style=padding-top:1px><div style=float:left;width:100px;height:20px></div>"
+       "<div style=margin-top:30px><p id=t style='margin:-20px 0 0'>aa</p></div></div>",
+       100, 11},
+  };
+  expect_first_words(cases);
 }
 
 TEST(FloatLayout, FormattingContextRootsKeepTheirFloats) {

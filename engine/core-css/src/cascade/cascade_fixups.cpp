@@ -195,9 +195,41 @@ std::size_t count_after(const dom::Document& doc, dom::NodeId parent, dom::NodeI
   return n;
 }
 
+// Whether an element of `tags` comes before `child` among the children of `parent`.
+bool any_before(const dom::Document& doc, dom::NodeId parent, dom::NodeId child,
+                std::initializer_list<std::string_view> tags) {
+  for (dom::NodeId k : doc.node(parent).children) {
+    if (k == child) return false;
+    if (is_element_tag(doc, k, tags)) return true;
+  }
+  return false;
+}
+
 // Whether the cell ends its row: no cell follows it in the row.
 bool cell_ends_row(const dom::Document& doc, dom::NodeId cell, dom::NodeId row) {
   return count_after(doc, row, cell, {"td", "th"}, [](dom::NodeId) { return 1; }) == 0;
+}
+
+// Whether the cell starts its row: no cell comes before it in the row.
+bool cell_starts_row(const dom::Document& doc, dom::NodeId cell, dom::NodeId row) {
+  return !any_before(doc, row, cell, {"td", "th"});
+}
+
+// Whether the row is the table's first: no row before it in its group, and
+// no row or group holding rows before that group in the table.
+bool row_starts_table(const dom::Document& doc, dom::NodeId row, dom::NodeId table) {
+  auto parent = doc.parent(row);
+  if (!parent) return true;
+  if (*parent != table && any_before(doc, *parent, row, {"tr"})) return false;
+  const dom::NodeId anchor = *parent == table ? row : *parent;
+  for (dom::NodeId k : doc.node(table).children) {
+    if (k == anchor) return true;
+    if (is_element_tag(doc, k, {"tr"})) return false;
+    if (is_element_tag(doc, k, {"thead", "tbody", "tfoot"}))
+      for (dom::NodeId r : doc.node(k).children)
+        if (is_element_tag(doc, r, {"tr"})) return false;
+  }
+  return true;
 }
 
 // Whether the cell reaches the table's last row: its rowspan covers every row
@@ -227,22 +259,57 @@ bool cell_ends_column(const dom::Document& doc, dom::NodeId cell, dom::NodeId ro
 // the neighbours that draw them, except at the table's right and bottom edges,
 // which no neighbour draws: there it keeps them, and the table layout takes the
 // widest of them with the table's own border for the outer edge.
-uint8_t collapsed_cell_edges(const dom::Document& doc, dom::NodeId node, std::string_view tag, const StyleTable& table) {
-  if (tag != "td" && tag != "th") return kCellNotCollapsed;
-  for (auto at = doc.parent(node); at; at = doc.parent(*at)) {
+namespace {
+
+// The style of the cell's nearest table when that table's borders collapse.
+const ComputedStyle* collapsing_table_style(const dom::Document& doc, dom::NodeId cell, const StyleTable& table,
+                                            dom::NodeId* found = nullptr) {
+  for (auto at = doc.parent(cell); at; at = doc.parent(*at)) {
     if (!doc.node(*at).is_element() || doc.tag(*at) != "table") continue;
     auto style = table.find(*at);
-    if (style == table.end()) return kCellNotCollapsed;
+    if (style == table.end()) return nullptr;
     auto collapse = style->second.get("border-collapse");
-    if (!collapse || trim(*collapse) != "collapse") return kCellNotCollapsed;
-    auto row = doc.parent(node);
-    const bool in_row = row && is_element_tag(doc, *row, {"tr"});
-    uint8_t edges = kCellCollapsed;
-    if (in_row && cell_ends_row(doc, node, *row)) edges |= kCellEndsRow;
-    if (in_row && cell_ends_column(doc, node, *row, *at)) edges |= kCellEndsColumn;
-    return edges;
+    if (!collapse || trim(*collapse) != "collapse") return nullptr;
+    if (found) *found = *at;
+    return &style->second;
   }
-  return kCellNotCollapsed;
+  return nullptr;
+}
+
+}  // namespace
+
+uint8_t collapsed_cell_edges(const dom::Document& doc, dom::NodeId node, std::string_view tag, const StyleTable& table) {
+  if (tag != "td" && tag != "th") return kCellNotCollapsed;
+  dom::NodeId at = 0;
+  if (!collapsing_table_style(doc, node, table, &at)) return kCellNotCollapsed;
+  auto row = doc.parent(node);
+  const bool in_row = row && is_element_tag(doc, *row, {"tr"});
+  uint8_t edges = kCellCollapsed;
+  if (in_row && cell_ends_row(doc, node, *row)) edges |= kCellEndsRow;
+  if (in_row && cell_ends_column(doc, node, *row, at)) edges |= kCellEndsColumn;
+  if (in_row && cell_starts_row(doc, node, *row)) edges |= kCellStartsRow;
+  if (in_row && row_starts_table(doc, *row, at)) edges |= kCellStartsColumn;
+  return edges;
+}
+
+void win_table_edges(const dom::Document& doc, dom::NodeId node, uint8_t edges, const StyleTable& table,
+                     PropertyMap& props) {
+  if (!(edges & kCellCollapsed)) return;
+  const ComputedStyle* table_style = collapsing_table_style(doc, node, table);
+  if (!table_style) return;
+  const std::pair<CellEdges, std::string_view> sides[] = {
+      {kCellStartsColumn, "top"}, {kCellEndsRow, "right"}, {kCellEndsColumn, "bottom"}, {kCellStartsRow, "left"}};
+  for (const auto& [edge, side] : sides) {
+    if (!(edges & edge)) continue;
+    const CellSide theirs = read_cell_side(table_style->props, side);
+    const CellSide own = read_cell_side(props, side);
+    const auto their_px = cell_side_px(theirs), own_px = cell_side_px(own);
+    if (theirs.style != "hidden" && !(their_px && own_px && *their_px > *own_px)) continue;
+    const std::string prefix = std::string("border-").append(side).append("-");
+    set_property(props, prefix + "width", theirs.width.empty() ? std::string("medium") : theirs.width);
+    set_property(props, prefix + "style", theirs.style);
+    if (!theirs.color.empty()) set_property(props, prefix + "color", theirs.color);
+  }
 }
 
 void collapse_cell_borders(uint8_t edges, PropertyMap& props) {

@@ -13,8 +13,20 @@ void apply_inheritance(const ComputedStyle& parent, PropertyMap& props);
 // under a table whose border-collapse is "collapse": whether it ends its
 // row and reaches the last row), read from the document and the table's
 // style, then the sides it gives up written to its map.
-enum CellEdges : uint8_t { kCellNotCollapsed = 0, kCellCollapsed = 1, kCellEndsRow = 2, kCellEndsColumn = 4 };
+enum CellEdges : uint8_t {
+  kCellNotCollapsed = 0,
+  kCellCollapsed = 1,
+  kCellEndsRow = 2,
+  kCellEndsColumn = 4,
+  kCellStartsRow = 8,
+  kCellStartsColumn = 16,
+};
 uint8_t collapsed_cell_edges(const dom::Document& doc, dom::NodeId node, std::string_view tag, const StyleTable& table);
+// CSS 2.2 §17.6.2.1: on the table's outer grid lines the table's own border
+// takes part in the conflict: hidden there hides the cells' sides, and a
+// wider one is drawn by the edge cells in the table's width, style and colour.
+void win_table_edges(const dom::Document& doc, dom::NodeId node, uint8_t edges, const StyleTable& table,
+                     PropertyMap& props);
 void collapse_cell_borders(uint8_t edges, PropertyMap& props);
 // Font sizes resolve to px; calc(), min(), max() and clamp() with viewport
 // units take the width of the viewport the document is styled for.

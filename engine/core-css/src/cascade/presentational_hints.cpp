@@ -172,13 +172,49 @@ std::optional<float> table_border(const dom::Document& doc, dom::NodeId table) {
   return f;
 }
 
-void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
-  std::optional<dom::NodeId> table;
+std::optional<dom::NodeId> nearest_table(const dom::Document& doc, dom::NodeId node) {
   for (auto at = doc.parent(node); at; at = doc.parent(*at))
-    if (doc.node(*at).is_element() && doc.tag(*at) == "table") {
-      table = at;
-      break;
-    }
+    if (doc.node(*at).is_element() && doc.tag(*at) == "table") return at;
+  return std::nullopt;
+}
+
+// The table's `rules` value, lower-cased, when it is one HTML knows.
+std::optional<std::string> table_rules_value(const dom::Document& doc, dom::NodeId table) {
+  auto rules = trimmed_attr(doc, table, "rules");
+  if (!rules) return std::nullopt;
+  static constexpr std::string_view kRules[] = {"none", "groups", "rows", "cols", "all"};
+  std::string lower = base::to_ascii_lower(*rules);
+  if (!one_of(lower, kRules)) return std::nullopt;
+  return lower;
+}
+
+// HTML §15.3.10: the rules of a table are drawn by its cells, 1px wide:
+// "rows" on their top and bottom sides, "cols" on their left and right
+// ones, "all" on every side; the other sides (and every side under "none"
+// and "groups") have none, whatever the table's border attribute gave. The
+// rules take the table's border colour, which its rows and row groups
+// hand down.
+void table_rules_on_cell(const std::string& rules, PropertyMap& props) {
+  const bool rows = rules == "rows" || rules == "all";
+  const bool cols = rules == "cols" || rules == "all";
+  for (std::string_view side : {"top", "right", "bottom", "left"}) {
+    const bool drawn = side == "top" || side == "bottom" ? rows : cols;
+    const std::string prefix = "border-" + std::string(side);
+    set_property(props, prefix + "-width", "1px");
+    set_property(props, prefix + "-style", drawn ? "solid" : "none");
+    set_property(props, prefix + "-color", "inherit");
+  }
+}
+
+void table_rules_on_row_or_group(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  auto table = nearest_table(doc, node);
+  if (!table || !table_rules_value(doc, *table)) return;
+  for (std::string_view side : {"border-top-color", "border-right-color", "border-bottom-color", "border-left-color"})
+    set_property(props, side, "inherit");
+}
+
+void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  const std::optional<dom::NodeId> table = nearest_table(doc, node);
   if (!table) return;
   float padding = 1;
   if (table_border(doc, *table)) {
@@ -189,6 +225,7 @@ void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) 
     if (auto f = parse_number(trim(*cellpadding))) padding = *f;
   const std::string text = px(padding);
   for (std::string_view side : {"padding-top", "padding-right", "padding-bottom", "padding-left"}) set_property(props, side, text);
+  if (auto rules = table_rules_value(doc, *table)) table_rules_on_cell(*rules, props);
 }
 
 // HTML §15.3.8: `cellspacing` on a table is its border spacing in pixels.
@@ -204,10 +241,7 @@ void table_spacing(const dom::Document& doc, dom::NodeId node, PropertyMap& prop
 // cols, all; any case) puts the table in the collapsing border model with its
 // own borders hidden; a `border` attribute draws the frame again afterwards.
 void table_rules(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
-  auto rules = trimmed_attr(doc, node, "rules");
-  if (!rules) return;
-  static constexpr std::string_view kRules[] = {"none", "groups", "rows", "cols", "all"};
-  if (!one_of(base::to_ascii_lower(*rules), kRules)) return;
+  if (!table_rules_value(doc, node)) return;
   set_property(props, "border-collapse", "collapse");
   for (std::string_view side : {"border-top-style", "border-right-style", "border-bottom-style", "border-left-style"})
     set_property(props, side, "hidden");
@@ -412,6 +446,7 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   }
   if (kind & kCellTag) table_cell(doc, node, props);
   if (kind & (kCellTag | kRowGroupTag)) cell_vertical_align(doc, node, tag, props);
+  if (kind & kRowGroupTag) table_rules_on_row_or_group(doc, node, props);
   if (kind & kTableTag) {
     table_spacing(doc, node, props);
     table_rules(doc, node, props);

@@ -621,6 +621,7 @@ class Cascade {
       given_up_[node] = given_up_sides_;
       win_shared_edge(sides_above_, rows_above_px_, "top", style.props);
       win_shared_edge(side_before_, 0, "left", style.props);
+      win_table_edges(doc_, node, cell_edges, table_, style.props);
     }
     collapse_cell_borders(cell_edges, style.props);
     {

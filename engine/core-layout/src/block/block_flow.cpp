@@ -489,13 +489,18 @@ const css::ComputedStyle* empty_before_layout(const LayoutBox& box, const StyleT
 
 }  // namespace
 
+float own_margin_top(const css::ComputedStyle* style, float em, float base) {
+  if (!style) return 0;
+  return side_length_px(style, css::PropertyId::kMarginTop, css::PropertyId::kMargin, font_size_px(*style, em), base);
+}
+
 MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& styles, float em, float base) {
   const css::ComputedStyle* s = style_of(styles, box);
   float m = 0;
   float own_em = em;
   if (s) {
     own_em = font_size_px(*s, em);
-    m = side_length_px(s, css::PropertyId::kMarginTop, css::PropertyId::kMargin, own_em, base);
+    m = own_margin_top(s, em, base);
     if (border_side_width(s, kTop, own_em) != 0) return MarginExtremes::of(m);
     if (side_length_px(s, css::PropertyId::kPaddingTop, css::PropertyId::kPadding, own_em, base) != 0)
       return MarginExtremes::of(m);
@@ -803,6 +808,16 @@ void layout_block_flow(BlockContext& ctx) {
                      std::fmax(avail - sums.left - sums.right + beside_left + beside_right, 0.0f), em, styles,
                      ctx.measure, child_containing_height, {});
       } else {
+        // The child is laid out at its own top margin and moves down by what
+        // its first descendants' margins add once they are laid out (CSS 2.2
+        // §8.3.1): until then its lines and floats are that far up, and so
+        // must the floats beside them be, or they would meet floats that end
+        // above their final place.
+        const float rise = top - own_margin_top(cs, em, avail);
+        if (rise != 0 && std::isfinite(rise)) {
+          joined = floats_moved_by(exclusions, -rise);
+          exclusions = joined;
+        }
         const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }

@@ -74,6 +74,8 @@ struct MarginExtremes {
   }
   float collapsed() const { return positive + negative; }
 };
+// A block's own top margin, before any collapsing.
+float own_margin_top(const css::ComputedStyle* style, float em, float base);
 // The two ends of a block's top margin joined with its first children's.
 MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& styles, float em, float base);
 // An empty in-flow block that its neighbours' margins collapse through

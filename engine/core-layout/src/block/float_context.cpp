@@ -98,6 +98,15 @@ void shift_placed_floats(std::size_t mark, float dy) {
   }
 }
 
+std::vector<FloatExclusion> floats_moved_by(std::span<const FloatExclusion> floats, float dy) {
+  std::vector<FloatExclusion> moved(floats.begin(), floats.end());
+  for (FloatExclusion& f : moved) {
+    f.top += dy;
+    f.bottom += dy;
+  }
+  return moved;
+}
+
 FloatSums float_sums_at(std::span<const FloatExclusion> floats, float y) {
   FloatSums sums;
   add_sums(floats, y, sums);

@@ -38,6 +38,8 @@ void measure_placed_floats_from_outer_edges(std::size_t mark, float left, float 
 // Moves the floats placed since `mark` down by `dy`, as the boxes that hold
 // them were moved once laid out.
 void shift_placed_floats(std::size_t mark, float dy);
+// The floats moved down by `dy`.
+std::vector<FloatExclusion> floats_moved_by(std::span<const FloatExclusion> floats, float dy);
 
 // "overflow", "overflow-x" or "overflow-y" other than visible or clip.
 bool overflow_not_visible(std::optional<std::string_view> overflow, std::optional<std::string_view> overflow_x,
