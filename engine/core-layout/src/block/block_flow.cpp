@@ -813,10 +813,12 @@ void layout_block_flow(BlockContext& ctx) {
         // §8.3.1): until then its lines and floats are that far up, and so
         // must the floats beside them be, or they would meet floats that end
         // above their final place.
-        const float rise = top - own_margin_top(cs, em, avail);
-        if (rise != 0 && std::isfinite(rise)) {
-          joined = floats_moved_by(exclusions, -rise);
-          exclusions = joined;
+        if (!exclusions.empty()) {
+          const float rise = top - own_margin_top(cs, em, avail);
+          if (rise != 0 && std::isfinite(rise)) {
+            joined = floats_moved_by(exclusions, -rise);
+            exclusions = joined;
+          }
         }
         const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
