@@ -36,6 +36,7 @@ packages=(
   flac                      # the FLAC decoder test's fixtures (flac -0 ... -8, --ogg) and its decode reference
   mkvtoolnix                # mkvmerge writes BlockGroups and laced blocks; mkvinfo checks the WebM reader
   libxxhash-dev             # XXH3: the digest kept with shared image pixels
+  libjemalloc-dev           # jemalloc, the process allocator of every program (engine/core-base)
   libosmesa6-dev            # Mesa's off-screen GL on softpipe, the WebGL draw benchmark's speed reference
   libpixman-1-dev           # the raster kernels' speed reference (benchmarks and tests only)
   libcairo2-dev             # reference renders of shapes for the raster tests and benchmarks

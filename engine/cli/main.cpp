@@ -1,13 +1,10 @@
 // ombrix-cli: the engine's command-line tool.
 #include <cstdio>
-#if defined(__GLIBC__)
-#endif
 #include <string>
 #include <vector>
 
 #include "base/thread.h"
 #include "command.h"
-#include "js/heap_tuning.h"
 
 namespace cli {
 std::vector<Command>& command_table();
@@ -24,7 +21,6 @@ const cli::Command* find_command(std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  js::tune_allocator_for_scripts();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     const cli::Command* help = find_command("help");

@@ -390,6 +390,12 @@ TEST(BlockLayout, QuirksModeDropsTheDefaultEdgeMarginsOfBodyAndCells) {
       {"an empty inline with padding keeps it", "<b style=padding-left:4px></b><p id=a>x</p>", "a", 16 + 16, 10},
       {"an image keeps it", "<img style=width:4px;height:4px><p id=a>x</p>", "a", 4 + 16, 10},
       {"a relative box keeps it", "<div style=position:relative>n</div><p id=a>x</p>", "a", 16 + 16, 10},
+      // A block inside an inline element meets its parent's edges across the
+      // split's empty line boxes; text before it in the inline keeps it.
+      {"a block inside an anchor at the top of body", "<a name=x><div><h1 id=a>x</h1></div></a>", "a", 0, 10},
+      {"text in the anchor before it keeps it", "<a>t<h1 id=a>x</h1></a>", "a", 16 + 10.72f, 10},
+      {"a p inside an anchor at the end of a cell", "<table><tr><td id=c><a><p>x</p></a> </td></tr></table>", "c",
+       0, 10},
       // Nor are empty blocks that margins collapse through (CSS 2.2 §8.3.1).
       {"an empty block before it", "<div></div><div><h1 id=a>x</h1></div>", "a", 0, 10},
       {"empty nested blocks and an empty list before it", "<div><div> </div></div><ul></ul><p id=a>x</p>", "a", 0, 10},

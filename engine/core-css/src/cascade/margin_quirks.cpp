@@ -177,6 +177,28 @@ bool is_first_content(const dom::Document& doc, const StyleTable& styled, QuirkS
   return scan.next < siblings.size() && !scan.content_seen;
 }
 
+// An inline element that holds a block is split around it (CSS 2.2
+// §9.2.1.1): the block's margins meet its parent's top or bottom across the
+// line boxes of the split's first or last part, which hold nothing and have
+// no height (§9.4.2) while the inline has no margin, padding or border on
+// that side. So a block at the top of body inside an `<a name>` drops its
+// default margin as it would without the anchor.
+QuirkyEdges quirky_edges_through_inline(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan,
+                                        dom::NodeId node, QuirkyEdges parent, const ComputedStyle& style) {
+  using P = PropertyId;
+  if (!is_one_of(style.get(P::kFloat), {"", "none"}) || !is_one_of(style.get(P::kPosition), {"", "static", "relative"}))
+    return {};
+  QuirkyEdges out;
+  out.top = parent.top && is_zero_length(style.get(P::kMarginLeft)) &&
+            !has_edge(style, P::kPaddingLeft, P::kBorderLeftWidth, P::kBorderLeftStyle) &&
+            is_first_content(doc, styled, scan, node);
+  const std::vector<dom::NodeId>& siblings = doc.node(*doc.parent(node)).children;
+  out.bottom = parent.bottom && is_zero_length(style.get(P::kMarginRight)) &&
+               !has_edge(style, P::kPaddingRight, P::kBorderRightWidth, P::kBorderRightStyle) &&
+               is_last_content(doc, siblings, node);
+  return out;
+}
+
 }  // namespace
 
 QuirkyEdges quirky_edges(const dom::Document& doc, const StyleTable& styled, QuirkSiblingScan& scan, dom::NodeId node,
@@ -186,6 +208,8 @@ QuirkyEdges quirky_edges(const dom::Document& doc, const StyleTable& styled, Qui
   if (tag == "td" || tag == "th") return {true, true};
   if (!parent.top && !parent.bottom) return {};
   using P = PropertyId;
+  if (is_one_of(style.get(P::kDisplay), {"", "inline"}))
+    return quirky_edges_through_inline(doc, styled, scan, node, parent, style);
   // Only an in-flow block that makes no new formatting context collapses
   // its margins with its children's (CSS 2.2 §8.3.1).
   if (!is_one_of(style.get(P::kDisplay), {"block", "list-item"}) || !is_one_of(style.get(P::kFloat), {"", "none"}) ||
