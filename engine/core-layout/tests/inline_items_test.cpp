@@ -75,6 +75,16 @@ TEST(CollectWords, ItemsAndTheirFlags) {
       {"and after an en dash or a hyphen", "<p>1\u20132 a\u2010b c\u2013</p>", "", "1\u2013:20t 2:10t a\u2010:20 b:10t c\u2013:20"},
       {"and after a vertical line, no-break spaces around it included", "<p>a&nbsp;|&nbsp;b c|) |</p>", "",
        "a |:30t  b:20t< c|):30 |:10"},
+      // UAX #14: a question mark (EX) breaks before what follows it unless
+      // that takes no break before it.
+      {"a line may break after a question mark", "<p>Kind&lt;?&gt;... a?b=1 a?.b a??x a?) ?</p>", "",
+       "Kind<?:60t >...:40t a?:20 b=1:30t a?.b:40 a??:30 x:10t a?):30 ?:10"},
+      // Before an opening bracket that closing punctuation, a closing angle
+      // bracket or a separator ends before; not after a letter, a digit, an
+      // opening mark or a quotation mark.
+      {"and before an opening bracket after closing punctuation",
+       "<p>f()(x) a[0][1] T&gt;[] k,(v) x(y) 2[3] ((a \"(q</p>", "",
+       "f():30t (x):30t a[0]:40 [1]:30t T>:20 []:20t k,:20 (v):30t x(y):40 2[3]:40 ((a:30 \"(q:30"},
       {"a leading no-break space", "<p>&nbsp;a b</p>", "", " a:20t< b:10"},
       {"preserved line feeds break", "<p>a\nb</p>", "p{white-space:pre}", "a:10t b:10tb"},
       {"pre-wrap pieces keep their trailing spaces", "<p>x  y</p>", "p{white-space:pre-wrap}", "x  :30t y:10t"},

@@ -125,6 +125,12 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
       // A <wbr> is a break opportunity that takes no room.
       {"a line may break at a wbr", "<p id=t>aaaaaaaa<wbr>bbbbbbbb</p>", "", 100, "aaaaaaaa@0,0 @0,10 bbbbbbbb@0,10",
        20},
+      // javadoc's "WatchEvent.Kind<?>...&nbsp;events)": the generic type
+      // breaks after its question mark, the arguments stay on one line.
+      {"a line breaks after the question mark of a generic type",
+       "<p id=t><b>Kind</b>&lt;?&gt;...&nbsp;e)</p>", "", 100, "Kind@0,0 <?@40,0 >... e)@0,10", 20},
+      {"and before the brackets of an array of one", "<p id=t><b>Kind</b>&lt;?&gt;[]&nbsp;e,</p>", "", 70,
+       "Kind@0,0 <?@40,0 >@60,0 [] e,@0,10", 20},
       {"a wbr in a line that fits leaves the word whole", "<p id=t>aa<wbr>bb</p>", "", 100, "aa@0,0 @20,0 bb@20,0", 10},
       {"a wbr inside an element breaks the same", "<p id=t>aaaaaaaa<span>(<wbr></span>bbbbbbbb</p>", "", 100,
        "aaaaaaaa@0,0 (@80,0 @0,10 bbbbbbbb@0,10", 20},

@@ -501,13 +501,35 @@ bool breaks_after_dash(std::string_view word, size_t end, char32_t dash) {
   return !forbids_break_before(word[end]) && !curly_quote_at(word, end);
 }
 
+// Whether a line may break after the question mark ending at `end` (UAX #14
+// class EX breaks before what follows it): before printable ASCII that takes
+// a break before it, as in "Kind<?" and ">" or a query "a?" and "b=c". Past
+// ASCII nothing is told.
+bool breaks_after_question_mark(std::string_view word, size_t end) {
+  if (end >= word.size()) return false;
+  const char next = word[end];
+  return next > ' ' && next < '\x7F' && !forbids_break_before(next);
+}
+
+// Whether a line may break before the opening bracket at `i` (i > 0): after
+// closing punctuation (UAX #14 CP, "f()" and "(x)") and, as browsers tailor
+// ASCII text, after a closing angle bracket, a separator or an operator
+// symbol ("Kind<?>" and "[] events", "k,(v)"), never after a letter, digit,
+// opening mark, quotation mark, slash or hyphen.
+bool is_opening_bracket(char c) { return c == '(' || c == '[' || c == '{' || c == '<'; }
+bool breaks_before_opening_bracket(std::string_view word, size_t i) {
+  return std::string_view(")]}>!#%&*+,.:;=?\\|~").find(word[i - 1]) != std::string_view::npos;
+}
+
 // The length of a word's first piece: up to a zero width space (U+200B, UAX
 // #14 class ZW) or a hyphen-minus before a letter, or after a letter, digit or
 // hyphen and before a digit (class HY: a line may break after it, as in
 // "02110-1301", after the "--" of "--verbose" or the "-" of "-Wall", but not
 // in a negative number such as "-5", LB25), each kept with the piece before
 // it; before an em dash and after an em dash, en dash, hyphen or vertical line
-// (classes B2 and BA); the whole word when it has none of these.
+// (classes B2 and BA); after a question mark and before an opening bracket
+// that closing punctuation or a symbol ends before; the whole word when it
+// has none of these.
 size_t first_piece_length(std::string_view word) {
   auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
   auto alnum = [&](char c) { return (c >= '0' && c <= '9') || letter(c); };
@@ -527,6 +549,8 @@ size_t first_piece_length(std::string_view word) {
       return i + 1;
     // A vertical line is class BA too: "a&nbsp;|&nbsp;b" may break after it.
     if (word[i] == '|' && breaks_after_dash(word, i + 1, '|')) return i + 1;
+    if (word[i] == '?' && breaks_after_question_mark(word, i + 1)) return i + 1;
+    if (i > 0 && is_opening_bracket(word[i]) && breaks_before_opening_bracket(word, i)) return i;
   }
   return word.size();
 }
