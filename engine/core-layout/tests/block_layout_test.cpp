@@ -322,6 +322,62 @@ TEST(BlockLayout, BoxesThatShowALineWithoutContentAreAsTallAsTheLine) {
   }
 }
 
+// CSS Lists 3 §3.1: an outside marker's baseline is the item's first line
+// box's. The marker takes no room in that line, but where its text (with
+// the upper half-leading of its own line height) reaches higher above the
+// baseline than the content before the line leaves room for, the in-flow
+// child holding the line moves down by the difference and the item grows by
+// as much; below the baseline it takes nothing. In a quirks-mode line of
+// small code text that is most of the marker. Figures from Debian's
+// chromium with the Ahem font.
+TEST(BlockLayout, OutsideMarkerTakesRoomAboveTheFirstLine) {
+  struct Case {
+    const char* doctype;
+    const char* css;
+    const char* body;
+    float height;  // of the item #t
+    float offset;  // of #d's border box below the item's
+  };
+  const char* limited = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">";
+  const char* standards = "<!DOCTYPE html>";
+  const char* code = "<ul><li id=t><div id=d><code>abc</code></div></li></ul>";
+  const Case cases[] = {
+      // A 10 px line whose baseline lies 8 px down; the 20 px disc in its
+      // 30 px line height reaches 21 px above the baseline.
+      {limited, "", code, 23, 13},
+      {limited, "", "<ul><li id=t><div id=d><code>a</code><br><code>b</code></div></li></ul>", 33, 13},
+      {"", "li{list-style-type:decimal}", "<ol><li id=t><div id=d><code>abc</code></div></li></ol>", 23, 13},
+      {limited, "li{list-style:none}", code, 10, 0},
+      // Inside, the marker makes a line of its own before the block.
+      {limited, "li{list-style-position:inside}", code, 40, 30},
+      {limited, "li::marker{line-height:60px}", code, 38, 28},
+      {limited, "li::marker{font-size:40px}", code, 29, 19},
+      // The strut's 21 px already hold the marker, unless its line height
+      // is taller.
+      {standards, "", code, 30, 0},
+      {standards, "li::marker{line-height:60px}", code, 45, 15},
+      // An empty block before the line stays where it is.
+      {limited, "", "<ul><li id=t><div style=height:3px></div><div id=d><code>abc</code></div></li></ul>", 26, 16},
+      // The padding above the line in the child holding it counts as room;
+      // the item's own does not.
+      {limited, "", "<ul><li id=t><div id=d style=padding-top:5px><div><code>abc</code></div></div></li></ul>", 23, 8},
+      {limited, "", "<ul><li id=t style=padding-top:4px><div id=d><code>abc</code></div></li></ul>", 27, 17},
+      // The item's own lines move as well.
+      {limited, "li::marker{font-size:40px;line-height:80px}", "<ul><li id=t>abc<div id=d>x</div></li></ul>", 91, 61},
+      // A nested item's content has moved for its own marker already.
+      {limited, "", "<ul><li id=t><ul><li><div id=d><code>abc</code></div></li></ul></li></ul>", 23, 13},
+  };
+  for (const Case& c : cases) {
+    const std::string html = std::string(c.doctype) + c.body;
+    Laid laid = lay_out(html, std::string("li{font-size:20px}li,div{line-height:30px}code{line-height:10px;font-size:10px}") + c.css, 400);
+    const layout::LayoutBox* item = find_id(laid.doc, laid.result.root, "t");
+    const layout::LayoutBox* d = find_id(laid.doc, laid.result.root, "d");
+    ASSERT_TRUE(item && d) << html << " " << c.css;
+    EXPECT_FLOAT_EQ(item->border_box().height, c.height) << html << " " << c.css;
+    EXPECT_FLOAT_EQ(d->border_box().y - item->border_box().y, c.offset) << html << " " << c.css;
+  }
+}
+
 TEST(BlockLayout, ReplacedBoxesFollowTheirNaturalRatio) {
   struct Case {
     float fill;

@@ -85,6 +85,9 @@ struct LayoutBox {
   BoxSlot<BoxBitmap> mask_image;
   BoxSlot<BoxBitmap> image;
   std::optional<float> baseline;  // from the border-box top
+  // The baseline of the box's first line box, its own or a block child's
+  // (CSS 2.2 §5.12.1 "first formatted line"), from the border-box top.
+  std::optional<float> first_baseline;
   float padding[4] = {0, 0, 0, 0};
   float border[4] = {0, 0, 0, 0};
   float margin[4] = {0, 0, 0, 0};

@@ -16,6 +16,7 @@
 #include "block/containing_blocks.h"
 #include "block/float_context.h"
 #include "block/inside_marker.h"
+#include "block/outside_marker.h"
 #include "css/computed_style.h"
 #include "inline/inline_layout.h"
 #include "inline/owned_layout.h"
@@ -304,6 +305,38 @@ void set_baseline_from_first_child(LayoutBox& box, const TextMeasure& measure) {
     box.baseline = within + (child_top - box_top);
     return;
   }
+}
+
+// The first line box of a block of blocks is the first one among its
+// in-flow children (CSS 2.2 §5.12.1): its baseline, moved from that child's
+// border-box top to the box's.
+void set_first_baseline_from_children(LayoutBox& box, const StyleTable& styles) {
+  box.first_baseline.reset();
+  for (const LayoutBox& c : box.children) {
+    if (!c.first_baseline || !is_in_flow(styles, c)) continue;
+    const float child_top = c.y - c.padding[kTop] - c.border[kTop];
+    const float box_top = box.y - box.padding[kTop] - box.border[kTop];
+    box.first_baseline = *c.first_baseline + (child_top - box_top);
+    return;
+  }
+}
+
+// A list item whose own lines hold its first line box: they move down by
+// the room its outside marker needs above the first (outside_marker.h);
+// returns how far.
+float make_room_above_own_lines(BlockContext& ctx) {
+  LayoutBox& box = ctx.box;
+  if (!box.first_baseline) return 0;
+  const std::optional<float> ascent = outside_marker_ascent(box, ctx.style, ctx.styles, ctx.font_size, ctx.measure);
+  if (!ascent) return 0;
+  const float dy = room_for_marker(*ascent, *box.first_baseline - box.padding[kTop] - box.border[kTop]);
+  if (dy > 0) {
+    shift_subtrees_y(box.children, ctx.styles, dy, false);
+    shift_placed_floats(ctx.placed_floats_mark, dy);
+    *box.first_baseline += dy;
+    if (box.baseline) *box.baseline += dy;
+  }
+  return dy;
 }
 
 // A child placed with the top margin its styles give (`predicted`) may find,
@@ -603,6 +636,7 @@ void centre_control_content(BlockContext& ctx, float content_bottom) {
 }
 
 void finish_inline_block(BlockContext& ctx, float cursor) {
+  cursor += make_room_above_own_lines(ctx);
   finish_block(ctx, cursor, std::numeric_limits<float>::quiet_NaN());
   centre_control_content(ctx, cursor);
 }
@@ -648,6 +682,10 @@ void layout_block_flow(BlockContext& ctx) {
   // that child holds inline content.
   float inside_marker = inside_marker_width(box, ctx.style, styles, em, ctx.measure);
   if (inside_marker > 0) mark_inside_marker(box, InsideMarker::None);
+  // An outside marker goes on the first line box, in the first in-flow child
+  // that holds one: that child moves down by the room the marker needs
+  // above the line (outside_marker.h), the children before it stay.
+  std::optional<float> outside_marker = outside_marker_ascent(box, ctx.style, styles, em, ctx.measure);
 
   for (std::size_t index = 0; index < box.children.size(); ++index) {
     LayoutBox& child = box.children[index];
@@ -834,6 +872,19 @@ void layout_block_flow(BlockContext& ctx) {
       open_line_owner = index;
       if (!open_line || !joined_top || open_line->top != *joined_top) line_parts.clear();
       if (open_line) line_parts.push_back({index, open_line->first_fragment, open_line->end_fragment});
+      if (outside_marker && child.first_baseline) {
+        const float dy = room_for_marker(*outside_marker, *child.first_baseline);
+        if (dy > 0) {
+          shift_subtree_y(child, styles, dy, false);
+          shift_placed_floats(placed_mark, dy);
+          if (open_line) {
+            open_line->top += dy;
+            open_line->bottom += dy;
+            open_line->baseline += dy;
+          }
+        }
+        outside_marker.reset();
+      }
       const std::size_t before = local.size();
       collect_child_floats(placed_mark, local);
       // Floats of the child's subtree lie in this formatting context too
@@ -878,6 +929,7 @@ void layout_block_flow(BlockContext& ctx) {
   // The baseline first: whether any child holds a line decides the height
   // of a box that holds one line anyway (empty_line_height).
   set_baseline_from_first_child(box, ctx.measure);
+  set_first_baseline_from_children(box, styles);
   finish_block(ctx, cursor, previous);
 }
 

@@ -11,7 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
-#include "css/rule_index.h"
+#include "block/list_marker_style.h"
 #include "block/style_lookup.h"
 #include "layout/box_tree.h"
 #include "layout/font_faces.h"
@@ -26,25 +26,6 @@ thread_local float offered_marker = 0;
 // in its first line of text or on a line of its own.
 constexpr std::string_view kFirstLineHint = "\x01" "mkin";
 constexpr std::string_view kOwnLineHint = "\x01" "mkln";
-
-bool has_word(std::string_view list, std::string_view word) {
-  std::size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && base::is_ascii_space(list[i])) ++i;
-    std::size_t end = i;
-    while (end < list.size() && !base::is_ascii_space(list[end])) ++end;
-    if (base::equals_ignore_ascii_case(list.substr(i, end - i), word)) return true;
-    i = end;
-  }
-  return false;
-}
-
-bool marker_inside(const css::ComputedStyle& style) {
-  if (auto position = style.get(css::PropertyId::kListStylePosition))
-    return base::equals_ignore_ascii_case(base::trim_white_space(*position), "inside");
-  auto shorthand = style.get(css::PropertyId::kListStyle);
-  return shorthand && has_word(*shorthand, "inside");
-}
 
 bool is_counter(std::string_view type) {
   return type == "decimal" || type == "decimal-leading-zero" || type == "lower-alpha" || type == "lower-latin" ||
@@ -61,19 +42,10 @@ bool bold_weight(std::optional<std::string_view> weight) {
 
 float inside_marker_width(const LayoutBox& item, const css::ComputedStyle* style, const css::StyleTable& styles,
                           float em, const TextMeasure& measure) {
-  if (!style || !item.tag || *item.tag != "li") return 0;
-  if (style->display().find("list-item") == std::string_view::npos || !marker_inside(*style)) return 0;
+  const std::optional<ListMarkerStyle> marker = list_marker_style(item, style, styles);
   // A marker given its own content keeps to the start margin.
-  if (item.node)
-    if (const css::ComputedStyle* marker = node_style(styles, *item.node + css::kPseudoKeyOffset[css::kMarker]))
-      if (auto content = marker->get(css::PropertyId::kContent)) {
-        const std::string_view c = base::trim_white_space(*content);
-        if (!c.empty() && c != "none" && c != "normal") return 0;
-      }
-  std::string type = "disc";
-  if (auto value = style->get(css::PropertyId::kListStyleType); value || (value = style->get(css::PropertyId::kListStyle)))
-    type = base::to_ascii_lower(base::trim_white_space(*value));
-  if (type.find("none") != std::string::npos) return 0;
+  if (!marker || !marker->inside || marker->own_content) return 0;
+  const std::string& type = marker->type;
   if (is_counter(type)) {
     const std::int64_t ordinal = static_cast<std::int64_t>(std::min<std::uint64_t>(item.list_ordinal, INT32_MAX));
     const std::string text = list_marker_text(static_cast<std::int32_t>(ordinal), type) + ". ";

@@ -290,6 +290,10 @@ bool line_has_content(const std::vector<InlineItem>& items, const std::vector<si
 
 }  // namespace
 
+float leading_above(float line_height, const VerticalMetrics& vm) {
+  return std::floor((line_height - (vm.ascent + vm.descent)) * 0.5f);
+}
+
 std::vector<bool> wrap_opportunities(const std::vector<InlineItem>& items, const StyleTable& styles) {
   std::vector<bool> breaks = break_opportunities(items);
   NowrapReader nowrap(styles);
@@ -410,13 +414,6 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
 
 float round_away(float v) { return std::round(v); }
 
-// The part of the leading (CSS 2.2 §10.8.1: line-height less the font's
-// ascent and descent) above the text: half of it, taken down to a whole pixel
-// as browsers do, so that the text of a line box starting on a pixel row sits
-// on a whole-pixel baseline; the rest lies below.
-float leading_above(float line_height, const VerticalMetrics& vm) {
-  return std::floor((line_height - (vm.ascent + vm.descent)) * 0.5f);
-}
 
 float leading_below(float line_height, const VerticalMetrics& vm) {
   return line_height - (vm.ascent + vm.descent) - leading_above(line_height, vm);
@@ -1518,10 +1515,13 @@ float layout_inline_content(BlockContext& ctx) {
   }
 
   if (!lines.empty()) {
+    const float border_top = box.y - box.padding[kTop] - box.border[kTop];
     const float bl = box.tag && *box.tag == "textarea" ? lines.front().baseline : lines.back().baseline;
-    box.baseline = bl - (box.y - box.padding[kTop] - box.border[kTop]);
+    box.baseline = bl - border_top;
+    box.first_baseline = lines.front().baseline - border_top;
   } else {
     box.baseline.reset();
+    box.first_baseline.reset();
   }
   if (!lines.empty()) {
     InlineExtents extents = collect_inline_extents(placed.fragments);

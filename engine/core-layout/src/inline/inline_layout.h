@@ -62,4 +62,10 @@ std::optional<float> take_joined_line_drop();
 float line_height(const css::ComputedStyle* style, float size, const TextMeasure& measure,
                   std::optional<FontFamily> family, bool control);
 
+// The part of the leading (CSS 2.2 §10.8.1: line-height less the font's
+// ascent and descent) above the text: half of it, taken down to a whole pixel
+// as browsers do, so that the text of a line box starting on a pixel row sits
+// on a whole-pixel baseline; the rest lies below.
+float leading_above(float line_height, const VerticalMetrics& vm);
+
 }  // namespace layout

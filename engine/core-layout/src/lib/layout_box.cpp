@@ -45,6 +45,7 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
   text = std::move(other_fields.text);
   paint_hint = std::move(other_fields.paint_hint);
   baseline = other_fields.baseline;
+  first_baseline = other_fields.first_baseline;
   x = other_fields.x;
   y = other_fields.y;
   width = other_fields.width;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/ascii.h"
 #include "base/unicode.h"
 #include "css/computed_style.h"
 #include "css/length.h"
