@@ -1310,6 +1310,37 @@ TEST(Cascade, MonospaceKeywordSizes) {
   }
 }
 
+// Quirks Mode §3.9: in a quirks-mode document the bare numbers of an
+// author's old lengths are pixels, in sheets and style attributes alike;
+// elsewhere they stay numbers, which layout takes for no length.
+TEST(Cascade, QuirksModeReadsAuthorsBareNumbersAsPixels) {
+  struct Case {
+    bool quirks;
+    const char* sheet;
+    const char* style;
+    const char* property;
+    const char* value;
+  };
+  const Case cases[] = {
+      {true, "div { width: 100 }", "", "width", "100px"},
+      {false, "div { width: 100 }", "", "width", "100"},
+      {true, "", "width: 77; height: 11", "width", "77px"},
+      {true, "", "width: 77; height: 11", "height", "11px"},
+      {false, "", "width: 77", "width", "77"},
+      {true, "div { margin: 5 6 }", "", "margin-left", "6px"},
+      {true, "div { line-height: 20 }", "", "line-height", "20"},
+      {true, "div { height: calc(20) }", "", "height", "calc(20)"},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    p.doc.set_quirks_mode(c.quirks);
+    NodeId div = *c.style ? p.add(p.body, "div", {{"style", c.style}}) : p.add(p.body, "div");
+    if (*c.sheet) p.style(c.sheet);
+    css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, div, c.property), c.value) << (c.quirks ? "quirks " : "standards ") << c.sheet << c.style;
+  }
+}
+
 TEST(Cascade, ElementHidingWinsOverThePage) {
   Page p;
   NodeId ad = p.add(p.body, "div", {{"class", "ad"}});

@@ -9,6 +9,7 @@
 #include "base/diag.h"
 #include "base/invariant.h"
 #include "css/apply_declaration.h"
+#include "css/quirky_length.h"
 #include "css/rule_bucket_key.h"
 #include "css/style_settings.h"
 #include "lib/text_scan.h"
@@ -239,9 +240,13 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
                               std::string_view element_hiding, const std::vector<ShadowSheet>& shadow_sheets) {
   auto rules = std::make_shared<RuleList>();
   auto append = [&](std::string_view text, uint64_t origin, uint64_t scope, bool important) {
+    // Quirks Mode §3.9: only authors' bare numbers are pixels.
+    const bool quirky = quirks && origin != kUserAgentOrigin;
     for (StyleRule& rule : parse_stylesheet(text, viewport_width)) {
       for (Declaration& d : rule.declarations) {
         if (important) d.important = true;
+        if (quirky)
+          if (std::optional<std::string> px = quirky_lengths_in_px(d.property, d.value)) d.value = std::move(*px);
         hold_declaration_text(d);
       }
       rules->push_back({origin, scope, std::move(rule)});

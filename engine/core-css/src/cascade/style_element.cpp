@@ -23,6 +23,7 @@
 #include "css/container_query.h"
 #include "css/presentational_hints.h"
 #include "css/pseudo_class.h"
+#include "css/quirky_length.h"
 #include "css/style_settings.h"
 #include "css/value_validity.h"
 #include "lib/text_scan.h"
@@ -383,6 +384,9 @@ class Cascade {
         style.custom_decls.emplace_back(std::string(name), std::string(value));
       } else {
         const std::string property = base::to_lower_full(name);
+        // Quirks Mode §3.9: an author's bare number in an old length is pixels.
+        std::optional<std::string> px;
+        if (doc_.quirks_mode() && (px = quirky_lengths_in_px(property, value))) value = *px;
         if (declaration_value_valid(property, value)) apply_declaration(style.props, property, value);
       }
     }

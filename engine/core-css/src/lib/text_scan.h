@@ -63,6 +63,41 @@ bool is_one_group(std::string_view text);
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 size_t count_occurrences(std::string_view text, std::string_view what);
 
+// Calls `fn` with each token outside brackets and quotes, cut at white
+// space, "," and "/"; stops when it returns false.
+template <class Fn>
+bool all_top_level_tokens(std::string_view value, Fn fn) {
+  int depth = 0;
+  char quote = 0;
+  size_t start = std::string_view::npos;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    const char c = i < value.size() ? value[i] : ' ';
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(' || c == '[') {
+      ++depth;
+    } else if ((c == ')' || c == ']') && depth > 0) {
+      --depth;
+    }
+    const bool cut = depth == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == ',' || c == '/');
+    if (cut) {
+      if (start != std::string_view::npos && !fn(value.substr(start, i - start))) return false;
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = i;
+    }
+  }
+  return true;
+}
+
 // Cuts the text wherever `separator_at(i)`, tried at parenthesis depth 0 on
 // characters that are not parentheses, gives the length of a separator there.
 // The pieces are untrimmed; there is always at least one.

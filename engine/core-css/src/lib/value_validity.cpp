@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "css/property_table.h"
+#include "lib/text_scan.h"
 
 namespace css {
 
@@ -35,41 +36,6 @@ bool is_negative_quantity(std::string_view token) {
     }
   }
   return digits && non_zero;
-}
-
-// Calls `fn` with each token outside brackets and quotes, cut at white
-// space, "," and "/"; stops when it returns false.
-template <class Fn>
-bool all_top_level_tokens(std::string_view value, Fn fn) {
-  int depth = 0;
-  char quote = 0;
-  size_t start = std::string_view::npos;
-  for (size_t i = 0; i <= value.size(); ++i) {
-    const char c = i < value.size() ? value[i] : ' ';
-    if (quote != 0) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(' || c == '[') {
-      ++depth;
-    } else if ((c == ')' || c == ']') && depth > 0) {
-      --depth;
-    }
-    const bool cut = depth == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == ',' || c == '/');
-    if (cut) {
-      if (start != std::string_view::npos && !fn(value.substr(start, i - start))) return false;
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = i;
-    }
-  }
-  return true;
 }
 
 bool takes_colour(std::string_view p) {

@@ -412,6 +412,10 @@ bool is_atomic_inline_display(std::string_view display) {
 }  // namespace
 
 bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
+  // Once laid out, a box with height holds a line box: its children are then
+  // the line's fragments, and the fragment of a <br> carries no tag to tell
+  // it from collapsed white space.
+  if (box.height != 0) return false;
   // Asked about every anonymous box in flow: the stack's storage is kept
   // from one call to the next instead of allocated each time.
   thread_local std::vector<const LayoutBox*> stack;

@@ -84,8 +84,8 @@ bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, co
 const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const StyleTable& styles);
 // Whether a block's inline content makes no line box (CSS 2.2 §9.4.2): no
 // text but collapsible white space, no replaced, atomic or <br> boxes, no
-// inline element with a horizontal margin, padding or border. Such lines do
-// not exist for margin collapsing.
+// inline element with a horizontal margin, padding or border, and, once laid
+// out, no height. Such lines do not exist for margin collapsing.
 bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles);
 // The first in-flow child whose top margin can join its parent's: anonymous
 // blocks that hold no line content are passed over.
