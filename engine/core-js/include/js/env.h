@@ -223,6 +223,18 @@ class GlobalBindings : private BindingMap {
   // generation stands. None while the name is unbound.
   const Value* global_this_entry() const { return remembered_entry(global_this_, "globalThis"); }
   const Value* object_constructor_entry() const { return remembered_entry(object_ctor_, "Object"); }
+  // Whether "Object" is bound with its value still to make; asks without
+  // making it, from its remembered entry once found.
+  bool object_constructor_pending() const {
+    if (!pending_) return false;
+    if (!object_ctor_unmade_.entry || object_ctor_unmade_.generation != generation_) {
+      const_iterator it = BindingMap::find(std::string_view("Object"));
+      if (it == BindingMap::end()) return false;
+      object_ctor_unmade_.entry = &it->second;
+      object_ctor_unmade_.generation = generation_;
+    }
+    return is_pending(*object_ctor_unmade_.entry);
+  }
 
  private:
   // Not a word any value has (a reader that met one would stop on a
@@ -272,7 +284,7 @@ class GlobalBindings : private BindingMap {
     r.generation = generation_;
     return r.entry;
   }
-  RememberedEntry global_this_, object_ctor_;
+  RememberedEntry global_this_, object_ctor_, object_ctor_unmade_;
   uint64_t generation_ = 1;
   std::unordered_map<std::string, ScriptGlobalNote, BindingHash, BindingEq> script_names_;
 };

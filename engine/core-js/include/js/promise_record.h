@@ -47,18 +47,6 @@ struct PromiseRecord {
   return v.is_object() ? v.props()->promise : nullptr;
 }
 
-// The links that settling a pending promise with its first reaction reads,
-// in the order a chase through them meets them: the promise's cell, its
-// property list, its record, the reaction's handler and result cells, the
-// handler's definition and the result's list, the result's record.
-inline constexpr size_t kSettlementLinks = 6;
-// Starts loading, without waiting for it, link i of the chain of promises[i]
-// (null: none) for every i. Each link is reached through the ones before it,
-// so a caller that warms promises ahead of their settlement passes a promise
-// at link 0 first and one link further at each later call; a link the chain
-// lacks (a settled promise, one without reactions) is skipped.
-void prefetch_settlement_links(const Value* const (&promises)[kSettlementLinks]);
-
 // Whether a promise is one new_promise made and still has no property of
 // its own (asked on every then, so inline).
 [[gnu::always_inline]] inline bool has_fresh_promise_layout(const Value& v) {

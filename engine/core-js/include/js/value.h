@@ -515,8 +515,9 @@ class PropEntries {
   // a read of another name or make an own property the list does not hold
   // (any "__" key but the prototype slots, the accessor halves, the
   // attribute and integrity marks and inert data slots); kCallableSlots for
-  // a slot that makes the object callable or a function to typeof.
-  static constexpr uint8_t kHookSlots = 1, kCallableSlots = 2;
+  // a slot that makes the object callable or a function to typeof;
+  // kPrototypeSlots for a prototype link or override.
+  static constexpr uint8_t kHookSlots = 1, kCallableSlots = 2, kPrototypeSlots = 4;
   [[gnu::always_inline]] static uint8_t key_flags(std::string_view k) {
     if (k.size() < 4 || k[0] != '_' || k[1] != '_') [[likely]]
       return 0;
@@ -525,6 +526,7 @@ class PropEntries {
   static uint8_t engine_key_flags(std::string_view k);
   [[gnu::always_inline]] bool holds_hook_slots() const { return (flags_ & kHookSlots) != 0; }
   [[gnu::always_inline]] bool may_be_callable() const { return (flags_ & kCallableSlots) != 0; }
+  [[gnu::always_inline]] bool may_hold_prototype_slots() const { return (flags_ & kPrototypeSlots) != 0; }
 
   PropEntries() = default;
   PropEntries(List list) : list_(std::move(list)) { rebuild_mask(); }

@@ -11,7 +11,6 @@
 #include "js/object.h"
 #include "js/promise_record.h"
 #include "js/vm.h"
-#include "value/prefetch.h"
 
 namespace js {
 
@@ -54,6 +53,24 @@ struct ReactionWalk {
 };
 
 Completion run_thenable_job(const Value& self, const Value* args, size_t argc);
+
+// ECMA-262 §27.2.2.1 NewPromiseReactionJob for a reaction script made: its
+// handler (a rejection without one rethrows) runs as a job of its own.
+void queue_script_reaction(PromiseReaction& reaction, bool fulfil, Value value) {
+  Value& callee = fulfil ? reaction.on_fulfilled : reaction.on_rejected;
+  if (!fulfil && callee.is_undefined()) callee = shared_native(default_reject_handler);
+  if (Vm* vm = current_vm()) queue_reaction_job(*vm, std::move(callee), std::move(value), std::move(reaction.result));
+}
+
+// Takes the promise's reaction when it is its only one and script made it,
+// which settling only queues as a job, with no walk of the reactions.
+bool take_only_script_reaction(PromiseRecord& r, PromiseReaction& out) {
+  if (!r.has_first || !r.more.empty() || r.first.engine) return false;
+  out = std::move(r.first);
+  r.first = PromiseReaction();
+  r.has_first = false;
+  return true;
+}
 
 // A resolution's "then", read as script reads it (getters run) when a realm
 // runs.
@@ -132,6 +149,12 @@ class Settler {
     r.state = fulfil ? PromiseRecord::Fulfilled : PromiseRecord::Rejected;
     r.result = value;
     if (!r.has_first) return;
+    // One script reaction alone (a load's promise and its "then") only
+    // queues its job: the walk it would take next, depth first, is done here.
+    if (PromiseReaction only; take_only_script_reaction(r, only)) {
+      queue_script_reaction(only, fulfil, std::move(value));
+      return;
+    }
     ReactionWalk walk;
     walk.first = std::move(r.first);
     walk.first_left = true;
@@ -146,13 +169,11 @@ class Settler {
   }
 
   void react(PromiseReaction& reaction, bool fulfil, Value value) {
-    Vm* vm = current_vm();
     if (!reaction.engine) {
-      Value& callee = fulfil ? reaction.on_fulfilled : reaction.on_rejected;
-      if (!fulfil && callee.is_undefined()) callee = shared_native(default_reject_handler);
-      if (vm) queue_reaction_job(*vm, std::move(callee), std::move(value), std::move(reaction.result));
+      queue_script_reaction(reaction, fulfil, std::move(value));
       return;
     }
+    Vm* vm = current_vm();
     const Value& record = reaction.on_fulfilled;
     if (!record.is_object()) return;
     if (auto id = get_own(record, "__resume__"); id && id->is_number()) {
@@ -279,39 +300,13 @@ void fulfil_promise_with_non_thenable(const Value& promise, const Value& v) {
     r->result = v;
     return;
   }
-  Settler().settle(promise, true, v, false);
-}
-
-void prefetch_settlement_links(const Value* const (&promises)[kSettlementLinks]) {
-  if (promises[0]) prefetch_cell(*promises[0]);
-  for (size_t link = 1; link < kSettlementLinks; ++link) {
-    if (!promises[link] || !promises[link]->is_object()) continue;
-    const PropList* list = promises[link]->props();
-    if (!list) continue;
-    if (link == 1) {
-      prefetch_bytes(list, sizeof(PropList));
-      continue;
-    }
-    const PromiseRecord* r = list->promise;
-    if (!r) continue;
-    if (link == 2) {
-      prefetch_bytes(r, sizeof(PromiseRecord));
-      continue;
-    }
-    if (r->state != PromiseRecord::Pending || !r->has_first) continue;
-    const PromiseReaction& first = r->first;
-    const bool calls_script = first.on_fulfilled.is_function();
-    const PropList* result_list = first.result.is_object() ? first.result.props() : nullptr;
-    if (link == 3) {
-      prefetch_cell(first.on_fulfilled);
-      prefetch_cell(first.result);
-    } else if (link == 4) {
-      if (calls_script) prefetch_bytes(first.on_fulfilled.fn_def(), sizeof(FnDef));
-      if (result_list) prefetch_bytes(result_list, sizeof(PropList));
-    } else if (result_list && result_list->promise) {
-      prefetch_bytes(result_list->promise, sizeof(PromiseRecord));
-    }
+  if (PromiseReaction only; take_only_script_reaction(*r, only)) {
+    r->state = PromiseRecord::Fulfilled;
+    r->result = v;
+    queue_script_reaction(only, true, v);
+    return;
   }
+  Settler().settle(promise, true, v, false);
 }
 
 // A capability record: its resolve function first, then its reject

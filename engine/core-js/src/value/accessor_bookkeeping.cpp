@@ -50,7 +50,8 @@ uint8_t PropEntries::engine_key_flags(std::string_view k) {
   for (std::string_view slot : kCallable)
     if (k == slot) return kHookSlots | kCallableSlots;
   // The slots that change nothing a read of another name answers.
-  static constexpr std::string_view kInert[] = {"__protolink__", "__proto_override__", "__frozen__", "__sealed__",
+  if (k == "__protolink__"sv || k == "__proto_override__"sv) return kPrototypeSlots;
+  static constexpr std::string_view kInert[] = {"__frozen__", "__sealed__",
                                                 "__storage_area__", "__body_bytes", "__null_body", "__has_body",
                                                 "__body_stream", "__hdrs__", "__hdrs_guard__",
                                                 "__headers_list", "__headers_guard"};

@@ -282,6 +282,8 @@ const Value* prototype_slot(const Value& v) {
   const Value* link = nullptr;
   {
     const PropList& p = *v.props();
+    // A list that never took either slot links to nothing of its own.
+    if (!p.entries.may_hold_prototype_slots()) return nullptr;
     ReadBorrow reading(p.borrow);
     // Without an override the link is the one fixed at construction, which
     // objects made by `new` hold first.

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "js/event_loop.h"
@@ -23,7 +22,6 @@
 #include "js/vm.h"
 #include "js/wait_host.h"
 #include "net/cookie.h"
-#include "value/prefetch.h"
 #include "webapi/fetch_pool.h"
 
 namespace js {
@@ -75,12 +73,6 @@ class PendingTable {
     slots_[at].id = id;
     ++live_;
     return id;
-  }
-
-  // Starts loading the slot of `id` into the cache without waiting for it.
-  void prefetch_slot(uint64_t id) const {
-    const uint64_t at = id & kSlotMask;
-    if (at < slots_.size()) prefetch_bytes(&slots_[at], sizeof(Slot));
   }
 
   Pending* find(uint64_t id) {
@@ -257,7 +249,6 @@ class PageFetchHost final : public FetchHost {
       return FinishedFetch{};
     }
     while (!answered_.empty()) {
-      warm_ahead(answered_, 0, [](uint64_t id) { return id; });
       const uint64_t id = answered_.front();
       if (const Pending* entry = pending_.find(id); entry && !accept(entry->done)) return std::nullopt;
       answered_.pop_front();
@@ -274,7 +265,6 @@ class PageFetchHost final : public FetchHost {
         results_->take_all(taken_);
         if (taken_.empty()) break;
       }
-      warm_ahead(taken_, taken_next_, [](const FetchOutcome& o) { return o.first; });
       FetchOutcome& next = taken_[taken_next_];
       if (const Pending* entry = pending_.find(next.first); entry && !accept(entry->done)) return std::nullopt;
       ++taken_next_;
@@ -282,30 +272,6 @@ class PageFetchHost final : public FetchHost {
       if (pending_.deliver(next.first, [&](Pending& entry) { deliver(entry, next.second); })) return FinishedFetch{};
     }
     return expire_one(accept);
-  }
-
-  // The deliveries to come read cold memory one pointer after another (the
-  // result, its entry, the promise and its reaction), made long before; each
-  // delivery starts loading those of the next few, a step further along the
-  // chain the nearer one is, so none waits for the whole chase. `list` holds
-  // the pool's results, or the ids of answers that wait in their entries.
-  template <class List, class IdOf>
-  void warm_ahead(const List& list, size_t next, IdOf id_of) {
-    // The nearest delivery is warmed at the end of its promise's chain; the
-    // entry one step before the chain's start, the pool's result one more.
-    constexpr size_t kEntryAt = kSettlementLinks + 1, kResultAt = kSettlementLinks + 2;
-    const size_t left = list.size() - next;
-    if constexpr (std::is_same_v<typename List::value_type, FetchOutcome>)
-      if (left > kResultAt) prefetch_bytes(&list[next + kResultAt], sizeof(FetchOutcome));
-    if (left > kEntryAt) pending_.prefetch_slot(id_of(list[next + kEntryAt]));
-    const Value* promises[kSettlementLinks] = {};
-    for (size_t link = 0; link < kSettlementLinks && kSettlementLinks - link < left; ++link) {
-      const Pending* entry = pending_.find(id_of(list[next + kSettlementLinks - link]));
-      if (!entry) continue;
-      promises[link] = &entry->target;
-      if (link == 0 && entry->answer) prefetch_bytes(entry->answer.get(), sizeof(ScriptFetchResult));
-    }
-    prefetch_settlement_links(promises);
   }
 
   // The request whose deadline passed first, ended as timed out; its result

@@ -83,9 +83,6 @@ constexpr std::array<std::string_view, 2> kInterfaceNames = {"Headers", "Respons
 struct WebRealmState {
   InterfaceBinding interfaces[kInterfaceNames.size()];
   OwnEntryPosition object_prototype;
-  // The generation of the global maps at which "Object" was found made,
-  // or unbound; 0: not looked at.
-  uint64_t object_made_generation = 0;
 };
 
 [[gnu::cold, gnu::noinline]] void make_web_realm_state(Vm& vm) { vm.web_realm_state = std::make_shared<WebRealmState>(); }
@@ -117,15 +114,7 @@ const Value* realm_object_prototype() {
 
 bool realm_object_prototype_unmade() {
   Vm* vm = current_vm();
-  if (!vm) return false;
-  // Once made, a global stays made: the answer holds while the generation
-  // stands, and the look-up by name is left for the next change.
-  WebRealmState& state = web_realm_state(*vm);
-  const uint64_t generation = vm->globals.generation();
-  if (state.object_made_generation == generation) return false;
-  if (vm->globals.holds_pending("Object")) return true;
-  state.object_made_generation = generation;
-  return false;
+  return vm && vm->globals.object_constructor_pending();
 }
 
 }  // namespace js
