@@ -511,12 +511,13 @@ bool breaks_after_question_mark(std::string_view word, size_t end) {
   return next > ' ' && next < '\x7F' && !forbids_break_before(next);
 }
 
+bool is_opening_bracket(char c) { return c == '(' || c == '[' || c == '{' || c == '<'; }
+
 // Whether a line may break before the opening bracket at `i` (i > 0): after
 // closing punctuation (UAX #14 CP, "f()" and "(x)") and, as browsers tailor
 // ASCII text, after a closing angle bracket, a separator or an operator
 // symbol ("Kind<?>" and "[] events", "k,(v)"), never after a letter, digit,
 // opening mark, quotation mark, slash or hyphen.
-bool is_opening_bracket(char c) { return c == '(' || c == '[' || c == '{' || c == '<'; }
 bool breaks_before_opening_bracket(std::string_view word, size_t i) {
   return std::string_view(")]}>!#%&*+,.:;=?\\|~").find(word[i - 1]) != std::string_view::npos;
 }

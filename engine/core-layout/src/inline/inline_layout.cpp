@@ -414,7 +414,6 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
 
 float round_away(float v) { return std::round(v); }
 
-
 float leading_below(float line_height, const VerticalMetrics& vm) {
   return line_height - (vm.ascent + vm.descent) - leading_above(line_height, vm);
 }
