@@ -119,6 +119,10 @@ Value make_response_object(ResponseParts&& parts);
 void mend_received_headers(HeaderPairs& pairs);
 // Fulfils a promise (fetch()'s) with a new Response made of `parts`.
 void fulfil_with_response(const Value& promise, ResponseParts&& parts);
+struct ScriptFetchResult;
+// The same with the Response a network result makes, its bytes, pairs and
+// texts taken over as they are (a "basic" response; "default" without a url).
+void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& result);
 // A Request's Body members (Fetch §5.3) over the hidden "__body_bytes" text: text,
 // json, arrayBuffer, blob and formData, each reading the body once, and
 // `body`, a stream of it (null when `has_body` is false).

@@ -64,17 +64,7 @@ void settle_fetch(const Value& promise, ScriptFetchResult& result, ResultFilter 
     fulfil_with_response(promise, opaque_response("opaque"));
     return;
   }
-  ResponseParts parts;
-  parts.status = result.status;
-  parts.status_text = std::move(result.status_text);
-  parts.body = std::move(result.body);
-  parts.url = std::move(result.url);
-  parts.redirected = result.redirected;
-  // The pairs are taken over as they came and mended in place when script
-  // first reads them.
-  parts.headers = std::move(result.headers);
-  parts.headers_as_received = true;
-  fulfil_with_response(promise, std::move(parts));
+  fulfil_with_network_response(promise, std::move(result));
 }
 
 // The host's target is the promise itself; the request's mode and redirect

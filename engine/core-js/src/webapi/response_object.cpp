@@ -398,6 +398,23 @@ const PropEntries& response_shape() {
 
 }  // namespace
 
+namespace {
+
+// The Response object over `state`: the realm's prototype linked first and
+// the record's handle in the hidden slot.
+Value response_over(ResponseState* state) {
+  Value prototype = response_prototype();
+  Value out = Value::new_object();
+  PropList& list = *out.props();
+  WriteBorrow writing(list.borrow);
+  list.entries = response_shape();
+  list.entries[kStateEntry].second = Value::new_native_with_record(response_state_marker, state, 0);
+  list.entries[kProtoEntry].second = std::move(prototype);
+  return out;
+}
+
+}  // namespace
+
 Value make_response_object(ResponseParts&& parts) {
   auto* state = new ResponseState;
   state->null_body = parts.null_body;
@@ -412,14 +429,7 @@ Value make_response_object(ResponseParts&& parts) {
   state->status_text = std::move(parts.status_text);
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
-  Value prototype = response_prototype();
-  Value out = Value::new_object();
-  PropList& list = *out.props();
-  WriteBorrow writing(list.borrow);
-  list.entries = response_shape();
-  list.entries[kStateEntry].second = Value::new_native_with_record(response_state_marker, state, 0);
-  list.entries[kProtoEntry].second = std::move(prototype);
-  return out;
+  return response_over(state);
 }
 
 namespace {
@@ -453,12 +463,34 @@ bool new_response_lacks_then(const Value& response) {
 
 }  // namespace
 
-void fulfil_with_response(const Value& promise, ResponseParts&& parts) {
-  Value response = make_response_object(std::move(parts));
-  // ECMA-262 §27.2.1.3.2: resolving with an object reads its "then"; for a
-  // Response whose chain holds none that read is known to find nothing.
+namespace {
+
+// ECMA-262 §27.2.1.3.2: resolving with an object reads its "then"; for a
+// Response whose chain holds none that read is known to find nothing.
+void fulfil_with_new_response(const Value& promise, const Value& response) {
   if (new_response_lacks_then(response)) fulfil_promise_with_non_thenable(promise, response);
   else settle_promise(promise, true, response);
+}
+
+}  // namespace
+
+void fulfil_with_response(const Value& promise, ResponseParts&& parts) {
+  fulfil_with_new_response(promise, make_response_object(std::move(parts)));
+}
+
+void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& result) {
+  auto* state = new ResponseState;
+  state->redirected = result.redirected;
+  state->status = result.status;
+  state->type = result.url.empty() ? ResponseType::Default : ResponseType::Basic;
+  state->url = std::move(result.url);
+  state->status_text = std::move(result.status_text);
+  state->body = std::move(result.body);
+  // The pairs are taken over as they came and mended in place when script
+  // first reads them.
+  state->headers = std::move(result.headers);
+  state->headers_as_received = true;
+  fulfil_with_new_response(promise, response_over(state));
 }
 
 namespace {
