@@ -33,6 +33,8 @@ struct SharedCookieJar;
 
 namespace js {
 
+struct ScriptFetchResult;
+
 class GlobalBindings;
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
@@ -119,7 +121,6 @@ Value make_response_object(ResponseParts&& parts);
 void mend_received_headers(HeaderPairs& pairs);
 // Fulfils a promise (fetch()'s) with a new Response made of `parts`.
 void fulfil_with_response(const Value& promise, ResponseParts&& parts);
-struct ScriptFetchResult;
 // The same with the Response a network result makes, its bytes, pairs and
 // texts taken over as they are (a "basic" response; "default" without a url).
 void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& result);

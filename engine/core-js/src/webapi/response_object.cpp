@@ -396,10 +396,6 @@ const PropEntries& response_shape() {
   return shape;
 }
 
-}  // namespace
-
-namespace {
-
 // The Response object over `state`: the realm's prototype linked first and
 // the record's handle in the hidden slot.
 Value response_over(ResponseState* state) {
