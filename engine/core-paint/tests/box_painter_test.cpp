@@ -16,6 +16,7 @@ namespace box_painter_test {
 
 using paint::BoxContext;
 using paint::Color;
+using paint_boxes::expect_rect;
 using paint_boxes::make_box;
 using paint_boxes::ring_tags;
 using paint_boxes::style;
@@ -328,6 +329,40 @@ TEST(Children, OutlineEachLineOfAWrappedLink) {
     EXPECT_EQ(second.rect.y, 19);
     EXPECT_EQ(second.rect.width, 32);
   }
+}
+
+// A rounded inline background is one rounded rectangle per line of the
+// element, drawn by the line's first fragment, with the left corners on the
+// element's first line only and the right corners on its last line only.
+TEST(Children, RoundedInlineBackgroundsFollowTheLinesOfTheElement) {
+  css::StyleTable styles;
+  style(styles, 2, {{"background-color", "red"}, {"border-radius", "6px"}});
+  std::vector<paint::RoundRect> rects;
+  for (const paint::DisplayItem& item : paint_rings(wrapped_link(1), styles)) {
+    rects.push_back(std::get<paint::RoundRect>(item.variant()));
+  }
+  ASSERT_EQ(rects.size(), 2u);
+  const paint::Point round{6, 6}, square{0, 0};
+  struct Line {
+    paint::Rect rect;
+    paint::Point left, right;
+  };
+  const Line lines[] = {{{50, 0, 105, 18}, round, square}, {{0, 20, 30, 18}, square, round}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    expect_rect(rects[i].rect, lines[i].rect);
+    const auto& c = rects[i].radius.c;  // top left, top right, bottom right, bottom left
+    for (const paint::Point& p : {c[0], c[3]}) EXPECT_TRUE(p.x == lines[i].left.x && p.y == lines[i].left.y);
+    for (const paint::Point& p : {c[1], c[2]}) EXPECT_TRUE(p.x == lines[i].right.x && p.y == lines[i].right.y);
+  }
+  // Percentages are taken against the line's run, not one fragment.
+  style(styles, 2, {{"border-radius", "10%"}});
+  const paint::DisplayList list = paint_rings(wrapped_link(1), styles);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_FLOAT_EQ(std::get<paint::RoundRect>(list[0].variant()).radius.c[0].x, 10.5f);
+  // A square inline background keeps one rectangle per fragment.
+  style(styles, 2, {{"border-radius", "0"}});
+  EXPECT_EQ(paint_rings(wrapped_link(1), styles).size(), 3u);
 }
 
 TEST(Children, AnElementsOwnRunsUnderAnAnonymousBlockGetNoRings) {

@@ -11,6 +11,7 @@
 #include "paint/push_helpers.h"
 #include "painter/background_parts.h"
 #include "painter/box_groups.h"
+#include "painter/inline_runs.h"
 
 namespace paint {
 
@@ -121,6 +122,24 @@ void push_row_spill(const BoxContext& ctx, Color color) {
   }
 }
 
+// A text fragment's rounded colour is its run's: one rounded rectangle over
+// the element's fragments on the line, painted by the first of them, with
+// the corners only where the element's box begins and ends (CSS Backgrounds
+// 3 §5.4, box-decoration-break: slice, the initial value).
+void push_rounded_colour(const BoxContext& ctx, Color color) {
+  const InlineRun* run = inline_run_of(ctx.box);
+  if (!run) {
+    ctx.out.push(RoundRect{ctx.border_box, color, ctx.radii});
+    return;
+  }
+  if (&ctx.box != run->first) return;
+  const std::optional<std::string_view> value = ctx.get(css::PropertyId::kBorderRadius);
+  Radii radii = parse_border_radius(value.value_or(""), run->rect.width, run->rect.height, ctx.em);
+  if (!run->first_of_element) radii.c[0] = radii.c[3] = {0, 0};  // top left, bottom left
+  if (!run->last_of_element) radii.c[1] = radii.c[2] = {0, 0};   // top right, bottom right
+  ctx.out.push(RoundRect{run->rect, color, radii});
+}
+
 std::optional<BlendMode> background_blend_mode(const BoxContext& ctx) {
   auto value = ctx.get(css::PropertyId::kBackgroundBlendMode);
   if (!value) return std::nullopt;
@@ -149,7 +168,7 @@ bool paint_background_group(const BoxContext& ctx) {
       ctx.out.push(RoundRect{ctx.padding_box, *color, radii_inside_border(ctx)});
       ring = true;
     } else if (ctx.rounded) {
-      ctx.out.push(RoundRect{ctx.border_box, *color, ctx.radii});
+      push_rounded_colour(ctx, *color);
     } else {
       ctx.out.push(SolidRect{ctx.border_box, *color});
       if (ctx.box.tag && *ctx.box.tag == "tr") push_row_spill(ctx, *color);

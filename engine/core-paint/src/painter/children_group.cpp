@@ -7,6 +7,7 @@
 #include "paint/push_helpers.h"
 #include "paint/stacking.h"
 #include "painter/box_groups.h"
+#include "painter/inline_runs.h"
 #include "painter/outline_reader.h"
 #include "paint/painter_chain.h"
 #include "painter/walk_state.h"
@@ -20,28 +21,11 @@ namespace {
 // parent left the stack.
 thread_local std::vector<const css::ComputedStyle*> child_style_stack;
 
-// The child runs of an inline element, merged per line, each with its ring.
-void paint_inline_run_outlines(const BoxContext& ctx, std::size_t base) {
-  const std::vector<layout::LayoutBox>& children = ctx.box.children;
-  std::size_t i = 0;
-  while (i < children.size()) {
-    const layout::LayoutBox& first = children[i];
-    const css::ComputedStyle* style = child_style_stack[base + i];
-    ++i;
-    // Runs of the element whose box this is (or, under an anonymous block,
-    // of the nearest element around it) take that element's own outline.
-    if (!first.text || !first.node || continues_painted_element(first) || !style) continue;
-    Rect fragment = border_box_of(first);
-    while (i < children.size()) {
-      const layout::LayoutBox& next = children[i];
-      if (next.node != first.node || !next.text) break;
-      const Rect r = border_box_of(next);
-      if (r.y != fragment.y) break;
-      fragment.width = r.x + r.width - fragment.x;
-      ++i;
-    }
-    if (auto ring = read_outline(*style, ctx.current_color, ctx.em)) {
-      push_outline_ring(ctx.out.items, fragment, ring->width, ring->offset, ring->color, ring->style);
+// Each run of an inline element takes that element's outline as one ring.
+void paint_inline_run_outlines(const BoxContext& ctx, std::size_t base, const std::vector<InlineRun>& runs) {
+  for (const InlineRun& run : runs) {
+    if (auto ring = read_outline(*child_style_stack[base + run.begin], ctx.current_color, ctx.em)) {
+      push_outline_ring(ctx.out.items, run.rect, ring->width, ring->offset, ring->color, ring->style);
     }
   }
 }
@@ -64,8 +48,18 @@ void paint_children_group(const BoxContext& ctx) {
     child_style_stack.push_back(style);
     if (first_keyed == children.size() && stacking_key_of_style(style) != 0) first_keyed = i;
   }
+  std::vector<InlineRun> runs;
+  if (!ctx.styles.empty()) runs = find_inline_runs(children, child_style_stack.data() + base);
+  std::vector<const InlineRun*> run_of_child;
+  if (!runs.empty()) {
+    run_of_child.assign(children.size(), nullptr);
+    for (const InlineRun& run : runs) {
+      for (std::size_t i = run.begin; i < run.end; ++i) run_of_child[i] = &run;
+    }
+  }
   // Indices into the stack, not pointers: the children's own groups grow it.
   const auto paint_child = [&](std::size_t i) {
+    const InlineRunScope run_scope(children[i], run_of_child.empty() ? nullptr : run_of_child[i]);
     paint_subtree_styled(children[i], ctx.styles, child_style_stack[base + i], ctx.current_color, ctx.em,
                          ctx.underline_here, false, ctx.out);
   };
@@ -78,7 +72,7 @@ void paint_children_group(const BoxContext& ctx) {
     }
     for (std::size_t i : stacking_order_of_keys(keys)) paint_child(i);
   }
-  if (!ctx.styles.empty()) paint_inline_run_outlines(ctx, base);
+  paint_inline_run_outlines(ctx, base, runs);
   child_style_stack.resize(base);
 }
 
