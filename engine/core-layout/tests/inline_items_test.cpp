@@ -75,6 +75,10 @@ TEST(CollectWords, ItemsAndTheirFlags) {
       {"and after an en dash or a hyphen", "<p>1\u20132 a\u2010b c\u2013</p>", "", "1\u2013:20t 2:10t a\u2010:20 b:10t c\u2013:20"},
       {"and after a vertical line, no-break spaces around it included", "<p>a&nbsp;|&nbsp;b c|) |</p>", "",
        "a |:30t  b:20t< c|):30 |:10"},
+      // Browsers keep a vertical line with the ASCII letters, digits and
+      // symbols after it; an opening bracket after it may start a line.
+      {"but not before an ASCII letter, digit or symbol", "<p>a|aa x|1 a|-b a|#b a||b a|(b a|é</p>", "",
+       "a|aa:40t x|1:30 a|-:30 b:10t a|#b:40 a||b:40 a|:20 (b:20t a|:20 é:10t"},
       // UAX #14: a question mark (EX) breaks before what follows it unless
       // that takes no break before it.
       {"a line may break after a question mark", "<p>Kind&lt;?&gt;... a?b=1 a?.b a??x a?) ?</p>", "",

@@ -511,6 +511,14 @@ bool breaks_after_question_mark(std::string_view word, size_t end) {
   return next > ' ' && next < '\x7F' && !forbids_break_before(next);
 }
 
+// Whether a line may break after the vertical line ending at `end`. It is
+// UAX #14 class BA, but browsers tailor ASCII text: "a|b", "x|1" and "a|-b"
+// stay whole, while "a&nbsp;|&nbsp;b" and "a|\u00E9" may break after it;
+// before an opening bracket ("a|(b") the bracket's own test decides.
+bool breaks_after_vertical_line(std::string_view word, size_t end) {
+  return end < word.size() && static_cast<unsigned char>(word[end]) >= 0x80 && breaks_after_dash(word, end, '|');
+}
+
 bool is_opening_bracket(char c) { return c == '(' || c == '[' || c == '{' || c == '<'; }
 
 // Whether a line may break before the opening bracket at `i` (i > 0): after
@@ -527,8 +535,9 @@ bool breaks_before_opening_bracket(std::string_view word, size_t i) {
 // hyphen and before a digit (class HY: a line may break after it, as in
 // "02110-1301", after the "--" of "--verbose" or the "-" of "-Wall", but not
 // in a negative number such as "-5", LB25), each kept with the piece before
-// it; before an em dash and after an em dash, en dash, hyphen or vertical line
-// (classes B2 and BA); after a question mark and before an opening bracket
+// it; before an em dash and after an em dash, en dash or hyphen (classes B2
+// and BA); after a vertical line before text beyond ASCII; after a question
+// mark and before an opening bracket
 // that closing punctuation or a symbol ends before; the whole word when it
 // has none of these.
 size_t first_piece_length(std::string_view word) {
@@ -548,8 +557,7 @@ size_t first_piece_length(std::string_view word) {
     if (word[i] == '-' && i + 1 < word.size() &&
         (letter(word[i + 1]) || (alnum(word[i + 1]) && i > 0 && (alnum(word[i - 1]) || word[i - 1] == '-'))))
       return i + 1;
-    // A vertical line is class BA too: "a&nbsp;|&nbsp;b" may break after it.
-    if (word[i] == '|' && breaks_after_dash(word, i + 1, '|')) return i + 1;
+    if (word[i] == '|' && breaks_after_vertical_line(word, i + 1)) return i + 1;
     if (word[i] == '?' && breaks_after_question_mark(word, i + 1)) return i + 1;
     if (i > 0 && is_opening_bracket(word[i]) && breaks_before_opening_bracket(word, i)) return i;
   }
