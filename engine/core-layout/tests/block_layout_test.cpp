@@ -345,6 +345,47 @@ TEST(BlockLayout, BoxesThatShowALineWithoutContentAreAsTallAsTheLine) {
 // as much; below the baseline it takes nothing. In a quirks-mode line of
 // small code text that is most of the marker. Figures from Debian's
 // chromium with the Ahem font.
+// CSS 2.2 §9.2.1.1, §9.4.2: an inline element split around a block keeps
+// its start edge before the block and its end edge after it; a piece that
+// holds nothing but such an edge is a line box all the same.
+TEST(BlockLayout, InlineSplitAroundABlockKeepsALineForAnEdgeAlone) {
+  const char* css = "div,a{font-size:10px;line-height:20px}#c{height:10px}#n{height:1px}";
+  const char* standards = "<!doctype html>";
+  struct Case {
+    const char* name;
+    const char* doctype;
+    const char* inline_style;
+    const char* before;  // the element's content before its block
+    const char* after;   // and after it
+    float block_top, next_top;
+  };
+  const Case cases[] = {
+      {"a start padding opens a line before the block", standards, "padding-left:4px", "", "", 20, 30},
+      {"an end padding closes one after it", standards, "padding-right:4px", "", "", 0, 30},
+      {"both, one line each", standards, "padding:0 4px", "", "", 20, 50},
+      {"a start border", standards, "border-left:1px solid", "", "", 20, 30},
+      {"a start margin", standards, "margin-left:3px", "", "", 20, 30},
+      {"text before the block holds the start edge in its own line", standards, "padding-left:4px", "x", "", 20, 30},
+      {"and text after it the end edge", standards, "padding-right:4px", "", "y", 0, 30},
+      {"white space alone is no such text", standards, "padding:0 4px", " ", " ", 20, 50},
+      {"no edge, no line", standards, "", "", "", 0, 10},
+      {"an edge on the other side only leaves this side without a line", standards, "padding-right:4px", "x", "", 20,
+       50},
+      {"a quirks document keeps the line for padding", "", "padding-left:4px", "", "", 20, 30},
+      {"but not for a margin alone", "", "margin-left:3px;margin-right:3px", "", "", 0, 10},
+  };
+  for (const Case& c : cases) {
+    const std::string html = std::string(c.doctype) + "<div><a style='" + c.inline_style + "'>" + c.before +
+                             "<div id=c></div>" + c.after + "</a><div id=n></div></div>";
+    Laid laid = lay_out(html, css, 400);
+    const layout::LayoutBox* block = find_id(laid.doc, laid.result.root, "c");
+    const layout::LayoutBox* next = find_id(laid.doc, laid.result.root, "n");
+    ASSERT_TRUE(block && next) << c.name;
+    EXPECT_FLOAT_EQ(block->border_box().y, c.block_top) << c.name;
+    EXPECT_FLOAT_EQ(next->border_box().y, c.next_top) << c.name;
+  }
+}
+
 TEST(BlockLayout, OutsideMarkerTakesRoomAboveTheFirstLine) {
   struct Case {
     const char* doctype;

@@ -411,6 +411,13 @@ bool is_atomic_inline_display(std::string_view display) {
 
 }  // namespace
 
+bool has_inline_edge(const LayoutBox& box, const css::ComputedStyle* style, Side side, bool with_margin) {
+  const float em = font_size_px(*style, box.used_font_size());
+  return (with_margin && side_length_px(style, margin_longhand(side), css::PropertyId::kMargin, em, 0) != 0) ||
+         side_length_px(style, padding_longhand(side), css::PropertyId::kPadding, em, 0) != 0 ||
+         border_side_width(style, side, em) != 0;
+}
+
 bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
   // Once laid out, a box with height holds a line box: its children are then
   // the line's fragments, and the fragment of a <br> carries no tag to tell
@@ -431,12 +438,7 @@ bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
       // An inline block, inline table, inline flex or grid box is atomic
       // line content however empty it is.
       if (b.node && !b.text && b.kind == BoxKind::Inline && is_atomic_inline_display(s->display())) return false;
-      const float em = font_size_px(*s, b.used_font_size());
-      for (Side side : {kLeft, kRight})
-        if (side_length_px(s, margin_longhand(side), css::PropertyId::kMargin, em, 0) != 0 ||
-            side_length_px(s, padding_longhand(side), css::PropertyId::kPadding, em, 0) != 0 ||
-            border_side_width(s, side, em) != 0)
-          return false;
+      if (has_inline_edge(b, s, kLeft) || has_inline_edge(b, s, kRight)) return false;
     }
     for (const LayoutBox& child : b.children) stack.push_back(&child);
   }

@@ -82,6 +82,10 @@ MarginExtremes top_margin_extremes(const LayoutBox& box, const StyleTable& style
 // (CSS 2.2 §8.3.1), an anonymous block of empty inline elements included.
 bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles);
 const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const StyleTable& styles);
+// Whether one side of an inline element holds a margin (unless
+// `with_margin` is false), padding or border: a line box holding that side
+// is not an empty one (CSS 2.2 §9.4.2).
+bool has_inline_edge(const LayoutBox& box, const css::ComputedStyle* style, Side side, bool with_margin = true);
 // Whether a block's inline content makes no line box (CSS 2.2 §9.4.2): no
 // text but collapsible white space, no replaced, atomic or <br> boxes, no
 // inline element with a horizontal margin, padding or border, and, once laid

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "block/block_flow.h"
 #include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "block/element_content.h"
 #include "block/position_values.h"
 #include "block/replaced_content.h"
+#include "layout/layout_state.h"
 #include "lib/same_text.h"
 
 namespace layout {
@@ -267,6 +269,44 @@ void lift_floats_out_of_inlines(LayoutBox& block, const css::StyleTable& styles)
   }
 }
 
+// Whether only blocks and blank lines lie between the children's end at
+// `step` (the first child for +1, the last for -1) and their first block.
+bool block_at_end(const std::vector<LayoutBox>& children, const css::StyleTable& styles, int step) {
+  const size_t n = children.size();
+  for (size_t k = 0; k < n; ++k) {
+    const LayoutBox& child = children[step > 0 ? k : n - 1 - k];
+    if (child.kind == BoxKind::Anonymous && holds_no_line_content(child, styles)) continue;
+    return child.kind == BoxKind::Block;
+  }
+  return false;
+}
+
+// An inline element split around the blocks it holds (CSS 2.2 §9.2.1.1)
+// keeps its start margin, border and padding on the piece before its first
+// block and its end ones on the piece after its last; a piece holding
+// nothing but such an edge is still a line box (§9.4.2). Where no inline
+// content of the element stands there, an empty copy of the element in the
+// blank line's anonymous block (or a new one) is that piece. In a quirks
+// document browsers leave a piece holding only a margin without a line.
+void add_edge_pieces(LayoutBox& box, const css::ComputedStyle* style, const css::StyleTable& styles) {
+  const bool margins = !quirks_line_rules();
+  const bool start = has_inline_edge(box, style, kLeft, margins) && block_at_end(box.children, styles, 1);
+  const bool end = has_inline_edge(box, style, kRight, margins) && block_at_end(box.children, styles, -1);
+  if (!start && !end) return;
+  LayoutBox piece = empty_inline_of(box);
+  piece.font_size = box.font_size;
+  auto line_at = [&](bool front) -> std::vector<LayoutBox>& {
+    LayoutBox& edge = front ? box.children.front() : box.children.back();
+    if (edge.kind == BoxKind::Anonymous) return edge.children;
+    return box.children.insert(front ? box.children.begin() : box.children.end(), anonymous_box_in(box))->children;
+  };
+  if (start) {
+    std::vector<LayoutBox>& line = line_at(true);
+    line.insert(line.begin(), piece);
+  }
+  if (end) line_at(false).push_back(std::move(piece));
+}
+
 }  // namespace
 
 bool is_out_of_flow_position(const css::ComputedStyle* style) {
@@ -315,6 +355,7 @@ void convert_block_in_inline_and_hoist(LayoutBox& box, const css::ComputedStyle*
     std::vector<LayoutBox> kids = std::move(box.children);
     box.children.clear();
     append_child_boxes(box, kids);
+    if (style) add_edge_pieces(box, style, styles);
   }
   if (box.kind != BoxKind::Block) return;
   lift_floats_out_of_inlines(box, styles);

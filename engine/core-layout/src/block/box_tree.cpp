@@ -33,8 +33,12 @@ void append_pseudo(LayoutBox& parent, std::optional<LayoutBox> pseudo, bool bloc
 }
 
 // A new Anonymous last child of `parent`, styled as the parent.
-LayoutBox& append_anonymous(LayoutBox& parent) {
-  LayoutBox& anonymous = parent.children.emplace_back();
+LayoutBox& append_anonymous(LayoutBox& parent) { return parent.children.emplace_back(anonymous_box_in(parent)); }
+
+}  // namespace
+
+LayoutBox anonymous_box_in(const LayoutBox& parent) {
+  LayoutBox anonymous;
   anonymous.kind = BoxKind::Anonymous;
   if (parent.node)
     anonymous.style_node = *parent.node;
@@ -43,7 +47,14 @@ LayoutBox& append_anonymous(LayoutBox& parent) {
   return anonymous;
 }
 
-}  // namespace
+LayoutBox empty_inline_of(const LayoutBox& element) {
+  LayoutBox shell;
+  shell.kind = BoxKind::Inline;
+  shell.node = element.node;
+  shell.tag = element.tag;
+  shell.inline_containing_block = element.inline_containing_block;
+  return shell;
+}
 
 void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId node, std::uint8_t mode,
                           bool blockify, bool& pending, int depth) {

@@ -45,6 +45,11 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
 void append_flattened(const BoxBuild& build, LayoutBox& parent, std::span<const dom::NodeId> nodes,
                       std::uint8_t mode, bool blockify, bool& pending);
 
+// An anonymous block box for inline content inside `parent`, styled as it.
+LayoutBox anonymous_box_in(const LayoutBox& parent);
+// An Inline box of `element`'s element without its content.
+LayoutBox empty_inline_of(const LayoutBox& element);
+
 // append_child_box for each of `kids` in order, with every children list
 // sized once for what it will hold.
 void append_child_boxes(LayoutBox& parent, std::vector<LayoutBox>& kids);

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "block/element_content.h"
 #include "block/replaced_content.h"
 #include "css/length.h"
 #include "layout/driver.h"
@@ -97,12 +98,8 @@ void set_failed_image_baseline(LayoutBox& box, const css::ComputedStyle* style, 
 }
 
 LayoutBox failed_image_atom(const LayoutBox& image, const css::ComputedStyle* style) {
-  LayoutBox atom;
-  atom.kind = BoxKind::Inline;
-  atom.node = image.node;
-  atom.tag = image.tag;
+  LayoutBox atom = empty_inline_of(image);
   atom.paint_hint = image.paint_hint;
-  atom.inline_containing_block = image.inline_containing_block;
   size_as_text_piece(atom, style, base::trim_white_space(*image.paint_hint), control_font_size(style));
   atom.image_missing = 1;
   atom.replaced = 1;
