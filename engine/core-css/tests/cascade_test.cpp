@@ -1312,7 +1312,7 @@ TEST(Cascade, MonospaceKeywordSizes) {
 
 // Quirks Mode §3.9: in a quirks-mode document the bare numbers of an
 // author's old lengths are pixels, in sheets and style attributes alike;
-// elsewhere they stay numbers, which layout takes for no length.
+// elsewhere they are no length, and the declaration is dropped.
 TEST(Cascade, QuirksModeReadsAuthorsBareNumbersAsPixels) {
   struct Case {
     bool quirks;
@@ -1323,13 +1323,13 @@ TEST(Cascade, QuirksModeReadsAuthorsBareNumbersAsPixels) {
   };
   const Case cases[] = {
       {true, "div { width: 100 }", "", "width", "100px"},
-      {false, "div { width: 100 }", "", "width", "100"},
+      {false, "div { width: 100 }", "", "width", "<none>"},
       {true, "", "width: 77; height: 11", "width", "77px"},
       {true, "", "width: 77; height: 11", "height", "11px"},
-      {false, "", "width: 77", "width", "77"},
+      {false, "", "width: 77", "width", "<none>"},
       {true, "div { margin: 5 6 }", "", "margin-left", "6px"},
       {true, "div { line-height: 20 }", "", "line-height", "20"},
-      {true, "div { height: calc(20) }", "", "height", "calc(20)"},
+      {true, "div { height: calc(20) }", "", "height", "<none>"},
   };
   for (const Case& c : cases) {
     Page p;
@@ -1338,6 +1338,79 @@ TEST(Cascade, QuirksModeReadsAuthorsBareNumbersAsPixels) {
     if (*c.sheet) p.style(c.sheet);
     css::StyleTable t = p.run();
     EXPECT_EQ(prop(t, div, c.property), c.value) << (c.quirks ? "quirks " : "standards ") << c.sheet << c.style;
+  }
+}
+
+// A value outside its property's grammar drops the whole declaration (CSS
+// 2.2 §4.2), so the earlier one applies: written before it in the same rule,
+// in a rule of lower priority, or in a sheet under a style attribute. A bare
+// number is no length and a calc() that comes out a number is none either
+// (CSS Values 4 §6, §10.9); the unitless length quirk covers only its own
+// properties, not the border or font shorthands.
+TEST(Cascade, ValuesOutsideTheGrammarLeaveTheEarlierDeclaration) {
+  enum Mode { kBoth, kStandards, kQuirks };
+  struct Case {
+    Mode mode;
+    const char* property;
+    const char* earlier;
+    const char* later;
+    const char* read;    // the longhand looked at
+    const char* expect;  // its value when both are applied
+  };
+  const Case cases[] = {
+      {kBoth, "border", "2px solid blue", "10 solid red", "border-top-width", "2px"},
+      {kBoth, "border", "2px solid blue", "10 solid red", "border-top-color", "blue"},
+      {kBoth, "border-top", "2px solid blue", "1.5 solid", "border-top-width", "2px"},
+      {kBoth, "outline", "2px solid blue", "10 solid red", "outline", "2px solid blue"},
+      {kBoth, "border", "2px solid blue", "0 solid red", "border-top-color", "red"},
+      {kBoth, "border", "2px solid blue", "thin dashed", "border-top-width", "1px"},
+      {kBoth, "height", "5px", "calc(20)", "height", "5px"},
+      {kBoth, "height", "5px", "calc(2 * 10px)", "height", "calc(2 * 10px)"},
+      {kBoth, "margin-left", "5px", "calc((1 + 2) * 3)", "margin-left", "5px"},
+      {kBoth, "font-size", "11px", "max(14, 2)", "font-size", "11px"},
+      {kBoth, "width", "50px", "calc(10px / 0)", "width", "calc(10px / 0)"},
+      {kBoth, "width", "50px", "calc(100 - 20px)", "width", "50px"},
+      {kBoth, "width", "50px", "min(100, 30px)", "width", "50px"},
+      {kBoth, "width", "50px", "calc(2px * 3px)", "width", "50px"},
+      {kBoth, "width", "50px", "clamp(10px, 5vw, 30%)", "width", "clamp(10px, 5vw, 30%)"},
+      {kBoth, "line-height", "15px", "calc(2)", "line-height", "calc(2)"},
+      {kBoth, "line-height", "15px", "2", "line-height", "2"},
+      {kBoth, "flex-basis", "7px", "30", "flex-basis", "7px"},
+      {kBoth, "column-gap", "5px", "30", "column-gap", "5px"},
+      {kBoth, "margin-inline-start", "5px", "8", "margin-left", "5px"},
+      {kBoth, "font", "12px/15px serif", "10/20 serif", "line-height", "15px"},
+      {kBoth, "font", "12px/15px serif", "10/20 serif", "font-size", "12px"},
+      {kBoth, "font", "12px/15px serif", "10 serif", "font-size", "12px"},
+      {kBoth, "font", "14px/15px serif", "12px", "font-size", "14px"},
+      {kBoth, "font", "12px/15px serif", "0/0 a", "font-family", "a"},
+      {kBoth, "font", "12px serif", "bold 700 1.2em/1.5 'Open Sans', sans-serif", "font-family",
+       "'Open Sans', sans-serif"},
+      {kBoth, "font", "12px serif", "italic 80%/normal x", "font-size", "12.8px"},
+      {kStandards, "width", "50px", "100", "width", "50px"},
+      {kStandards, "padding", "1px", "3 4px", "padding-top", "1px"},
+      {kStandards, "border-width", "2px", "4", "border-top-width", "2px"},
+      {kQuirks, "width", "50px", "100", "width", "100px"},
+      {kQuirks, "padding", "1px", "3 4px", "padding-top", "3px"},
+      {kQuirks, "border-width", "2px", "4", "border-top-width", "4px"},
+  };
+  for (const Case& c : cases) {
+    for (bool quirks : {false, true}) {
+      if ((c.mode == kStandards && quirks) || (c.mode == kQuirks && !quirks)) continue;
+      const std::string earlier = std::string(c.property) + ": " + c.earlier;
+      const std::string later = std::string(c.property) + ": " + c.later;
+      Page p;
+      p.doc.set_quirks_mode(quirks);
+      NodeId same_rule = p.add(p.body, "div", {{"class", "same"}});
+      NodeId lower_rule = p.add(p.body, "div", {{"class", "lower"}});
+      NodeId attribute = p.add(p.body, "div", {{"class", "attr"}, {"style", later}});
+      p.style(".same { " + earlier + "; " + later + " } .lower { " + earlier + " } div.lower { " + later +
+              " } .attr { " + earlier + " }");
+      css::StyleTable t = p.run();
+      const std::string where = std::string(quirks ? "quirks " : "standards ") + later + " after " + earlier;
+      EXPECT_EQ(prop(t, same_rule, c.read), c.expect) << where << " (same rule)";
+      EXPECT_EQ(prop(t, lower_rule, c.read), c.expect) << where << " (lower-priority rule)";
+      EXPECT_EQ(prop(t, attribute, c.read), c.expect) << where << " (style attribute)";
+    }
   }
 }
 

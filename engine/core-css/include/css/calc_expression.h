@@ -17,4 +17,11 @@ using CalcUnitResolver = std::optional<float> (*)(float number, std::string_view
 // of terms); none when it does not parse or a unit does not resolve.
 std::optional<float> eval_calc_expression(std::string_view text, CalcUnitResolver units, const void* context);
 
+// What a calc(), min(), max() or clamp() text resolves to (CSS Values 4
+// §10.9), every unit counted as a length: Invalid when its terms do not
+// combine ("100 - 20px", "min(1, 2px)", "1px * 2px") or it is malformed;
+// none when it holds a function or character this engine does not read.
+enum class CalcType { Number, Length, Invalid };
+std::optional<CalcType> calc_expression_type(std::string_view text);
+
 }  // namespace css

@@ -21,4 +21,14 @@ bool takes_quirky_length(std::string_view property);
 // otherwise. A number inside calc() or another function stays a number.
 std::optional<std::string> quirky_lengths_in_px(std::string_view property, std::string_view value);
 
+// An author's value of the property as a document of the given mode reads
+// it. A bare non-zero number of an old length is pixels in quirks mode; in
+// standards mode it is no length (CSS Values 4 §6), so the declaration is
+// invalid and dropped like any other (CSS 2.2 §4.2).
+struct AuthorLengths {
+  bool valid = true;
+  std::optional<std::string> in_px;  // the value to use instead, in quirks mode
+};
+AuthorLengths author_lengths_in_mode(std::string_view property, std::string_view value, bool quirks);
+
 }  // namespace css

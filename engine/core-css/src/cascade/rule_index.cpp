@@ -243,10 +243,14 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
     // Quirks Mode §3.9: only authors' bare numbers are pixels.
     const bool quirky = quirks && origin != kUserAgentOrigin;
     for (StyleRule& rule : parse_stylesheet(text, viewport_width)) {
+      std::erase_if(rule.declarations, [&](Declaration& d) {
+        AuthorLengths lengths = author_lengths_in_mode(d.property, d.value, quirky);
+        if (lengths.in_px) d.value = std::move(*lengths.in_px);
+        return !lengths.valid;
+      });
+      if (rule.declarations.empty()) continue;
       for (Declaration& d : rule.declarations) {
         if (important) d.important = true;
-        if (quirky)
-          if (std::optional<std::string> px = quirky_lengths_in_px(d.property, d.value)) d.value = std::move(*px);
         hold_declaration_text(d);
       }
       rules->push_back({origin, scope, std::move(rule)});

@@ -385,8 +385,9 @@ class Cascade {
       } else {
         const std::string property = base::to_lower_full(name);
         // Quirks Mode §3.9: an author's bare number in an old length is pixels.
-        std::optional<std::string> px;
-        if (doc_.quirks_mode() && (px = quirky_lengths_in_px(property, value))) value = *px;
+        const AuthorLengths lengths = author_lengths_in_mode(property, value, doc_.quirks_mode());
+        if (!lengths.valid) continue;
+        if (lengths.in_px) value = *lengths.in_px;
         if (declaration_value_valid(property, value)) apply_declaration(style.props, property, value);
       }
     }

@@ -101,12 +101,15 @@ struct CalcValue {
 
 class CalcParser {
  public:
-  explicit CalcParser(const std::vector<CalcToken>& tokens) : tokens_(tokens) {}
+  // Only a value needs a divisor other than zero: for the type, a division
+  // by zero is an infinite length or number (CSS Values 4 §10.9).
+  CalcParser(const std::vector<CalcToken>& tokens, bool zero_divisor_fails)
+      : tokens_(tokens), zero_divisor_fails_(zero_divisor_fails) {}
 
-  std::optional<float> parse() {
+  std::optional<CalcValue> parse() {
     auto v = sum();
     if (!v || next_ != tokens_.size()) return std::nullopt;
-    return v->value;
+    return v;
   }
 
  private:
@@ -137,7 +140,7 @@ class CalcParser {
       auto right = operand();
       if (!right || right->length && (op == '/' || left->length)) return std::nullopt;
       if (op == '/') {
-        if (right->value == 0.0f) return std::nullopt;
+        if (right->value == 0.0f && zero_divisor_fails_) return std::nullopt;
         left->value = left->value / right->value;
       } else {
         left->value = left->value * right->value;
@@ -212,15 +215,29 @@ class CalcParser {
 
   const std::vector<CalcToken>& tokens_;
   size_t next_ = 0;
+  const bool zero_divisor_fails_;
   int depth_ = 0;
 };
+
+// Every unit as one pixel: the type does not depend on the bases.
+std::optional<float> unit_as_one_px(float, std::string_view, const void*) { return 1.0f; }
 
 }  // namespace
 
 std::optional<float> eval_calc_expression(std::string_view text, CalcUnitResolver units, const void* context) {
   std::vector<CalcToken> tokens;
   if (!tokenize_calc(base::trim_white_space(text), units, context, tokens)) return std::nullopt;
-  return CalcParser(tokens).parse();
+  std::optional<CalcValue> v = CalcParser(tokens, true).parse();
+  if (!v) return std::nullopt;
+  return v->value;
+}
+
+std::optional<CalcType> calc_expression_type(std::string_view text) {
+  std::vector<CalcToken> tokens;
+  if (!tokenize_calc(base::trim_white_space(text), unit_as_one_px, nullptr, tokens)) return std::nullopt;
+  std::optional<CalcValue> v = CalcParser(tokens, false).parse();
+  if (!v) return CalcType::Invalid;
+  return v->length ? CalcType::Length : CalcType::Number;
 }
 
 }  // namespace css
