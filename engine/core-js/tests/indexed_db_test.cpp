@@ -277,6 +277,44 @@ TEST(IndexedDb, KeyGeneratorsNeverReplaceARecord) {
   });
 }
 
+// A saved text whose generator lags behind its store's keys (written by
+// hand, by an older engine or by a hostile page) still gives a keyless put
+// a number past every numeric key, so it never replaces a record.
+TEST(IndexedDb, ARestoredKeyGeneratorStartsPastTheLargestNumericKey) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* records;  // the saved store's records
+      const char* next;     // the saved generator, or "" for none
+      const char* want;     // the keyless put's key, then the store's keys
+    };
+    const std::vector<Case> cases = {
+        {R"([[1,"\"a\""],[2,"\"b\""],[3,"\"c\""]])", R"(,"next":1)", "4|1,2,3,4"},
+        {R"([[2.5,"\"a\""]])", "", "3|2.5,3"},
+        // Negative numbers and texts that read as numbers do not move it.
+        {R"([[-5,"\"a\""],["9","\"b\""]])", R"(,"next":1)", "1|-5,1,9"},
+        // A generator already past the keys keeps its place.
+        {R"([[7,"\"a\""]])", R"(,"next":20)", "20|7,20"},
+        {R"([[9007199254740992,"\"a\""]])", R"(,"next":1)", "ConstraintError|9007199254740992"},
+        {R"([[{"inf":1},"\"a\""]])", "", "ConstraintError|Infinity"},
+    };
+    for (const Case& c : cases) {
+      HostedPages pages;
+      pages.host.stored[{"https://a.example", "idb"}] = std::string(R"({"db":{"version":1,"stores":{"s":)") +
+                                                        c.records + R"(},"schema":{"s":{"keyPath":null,"autoIncrement":true)" +
+                                                        c.next + "}}}}";
+      start_page("https://a.example/p");
+      Page r;
+      r.run(open_with("db", ""));
+      EXPECT_EQ(r.run("const s = db.transaction('s', 'readwrite').objectStore('s'); const p = s.put('new');"
+                      "p.onsuccess = e => log(e.target.result);"
+                      "p.onerror = e => { e.preventDefault(); log(e.target.error.name); };"
+                      "s.getAllKeys().onsuccess = e => log(e.target.result.join());"),
+                c.want)
+          << c.records << c.next;
+    }
+  });
+}
+
 TEST(IndexedDb, IndexesAndCursors) {
   js_test::on_engine_stack([] {
     HostedPages pages;

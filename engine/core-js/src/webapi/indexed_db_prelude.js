@@ -318,6 +318,7 @@
           if (at < store.records.length && cmp(store.records[at].key, key) === 0) store.records[at].value = value;
           else store.records.splice(at, 0, {key: key, value: value});
         });
+        if (store.autoIncrement) advanceGenerator(store, largestNumberKey(store.records));
         var indexes = s.indexes || {};
         Object.keys(indexes).forEach(function (indexName) {
           var i = indexes[indexName];
@@ -329,6 +330,12 @@
       });
       databases.set(name, db);
     });
+  }
+  // Numbers sort before every other key: the largest is the last record
+  // before the first date key, or undefined when the store holds none.
+  function largestNumberKey(records) {
+    var end = lowerBoundAt(records, new DateKey(-Infinity));
+    return end > 0 ? records[end - 1].key : undefined;
   }
   function newDatabase(name, version) {
     return {name: name, version: version, stores: new Map(), connections: [], transactions: [], queue: []};
@@ -757,6 +764,13 @@
     return stringList(store.deleted ? [] : sortedNames(store.indexes));
   });
 
+  // An explicit number key at or past the generator moves it past that key
+  // (§2.11). Past 2^53 the generator is used up; the largest double stands
+  // for that state (2^53 + 1 is no double, and it is saved too).
+  function advanceGenerator(store, key) {
+    if (typeof key === "number" && key >= store.current)
+      store.current = key >= 9007199254740992 ? Number.MAX_VALUE : Math.floor(key) + 1;
+  }
   // Store a record into an object store (§5.x): the key it was stored under.
   function storeRecord(store, value, key, noOverwrite) {
     if (store.autoIncrement) {
@@ -764,10 +778,8 @@
         if (store.current > 9007199254740992) throw error("ConstraintError", "The key generator is exhausted.");
         key = store.current++;
         if (store.keyPath !== null) inject(value, store.keyPath, key);
-      } else if (typeof key === "number" && key >= store.current) {
-        // Past 2^53 the generator is used up; the largest double stands
-        // for that state (2^53 + 1 is no double, and it is saved too).
-        store.current = key >= 9007199254740992 ? Number.MAX_VALUE : Math.floor(key) + 1;
+      } else {
+        advanceGenerator(store, key);
       }
     }
     var at = findAt(store.records, key);
