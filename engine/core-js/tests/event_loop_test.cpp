@@ -18,6 +18,7 @@
 #include "js/fifo_ring.h"
 #include "js/object.h"
 #include "js/page_scripts.h"
+#include "js/script_threads.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
 #include "logging_realm.h"
@@ -340,7 +341,7 @@ TEST(HostEvents, EachSourceInTheDrainsOrderWithJobsBetween) {
                                      "job port listener", "media:seeked", "job media",  "observer:1:true"};
     EXPECT_EQ(log, want);
     EXPECT_EQ(hosts.media.cleared, std::vector<size_t>{video});
-    EXPECT_EQ(js::get_member(global(vm, "sock"), "readyState").to_string(), "1");
+    EXPECT_EQ(js::websocket_ready_state(global(vm, "sock")), 1);
     page.reset();
   });
 }
@@ -368,7 +369,7 @@ TEST(HostEvents, SocketsAndWorkersLeaveTheirRegistries) {
     FakeHosts hosts;
     Realm r;
     r.eval("globalThis.s = { onerror(e) { log('error ' + e.message); },"
-           "  onclose(e) { log('close ' + e.code + ' ' + e.wasClean + ' ' + this.readyState); },"
+           "  onclose(e) { log('close ' + e.code + ' ' + e.wasClean + ' ' + (e instanceof CloseEvent)); },"
            "  onmessage(e) { log('message ' + e.data); } };"
            "globalThis.w = { onmessage(e) { log('on ' + (e.data ? e.data.a[1].b + '/' + e.data.__cb__ : e.data)); },"
            "  __listeners_message: [e => { log('listener ' + e.data); w.__listeners_message.push(() => log('added')); }],"
@@ -380,9 +381,10 @@ TEST(HostEvents, SocketsAndWorkersLeaveTheirRegistries) {
     hosts.worker.messages = {{2, 0, "{\"a\": [1, {\"b\": true}], \"__cb__\": 5}"}, {2, 0, "not json"}, {2, 1, "bad"}, {2, 2, ""}, {2, 0, "3"}};
     r.with_log([&] { js::run_host_events_and_jobs(r.vm); });
     EXPECT_EQ(r.joined(),
-              "message hi,error refused,close 1000 true 3,on true/5,listener [object Object],on undefined,"
+              "message hi,error refused,close 1000 true true,on true/5,listener [object Object],on undefined,"
               // The listener added during the first message runs from the second on.
               "listener undefined,added,werror bad");
+    EXPECT_EQ(js::websocket_ready_state(global(r.vm, "s")), 3);
     EXPECT_EQ(hosts.ws.removed, std::vector<uint64_t>{1});
     EXPECT_EQ(hosts.worker.removed, std::vector<uint64_t>{2});
   });

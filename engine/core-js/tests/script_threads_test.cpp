@@ -669,7 +669,7 @@ TEST_F(SocketTest, TheEventLoopHandsTheCloseCodeToTheHandlers) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(js::get_member(made.value, "seen").to_string(), "open,hi,close 4001 true");
-    EXPECT_EQ(js::get_member(made.value, "readyState").to_string(), "3");
+    EXPECT_EQ(js::websocket_ready_state(made.value), 3);
     js::reset_host_queues();
   });
 }

@@ -177,11 +177,14 @@ TEST(WebSocketObject, BinaryMessagesAndTheCloseHandshake) {
              "ws.onclose = e => log.push('close ' + e.code + ' ' + e.reason + ' ' + e.wasClean);"
              "var other = new WebSocket('" + peer.url() + "'); other.onopen = () => other.close();"
              "other.onclose = e => log.push('bare ' + e.code + ' [' + e.reason + '] ' + e.wasClean);");
-    // Handlers that are not callable read back as null.
-    EXPECT_EQ(page.run("var probe = new WebSocket('" + peer.url() + "'); probe.onopen = 1; probe.onmessage = {};"
+    // Handlers that are not objects read back as null; an object is kept
+    // (Web IDL [LegacyTreatNonObjectAsNull]). They are the prototype's
+    // accessors, not keys of the socket.
+    EXPECT_EQ(page.run("var probe = new WebSocket('" + peer.url() + "'); probe.onopen = 1; var o = {}; probe.onmessage = o;"
                        "var f = () => 0; probe.onclose = f; probe.close();"
-                       "[probe.onopen, probe.onmessage, probe.onclose === f, Object.keys(probe).includes('onopen')].join()"),
-              ",,true,true");
+                       "[probe.onopen, probe.onmessage === o, probe.onclose === f, Object.keys(probe).includes('onopen'),"
+                       " 'onopen' in probe].join()"),
+              ",true,true,false,true");
     // The text message arrives after the three binary ones, so the binaryType
     // switch is seen only by the echo that follows none.
     const std::string first = "buffer 1 2 3,buffer 97 98,buffer 2 0,text t";
@@ -224,6 +227,78 @@ TEST(WebSocketObject, ConstructionAndCloseArgumentsAreChecked) {
     for (const Case& c : cases)
       EXPECT_EQ(page.run(std::string("try { ") + c.call + "; 'none' } catch (e) { e.name }"), c.thrown) << c.call;
   });
+}
+
+// The socket's members are the accessors, constants and methods of
+// WebSocket.prototype: a page cannot delete or overwrite the state the
+// event loop keeps, and the prototype alone is no socket.
+TEST(WebSocketObject, MembersComeFromThePrototypeAndTheStateIsOutOfReach) {
+  const uint16_t closed = loopback::free_port();
+  on_engine_stack([&] {
+    Page page;
+    const std::string url = "ws://127.0.0.1:" + std::to_string(closed) + "/";
+    page.run("var ws = new WebSocket('" + url + "');");
+    struct Case {
+      const char* script;
+      std::string want;
+    };
+    const Case cases[] = {
+        {"[ws instanceof WebSocket, Object.getPrototypeOf(ws) === WebSocket.prototype, Object.keys(ws).length].join()",
+         "true,true,0"},
+        {"delete ws.readyState; ws.readyState = 3; ws.bufferedAmount = 9; [ws.readyState, ws.bufferedAmount].join()",
+         "0,0"},
+        {"delete ws.url; ws.url = 'x'; ws.url", url},
+        {"ws.CLOSED = 9; WebSocket.OPEN = 9; WebSocket.prototype.CLOSING = 9;"
+         "[ws.CONNECTING, ws.CLOSED, WebSocket.OPEN, WebSocket.prototype.CLOSING].join()",
+         "0,3,1,2"},
+        {"[ws.protocol, ws.extensions, ws.binaryType].join()", ",,blob"},
+        // Web IDL: a value outside the enumeration leaves binaryType as it was.
+        {"ws.binaryType = 'text'; var a = ws.binaryType; ws.binaryType = 'arraybuffer'; a + ' ' + ws.binaryType",
+         "blob arraybuffer"},
+        {"try { WebSocket.prototype.readyState; 'read' } catch (e) { e.name }", "TypeError"},
+        {"try { WebSocket.prototype.send.call({ readyState: 1 }, 'x'); 'sent' } catch (e) { e.name }", "TypeError"},
+        // dispatchEvent reaches the listeners, then the handler; an object
+        // that is not callable is kept as the handler but never called.
+        {"var seen = []; var l = e => seen.push('listener ' + (e.target === ws) + ' ' + e.eventPhase);"
+         "ws.addEventListener('message', l); ws.onmessage = function (e) { seen.push('handler ' + (this === ws)); };"
+         "ws.dispatchEvent(new Event('message')); ws.removeEventListener('message', l);"
+         "ws.dispatchEvent(new Event('message')); seen.join()",
+         "listener true 2,handler true,handler true"},
+        {"var h = { handleEvent() { throw new Error('called'); } }; ws.onopen = h;"
+         "ws.dispatchEvent(new Event('open')) && ws.onopen === h",
+         "true"},
+        {"var c = new CloseEvent('close', { code: 4000, reason: 'r', wasClean: true });"
+         "[c instanceof Event, c.code, c.reason, c.wasClean, 'initCloseEvent' in CloseEvent.prototype].join()",
+         "true,4000,r,true,false"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(page.run(c.script), c.want) << c.script;
+    page.run("ws.close();");
+  });
+}
+
+// The event loop's events are trusted events of their interfaces; the
+// state moves before each is dispatched: OPEN for open, CLOSED for the
+// error of a failed connection and for close.
+TEST(WebSocketObject, TheLoopsEventsAreTrustedEventsOfTheirInterfaces) {
+  loopback::WebSocketEcho peer(1);
+  const uint16_t closed = loopback::free_port();
+  on_engine_stack([&] {
+    Page page;
+    page.run("var log = []; var ws = new WebSocket('" + peer.url() + "');"
+             "ws.onopen = e => { log.push('open ' + (e instanceof Event) + ' ' + e.isTrusted + ' ' + ws.readyState);"
+             "  ws.send('hi'); };"
+             "ws.onmessage = e => { log.push('message ' + (e instanceof MessageEvent) + ' ' + e.isTrusted + ' ' +"
+             "  (e.origin === new URL(ws.url).origin) + ' ' + e.data); ws.close(); };"
+             "ws.addEventListener('close', e => log.push('close ' + (e instanceof CloseEvent) + ' ' + e.isTrusted +"
+             "  ' ' + ws.readyState + ' ' + (e.currentTarget === ws)));"
+             "var failed = []; var bad = new WebSocket('ws://127.0.0.1:" + std::to_string(closed) + "/');"
+             "bad.onerror = e => failed.push('error ' + e.isTrusted + ' ' + bad.readyState);"
+             "bad.onclose = e => failed.push('close ' + e.wasClean + ' ' + bad.readyState);");
+    const std::string want = "open true true 1,message true true true hi,close true true 3 true";
+    EXPECT_EQ(page.until("log.join()", want), want);
+    EXPECT_EQ(page.until("failed.join()", "error true 3,close false 3"), "error true 3,close false 3");
+  });
+  peer.join();
 }
 
 TEST(WebSocketObject, APageHoldsSixtyFourSocketsAndFailuresArriveAsErrorThenClose) {

@@ -74,7 +74,7 @@ Value headers_object_over(Value admitted, HeadersGuard guard);
 // interface's name (its "prototype" Object), so each realm's objects link
 // to its own; made anew by `make` when no realm runs or the binding holds
 // none.
-enum class WebInterface : uint8_t { Headers, Response };
+enum class WebInterface : uint8_t { Headers, Response, WebSocket };
 Value realm_interface_prototype(WebInterface which, Value (*make)());
 // The running realm's Object.prototype (what its `Object` binding holds
 // there); null when it holds no Object.

@@ -54,8 +54,18 @@ uint64_t spawn_websocket(std::string url);
 // registered for the event loop under its host id.
 Completion websocket_construct(const Value& self, const Value* args, size_t argc);
 Completion worker_construct(const Value& self, const Value* args, size_t argc);
-// The WebSocket global: its constructor slot and the four state constants.
+// The WebSocket global: its constructor slot, the four state constants and
+// the prototype its sockets link to (their attributes as accessors, the
+// methods, the event target's three).
 Value make_websocket_constructor_object();
+// A socket's readyState as its hidden slot keeps it (0 for anything else),
+// which the event loop moves on as the thread reports.
+double websocket_ready_state(const Value& socket);
+void set_websocket_ready_state(const Value& socket, int state);
+// The origin of the socket's URL, as its MessageEvents carry it.
+std::string websocket_origin(const Value& socket);
+// Whether binary messages reach the socket as ArrayBuffers (else Blobs).
+bool websocket_wants_array_buffers(const Value& socket);
 // Worker.postMessage: the message's JSON text to the worker of this's
 // "__worker_id" (undefined and functions as the empty text); nothing for
 // anything else.

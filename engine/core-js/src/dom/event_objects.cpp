@@ -276,8 +276,9 @@ constexpr auto kEventInterfaces = std::to_array<EventInterfaceRow>({
     {"TransitionEvent", EventInterface::Event},
     {"ErrorEvent", EventInterface::Event},
     {"StorageEvent", EventInterface::Event},
+    {"CloseEvent", EventInterface::Event},
 });
-static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::StorageEvent) + 1);
+static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::CloseEvent) + 1);
 
 constexpr std::string_view kInterfaceSlot = "__event_iface__";
 
@@ -364,6 +365,8 @@ constexpr InitMember kStorageMembers[] = {{"key", MK::NullableText},
                                           {"oldValue", MK::NullableText},
                                           {"storageArea", MK::ObjectOrNull},
                                           {"url", MK::Text}};
+// WebSockets §4 CloseEventInit.
+constexpr InitMember kCloseMembers[] = {{"code", MK::UnsignedShort}, {"reason", MK::Text}, {"wasClean", MK::Bool}};
 
 // The init members an interface adds to its parent's (Event's own, bubbles,
 // cancelable and composed, are read by event_init_entries).
@@ -390,6 +393,7 @@ std::span<const InitMember> own_members(EventInterface iface) {
     case EventInterface::TransitionEvent: return kTransitionMembers;
     case EventInterface::ErrorEvent: return kErrorMembers;
     case EventInterface::StorageEvent: return kStorageMembers;
+    case EventInterface::CloseEvent: return kCloseMembers;
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dom/query_natives.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/event_objects.h"
@@ -157,8 +158,9 @@ bool dispatch_at_object(Vm& vm, const Value& target, const Value& event, std::st
       if (own_true(event, "__stopped_now__")) break;
     }
     if (!handler.empty() && !own_true(event, "__stopped_now__")) {
-      Value h = get_member(target, handler);
-      if (is_callable(h)) (void)call_event_listeners(vm, {h}, target, event);
+      // Read as script reads it: a handler may sit behind an accessor.
+      Completion h = read_member(vm, target, handler);
+      if (!h.thrown && is_callable(h.value)) (void)call_event_listeners(vm, {h.value}, target, event);
     }
   }
   set_property(event, "eventPhase", Value::number(0));
@@ -169,16 +171,27 @@ bool dispatch_at_object(Vm& vm, const Value& target, const Value& event, std::st
   return !own_true(event, "defaultPrevented");
 }
 
-Completion object_dispatch_event(const Value& self, const Value* args, size_t argc) {
+namespace {
+
+Completion dispatch_from_script(const Value& self, const Value* args, size_t argc, bool with_handler) {
   const Value event = arg_at(args, argc, 0);
   if (Completion checked = prepare_script_dispatch(event); checked.thrown) return checked;
   Vm* vm = current_vm();
   if (!vm || !self.is_object()) return Completion::normal(Value::boolean(true));
+  const std::string handler = with_handler ? "on" + get_member(event, "type").to_string() : std::string();
+  return Completion::normal(Value::boolean(dispatch_at_object(*vm, self, event, handler)));
+}
+
+}  // namespace
+
+Completion object_dispatch_event(const Value& self, const Value* args, size_t argc) {
   // An AbortSignal's "on" + type handler runs after its listeners; a plain
   // EventTarget has no handler properties.
-  const std::string handler =
-      get_own(self, "throwIfAborted") ? "on" + get_member(event, "type").to_string() : std::string();
-  return Completion::normal(Value::boolean(dispatch_at_object(*vm, self, event, handler)));
+  return dispatch_from_script(self, args, argc, get_own(self, "throwIfAborted").has_value());
+}
+
+Completion handler_target_dispatch_event(const Value& self, const Value* args, size_t argc) {
+  return dispatch_from_script(self, args, argc, true);
 }
 
 Completion event_target_construct(const Value&, const Value*, size_t) {

@@ -14,6 +14,9 @@ struct Vm;
 Completion object_add_event_listener(const Value& self, const Value* args, size_t argc);
 Completion object_remove_event_listener(const Value& self, const Value* args, size_t argc);
 Completion object_dispatch_event(const Value& self, const Value* args, size_t argc);
+// dispatchEvent on a target with event handler attributes: the "on" +
+// type handler runs after the listeners, as for the engine's own events.
+Completion handler_target_dispatch_event(const Value& self, const Value* args, size_t argc);
 // DOM "signal abort" for these targets: the listeners added with `signal`
 // leave their targets.
 void remove_object_listeners_bound_to(const Value& signal);

@@ -3,6 +3,7 @@
 // asked in one fixed order: IndexedDB results, WebSocket events, worker
 // messages, finished fetches, media-source events, message-port messages,
 // media-element events, then intersection and resize observers.
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,7 @@
 #include "js/object.h"
 #include "js/vm.h"
 #include "js/buffers.h"
+#include "js/script_threads.h"
 #include "js/web_data.h"
 
 namespace js {
@@ -141,50 +143,47 @@ void deliver_idb_result(Vm& vm, const IdbResult& r) {
 Value socket_message_data(const Value& socket, const SocketEvent& e) {
   if (!e.binary) return Value::from_str(e.payload);
   std::vector<uint8_t> bytes(e.payload.begin(), e.payload.end());
-  if (get_member(socket, "binaryType").to_string() == "arraybuffer") return array_buffer_from_bytes(std::move(bytes));
+  if (websocket_wants_array_buffers(socket)) return array_buffer_from_bytes(std::move(bytes));
   return make_blob_object(std::move(bytes), "");
 }
+
+// The trusted event a socket event becomes (WebSockets §3.3, §4): a plain
+// Event for open and error (the error keeps the thread's text as
+// "message"), a MessageEvent from the socket's origin, a CloseEvent.
+Value socket_event_object(const Value& socket, const SocketEvent& e) {
+  switch (e.kind) {
+    case 0: return make_event_object("open", {{"isTrusted", Value::boolean(true)}});
+    case 1: {
+      std::vector<std::pair<std::string, Value>> fields = {{"isTrusted", Value::boolean(true)}};
+      append_default_members(EventInterface::MessageEvent, fields);
+      fields.emplace_back("data", socket_message_data(socket, e));
+      fields.emplace_back("origin", Value::from_string(websocket_origin(socket)));
+      return make_event_object("message", std::move(fields));
+    }
+    case 2:
+      return make_event_object("error", {{"isTrusted", Value::boolean(true)}, {"message", Value::from_str(e.payload)}});
+    default:
+      return make_event_object("close", {{"isTrusted", Value::boolean(true)},
+                                         event_interface_field(EventInterface::CloseEvent),
+                                         {"wasClean", Value::boolean(e.was_clean)},
+                                         {"code", Value::number(e.code)},
+                                         {"reason", Value::from_str(e.was_clean ? e.payload : "")}});
+  }
+}
+
+constexpr const char* kSocketHandlerNames[] = {"onopen", "onmessage", "onerror", "onclose"};
 
 void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   std::optional<Value> socket = registered_object(&HostQueueState::websockets, e.socket);
   if (!socket) return;
   // A socket closed while connecting never opens: its thread reports the
   // failure next.
-  if (e.kind == 0 && get_member(*socket, "readyState").to_number() >= 2) return;
-  Value event;
-  const char* handler = "onopen";
-  switch (e.kind) {
-    case 0:
-      event = Value::object_from_pairs({{"type", Value::from_str("open")}, {"target", *socket}});
-      break;
-    case 1:
-      handler = "onmessage";
-      event = Value::object_from_pairs({{"type", Value::from_str("message")},
-                                        {"data", socket_message_data(*socket, e)},
-                                        {"target", *socket}});
-      break;
-    case 2:
-      handler = "onerror";
-      event = Value::object_from_pairs({{"type", Value::from_str("error")},
-                                        {"message", Value::from_str(e.payload)},
-                                        {"target", *socket}});
-      break;
-    default:
-      handler = "onclose";
-      event = Value::object_from_pairs({{"type", Value::from_str("close")},
-                                        {"code", Value::number(e.code)},
-                                        {"reason", Value::from_str(e.was_clean ? e.payload : "")},
-                                        {"wasClean", Value::boolean(e.was_clean)},
-                                        {"target", *socket}});
-      break;
-  }
-  if ((e.kind == 0 || e.kind == 3) && socket->is_object())
-    set_property(*socket, "readyState", Value::number(e.kind == 0 ? 1 : 3));
-  // The handler is read as script reads it: a socket keeps its handlers
-  // behind accessors.
-  Completion read = read_member(vm, *socket, handler);
-  if (!read.thrown) call_host_handler(vm, read.value, *socket, event);
-  call_listener_array(vm, *socket, std::string("__listeners_") + (handler + 2), event);
+  if (e.kind == 0 && websocket_ready_state(*socket) >= 2) return;
+  // WebSockets §4: open moves the socket to OPEN; a failure and the close
+  // after it to CLOSED before their events fire.
+  if (e.kind != 1) set_websocket_ready_state(*socket, e.kind == 0 ? 1 : 3);
+  Value event = socket_event_object(*socket, e);
+  (void)dispatch_at_object(vm, *socket, event, kSocketHandlerNames[std::min<uint8_t>(e.kind, 3)]);
   if (e.kind >= 3) {
     unregister(&HostQueueState::websockets, e.socket);
     if (WebSocketHost* host = event_hosts().websocket) host->remove(e.socket);

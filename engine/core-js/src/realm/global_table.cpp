@@ -39,6 +39,10 @@ Value make_event_global(const GlobalBindings&) { return make_event_constructor("
 Value make_custom_event_global(const GlobalBindings&) {
   return make_event_constructor("CustomEvent", custom_event_construct);
 }
+// WebSockets §4: CloseEvent has a prototype of its own (no initCloseEvent).
+Value make_close_event_global(const GlobalBindings&) {
+  return make_event_constructor("CloseEvent", event_interface_construct_of<EventInterface::CloseEvent>);
+}
 
 // Read only while compiling (a function, so no copy of it is kept in the
 // program): the program carries the packed form below.
@@ -85,6 +89,7 @@ constexpr auto written_rows() {
     constructor_row("TransitionEvent", event_interface_construct_of<EventInterface::TransitionEvent>, nullptr, 1),
     constructor_row("ErrorEvent", event_interface_construct_of<EventInterface::ErrorEvent>, nullptr, 1),
     constructor_row("StorageEvent", event_interface_construct_of<EventInterface::StorageEvent>, nullptr, 1),
+    lazy_row("CloseEvent", make_close_event_global),
     native_row("setTimeout", native_set_timeout),
     native_row("setInterval", native_set_interval),
     native_row("requestAnimationFrame", native_animation_frame),
@@ -380,7 +385,7 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "Headers", "Request", "Response", "XMLHttpRequest", "Event", "CustomEvent", "UIEvent", "MouseEvent", "PointerEvent",
     "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent", "CompositionEvent",
     "ClipboardEvent", "ProgressEvent", "MessageEvent", "PopStateEvent", "HashChangeEvent", "AnimationEvent",
-    "TransitionEvent", "ErrorEvent", "StorageEvent",
+    "TransitionEvent", "ErrorEvent", "StorageEvent", "CloseEvent",
 });
 
 // The "length" ECMA-262 gives each constructor of the language (§20 to §28).

@@ -1,4 +1,4 @@
-// The prototypes a realm's Headers and Response objects link to, and the
+// The prototypes a realm's Headers, Response and WebSocket objects link to, and the
 // Object.prototype their `then` reads end at, as the realm binds them now.
 // Each is found by name once and kept in the realm's own web state: the
 // binding's entry while the binding maps' generations stand (an entry stays
@@ -78,7 +78,7 @@ struct InterfaceBinding {
   }
 };
 
-constexpr std::array<std::string_view, 2> kInterfaceNames = {"Headers", "Response"};
+constexpr std::array<std::string_view, 3> kInterfaceNames = {"Headers", "Response", "WebSocket"};
 
 struct WebRealmState {
   InterfaceBinding interfaces[kInterfaceNames.size()];
