@@ -499,6 +499,32 @@ TEST(Waits, ATimerWaitsAQuarterSecondForLoadsInFlight) {
   });
 }
 
+// What a load delivers while a timer waits for it came first: a timer its
+// handler queues at an earlier position runs before the waiting one, and a
+// waiting timer the handler clears does not run.
+TEST(Waits, TimersQueuedWhileATimerWaitsRunInTheirOrder) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    r.eval("globalThis.p = new Promise(() => {});"
+           "globalThis.late = setTimeout(() => log('late'), 10000);"
+           "setTimeout(() => log('after'), 20000);"
+           "p.then(v => { log('loaded'); setTimeout(() => log('soon'), 50); clearTimeout(late); });");
+    uint64_t start = clock.now;
+    clock.on_sleep = [&] {
+      if (clock.now - start >= 20 && hosts.fetch.pending == 1) {
+        hosts.fetch.pending = 0;
+        hosts.fetch.done.push_back({global(r.vm, "p"), true, Value::from_str("it")});
+      }
+    };
+    hosts.fetch.pending = 1;
+    r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 2u); });
+    EXPECT_EQ(r.joined(), "loaded,soon,after");
+  });
+}
+
 TEST(Waits, WorkersGetFiveSecondsOrSixtyQuietMilliseconds) {
   on_engine_stack([] {
     FakeHosts hosts;

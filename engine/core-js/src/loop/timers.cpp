@@ -61,6 +61,18 @@ void compact_cleared_timers(TimerQueue& q) {
 // The next timer still live, out of the heap; none when it is empty. A
 // timeout is done once taken (clearing its own id from its callback changes
 // nothing); an interval stays live while it runs.
+// The delay of the next timer still live, dropping cleared ones off the top
+// of the heap; none when it is empty.
+std::optional<double> next_live_delay(TimerQueue& q) {
+  while (!q.heap.empty() && !q.live.contains(q.heap.front().id)) {
+    std::pop_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
+    q.heap.pop_back();
+    if (q.dead > 0) --q.dead;
+  }
+  if (q.heap.empty()) return std::nullopt;
+  return q.heap.front().delay;
+}
+
 std::optional<Timer> take_next_timer(TimerQueue& q) {
   while (!q.heap.empty()) {
     std::pop_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
@@ -180,10 +192,15 @@ size_t run_due_timers(Vm& vm, size_t limit) {
   const double enclosing_now = q.now;
   size_t ran = 0;
   while (ran < limit) {
+    // The wait comes before the timer is taken: what arrives meanwhile came
+    // first in real time, and a timer its handlers queue at an earlier
+    // position runs before this one.
+    std::optional<double> delay = next_live_delay(q);
+    if (!delay) break;
+    wait_for_loads_before(vm, *delay);
     std::optional<Timer> next = take_next_timer(q);
     if (!next) break;
     Timer t = std::move(*next);
-    wait_for_loads_before(vm, t.delay);
     ++ran;
     q.now = t.due;
     // Each callback is a turn of its own with a fresh step budget, unless it
