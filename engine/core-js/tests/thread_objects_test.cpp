@@ -150,12 +150,15 @@ TEST(WebSocketObject, TalksToAnEchoPeerThroughTheEventLoop) {
     page.run("var log = []; var ws = new WebSocket('" + peer.url() + "');"
              "log.push(ws.readyState + ' ' + (ws.url === '" + peer.url() + "') + ' ' + ws.bufferedAmount);"
              "try { ws.send('early'); } catch (e) { log.push(e.name); }"
-             "ws.addEventListener('open', function () { log.push('open ' + ws.readyState); ws.send('hi');"
+             "ws.addEventListener('open', function () { log.push('open ' + ws.readyState); ws.send('h\\u00ef');"
              "  log.push('buffered ' + ws.bufferedAmount); }, true);"
-             "ws.onmessage = function (e) { log.push('message ' + e.data); ws.close(); log.push('closing ' + ws.readyState); };"
+             // The bytes leave the count once the thread reports writing them,
+             // as the echo arrives.
+             "ws.onmessage = function (e) { log.push('message ' + (e.data === 'h\\u00ef') + ' ' + ws.bufferedAmount);"
+             "  ws.close(); log.push('closing ' + ws.readyState); };"
              "ws.addEventListener('close', function (e) { log.push('close ' + e.code + ' ' + e.wasClean + ' ' + ws.readyState); });");
     const std::string want =
-        "0 true 0,InvalidStateError,open 1,buffered 2,message hi,closing 2,close 1005 true 3";  // close() sends no code
+        "0 true 0,InvalidStateError,open 1,buffered 3,message true 0,closing 2,close 1005 true 3";  // close() sends no code
     EXPECT_EQ(page.until("log.join()", want), want);
   });
   peer.join();

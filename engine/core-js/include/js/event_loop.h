@@ -83,6 +83,7 @@ struct SocketEvent {
   uint16_t code = 1000;
   bool was_clean = true;
   bool binary = false;
+  uint64_t sent = 0;  // message bytes the thread had written when it reported
 };
 struct WebSocketHost {
   virtual ~WebSocketHost() = default;

@@ -62,6 +62,9 @@ Value make_websocket_constructor_object();
 // which the event loop moves on as the thread reports.
 double websocket_ready_state(const Value& socket);
 void set_websocket_ready_state(const Value& socket, int state);
+// The message bytes the socket's thread has written so far, as its latest
+// event reports them: they leave bufferedAmount.
+void note_websocket_bytes_sent(const Value& socket, uint64_t sent);
 // The origin of the socket's URL, as its MessageEvents carry it.
 std::string websocket_origin(const Value& socket);
 // Whether binary messages reach the socket as ArrayBuffers (else Blobs).

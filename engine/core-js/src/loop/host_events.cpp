@@ -182,6 +182,7 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   // WebSockets §4: open moves the socket to OPEN; a failure and the close
   // after it to CLOSED before their events fire.
   if (e.kind != 1) set_websocket_ready_state(*socket, e.kind == 0 ? 1 : 3);
+  note_websocket_bytes_sent(*socket, e.sent);
   Value event = socket_event_object(*socket, e);
   (void)dispatch_at_object(vm, *socket, event, kSocketHandlerNames[std::min<uint8_t>(e.kind, 3)]);
   if (e.kind >= 3) {

@@ -6,6 +6,7 @@
 // WebSocket.prototype (Web IDL §3.7.6), so that a page can neither delete
 // nor overwrite the state the event loop keeps. Listeners are those of an
 // object event target; the event loop dispatches there.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -31,6 +32,7 @@ constexpr std::string_view kIdSlot = "__wsId__";
 constexpr std::string_view kUrlSlot = "__ws_url__";
 constexpr std::string_view kStateSlot = "__ws_ready_state__";
 constexpr std::string_view kBufferedSlot = "__ws_buffered__";
+constexpr std::string_view kSentSlot = "__ws_sent__";  // the thread's last count of bytes written
 constexpr std::string_view kBinaryTypeSlot = "__ws_binary_type__";
 
 // WebSockets §3 the readyState constants, on the interface object and on
@@ -270,6 +272,17 @@ double websocket_ready_state(const Value& socket) { return slot_number(socket, k
 
 void set_websocket_ready_state(const Value& socket, int state) {
   if (socket.is_object()) set_property(socket, kStateSlot, Value::number(state));
+}
+
+// WebSockets §3.2 bufferedAmount: what the connection's thread has written
+// since its last report leaves the count. It is updated only as an event
+// is delivered, so it never falls while script runs.
+void note_websocket_bytes_sent(const Value& socket, uint64_t sent) {
+  if (!socket.is_object()) return;
+  const double written = static_cast<double>(sent) - slot_number(socket, kSentSlot);
+  if (!(written > 0)) return;
+  set_property(socket, kSentSlot, Value::number(static_cast<double>(sent)));
+  set_property(socket, kBufferedSlot, Value::number(std::max(0.0, slot_number(socket, kBufferedSlot) - written)));
 }
 
 std::string websocket_origin(const Value& socket) {

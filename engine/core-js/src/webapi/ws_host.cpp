@@ -69,7 +69,21 @@ SocketEvent socket_close_event(uint64_t id, uint16_t code, bool clean, std::stri
   return e;
 }
 
-void fail_socket(uint64_t id, base::Sender<SocketEvent>& events, std::string text) {
+// The socket thread's end of the event channel: every event it reports
+// carries the message bytes written so far, which the page takes off its
+// bufferedAmount as the event is delivered.
+struct SocketReports {
+  base::Sender<SocketEvent>& channel;
+  uint64_t sent = 0;
+  // As the channel's send: the event handed back once the page's end is
+  // gone.
+  std::optional<SocketEvent> send(SocketEvent e) {
+    e.sent = sent;
+    return channel.send(std::move(e));
+  }
+};
+
+void fail_socket(uint64_t id, SocketReports& events, std::string text) {
   (void)events.send(socket_event(id, 2, std::move(text)));
   (void)events.send(socket_close_event(id, kAbnormalClosure, false));
 }
@@ -79,7 +93,7 @@ enum class SocketStep : uint8_t { Go, End };
 // RFC 6455 §7.1.2-7.1.4: after our close frame, messages still arriving are
 // dropped until the peer's close frame; its code and reason are the close
 // event's. No answer within kCloseWait is an unclean 1006.
-void finish_closing(uint64_t id, net::WebSocket& socket, base::Sender<SocketEvent>& events) {
+void finish_closing(uint64_t id, net::WebSocket& socket, SocketReports& events) {
   const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
   while (std::chrono::steady_clock::now() < deadline) {
     net::WsRead read = socket.read_message();
@@ -93,7 +107,7 @@ void finish_closing(uint64_t id, net::WebSocket& socket, base::Sender<SocketEven
 
 // Every queued command goes out before the socket is read again.
 SocketStep run_commands(uint64_t id, net::WebSocket& socket, base::Receiver<SocketOrder>& commands,
-                        base::Sender<SocketEvent>& events) {
+                        SocketReports& events) {
   while (std::optional<SocketOrder> command = commands.try_recv()) {
     if (!*command) {
       (void)socket.send_close(kNormalClosure);
@@ -119,12 +133,14 @@ SocketStep run_commands(uint64_t id, net::WebSocket& socket, base::Receiver<Sock
       (void)events.send(socket_close_event(id, kAbnormalClosure, false));
       return SocketStep::End;
     }
+    events.sent += c.data.size();
   }
   return commands.disconnected() ? SocketStep::End : SocketStep::Go;
 }
 
 void websocket_thread_main(uint64_t id, std::string url_text, base::Receiver<SocketOrder> commands,
-                           base::Sender<SocketEvent> events, std::shared_ptr<net::Waker> waker) {
+                           base::Sender<SocketEvent> channel, std::shared_ptr<net::Waker> waker) {
+  SocketReports events{channel};
   std::optional<url::Url> target = url::parse(url_text);
   if (!target) return fail_socket(id, events, "invalid url: " + url_text);
   base::Result<net::WebSocket> connected = net::WebSocket::connect(*target);
