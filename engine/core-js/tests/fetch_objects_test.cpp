@@ -367,6 +367,40 @@ TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {
   });
 }
 
+// The multipart delimiters as RFC 2046 §5.1.1 writes them: spaces and
+// tabs may follow one before its line break; after the close delimiter
+// only such padding and a line break or the end; anything else rejects.
+// A FormData is an instance of FormData.
+TEST(FormData, DelimiterPaddingAndTheCloseDelimiter) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* body;
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"--b \t\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--\r\n", "k,v"},
+        {"--b\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b\t \r\n"
+         "Content-Disposition: form-data; name=\"j\"\r\n\r\nw\r\n--b-- \t\r\nepilogue", "k,v;j,w"},
+        {"--b\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--", "k,v"},
+        {"--b--\r\n", ""},
+        {"--b--b--\r\n", "TypeError"},
+        {"--b\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--x", "TypeError"},
+        {"--b x\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--", "TypeError"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      r.eval(std::string("var got = 'pending'; new Response('") + c.body +
+             "', {headers: {'Content-Type': 'multipart/form-data; boundary=b'}}).formData()"
+             ".then(f => got = [...f].join(';'), e => got = e.name);");
+      r.settle();
+      EXPECT_EQ(r.eval("got"), c.expected) << c.body;
+    }
+    Realm r;
+    EXPECT_EQ(r.eval("[new FormData() instanceof FormData, {} instanceof FormData, new Headers() instanceof FormData].join()"),
+              "true,false,false");
+  });
+}
+
 // A Request reads its body as form data the same way: multipart with its
 // Files, form-encoded pairs, and a TypeError for text or no body.
 TEST(FormData, ARequestReadsItsBodyAsFormData) {
