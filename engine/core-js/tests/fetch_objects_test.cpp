@@ -310,6 +310,16 @@ TEST(Response, BodyReadersFindTheTypeInTheirOwnersHeaderList) {
   });
 }
 
+// A Response's url leaves the fragment out (Fetch §5.5 "exclude fragment").
+TEST(Response, UrlLeavesTheFragmentOut) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("var got; fetch('data:,x#part').then(res => got = [res.url, res.redirected, res.clone().url]);");
+    r.settle();
+    EXPECT_EQ(r.eval("got.join()"), "data:,x,false,data:,x");
+  });
+}
+
 // FormData as a body is multipart/form-data, and formData() reads such a
 // body back: strings as strings, a part with a filename as a File.
 TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {

@@ -87,6 +87,9 @@ void ResponseState::operator delete(void* p, size_t size) {
   else ::operator delete(p);
 }
 
+// Fetch §5.5 `url` is the URL serialised with "exclude fragment".
+void drop_fragment(std::string& url) { url.resize(url_without_fragment(url).size()); }
+
 // The handle's function; it marks the cell as a Response's state.
 Completion response_state_marker(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
 
@@ -422,6 +425,7 @@ Value make_response_object(ResponseParts&& parts) {
                 : parts.url.empty() ? ResponseType::Default
                                     : ResponseType::Basic;
   state->url = std::move(parts.url);
+  drop_fragment(state->url);
   state->status_text = std::move(parts.status_text);
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
@@ -480,6 +484,7 @@ void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& resu
   state->status = result.status;
   state->type = result.url.empty() ? ResponseType::Default : ResponseType::Basic;
   state->url = std::move(result.url);
+  drop_fragment(state->url);
   state->status_text = std::move(result.status_text);
   state->body = std::move(result.body);
   // The pairs are taken over as they came and mended in place when script
