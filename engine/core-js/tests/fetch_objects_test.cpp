@@ -310,6 +310,43 @@ TEST(Response, BodyReadersFindTheTypeInTheirOwnersHeaderList) {
   });
 }
 
+// What each body reader gives, settled: a null body reads as no bytes and
+// is never used up; text and JSON drop a leading byte-order mark; a body
+// whose stream a reader holds, or whose stream was cancelled, is unusable.
+TEST(Response, BodyReadersOfNullLockedAndMarkedBodies) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* promise;  // an expression giving a promise; `r` is the Response it reads
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"(r = new Response()).text().then(t => [t.length, r.bodyUsed])", "0,false"},
+        {"(r = new Response(null)).arrayBuffer().then(b => [b.byteLength, r.bodyUsed])", "0,false"},
+        {"(r = new Response()).blob().then(b => [b.size, r.bodyUsed])", "0,false"},
+        {"(r = new Response()).json().catch(e => [e.name, r.bodyUsed])", "SyntaxError,false"},
+        {"(r = new Response(undefined, {headers: {'Content-Type': 'application/x-www-form-urlencoded'}})).formData()"
+         ".then(f => [f instanceof FormData, [...f].length, r.bodyUsed])", "true,0,false"},
+        {"(r = new Response()).text().then(() => r.text()).then(t => [t, r.bodyUsed, r.clone().body])", ",false,"},
+        {"(r = new Response('')).text().then(() => r.bodyUsed)", "true"},
+        {"new Response('\ufeff{\"a\": 1}').json().then(j => j.a)", "1"},
+        {"new Response(new Uint8Array([0xef, 0xbb, 0xbf, 0x68, 0xef, 0xbb, 0xbf])).text().then(t => [t.length, "
+         "t.charCodeAt(1).toString(16)])", "2,feff"},
+        {"new Response(new Uint8Array([0xef, 0xbb, 0xbf, 0x68])).arrayBuffer().then(b => b.byteLength)", "4"},
+        {"(r = new Response('x'), r.body.getReader(), r.text()).catch(e => [e.name, r.bodyUsed])", "TypeError,false"},
+        {"(r = new Response('x')).body.cancel().then(() => [r.bodyUsed, (() => { try { r.clone(); return 'cloned' }"
+         " catch (e) { return e.name } })()])", "true,TypeError"},
+        {"(r = new Response('x')).body.cancel().then(() => r.blob()).catch(e => e.name)", "TypeError"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      r.eval(std::string("var r, got = 'pending'; Promise.resolve(") + c.promise +
+             ").then(v => got = String(v), e => got = 'rejected ' + e.name);");
+      r.settle();
+      EXPECT_EQ(r.eval("got"), c.expected) << c.promise;
+    }
+  });
+}
+
 // A Response's url leaves the fragment out (Fetch §5.5 "exclude fragment").
 TEST(Response, UrlLeavesTheFragmentOut) {
   js_test::on_engine_stack([] {
@@ -317,6 +354,16 @@ TEST(Response, UrlLeavesTheFragmentOut) {
     r.eval("var got; fetch('data:,x#part').then(res => got = [res.url, res.redirected, res.clone().url]);");
     r.settle();
     EXPECT_EQ(r.eval("got.join()"), "data:,x,false,data:,x");
+  });
+}
+
+// The statics and readers carry their WebIDL names and lengths.
+TEST(Response, StaticsAndReadersAreNamed) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("[Response.error, Response.redirect, Response.json, Response.prototype.text,"
+                     " Response.prototype.formData, Response.prototype.clone].map(f => f.name + f.length).join()"),
+              "error0,redirect1,json1,text0,formData0,clone0");
   });
 }
 

@@ -31,6 +31,10 @@ Value readable_stream_with_pull(const Value& source, NativeFn pull);
 // A controller's enqueue(chunk) and close(), for natives that feed a stream.
 Completion readable_controller_enqueue(const Value& controller, const Value& chunk);
 Completion readable_controller_close(const Value& controller);
+// Streams §4.2 IsReadableStreamLocked, and whether a read or a cancel has
+// reached the stream ([[disturbed]]).
+bool readable_stream_locked(const Value& stream);
+bool readable_stream_disturbed(const Value& stream);
 // A reader's releaseLock(): unlocks the stream and rejects the reads that
 // wait (Streams §4.3.6 ReadableStreamDefaultReaderRelease); never throws.
 Completion stream_reader_release_lock(const Value& self, const Value* args, size_t argc);
