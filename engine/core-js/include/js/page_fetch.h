@@ -112,6 +112,9 @@ struct ResponseParts {
   // mended (mend_received_headers) when script first reaches for them.
   bool headers_as_received = false;
   std::string type;  // "basic"/"default" by the url when empty; "error" for Response.error()
+  // A script's ReadableStream as the body (`body` unused): read when a
+  // reader asks, teed by clone().
+  Value stream;
 };
 // A Response: its members as data properties, its body bytes and header
 // list in one record behind the hidden "__body_bytes" slot; its URL kept

@@ -1,7 +1,8 @@
 // Response objects (Fetch §5.5): the ones fetch() resolves with and the ones
 // scripts build, their methods and body getter on the realm's
 // Response.prototype. A Response's body bytes live in the record behind its
-// hidden "__body_bytes" slot, a Request's in that slot's text; text(),
+// hidden "__body_bytes" slot, a Request's in that slot's text, or, for a
+// Response made over a script's ReadableStream, in that stream; text(),
 // json(), arrayBuffer(), blob() and formData() each read them once (Fetch
 // §5.3 "consume body"): a second read, or one while the body stream is
 // locked to a reader, rejects with a TypeError, and "bodyUsed" turns true.
@@ -50,6 +51,8 @@ ResponseType response_type_named(std::string_view name) {
 struct ResponseState final : Record {
   bool null_body = false;
   bool body_used = false;
+  // The body is the script's stream in the body stream slot, not `body`.
+  bool stream_body = false;
   bool redirected = false;
   HeadersGuard headers_guard = HeadersGuard::Immutable;
   bool headers_as_received = false;
@@ -174,7 +177,8 @@ Completion used_body_rejection(std::string_view member) {
       2, error_from_message("TypeError: " + std::string(member) + ": the body was already read or is locked")));
 }
 
-// The stream that carries the body: the one `body` made; none before.
+// The stream that carries the body: the one `body` made, or the script's
+// own a Response was made over; none before either.
 std::optional<Value> body_stream_of(const Value& self) { return get_own(self, kBodyStreamSlot); }
 
 bool has_null_body(const Value& self) {
@@ -290,13 +294,29 @@ Completion package_body(BodyPackage kind, std::string_view bytes, std::string_vi
   return Completion::normal(Value());
 }
 
+// The package of what a stream read gathered (an ArrayBuffer); `type` is
+// the Content-Type as the reader was called.
+template <BodyPackage Kind>
+Completion package_stream_bytes(const Value& type, const Value* args, size_t argc) {
+  std::optional<std::span<const uint8_t>> view = buffer_source_view(arg_at(args, argc, 0));
+  const std::string_view bytes =
+      view ? std::string_view(reinterpret_cast<const char*>(view->data()), view->size()) : std::string_view();
+  return package_body(Kind, bytes, type.is_str() ? type.str() : std::string_view());
+}
+
 // text(), json(), arrayBuffer(), blob() and formData() (Fetch §5.3
-// "consume body").
+// "consume body"): the bytes now, or once a script's body stream has
+// given them all.
 template <BodyPackage Kind>
 Completion body_reader(const Value& self, const Value*, size_t) {
   if (body_unusable(self)) return used_body_rejection(kBodyReaderNames[static_cast<size_t>(Kind)]);
   const bool typed = Kind == BodyPackage::Blob || Kind == BodyPackage::FormData;
   std::string type = typed ? content_type_of(self) : std::string();
+  if (const ResponseState* state = response_state(self); state && state->stream_body) {
+    Value read = read_all_stream_bytes(body_stream_of(self).value_or(Value()));
+    Value package = bind_promise_native(package_stream_bytes<Kind>, Value::from_string(type));
+    return Completion::normal(promise_then(read, package, Value::new_native(default_reject_handler)));
+  }
   const std::string body = take_body_bytes(self);
   Completion packaged = package_body(Kind, body, type);
   return Completion::normal(new_promise(packaged.thrown ? 2 : 1, std::move(packaged.value)));
@@ -329,8 +349,8 @@ Completion body_pull(const Value& source, const Value* args, size_t argc) {
 
 // The `body` getter: null without a body; else one stream, made at the
 // first read (most responses are read through text() or json() and never
-// need one). The stream names its owner; the cycle is the collector's to
-// break.
+// need one), or the script's own a Response was made over. The stream
+// names its owner; the cycle is the collector's to break.
 Completion body_stream_getter(const Value& self, const Value*, size_t) {
   if (has_null_body(self)) return Completion::normal(Value::null());
   if (std::optional<Value> made = body_stream_of(self)) return Completion::normal(*made);
@@ -463,7 +483,10 @@ Value make_response_object(ResponseParts&& parts) {
   state->status_text = std::move(parts.status_text);
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
-  return response_over(state);
+  state->stream_body = parts.stream.is_object();
+  Value response = response_over(state);
+  if (state->stream_body) set_property(response, kBodyStreamSlot, std::move(parts.stream));
+  return response;
 }
 
 namespace {
@@ -555,13 +578,15 @@ Completion read_response_init(std::string_view member, const Value& init, Respon
   return Completion::normal(Value());
 }
 
+// `parts` with the body: its bytes, or the stream `parts` holds already.
 Completion with_body(std::string_view member, ResponseParts parts, std::optional<std::string> body,
                      const std::optional<std::string>& type) {
+  const bool has_body = body || parts.stream.is_object();
   // Fetch §5.5 step 4: a null body status takes no body.
-  if (body && (parts.status == 204 || parts.status == 205 || parts.status == 304))
+  if (has_body && (parts.status == 204 || parts.status == 205 || parts.status == 304))
     return throw_error("TypeError: " + std::string(member) + ": a " + std::to_string(parts.status) +
                        " response has no body");
-  parts.null_body = !body;
+  parts.null_body = !has_body;
   parts.body = body.value_or(std::string());
   if (type && !has_content_type(parts.headers)) parts.headers.emplace_back("content-type", *type);
   return Completion::normal(make_response_object(std::move(parts)));
@@ -615,8 +640,14 @@ Completion response_clone(const Value& self, const Value*, size_t) {
   if (!state) return throw_error("TypeError: Response.clone: not a Response");
   if (body_unusable(self)) return throw_error("TypeError: Response.clone: the body was already read or is locked");
   // Fetch §5.5 clone(): the same members, a header list of its own with the
-  // same guard, and the body bytes (held whole, so no tee is needed).
+  // same guard, and the body: the bytes when held whole, else the script's
+  // stream teed, its first branch kept and the second the clone's.
   ResponseParts parts;
+  if (state->stream_body) {
+    Completion first = readable_stream_tee(body_stream_of(self).value_or(Value()), parts.stream);
+    if (first.thrown) return first;
+    set_property(self, kBodyStreamSlot, std::move(first.value));
+  }
   parts.status = state->status;
   parts.status_text = state->status_text;
   parts.headers = headers_object_pairs(response_headers(self)).value_or(HeaderPairs{});
@@ -630,10 +661,18 @@ Completion response_clone(const Value& self, const Value*, size_t) {
 }
 
 Completion response_construct(const Value&, const Value* args, size_t argc) {
+  const Value& body_init = arg_at(args, argc, 0);
   ResponseParts parts;
+  // Fetch §5.2 "extract a body": a ReadableStream is the body itself, with
+  // no type, unless a reader holds it or a read reached it.
+  if (is_readable_stream(body_init)) {
+    if (readable_stream_locked(body_init) || readable_stream_disturbed(body_init))
+      return throw_error("TypeError: Response: the body stream is locked or was read");
+    parts.stream = body_init;
+  }
   if (Completion c = read_response_init("Response", arg_at(args, argc, 1), parts); c.thrown) return c;
   std::optional<std::string> type;
-  std::optional<std::string> body = request_body_bytes(arg_at(args, argc, 0), type);
+  std::optional<std::string> body = parts.stream.is_object() ? std::nullopt : request_body_bytes(body_init, type);
   return with_body("Response", std::move(parts), std::move(body), type);
 }
 

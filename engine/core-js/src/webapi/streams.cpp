@@ -577,9 +577,19 @@ Completion readable_controller_enqueue(const Value& controller, const Value& chu
 
 Completion readable_controller_close(const Value& controller) { return controller_close(controller, nullptr, 0); }
 
+Completion readable_controller_error(const Value& controller, const Value& reason) {
+  return controller_error(controller, &reason, 1);
+}
+
+bool is_readable_stream(const Value& v) { return v.is_object() && rs_own(v, kController).is_object(); }
+
 bool readable_stream_locked(const Value& stream) { return get_member(stream, "locked").to_boolean(); }
 
 bool readable_stream_disturbed(const Value& stream) { return rs_flag(stream, kDisturbed); }
+
+Value readable_stream_controller(const Value& stream) { return rs_own(stream, kController); }
+
+Completion readable_stream_get_reader(const Value& stream) { return stream_get_reader(stream, nullptr, 0); }
 
 // The prelude is appended to the realm's own code vector and run from
 // there, as the page entry runs its prelude: functions it makes are later
