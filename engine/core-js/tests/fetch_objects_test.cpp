@@ -357,6 +357,21 @@ TEST(Response, UrlLeavesTheFragmentOut) {
   });
 }
 
+// A status is a WebIDL unsigned short: truncated and taken modulo 2^16
+// before the range checks of the constructor and of redirect().
+TEST(Response, StatusesConvertAsUnsignedShorts) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("[200.7, '204', 65536 + 201, -65536 + 404].map(s => new Response(null, {status: s}).status).join()"),
+              "200,204,201,404");
+    EXPECT_EQ(r.eval("[301.5, 65536 + 308].map(s => Response.redirect('http://a/', s).status).join()"), "301,308");
+    EXPECT_EQ(r.eval("[NaN, Infinity, 65536 + 600].map(s => { try { new Response(null, {status: s}); return 'no' }"
+                     " catch (e) { return e.name } }).join()"),
+              "RangeError,RangeError,RangeError");
+    EXPECT_EQ(r.eval("Response.json(1, {status: 65536 + 202}).status"), "202");
+  });
+}
+
 // The statics and readers carry their WebIDL names and lengths.
 TEST(Response, StaticsAndReadersAreNamed) {
   js_test::on_engine_stack([] {

@@ -8,6 +8,7 @@
 // locked to a reader, rejects with a TypeError, and "bodyUsed" turns true.
 // A null body reads as no bytes and is never used up.
 #include "base/ascii.h"
+#include "base/numeric.h"
 #include "base/utf8.h"
 #include "builtins/native_names.h"
 #include "js/buffers.h"
@@ -553,16 +554,20 @@ void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& resu
 
 namespace {
 
+// WebIDL §3.2.4.4 unsigned short: ToNumber, truncated, modulo 2^16 (NaN
+// and the infinities give 0).
+uint16_t unsigned_short_of(const Value& v) { return static_cast<uint16_t>(base::to_uint32(v.to_number())); }
+
 // Fetch §5.5 "initialize a response": a status of 200-599, a reason-phrase
 // status text and a header list; a body on a null body status is refused.
 Completion read_response_init(std::string_view member, const Value& init, ResponseParts& parts) {
   if (init.is_object()) {
     Value status = get_member(init, "status");
     if (!status.is_undefined()) {
-      const double n = status.to_number();
-      if (!(n >= 200 && n <= 599))
+      const uint16_t n = unsigned_short_of(status);
+      if (n < 200 || n > 599)
         return throw_error("RangeError: " + std::string(member) + ": status " + status.to_string() + " is not in 200-599");
-      parts.status = static_cast<uint16_t>(n);
+      parts.status = n;
     }
     Value text = get_member(init, "statusText");
     if (!text.is_undefined()) {
@@ -609,11 +614,11 @@ Completion response_redirect_static(const Value&, const Value* args, size_t argc
   std::optional<url::Url> parsed = url::parse(text, page ? &*page : nullptr);
   if (!parsed) return throw_error("TypeError: Response.redirect: '" + text + "' is not a valid URL");
   const Value& status_arg = arg_at(args, argc, 1);
-  const double status = status_arg.is_undefined() ? 302 : status_arg.to_number();
+  const uint16_t status = status_arg.is_undefined() ? 302 : unsigned_short_of(status_arg);
   if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
     return throw_error("RangeError: Response.redirect: status " + status_arg.to_string() + " is not a redirect status");
   ResponseParts parts;
-  parts.status = static_cast<uint16_t>(status);
+  parts.status = status;
   parts.null_body = true;
   parts.headers.emplace_back("location", parsed->serialize());
   return Completion::normal(make_response_object(std::move(parts)));
