@@ -372,13 +372,17 @@ TEST(Response, StatusesConvertAsUnsignedShorts) {
   });
 }
 
-// The statics and readers carry their WebIDL names and lengths.
+// The statics and readers carry their WebIDL names and lengths, and a
+// Response its class string.
 TEST(Response, StaticsAndReadersAreNamed) {
   js_test::on_engine_stack([] {
     Realm r;
     EXPECT_EQ(r.eval("[Response.error, Response.redirect, Response.json, Response.prototype.text,"
                      " Response.prototype.formData, Response.prototype.clone].map(f => f.name + f.length).join()"),
               "error0,redirect1,json1,text0,formData0,clone0");
+    // The class string is Response's, read-only.
+    EXPECT_EQ(r.eval("Response.prototype[Symbol.toStringTag] = 'x'; Object.prototype.toString.call(new Response())"),
+              "[object Response]");
   });
 }
 

@@ -429,7 +429,10 @@ Value make_response_prototype() {
            {"__get_bodyUsed", shared_native(body_used_getter)},
        })
     members.push_back(std::move(member));
-  return Value::object_from_pairs(std::move(members));
+  Value prototype = Value::object_from_pairs(std::move(members));
+  // WebIDL §3.7.3: the class string, read-only and not enumerable.
+  define_data_property(prototype, "@@toStringTag", Value::from_str("Response"), false, true);
+  return prototype;
 }
 
 Value response_prototype() { return realm_interface_prototype(WebInterface::Response, make_response_prototype); }
