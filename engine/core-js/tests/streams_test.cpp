@@ -202,6 +202,11 @@ TEST(ReadableStream, ResponseOverAScriptStreamReadsAndTeesIt) {
        "d.text().then(t => log('d ' + t)).then(() => c.text()).then(t => log('c ' + t)).then(() => r.text())"
        "  .then(t => log('r ' + t));",
        "d abc,c abc,r abc"},
+      {"the stream is cancelled once both branches are, with both reasons",
+       "const r = new Response(new ReadableStream({cancel(why) { log('source ' + why.join('+')); }}));"
+       "const c = r.clone(); r.body.cancel('one').then(() => log('first settled'));"
+       "log('after one'); c.body.cancel('two').then(() => log('second settled'));",
+       "after one,source one+two,first settled,second settled"},
       {"an error reaches both branches",
        "let ctl; const r = new Response(new ReadableStream({start(c) { ctl = c; }})); const c = r.clone();"
        "r.text().catch(e => log('r ' + e)); c.text().catch(e => log('c ' + e)); ctl.error('gone');",

@@ -42,11 +42,14 @@ bool readable_stream_disturbed(const Value& stream);
 Value readable_stream_controller(const Value& stream);
 // getReader() with no options: the TypeError when the stream is locked.
 Completion readable_stream_get_reader(const Value& stream);
+// Streams §4.5.4 ReadableStreamCancel, whoever holds the lock: a promise
+// that follows the source's cancel.
+Completion readable_stream_cancel(const Value& stream, const Value& reason);
 // Streams §4.9.1 ReadableStreamDefaultTee with cloneForBranch2: the stream
 // locked to a reader whose chunks go to both branches, each chunk as it is
 // to the first and its structured clone to the second. Gives the first
-// branch and puts the second in `second`; a cancel of a branch does not
-// reach the stream.
+// branch and puts the second in `second`; once both branches are cancelled
+// the stream is, with the two reasons in an Array.
 Completion readable_stream_tee(const Value& stream, Value& second);
 // Fetch §2.2 "fully read" a body stream: every chunk through a reader of
 // its own, a promise fulfilled with an ArrayBuffer of their bytes once the

@@ -3,6 +3,7 @@
 // to one reader; a read of either branch reads one chunk, which goes to the
 // first branch as it is and to the second as its structured clone. One
 // read runs at a time; a pull that comes while it runs asks for another.
+// Once both branches are cancelled the stream is, with both reasons.
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/streams.h"
@@ -13,11 +14,18 @@ namespace js {
 
 namespace {
 
+constexpr std::string_view kTeeStream = "__stream";
 constexpr std::string_view kTeeReader = "__reader";
 constexpr std::string_view kTeeBranches[2] = {"__branch1", "__branch2"};
 constexpr std::string_view kTeeReading = "__reading";
 constexpr std::string_view kTeeReadAgain = "__read_again";
 constexpr std::string_view kTeeOfBranch = "__tee";
+constexpr std::string_view kTeeBranchIndex = "__branch";
+constexpr std::string_view kTeeCanceled[2] = {"__canceled1", "__canceled2"};
+constexpr std::string_view kTeeReasons[2] = {"__reason1", "__reason2"};
+// The promise both branches' cancels answer with (settled once the stream
+// is cancelled, or with undefined when it ends first).
+constexpr std::string_view kTeeCancelPromise = "__cancel_promise";
 
 bool tee_flag(const Value& tee, std::string_view key) { return get_own(tee, key).value_or(Value()).to_boolean(); }
 
@@ -44,6 +52,7 @@ Completion tee_chunk_read(const Value& tee, const Value* args, size_t argc) {
   set_property(tee, kTeeReading, Value::boolean(false));
   if (get_member(step, "done").to_boolean()) {
     for (size_t branch = 0; branch < 2; ++branch) (void)readable_controller_close(branch_controller(tee, branch));
+    resolve_promise(get_own(tee, kTeeCancelPromise).value_or(Value()), Value());
     return Completion::normal(Value());
   }
   Value chunk = get_member(step, "value");
@@ -85,18 +94,39 @@ Completion tee_branch_pull(const Value& source, const Value*, size_t) {
   return Completion::normal(Value());
 }
 
+// A branch's cancel (Streams §4.9.1 cancel1Algorithm and cancel2Algorithm):
+// its reason kept; the second of the two cancels the stream with both.
+Completion tee_branch_cancel(const Value& source, const Value* args, size_t argc) {
+  const Value tee = get_own(source, kTeeOfBranch).value_or(Value());
+  const size_t branch = get_own(source, kTeeBranchIndex).value_or(Value()).to_number() == 1 ? 1 : 0;
+  set_property(tee, kTeeCanceled[branch], Value::boolean(true));
+  set_property(tee, kTeeReasons[branch], arg_at(args, argc, 0));
+  const Value cancelled = get_own(tee, kTeeCancelPromise).value_or(Value());
+  if (tee_flag(tee, kTeeCanceled[1 - branch])) {
+    Value reasons = Value::new_array({get_own(tee, kTeeReasons[0]).value_or(Value()),
+                                      get_own(tee, kTeeReasons[1]).value_or(Value())});
+    Completion done = readable_stream_cancel(get_own(tee, kTeeStream).value_or(Value()), reasons);
+    resolve_promise(cancelled, done.value);
+  }
+  return Completion::normal(cancelled);
+}
+
 }  // namespace
 
 Completion readable_stream_tee(const Value& stream, Value& second) {
   Completion reader = readable_stream_get_reader(stream);
   if (reader.thrown) return reader;
-  Value tee = Value::object_from_pairs({{std::string(kTeeReader), std::move(reader.value)},
+  Value tee = Value::object_from_pairs({{std::string(kTeeStream), stream},
+                                        {std::string(kTeeReader), std::move(reader.value)},
                                         {std::string(kTeeReading), Value::boolean(false)},
-                                        {std::string(kTeeReadAgain), Value::boolean(false)}});
+                                        {std::string(kTeeReadAgain), Value::boolean(false)},
+                                        {std::string(kTeeCancelPromise), new_promise(0, Value())}});
   Value branches[2];
   for (size_t branch = 0; branch < 2; ++branch) {
-    branches[branch] =
-        readable_stream_with_pull(Value::object_from_pairs({{std::string(kTeeOfBranch), tee}}), tee_branch_pull);
+    Value source = Value::object_from_pairs({{std::string(kTeeOfBranch), tee},
+                                             {std::string(kTeeBranchIndex), Value::number(double(branch))},
+                                             {"cancel", shared_native(tee_branch_cancel)}});
+    branches[branch] = readable_stream_with_pull(source, tee_branch_pull);
     set_property(tee, kTeeBranches[branch], branches[branch]);
   }
   second = std::move(branches[1]);

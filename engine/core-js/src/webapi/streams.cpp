@@ -591,6 +591,8 @@ Value readable_stream_controller(const Value& stream) { return rs_own(stream, kC
 
 Completion readable_stream_get_reader(const Value& stream) { return stream_get_reader(stream, nullptr, 0); }
 
+Completion readable_stream_cancel(const Value& stream, const Value& reason) { return rs_cancel_stream(stream, reason); }
+
 // The prelude is appended to the realm's own code vector and run from
 // there, as the page entry runs its prelude: functions it makes are later
 // called from promise jobs, which run on that vector.
