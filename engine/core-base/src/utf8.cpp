@@ -150,6 +150,11 @@ std::string utf8_lossy(std::string_view s) {
   return out;
 }
 
+std::string utf8_decode(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return utf8_lossy(bytes);
+}
+
 size_t utf8_length(std::string_view s) {
   size_t n = 0, pos = 0;
   while (pos < s.size()) {

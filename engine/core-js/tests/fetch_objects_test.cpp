@@ -310,6 +310,82 @@ TEST(Response, BodyReadersFindTheTypeInTheirOwnersHeaderList) {
   });
 }
 
+// What each body reader gives, settled: a null body reads as no bytes and
+// is never used up; text and JSON drop a leading byte-order mark; a body
+// whose stream a reader holds, or whose stream was cancelled, is unusable.
+TEST(Response, BodyReadersOfNullLockedAndMarkedBodies) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* promise;  // an expression giving a promise; `r` is the Response it reads
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"(r = new Response()).text().then(t => [t.length, r.bodyUsed])", "0,false"},
+        {"(r = new Response(null)).arrayBuffer().then(b => [b.byteLength, r.bodyUsed])", "0,false"},
+        {"(r = new Response()).blob().then(b => [b.size, r.bodyUsed])", "0,false"},
+        {"(r = new Response()).json().catch(e => [e.name, r.bodyUsed])", "SyntaxError,false"},
+        {"(r = new Response(undefined, {headers: {'Content-Type': 'application/x-www-form-urlencoded'}})).formData()"
+         ".then(f => [f instanceof FormData, [...f].length, r.bodyUsed])", "true,0,false"},
+        {"(r = new Response()).text().then(() => r.text()).then(t => [t, r.bodyUsed, r.clone().body])", ",false,"},
+        {"(r = new Response('')).text().then(() => r.bodyUsed)", "true"},
+        {"new Response('\ufeff{\"a\": 1}').json().then(j => j.a)", "1"},
+        {"new Response(new Uint8Array([0xef, 0xbb, 0xbf, 0x68, 0xef, 0xbb, 0xbf])).text().then(t => [t.length, "
+         "t.charCodeAt(1).toString(16)])", "2,feff"},
+        {"new Response(new Uint8Array([0xef, 0xbb, 0xbf, 0x68])).arrayBuffer().then(b => b.byteLength)", "4"},
+        {"(r = new Response('x'), r.body.getReader(), r.text()).catch(e => [e.name, r.bodyUsed])", "TypeError,false"},
+        {"(r = new Response('x')).body.cancel().then(() => [r.bodyUsed, (() => { try { r.clone(); return 'cloned' }"
+         " catch (e) { return e.name } })()])", "true,TypeError"},
+        {"(r = new Response('x')).body.cancel().then(() => r.blob()).catch(e => e.name)", "TypeError"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      r.eval(std::string("var r, got = 'pending'; Promise.resolve(") + c.promise +
+             ").then(v => got = String(v), e => got = 'rejected ' + e.name);");
+      r.settle();
+      EXPECT_EQ(r.eval("got"), c.expected) << c.promise;
+    }
+  });
+}
+
+// A Response's url leaves the fragment out (Fetch §5.5 "exclude fragment").
+TEST(Response, UrlLeavesTheFragmentOut) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("var got; fetch('data:,x#part').then(res => got = [res.url, res.redirected, res.clone().url]);");
+    r.settle();
+    EXPECT_EQ(r.eval("got.join()"), "data:,x,false,data:,x");
+  });
+}
+
+// A status is a WebIDL unsigned short: truncated and taken modulo 2^16
+// before the range checks of the constructor and of redirect().
+TEST(Response, StatusesConvertAsUnsignedShorts) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("[200.7, '204', 65536 + 201, -65536 + 404].map(s => new Response(null, {status: s}).status).join()"),
+              "200,204,201,404");
+    EXPECT_EQ(r.eval("[301.5, 65536 + 308].map(s => Response.redirect('http://a/', s).status).join()"), "301,308");
+    EXPECT_EQ(r.eval("[NaN, Infinity, 65536 + 600].map(s => { try { new Response(null, {status: s}); return 'no' }"
+                     " catch (e) { return e.name } }).join()"),
+              "RangeError,RangeError,RangeError");
+    EXPECT_EQ(r.eval("Response.json(1, {status: 65536 + 202}).status"), "202");
+  });
+}
+
+// The statics and readers carry their WebIDL names and lengths, and a
+// Response its class string.
+TEST(Response, StaticsAndReadersAreNamed) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("[Response.error, Response.redirect, Response.json, Response.prototype.text,"
+                     " Response.prototype.formData, Response.prototype.clone].map(f => f.name + f.length).join()"),
+              "error0,redirect1,json1,text0,formData0,clone0");
+    // The class string is Response's, read-only.
+    EXPECT_EQ(r.eval("Response.prototype[Symbol.toStringTag] = 'x'; Object.prototype.toString.call(new Response())"),
+              "[object Response]");
+  });
+}
+
 // FormData as a body is multipart/form-data, and formData() reads such a
 // body back: strings as strings, a part with a filename as a File.
 TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {
@@ -364,6 +440,40 @@ TEST(FormData, MultipartBodiesRoundTripAndMalformedOnesReject) {
       const b = t.get('b'), f = t.get('f');
       [b instanceof File, b.name, b.type, b.lastModified >= before && b.lastModified <= Date.now(), f.name, f.lastModified].join())JS"),
               "true,blob,text/x-z,true,new,7");
+  });
+}
+
+// The multipart delimiters as RFC 2046 §5.1.1 writes them: spaces and
+// tabs may follow one before its line break; after the close delimiter
+// only such padding and a line break or the end; anything else rejects.
+// A FormData is an instance of FormData.
+TEST(FormData, DelimiterPaddingAndTheCloseDelimiter) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* body;
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"--b \t\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--\r\n", "k,v"},
+        {"--b\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b\t \r\n"
+         "Content-Disposition: form-data; name=\"j\"\r\n\r\nw\r\n--b-- \t\r\nepilogue", "k,v;j,w"},
+        {"--b\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--", "k,v"},
+        {"--b--\r\n", ""},
+        {"--b--b--\r\n", "TypeError"},
+        {"--b\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--x", "TypeError"},
+        {"--b x\r\nContent-Disposition: form-data; name=\"k\"\r\n\r\nv\r\n--b--", "TypeError"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      r.eval(std::string("var got = 'pending'; new Response('") + c.body +
+             "', {headers: {'Content-Type': 'multipart/form-data; boundary=b'}}).formData()"
+             ".then(f => got = [...f].join(';'), e => got = e.name);");
+      r.settle();
+      EXPECT_EQ(r.eval("got"), c.expected) << c.body;
+    }
+    Realm r;
+    EXPECT_EQ(r.eval("[new FormData() instanceof FormData, {} instanceof FormData, new Headers() instanceof FormData].join()"),
+              "true,false,false");
   });
 }
 

@@ -224,6 +224,29 @@ TEST_F(FetchHostTest, AnswersAtHandSkipThePoolAndArriveAtTheNextPollInStartOrder
   EXPECT_EQ(g_delivered[4].result.body, "pool http://127.0.0.1/other");
 }
 
+// Answers for the URL asked, as a network stack gives it: without the
+// fragment, which never leaves the page.
+std::optional<js::ScriptFetchResult> answer_without_fragment(const js::ScriptFetchRequest& request) {
+  js::ScriptFetchResult out;
+  out.status = 200;
+  out.url = std::string(js::url_without_fragment(request.url));
+  return out;
+}
+
+// A URL that differs from the request's only in its fragment is no redirect.
+TEST_F(FetchHostTest, AnAnswerForTheUrlLessItsFragmentIsNoRedirect) {
+  js::set_request_fetcher(counted_fetch);
+  js::set_request_answer_at_hand(answer_without_fragment);
+  js::fetch_host_start(get_request("http://127.0.0.1/a?q#part"), js::Value::from_str("frag"), record_done);
+  drain_fetches();
+  js::set_request_answer_at_hand(nullptr);
+  ASSERT_EQ(g_delivered.size(), 1u);
+  EXPECT_EQ(g_delivered[0].result.url, "http://127.0.0.1/a?q");
+  EXPECT_FALSE(g_delivered[0].result.redirected);
+  EXPECT_EQ(js::url_without_fragment("http://a/b#c#d"), "http://a/b");
+  EXPECT_EQ(js::url_without_fragment("http://a/b"), "http://a/b");
+}
+
 // Answers made on the script thread wait with their request: a page change
 // drops them with the entries, and a later poll neither delivers them nor
 // counts them as still in flight.

@@ -157,6 +157,64 @@ TEST(ReadableStream, ResponseBodyIsOneUint8ArrayChunkThenDone) {
             "true 0.255.128.10 true,text TypeError,done true");
 }
 
+// A Response over a script's stream: the stream is its body, read whole by
+// a body reader (its chunks joined, its error passed on), and clone() tees
+// it, the first branch handing out each chunk itself and the second a
+// structured clone.
+TEST(ReadableStream, ResponseOverAScriptStreamReadsAndTeesIt) {
+  constexpr const char* kChunks =
+      "function chunks(...parts) { return new ReadableStream({start(c) {"
+      "  for (const p of parts) c.enqueue(typeof p === 'string' ? new TextEncoder().encode(p) : p); c.close(); }}); }";
+  const Case cases[] = {
+      {"the stream is the body and has no type",
+       "const s = chunks('h', 'i!'); const r = new Response(s);"
+       "log(r.body === s); log(String(r.headers.get('content-type'))); log(r.bodyUsed);"
+       "r.text().then(t => log(t + ' ' + r.bodyUsed));",
+       "true,null,false,hi! true"},
+      {"every reader gathers the whole stream",
+       "new Response(chunks('{\"a\":', '2}')).json().then(j => log('json ' + j.a));"
+       "new Response(chunks('ab')).arrayBuffer().then(b => log('bytes ' + b.byteLength));"
+       "new Response(chunks('x'), {headers: {'Content-Type': 'A/B'}}).blob().then(b => log('blob ' + b.type + b.size));",
+       "bytes 2,blob a/b1,json 2"},
+      {"the stream's error, from start or pull, rejects the reader with it",
+       "const boom = new Error('boom');"
+       "new Response(new ReadableStream({start(c) { c.error(boom); }})).text().catch(e => log('start ' + (e === boom)));"
+       "new Response(new ReadableStream({pull(c) { c.error(boom); }})).text().catch(e => log('pull ' + (e === boom)));",
+       "start true,pull true"},
+      {"a chunk that is no Uint8Array rejects with a TypeError",
+       "new Response(chunks(new Uint16Array([1]))).text().catch(e => log(e.name));"
+       "new Response(new ReadableStream({start(c) { c.enqueue('text'); c.close(); }})).text().catch(e => log(e.name));",
+       "TypeError,TypeError"},
+      {"a locked or read stream is no body, nor is a second read",
+       "const held = chunks('x'); held.getReader();"
+       "try { new Response(held); } catch (e) { log('locked ' + e.name); }"
+       "const read = chunks('x'); read.getReader().read(); try { new Response(read); } catch (e) { log('read ' + e.name); }"
+       "const r = new Response(chunks('y')); r.text(); r.text().catch(e => log('again ' + e.name));"
+       "try { new Response(chunks('z'), {status: 204}); } catch (e) { log('204 ' + e.name); }",
+       "locked TypeError,read TypeError,204 TypeError,again TypeError"},
+      {"clone tees: the chunk itself first, a copy of its kind second",
+       "const chunk = new Uint8Array([1, 2]); const r = new Response(chunks(chunk)); const c = r.clone();"
+       "r.body.getReader().read().then(x => { log(x.value === chunk); return c.body.getReader().read(); })"
+       "  .then(x => log((x.value !== chunk) + ' ' + (x.value instanceof Uint8Array) + ' ' + Array.from(x.value).join('.')));",
+       "true,true true 1.2"},
+      {"both branches read whole, in either order",
+       "const r = new Response(chunks('ab', 'c')); const c = r.clone(); const d = c.clone();"
+       "d.text().then(t => log('d ' + t)).then(() => c.text()).then(t => log('c ' + t)).then(() => r.text())"
+       "  .then(t => log('r ' + t));",
+       "d abc,c abc,r abc"},
+      {"the stream is cancelled once both branches are, with both reasons",
+       "const r = new Response(new ReadableStream({cancel(why) { log('source ' + why.join('+')); }}));"
+       "const c = r.clone(); r.body.cancel('one').then(() => log('first settled'));"
+       "log('after one'); c.body.cancel('two').then(() => log('second settled'));",
+       "after one,source one+two,first settled,second settled"},
+      {"an error reaches both branches",
+       "let ctl; const r = new Response(new ReadableStream({start(c) { ctl = c; }})); const c = r.clone();"
+       "r.text().catch(e => log('r ' + e)); c.text().catch(e => log('c ' + e)); ctl.error('gone');",
+       "r gone,c gone"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(std::string(kChunks) + c.script), c.want) << c.name;
+}
+
 TEST(StreamsPrelude, TransformStreamDeliversWritesToWaitingReads) {
   EXPECT_EQ(run(std::string(kReadLog) +
                 "const t = new TransformStream({transform(chunk, c) { c.enqueue(chunk.toUpperCase()); },"

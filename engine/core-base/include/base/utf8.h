@@ -30,6 +30,10 @@ std::string utf16_to_utf8(std::u16string_view text);
 // Replaces ill-formed sequences with U+FFFD (the bytes are kept when already valid).
 std::string utf8_lossy(std::string_view bytes);
 
+// WHATWG Encoding "UTF-8 decode": a leading byte-order mark dropped, then
+// as utf8_lossy.
+std::string utf8_decode(std::string_view bytes);
+
 // Number of code points (ill-formed sequences count as U+FFFD each).
 size_t utf8_length(std::string_view bytes);
 

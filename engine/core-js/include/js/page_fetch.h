@@ -112,9 +112,13 @@ struct ResponseParts {
   // mended (mend_received_headers) when script first reaches for them.
   bool headers_as_received = false;
   std::string type;  // "basic"/"default" by the url when empty; "error" for Response.error()
+  // A script's ReadableStream as the body (`body` unused): read when a
+  // reader asks, teed by clone().
+  Value stream;
 };
 // A Response: its members as data properties, its body bytes and header
-// list in one record behind the hidden "__body_bytes" slot.
+// list in one record behind the hidden "__body_bytes" slot; its URL kept
+// without the fragment, as `url` shows it (Fetch §5.5).
 Value make_response_object(ResponseParts&& parts);
 // Received header pairs as a response shows them: a pair whose name is no
 // token dropped, names lower-cased, values without the whitespace around them.
@@ -304,6 +308,10 @@ size_t fetch_host_ready();
 // A page change: the requests started so far are forgotten; their results
 // are dropped when they arrive.
 void fetch_host_new_page();
+
+// A serialised URL without its fragment (Fetch "exclude fragment"): the
+// text before its first "#", which a serialised URL holds nowhere else.
+std::string_view url_without_fragment(std::string_view serialized);
 
 // The network transport: url::parse (failure: "invalid url: " + url) and
 // net::script_fetch with the request's cookie jar under its credentials mode

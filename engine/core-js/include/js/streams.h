@@ -31,6 +31,32 @@ Value readable_stream_with_pull(const Value& source, NativeFn pull);
 // A controller's enqueue(chunk) and close(), for natives that feed a stream.
 Completion readable_controller_enqueue(const Value& controller, const Value& chunk);
 Completion readable_controller_close(const Value& controller);
+Completion readable_controller_error(const Value& controller, const Value& reason);
+// Whether `v` is a ReadableStream (it has a controller).
+bool is_readable_stream(const Value& v);
+// Streams §4.2 IsReadableStreamLocked, and whether a read or a cancel has
+// reached the stream ([[disturbed]]).
+bool readable_stream_locked(const Value& stream);
+bool readable_stream_disturbed(const Value& stream);
+// The stream's default controller.
+Value readable_stream_controller(const Value& stream);
+// getReader() with no options: the TypeError when the stream is locked.
+Completion readable_stream_get_reader(const Value& stream);
+// Streams §4.5.4 ReadableStreamCancel, whoever holds the lock: a promise
+// that follows the source's cancel.
+Completion readable_stream_cancel(const Value& stream, const Value& reason);
+// Streams §4.9.1 ReadableStreamDefaultTee with cloneForBranch2: the stream
+// locked to a reader whose chunks go to both branches, each chunk as it is
+// to the first and its structured clone to the second. Gives the first
+// branch and puts the second in `second`; once both branches are cancelled
+// the stream is, with the two reasons in an Array.
+Completion readable_stream_tee(const Value& stream, Value& second);
+// Fetch §2.2 "fully read" a body stream: every chunk through a reader of
+// its own, a promise fulfilled with an ArrayBuffer of their bytes once the
+// stream closes; rejected with the stream's error, or a TypeError for a
+// chunk that is not a Uint8Array or bytes past kMaxStreamReadBytes.
+Value read_all_stream_bytes(const Value& stream);
+inline constexpr size_t kMaxStreamReadBytes = size_t(256) << 20;
 // A reader's releaseLock(): unlocks the stream and rejects the reads that
 // wait (Streams §4.3.6 ReadableStreamDefaultReaderRelease); never throws.
 Completion stream_reader_release_lock(const Value& self, const Value* args, size_t argc);

@@ -150,6 +150,7 @@ bool has_brand(const Value& v, std::string_view brand) {
       if (brand == "Function")
         return v.is_function() || v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic);
       if (brand == "FileReader") return class_tag(v, "FileReader");
+      if (brand == "FormData") return own_present(v, "__fddata__");
       break;
     case 'H':
       if (brand == "Headers") return own_present(v, "__hdrs__");

@@ -382,10 +382,10 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String", "Number", "Boolean",
     "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array",
     "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array", "URL", "URLSearchParams",
-    "Headers", "Request", "Response", "XMLHttpRequest", "Event", "CustomEvent", "UIEvent", "MouseEvent", "PointerEvent",
-    "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent", "CompositionEvent",
-    "ClipboardEvent", "ProgressEvent", "MessageEvent", "PopStateEvent", "HashChangeEvent", "AnimationEvent",
-    "TransitionEvent", "ErrorEvent", "StorageEvent", "CloseEvent",
+    "Headers", "Request", "Response", "FormData", "XMLHttpRequest", "Event", "CustomEvent", "UIEvent", "MouseEvent",
+    "PointerEvent", "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent",
+    "CompositionEvent", "ClipboardEvent", "ProgressEvent", "MessageEvent", "PopStateEvent", "HashChangeEvent",
+    "AnimationEvent", "TransitionEvent", "ErrorEvent", "StorageEvent", "CloseEvent",
 });
 
 // The "length" ECMA-262 gives each constructor of the language (§20 to §28).

@@ -149,8 +149,10 @@ class PendingTable {
 // What a result says of its URL once it reaches its starter: the URL
 // answered for, and whether a redirect led there.
 void note_answered_url(ScriptFetchResult& result, std::string&& request_url) {
+  // The fragment stays with the request: a URL that differs only there led
+  // to no redirect.
   if (result.url.empty()) result.url = std::move(request_url);
-  else result.redirected = result.url != request_url;
+  else result.redirected = url_without_fragment(result.url) != url_without_fragment(request_url);
 }
 
 // A body past the page's limit is a network error: the bytes are dropped
@@ -404,5 +406,9 @@ size_t fetch_host_pending() { return t_host.in_flight(); }
 size_t fetch_host_queued() { return t_host.queued(); }
 size_t fetch_host_ready() { return t_host.ready(); }
 void fetch_host_new_page() { t_host.new_page(); }
+
+std::string_view url_without_fragment(std::string_view serialized) {
+  return serialized.substr(0, serialized.find('#'));
+}
 
 }  // namespace js

@@ -309,9 +309,20 @@ std::optional<FormEntries> parse_multipart_form(std::string_view body, std::stri
   if (!body.starts_with(delimiter)) return std::nullopt;
   FormEntries out;
   size_t at = delimiter.size();
+  // RFC 2046 §5.1.1 transport-padding: spaces and tabs before a line break.
+  auto skip_padding = [&] {
+    while (at < body.size() && (body[at] == ' ' || body[at] == '\t')) ++at;
+  };
   while (true) {
-    // After a delimiter: "--" ends the body, CRLF starts a part.
-    if (body.substr(at, 2) == "--") return out;
+    // After a delimiter: "--" ends the body (then a line break or nothing
+    // but the epilogue's start), CRLF starts a part.
+    if (body.substr(at, 2) == "--") {
+      at += 2;
+      skip_padding();
+      if (at == body.size() || body.substr(at, 2) == "\r\n") return out;
+      return std::nullopt;
+    }
+    skip_padding();
     if (body.substr(at, 2) != "\r\n") return std::nullopt;
     at += 2;
     const size_t head_end = body.find("\r\n\r\n", at);

@@ -1,11 +1,16 @@
 // Response objects (Fetch §5.5): the ones fetch() resolves with and the ones
 // scripts build, their methods and body getter on the realm's
 // Response.prototype. A Response's body bytes live in the record behind its
-// hidden "__body_bytes" slot, a Request's in that slot's text; text(),
-// json() and arrayBuffer() each read them once (Fetch §5.3 "consume
-// body"): a second read rejects with a TypeError, and "bodyUsed" turns true.
+// hidden "__body_bytes" slot, a Request's in that slot's text, or, for a
+// Response made over a script's ReadableStream, in that stream; text(),
+// json(), arrayBuffer(), blob() and formData() each read them once (Fetch
+// §5.3 "consume body"): a second read, or one while the body stream is
+// locked to a reader, rejects with a TypeError, and "bodyUsed" turns true.
+// A null body reads as no bytes and is never used up.
 #include "base/ascii.h"
+#include "base/numeric.h"
 #include "base/utf8.h"
+#include "builtins/native_names.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
@@ -47,6 +52,8 @@ ResponseType response_type_named(std::string_view name) {
 struct ResponseState final : Record {
   bool null_body = false;
   bool body_used = false;
+  // The body is the script's stream in the body stream slot, not `body`.
+  bool stream_body = false;
   bool redirected = false;
   HeadersGuard headers_guard = HeadersGuard::Immutable;
   bool headers_as_received = false;
@@ -86,6 +93,9 @@ void ResponseState::operator delete(void* p, size_t size) {
   if (size == sizeof(ResponseState) && spare.count < kSpareResponseStates) spare.slots[spare.count++] = p;
   else ::operator delete(p);
 }
+
+// Fetch §5.5 `url` is the URL serialised with "exclude fragment".
+void drop_fragment(std::string& url) { url.resize(url_without_fragment(url).size()); }
 
 // The handle's function; it marks the cell as a Response's state.
 Completion response_state_marker(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
@@ -163,28 +173,59 @@ Value read_ok(const ResponseState& s) { return Value::boolean(s.status >= 200 &&
 Value read_status_text(const ResponseState& s) {
   return s.status_text.empty() ? intern_str("") : Value::from_str(s.status_text);
 }
-Value read_body_used(const ResponseState& s) { return Value::boolean(s.body_used); }
-
 Completion used_body_rejection(std::string_view member) {
-  return Completion::normal(
-      new_promise(2, error_from_message("TypeError: " + std::string(member) + ": the body was already read")));
+  return Completion::normal(new_promise(
+      2, error_from_message("TypeError: " + std::string(member) + ": the body was already read or is locked")));
 }
 
-// The body bytes of `self`, marked used; none when it was used already or
-// `self` carries no body. A Response gives its bytes up (nothing reads
-// them after); a Request's text stays where it is.
-std::optional<std::string> take_body(const Value& self) {
+// The stream that carries the body: the one `body` made, or the script's
+// own a Response was made over; none before either.
+std::optional<Value> body_stream_of(const Value& self) { return get_own(self, kBodyStreamSlot); }
+
+bool has_null_body(const Value& self) {
+  if (const ResponseState* state = response_state(self)) return state->null_body;
+  return !(self.is_object() && get_own(self, kHasBodySlot).value_or(Value()).to_boolean());
+}
+
+// Whether the bytes were taken, by a reader or the body stream's read.
+bool body_taken(const Value& self) {
+  if (const ResponseState* state = response_state(self)) return state->body_used;
+  return get_own(self, "bodyUsed").value_or(Value()).to_boolean();
+}
+
+// Whether the bytes were taken, or a read or cancel reached the stream.
+bool body_disturbed(const Value& self) {
+  std::optional<Value> stream = body_stream_of(self);
+  return body_taken(self) || (stream && readable_stream_disturbed(*stream));
+}
+
+// Fetch §5.3 bodyUsed: a body that is not null and is disturbed.
+bool body_used(const Value& self) { return !has_null_body(self) && body_disturbed(self); }
+
+// Fetch §5.3 "unusable": used, or its stream locked to a reader.
+bool body_unusable(const Value& self) {
+  if (has_null_body(self)) return false;
+  std::optional<Value> stream = body_stream_of(self);
+  return body_disturbed(self) || (stream && readable_stream_locked(*stream));
+}
+
+Completion body_used_getter(const Value& self, const Value*, size_t) {
+  if (!response_state(self)) return throw_error("TypeError: Illegal invocation");
+  return Completion::normal(Value::boolean(body_used(self)));
+}
+
+// The body bytes of `self`, marked used: none for a null body (nothing to
+// use up) or one already taken. A Response gives its bytes up (nothing
+// reads them after); a Request's text stays where it is.
+std::string take_body_bytes(const Value& self) {
+  if (has_null_body(self) || body_taken(self)) return {};
   if (ResponseState* state = response_state(self)) {
-    if (state->body_used) return std::nullopt;
     state->body_used = true;
     return std::move(state->body);
   }
-  if (!self.is_object()) return std::nullopt;
-  std::optional<Value> body = get_own(self, kBodySlot);
-  if (!body || !body->is_str()) return std::nullopt;
-  if (get_member(self, "bodyUsed").to_boolean()) return std::nullopt;
   set_property(self, "bodyUsed", Value::boolean(true));
-  return std::string(body->str());
+  std::optional<Value> body = get_own(self, kBodySlot);
+  return body && body->is_str() ? std::string(body->str()) : std::string();
 }
 
 std::string content_type_of(const Value& self) {
@@ -195,34 +236,6 @@ std::string content_type_of(const Value& self) {
   if (std::optional<HeaderPairs> pairs = headers_object_pairs(headers))
     type = combined_header_value(*pairs, "content-type");
   return type.value_or("");
-}
-
-Completion body_text(const Value& self, const Value*, size_t) {
-  std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("text");
-  return Completion::normal(new_promise(1, Value::from_string(base::utf8_lossy(*body))));
-}
-
-Completion body_json(const Value& self, const Value*, size_t) {
-  std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("json");
-  Completion parsed = json_parse(base::utf8_lossy(*body));
-  return Completion::normal(new_promise(parsed.thrown ? 2 : 1, std::move(parsed.value)));
-}
-
-Completion body_array_buffer(const Value& self, const Value*, size_t) {
-  std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("arrayBuffer");
-  return Completion::normal(new_promise(1, array_buffer_from_bytes(std::vector<uint8_t>(body->begin(), body->end()))));
-}
-
-// Fetch §5.3 blob(): the bytes with the Content-Type as the Blob's type
-// (lower-cased, as the File API keeps types).
-Completion body_blob(const Value& self, const Value*, size_t) {
-  const std::string type = base::to_ascii_lower(content_type_of(self));
-  std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("blob");
-  return Completion::normal(new_promise(1, make_blob_object(std::vector<uint8_t>(body->begin(), body->end()), type)));
 }
 
 // The boundary parameter of a multipart/form-data type, unquoted.
@@ -244,27 +257,80 @@ std::optional<std::string> boundary_of(std::string_view type) {
 // entries (a part with a filename as a File), an
 // application/x-www-form-urlencoded one as its pairs (UTF-8, whatever
 // charset the type names); any other type, or a malformed multipart body,
-// rejects.
-Completion body_form_data(const Value& self, const Value*, size_t) {
-  const std::string type = content_type_of(self);
+// is the TypeError.
+Completion form_data_of(std::string_view body, std::string_view type) {
   std::string essence = base::to_ascii_lower(type.substr(0, type.find(';')));
   essence = std::string(base::trim_ascii_space(essence));
-  std::optional<std::string> body = take_body(self);
-  if (!body) return used_body_rejection("formData");
-  auto refuse = [] {
-    return Completion::normal(new_promise(2, error_from_message("TypeError: formData: the body is not form data")));
-  };
   if (essence == "multipart/form-data") {
     std::optional<std::string> boundary = boundary_of(type);
-    std::optional<FormEntries> entries = boundary ? parse_multipart_form(*body, *boundary) : std::nullopt;
-    if (!entries) return refuse();
-    return Completion::normal(new_promise(1, make_form_data_object(*entries)));
+    std::optional<FormEntries> entries = boundary ? parse_multipart_form(body, *boundary) : std::nullopt;
+    if (entries) return Completion::normal(make_form_data_object(*entries));
+  } else if (essence == "application/x-www-form-urlencoded") {
+    FormEntries entries;
+    for (auto& [name, value] : parse_query_pairs(base::utf8_lossy(body)))
+      entries.emplace_back(std::move(name), Value::from_string(std::move(value)));
+    return Completion::normal(make_form_data_object(entries));
   }
-  if (essence != "application/x-www-form-urlencoded") return refuse();
-  FormEntries entries;
-  for (auto& [name, value] : parse_query_pairs(base::utf8_lossy(*body)))
-    entries.emplace_back(std::move(name), Value::from_string(std::move(value)));
-  return Completion::normal(new_promise(1, make_form_data_object(entries)));
+  return throw_error("TypeError: formData: the body is not form data");
+}
+
+// What each body reader makes of the bytes (Fetch §5.3 "package data").
+enum class BodyPackage : uint8_t { Text, Json, ArrayBuffer, Blob, FormData };
+constexpr std::string_view kBodyReaderNames[] = {"text", "json", "arrayBuffer", "blob", "formData"};
+
+// The reader's value, or its error: text and JSON through UTF-8 decode (a
+// leading byte-order mark dropped), a Blob typed as the Content-Type
+// (lower-cased, as the File API keeps types).
+Completion package_body(BodyPackage kind, std::string_view bytes, std::string_view type) {
+  switch (kind) {
+    case BodyPackage::Text: return Completion::normal(Value::from_string(base::utf8_decode(bytes)));
+    case BodyPackage::Json: return json_parse(base::utf8_decode(bytes));
+    case BodyPackage::ArrayBuffer:
+      return Completion::normal(array_buffer_from_bytes(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    case BodyPackage::Blob:
+      return Completion::normal(
+          make_blob_object(std::vector<uint8_t>(bytes.begin(), bytes.end()), base::to_ascii_lower(type)));
+    case BodyPackage::FormData: return form_data_of(bytes, type);
+  }
+  return Completion::normal(Value());
+}
+
+// The package of what a stream read gathered (an ArrayBuffer); `type` is
+// the Content-Type as the reader was called.
+template <BodyPackage Kind>
+Completion package_stream_bytes(const Value& type, const Value* args, size_t argc) {
+  std::optional<std::span<const uint8_t>> view = buffer_source_view(arg_at(args, argc, 0));
+  const std::string_view bytes =
+      view ? std::string_view(reinterpret_cast<const char*>(view->data()), view->size()) : std::string_view();
+  return package_body(Kind, bytes, type.is_str() ? type.str() : std::string_view());
+}
+
+// text(), json(), arrayBuffer(), blob() and formData() (Fetch §5.3
+// "consume body"): the bytes now, or once a script's body stream has
+// given them all.
+template <BodyPackage Kind>
+Completion body_reader(const Value& self, const Value*, size_t) {
+  if (body_unusable(self)) return used_body_rejection(kBodyReaderNames[static_cast<size_t>(Kind)]);
+  const bool typed = Kind == BodyPackage::Blob || Kind == BodyPackage::FormData;
+  std::string type = typed ? content_type_of(self) : std::string();
+  if (const ResponseState* state = response_state(self); state && state->stream_body) {
+    Value read = read_all_stream_bytes(body_stream_of(self).value_or(Value()));
+    Value package = bind_promise_native(package_stream_bytes<Kind>, Value::from_string(type));
+    return Completion::normal(promise_then(read, package, Value::new_native(default_reject_handler)));
+  }
+  const std::string body = take_body_bytes(self);
+  Completion packaged = package_body(Kind, body, type);
+  return Completion::normal(new_promise(packaged.thrown ? 2 : 1, std::move(packaged.value)));
+}
+
+// The five readers, each with its name and no declared arguments.
+template <typename Visit>
+void for_each_body_reader(Visit&& visit) {
+  visit("text", shared_named_native(body_reader<BodyPackage::Text>, "text", 0));
+  visit("json", shared_named_native(body_reader<BodyPackage::Json>, "json", 0));
+  visit("arrayBuffer", shared_named_native(body_reader<BodyPackage::ArrayBuffer>, "arrayBuffer", 0));
+  visit("blob", shared_named_native(body_reader<BodyPackage::Blob>, "blob", 0));
+  visit("formData", shared_named_native(body_reader<BodyPackage::FormData>, "formData", 0));
 }
 
 // The body stream's pull (Fetch §5.2 "body" as a ReadableStream): the first
@@ -272,10 +338,10 @@ Completion body_form_data(const Value& self, const Value*, size_t) {
 // stream; a body already used or empty gives no chunk.
 Completion body_pull(const Value& source, const Value* args, size_t argc) {
   const Value& controller = arg_at(args, argc, 0);
-  std::optional<std::string> body = take_body(get_member(source, "__response"));
-  if (body && !body->empty()) {
-    const uint64_t length = body->size();
-    const uint64_t id = new_array_buffer(std::vector<uint8_t>(body->begin(), body->end()));
+  const std::string body = take_body_bytes(get_member(source, "__response"));
+  if (!body.empty()) {
+    const uint64_t length = body.size();
+    const uint64_t id = new_array_buffer(std::vector<uint8_t>(body.begin(), body.end()));
     Value chunk = make_typed_array(TypedArrayKind::Uint8, id, 0, length);
     if (Completion c = readable_controller_enqueue(controller, chunk); c.thrown) return c;
   }
@@ -284,14 +350,11 @@ Completion body_pull(const Value& source, const Value* args, size_t argc) {
 
 // The `body` getter: null without a body; else one stream, made at the
 // first read (most responses are read through text() or json() and never
-// need one). The stream names its owner; the cycle is the collector's to
-// break.
+// need one), or the script's own a Response was made over. The stream
+// names its owner; the cycle is the collector's to break.
 Completion body_stream_getter(const Value& self, const Value*, size_t) {
-  const ResponseState* state = response_state(self);
-  const bool has_body = state ? !state->null_body
-                              : self.is_object() && get_own(self, kHasBodySlot).value_or(Value()).to_boolean();
-  if (!has_body) return Completion::normal(Value::null());
-  if (std::optional<Value> made = get_own(self, kBodyStreamSlot)) return Completion::normal(*made);
+  if (has_null_body(self)) return Completion::normal(Value::null());
+  if (std::optional<Value> made = body_stream_of(self)) return Completion::normal(*made);
   Value stream = readable_stream_with_pull(Value::object_from_pairs({{"__response", self}}), body_pull);
   set_property(self, kBodyStreamSlot, stream);
   return Completion::normal(std::move(stream));
@@ -321,11 +384,7 @@ bool has_content_type(const HeaderPairs& headers) {
 }  // namespace
 
 void add_body_members(const Value& object, bool has_body) {
-  set_property(object, "text", shared_native(body_text));
-  set_property(object, "json", shared_native(body_json));
-  set_property(object, "arrayBuffer", shared_native(body_array_buffer));
-  set_property(object, "blob", shared_native(body_blob));
-  set_property(object, "formData", shared_native(body_form_data));
+  for_each_body_reader([&](std::string_view name, Value reader) { set_property(object, name, std::move(reader)); });
   set_property(object, kHasBodySlot, Value::boolean(has_body));
   set_property(object, "__get_body", shared_native(body_stream_getter));
 }
@@ -355,23 +414,25 @@ std::optional<std::string> request_body_bytes(const Value& body, std::optional<s
 namespace {
 
 Value make_response_prototype() {
-  return Value::object_from_pairs({
-      {"text", shared_native(body_text)},
-      {"json", shared_native(body_json)},
-      {"arrayBuffer", shared_native(body_array_buffer)},
-      {"blob", shared_native(body_blob)},
-      {"formData", shared_native(body_form_data)},
-      {"__get_body", shared_native(body_stream_getter)},
-      {"__get_headers", shared_native(headers_getter)},
-      {"clone", shared_native(response_clone)},
-      {"__get_type", shared_native(member_getter<read_type>)},
-      {"__get_url", shared_native(member_getter<read_url>)},
-      {"__get_redirected", shared_native(member_getter<read_redirected>)},
-      {"__get_status", shared_native(member_getter<read_status>)},
-      {"__get_ok", shared_native(member_getter<read_ok>)},
-      {"__get_statusText", shared_native(member_getter<read_status_text>)},
-      {"__get_bodyUsed", shared_native(member_getter<read_body_used>)},
-  });
+  std::vector<std::pair<std::string, Value>> members;
+  for_each_body_reader([&](std::string_view name, Value reader) { members.emplace_back(name, std::move(reader)); });
+  for (auto& member : std::vector<std::pair<std::string, Value>>{
+           {"__get_body", shared_native(body_stream_getter)},
+           {"__get_headers", shared_native(headers_getter)},
+           {"clone", shared_named_native(response_clone, "clone", 0)},
+           {"__get_type", shared_native(member_getter<read_type>)},
+           {"__get_url", shared_native(member_getter<read_url>)},
+           {"__get_redirected", shared_native(member_getter<read_redirected>)},
+           {"__get_status", shared_native(member_getter<read_status>)},
+           {"__get_ok", shared_native(member_getter<read_ok>)},
+           {"__get_statusText", shared_native(member_getter<read_status_text>)},
+           {"__get_bodyUsed", shared_native(body_used_getter)},
+       })
+    members.push_back(std::move(member));
+  Value prototype = Value::object_from_pairs(std::move(members));
+  // WebIDL §3.7.3: the class string, read-only and not enumerable.
+  define_data_property(prototype, "@@toStringTag", Value::from_str("Response"), false, true);
+  return prototype;
 }
 
 Value response_prototype() { return realm_interface_prototype(WebInterface::Response, make_response_prototype); }
@@ -422,10 +483,14 @@ Value make_response_object(ResponseParts&& parts) {
                 : parts.url.empty() ? ResponseType::Default
                                     : ResponseType::Basic;
   state->url = std::move(parts.url);
+  drop_fragment(state->url);
   state->status_text = std::move(parts.status_text);
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
-  return response_over(state);
+  state->stream_body = parts.stream.is_object();
+  Value response = response_over(state);
+  if (state->stream_body) set_property(response, kBodyStreamSlot, std::move(parts.stream));
+  return response;
 }
 
 namespace {
@@ -480,6 +545,7 @@ void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& resu
   state->status = result.status;
   state->type = result.url.empty() ? ResponseType::Default : ResponseType::Basic;
   state->url = std::move(result.url);
+  drop_fragment(state->url);
   state->status_text = std::move(result.status_text);
   state->body = std::move(result.body);
   // The pairs are taken over as they came and mended in place when script
@@ -491,16 +557,20 @@ void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& resu
 
 namespace {
 
+// WebIDL §3.2.4.4 unsigned short: ToNumber, truncated, modulo 2^16 (NaN
+// and the infinities give 0).
+uint16_t unsigned_short_of(const Value& v) { return static_cast<uint16_t>(base::to_uint32(v.to_number())); }
+
 // Fetch §5.5 "initialize a response": a status of 200-599, a reason-phrase
 // status text and a header list; a body on a null body status is refused.
 Completion read_response_init(std::string_view member, const Value& init, ResponseParts& parts) {
   if (init.is_object()) {
     Value status = get_member(init, "status");
     if (!status.is_undefined()) {
-      const double n = status.to_number();
-      if (!(n >= 200 && n <= 599))
+      const uint16_t n = unsigned_short_of(status);
+      if (n < 200 || n > 599)
         return throw_error("RangeError: " + std::string(member) + ": status " + status.to_string() + " is not in 200-599");
-      parts.status = static_cast<uint16_t>(n);
+      parts.status = n;
     }
     Value text = get_member(init, "statusText");
     if (!text.is_undefined()) {
@@ -516,13 +586,15 @@ Completion read_response_init(std::string_view member, const Value& init, Respon
   return Completion::normal(Value());
 }
 
+// `parts` with the body: its bytes, or the stream `parts` holds already.
 Completion with_body(std::string_view member, ResponseParts parts, std::optional<std::string> body,
                      const std::optional<std::string>& type) {
+  const bool has_body = body || parts.stream.is_object();
   // Fetch §5.5 step 4: a null body status takes no body.
-  if (body && (parts.status == 204 || parts.status == 205 || parts.status == 304))
+  if (has_body && (parts.status == 204 || parts.status == 205 || parts.status == 304))
     return throw_error("TypeError: " + std::string(member) + ": a " + std::to_string(parts.status) +
                        " response has no body");
-  parts.null_body = !body;
+  parts.null_body = !has_body;
   parts.body = body.value_or(std::string());
   if (type && !has_content_type(parts.headers)) parts.headers.emplace_back("content-type", *type);
   return Completion::normal(make_response_object(std::move(parts)));
@@ -545,11 +617,11 @@ Completion response_redirect_static(const Value&, const Value* args, size_t argc
   std::optional<url::Url> parsed = url::parse(text, page ? &*page : nullptr);
   if (!parsed) return throw_error("TypeError: Response.redirect: '" + text + "' is not a valid URL");
   const Value& status_arg = arg_at(args, argc, 1);
-  const double status = status_arg.is_undefined() ? 302 : status_arg.to_number();
+  const uint16_t status = status_arg.is_undefined() ? 302 : unsigned_short_of(status_arg);
   if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
     return throw_error("RangeError: Response.redirect: status " + status_arg.to_string() + " is not a redirect status");
   ResponseParts parts;
-  parts.status = static_cast<uint16_t>(status);
+  parts.status = status;
   parts.null_body = true;
   parts.headers.emplace_back("location", parsed->serialize());
   return Completion::normal(make_response_object(std::move(parts)));
@@ -574,10 +646,16 @@ Completion response_json_static(const Value&, const Value* args, size_t argc) {
 Completion response_clone(const Value& self, const Value*, size_t) {
   const ResponseState* state = response_state(self);
   if (!state) return throw_error("TypeError: Response.clone: not a Response");
-  if (state->body_used) return throw_error("TypeError: Response.clone: the body was already read");
+  if (body_unusable(self)) return throw_error("TypeError: Response.clone: the body was already read or is locked");
   // Fetch §5.5 clone(): the same members, a header list of its own with the
-  // same guard, and the body bytes (held whole, so no tee is needed).
+  // same guard, and the body: the bytes when held whole, else the script's
+  // stream teed, its first branch kept and the second the clone's.
   ResponseParts parts;
+  if (state->stream_body) {
+    Completion first = readable_stream_tee(body_stream_of(self).value_or(Value()), parts.stream);
+    if (first.thrown) return first;
+    set_property(self, kBodyStreamSlot, std::move(first.value));
+  }
   parts.status = state->status;
   parts.status_text = state->status_text;
   parts.headers = headers_object_pairs(response_headers(self)).value_or(HeaderPairs{});
@@ -591,10 +669,18 @@ Completion response_clone(const Value& self, const Value*, size_t) {
 }
 
 Completion response_construct(const Value&, const Value* args, size_t argc) {
+  const Value& body_init = arg_at(args, argc, 0);
   ResponseParts parts;
+  // Fetch §5.2 "extract a body": a ReadableStream is the body itself, with
+  // no type, unless a reader holds it or a read reached it.
+  if (is_readable_stream(body_init)) {
+    if (readable_stream_locked(body_init) || readable_stream_disturbed(body_init))
+      return throw_error("TypeError: Response: the body stream is locked or was read");
+    parts.stream = body_init;
+  }
   if (Completion c = read_response_init("Response", arg_at(args, argc, 1), parts); c.thrown) return c;
   std::optional<std::string> type;
-  std::optional<std::string> body = request_body_bytes(arg_at(args, argc, 0), type);
+  std::optional<std::string> body = parts.stream.is_object() ? std::nullopt : request_body_bytes(body_init, type);
   return with_body("Response", std::move(parts), std::move(body), type);
 }
 
@@ -602,9 +688,9 @@ Value make_response_global(const GlobalBindings&) {
   return Value::object_from_pairs({{"__construct__", Value::new_native(response_construct)},
                                    {"__call__", Value::new_native(headers_call)},
                                    {"prototype", make_response_prototype()},
-                                   {"error", Value::new_native(response_error_static)},
-                                   {"redirect", Value::new_native(response_redirect_static)},
-                                   {"json", Value::new_native(response_json_static)}});
+                                   {"error", named_native(response_error_static, "error", 0)},
+                                   {"redirect", named_native(response_redirect_static, "redirect", 1)},
+                                   {"json", named_native(response_json_static, "json", 1)}});
 }
 
 }  // namespace js

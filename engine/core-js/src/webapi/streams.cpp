@@ -37,6 +37,8 @@ constexpr std::string_view kPullAgain = "__rs_pull_again";
 constexpr std::string_view kHighWaterMark = "__rs_hwm";
 constexpr std::string_view kPullOnRead = "__rs_pull_on_read";
 constexpr std::string_view kCancel = "__rs_cancel";
+// Streams §4.2 [[disturbed]]: set by the first read or cancel.
+constexpr std::string_view kDisturbed = "__rs_disturbed";
 // A strategy's size function (Streams §7.1), and with it the size of each
 // queued chunk (a list parallel to the queue) and the running total.
 constexpr std::string_view kSize = "__rs_size";
@@ -340,6 +342,7 @@ Completion rs_answer_undefined(const Value&, const Value*, size_t) { return Comp
 // undefined once its result fulfills; rejected when it throws or rejects).
 Completion rs_cancel_stream(const Value& stream, const Value& reason) {
   if (!stream.is_object()) return rs_fulfilled(Value());
+  rs_put(stream, kDisturbed, Value::boolean(true));
   if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
   const bool ended = rs_flag(stream, kClosed) && rs_queue_size(stream) == 0;
   rs_put(stream, kClosed, Value::boolean(true));
@@ -525,6 +528,7 @@ Completion readable_stream_call(Vm&, const Value& reader) {
     return rs_rejected(error_from_message("TypeError: This readable stream reader has been released"));
   Value stream = rs_own(reader, kStream);
   if (!stream.is_object()) return rs_fulfilled(rs_iter_result(Value(), true));
+  rs_put(stream, kDisturbed, Value::boolean(true));
   if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
   // Streams §4.6.5 [[PullSteps]].
   if (std::optional<Value> chunk = readable_stream_dequeue(stream)) {
@@ -572,6 +576,22 @@ Completion readable_controller_enqueue(const Value& controller, const Value& chu
 }
 
 Completion readable_controller_close(const Value& controller) { return controller_close(controller, nullptr, 0); }
+
+Completion readable_controller_error(const Value& controller, const Value& reason) {
+  return controller_error(controller, &reason, 1);
+}
+
+bool is_readable_stream(const Value& v) { return v.is_object() && rs_own(v, kController).is_object(); }
+
+bool readable_stream_locked(const Value& stream) { return get_member(stream, "locked").to_boolean(); }
+
+bool readable_stream_disturbed(const Value& stream) { return rs_flag(stream, kDisturbed); }
+
+Value readable_stream_controller(const Value& stream) { return rs_own(stream, kController); }
+
+Completion readable_stream_get_reader(const Value& stream) { return stream_get_reader(stream, nullptr, 0); }
+
+Completion readable_stream_cancel(const Value& stream, const Value& reason) { return rs_cancel_stream(stream, reason); }
 
 // The prelude is appended to the realm's own code vector and run from
 // there, as the page entry runs its prelude: functions it makes are later

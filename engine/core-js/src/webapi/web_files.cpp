@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/event_loop.h"
@@ -34,10 +35,7 @@ constexpr double kEmpty = 0, kLoading = 1, kDone = 2;
 enum class ReadMode : uint8_t { Text = 0, DataUrl = 1, ArrayBuffer = 2, BinaryString = 3 };
 
 std::string utf8_decoded(std::span<const uint8_t> bytes) {
-  DecodeState state;
-  std::string out;
-  text_decode(TextCodec::Utf8, bytes, false, false, state, out);
-  return out;
+  return base::utf8_decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // A type as File API §3.1 keeps it: lower-cased, or empty when it holds a
