@@ -126,6 +126,69 @@ TEST(WorkerObject, LoadFailuresReachOnerrorAndTerminateStopsDelivery) {
   });
 }
 
+// Scripts by URL for the workers of a test (a fragment is not sent); any
+// other URL is a 404.
+std::vector<std::pair<std::string, std::string>> g_scripts;
+base::Result<js::ScriptResponse> scripts_fetch(std::string_view url) {
+  js::ScriptResponse r;
+  r.status = 404;
+  for (const auto& [known, text] : g_scripts)
+    if (known == url.substr(0, url.find('#'))) r = {200, text};
+  return r;
+}
+
+// What the page hears from a worker: a MessageEvent and, for an error its
+// handler leaves uncaught, an ErrorEvent naming the worker's script, unless
+// the worker's own onerror returns true. The worker sees its URL as its
+// location and loads against it.
+TEST(WorkerObject, EventsNameTheirInterfacesAndUncaughtErrorsReachThePage) {
+  on_engine_stack([] {
+    Page page;
+    js::set_script_fetcher(scripts_fetch);
+    g_scripts = {
+        {"http://127.0.0.1/w/throws.js", "onmessage = function (e) { throw new TypeError('bad ' + e.data); };"},
+        {"http://127.0.0.1/w/handled.js",
+         "onerror = function (m, f, l, c, e) { postMessage([m, f, e instanceof Error].join()); return true; };"
+         "onmessage = function () { throw new Error('kept'); };"},
+        {"http://127.0.0.1/w/where.js?q",
+         "importScripts('lib.js');"
+         "postMessage([String(self), location.href, location.search, String(location), from_lib].join());"
+         "try { importScripts('gone.js'); } catch (e) { postMessage(e.name); }"},
+        {"http://127.0.0.1/w/lib.js", "var from_lib = 'lib';"},
+    };
+    struct Case {
+      const char* script;  // posts 'go' to worker w, whose events land in log
+      const char* want;
+    };
+    const Case cases[] = {
+        {"new Worker('data:,postMessage(1)')",
+         "message [object MessageEvent] data=1 origin= lastEventId= source=null ports=0 bubbles=false cancelable=false"},
+        {"new Worker('w/throws.js')",
+         "error [object ErrorEvent] Uncaught TypeError: bad go http://127.0.0.1/w/throws.js 0 0 null cancelable=true"},
+        {"new Worker('w/handled.js')", "message Uncaught Error: kept,http://127.0.0.1/w/handled.js,true"},
+        {"new Worker('w/where.js?q#h')",
+         "message [object DedicatedWorkerGlobalScope],http://127.0.0.1/w/where.js?q#h,?q,"
+         "http://127.0.0.1/w/where.js?q#h,lib | message NetworkError"},
+    };
+    for (const Case& c : cases) {
+      page.run(std::string("var log = []; var w = ") + c.script + ";" +
+               "w.onmessage = function (e) { log.push('message ' + (typeof e.data === 'number' ?"
+               " [String(e), 'data=' + e.data, 'origin=' + e.origin, 'lastEventId=' + e.lastEventId,"
+               "  'source=' + e.source, 'ports=' + e.ports.length, 'bubbles=' + e.bubbles,"
+               "  'cancelable=' + e.cancelable].join(' ') : e.data)); };"
+               "w.onerror = function (e) { log.push(['error', String(e), e.message, e.filename, e.lineno, e.colno,"
+               " String(e.error),"
+               " 'cancelable=' + e.cancelable].join(' ')); };"
+               "w.postMessage('go'); String(w)");
+      const std::string want = c.want;
+      EXPECT_EQ(page.until("log.join(' | ')", want), want) << c.script;
+      page.run("w.terminate()");
+    }
+    EXPECT_EQ(page.run("String(w)"), "[object Worker]");
+    g_scripts.clear();
+  });
+}
+
 TEST(WorkerObject, APageHoldsSixteenWorkersAndDropsHugeMessages) {
   on_engine_stack([] {
     Page page;

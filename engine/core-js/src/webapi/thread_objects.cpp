@@ -225,14 +225,23 @@ Completion worker_construct(const Value&, const Value* args, size_t argc) {
     return throw_error("RangeError: Worker: a page holds at most " + std::to_string(kMaxWorkersPerScript) +
                        " workers");
   std::string source;
-  if (base::Result<std::string> loaded = fetch_script_source(text)) {
+  base::Result<std::string> loaded = fetch_script_source(text);
+  if (loaded) {
     source = std::move(*loaded);
   } else {
     source = "throw new Error(" + json_quote("Worker failed to load " + text + ": " + loaded.error()) + ");";
   }
-  const uint64_t id = spawn_worker(std::move(source));
+  // The worker's own URL: its location, its base for loads and the file
+  // its errors name.
+  std::string script_url = resolve_script_url(text).value_or(text);
+  const uint64_t id = spawn_worker(std::move(source), script_url);
   Value worker = Value::object_from_pairs({
       {"__worker_id", Value::number(static_cast<double>(id))},
+      {"__class__", Value::from_str("Worker")},
+      {"__script_url__", Value::from_string(std::move(script_url))},
+      // HTML §10.2.6.3 "run a worker": a script that never loaded is no
+      // error of the page; only the Worker object hears of it.
+      {"__load_failed__", Value::boolean(!loaded)},
       {"onmessage", Value::null()},
       {"onerror", Value::null()},
       {"postMessage", shared_native(worker_post_message)},
