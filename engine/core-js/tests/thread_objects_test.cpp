@@ -189,6 +189,46 @@ TEST(WorkerObject, EventsNameTheirInterfacesAndUncaughtErrorsReachThePage) {
   });
 }
 
+// A message keeps what JSON would lose: undefined, NaN, the infinities and
+// -0, Dates and RegExps, at the top and inside; a script key that looks like
+// the engine's tags stays a plain key. Both ways: the worker echoes it.
+TEST(WorkerObject, MessagesKeepWhatJsonWouldLose) {
+  on_engine_stack([] {
+    Page page;
+    struct Case {
+      const char* message;
+      const char* check;  // of the echoed value d
+      const char* want;
+    };
+    const Case cases[] = {
+        {"undefined", "typeof d", "undefined"},
+        {"[undefined, NaN, Infinity, -Infinity, -0, 1]",
+         "[typeof d[0], d[1], d[2], d[3], 1 / d[4], d[5], d.length].join()",
+         "undefined,NaN,Infinity,-Infinity,-Infinity,1,6"},
+        {"{u: undefined, d: new Date(5), bad: new Date(NaN), r: /a+/gi}",
+         "['u' in d, typeof d.u, d.d instanceof Date, d.d.getTime(), isNaN(d.bad.getTime()),"
+         " d.r instanceof RegExp, String(d.r), d.r.test('xAAx')].join()",
+         "true,undefined,true,5,true,true,/a+/gi,true"},
+        {"{'\\u0001date': 3, '\\u0001\\u0001x': 4, __date__: 5}",
+         "[d instanceof Date, d['\\u0001date'], d['\\u0001\\u0001x'], Object.keys(d).length].join()",
+         "false,3,4,3"},
+        {"{f: function () {}, g: [function () {}]}", "JSON.stringify(d)", "{\"g\":[null]}"},
+    };
+    for (const Case& c : cases) {
+      page.run(std::string("var got = 'none'; var w = new Worker('data:,onmessage = function (e) {"
+                           " postMessage(e.data); }');"
+                           "w.onmessage = function (e) { var d = e.data; got = String(") +
+               c.check + "); }; w.postMessage(" + c.message + ");");
+      EXPECT_EQ(page.until("got", c.want), c.want) << c.message;
+      page.run("w.terminate()");
+    }
+    // The worker's own postMessage takes a transfer list of objects only.
+    page.run("var got = 'none'; var w = new Worker('data:,try { postMessage(1, [null]); } catch (e) {"
+             " postMessage(e.name); }'); w.onmessage = function (e) { got = e.data; };");
+    EXPECT_EQ(page.until("got", "TypeError"), "TypeError");
+  });
+}
+
 TEST(WorkerObject, APageHoldsSixteenWorkersAndDropsHugeMessages) {
   on_engine_stack([] {
     Page page;

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/json.h"
 #include "base/thread_cell.h"
 #include "builtins/dom_hooks.h"
 #include "dom/listener_registry.h"
@@ -22,6 +21,7 @@
 #include "js/cycles.h"
 #include "js/event_loop.h"
 #include "js/event_objects.h"
+#include "js/message_text.h"
 #include "js/observers.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -191,29 +191,6 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   }
 }
 
-// A posted value from its JSON text; members keep their order and keys in
-// the engine's namespace stay the script's own. The reader bounds the nesting.
-Value value_from_json(const base::JsonValue& j) {
-  switch (j.kind) {
-    case base::JsonValue::Kind::Null: return Value::null();
-    case base::JsonValue::Kind::Bool: return Value::boolean(j.boolean);
-    case base::JsonValue::Kind::Number: return Value::number(j.number);
-    case base::JsonValue::Kind::String: return Value::from_str(j.string);
-    case base::JsonValue::Kind::Array: {
-      std::vector<Value> items;
-      items.reserve(j.array.size());
-      for (const base::JsonValue& item : j.array) items.push_back(value_from_json(item));
-      return Value::new_array(std::move(items));
-    }
-    case base::JsonValue::Kind::Object: {
-      Value object = Value::new_object();
-      for (const base::JsonMember& m : j.object) set_property(object, script_key(m.first), value_from_json(m.second));
-      return object;
-    }
-  }
-  return Value();
-}
-
 // HTML §10.2.5: a worker's uncaught error fires an ErrorEvent at its Worker
 // object; one that no handler cancels is then reported as an error of the
 // page itself, at the window. A script that failed to load stays the
@@ -242,8 +219,7 @@ void deliver_worker_event(Vm& vm, const WorkerEvent& e) {
   std::optional<Value> worker = registered_object(&HostQueueState::workers, e.worker);
   if (!worker) return;
   if (e.kind == 0) {
-    base::Result<base::JsonValue> parsed = base::parse_json(e.payload);
-    Value event = make_message_event(parsed ? value_from_json(*parsed) : Value(), *worker, "", Value::null());
+    Value event = make_message_event(read_message_text(e.payload), *worker, "", Value::null());
     call_host_handler(vm, get_member(*worker, "onmessage"), *worker, event);
     call_listener_array(vm, *worker, "__listeners_message", event);
   } else if (e.kind == 1) {

@@ -16,6 +16,7 @@
 #include "js/event_loop.h"
 #include "js/event_objects.h"
 #include "js/json.h"
+#include "js/message_text.h"
 #include "js/object.h"
 #include "js/page_fetch.h"
 #include "js/script_threads.h"
@@ -256,9 +257,9 @@ Completion worker_construct(const Value&, const Value* args, size_t argc) {
 Completion worker_post_message(const Value& self, const Value* args, size_t argc) {
   std::optional<uint64_t> id = own_id(self, "__worker_id");
   if (!id) return Completion::normal(Value());
-  // A value JSON cannot write (undefined, a function) is sent as the empty
-  // text, which the worker reads back as undefined.
-  std::string text = json_stringify_value(arg_at(args, argc, 0)).value_or(std::string());
+  // A value that cannot be written (a function) is sent as the empty text,
+  // which the worker reads back as undefined.
+  std::string text = write_message_text(arg_at(args, argc, 0)).value_or(std::string());
   if (text.size() > kMaxWorkerMessageBytes) {
     push_console_line(4, "Worker.postMessage: a message of " + std::to_string(text.size()) +
                              " bytes is larger than the 16 MiB limit and was dropped");

@@ -1,8 +1,8 @@
 // A dedicated worker's global scope (HTML §10.2.4): self (also globalThis),
 // location, postMessage, close, importScripts, addEventListener /
 // removeEventListener for "message", onmessage and onerror. Posted values
-// travel as JSON text: what the page sent is parsed again here, what the
-// worker posts is written for the page.
+// travel as message text (message_text.h): what the page sent is read
+// again here, what the worker posts is written for the page.
 #include <utility>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "js/event_objects.h"
 #include "js/indexed_db.h"
 #include "js/json.h"
+#include "js/message_text.h"
 #include "js/page_location.h"
 #include "js/parser.h"
 #include "js/script_threads.h"
@@ -36,9 +37,20 @@ struct WorkerScope {
 // The worker thread's scope, a record of its VmThreadState.
 WorkerScope& worker_scope() { return kept_record<WorkerScope>(vm_thread_state().WORKER_SCOPE); }
 
+// HTML §10.2.1.3 postMessage(message, transfer): the transfer list is a
+// sequence of objects (WebIDL), so anything else in it is a TypeError.
+bool transfer_list_holds_non_object(const Value* args, size_t argc) {
+  if (argc < 2 || !args[1].is_array()) return false;
+  for (const Value& item : args[1].array_data()->items)
+    if (!item.is_object() && !item.is_array() && !is_callable(item)) return true;
+  return false;
+}
+
 Completion worker_scope_post_message(const Value&, const Value* args, size_t argc) {
-  // A value JSON cannot write (undefined, a function) arrives as undefined.
-  std::string text = json_stringify_value(arg_at(args, argc, 0)).value_or(std::string());
+  if (transfer_list_holds_non_object(args, argc))
+    return throw_error("TypeError: postMessage: the transfer list holds a value that is not an object");
+  // A value that cannot be written (a function) arrives as undefined.
+  std::string text = write_message_text(arg_at(args, argc, 0)).value_or(std::string());
   if (text.size() > kMaxWorkerMessageBytes) {
     push_console_line(4, "postMessage: a message of " + std::to_string(text.size()) +
                              " bytes is larger than the 16 MiB limit and was dropped");
@@ -189,8 +201,10 @@ base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source, st
 }
 
 void worker_deliver_message(Vm& vm, std::string_view text) {
-  Completion parsed = json_parse(text);
-  Value event = make_message_event(parsed.thrown ? Value() : parsed.value, worker_scope().self, "", Value::null());
+  // The message's Dates and RegExps link to this realm's prototypes.
+  Vm* caller = exchange_current_vm(&vm);
+  Value event = make_message_event(read_message_text(text), worker_scope().self, "", Value::null());
+  exchange_current_vm(caller);
   vm.steps = 0;
   Value handler = global_handler(vm, "onmessage");
   if (is_worker_handler(handler)) call_message_handler(vm, handler, event);
