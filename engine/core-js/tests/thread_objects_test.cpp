@@ -163,9 +163,9 @@ TEST(WorkerObject, EventsNameTheirInterfacesAndUncaughtErrorsReachThePage) {
     const Case cases[] = {
         {"new Worker('data:,postMessage(1)')",
          "message [object MessageEvent] data=1 origin= lastEventId= source=null ports=0 bubbles=false cancelable=false"},
-        {"new Worker('w/throws.js')",
+        {"new Worker('w/throws.js#f')",
          "error [object ErrorEvent] Uncaught TypeError: bad go http://127.0.0.1/w/throws.js 0 0 null cancelable=true"},
-        {"new Worker('w/handled.js')", "message Uncaught Error: kept,http://127.0.0.1/w/handled.js,true"},
+        {"new Worker('w/handled.js#f')", "message Uncaught Error: kept,http://127.0.0.1/w/handled.js,true"},
         {"new Worker('w/where.js?q#h')",
          "message [object DedicatedWorkerGlobalScope],http://127.0.0.1/w/where.js?q#h,?q,"
          "http://127.0.0.1/w/where.js?q#h,lib | message NetworkError"},

@@ -196,7 +196,7 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
 // page itself, at the window. A script that failed to load stays the
 // Worker object's alone.
 void deliver_worker_error(Vm& vm, const Value& worker, const std::string& message) {
-  const std::string filename = get_member(worker, "__script_url__").to_string();
+  const std::string filename = script_error_filename(get_member(worker, "__script_url__").to_string());
   Value event = make_error_event(message, filename, 0, 0, Value::null());
   set_property(event, "target", worker);
   set_property(event, "currentTarget", worker);

@@ -153,8 +153,8 @@ void report_worker_exception(Vm& vm, const Value& thrown) {
   std::string message = uncaught_summary(thrown);
   Value handler = global_handler(vm, "onerror");
   if (is_worker_handler(handler)) {
-    Value args[] = {Value::from_string(message), Value::from_string(document_url()), Value::number(0),
-                    Value::number(0), thrown};
+    Value args[] = {Value::from_string(message), Value::from_string(script_error_filename(document_url())),
+                    Value::number(0), Value::number(0), thrown};
     Completion c = call_function(vm, handler, worker_scope().self, args, 5);
     if (!c.thrown && c.value.is_bool() && c.value.as_bool()) return;
   }
