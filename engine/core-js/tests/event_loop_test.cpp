@@ -110,9 +110,10 @@ TEST(Timers, TextHandlersRunAsScripts) {
            "setTimeout(\"var made = 1; log('text', typeof this)\", 2); setTimeout(h, 3);"
            "h.toString = () => 'log(\\'changed\\')';"
            "setTimeout('syntax error (', 4); setTimeout(\"log('after', made); from_script(2)\", 5);"
-           "var i = setInterval(\"log('tick'); if (++ticks == 2) clearInterval(i)\", 1), ticks = 0;");
+           "var i = setInterval(\"log('tick'); if (++ticks == 2) clearInterval(i)\", 1), ticks = 0;"
+           "setTimeout({toString() { throw 1; }}, 6); log('set');");
     r.with_log([&] { EXPECT_TRUE(js::settle_event_loop(r.vm)); });
-    EXPECT_EQ(r.joined(), "tick,text object,tick,object text number,after 1,called 2");
+    EXPECT_EQ(r.joined(), "set,tick,text object,tick,object text number,after 1,called 2");
   });
 }
 

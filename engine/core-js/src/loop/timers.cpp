@@ -227,13 +227,13 @@ namespace {
 bool timer_queue_full(const Vm& vm) { return vm.timer_queue.live.size() >= kMaxPendingTimers; }
 
 // HTML §8.6 timer initialization steps: a handler that is no function is
-// taken as its text now (an object through its own toString, which may
-// throw), and run as a classic script when due.
-Completion handler_text(Vm& vm, const Value& handler) {
-  if (!handler.is_object() && !handler.is_array()) return Completion::normal(Value::from_string(handler.to_string()));
+// taken as its text now (an object through its own toString), and run as a
+// classic script when due. setTimeout never throws: a toString that throws
+// leaves the text the engine gives the object without running script.
+Value handler_text(Vm& vm, const Value& handler) {
+  if (!handler.is_object() && !handler.is_array()) return Value::from_string(handler.to_string());
   Completion primitive = to_primitive(vm, handler, "string");
-  if (primitive.thrown) return primitive;
-  return Completion::normal(Value::from_string(primitive.value.to_string()));
+  return Value::from_string(primitive.thrown ? handler.to_string() : primitive.value.to_string());
 }
 
 Completion schedule_timer_native(const Value* args, size_t argc, bool repeat) {
@@ -241,10 +241,8 @@ Completion schedule_timer_native(const Value* args, size_t argc, bool repeat) {
   if (!vm) return Completion::normal(Value::number(0));
   if (timer_queue_full(*vm)) return throw_error("RangeError: too many timers");
   if (argc > 0 && !is_callable(args[0])) {
-    Completion text = handler_text(*vm, args[0]);
-    if (text.thrown) return text;
     std::vector<Value> with_text(args, args + argc);
-    with_text[0] = std::move(text.value);
+    with_text[0] = handler_text(*vm, args[0]);
     return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, with_text.data(), argc, repeat))));
   }
   return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, repeat))));
