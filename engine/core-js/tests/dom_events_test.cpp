@@ -65,7 +65,7 @@ TEST(DomEvents, EventObjectsHaveTheirKeysInOrderAndMergeExtras) {
                                            "eventPhase", "composedPath", "preventDefault", "stopPropagation",
                                            "stopImmediatePropagation", "target", "currentTarget", "srcElement",
                                            "composed", "__get_returnValue", "__set_returnValue", "__get_cancelBubble",
-                                           "__set_cancelBubble", "initEvent", "__event_iface__", "NONE",
+                                           "__set_cancelBubble", "initEvent", "__event_iface__", "__class__", "NONE",
                                            "CAPTURING_PHASE", "AT_TARGET", "BUBBLING_PHASE"};
     std::vector<std::string> keys;
     for (const auto& [k, v] : plain.props()->entries) keys.push_back(k);

@@ -18,6 +18,7 @@
 #include "js/fifo_ring.h"
 #include "js/object.h"
 #include "js/page_scripts.h"
+#include "js/parser.h"
 #include "js/script_threads.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
@@ -92,6 +93,28 @@ TEST(Timers, ClearingAndOddArguments) {
            "setTimeout(() => log('after throw'), 0);");
     r.with_log([&] { EXPECT_TRUE(js::settle_event_loop(r.vm)); });
     EXPECT_EQ(r.joined(), "neg,str,after throw,args 1 2,a,b");
+  });
+}
+
+// A handler that is no function runs as script text at the global scope,
+// its text taken when the timer is set.
+TEST(Timers, TextHandlersRunAsScripts) {
+  on_engine_stack([] {
+    Realm r;
+    // A function of a script the page ran, whose code is the realm's own.
+    auto script = js::parse_program("function from_script(x) { log('called', x); }");
+    ASSERT_TRUE(script);
+    const uint64_t start = r.vm.compiler.size();
+    (void)r.vm.compiler.compile_program(*script, false, false);
+    ASSERT_FALSE(js::enter_interpreter(r.vm, r.vm.compiler.code, start, {}, js::Env::new_root()).thrown);
+    r.eval("var h = {toString() { return \"log('object text', typeof made)\"; }};"
+           "setTimeout(\"var made = 1; log('text', typeof this)\", 2); setTimeout(h, 3);"
+           "h.toString = () => 'log(\\'changed\\')';"
+           "setTimeout('syntax error (', 4); setTimeout(\"log('after', made); from_script(2)\", 5);"
+           "var i = setInterval(\"log('tick'); if (++ticks == 2) clearInterval(i)\", 1), ticks = 0;"
+           "setTimeout({toString() { throw 1; }}, 6); log('set');");
+    r.with_log([&] { EXPECT_TRUE(js::settle_event_loop(r.vm)); });
+    EXPECT_EQ(r.joined(), "set,tick,text object,tick,object text number,after 1,called 2");
   });
 }
 
@@ -582,6 +605,31 @@ TEST(Waits, ABusyWorkerIsWaitedForPastTheQuietSpell) {
     EXPECT_EQ(r.joined(), "short timer,error failed to load,timer");
     EXPECT_GE(clock.now - start, 400u);
     EXPECT_LT(clock.now - start, 410u);
+  });
+}
+
+// A message that arrives while a long timer waits for a busy worker sets a
+// shorter one: that one is earlier on the time line and runs first.
+TEST(Waits, ATimerSetDuringTheWaitForAWorkerRunsInItsPlace) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    r.eval("globalThis.w = { onmessage(e) { log('message'); setTimeout(() => log('set by the message'), 10); } };"
+           "setTimeout(() => log('long timer'), 1000);");
+    js::register_worker(4, global(r.vm, "w"));
+    hosts.worker.live = 1;
+    hosts.worker.busy = 1;
+    const uint64_t start = clock.now;
+    clock.on_sleep = [&] {
+      if (clock.now - start >= 50 && hosts.worker.busy == 1) {
+        hosts.worker.busy = 0;
+        hosts.worker.messages.push_back({4, 0, "1"});
+      }
+    };
+    r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 2u); });
+    EXPECT_EQ(r.joined(), "message,set by the message,long timer");
   });
 }
 

@@ -83,6 +83,27 @@ TEST(JsLexer, TokenForms) {
   for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
 }
 
+// ECMAScript §B.1.1: "<!--" starts a line comment anywhere, "-->" only
+// first on a line; elsewhere "--" and ">" stay operators.
+TEST(JsLexer, HtmlLikeComments) {
+  struct Case {
+    const char* src;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"<!-- x\ny", R"~(Identifier("y") Eof)~"},
+      {"a <!-- b\nc", R"~(Identifier("a") Identifier("c") Eof)~"},
+      {"a\n--> b\nc", R"~(Identifier("a") Identifier("c") Eof)~"},
+      {"--> b\nc", R"~(Identifier("c") Eof)~"},
+      {"a\n /* x */ --> b\nc", R"~(Identifier("a") Identifier("c") Eof)~"},
+      {"a /*\n*/ --> b", R"~(Identifier("a") Eof)~"},
+      {"a-->b", R"~(Identifier("a") Punctuator("--") Punctuator(">") Identifier("b") Eof)~"},
+      {"a < !--b", R"~(Identifier("a") Punctuator("<") Punctuator("!") Punctuator("--") Identifier("b") Eof)~"},
+      {"'<!--' `-->`", R"~(String("<!--") Template(["-->"], ["-->"], []) Eof)~"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
+}
+
 // Token texts are views of the source where it spells them, else copies:
 // both must read the same beside multibyte characters, after bytes that are
 // not UTF-8 (each read as U+FFFD), and where escapes change the text.

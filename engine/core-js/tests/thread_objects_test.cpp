@@ -126,6 +126,109 @@ TEST(WorkerObject, LoadFailuresReachOnerrorAndTerminateStopsDelivery) {
   });
 }
 
+// Scripts by URL for the workers of a test (a fragment is not sent); any
+// other URL is a 404.
+std::vector<std::pair<std::string, std::string>> g_scripts;
+base::Result<js::ScriptResponse> scripts_fetch(std::string_view url) {
+  js::ScriptResponse r;
+  r.status = 404;
+  for (const auto& [known, text] : g_scripts)
+    if (known == url.substr(0, url.find('#'))) r = {200, text};
+  return r;
+}
+
+// What the page hears from a worker: a MessageEvent and, for an error its
+// handler leaves uncaught, an ErrorEvent naming the worker's script, unless
+// the worker's own onerror returns true. The worker sees its URL as its
+// location and loads against it.
+TEST(WorkerObject, EventsNameTheirInterfacesAndUncaughtErrorsReachThePage) {
+  on_engine_stack([] {
+    Page page;
+    js::set_script_fetcher(scripts_fetch);
+    g_scripts = {
+        {"http://127.0.0.1/w/throws.js", "onmessage = function (e) { throw new TypeError('bad ' + e.data); };"},
+        {"http://127.0.0.1/w/handled.js",
+         "onerror = function (m, f, l, c, e) { postMessage([m, f, e instanceof Error].join()); return true; };"
+         "onmessage = function () { throw new Error('kept'); };"},
+        {"http://127.0.0.1/w/where.js?q",
+         "importScripts('lib.js');"
+         "postMessage([String(self), location.href, location.search, String(location), from_lib].join());"
+         "try { importScripts('gone.js'); } catch (e) { postMessage(e.name); }"},
+        {"http://127.0.0.1/w/lib.js", "var from_lib = 'lib';"},
+    };
+    struct Case {
+      const char* script;  // posts 'go' to worker w, whose events land in log
+      const char* want;
+    };
+    const Case cases[] = {
+        {"new Worker('data:,postMessage(1)')",
+         "message [object MessageEvent] data=1 origin= lastEventId= source=null ports=0 bubbles=false cancelable=false"},
+        {"new Worker('w/throws.js#f')",
+         "error [object ErrorEvent] Uncaught TypeError: bad go http://127.0.0.1/w/throws.js 0 0 null cancelable=true"},
+        {"new Worker('w/handled.js#f')", "message Uncaught Error: kept,http://127.0.0.1/w/handled.js,true"},
+        {"new Worker('w/where.js?q#h')",
+         "message [object DedicatedWorkerGlobalScope],http://127.0.0.1/w/where.js?q#h,?q,"
+         "http://127.0.0.1/w/where.js?q#h,lib | message NetworkError"},
+    };
+    for (const Case& c : cases) {
+      page.run(std::string("var log = []; var w = ") + c.script + ";" +
+               "w.onmessage = function (e) { log.push('message ' + (typeof e.data === 'number' ?"
+               " [String(e), 'data=' + e.data, 'origin=' + e.origin, 'lastEventId=' + e.lastEventId,"
+               "  'source=' + e.source, 'ports=' + e.ports.length, 'bubbles=' + e.bubbles,"
+               "  'cancelable=' + e.cancelable].join(' ') : e.data)); };"
+               "w.onerror = function (e) { log.push(['error', String(e), e.message, e.filename, e.lineno, e.colno,"
+               " String(e.error),"
+               " 'cancelable=' + e.cancelable].join(' ')); };"
+               "w.postMessage('go'); String(w)");
+      const std::string want = c.want;
+      EXPECT_EQ(page.until("log.join(' | ')", want), want) << c.script;
+      page.run("w.terminate()");
+    }
+    EXPECT_EQ(page.run("String(w)"), "[object Worker]");
+    g_scripts.clear();
+  });
+}
+
+// A message keeps what JSON would lose: undefined, NaN, the infinities and
+// -0, Dates and RegExps, at the top and inside; a script key that looks like
+// the engine's tags stays a plain key. Both ways: the worker echoes it.
+TEST(WorkerObject, MessagesKeepWhatJsonWouldLose) {
+  on_engine_stack([] {
+    Page page;
+    struct Case {
+      const char* message;
+      const char* check;  // of the echoed value d
+      const char* want;
+    };
+    const Case cases[] = {
+        {"undefined", "typeof d", "undefined"},
+        {"[undefined, NaN, Infinity, -Infinity, -0, 1]",
+         "[typeof d[0], d[1], d[2], d[3], 1 / d[4], d[5], d.length].join()",
+         "undefined,NaN,Infinity,-Infinity,-Infinity,1,6"},
+        {"{u: undefined, d: new Date(5), bad: new Date(NaN), r: /a+/gi}",
+         "['u' in d, typeof d.u, d.d instanceof Date, d.d.getTime(), isNaN(d.bad.getTime()),"
+         " d.r instanceof RegExp, String(d.r), d.r.test('xAAx')].join()",
+         "true,undefined,true,5,true,true,/a+/gi,true"},
+        {"{'\\u0001date': 3, '\\u0001\\u0001x': 4, __date__: 5}",
+         "[d instanceof Date, d['\\u0001date'], d['\\u0001\\u0001x'], Object.keys(d).length].join()",
+         "false,3,4,3"},
+        {"{f: function () {}, g: [function () {}]}", "JSON.stringify(d)", "{\"g\":[null]}"},
+    };
+    for (const Case& c : cases) {
+      page.run(std::string("var got = 'none'; var w = new Worker('data:,onmessage = function (e) {"
+                           " postMessage(e.data); }');"
+                           "w.onmessage = function (e) { var d = e.data; got = String(") +
+               c.check + "); }; w.postMessage(" + c.message + ");");
+      EXPECT_EQ(page.until("got", c.want), c.want) << c.message;
+      page.run("w.terminate()");
+    }
+    // The worker's own postMessage takes a transfer list of objects only.
+    page.run("var got = 'none'; var w = new Worker('data:,try { postMessage(1, [null]); } catch (e) {"
+             " postMessage(e.name); }'); w.onmessage = function (e) { got = e.data; };");
+    EXPECT_EQ(page.until("got", "TypeError"), "TypeError");
+  });
+}
+
 TEST(WorkerObject, APageHoldsSixteenWorkersAndDropsHugeMessages) {
   on_engine_stack([] {
     Page page;

@@ -363,6 +363,31 @@ TEST(PageXhr, AWorkersSyncRequestThrowsTimeoutError) {
   EXPECT_EQ(posted[1], "\"then 200\"");
 }
 
+// HTML §10.2.5: a worker's uncaught error reaches the window's onerror once
+// the Worker object's handlers have heard it, unless one cancels it; a
+// script that never loaded stays the Worker object's alone.
+TEST(PageWorkers, AnUncaughtWorkerErrorReachesTheWindowUnlessCancelled) {
+  const std::string lines = page_lines(
+      "http://127.0.0.1:1/dir/page.html",
+      "window.onerror = function (m, f, l, c, e) { console.log(['window', m, f.slice(0, 5), l, c, e].join(' ')); };"
+      "const throwing = 'data:,onmessage = function (e) { throw new Error(e.data); }';"
+      "const a = new Worker(throwing);"
+      "a.onerror = function (e) {"
+      "  console.log('a ' + e.message);"
+      "  const b = new Worker(throwing);"
+      "  b.onerror = function (e) {"
+      "    console.log('b ' + e.message); e.preventDefault();"
+      "    const c = new Worker('data:text/javascript');"
+      "    c.onerror = function (e) { console.log('c ' + e.message); };"
+      "  };"
+      "  b.postMessage('cancelled');"
+      "};"
+      "a.postMessage('heard');");
+  EXPECT_EQ(lines,
+            "a Uncaught Error: heard|window Uncaught Error: heard data: 0 0 |b Uncaught Error: cancelled|"
+            "c Uncaught Error: Worker failed to load data:text/javascript: malformed data url");
+}
+
 TEST(PageFetch, TheCredentialsModeDecidesWhichCookiesGoAndStay) {
   TwoOrigins s;
   const std::string lines = page_lines(

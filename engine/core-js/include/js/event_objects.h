@@ -23,8 +23,18 @@ void set_fixed_clock_ms(std::optional<uint64_t> ms);
 // A new event: "type", "bubbles", "cancelable", "defaultPrevented",
 // "isTrusted", "timeStamp", "eventPhase", "composedPath", "preventDefault",
 // "stopPropagation", "stopImmediatePropagation" in this order, then `extra`
-// (an entry whose key is already there replaces that value in place).
+// (an entry whose key is already there replaces that value in place); its
+// hidden class names its interface, so String(event) is "[object Event]".
 Value make_event_object(std::string_view type, std::vector<std::pair<std::string, Value>> extra);
+
+// A trusted "message" event (HTML §9.4.3 MessageEvent) as a worker or a
+// message port delivers it: "data", "origin", "lastEventId" (empty),
+// "source" and "ports" (empty), at `target`; it neither bubbles nor cancels.
+Value make_message_event(Value data, Value target, std::string origin, Value source);
+// A trusted, cancelable "error" event (HTML §8.1.4.5 ErrorEvent) for an
+// uncaught error: "message", "filename", "lineno", "colno" and "error";
+// a window's onerror hears its fields as arguments.
+Value make_error_event(std::string message, std::string filename, double lineno, double colno, Value error);
 
 Completion event_prevent_default(const Value& self, const Value* args, size_t argc);
 Completion event_stop_propagation(const Value& self, const Value* args, size_t argc);
@@ -104,6 +114,15 @@ using ScriptFetcher = base::Result<ScriptResponse> (*)(std::string_view absolute
 // network for script sources").
 void set_script_fetcher(ScriptFetcher fetcher);
 bool script_fetcher_installed();
+// This thread's fetcher, to hand to a thread that loads on the page's behalf.
+ScriptFetcher script_fetcher();
+
+// A script URL text as loading reads it: a data URL as it is, any other
+// resolved against the page URL (nullopt when it does not parse).
+std::optional<std::string> resolve_script_url(std::string_view text);
+// The file a script's errors name: its URL without the fragment, as the
+// response URL of its load reads (Fetch §2.2.6).
+std::string script_error_filename(std::string_view url);
 
 // The most external sources one page run may load, and the largest source.
 inline constexpr size_t kMaxScriptSourcesPerRun = 1000;

@@ -12,6 +12,10 @@
 
 #include "js/value.h"
 
+namespace url {
+struct Url;
+}
+
 namespace js {
 
 // A component of the document URL as Location shows it ("href", "protocol",
@@ -56,6 +60,8 @@ bool compare_entry_keys(const Value& left, const Value& right);
 
 // The URL constructor object: "new URL(url, base)", URL.canParse, URL.parse.
 Value make_url_constructor();
+// A dedicated worker's location: the URL's parts as read-only members.
+Value make_worker_location(const url::Url& u);
 
 Value make_history_object();
 // Moves to entry `index` (ignored past the end) and queues one job per

@@ -6,8 +6,9 @@
 // hosts install themselves among the thread's event hosts on first use).
 //
 // A worker sends Message for each text its script posted (in posting order,
-// after the handler that posted it returns), then Closed; Error then Closed
-// when its script cannot run. A socket sends Error then Close when its URL,
+// after the handler that posted it returns) and Error for each error its
+// handlers left uncaught, then Closed; Error then Closed when its script
+// cannot run. A socket sends Error then Close when its URL,
 // its connection or the private-network rule fails it, else Open, Message
 // for each text message, then Close with the close code and whether the
 // close was clean.
@@ -42,9 +43,11 @@ inline constexpr size_t kMaxWorkerMessageBytes = 16u << 20;
 inline constexpr size_t kMaxPendingWorkerEvents = 100'000;
 
 // Starts a worker running `source` (already fetched; a failed fetch passes a
-// script that throws, so the failure arrives as the worker's Error). Ids
-// come from a per-thread counter starting at 1.
-uint64_t spawn_worker(std::string source);
+// script that throws, so the failure arrives as the worker's Error), loaded
+// from the absolute `script_url` (empty: none), with this thread's script
+// fetcher for what it loads in turn. Ids come from a per-thread counter
+// starting at 1.
+uint64_t spawn_worker(std::string source, std::string script_url = {});
 // Starts a socket to the URL text (ws: or wss:).
 uint64_t spawn_websocket(std::string url);
 
@@ -109,15 +112,20 @@ size_t ws_host_connection_count();
 
 // ---- the worker's realm (on the worker's thread) ----
 
-// A realm whose global scope is a dedicated worker's: self, postMessage,
-// close, addEventListener("message"), onmessage, with `source` run in it
-// and its jobs and timers settled. The failure text (a syntax error or the
-// uncaught exception) when the source cannot run.
-base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source);
-// Runs the realm's message handlers with the posted JSON text's value.
+// A realm whose global scope is a dedicated worker's: self, location (of
+// `script_url`, also the thread's base URL when given), postMessage, close,
+// importScripts, addEventListener("message"), onmessage, with `source` run
+// in it and its jobs and timers settled. The failure text (a syntax error or
+// the uncaught exception) when the source cannot run.
+base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source, std::string_view script_url = {});
+// Runs the realm's message handlers with the posted JSON text's value; what
+// a handler throws is reported to the scope's onerror and, unless that
+// returns true, kept as an error for the page.
 void worker_deliver_message(Vm& vm, std::string_view text);
 // What the worker's script posted since the last call, in order.
 std::vector<std::string> take_worker_outbox();
+// The uncaught errors (their messages) since the last call, in order.
+std::vector<std::string> take_worker_errors();
 // Whether the worker's script called close().
 bool worker_close_requested();
 // Drops the realm's thread records (listeners, outbox) before it ends.

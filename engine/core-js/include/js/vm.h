@@ -389,6 +389,10 @@ uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame);
 std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id);
 // Compiles a text with its own code vector and runs it in `env`.
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
+// Runs a text at the global scope as the host's own script (a timer's text
+// handler): outside any running script, the realm's code stays the main
+// code, so the realm's functions the text calls run in theirs.
+Completion run_text_in_realm(Vm& vm, std::string_view text);
 // A direct eval of `text` from code running in `env` (ECMA-262 §19.2.1.1
 // PerformEval): `mode` holds the DirectEval instruction's bits, `param_names`
 // its list of the parameter scope's names (one per line).

@@ -52,17 +52,6 @@ bool valid_regex_flags(std::string_view flags) {
   return (seen & (1u << kKnown.find('u'))) == 0 || (seen & (1u << kKnown.find('v'))) == 0;
 }
 
-Completion new_regex_value(std::string pattern, std::string flags) {
-  if (!valid_regex_flags(flags))
-    return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: invalid flags '" + flags + "'");
-  base::Result<Regex> compiled = Regex::compile(pattern, flags);
-  if (!compiled) return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + compiled.error());
-  auto rec = make_rc<RegexRecord>();
-  rec->source = std::move(pattern);
-  rec->flags = std::move(flags);
-  rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
-  return Completion::normal(Value::new_regex(std::move(rec)));
-}
 
 std::string text_of(std::u32string_view s, size_t from, size_t to) { return base::utf32_to_utf8(s.substr(from, to - from)); }
 
@@ -144,6 +133,18 @@ Completion pattern_of(const Value& v, std::string_view flags) {
 }
 
 }  // namespace
+
+Completion new_regex_value(std::string pattern, std::string flags) {
+  if (!valid_regex_flags(flags))
+    return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: invalid flags '" + flags + "'");
+  base::Result<Regex> compiled = Regex::compile(pattern, flags);
+  if (!compiled) return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + compiled.error());
+  auto rec = make_rc<RegexRecord>();
+  rec->source = std::move(pattern);
+  rec->flags = std::move(flags);
+  rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
+  return Completion::normal(Value::new_regex(std::move(rec)));
+}
 
 // ECMA-262 §22.1.3.13 step 2 (and match's kin): a non-nullish object
 // argument with a method under `key` ("@@match", "@@search", "@@split",

@@ -3,6 +3,7 @@
 // RegExp constructor.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "js/env.h"
@@ -12,6 +13,8 @@ namespace js {
 
 struct Vm;
 
+// A new regex value, or the SyntaxError of bad flags or a bad pattern.
+Completion new_regex_value(std::string pattern, std::string flags);
 // new RegExp(pattern, flags) and RegExp(pattern, flags).
 Completion regexp_construct(const Value& self, const Value* args, size_t argc);
 // The global RegExp: the constructor above with a prototype holding exec,

@@ -9,6 +9,7 @@
 
 #include "base/json.h"
 #include "js/debugger_engine.h"
+#include "js/json_tree_values.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -21,27 +22,14 @@ constexpr size_t kMaxWriteDepth = 64;
 // are met, so a small value can stand for a huge text without this bound.
 constexpr size_t kMaxWrittenValues = 1'000'000;
 
-Value value_from_json(const base::JsonValue& j) {
-  switch (j.kind) {
-    case base::JsonValue::Kind::Null: return Value::null();
-    case base::JsonValue::Kind::Bool: return Value::boolean(j.boolean);
-    case base::JsonValue::Kind::Number: return Value::number(j.number);
-    case base::JsonValue::Kind::String: return Value::from_str(j.string);
-    case base::JsonValue::Kind::Array: {
-      std::vector<Value> items;
-      items.reserve(j.array.size());
-      for (const base::JsonValue& item : j.array) items.push_back(value_from_json(item));
-      return Value::new_array(std::move(items));
-    }
-    case base::JsonValue::Kind::Object: {
-      // Keys that would name the engine's hidden slots are not taken.
-      std::vector<std::pair<std::string, Value>> pairs;
-      for (const base::JsonMember& m : j.object)
-        if (is_public_key(m.first)) pairs.emplace_back(m.first, value_from_json(m.second));
-      return Value::object_from_pairs(std::move(pairs));
-    }
-  }
-  return Value();
+// Keys that would name the engine's hidden slots are not taken.
+Value value_from_json(const base::JsonValue& json) {
+  return json_tree_value(json, [](const base::JsonValue& j, const auto& convert) {
+    std::vector<std::pair<std::string, Value>> pairs;
+    for (const base::JsonMember& m : j.object)
+      if (is_public_key(m.first)) pairs.emplace_back(m.first, convert(m.second));
+    return Value::object_from_pairs(std::move(pairs));
+  });
 }
 
 struct JsonWriter {

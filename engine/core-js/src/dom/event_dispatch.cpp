@@ -376,14 +376,7 @@ void set_input_checkedness(size_t node, bool checked) {
 void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown) {
   if (t_reporting_exception) return;
   t_reporting_exception = true;
-  Value event = make_event_object("error", {{"cancelable", Value::boolean(true)},
-                                            {"message", Value::from_string(uncaught_summary(thrown))},
-                                            {"filename", Value::from_string(document_url())},
-                                            {"lineno", Value::number(0)},
-                                            {"colno", Value::number(0)},
-                                            {"error", thrown},
-                                            {"__error_event__", Value::boolean(true)},
-                                            event_interface_field(EventInterface::ErrorEvent)});
+  Value event = make_error_event(uncaught_summary(thrown), document_url(), 0, 0, thrown);
   Completion c = dispatch_event_at(vm, doc, 0, event);
   t_reporting_exception = false;
   if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());

@@ -124,6 +124,9 @@ Completion type_text(const Value& v, std::string& out) {
   return Completion::normal(Value());
 }
 
+// The interface name an event's interface slot names ("Event" when unset).
+std::string_view interface_name_in(const std::vector<std::pair<std::string, Value>>& entries);
+
 }  // namespace
 
 // DOM §2.2 and High Resolution Time: an event's timeStamp is a DOMHighResTimeStamp
@@ -162,6 +165,7 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
   entries.emplace_back("__set_cancelBubble", shared_native(cancel_bubble_set));
   entries.emplace_back("initEvent", shared_native(init_event));
   entries.push_back(event_interface_field(EventInterface::Event));
+  entries.emplace_back("__class__", Value::from_str("Event"));
   for (const auto& [key, number] : kPhaseConstants) entries.emplace_back(std::string(key), Value::number(number));
   for (auto& [given_key, value] : extra) {
     std::string key = given_key == "isTrusted" ? std::string(kTrustedSlot) : std::move(given_key);
@@ -174,7 +178,36 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
     }
     if (!replaced) entries.emplace_back(std::move(key), std::move(value));
   }
+  // WebIDL §3.7.6 class strings: String(event) and Object.prototype.toString
+  // name the event's interface, "[object MessageEvent]".
+  const std::string_view interface_name = interface_name_in(entries);
+  for (auto& entry : entries)
+    if (entry.first == "__class__") entry.second = Value::from_str(interface_name);
   return Value::object_from_pairs(std::move(entries));
+}
+
+Value make_message_event(Value data, Value target, std::string origin, Value source) {
+  return make_event_object("message", {{"isTrusted", Value::boolean(true)},
+                                       {"target", target},
+                                       {"currentTarget", target},
+                                       {"data", std::move(data)},
+                                       {"origin", Value::from_string(std::move(origin))},
+                                       {"lastEventId", Value::from_str("")},
+                                       {"source", std::move(source)},
+                                       {"ports", Value::new_array({})},
+                                       event_interface_field(EventInterface::MessageEvent)});
+}
+
+Value make_error_event(std::string message, std::string filename, double lineno, double colno, Value error) {
+  return make_event_object("error", {{"isTrusted", Value::boolean(true)},
+                                     {"cancelable", Value::boolean(true)},
+                                     {"message", Value::from_string(std::move(message))},
+                                     {"filename", Value::from_string(std::move(filename))},
+                                     {"lineno", Value::number(lineno)},
+                                     {"colno", Value::number(colno)},
+                                     {"error", std::move(error)},
+                                     {"__error_event__", Value::boolean(true)},
+                                     event_interface_field(EventInterface::ErrorEvent)});
 }
 
 Completion event_prevent_default(const Value& self, const Value*, size_t) {
@@ -283,6 +316,16 @@ static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::Clo
 constexpr std::string_view kInterfaceSlot = "__event_iface__";
 
 const EventInterfaceRow& row_of(EventInterface iface) { return kEventInterfaces[static_cast<size_t>(iface)]; }
+
+std::string_view interface_name_in(const std::vector<std::pair<std::string, Value>>& entries) {
+  for (const auto& [key, value] : entries) {
+    if (key != kInterfaceSlot || !value.is_number()) continue;
+    const double index = value.as_number();
+    if (index >= 0 && index < static_cast<double>(kEventInterfaces.size()))
+      return row_of(static_cast<EventInterface>(static_cast<size_t>(index))).name;
+  }
+  return "Event";
+}
 
 bool derives_from(EventInterface iface, EventInterface ancestor) {
   // Each step moves one level up; the deepest chain is four long.

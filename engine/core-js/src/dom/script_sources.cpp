@@ -42,17 +42,28 @@ void set_script_fetcher(ScriptFetcher fetcher) { t_script_fetcher = fetcher; }
 
 bool script_fetcher_installed() { return t_script_fetcher != nullptr; }
 
+ScriptFetcher script_fetcher() { return t_script_fetcher; }
+
+std::string script_error_filename(std::string_view url) { return std::string(url.substr(0, url.find('#'))); }
+
+std::optional<std::string> resolve_script_url(std::string_view text) {
+  if (text.size() >= 5 && text.starts_with("data:")) return std::string(text);
+  const std::optional<url::Url> base = url::parse(document_url());
+  const std::optional<url::Url> target = url::parse(text, base);
+  if (!target) return std::nullopt;
+  return target->serialize();
+}
+
 void reset_script_source_count() { t_sources_loaded = 0; }
 
 base::Result<std::string> fetch_script_source(std::string_view text) {
   if (text.size() >= 5 && text.starts_with("data:")) return decode_data_url(text);
-  const std::optional<url::Url> base = url::parse(document_url());
-  const std::optional<url::Url> target = url::parse(text, base);
+  const std::optional<std::string> target = resolve_script_url(text);
   if (!target) return std::unexpected("cannot resolve script url " + std::string(text));
   if (t_sources_loaded >= kMaxScriptSourcesPerRun) return std::unexpected("too many script sources");
   if (!t_script_fetcher) return std::unexpected("no network for script sources");
   ++t_sources_loaded;
-  base::Result<ScriptResponse> response = t_script_fetcher(target->serialize());
+  base::Result<ScriptResponse> response = t_script_fetcher(*target);
   if (!response) return std::unexpected(response.error());
   if (response->status < 200 || response->status > 299)
     return std::unexpected("script load failed: status " + std::to_string(response->status));

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/json.h"
 #include "base/thread_cell.h"
 #include "builtins/dom_hooks.h"
 #include "dom/listener_registry.h"
@@ -23,6 +22,7 @@
 #include "js/cycles.h"
 #include "js/event_loop.h"
 #include "js/event_objects.h"
+#include "js/message_text.h"
 #include "js/observers.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -191,45 +191,39 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   }
 }
 
-// A posted value from its JSON text; members keep their order and keys in
-// the engine's namespace stay the script's own. The reader bounds the nesting.
-Value value_from_json(const base::JsonValue& j) {
-  switch (j.kind) {
-    case base::JsonValue::Kind::Null: return Value::null();
-    case base::JsonValue::Kind::Bool: return Value::boolean(j.boolean);
-    case base::JsonValue::Kind::Number: return Value::number(j.number);
-    case base::JsonValue::Kind::String: return Value::from_str(j.string);
-    case base::JsonValue::Kind::Array: {
-      std::vector<Value> items;
-      items.reserve(j.array.size());
-      for (const base::JsonValue& item : j.array) items.push_back(value_from_json(item));
-      return Value::new_array(std::move(items));
-    }
-    case base::JsonValue::Kind::Object: {
-      Value object = Value::new_object();
-      for (const base::JsonMember& m : j.object) set_property(object, script_key(m.first), value_from_json(m.second));
-      return object;
-    }
+// HTML §10.2.5: a worker's uncaught error fires an ErrorEvent at its Worker
+// object; one that no handler cancels is then reported as an error of the
+// page itself, at the window. A script that failed to load stays the
+// Worker object's alone.
+void deliver_worker_error(Vm& vm, const Value& worker, const std::string& message) {
+  const std::string filename = script_error_filename(get_member(worker, "__script_url__").to_string());
+  Value event = make_error_event(message, filename, 0, 0, Value::null());
+  set_property(event, "target", worker);
+  set_property(event, "currentTarget", worker);
+  Value handler = get_member(worker, "onerror");
+  if (callable_for_host(handler)) {
+    Completion c = call_function(vm, handler, worker, &event, 1);
+    // The event handler processing algorithm: a false return cancels.
+    if (!c.thrown && c.value.is_bool() && !c.value.as_bool()) (void)event_prevent_default(event, nullptr, 0);
   }
-  return Value();
+  call_listener_array(vm, worker, "__listeners_error", event);
+  if (get_member(event, "defaultPrevented").to_boolean() || get_member(worker, "__load_failed__").to_boolean()) return;
+  auto window = vm.globals.find("window");
+  const DomHooks* hooks = dom_hooks();
+  if (window == vm.globals.end() || !window->second.is_heap_kind(HeapKind::Dom) || !hooks) return;
+  Value reported = make_error_event(message, filename, 0, 0, Value::null());
+  (void)hooks->call(vm, IntrinsicId::DispatchEvent, window->second, &reported, 1);
 }
 
 void deliver_worker_event(Vm& vm, const WorkerEvent& e) {
   std::optional<Value> worker = registered_object(&HostQueueState::workers, e.worker);
   if (!worker) return;
   if (e.kind == 0) {
-    base::Result<base::JsonValue> parsed = base::parse_json(e.payload);
-    Value event = Value::object_from_pairs({{"type", Value::from_str("message")},
-                                            {"data", parsed ? value_from_json(*parsed) : Value()},
-                                            {"target", *worker}});
+    Value event = make_message_event(read_message_text(e.payload), *worker, "", Value::null());
     call_host_handler(vm, get_member(*worker, "onmessage"), *worker, event);
     call_listener_array(vm, *worker, "__listeners_message", event);
   } else if (e.kind == 1) {
-    Value event = Value::object_from_pairs({{"type", Value::from_str("error")},
-                                            {"message", Value::from_str(e.payload)},
-                                            {"target", *worker}});
-    call_host_handler(vm, get_member(*worker, "onerror"), *worker, event);
-    call_listener_array(vm, *worker, "__listeners_error", event);
+    deliver_worker_error(vm, *worker, e.payload);
   } else {
     unregister(&HostQueueState::workers, e.worker);
     if (WorkerHost* host = event_hosts().worker) host->remove(e.worker);
@@ -247,19 +241,11 @@ void deliver_port_message(Vm& vm, const PortMessage& m) {
   if (m.port.is_heap_kind(HeapKind::Dom)) {
     // A window's message (HTML §9.3.3 "window post message steps", the
     // queued task): a trusted MessageEvent dispatched at the window.
-    Value event = Value::object_from_pairs(
-        {{"type", Value::from_str("message")}, {"data", m.data}, {"origin", Value::from_str(m.origin)},
-         {"lastEventId", Value::from_str("")}, {"source", m.source}, {"ports", Value::new_array({})},
-         {"bubbles", Value::boolean(false)}, {"cancelable", Value::boolean(false)},
-         {"isTrusted", Value::boolean(true)}, event_interface_field(EventInterface::MessageEvent)});
+    Value event = make_message_event(m.data, Value::null(), m.origin, m.source);
     if (const DomHooks* hooks = dom_hooks()) (void)hooks->call(vm, IntrinsicId::DispatchEvent, m.port, &event, 1);
     return;
   }
-  Value event = Value::object_from_pairs(
-      {{"type", Value::from_str("message")}, {"data", m.data}, {"target", m.port}, {"currentTarget", m.port},
-       {"origin", Value::from_str(m.origin)}, {"lastEventId", Value::from_str("")}, {"source", m.source},
-       {"ports", Value::new_array({})}, {"bubbles", Value::boolean(false)}, {"cancelable", Value::boolean(false)},
-       event_interface_field(EventInterface::MessageEvent)});
+  Value event = make_message_event(m.data, m.port, m.origin, m.source);
   call_host_handler(vm, get_member(m.port, "onmessage"), m.port, event);
   call_listener_array(vm, m.port, "__listeners_message", event);
 }

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/event_loop.h"
 #include "js/object.h"
 #include "js/timer_queue.h"
@@ -185,6 +187,20 @@ void clear_timer(Vm& vm, uint64_t id) {
 
 bool has_queued_timers(const Vm& vm) { return !vm.timer_queue.live.empty(); }
 
+namespace {
+
+// A function handler is called with the timer's arguments; a text handler
+// runs at the global scope.
+void run_timer_handler(Vm& vm, const Timer& t) {
+  if (t.callback.is_str()) {
+    (void)run_text_in_realm(vm, t.callback.str());
+    return;
+  }
+  (void)call_function(vm, t.callback, Value(), t.args.data(), t.args.size());
+}
+
+}  // namespace
+
 size_t run_due_timers(Vm& vm, size_t limit) {
   Vm* saved_vm = exchange_current_vm(&vm);
   TimerQueue& q = vm.timer_queue;
@@ -206,7 +222,7 @@ size_t run_due_timers(Vm& vm, size_t limit) {
     // Each callback is a turn of its own with a fresh step budget, unless it
     // runs inside a turn that is still under way.
     if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
-    (void)call_function(vm, t.callback, Value(), t.args.data(), t.args.size());
+    run_timer_handler(vm, t);
     run_host_events_and_jobs(vm);
     if (t.repeat && vm.timer_queue.live.contains(t.id)) {
       t.due += t.period;
@@ -224,10 +240,25 @@ namespace {
 // native throws and nothing is queued.
 bool timer_queue_full(const Vm& vm) { return vm.timer_queue.live.size() >= kMaxPendingTimers; }
 
+// HTML §8.6 timer initialization steps: a handler that is no function is
+// taken as its text now (an object through its own toString), and run as a
+// classic script when due. setTimeout never throws: a toString that throws
+// leaves the text the engine gives the object without running script.
+Value handler_text(Vm& vm, const Value& handler) {
+  if (!handler.is_object() && !handler.is_array()) return Value::from_string(handler.to_string());
+  Completion primitive = to_primitive(vm, handler, "string");
+  return Value::from_string(primitive.thrown ? handler.to_string() : primitive.value.to_string());
+}
+
 Completion schedule_timer_native(const Value* args, size_t argc, bool repeat) {
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(Value::number(0));
   if (timer_queue_full(*vm)) return throw_error("RangeError: too many timers");
+  if (argc > 0 && !is_callable(args[0])) {
+    std::vector<Value> with_text(args, args + argc);
+    with_text[0] = handler_text(*vm, args[0]);
+    return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, with_text.data(), argc, repeat))));
+  }
   return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, repeat))));
 }
 

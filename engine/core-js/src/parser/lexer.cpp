@@ -419,12 +419,34 @@ class Lexer {
       if (s_[p_ + 1] == '/') {
         // A line comment ends at any line terminator (ECMAScript §12.4), which
         // is then skipped as white space.
-        size_t q = p_ + 2;
-        while (q < n && !lex::line_break_at(s_, q)) ++q;
-        p_ = q;
+        skip_to_line_end(p_ + 2);
         return true;
       }
     }
+    if (html_like_comment_at(c)) {
+      skip_to_line_end(p_ + 3);
+      return true;
+    }
+    return false;
+  }
+
+  // A comment's rest of the line; the line terminator is then skipped as
+  // white space.
+  void skip_to_line_end(size_t q) {
+    const size_t n = s_.size();
+    while (q < n && !lex::line_break_at(s_, q)) ++q;
+    p_ = q;
+  }
+
+  // ECMAScript §B.1.1 HTML-like comments of a classic script: "<!--"
+  // anywhere, and "-->" first on a line (only white space and comments
+  // before it since the line terminator, or the start of the source).
+  bool html_like_comment_at(char32_t c) const {
+    const size_t n = s_.size();
+    if (c == '<')
+      return p_ + 3 < n && s_[p_ + 1] == '!' && s_[p_ + 2] == '-' && s_[p_ + 3] == '-';
+    if (c == '-')
+      return (w_ || out_.tokens.empty()) && p_ + 2 < n && s_[p_ + 1] == '-' && s_[p_ + 2] == '>';
     return false;
   }
 

@@ -241,6 +241,21 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   return run_compiled_eval(vm, c, std::move(env));
 }
 
+Completion run_text_in_realm(Vm& vm, std::string_view text) {
+  const bool outermost = !vm.running;
+  Rc<CodeVec> saved;
+  if (outermost) {
+    vm.running = true;
+    saved = std::exchange(vm.main_code, vm.compiler.code);
+  }
+  Completion c = compile_and_run(vm, text, Env::new_root());
+  if (outermost) {
+    vm.running = false;
+    vm.main_code = std::move(saved);
+  }
+  return c;
+}
+
 Completion run_direct_eval(Vm& vm, std::string_view text, const Rc<Env>& env, uint8_t mode,
                            std::string_view param_names) {
   auto program = parse_program(text);

@@ -15,6 +15,7 @@
 #include "js/event_loop.h"
 #include "js/event_objects.h"
 #include "js/json.h"
+#include "js/message_text.h"
 #include "js/object.h"
 #include "js/page_fetch.h"
 #include "js/script_threads.h"
@@ -64,14 +65,23 @@ Completion worker_construct(const Value&, const Value* args, size_t argc) {
     return throw_error("RangeError: Worker: a page holds at most " + std::to_string(kMaxWorkersPerScript) +
                        " workers");
   std::string source;
-  if (base::Result<std::string> loaded = fetch_script_source(text)) {
+  base::Result<std::string> loaded = fetch_script_source(text);
+  if (loaded) {
     source = std::move(*loaded);
   } else {
     source = "throw new Error(" + json_quote("Worker failed to load " + text + ": " + loaded.error()) + ");";
   }
-  const uint64_t id = spawn_worker(std::move(source));
+  // The worker's own URL: its location, its base for loads and the file
+  // its errors name.
+  std::string script_url = resolve_script_url(text).value_or(text);
+  const uint64_t id = spawn_worker(std::move(source), script_url);
   Value worker = Value::object_from_pairs({
       {"__worker_id", Value::number(static_cast<double>(id))},
+      {"__class__", Value::from_str("Worker")},
+      {"__script_url__", Value::from_string(std::move(script_url))},
+      // HTML §10.2.6.3 "run a worker": a script that never loaded is no
+      // error of the page; only the Worker object hears of it.
+      {"__load_failed__", Value::boolean(!loaded)},
       {"onmessage", Value::null()},
       {"onerror", Value::null()},
       {"postMessage", shared_native(worker_post_message)},
@@ -86,9 +96,9 @@ Completion worker_construct(const Value&, const Value* args, size_t argc) {
 Completion worker_post_message(const Value& self, const Value* args, size_t argc) {
   std::optional<uint64_t> id = own_id(self, "__worker_id");
   if (!id) return Completion::normal(Value());
-  // A value JSON cannot write (undefined, a function) is sent as the empty
-  // text, which the worker reads back as undefined.
-  std::string text = json_stringify_value(arg_at(args, argc, 0)).value_or(std::string());
+  // A value that cannot be written (a function) is sent as the empty text,
+  // which the worker reads back as undefined.
+  std::string text = write_message_text(arg_at(args, argc, 0)).value_or(std::string());
   if (text.size() > kMaxWorkerMessageBytes) {
     push_console_line(4, "Worker.postMessage: a message of " + std::to_string(text.size()) +
                              " bytes is larger than the 16 MiB limit and was dropped");

@@ -133,6 +133,26 @@ Completion url_parse_static(const Value&, const Value* args, size_t argc) {
 
 }  // namespace
 
+// HTML §10.3.1 WorkerLocation: the worker's URL through the URL getters,
+// read-only, with no URLSearchParams of its own.
+Value make_worker_location(const url::Url& u) {
+  using C = url::Component;
+  return Value::object_from_pairs({
+      {"__href__", Value::from_string(u.serialize())},
+      {"__class__", Value::from_str("WorkerLocation")},
+      {"__get_href", Value::new_native(url_get_href)},
+      {"__get_origin", Value::new_native(url_get_origin)},
+      {"__get_protocol", Value::new_native(url_getter<C::Protocol>)},
+      {"__get_host", Value::new_native(url_getter<C::Host>)},
+      {"__get_hostname", Value::new_native(url_getter<C::Hostname>)},
+      {"__get_port", Value::new_native(url_getter<C::Port>)},
+      {"__get_pathname", Value::new_native(url_getter<C::Pathname>)},
+      {"__get_search", Value::new_native(url_getter<C::Search>)},
+      {"__get_hash", Value::new_native(url_getter<C::Hash>)},
+      {"toString", Value::new_native(url_get_href)},
+  });
+}
+
 Value make_url_constructor() {
   return Value::object_from_pairs({{"__construct__", Value::new_native(url_construct)},
                                    {"__call__", Value::new_native(url_called_without_new)},

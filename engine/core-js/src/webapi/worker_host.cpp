@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/thread.h"
+#include "js/event_objects.h"
 #include "js/script_threads.h"
 #include "js/vm.h"
 #include "webapi/thread_registry.h"
@@ -66,15 +67,18 @@ WorkerEvent worker_event(uint64_t id, uint8_t kind, std::string payload = {}) { 
 // Forwards what the script posted; false when the thread is to end (the
 // page has gone, or has let too many events pile up: the worker is ended).
 bool forward_outbox(uint64_t id, base::Sender<WorkerEvent>& events) {
-  for (std::string& text : take_worker_outbox()) {
-    if (events.queued() >= kMaxPendingWorkerEvents) {
-      (void)events.send(worker_event(id, 1, "too many pending worker messages"));
-      (void)events.send(worker_event(id, 2));
-      return false;
+  auto forward = [&](uint8_t kind, std::vector<std::string> texts) {
+    for (std::string& text : texts) {
+      if (events.queued() >= kMaxPendingWorkerEvents) {
+        (void)events.send(worker_event(id, 1, "too many pending worker messages"));
+        (void)events.send(worker_event(id, 2));
+        return false;
+      }
+      if (events.send(worker_event(id, kind, std::move(text)))) return false;
     }
-    if (events.send(worker_event(id, 0, std::move(text)))) return false;
-  }
-  return true;
+    return true;
+  };
+  return forward(0, take_worker_outbox()) && forward(1, take_worker_errors());
 }
 
 // Marks the worker ended when its thread leaves, by any path.
@@ -83,10 +87,18 @@ struct EndsProgress {
   ~EndsProgress() { progress.ended.store(true); }
 };
 
-void worker_thread_main(uint64_t id, std::string source, base::Receiver<ThreadCommand> commands,
+// What the worker is started with.
+struct WorkerStart {
+  std::string source;
+  std::string script_url;
+  ScriptFetcher fetcher = nullptr;
+};
+
+void worker_thread_main(uint64_t id, WorkerStart start, base::Receiver<ThreadCommand> commands,
                         base::Sender<WorkerEvent> events, WorkerProgress& progress) {
   EndsProgress ends{progress};
-  base::Result<std::unique_ptr<Vm>> realm = init_worker_global(source);
+  set_script_fetcher(start.fetcher);
+  base::Result<std::unique_ptr<Vm>> realm = init_worker_global(start.source, start.script_url);
   if (!realm) {
     (void)events.send(worker_event(id, 1, realm.error()));
     (void)events.send(worker_event(id, 2));
@@ -119,7 +131,7 @@ void worker_thread_main(uint64_t id, std::string source, base::Receiver<ThreadCo
 
 }  // namespace
 
-uint64_t spawn_worker(std::string source) {
+uint64_t spawn_worker(std::string source, std::string script_url) {
   PageWorkerHost& host = worker_host();
   const uint64_t id = host.next_id++;
   if (host.registry.count() >= kMaxWorkersPerPage) {
@@ -131,16 +143,16 @@ uint64_t spawn_worker(std::string source) {
   // The worker's script may recurse as deep as a page's: it gets an engine
   // thread's stack.
   struct Start {
-    std::string source;
+    WorkerStart worker;
     base::Receiver<ThreadCommand> commands;
     base::Sender<WorkerEvent> events;
     std::shared_ptr<WorkerProgress> progress;
   };
   auto progress = std::make_shared<WorkerProgress>();
-  auto start = std::make_shared<Start>(
-      Start{std::move(source), std::move(command_receiver), std::move(event_sender), progress});
+  auto start = std::make_shared<Start>(Start{WorkerStart{std::move(source), std::move(script_url), script_fetcher()},
+                                             std::move(command_receiver), std::move(event_sender), progress});
   if (!base::spawn_detached_with_stack(base::kEngineThreadStack, [id, start] {
-        worker_thread_main(id, std::move(start->source), std::move(start->commands), std::move(start->events),
+        worker_thread_main(id, std::move(start->worker), std::move(start->commands), std::move(start->events),
                            *start->progress);
       })) {
     host.registry.add(id, threadless_entry({worker_event(id, 1, "no thread"), worker_event(id, 2)}));
