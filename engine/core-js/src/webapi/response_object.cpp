@@ -94,9 +94,6 @@ void ResponseState::operator delete(void* p, size_t size) {
   else ::operator delete(p);
 }
 
-// Fetch §5.5 `url` is the URL serialised with "exclude fragment".
-void drop_fragment(std::string& url) { url.resize(url_without_fragment(url).size()); }
-
 // The handle's function; it marks the cell as a Response's state.
 Completion response_state_marker(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
 
@@ -166,7 +163,12 @@ Completion member_getter(const Value& self, const Value*, size_t) {
 }
 
 Value read_type(const ResponseState& s) { return intern_str(kResponseTypeNames[static_cast<size_t>(s.type)]); }
-Value read_url(const ResponseState& s) { return s.url.empty() ? intern_str("") : Value::from_str(s.url); }
+// Fetch §5.5 `url` is the URL serialised with "exclude fragment": the record
+// keeps the URL as it came, and the getter leaves the fragment off.
+Value read_url(const ResponseState& s) {
+  const std::string_view url = url_without_fragment(s.url);
+  return url.empty() ? intern_str("") : Value::from_str(url);
+}
 Value read_redirected(const ResponseState& s) { return Value::boolean(s.redirected); }
 Value read_status(const ResponseState& s) { return Value::number(s.status); }
 Value read_ok(const ResponseState& s) { return Value::boolean(s.status >= 200 && s.status <= 299); }
@@ -483,7 +485,6 @@ Value make_response_object(ResponseParts&& parts) {
                 : parts.url.empty() ? ResponseType::Default
                                     : ResponseType::Basic;
   state->url = std::move(parts.url);
-  drop_fragment(state->url);
   state->status_text = std::move(parts.status_text);
   state->body = std::move(parts.body);
   state->headers = std::move(parts.headers);
@@ -545,7 +546,6 @@ void fulfil_with_network_response(const Value& promise, ScriptFetchResult&& resu
   state->status = result.status;
   state->type = result.url.empty() ? ResponseType::Default : ResponseType::Basic;
   state->url = std::move(result.url);
-  drop_fragment(state->url);
   state->status_text = std::move(result.status_text);
   state->body = std::move(result.body);
   // The pairs are taken over as they came and mended in place when script
