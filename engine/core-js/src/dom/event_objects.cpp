@@ -124,8 +124,9 @@ Completion type_text(const Value& v, std::string& out) {
   return Completion::normal(Value());
 }
 
-// The interface name an event's interface slot names ("Event" when unset).
-std::string_view interface_name_in(const std::vector<std::pair<std::string, Value>>& entries);
+// The interface name an event's interface slot holds ("Event" for any
+// other value).
+std::string_view interface_name_of(const Value& slot);
 
 }  // namespace
 
@@ -164,7 +165,11 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
   entries.emplace_back("__get_cancelBubble", shared_native(cancel_bubble_get));
   entries.emplace_back("__set_cancelBubble", shared_native(cancel_bubble_set));
   entries.emplace_back("initEvent", shared_native(init_event));
+  // An extra of the same key replaces these in place, so they stay where
+  // they are put.
+  const size_t interface_at = entries.size();
   entries.push_back(event_interface_field(EventInterface::Event));
+  const size_t class_at = entries.size();
   entries.emplace_back("__class__", Value::from_str("Event"));
   for (const auto& [key, number] : kPhaseConstants) entries.emplace_back(std::string(key), Value::number(number));
   for (auto& [given_key, value] : extra) {
@@ -180,9 +185,7 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
   }
   // WebIDL §3.7.6 class strings: String(event) and Object.prototype.toString
   // name the event's interface, "[object MessageEvent]".
-  const std::string_view interface_name = interface_name_in(entries);
-  for (auto& entry : entries)
-    if (entry.first == "__class__") entry.second = Value::from_str(interface_name);
+  entries[class_at].second = Value::from_str(interface_name_of(entries[interface_at].second));
   return Value::object_from_pairs(std::move(entries));
 }
 
@@ -317,14 +320,10 @@ constexpr std::string_view kInterfaceSlot = "__event_iface__";
 
 const EventInterfaceRow& row_of(EventInterface iface) { return kEventInterfaces[static_cast<size_t>(iface)]; }
 
-std::string_view interface_name_in(const std::vector<std::pair<std::string, Value>>& entries) {
-  for (const auto& [key, value] : entries) {
-    if (key != kInterfaceSlot || !value.is_number()) continue;
-    const double index = value.as_number();
-    if (index >= 0 && index < static_cast<double>(kEventInterfaces.size()))
-      return row_of(static_cast<EventInterface>(static_cast<size_t>(index))).name;
-  }
-  return "Event";
+std::string_view interface_name_of(const Value& slot) {
+  const double index = slot.is_number() ? slot.as_number() : -1;
+  if (!(index >= 0 && index < static_cast<double>(kEventInterfaces.size()))) return "Event";
+  return row_of(static_cast<EventInterface>(static_cast<size_t>(index))).name;
 }
 
 bool derives_from(EventInterface iface, EventInterface ancestor) {

@@ -60,9 +60,6 @@ void compact_cleared_timers(TimerQueue& q) {
   q.dead = 0;
 }
 
-// The next timer still live, out of the heap; none when it is empty. A
-// timeout is done once taken (clearing its own id from its callback changes
-// nothing); an interval stays live while it runs.
 // The delay of the next timer still live, dropping cleared ones off the top
 // of the heap; none when it is empty.
 std::optional<double> next_live_delay(TimerQueue& q) {
@@ -75,15 +72,16 @@ std::optional<double> next_live_delay(TimerQueue& q) {
   return q.heap.front().delay;
 }
 
+// The next timer still live, out of the heap; none when it is empty. A
+// timeout is done once taken (clearing its own id from its callback changes
+// nothing); an interval stays live while it runs.
 std::optional<Timer> take_next_timer(TimerQueue& q) {
-  while (!q.heap.empty()) {
-    std::pop_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
-    Timer t = std::move(q.heap.back());
-    q.heap.pop_back();
-    if (t.repeat ? q.live.contains(t.id) : q.live.erase(t.id) != 0) return t;
-    if (q.dead > 0) --q.dead;
-  }
-  return std::nullopt;
+  if (!next_live_delay(q)) return std::nullopt;
+  std::pop_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
+  Timer t = std::move(q.heap.back());
+  q.heap.pop_back();
+  if (!t.repeat) q.live.erase(t.id);
+  return t;
 }
 
 // While script fetches are in flight or sockets report, a timer with a
@@ -254,10 +252,11 @@ Completion schedule_timer_native(const Value* args, size_t argc, bool repeat) {
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(Value::number(0));
   if (timer_queue_full(*vm)) return throw_error("RangeError: too many timers");
+  std::vector<Value> with_text;
   if (argc > 0 && !is_callable(args[0])) {
-    std::vector<Value> with_text(args, args + argc);
+    with_text.assign(args, args + argc);
     with_text[0] = handler_text(*vm, args[0]);
-    return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, with_text.data(), argc, repeat))));
+    args = with_text.data();
   }
   return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, repeat))));
 }

@@ -418,19 +418,18 @@ namespace {
 Value make_response_prototype() {
   std::vector<std::pair<std::string, Value>> members;
   for_each_body_reader([&](std::string_view name, Value reader) { members.emplace_back(name, std::move(reader)); });
-  for (auto& member : std::vector<std::pair<std::string, Value>>{
-           {"__get_body", shared_native(body_stream_getter)},
-           {"__get_headers", shared_native(headers_getter)},
-           {"clone", shared_named_native(response_clone, "clone", 0)},
-           {"__get_type", shared_native(member_getter<read_type>)},
-           {"__get_url", shared_native(member_getter<read_url>)},
-           {"__get_redirected", shared_native(member_getter<read_redirected>)},
-           {"__get_status", shared_native(member_getter<read_status>)},
-           {"__get_ok", shared_native(member_getter<read_ok>)},
-           {"__get_statusText", shared_native(member_getter<read_status_text>)},
-           {"__get_bodyUsed", shared_native(body_used_getter)},
-       })
-    members.push_back(std::move(member));
+  members.insert(members.end(), {
+      {"__get_body", shared_native(body_stream_getter)},
+      {"__get_headers", shared_native(headers_getter)},
+      {"clone", shared_named_native(response_clone, "clone", 0)},
+      {"__get_type", shared_native(member_getter<read_type>)},
+      {"__get_url", shared_native(member_getter<read_url>)},
+      {"__get_redirected", shared_native(member_getter<read_redirected>)},
+      {"__get_status", shared_native(member_getter<read_status>)},
+      {"__get_ok", shared_native(member_getter<read_ok>)},
+      {"__get_statusText", shared_native(member_getter<read_status_text>)},
+      {"__get_bodyUsed", shared_native(body_used_getter)},
+  });
   Value prototype = Value::object_from_pairs(std::move(members));
   // WebIDL §3.7.3: the class string, read-only and not enumerable.
   define_data_property(prototype, "@@toStringTag", Value::from_str("Response"), false, true);
