@@ -120,9 +120,6 @@ ScriptFetcher script_fetcher();
 // A script URL text as loading reads it: a data URL as it is, any other
 // resolved against the page URL (nullopt when it does not parse).
 std::optional<std::string> resolve_script_url(std::string_view text);
-// The file a script's errors name: its URL without the fragment, as the
-// response URL of its load reads (Fetch §2.2.6).
-std::string script_error_filename(std::string_view url);
 
 // The most external sources one page run may load, and the largest source.
 inline constexpr size_t kMaxScriptSourcesPerRun = 1000;

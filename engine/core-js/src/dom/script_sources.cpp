@@ -44,8 +44,6 @@ bool script_fetcher_installed() { return t_script_fetcher != nullptr; }
 
 ScriptFetcher script_fetcher() { return t_script_fetcher; }
 
-std::string script_error_filename(std::string_view url) { return std::string(url.substr(0, url.find('#'))); }
-
 std::optional<std::string> resolve_script_url(std::string_view text) {
   if (text.size() >= 5 && text.starts_with("data:")) return std::string(text);
   const std::optional<url::Url> base = url::parse(document_url());

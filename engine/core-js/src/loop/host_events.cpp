@@ -23,6 +23,7 @@
 #include "js/event_loop.h"
 #include "js/event_objects.h"
 #include "js/message_text.h"
+#include "js/page_fetch.h"
 #include "js/observers.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -153,13 +154,7 @@ Value socket_message_data(const Value& socket, const SocketEvent& e) {
 Value socket_event_object(const Value& socket, const SocketEvent& e) {
   switch (e.kind) {
     case 0: return make_event_object("open", {{"isTrusted", Value::boolean(true)}});
-    case 1: {
-      std::vector<std::pair<std::string, Value>> fields = {{"isTrusted", Value::boolean(true)}};
-      append_default_members(EventInterface::MessageEvent, fields);
-      fields.emplace_back("data", socket_message_data(socket, e));
-      fields.emplace_back("origin", Value::from_string(websocket_origin(socket)));
-      return make_event_object("message", std::move(fields));
-    }
+    case 1: return make_message_event(socket_message_data(socket, e), socket, websocket_origin(socket), Value::null());
     case 2:
       return make_event_object("error", {{"isTrusted", Value::boolean(true)}, {"message", Value::from_str(e.payload)}});
     default:
@@ -196,7 +191,9 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
 // page itself, at the window. A script that failed to load stays the
 // Worker object's alone.
 void deliver_worker_error(Vm& vm, const Value& worker, const std::string& message) {
-  const std::string filename = script_error_filename(get_member(worker, "__script_url__").to_string());
+  // The file the error names is the script's response URL, which carries
+  // no fragment (Fetch §2.2.6).
+  const std::string filename(url_without_fragment(get_member(worker, "__script_url__").to_string()));
   Value event = make_error_event(message, filename, 0, 0, Value::null());
   set_property(event, "target", worker);
   set_property(event, "currentTarget", worker);

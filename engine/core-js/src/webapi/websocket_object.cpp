@@ -30,6 +30,7 @@ namespace {
 // The socket's own hidden slots.
 constexpr std::string_view kIdSlot = "__wsId__";
 constexpr std::string_view kUrlSlot = "__ws_url__";
+constexpr std::string_view kOriginSlot = "__ws_origin__";  // its messages' origin
 constexpr std::string_view kStateSlot = "__ws_ready_state__";
 constexpr std::string_view kBufferedSlot = "__ws_buffered__";
 constexpr std::string_view kSentSlot = "__ws_sent__";  // the thread's last count of bytes written
@@ -95,7 +96,7 @@ Completion check_protocols(const Value* args, size_t argc) {
 
 // WebSockets §3.1 "new WebSocket(url, protocols)" steps 1-4: an absolute
 // ws: or wss: URL without a fragment.
-Completion websocket_url(const Value* args, size_t argc, std::string& out) {
+Completion websocket_url(const Value* args, size_t argc, url::Url& out) {
   if (argc == 0) return throw_error("TypeError: WebSocket: 1 argument required, but only 0 present");
   const std::string text = args[0].to_string();
   std::optional<url::Url> parsed = url::parse(text);
@@ -103,7 +104,7 @@ Completion websocket_url(const Value* args, size_t argc, std::string& out) {
   if (parsed->scheme != "ws" && parsed->scheme != "wss")
     return syntax_error("WebSocket: the URL's scheme must be ws or wss, not '" + parsed->scheme + "'");
   if (parsed->fragment) return syntax_error("WebSocket: the URL '" + text + "' has a fragment");
-  out = parsed->serialize();
+  out = std::move(*parsed);
   return Completion::normal(Value());
 }
 
@@ -250,8 +251,9 @@ Value make_websocket_prototype() {
 }  // namespace
 
 Completion websocket_construct(const Value&, const Value* args, size_t argc) {
-  std::string url;
-  if (Completion c = websocket_url(args, argc, url); c.thrown) return c;
+  url::Url target;
+  if (Completion c = websocket_url(args, argc, target); c.thrown) return c;
+  std::string url = target.serialize();
   if (Completion c = check_protocols(args, argc); c.thrown) return c;
   if (ws_host_connection_count() >= kMaxSocketsPerScript)
     return throw_error("RangeError: WebSocket: a page holds at most " + std::to_string(kMaxSocketsPerScript) +
@@ -261,6 +263,7 @@ Completion websocket_construct(const Value&, const Value* args, size_t argc) {
       {"__protolink__", realm_interface_prototype(WebInterface::WebSocket, make_websocket_prototype)},
       {std::string(kIdSlot), Value::number(static_cast<double>(id))},
       {std::string(kUrlSlot), Value::from_string(std::move(url))},
+      {std::string(kOriginSlot), Value::from_string(target.origin())},
       {std::string(kStateSlot), Value::number(0)},
       {std::string(kBufferedSlot), Value::number(0)},
   });
@@ -286,9 +289,8 @@ void note_websocket_bytes_sent(const Value& socket, uint64_t sent) {
 }
 
 std::string websocket_origin(const Value& socket) {
-  std::optional<Value> text = socket.is_object() ? get_own(socket, kUrlSlot) : std::nullopt;
-  std::optional<url::Url> url = text ? url::parse(text->to_string()) : std::nullopt;
-  return url ? url->origin() : std::string();
+  std::optional<Value> origin = socket.is_object() ? get_own(socket, kOriginSlot) : std::nullopt;
+  return origin ? origin->to_string() : std::string();
 }
 
 bool websocket_wants_array_buffers(const Value& socket) {

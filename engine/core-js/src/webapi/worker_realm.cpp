@@ -15,6 +15,7 @@
 #include "js/indexed_db.h"
 #include "js/json.h"
 #include "js/message_text.h"
+#include "js/page_fetch.h"
 #include "js/page_location.h"
 #include "js/parser.h"
 #include "js/script_threads.h"
@@ -153,8 +154,10 @@ void report_worker_exception(Vm& vm, const Value& thrown) {
   std::string message = uncaught_summary(thrown);
   Value handler = global_handler(vm, "onerror");
   if (is_worker_handler(handler)) {
-    Value args[] = {Value::from_string(message), Value::from_string(script_error_filename(document_url())),
-                    Value::number(0), Value::number(0), thrown};
+    // The file is the script's response URL, which carries no fragment.
+    const std::string filename(url_without_fragment(document_url()));
+    Value args[] = {Value::from_string(message), Value::from_string(filename), Value::number(0), Value::number(0),
+                    thrown};
     Completion c = call_function(vm, handler, worker_scope().self, args, 5);
     if (!c.thrown && c.value.is_bool() && c.value.as_bool()) return;
   }
