@@ -82,6 +82,8 @@ struct WasmSpecRunner {
   std::filesystem::path dir;
   uint64_t step_limit = kWasmDefaultStepLimit;
   std::vector<std::unique_ptr<WasmSpecInstance>> instances;
+  // Instances whose instantiation failed after their segments were applied.
+  std::vector<std::unique_ptr<WasmSpecInstance>> failed_instances;
   std::map<std::string, WasmSpecInstance*> named;       // null: that module failed to load
   std::map<std::string, WasmSpecInstance*> registered;  // import module names
   WasmSpecInstance* current = nullptr;
@@ -205,8 +207,14 @@ struct WasmSpecRunner {
     if (!imports) return std::unexpected(LoadFailure{LoadStage::Link, imports.error()});
     js::WasmRunLimits limits;
     limits.steps_left = step_limit;
-    auto inst = js::wasm_instantiate(std::move(*module), *imports, rec->host, limits);
-    if (!inst) return std::unexpected(LoadFailure{LoadStage::Instantiate, inst.error()});
+    js::WasmInstantiateOptions options;
+    options.failed = &rec->instance;
+    auto inst = js::wasm_instantiate(std::move(*module), *imports, rec->host, limits, options);
+    if (!inst) {
+      // Kept with its host: a registered module's table may call into it.
+      if (rec->instance) failed_instances.push_back(std::move(rec));
+      return std::unexpected(LoadFailure{LoadStage::Instantiate, inst.error()});
+    }
     rec->instance = std::move(*inst);
     return rec;
   }

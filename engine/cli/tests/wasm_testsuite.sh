@@ -24,4 +24,12 @@ for name in i32 i64 f32 f32_arith f32_bitwise f32_cmp f64 f64_arith f64_bitwise 
   ran=$((ran+1))
 done
 [ $ran -gt 0 ] || { echo "FAIL no testsuite script found under $suite"; fails=$((fails+1)); }
+# Our own scripts in the same form: cases the shared half does not hold.
+for wast in "$(dirname "$0")"/wasm_scripts/*.wast; do
+  name=$(basename "$wast" .wast)
+  mkdir -p "$tmp/own-$name"
+  wast2json "$wast" -o "$tmp/own-$name/$name.json" || { echo "FAIL $name: wast2json"; fails=$((fails+1)); continue; }
+  "$CLI" wasm-testsuite "$tmp/own-$name/$name.json" >"$tmp/own-$name/out" 2>&1 ||
+    { echo "FAIL $name:"; head -n 20 "$tmp/own-$name/out"; fails=$((fails+1)); }
+done
 finish

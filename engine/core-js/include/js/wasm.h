@@ -287,6 +287,11 @@ struct WasmImports {
 struct WasmInstantiateOptions {
   uint32_t max_memory_pages = WasmMemory::kMaxPages;  // a host may lower it
   uint32_t max_table_size = 10'000'000;  // slots of one table
+  // Where a failed instantiation leaves its instance (when set): element
+  // segments applied before the failure, or a start function that ran, may
+  // have put its functions into imported tables or globals, which then
+  // call into it, so it must live as long as they do.
+  std::unique_ptr<WasmInstance>* failed = nullptr;
 };
 
 // Decoder primitives, over a cursor of the module bytes.

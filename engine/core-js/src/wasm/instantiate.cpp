@@ -46,11 +46,12 @@ WasmRef wasm_ref_of(WasmInstance& inst, uint32_t function_index) {
   return {function_index, &inst};
 }
 
-base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, const WasmImports& imports,
-                                                             WasmHostHandler& host, WasmRunLimits& limits,
-                                                             const WasmInstantiateOptions& options) {
-  auto inst = std::make_unique<WasmInstance>();
-  inst->module = std::move(module);
+namespace {
+
+// The steps of instantiation over a fresh instance that holds its module.
+base::Result<void> build_instance(std::unique_ptr<WasmInstance>& inst, const WasmImports& imports,
+                                  WasmHostHandler& host, WasmRunLimits& limits,
+                                  const WasmInstantiateOptions& options) {
   const WasmModule& m = inst->module;
 
   if (m.has_memory) {
@@ -157,7 +158,23 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
     auto ran = wasm_run_function(*inst, *m.start, {}, host, limits);
     if (!ran) return std::unexpected(ran.error());
   }
-  return inst;
+  return {};
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, const WasmImports& imports,
+                                                             WasmHostHandler& host, WasmRunLimits& limits,
+                                                             const WasmInstantiateOptions& options) {
+  auto inst = std::make_unique<WasmInstance>();
+  inst->module = std::move(module);
+  auto built = build_instance(inst, imports, host, limits, options);
+  if (built) return inst;
+  // What the segments wrote before the failure stays, and a table entry or a
+  // start function's writes may name this instance's functions: whoever
+  // keeps the shared tables and memory keeps the instance too.
+  if (options.failed) *options.failed = std::move(inst);
+  return std::unexpected(std::move(built.error()));
 }
 
 }  // namespace js

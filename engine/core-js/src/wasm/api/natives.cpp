@@ -91,7 +91,9 @@ Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc)
   if (!bytes) return done(Value::number(-1));
   auto module = wasm_decode_module(*bytes);
   if (!module) return done(Value::number(-1));
-  const WasmInstantiateOptions options;
+  std::unique_ptr<WasmInstance> failed;
+  WasmInstantiateOptions options;
+  options.failed = &failed;
   std::optional<std::vector<uint64_t>> table_ids;
   if (const Value& ids = arg_at(args, argc, 1); ids.is_array()) {
     table_ids.emplace();
@@ -101,7 +103,12 @@ Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc)
   if (!imports) return done(Value::number(-2));
   WasmRunLimits limits;
   auto instance = wasm_instantiate(std::move(*module), *imports, wasm_unbound_import_host(), limits, options);
-  if (!instance) return done(Value::number(-3));
+  if (!instance) {
+    // The page's instance table keeps a failed instance as long as it keeps
+    // the tables its segments may have written into.
+    if (failed) wasm_store_instance(std::shared_ptr<WasmInstance>(std::move(failed)));
+    return done(Value::number(-3));
+  }
   uint64_t id = wasm_store_instance(std::shared_ptr<WasmInstance>(std::move(*instance)));
   return done(Value::number(static_cast<double>(id)));
 }
