@@ -274,6 +274,7 @@ Completion wasm_table_set_native(const Value& self, const Value* args, size_t ar
 Completion wasm_table_grow_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_export_tables_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_table_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_module_global_imports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_module_imports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_module_exports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_custom_sections_native(const Value& self, const Value* args, size_t argc);

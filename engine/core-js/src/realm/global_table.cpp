@@ -187,6 +187,7 @@ constexpr auto written_rows() {
     native_row("__wasm_table_grow", wasm_table_grow_native),
     native_row("__wasm_export_tables", wasm_export_tables_native),
     native_row("__wasm_table_imports", wasm_table_imports_native),
+    native_row("__wasm_module_global_imports", wasm_module_global_imports_native),
     native_row("__wasm_module_imports", wasm_module_imports_native),
     native_row("__wasm_module_exports", wasm_module_exports_native),
     native_row("__wasm_custom_sections", wasm_custom_sections_native),

@@ -176,6 +176,16 @@ Completion wasm_table_imports_native(const Value&, const Value* args, size_t arg
   return done(name_pairs(pairs));
 }
 
+// [type code, mutable] of each global import of the module the bytes hold,
+// in import order (none for bytes that are no module).
+Completion wasm_module_global_imports_native(const Value&, const Value* args, size_t argc) {
+  std::vector<Value> rows;
+  if (auto module = wasm_decode_module(bytes_arg(args, argc, 0)))
+    for (const WasmGlobalDef& g : module->globals)
+      if (g.imported) rows.push_back(Value::new_array({Value::number(g.type), Value::boolean(g.is_mutable)}));
+  return done(Value::new_array(std::move(rows)));
+}
+
 Completion wasm_export_function_native(const Value&, const Value* args, size_t argc) {
   const Value& name = arg_at(args, argc, 1);
   return done(wasm_export_function(id_arg(args, argc), name.is_str() ? std::string(name.str()) : name.to_string()));

@@ -104,82 +104,84 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return exports;
   }
 
-  function importObject(imp, m) {
-    return imp && imp[m];
-  }
-  // An interface's prototype, or an object made from it that is not one of
-  // its objects: no missing import, but a false one, refused at link time.
-  function looksLike(v, ctor) {
-    return isObject(v) && (v === ctor.prototype || ctor.prototype.isPrototypeOf(v));
-  }
   function importText(pair) {
     return "WebAssembly.Instance(): Import \"" + pair[0] + "\" \"" + pair[1] + "\": ";
   }
 
-  // The table ids of a module's table imports, in order: each import must
-  // be a Table (LinkError); the limits are checked as the tables link.
-  function importedTables(m, imp) {
-    var pairs = m.__tableImports;
-    var ids = [];
-    for (var i = 0; i < pairs.length; i++) {
-      var from = importObject(imp, pairs[i][0]);
-      var v = from ? from[pairs[i][1]] : undefined;
-      if (!own(v, "__tid"))
-        throw new LinkError(importText(pairs[i]) + "table import requires a WebAssembly.Table");
-      ids.push(v.__tid);
+  // Reads the import object as the JavaScript Interface's "read the
+  // imports" does, before anything is instantiated: each import's module
+  // member must be an object (TypeError), and each value must be of the
+  // import's kind (LinkError): a callable for a function, a Table, a Memory,
+  // and for a global a Global object or, for an immutable global, a Number
+  // (a BigInt for i64). Every member is read once, in import order; the
+  // values come back by kind, each kind in its import order.
+  function readImports(m, imp) {
+    var list = m.__imports;
+    if (list.length && !isObject(imp)) throw new TypeError("WebAssembly.Instance(): Imports argument must be present and must be an object");
+    var read = { functions: [], globals: [], memory: undefined, tables: [] };
+    var globalTypes = m.__globalImports;
+    for (var i = 0, g = 0; i < list.length; i++) {
+      var pair = [list[i][0], list[i][1]];
+      var holder = imp[pair[0]];
+      if (!isObject(holder)) throw new TypeError(importText(pair) + "module is not an object or function");
+      var v = holder[pair[1]];
+      var kind = list[i][2];
+      if (kind === "function") {
+        if (typeof v !== "function") throw new LinkError(importText(pair) + "function import requires a callable");
+        read.functions.push(v);
+      } else if (kind === "table") {
+        if (!own(v, "__tid")) throw new LinkError(importText(pair) + "table import requires a WebAssembly.Table");
+        read.tables.push(v.__tid);
+      } else if (kind === "memory") {
+        if (!own(v, "__wid")) throw new LinkError(importText(pair) + "memory import must be a WebAssembly.Memory object");
+        read.memory = v;
+      } else {
+        var type = globalTypes[g++];
+        if (own(v, "__gid")) {
+          read.globals.push(v);
+        } else if (type[0] === EXTERNREF || (type[0] === FUNCREF && (v === null || typeof v === "function"))) {
+          read.globals.push(v);
+        } else if (type[1]) {
+          throw new LinkError(importText(pair) + "imported mutable global must be a WebAssembly.Global object");
+        } else if (type[0] === 1 ? typeof v === "bigint" : typeof v === "number") {
+          read.globals.push(v);
+        } else {
+          throw new LinkError(importText(pair) + "global import must be a number, valid Wasm reference, or WebAssembly.Global object");
+        }
+      }
     }
-    return ids;
+    return read;
   }
 
-  // Functions, globals and a memory are bound as they are given: a missing
-  // or uncallable function fails when the module calls it, a missing global
-  // reads 0, a missing memory leaves the instance's own. A Global object
-  // lends its cell, which must have the import's type and mutability
-  // (LinkError); a symbol for a global, and an object made to look like a
-  // Global or a Memory without being one, are refused (LinkError) where
-  // reading them would throw or bind nothing.
-  function bindImports(id, imp) {
-    var pairs = __wasm_import_names(id);
-    if (pairs.length) {
-      var fns = [];
-      for (var i = 0; i < pairs.length; i++) {
-        var from = importObject(imp, pairs[i][0]);
-        fns.push(from ? from[pairs[i][1]] : undefined);
-      }
-      __wasm_bind_imports(id, fns);
-    }
-    pairs = __wasm_global_imports(id);
+  // The values read binds to the new instance: the functions as they are,
+  // a Global object lends its cell, which must have the import's type and
+  // mutability (LinkError), a number sets the instance's own cell, and a
+  // memory's bytes are laid under the instance's memory.
+  function bindImports(id, read) {
+    if (read.functions.length) __wasm_bind_imports(id, read.functions);
+    var pairs = read.globals;
     if (pairs.length) {
       var values = [];
       var shared = [];
       for (var j = 0; j < pairs.length; j++) {
-        var holder = importObject(imp, pairs[j][0]);
-        var v = holder ? holder[pairs[j][1]] : 0;
+        var v = pairs[j];
         if (own(v, "__gid")) {
           shared.push(j, v.__gid);
           values.push(0);
           continue;
         }
-        if (typeof v === "symbol" || looksLike(v, Global))
-          throw new LinkError(importText(pairs[j]) + "global import must be a number or a WebAssembly.Global object");
-        values.push(v && typeof v === "object" ? Number(v.value) : Number(v));
+        values.push(Number(v));
       }
       __wasm_set_import_globals(id, values);
       for (var s = 0; s < shared.length; s += 2) {
         if (__wasm_share_import_global(id, shared[s], shared[s + 1]) !== 0)
-          throw new LinkError(importText(pairs[shared[s]]) + "imported global does not match the expected type or mutability");
+          throw new LinkError("WebAssembly.Instance(): imported global does not match the expected type or mutability");
       }
     }
-    var mi = __wasm_memory_import(id);
-    if (mi.length === 2) {
-      var memHolder = importObject(imp, mi[0]);
-      var mem = memHolder ? memHolder[mi[1]] : undefined;
-      if (looksLike(mem, Memory) && !own(mem, "__wid"))
-        throw new LinkError(importText(mi) + "memory import must be a WebAssembly.Memory object");
-      if (mem && mem.buffer) {
-        __wasm_seed_memory(id, mem.buffer);
-        mem.__wid = id;
-      }
+    var mem = read.memory;
+    if (mem && mem.buffer) {
+      __wasm_seed_memory(id, mem.buffer);
+      mem.__wid = id;
     }
   }
 
@@ -358,6 +360,8 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     if (!__wasm_validate(b)) throw new CompileError("WebAssembly.Module(): invalid module");
     this.__bytes = keepBytes(b);
     this.__tableImports = __wasm_table_imports(this.__bytes);
+    this.__imports = __wasm_module_imports(this.__bytes);
+    this.__globalImports = __wasm_module_global_imports(this.__bytes);
     var id = this.__tableImports.length ? -1 : __wasm_instantiate(b);
     this.__wid = id;
     this.__fresh = id >= 0 && this.__tableImports.length === 0;
@@ -405,9 +409,9 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     // The import object is an optional object argument (Web IDL): any
     // other value is a TypeError; what it holds is bound as it is.
     if (imp !== undefined && !isObject(imp)) throw new TypeError("WebAssembly.Instance(): Argument 1 must be an object");
-    var tableIds = m.__tableImports.length ? importedTables(m, imp) : [];
-    var id = instanceOf(m, tableIds);
-    bindImports(id, imp);
+    var read = readImports(m, imp);
+    var id = instanceOf(m, read.tables);
+    bindImports(id, read);
     hide(this, "__exports", makeExports(id));
   }
   // The exports object made at instantiation, the same at every read.
