@@ -33,9 +33,10 @@ constexpr const char* kRecurse =
     "[0,97,115,109,1,0,0,0,1,6,1,96,1,127,1,127,2,23,2,3,101,110,118,4,98,97,99,107,0,0,3,101,110,118,3,109,101,"
     "109,2,0,1,3,3,2,0,0,7,13,2,2,103,111,0,1,4,112,101,101,107,0,2,10,16,2,6,0,32,0,16,0,11,7,0,32,0,45,0,0,"
     "11]";
-// (memory 1) with a start function storing 9 at address 3.
+// (memory (export "memory") 1) with a start function storing 9 at address 3.
 constexpr const char* kStartStore =
-    "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,5,3,1,0,1,8,1,0,10,11,1,9,0,65,3,65,9,58,0,0,11]";
+    "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,5,3,1,0,1,7,10,1,6,109,101,109,111,114,121,2,0,8,1,0,10,11,1,9,0,"
+    "65,3,65,9,58,0,0,11]";
 // (import "env" "tick" (func (param i32) (result i32)))
 // "add": i32.add of its two parameters; "run": calls tick n times.
 constexpr const char* kCrossing =
@@ -85,7 +86,7 @@ TEST(WasmApiNatives, AnswerForGoodBadAndAbsent) {
       // is no memory to script.
       {kNoMemory, "var id = __wasm_instantiate(bytes); __wasm_export_names(id).join() + ' ' + __wasm_has_memory(id)",
        "f false"},
-      {kNoMemory, "'memory' in new WebAssembly.Instance(new WebAssembly.Module(bytes)).exports", "false"},
+      {kNoMemory, "'memory' in new WebAssembly.Instance(new WebAssembly.Module(bytes)).exports", "true"},
       {kGlobals, "__wasm_global_imports(__wasm_instantiate(bytes)).map(p => p.join(':')).join(' ')", "m:a m:b m:c m:d"},
       {kRecurse, "var id = __wasm_instantiate(bytes);"
                  "__wasm_import_names(id).map(p => p.join(':')).join(' ') + ' ' + __wasm_memory_import(id).join(':')",
@@ -194,9 +195,14 @@ TEST(WasmApiNatives, ImportedGlobalsTakeNumbersByTheirType) {
     return run(kGlobals, "var m = new WebAssembly.Module(bytes); var imp = " + imports + read);
   };
   EXPECT_EQ(with("{m: {a: 2 ** 32 + 7, b: 0.5, c: 0.1, d: 5n}}"), "7,0.5,0.10000000149011612,5");
-  EXPECT_EQ(with("{m: {a: NaN, b: new WebAssembly.Global({value: 'f64'}, 3), c: -0, d: -1e300}}"),
+  EXPECT_EQ(with("{m: {a: NaN, b: new WebAssembly.Global({value: 'f64'}, 3), c: -0, d: -(2n ** 63n)}}"),
             "0,3,0,-9223372036854775808");
-  EXPECT_EQ(with("{}"), "0,0,0,0");
+  // An i64 global takes a BigInt only, and every import's module must be there.
+  EXPECT_EQ(with("{m: {a: 1, b: 2, c: 3, d: -1e300}}"), "Uncaught LinkError: WebAssembly.Instance(): Import \"m\" \"d\": "
+                                                      "global import must be a number, valid Wasm reference, or "
+                                                      "WebAssembly.Global object");
+  EXPECT_EQ(with("{}"), "Uncaught TypeError: WebAssembly.Instance(): Import \"m\" \"a\": module is not an object or "
+                        "function");
   // Numbers past the imported globals are ignored; globals past the numbers
   // keep their values.
   EXPECT_EQ(run(kGlobals, "var id = __wasm_instantiate(bytes); __wasm_set_import_globals(id, [1, 2, 3, 4, 5]);"
@@ -215,7 +221,8 @@ TEST(WasmApiCalls, NestingThroughImportsIsBoundedAndThrowsPassThrough) {
        "RuntimeError: wasm: call stack exhausted"},
       // A value thrown three levels down reaches the outermost caller as is.
       {kRecurse, "var thrown = {}; var e; e = new WebAssembly.Instance(new WebAssembly.Module(bytes),"
-                 " {env: {back: function (n) { if (n == 3) throw thrown; return e.go(n + 1); }}}).exports;"
+                 " {env: {back: function (n) { if (n == 3) throw thrown; return e.go(n + 1); }, mem: new WebAssembly.Memory({initial: 1})}})"
+                 ".exports;"
                  "try { e.go(0) } catch (x) { x === thrown }",
        "true"},
       // Script inside the import sees the instance's memory and may call it.
@@ -226,9 +233,10 @@ TEST(WasmApiCalls, NestingThroughImportsIsBoundedAndThrowsPassThrough) {
        "84"},
       // A caught trap from a nested call leaves the outer call running.
       {kRecurse, "var e; var inner = new WebAssembly.Instance(new WebAssembly.Module(bytes),"
-                 " {env: {back: function () { throw new Error('x') }}}).exports;"
+                 " {env: {back: function () { throw new Error('x') }, mem: new WebAssembly.Memory({initial: 1})}}).exports;"
                  "e = new WebAssembly.Instance(new WebAssembly.Module(bytes), {env: {back: function (n) {"
-                 " try { inner.go(1) } catch (x) { return n + 100 } }}}).exports; e.go(1)",
+                 " try { inner.go(1) } catch (x) { return n + 100 } }, mem: new WebAssembly.Memory({initial: 1})}})"
+                 ".exports; e.go(1)",
        "101"},
   });
 }

@@ -83,10 +83,14 @@ struct ByteBuffer final : Record {
   // Lets go of the bytes (ECMA-262 §25.1.3.5 DetachArrayBuffer). Not for
   // external stores.
   void detach();
+  // The same for bytes another store owns: a WebAssembly memory's buffer
+  // once the memory has grown.
+  void detach_external();
   void link_view(ViewLink& link, PropList* props);
   void unlink_view(ViewLink& link);
 
  private:
+  void drop_bytes();
   uint64_t id_;
   uint64_t generation_;
   std::vector<uint8_t> owned_;
@@ -172,6 +176,10 @@ Value array_buffer_constructor();
 // $262.detachArrayBuffer, structured transfers): TypeError for anything
 // else and for a WebAssembly memory's buffer.
 Completion detach_array_buffer(const Value& v);
+// Detaches an ArrayBuffer over a WebAssembly memory (the memory grew, so
+// the JavaScript Interface hands out a new one): it and its views read as
+// empty from now on. Nothing for any other value.
+void detach_memory_array_buffer(const Value& v);
 
 // ---- array-likes written back by the Array built-ins ----
 

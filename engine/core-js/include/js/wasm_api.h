@@ -122,6 +122,19 @@ std::vector<std::pair<std::string, uint64_t>> wasm_export_table_ids(uint64_t id)
 base::Result<std::vector<std::shared_ptr<WasmTable>>> wasm_link_tables(const WasmModule& module,
                                                                         std::span<const uint64_t> ids);
 
+// ---- memories ----
+
+// The memories script names by id: those script makes and those instances
+// export or import. A memory has one id for as long as the ids count on
+// (the list is emptied with the instance tables, its ids keep counting).
+uint64_t wasm_memory_id(const std::shared_ptr<WasmMemory>& memory);
+std::shared_ptr<WasmMemory> wasm_memory_by_id(uint64_t id);
+void wasm_script_memories_reset();
+// The memory import of a decoded module taken from memory `id`: a link
+// failure text when it names none, is smaller than the import's minimum, or
+// may grow past the import's maximum.
+base::Result<std::shared_ptr<WasmMemory>> wasm_link_memory(const WasmModule& module, uint64_t id);
+
 // ---- crossings ----
 
 // WebAssembly values as script values: i32 and f32/f64 as Numbers (NaN
@@ -275,6 +288,10 @@ Completion wasm_table_grow_native(const Value& self, const Value* args, size_t a
 Completion wasm_export_tables_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_table_imports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_module_global_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_memory_new_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_export_memory_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_memory_buffer_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_memory_grow_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_module_imports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_module_exports_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_custom_sections_native(const Value& self, const Value* args, size_t argc);

@@ -159,6 +159,16 @@ void zero_window_properties(PropList& p) {
 
 void ByteBuffer::detach() {
   if (external_ || detached_) return;
+  drop_bytes();
+}
+
+void ByteBuffer::detach_external() {
+  if (!external_ || detached_) return;
+  drop_bytes();
+  keeper_.reset();
+}
+
+void ByteBuffer::drop_bytes() {
   std::vector<ViewLink*> views = std::move(views_);
   views_.clear();
   for (ViewLink* link : views) {
@@ -600,6 +610,13 @@ Completion detach_array_buffer(const Value& v) {
   if (buffer->external()) return throw_error("TypeError: Cannot detach an ArrayBuffer that belongs to a WebAssembly.Memory");
   detach_own_buffer(v, *buffer);
   return Completion::normal(Value());
+}
+
+void detach_memory_array_buffer(const Value& v) {
+  ByteBuffer* buffer = own_buffer(v);
+  if (!buffer || !buffer->external()) return;
+  buffer->detach_external();
+  if (has_own(v, "byteLength")) set_property(v, "byteLength", Value::number(0));
 }
 
 // ---- ArrayBuffer.prototype (ECMA-262 §25.1.6) ----

@@ -129,6 +129,7 @@ void wasm_tables_reset() {
   imports->first_id = instances->next_id();
   wasm_script_tables_reset();
   wasm_script_globals_reset();
+  wasm_script_memories_reset();
 }
 
 std::vector<std::string> wasm_export_function_names(uint64_t id) {

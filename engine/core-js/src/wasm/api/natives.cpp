@@ -45,12 +45,17 @@ Completion done(Value v = Value()) { return Completion::normal(std::move(v)); }
 // are those `table_ids` name, linked by their limits; with no ids given
 // (a module checked, not yet instantiated for script) they are empty ones.
 base::Result<WasmImports> placeholder_imports(const WasmModule& module, const WasmInstantiateOptions& options,
-                                              const std::optional<std::vector<uint64_t>>& table_ids) {
+                                              const std::optional<std::vector<uint64_t>>& table_ids,
+                                              std::optional<uint64_t> memory_id) {
   WasmImports imports;
   // The imported globals come first among the module's globals.
   for (size_t j = 0; j < module.global_imports.size(); ++j)
     imports.globals.push_back(WasmValue::zero(j < module.globals.size() ? module.globals[j].type : uint8_t{kWasmI32}));
-  if (module.has_memory && module.memory_import) {
+  if (module.has_memory && module.memory_import && memory_id) {
+    auto linked = wasm_link_memory(module, *memory_id);
+    if (!linked) return std::unexpected(std::move(linked.error()));
+    imports.memory = std::move(*linked);
+  } else if (module.has_memory && module.memory_import) {
     const WasmLimits& lim = module.memory_limits;
     uint32_t max_pages = std::min(lim.max.value_or(WasmMemory::kMaxPages), options.max_memory_pages);
     auto memory = WasmMemory::create(lim.min, max_pages);
@@ -83,9 +88,10 @@ Completion wasm_validate_native(const Value&, const Value* args, size_t argc) {
   return done(Value::boolean(wasm_decode_module(bytes).has_value()));
 }
 
-// (bytes, table ids?): the new instance's id; -1 for bytes that are no
-// module, -2 when the tables do not link, -3 when instantiation fails (a
-// segment out of bounds, a trap in the start function).
+// (bytes, table ids?, memory id?): the new instance's id; -1 for bytes that
+// are no module, -2 when the tables or the memory do not link, -3 when
+// instantiation fails (a segment out of bounds, a trap in the start
+// function). The instance imports the memory the id names, shared.
 Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc) {
   std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(arg_at(args, argc, 0));
   if (!bytes) return done(Value::number(-1));
@@ -99,7 +105,9 @@ Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc)
     table_ids.emplace();
     for (const Value& v : ids.array_data()->items) table_ids->push_back(value_to_size(v));
   }
-  auto imports = placeholder_imports(*module, options, table_ids);
+  std::optional<uint64_t> memory_id;
+  if (const Value& mid = arg_at(args, argc, 2); mid.is_number()) memory_id = value_to_size(mid);
+  auto imports = placeholder_imports(*module, options, table_ids, memory_id);
   if (!imports) return done(Value::number(-2));
   WasmRunLimits limits;
   auto instance = wasm_instantiate(std::move(*module), *imports, wasm_unbound_import_host(), limits, options);

@@ -5,7 +5,6 @@
 // The name is bound by assignment, so it is a global of page realms too
 // (whose globalThis is the window).
 if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function") WebAssembly = (function () {
-  var PAGE = 65536;
   var MAX_PAGES = 65536;
   var FUNCREF = 4;
   var EXTERNREF = 5;
@@ -60,14 +59,6 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return __wasm_export_function(id, name);
   }
 
-  // An instance's memory: its buffer is an ArrayBuffer over the instance's
-  // bytes, a new one after each growth.
-  function instanceMemory(id) {
-    var memory = Object.create(Memory.prototype);
-    memory.__wid = id;
-    return memory;
-  }
-
   // One object per table and per global cell, so one exported twice, or
   // imported and exported again, is the same object: `made` holds them by
   // id under the hidden member `key`.
@@ -88,12 +79,17 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
   function globalObject(gid) {
     return sharedObject(globals, Global, "__gid", gid);
   }
+  var memories = {};
+  function memoryObject(mid) {
+    return sharedObject(memories, Memory, "__mid", mid);
+  }
 
   function makeExports(id) {
     var exports = {};
     var names = __wasm_export_names(id);
     for (var i = 0; i < names.length; i++) exports[names[i]] = exportFunction(id, names[i]);
-    if (__wasm_has_memory(id)) exports.memory = instanceMemory(id);
+    var exportedMemory = __wasm_export_memory(id);
+    if (exportedMemory.length) exports[exportedMemory[0]] = memoryObject(exportedMemory[1]);
     var exported = __wasm_export_tables(id);
     for (var t = 0; t < exported.length; t++) exports[exported[t][0]] = tableObject(exported[t][1]);
     var exportedGlobals = __wasm_export_globals(id);
@@ -133,8 +129,8 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         if (!own(v, "__tid")) throw new LinkError(importText(pair) + "table import requires a WebAssembly.Table");
         read.tables.push(v.__tid);
       } else if (kind === "memory") {
-        if (!own(v, "__wid")) throw new LinkError(importText(pair) + "memory import must be a WebAssembly.Memory object");
-        read.memory = v;
+        if (!own(v, "__mid")) throw new LinkError(importText(pair) + "memory import must be a WebAssembly.Memory object");
+        read.memory = v.__mid;
       } else {
         var type = globalTypes[g++];
         if (own(v, "__gid")) {
@@ -155,8 +151,7 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
 
   // The values read binds to the new instance: the functions as they are,
   // a Global object lends its cell, which must have the import's type and
-  // mutability (LinkError), a number sets the instance's own cell, and a
-  // memory's bytes are laid under the instance's memory.
+  // mutability (LinkError), and a number sets the instance's own cell.
   function bindImports(id, read) {
     if (read.functions.length) __wasm_bind_imports(id, read.functions);
     var pairs = read.globals;
@@ -177,11 +172,6 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
         if (__wasm_share_import_global(id, shared[s], shared[s + 1]) !== 0)
           throw new LinkError("WebAssembly.Instance(): imported global does not match the expected type or mutability");
       }
-    }
-    var mem = read.memory;
-    if (mem && mem.buffer) {
-      __wasm_seed_memory(id, mem.buffer);
-      mem.__wid = id;
     }
   }
 
@@ -215,9 +205,14 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
       throw new RangeError("WebAssembly.Memory(): maximum is above the 65536-page bound");
     if (maximum !== undefined && initial > maximum)
       throw new RangeError("WebAssembly.Memory(): initial is above maximum");
-    this.__max = maximum === undefined ? MAX_PAGES : maximum;
-    this.__buf = new ArrayBuffer(initial * PAGE);
-    this.__wid = undefined;
+    var mid = __wasm_memory_new(initial, maximum);
+    if (mid < 0) throw new RangeError("WebAssembly.Memory(): could not allocate memory");
+    hide(this, "__mid", mid);
+    memories[mid] = this;
+  }
+  function memoryId(memory, what) {
+    if (!own(memory, "__mid")) throw new TypeError("WebAssembly.Memory.prototype." + what + ": Receiver is not a WebAssembly.Memory");
+    return memory.__mid;
   }
   // Attributes are enumerable, configurable accessors (Web IDL §3.7.6)
   // whose getters are named "get " and the attribute's name.
@@ -238,19 +233,18 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
   Global.prototype.valueOf = function valueOf() {
     return __wasm_global_get(globalId(this, "valueOf"));
   };
+  // One ArrayBuffer over the memory's bytes until it grows; a growth
+  // detaches it and the next read gives a new one.
   defineGetter(Memory.prototype, "buffer", function () {
-    return this.__wid === undefined ? this.__buf : __wasm_memory(this.__wid);
+    return __wasm_memory_buffer(memoryId(this, "buffer"));
   });
-  // The old size in pages, or -1 when the memory cannot grow that far.
+  // The old size in pages; RangeError past the memory's maximum.
   Memory.prototype.grow = function grow(delta) {
-    delta = delta >>> 0;
-    if (this.__wid !== undefined) return __wasm_grow(this.__wid, delta);
-    var oldPages = (this.__buf.byteLength / PAGE) | 0;
-    if (oldPages + delta > this.__max) return -1;
-    var grown = new ArrayBuffer((oldPages + delta) * PAGE);
-    new Uint8Array(grown).set(new Uint8Array(this.__buf));
-    this.__buf = grown;
-    return oldPages;
+    var mid = memoryId(this, "grow");
+    delta = enforcedCount(delta, "delta", "WebAssembly.Memory.grow()");
+    var old = __wasm_memory_grow(mid, delta);
+    if (old < 0) throw new RangeError("WebAssembly.Memory.grow(): Maximum memory size exceeded");
+    return old;
   };
 
   // The value types by their names in the JavaScript interface.
@@ -350,9 +344,8 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return r;
   };
 
-  // Compiling checks the bytes (CompileError) and instantiates them once;
-  // the first Instance takes that instance when it imports no table, every
-  // later one instantiates afresh.
+  // Compiling checks the bytes (CompileError); each Instance instantiates
+  // them afresh with the imports it was given.
   function Module(b) {
     if (!(this instanceof Module)) throw new TypeError("WebAssembly.Module must be called with new");
     if (!(b instanceof ArrayBuffer) && !ArrayBuffer.isView(b) && !Array.isArray(b))
@@ -362,9 +355,6 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     this.__tableImports = __wasm_table_imports(this.__bytes);
     this.__imports = __wasm_module_imports(this.__bytes);
     this.__globalImports = __wasm_module_global_imports(this.__bytes);
-    var id = this.__tableImports.length ? -1 : __wasm_instantiate(b);
-    this.__wid = id;
-    this.__fresh = id >= 0 && this.__tableImports.length === 0;
   }
 
   // The statics describe what a Module's bytes declare, each call a new
@@ -391,14 +381,10 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return __wasm_custom_sections(bytes, String(name));
   };
 
-  function instanceOf(m, tableIds) {
-    if (m.__fresh) {
-      m.__fresh = false;
-      return m.__wid;
-    }
-    var id = __wasm_instantiate(m.__bytes, tableIds);
+  function instanceOf(m, read) {
+    var id = __wasm_instantiate(m.__bytes, read.tables, read.memory);
     if (id === -1) throw new CompileError("WebAssembly.Instance(): invalid module");
-    if (id === -2) throw new LinkError("WebAssembly.Instance(): a table import does not match");
+    if (id === -2) throw new LinkError("WebAssembly.Instance(): a table or memory import does not match");
     if (id < 0) throw new RuntimeError("WebAssembly.Instance(): instantiation failed");
     return id;
   }
@@ -410,7 +396,7 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     // other value is a TypeError; what it holds is bound as it is.
     if (imp !== undefined && !isObject(imp)) throw new TypeError("WebAssembly.Instance(): Argument 1 must be an object");
     var read = readImports(m, imp);
-    var id = instanceOf(m, read.tables);
+    var id = instanceOf(m, read);
     bindImports(id, read);
     hide(this, "__exports", makeExports(id));
   }
