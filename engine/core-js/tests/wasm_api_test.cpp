@@ -61,7 +61,7 @@ constexpr const char* kStartTrap = "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,8
 // The script with `bytes` bound to the module first, run in a realm that
 // has evaluated the prelude.
 std::string run(const char* module, const std::string& body) {
-  std::string source = std::string("var bytes = ") + (module ? module : "[]") + ";\n" + body;
+  std::string source = std::string("var bytes = new Uint8Array(") + (module ? module : "[]") + ");\n" + body;
   return js_test::script_outcome(source, js::kDefaultStepLimit, [](js::Vm& vm) { (void)js::run_wasm_prelude(vm); });
 }
 
@@ -245,7 +245,7 @@ TEST(WasmApiCalls, NestingThroughImportsIsBoundedAndThrowsPassThrough) {
 // that empties the tables (as a page start does) leaves the running call
 // its instance, and only later calls find none.
 TEST(WasmApiCalls, ARunningCallKeepsItsInstanceWhenTheTablesEmpty) {
-  std::string source = std::string("var bytes = ") + kRecurse + ";\n" +
+  std::string source = std::string("var bytes = new Uint8Array(") + kRecurse + ");\n" +
                        "var mem = new WebAssembly.Memory({initial: 1}); var e = new WebAssembly.Instance("
                        "new WebAssembly.Module(bytes), {env: {back: function (p) { forget(); return p + 1; }, mem: mem}})"
                        ".exports; var first = e.go(7); var later; try { e.go(7) } catch (x) { later = x.message }"

@@ -662,10 +662,11 @@ struct WasmModuleDecoder {
       case 10: return read_code(end);
       case 11: return read_data(end);
       case 0: {
-        // A custom section's content is kept by position; one whose name
-        // does not read is passed over as before.
+        // A custom section's content is kept by position; its name must
+        // read as a name within the section (a malformed module otherwise).
         auto name = wasm_read_name(r);
-        if (name) m.custom_sections.push_back({std::move(*name), r.pos, end - r.pos});
+        if (!name) return err(name);
+        m.custom_sections.push_back({std::move(*name), r.pos, end - r.pos});
         return true;
       }
       default: return true;  // the data count and later ids

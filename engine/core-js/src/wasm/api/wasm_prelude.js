@@ -50,7 +50,6 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
   function keepBytes(b) {
     if (b instanceof ArrayBuffer) return b.slice(0);
     if (ArrayBuffer.isView(b)) return b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength);
-    if (Array.isArray(b)) return b.slice();
     return b;
   }
 
@@ -348,7 +347,7 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
   // them afresh with the imports it was given.
   function Module(b) {
     if (!(this instanceof Module)) throw new TypeError("WebAssembly.Module must be called with new");
-    if (!(b instanceof ArrayBuffer) && !ArrayBuffer.isView(b) && !Array.isArray(b))
+    if (!(b instanceof ArrayBuffer) && !ArrayBuffer.isView(b))
       throw new TypeError("WebAssembly.Module(): Argument 0 must be a buffer source");
     if (!__wasm_validate(b)) throw new CompileError("WebAssembly.Module(): invalid module");
     this.__bytes = keepBytes(b);
@@ -415,8 +414,43 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     });
     Object.defineProperty(ctor, "prototype", { writable: false, enumerable: false, configurable: false });
   }
+  // The WebAssembly Web API's "compile a potential WebAssembly response":
+  // once the source settles it must be a Response (TypeError) of the
+  // application/wasm type whose status is ok and whose body was not read
+  // yet; its bytes then compile as a Module would (CompileError).
+  function streamedModule(source, method) {
+    return Promise.resolve(source).then(function (response) {
+      var where = "WebAssembly." + method + "(): ";
+      if (typeof Response !== "function" || !(response instanceof Response) || response === Response.prototype)
+        throw new TypeError(where + "Argument 0 must be a Response or a promise resolving to one");
+      var type = response.headers.get("Content-Type");
+      var essence = type === null ? "" : String(type).split(";")[0].trim().toLowerCase();
+      if (essence !== "application/wasm")
+        throw new TypeError(where + "Incorrect response MIME type. Expected 'application/wasm'.");
+      if (response.type === "opaque" || response.type === "opaqueredirect")
+        throw new TypeError(where + "Response is not CORS-same-origin");
+      if (!response.ok) throw new TypeError(where + "HTTP status code is not ok");
+      if (response.bodyUsed) throw new TypeError(where + "Response body has already been used");
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      return new Module(buffer);
+    });
+  }
   var ns = {
+    compileStreaming: function compileStreaming(source) {
+      return streamedModule(source, "compileStreaming");
+    },
+    // The import object is the optional second argument: length 1.
+    instantiateStreaming: function instantiateStreaming(source) {
+      var imp = arguments[1];
+      return streamedModule(source, "instantiateStreaming").then(function (m) {
+        return { module: m, instance: new Instance(m, imp) };
+      });
+    },
+    // The argument is a BufferSource (Web IDL): anything else is a TypeError.
     validate: function validate(b) {
+      if (!(b instanceof ArrayBuffer) && !ArrayBuffer.isView(b))
+        throw new TypeError("WebAssembly.validate(): Argument 0 must be a buffer source");
       return __wasm_validate(b);
     },
     compile: function compile(b) {
