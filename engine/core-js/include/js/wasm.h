@@ -243,6 +243,9 @@ struct WasmInstance {
   // what their data points into, held for them.
   std::vector<WasmImportThunk> import_thunks;
   std::shared_ptr<void> import_thunk_data;
+  // A host the instance keeps for itself, when its maker gives it one that
+  // `host` points to.
+  std::shared_ptr<WasmHostHandler> own_host;
 
   // Lays a host buffer under the memory: the memory grows to the buffer's
   // length when shorter (an instance without memory gets one), the buffer
@@ -292,6 +295,9 @@ struct WasmInstantiateOptions {
   // have put its functions into imported tables or globals, which then
   // call into it, so it must live as long as they do.
   std::unique_ptr<WasmInstance>* failed = nullptr;
+  // Leaves the start function to the caller (`wasm_run_start`), which binds
+  // what answers the instance's imports in between.
+  bool defer_start = false;
 };
 
 // Decoder primitives, over a cursor of the module bytes.
@@ -326,6 +332,10 @@ base::Result<WasmModule> wasm_decode_module(std::span<const uint8_t> bytes);
 base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, const WasmImports& imports,
                                                              WasmHostHandler& host, WasmRunLimits& limits,
                                                              const WasmInstantiateOptions& options = {});
+
+// Runs the module's start function, if it has one (an instantiation made
+// with `defer_start`).
+base::Result<void> wasm_run_start(WasmInstance& instance, WasmHostHandler& host, WasmRunLimits& limits);
 
 // Runs one function to completion: its results, or a trap text.
 base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& instance, uint32_t function_index,

@@ -113,6 +113,9 @@ std::vector<uint8_t> wasm_memory_snapshot(uint64_t id);
 // emptied with the instance tables, its ids keep counting).
 uint64_t wasm_table_id(const std::shared_ptr<WasmTable>& table);
 std::shared_ptr<WasmTable> wasm_table_by_id(uint64_t id);
+// The cell of script global `id` when it has `type` and mutability
+// `is_mutable` (null when it names none or differs).
+std::shared_ptr<WasmValue> wasm_global_cell_matching(uint64_t id, uint8_t type, bool is_mutable);
 // (export name, table id) of each exported table of instance `id`.
 std::vector<std::pair<std::string, uint64_t>> wasm_export_table_ids(uint64_t id);
 // The table imports of a decoded module taken from `ids` (one table id per
@@ -244,6 +247,24 @@ class WasmScriptImports final : public WasmHostHandler {
   std::span<const uint8_t> target_types_;
 };
 
+// The host an instance of script keeps for itself (WasmInstance::own_host):
+// it answers the instance's imported calls with the functions bound to id
+// `id` through the running script's realm, for its start function and for
+// calls that reach the instance from another one through a shared table.
+// A throw of an import is kept for the one that started the call.
+class WasmInstanceHost final : public WasmHostHandler {
+ public:
+  explicit WasmInstanceHost(uint64_t id) : id_(id) {}
+  base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
+                                            WasmRunLimits& limits) override;
+  base::Result<size_t> call_into(uint32_t import_index, std::span<const WasmValue> args, std::span<WasmValue> results,
+                                 WasmRunLimits& limits) override;
+  std::optional<Value> pending_exception;
+
+ private:
+  uint64_t id_;
+};
+
 // Calls the script function bound to import `index` with the converted
 // arguments; its result converted by the import's result type.
 base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
@@ -269,6 +290,8 @@ WasmHostHandler& wasm_unbound_import_host();
 
 Completion wasm_validate_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_instantiate_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_link_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_start_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_export_names_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_has_memory_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_memory_native(const Value& self, const Value* args, size_t argc);

@@ -188,6 +188,8 @@ constexpr auto written_rows() {
     native_row("__wasm_export_tables", wasm_export_tables_native),
     native_row("__wasm_table_imports", wasm_table_imports_native),
     native_row("__wasm_module_global_imports", wasm_module_global_imports_native),
+    native_row("__wasm_link", wasm_link_native),
+    native_row("__wasm_start", wasm_start_native),
     native_row("__wasm_memory_new", wasm_memory_new_native),
     native_row("__wasm_export_memory", wasm_export_memory_native),
     native_row("__wasm_memory_buffer", wasm_memory_buffer_native),

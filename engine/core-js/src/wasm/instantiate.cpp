@@ -154,14 +154,18 @@ base::Result<void> build_instance(std::unique_ptr<WasmInstance>& inst, const Was
     if (!seg.bytes.empty()) std::memcpy(inst->memory->data() + *offset, seg.bytes.data(), seg.bytes.size());
   }
 
-  if (m.start) {
-    auto ran = wasm_run_function(*inst, *m.start, {}, host, limits);
-    if (!ran) return std::unexpected(ran.error());
-  }
-  return {};
+  if (options.defer_start) return {};
+  return wasm_run_start(*inst, host, limits);
 }
 
 }  // namespace
+
+base::Result<void> wasm_run_start(WasmInstance& instance, WasmHostHandler& host, WasmRunLimits& limits) {
+  if (!instance.module.start) return {};
+  auto ran = wasm_run_function(instance, *instance.module.start, {}, host, limits);
+  if (!ran) return std::unexpected(ran.error());
+  return {};
+}
 
 base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, const WasmImports& imports,
                                                              WasmHostHandler& host, WasmRunLimits& limits,

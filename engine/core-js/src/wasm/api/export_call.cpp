@@ -43,6 +43,27 @@ struct ActiveLimits {
 
 WasmHostHandler& wasm_unbound_import_host() { return unbound_import_host(); }
 
+base::Result<std::vector<WasmValue>> WasmInstanceHost::call(uint32_t import_index, std::span<const WasmValue> args,
+                                                            WasmRunLimits& limits) {
+  std::vector<WasmValue> results(8);
+  auto written = call_into(import_index, args, results, limits);
+  if (!written) return std::unexpected(std::move(written.error()));
+  results.resize(*written);
+  return results;
+}
+
+base::Result<size_t> WasmInstanceHost::call_into(uint32_t import_index, std::span<const WasmValue> args,
+                                                 std::span<WasmValue> results, WasmRunLimits& limits) {
+  Vm* vm = current_vm();
+  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id_);
+  if (!vm || !instance) return base::fail("wasm: JS-imported function is not callable");
+  const ScriptCaller caller{*vm};
+  WasmScriptImports imports(*instance, id_, caller);
+  auto written = imports.call_into(import_index, args, results, limits);
+  if (imports.pending_exception) pending_exception = std::move(imports.pending_exception);
+  return written;
+}
+
 base::Result<std::vector<WasmValue>> WasmScriptImports::call(uint32_t import_index, std::span<const WasmValue> args,
                                                              WasmRunLimits& limits) {
   ActiveLimits active(&limits);

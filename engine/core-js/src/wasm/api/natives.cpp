@@ -88,11 +88,38 @@ Completion wasm_validate_native(const Value&, const Value* args, size_t argc) {
   return done(Value::boolean(wasm_decode_module(bytes).has_value()));
 }
 
-// (bytes, table ids?, memory id?): the new instance's id; -1 for bytes that
-// are no module, -2 when the tables or the memory do not link, -3 when
-// instantiation fails (a segment out of bounds, a trap in the start
-// function). The instance imports the memory the id names, shared.
-Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc) {
+namespace {
+
+// The imported globals of a decoded module from script: per import, a
+// script global's cell (its id in `cells`, which must have the import's
+// type and mutability) or the value in `values` converted to the type. A
+// link failure text for a cell that does not match; a thrown completion
+// when a conversion throws.
+base::Result<Completion> import_globals(const WasmModule& module, const Value& values, const Value& cells,
+                                        WasmImports& imports) {
+  const std::vector<Value> given = array_items(values);
+  const std::vector<Value> cell_ids = array_items(cells);
+  imports.global_cells.resize(module.global_imports.size());
+  for (size_t j = 0; j < module.global_imports.size() && j < module.globals.size(); ++j) {
+    const WasmGlobalDef& def = module.globals[j];
+    if (j < cell_ids.size() && cell_ids[j].is_number() && cell_ids[j].as_number() >= 0) {
+      imports.global_cells[j] = wasm_global_cell_matching(value_to_size(cell_ids[j]), def.type, def.is_mutable);
+      if (!imports.global_cells[j]) return base::fail("wasm: imported global does not match its type or mutability");
+      continue;
+    }
+    Completion c = script_to_wasm_value(j < given.size() ? given[j] : Value(), def.type, imports.globals[j]);
+    if (c.thrown) return c;
+  }
+  return Completion::normal(Value());
+}
+
+// The steps of both instantiating natives: the bytes decoded, the tables and
+// the memory linked by id, and the instance made and kept in the page's
+// table (also one that failed, as long as the tables its segments may have
+// written into live). With `link`, the globals and functions come from
+// script too, the instance keeps a host of its own that answers its imports
+// from them, and its start function waits for `__wasm_start`.
+Completion instantiate_for_script(const Value* args, size_t argc, bool link) {
   std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(arg_at(args, argc, 0));
   if (!bytes) return done(Value::number(-1));
   auto module = wasm_decode_module(*bytes);
@@ -100,6 +127,7 @@ Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc)
   std::unique_ptr<WasmInstance> failed;
   WasmInstantiateOptions options;
   options.failed = &failed;
+  options.defer_start = link;
   std::optional<std::vector<uint64_t>> table_ids;
   if (const Value& ids = arg_at(args, argc, 1); ids.is_array()) {
     table_ids.emplace();
@@ -109,16 +137,54 @@ Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc)
   if (const Value& mid = arg_at(args, argc, 2); mid.is_number()) memory_id = value_to_size(mid);
   auto imports = placeholder_imports(*module, options, table_ids, memory_id);
   if (!imports) return done(Value::number(-2));
+  if (link) {
+    auto globals = import_globals(*module, arg_at(args, argc, 4), arg_at(args, argc, 5), *imports);
+    if (!globals) return done(Value::number(-2));
+    if (globals->thrown) return *globals;
+  }
   WasmRunLimits limits;
   auto instance = wasm_instantiate(std::move(*module), *imports, wasm_unbound_import_host(), limits, options);
-  if (!instance) {
-    // The page's instance table keeps a failed instance as long as it keeps
-    // the tables its segments may have written into.
-    if (failed) wasm_store_instance(std::shared_ptr<WasmInstance>(std::move(failed)));
-    return done(Value::number(-3));
+  std::shared_ptr<WasmInstance> made(instance ? std::move(*instance) : std::move(failed));
+  if (!made) return done(Value::number(-3));
+  const uint64_t id = wasm_store_instance(made);
+  if (link) {
+    wasm_bind_import_functions(id, array_items(arg_at(args, argc, 3)));
+    made->own_host = std::make_shared<WasmInstanceHost>(id);
+    made->host = made->own_host.get();
   }
-  uint64_t id = wasm_store_instance(std::shared_ptr<WasmInstance>(std::move(*instance)));
-  return done(Value::number(static_cast<double>(id)));
+  return done(Value::number(instance ? static_cast<double>(id) : -3));
+}
+
+}  // namespace
+
+// (bytes, table ids?, memory id?): the new instance's id; -1 for bytes that
+// are no module, -2 when the tables or the memory do not link, -3 when
+// instantiation fails (a segment out of bounds, a trap in the start
+// function). The instance imports the memory the id names, shared.
+Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc) {
+  return instantiate_for_script(args, argc, false);
+}
+
+// (bytes, table ids, memory id, functions, global values, global cell ids):
+// the same, with every import bound before the segments apply and the start
+// function left for `__wasm_start`; -2 also for a global cell of another
+// type or mutability. A value that does not convert to its global's type
+// throws.
+Completion wasm_link_native(const Value&, const Value* args, size_t argc) {
+  return instantiate_for_script(args, argc, true);
+}
+
+// (id): runs the start function of an instance `__wasm_link` made. A trap is
+// a RuntimeError; what an import threw passes through.
+Completion wasm_start_native(const Value&, const Value* args, size_t argc) {
+  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id_arg(args, argc));
+  if (!instance) return done();
+  auto* own = dynamic_cast<WasmInstanceHost*>(instance->own_host.get());
+  WasmRunLimits limits;
+  auto ran = wasm_run_start(*instance, own ? static_cast<WasmHostHandler&>(*own) : wasm_unbound_import_host(), limits);
+  if (ran) return done();
+  if (own && own->pending_exception) return Completion::thrown_value(*std::exchange(own->pending_exception, std::nullopt));
+  return Completion::thrown_value(wasm_error_object(WasmErrorKind::Runtime, ran.error()));
 }
 
 Completion wasm_export_names_native(const Value&, const Value* args, size_t argc) {

@@ -46,6 +46,12 @@ Completion answer(Value v = Value()) { return Completion::normal(std::move(v)); 
 
 }  // namespace
 
+std::shared_ptr<WasmValue> wasm_global_cell_matching(uint64_t id, uint8_t type, bool is_mutable) {
+  std::optional<GlobalCell> g = global_by_id(id);
+  if (!g || g->type != type || g->is_mutable != is_mutable) return nullptr;
+  return g->cell;
+}
+
 void wasm_script_globals_reset() {
   std::vector<GlobalCell> gone;
   {

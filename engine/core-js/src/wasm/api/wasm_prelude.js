@@ -108,12 +108,13 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
   // member must be an object (TypeError), and each value must be of the
   // import's kind (LinkError): a callable for a function, a Table, a Memory,
   // and for a global a Global object or, for an immutable global, a Number
-  // (a BigInt for i64). Every member is read once, in import order; the
-  // values come back by kind, each kind in its import order.
+  // (a BigInt for i64, any value for externref). Every member is read once,
+  // in import order; the values come back by kind, each kind in its import
+  // order (a global as its value, or as the id of the Global's cell).
   function readImports(m, imp) {
     var list = m.__imports;
     if (list.length && !isObject(imp)) throw new TypeError("WebAssembly.Instance(): Imports argument must be present and must be an object");
-    var read = { functions: [], globals: [], memory: undefined, tables: [] };
+    var read = { functions: [], globals: [], globalCells: [], memory: undefined, tables: [] };
     var globalTypes = m.__globalImports;
     for (var i = 0, g = 0; i < list.length; i++) {
       var pair = [list[i][0], list[i][1]];
@@ -133,45 +134,22 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
       } else {
         var type = globalTypes[g++];
         if (own(v, "__gid")) {
-          read.globals.push(v);
-        } else if (type[0] === EXTERNREF || (type[0] === FUNCREF && (v === null || typeof v === "function"))) {
-          read.globals.push(v);
+          read.globals.push(undefined);
+          read.globalCells.push(v.__gid);
+          continue;
+        }
+        if (type[0] === EXTERNREF || (type[0] === FUNCREF && (v === null || typeof v === "function"))) {
+          // a reference value
         } else if (type[1]) {
           throw new LinkError(importText(pair) + "imported mutable global must be a WebAssembly.Global object");
-        } else if (type[0] === 1 ? typeof v === "bigint" : typeof v === "number") {
-          read.globals.push(v);
-        } else {
+        } else if (type[0] === 1 ? typeof v !== "bigint" : typeof v !== "number") {
           throw new LinkError(importText(pair) + "global import must be a number, valid Wasm reference, or WebAssembly.Global object");
         }
+        read.globals.push(v);
+        read.globalCells.push(-1);
       }
     }
     return read;
-  }
-
-  // The values read binds to the new instance: the functions as they are,
-  // a Global object lends its cell, which must have the import's type and
-  // mutability (LinkError), and a number sets the instance's own cell.
-  function bindImports(id, read) {
-    if (read.functions.length) __wasm_bind_imports(id, read.functions);
-    var pairs = read.globals;
-    if (pairs.length) {
-      var values = [];
-      var shared = [];
-      for (var j = 0; j < pairs.length; j++) {
-        var v = pairs[j];
-        if (own(v, "__gid")) {
-          shared.push(j, v.__gid);
-          values.push(0);
-          continue;
-        }
-        values.push(Number(v));
-      }
-      __wasm_set_import_globals(id, values);
-      for (var s = 0; s < shared.length; s += 2) {
-        if (__wasm_share_import_global(id, shared[s], shared[s + 1]) !== 0)
-          throw new LinkError("WebAssembly.Instance(): imported global does not match the expected type or mutability");
-      }
-    }
   }
 
   // A count or index as Web IDL's [EnforceRange] unsigned long: a number
@@ -380,11 +358,14 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     return __wasm_custom_sections(bytes, String(name));
   };
 
+  // Every import is bound before the segments apply and the start function
+  // runs; a trap there is a RuntimeError, a throw of an import passes through.
   function instanceOf(m, read) {
-    var id = __wasm_instantiate(m.__bytes, read.tables, read.memory);
+    var id = __wasm_link(m.__bytes, read.tables, read.memory, read.functions, read.globals, read.globalCells);
     if (id === -1) throw new CompileError("WebAssembly.Instance(): invalid module");
-    if (id === -2) throw new LinkError("WebAssembly.Instance(): a table or memory import does not match");
+    if (id === -2) throw new LinkError("WebAssembly.Instance(): an import does not match the module's type for it");
     if (id < 0) throw new RuntimeError("WebAssembly.Instance(): instantiation failed");
+    __wasm_start(id);
     return id;
   }
 
@@ -396,7 +377,6 @@ if (typeof WebAssembly !== "object" && typeof __wasm_instantiate === "function")
     if (imp !== undefined && !isObject(imp)) throw new TypeError("WebAssembly.Instance(): Argument 1 must be an object");
     var read = readImports(m, imp);
     var id = instanceOf(m, read);
-    bindImports(id, read);
     hide(this, "__exports", makeExports(id));
   }
   // The exports object made at instantiation, the same at every read.
