@@ -5,7 +5,10 @@ compared with the DOM Debian's chromium makes of them.
   library_pages.py record [NAME...]     record chromium's DOM of each page into expected/
   library_pages.py check CLI            one line per page, then "N of M pages equal";
                                         status 1 when a page of equal.list is no longer equal
-  library_pages.py report CLI [NAME...] the same lines, never failing (for a look by hand)
+  library_pages.py report [--catch-errors] CLI [NAME...]
+                                        the same lines, never failing (for a look by hand);
+                                        --catch-errors first wraps the timer and frame
+                                        callbacks so the errors they throw are printed too
 
 Each line is "NAME: equal", or "NAME: differs" with the first differing line
 and the first error the page's run printed (an uncaught exception, a console
@@ -35,8 +38,9 @@ def page_names(names):
     return sorted(f[:-5] for f in os.listdir(PAGES) if f.endswith(".html"))
 
 
-def build_pages(out, names):
-    subprocess.run(["node", os.path.join(HERE, "build_pages.js"), out, *names], check=True)
+def build_pages(out, names, catch_errors=False):
+    flags = ["--catch-errors"] if catch_errors else []
+    subprocess.run(["node", os.path.join(HERE, "build_pages.js"), *flags, out, *names], check=True)
 
 
 def page_env():
@@ -106,14 +110,14 @@ def read_list(path):
         return {l.strip() for l in f if l.strip() and not l.startswith("#")}
 
 
-def compare(cli, names, fail_on_loss):
+def compare(cli, names, fail_on_loss, catch_errors=False):
     names = page_names(names)
     missing = [n for n in names if not os.path.exists(os.path.join(EXPECTED, n + ".html"))]
     if missing:
         print("no chromium reference for: " + " ".join(missing) + " (library_pages.py record NAME)")
         return 1
     with tempfile.TemporaryDirectory() as out:
-        build_pages(out, names)
+        build_pages(out, names, catch_errors)
 
         def one(name):
             dump, error, trouble = ombrix_run(cli, os.path.join(out, name + ".html"))
@@ -171,8 +175,13 @@ def record(names):
 def main(argv):
     if len(argv) >= 1 and argv[0] == "record":
         return record(argv[1:])
-    if len(argv) >= 2 and argv[0] in ("check", "report"):
-        return compare(argv[1], argv[2:], argv[0] == "check")
+    if len(argv) >= 2 and argv[0] == "check":
+        return compare(argv[1], argv[2:], True)
+    if len(argv) >= 2 and argv[0] == "report":
+        catch_errors = argv[1] == "--catch-errors"
+        rest = argv[2:] if catch_errors else argv[1:]
+        if rest:
+            return compare(rest[0], rest[1:], False, catch_errors)
     print(__doc__, file=sys.stderr)
     return 2
 
