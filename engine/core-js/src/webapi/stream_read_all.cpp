@@ -9,6 +9,7 @@
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/streams.h"
+#include "js/vm.h"
 
 namespace js {
 
