@@ -92,6 +92,9 @@ TEST(WasmDecode, Framing) {
       {wasm_test::cat({header, {0x01, 0x05, 0x01, 0x60, 0x01, 0x7B, 0x00}}), "wasm: unsupported value type 0x7b"},
       {wasm_test::cat({header, {0x02, 0x05, 0x01, 0x00, 0x00, 0x04, 0x00}}), "wasm: bad import kind 0x4"},
       {wasm_test::cat({header, {0x02, 0x06, 0x01, 0x01, 0xFF, 0x00, 0x00, 0x00}}), "wasm: bad utf8 name"},
+      // A custom section must begin with its name (node's validate says no to both).
+      {wasm_test::cat({header, {0x00, 0x00}}), "wasm: unexpected end"},
+      {wasm_test::cat({header, {0x00, 0x03, 0xFF, 0xFF, 0xFF}}), "wasm: unexpected end"},
   };
   for (const Case& c : cases) {
     auto m = decode_bytes(c.bytes);
@@ -104,8 +107,8 @@ TEST(WasmDecode, CustomAndDataCountSectionsAreSkipped) {
   ModuleBuilder b;
   b.func(b.type({}, {js::kWasmI32}), wasm_test::cat({wasm_test::i32c(7), {0x0B}}));
   b.exported("f", 0);
-  // A custom section whose content is not even a name, and a data count.
-  b.extra_before_code = {0x00, 0x03, 0xFF, 0xFF, 0xFF, 0x0C, 0x01, 0x00};
+  // A custom section "hi" whose content is bytes no section would hold, and a data count.
+  b.extra_before_code = {0x00, 0x05, 0x02, 0x68, 0x69, 0xFF, 0xFF, 0x0C, 0x01, 0x00};
   auto inst = instantiate_bytes(b.build());
   ASSERT_TRUE(inst) << inst.error();
   js::WasmRefusingHost host("none");
