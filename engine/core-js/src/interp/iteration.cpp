@@ -206,6 +206,11 @@ CollectedValues collect_protocol(Vm& vm, const Value& v) {
   Completion method = read_member(vm, v, "@@iterator");
   if (method.thrown) return collected_error(std::move(method.value));
   if (!is_callable(method.value)) {
+    // An object that keeps no engine state to be read in place is no
+    // iterable (ECMA-262 §7.4.3 GetIterator step 3).
+    if (v.is_object() && !v.props()->entries.holds_hook_slots() && !is_proxy(v))
+      return collected_error(
+          error_from_message("TypeError: object is not iterable (cannot read property Symbol(Symbol.iterator))"));
     out.values = iterate_to_vec(v);
     return out;
   }

@@ -457,18 +457,9 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
         set_property(obj, accessor ? stored_accessor_key(keys[i]) : script_property_key(keys[i]), std::move(values[i]));
         break;
       }
-      case PropKind::Spread: {
-        const Value& src = values[i];
-        if (src.is_object()) {
-          auto entries = src.props()->entries;
-          for (auto& [k, v] : entries)
-            if (is_public_key(k)) set_property(obj, k, v);
-        } else if (src.is_array()) {
-          const auto items = src.array_data()->items;
-          for (size_t j = 0; j < items.size(); ++j) set_property(obj, std::to_string(j), items[j]);
-        }
+      case PropKind::Spread:
+        if (Completion copied = copy_data_properties(r.vm, obj, values[i]); copied.thrown) return copied;
         break;
-      }
     }
   }
   (void)with_spread;
