@@ -64,6 +64,10 @@ Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, co
 std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array);
 // The iteration protocol run to its end (at most kScriptIterationLimit values).
 CollectedValues collect_iterable(Vm& vm, const Value& v);
+// The same for the operand of a spread (`[...v]`, `f(...v)`): a script
+// object without an "@@iterator" method is refused with TypeError, where
+// `collect_iterable` falls back to its array-like reading.
+CollectedValues collect_spread_operand(Vm& vm, const Value& v);
 // The loop of ECMA-262 §24.1.1.2 AddEntriesFromIterable: `add` takes each
 // value as the iterator gives it, before the next step; a failure it returns
 // closes a script iterator and propagates. Arrays, strings, Maps and Sets

@@ -299,6 +299,7 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   std::string kind = "Object";
   if (v.is_array()) kind = "Array";
   else if (is_callable(v)) kind = "Function";
+  else if (v.is_heap_kind(HeapKind::Regex)) kind = "RegExp";
   else if (v.is_str()) kind = "String";
   else if (v.is_number()) kind = "Number";
   else if (v.is_bool()) kind = "Boolean";

@@ -199,7 +199,7 @@ bool is_iterator_object(const Value& v) {
 
 namespace {
 
-CollectedValues collect_protocol(Vm& vm, const Value& v) {
+CollectedValues collect_protocol(Vm& vm, const Value& v, bool iterable_only) {
   CollectedValues out;
   // The protocol's reads see the prototype chain (class-based iterables,
   // generator objects' inherited methods) and run getters.
@@ -208,7 +208,7 @@ CollectedValues collect_protocol(Vm& vm, const Value& v) {
   if (!is_callable(method.value)) {
     // An object that keeps no engine state to be read in place is no
     // iterable (ECMA-262 §7.4.3 GetIterator step 3).
-    if (v.is_object() && !v.props()->entries.holds_hook_slots() && !is_proxy(v))
+    if (iterable_only && v.is_object() && !v.props()->entries.holds_hook_slots() && !is_proxy(v))
       return collected_error(
           error_from_message("TypeError: object is not iterable (cannot read property Symbol(Symbol.iterator))"));
     out.values = iterate_to_vec(v);
@@ -269,15 +269,22 @@ std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array) {
   return method;
 }
 
-CollectedValues collect_iterable(Vm& vm, const Value& v) {
+namespace {
+
+CollectedValues collect_values(Vm& vm, const Value& v, bool iterable_only) {
   CollectedValues out;
-  if (v.is_array() && replaced_array_iteration(vm, v)) return collect_protocol(vm, v);
+  if (v.is_array() && replaced_array_iteration(vm, v)) return collect_protocol(vm, v, iterable_only);
   if (!v.is_object() || owns_native_collection(v)) {
     out.values = iterate_to_vec(v);
     return out;
   }
-  return collect_protocol(vm, v);
+  return collect_protocol(vm, v, iterable_only);
 }
+
+}  // namespace
+
+CollectedValues collect_iterable(Vm& vm, const Value& v) { return collect_values(vm, v, false); }
+CollectedValues collect_spread_operand(Vm& vm, const Value& v) { return collect_values(vm, v, true); }
 
 bool yield_sink_takes(const Vm& vm, size_t generator_id) {
   const YieldSink* sink = vm.yield_sink;

@@ -1961,7 +1961,7 @@ L_MakeArraySpread: {
       const char* kind = part.is_null() ? "null" : part.is_undefined() ? "undefined" : part.is_bool() ? "boolean" : "number";
       THROW(error_from_message(std::string("TypeError: ") + kind + " is not iterable"));
     }
-    CollectedValues spread = collect_iterable(*this, parts[i]);
+    CollectedValues spread = collect_spread_operand(*this, parts[i]);
     if (spread.thrown) THROW(std::move(spread.error));
     // A first part that is spread (a for-of source) is taken whole, not
     // copied: its words are not written a second time.
