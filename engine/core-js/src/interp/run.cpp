@@ -683,10 +683,16 @@ template <bool Plain>
 // the length (the index is then valid, the length being bounded).
 [[gnu::always_inline]] inline const Value* element_at(const Value& object, double index) {
   if (!object.is_array()) return nullptr;
-  const auto& items = object.array_data()->items;
+  const ArrayData& data = *object.array_data();
+  const auto& items = data.items;
   if (!(index >= 0 && index < static_cast<double>(items.size()))) return nullptr;
   auto at = static_cast<size_t>(index);
-  return static_cast<double>(at) == index ? &items[at] : nullptr;
+  if (static_cast<double>(at) != index) return nullptr;
+  // Undefined may stand for a hole, which the full read answers (an
+  // accessor defined there, the prototype chain).
+  if (items[at].is_undefined() && data.holes) [[unlikely]]
+    return nullptr;
+  return &items[at];
 }
 
 // GetIndex of an Object's own data index held at its own position (an
@@ -1906,8 +1912,11 @@ L_DeleteIndex: {
   // An array without attribute marks loses an element in place.
   if (o.is_array() && !o.array_data()->named.is_object() && element_index_of(Value::from_str(key)) >= 0) {
     auto i = static_cast<size_t>(element_index_of(Value::from_str(key)));
-    auto& items = o.array_data()->items;
-    if (i < items.size()) items[i] = Value();
+    ArrayData& data = *o.array_data();
+    if (i < data.items.size()) {
+      Value old = std::exchange(data.items[i], Value());
+      mark_array_holes(data, i, i + 1);
+    }
     r.push(Value::boolean(true));
     NEXT();
   }
@@ -1951,8 +1960,10 @@ L_MakeArraySpread: {
   std::vector<Value> parts = pop_args(r, list->flags.size());
   std::vector<Value> items;
   items.reserve(parts.size());
+  std::vector<size_t> holes;
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (!list->flags[i]) {
+    if (list->flags[i] != 1) {
+      if (list->flags[i] == 2) holes.push_back(items.size());
       items.push_back(std::move(parts[i]));
       continue;
     }
@@ -1971,7 +1982,9 @@ L_MakeArraySpread: {
     }
     for (Value& v : spread.values) items.push_back(std::move(v));
   }
-  r.push(Value::new_array(std::move(items)));
+  Value made = Value::new_array(std::move(items));
+  for (size_t at : holes) mark_array_holes(*made.array_data(), at, at + 1);
+  r.push(std::move(made));
   RELOAD_NEXT();
 }
 L_MakeObject:

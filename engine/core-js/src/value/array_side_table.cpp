@@ -25,6 +25,7 @@ void unlist(ArrayData& data) {
 ArrayData::~ArrayData() {
   if (named_listed) unlist(*this);
   if (key_index) release_key_index(key_index);
+  delete holes;
 }
 
 void list_array_with_named_props(ArrayData& data) {
