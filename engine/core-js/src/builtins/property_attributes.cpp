@@ -982,7 +982,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
     // A hole is no key, unless an accessor was defined there (the named
     // Object holds it, listed here in its index's place).
     for (size_t i = 0; i < n; ++i)
-      if (!array_hole_at(data, i) || scan_property(*named.props(), std::to_string(i)).accessor())
+      if (!array_hole_at(data, i) || (named.is_object() && scan_property(*named.props(), std::to_string(i)).accessor()))
         out.push_back(std::to_string(i));
     out.emplace_back("length");
     if (named.is_object()) {

@@ -1138,7 +1138,7 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
       if (array_write_refused(list, at))
         return refused_write(strict, at < list.items.size() ? Refusal::ReadOnly : Refusal::NotExtensible,
                              script_property_key(key), v);
-      if (array_hole_at(list, at)) {
+      if (array_hole_at(list, at) && list.named.is_object()) {
         // A hole takes no new element on an array that takes no new
         // properties; an accessor defined there answers the write.
         const PropertyScan s = scan_property(*list.named.props(), script_property_key(key));

@@ -304,7 +304,7 @@ struct BaselineRun {
     // A hole that an accessor answers for, or on an array that takes no new
     // properties, is the interpreter's to write.
     const bool into_hole = array_hole_at(data, static_cast<size_t>(index));
-    if (into_hole) {
+    if (into_hole && data.named.is_object()) {
       const PropertyScan s = scan_property(*data.named.props(), std::to_string(index));
       if (s.accessor() || !s.extensible()) return false;
     }

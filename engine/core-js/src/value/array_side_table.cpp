@@ -44,6 +44,10 @@ void array_extra_props_reset() {
   while (ArrayData* data = t_named_arrays) {
     released.push_back(std::move(data->named));
     data->named = Value();
+    // Holes are kept only beside a named Object (what marks the array as
+    // taking the full element write): the positions read undefined now.
+    delete data->holes;
+    data->holes = nullptr;
     unlist(*data);
   }
 }
