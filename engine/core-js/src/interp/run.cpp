@@ -711,15 +711,34 @@ template <bool Plain>
   return true;
 }
 
+// SetIndex of an array with holes whose named Object holds nothing else
+// (Array(n) being filled): the element is written and its hole filled.
+[[gnu::noinline]] bool fill_hole_in_place(OperandStack& stack, Value& object_slot, double index) {
+  ArrayData& data = *object_slot.array_data();
+  if (!data.holes || !data.named.props()->entries.empty() || data.borrow.n != 0) return false;
+  if (!(index >= 0 && index < static_cast<double>(data.items.size()))) return false;
+  const auto at = static_cast<size_t>(index);
+  if (static_cast<double>(at) != index) return false;
+  data.items[at] = stack.back();
+  fill_array_hole(data, at);
+  object_slot = stack.take_back();
+  stack.pop_back();
+  return true;
+}
+
 // SetIndex of an element when no walk of the list is under way:
 // [array, index, value] becomes [value].
 [[gnu::always_inline]] inline bool write_element_in_place(OperandStack& stack) {
   if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
   Value& object_slot = stack[stack.size() - 3];
-  auto* element = const_cast<Value*>(element_at(object_slot, stack[stack.size() - 2].as_number()));
-  if (!element || object_slot.array_data()->borrow.n != 0) return false;
-  // Elements made read-only (or a frozen array's) take the full write.
-  if (const Value& named = object_slot.array_data()->named; named.is_object() && named.props()->write_marks) return false;
+  const double index = stack[stack.size() - 2].as_number();
+  ArrayData& data = *object_slot.array_data();
+  // Elements made read-only (or a frozen array's) take the full write; a
+  // hole of an array that holds nothing else in its named Object is filled here.
+  if (const Value& named = data.named; named.is_object() && named.props()->write_marks) [[unlikely]]
+    return fill_hole_in_place(stack, object_slot, index);
+  auto* element = const_cast<Value*>(element_at(object_slot, index));
+  if (!element || data.borrow.n != 0) return false;
   *element = stack.back();
   object_slot = stack.take_back();
   stack.pop_back();
