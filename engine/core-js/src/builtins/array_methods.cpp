@@ -10,6 +10,7 @@
 #include "builtins/property_attributes.h"
 #include "interp/arguments_object.h"
 #include "interp/member_access.h"
+#include "interp/relational_ops.h"
 #include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -468,9 +469,17 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
   if (!self.is_array()) array_like_to_vec(self, snap);
   const std::vector<Value>& live = self.is_array() ? items_of(self) : snap;
   const size_t len = live.size();
-  // The element at `i` now, when the list still reaches it.
+  // The element at `i` now, when the list still reaches it. A callback
+  // may delete an element: its hole is there when the prototype chain or
+  // an accessor defined there answers for it (HasProperty, then Get).
   auto element = [&](size_t i, Value& out) {
     if (i >= live.size()) return false;
+    if (self.is_array() && array_hole_at(*self.array_data(), i)) [[unlikely]] {
+      const Value key = Value::number(static_cast<double>(i));
+      if (!in_operator(vm, key, self).value.to_boolean()) return false;
+      out = read_index(vm, self, key).value;
+      return true;
+    }
     out = live[i];
     return true;
   };
@@ -487,10 +496,14 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     case IntrinsicId::Filter:
     case IntrinsicId::FlatMap: {
       std::vector<Value> out;
+      std::vector<size_t> skipped;  // positions of map's result left holes
       if (id == IntrinsicId::Map) out.resize(len);
       for (size_t i = 0; i < len; ++i) {
         Value v;
-        if (!element(i, v)) continue;
+        if (!element(i, v)) {
+          if (id == IntrinsicId::Map) skipped.push_back(i);
+          continue;
+        }
         Completion r = call_back(vm, fn, {v, num(i), self}, this_arg);
         if (r.thrown) return r;
         if (id == IntrinsicId::Map) out[i] = std::move(r.value);
@@ -504,7 +517,9 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
           return c;
         }
       }
-      return Completion::normal(Value::new_array(std::move(out)));
+      Value made = Value::new_array(std::move(out));
+      for (size_t at : skipped) mark_array_holes(*made.array_data(), at, at + 1);
+      return Completion::normal(std::move(made));
     }
     case IntrinsicId::ForEach:
     case IntrinsicId::Some:

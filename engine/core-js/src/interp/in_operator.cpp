@@ -102,16 +102,14 @@ Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key
   // A whole number or the canonical text of one names an element ("00" names none).
   if (int64_t i = element_index_of(k); i >= 0) {
     const ArrayData& data = *o.array_data();
-    if (static_cast<uint64_t>(i) >= data.items.size()) return found(false);
-    if (!array_hole_at(data, static_cast<size_t>(i))) return found(true);
-    // A hole: an accessor defined there, else what the prototype chain holds.
+    const bool past_end = static_cast<uint64_t>(i) >= data.items.size();
+    if (!past_end && !array_hole_at(data, static_cast<size_t>(i))) return found(true);
+    // A hole: an accessor defined there, else what the prototype chain holds
+    // (past the end only the latter).
     if (array_extra_prop_get(o, "__get_" + std::string(key)) || array_extra_prop_get(o, "__set_" + std::string(key)))
       return found(true);
     if (get_prototype(o)) return found(!get_member(o, key).is_undefined());
-    for (std::string_view ctor : {"Array", "Object"})
-      for (const std::string& held : {std::string(key), "__get_" + std::string(key), "__set_" + std::string(key)})
-        if (builtin_prototype_own(vm, ctor, held)) return found(true);
-    return found(false);
+    return found(array_prototypes_hold_index(vm, key));
   }
   if (array_extra_prop_get(o, key)) return found(true);
   // The array methods answer as members.

@@ -587,6 +587,14 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
   return w.accessor_names != 0 && w.list && (w.accessor_names & PropEntries::key_bit(name)) != 0;
 }
 
+// One watched prototype's answer for array_prototypes_hold_index.
+bool prototype_holds_index(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
+  const Vm::PrototypeWatch& w = watch_of(vm, which);
+  if (!w.list) return false;
+  if ((w.accessor_names & PropEntries::key_bit(name)) != 0) return true;
+  return w.list->entries.may_hold(name) && find_own_property(*w.list, name).has_value();
+}
+
 // The watched prototype a primitive reads its members through.
 std::optional<Vm::WatchedPrototype> watched_primitive_prototype(const Value& v) {
   switch (v.kind()) {
@@ -1064,6 +1072,11 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   return Completion::normal(v);  // other refused writes are silent
 }
 
+bool array_prototypes_hold_index(Vm& vm, std::string_view key) {
+  return prototype_holds_index(vm, Vm::WatchedPrototype::Array, key) ||
+         prototype_holds_index(vm, Vm::WatchedPrototype::Object, key);
+}
+
 Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_nullish()) return nullish_property_error(object, "read", to_property_key(key));
   if (std::optional<Value> element = typed_array_get_index(object, key)) return Completion::normal(std::move(*element));
@@ -1084,8 +1097,11 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
       // A hole reads what an accessor defined there or the prototype chain gives.
       if (static_cast<size_t>(i) < data.items.size() && !array_hole_at(data, static_cast<size_t>(i)))
         return Completion::normal(data.items[static_cast<size_t>(i)]);
-      if (static_cast<size_t>(i) >= data.items.size()) return Completion::normal(Value());
       const std::string name = script_property_key(key);
+      // Past the end, only an index a script put on Array.prototype or
+      // Object.prototype answers.
+      if (static_cast<size_t>(i) >= data.items.size() && !array_prototypes_hold_index(vm, name))
+        return Completion::normal(Value());
       if (data.named.is_object()) {
         // An accessor defined there: its getter, or undefined without one.
         const PropList& named = *data.named.props();
