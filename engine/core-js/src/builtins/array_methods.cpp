@@ -259,8 +259,10 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
 Completion array_iterator_of_list(const Value& self, ArrayIteration kind) {
-  JS_ARRAY_SNAPSHOT_SELF();
   constexpr ListIteratorKind array = ListIteratorKind::Array;
+  // An Array's values are read from it at each step.
+  if (kind == ArrayIteration::Values && self.is_array()) return Completion::normal(make_live_list_iterator(self, array));
+  JS_ARRAY_SNAPSHOT_SELF();
   if (kind == ArrayIteration::Entries) return Completion::normal(make_list_iterator(index_entry_pairs(items), array));
   if (kind == ArrayIteration::Values) return Completion::normal(make_list_iterator(std::move(items), array));
   std::vector<Value> out;

@@ -27,7 +27,11 @@ Completion list_iterator_next(const Value& self, const Value*, size_t) {
   if (!items || !items->is_array()) return Completion::normal(iter_result_of(Value(), true));
   size_t at = list_position(self);
   const std::vector<Value>& values = items->array_data()->items;
-  if (at >= values.size()) return Completion::normal(iter_result_of(Value(), true));
+  if (at >= values.size()) {
+    // Done for good: a list that grows later is not met again.
+    set_property(self, "__genarr__", Value());
+    return Completion::normal(iter_result_of(Value(), true));
+  }
   Value v = values[at];
   set_property(self, "__gi__", Value::number(static_cast<double>(at + 1)));
   return Completion::normal(iter_result_of(std::move(v), false));
@@ -155,9 +159,13 @@ Completion list_iterator_next_checked(const Value& self, const Value* args, size
 }
 
 Value make_list_iterator(std::vector<Value> values, ListIteratorKind kind) {
+  return make_live_list_iterator(Value::new_array(std::move(values)), kind);
+}
+
+Value make_live_list_iterator(const Value& array, ListIteratorKind kind) {
   Value proto = kind == ListIteratorKind::Plain ? iterator_prototype()
                                                 : list_iterator_prototype(kind == ListIteratorKind::String);
-  return Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(values))},
+  return Value::object_from_pairs({{"__genarr__", array},
                                    {"__gi__", Value::number(0)},
                                    {"__proto_override__", std::move(proto)},
                                    {"next", Value::new_native(list_iterator_next)},
@@ -479,7 +487,11 @@ Completion iter_step(Vm& vm, const Value& iterator, Value& value) {
       const double position = entries[kListPosition].second.as_number();
       const size_t at = position > 0 ? static_cast<size_t>(position) : 0;
       const std::vector<Value>& values = entries[kListItems].second.array_data()->items;
-      if (at >= values.size()) return Completion::normal(Value::boolean(true));
+      if (at >= values.size()) {
+        // Done for good: a list that grows later is not met again.
+        Value list = std::exchange(entries[kListItems].second, Value());
+        return Completion::normal(Value::boolean(true));
+      }
       value = values[at];
       entries[kListPosition].second = Value::number(static_cast<double>(at + 1));
       return Completion::normal(Value::boolean(false));
