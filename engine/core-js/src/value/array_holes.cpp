@@ -79,7 +79,7 @@ void trim_array_holes(ArrayData& data, size_t length) {
   const size_t words = (length + 63) / 64;
   for (size_t w = words; w < h.bits.size(); ++w) h.count -= static_cast<size_t>(std::popcount(h.bits[w]));
   if (h.bits.size() > words) h.bits.resize(words);
-  if (length % 64 != 0 && words > 0) {
+  if (length % 64 != 0 && words > 0 && words <= h.bits.size()) {
     uint64_t& last = h.bits[words - 1];
     const uint64_t kept = last & ((uint64_t{1} << (length % 64)) - 1);
     h.count -= static_cast<size_t>(std::popcount(last ^ kept));
