@@ -300,11 +300,14 @@ struct BaselineRun {
     ArrayData& data = *array.array_data();
     // A read-only element, a frozen array or one that takes no new elements
     // is the interpreter's to refuse.
-    if (array_write_refused(data, static_cast<size_t>(index))) return false;
+    // An array whose named Object holds nothing (its holes alone mark it)
+    // has no attribute to ask.
+    const bool bare_holes = data.holes && data.named.is_object() && data.named.props()->entries.empty();
+    if (!bare_holes && array_write_refused(data, static_cast<size_t>(index))) return false;
     // A hole that an accessor answers for, or on an array that takes no new
     // properties, is the interpreter's to write.
     const bool into_hole = array_hole_at(data, static_cast<size_t>(index));
-    if (into_hole && data.named.is_object()) {
+    if (into_hole && !bare_holes && data.named.is_object()) {
       const PropertyScan s = scan_property(*data.named.props(), std::to_string(index));
       if (s.accessor() || !s.extensible()) return false;
     }
