@@ -185,8 +185,9 @@ TEST(In, RuleLadder) {
       // Arrays: "length", indexes below the length, named properties.
       {"['0' in [7], 0 in [7], 1 in [7], -0 in [7], 0.5 in [7], 'length' in [], '00' in [7]].join()",
        "true,true,false,true,false,true,false"},
+      // A write past the end leaves holes, which are no properties.
       {"var a = [1]; a.extra = undefined; a[5] = 2; ['extra' in a, 'other' in a, 5 in a, 4 in a, 6 in a].join()",
-       "true,false,true,true,false"},
+       "true,false,true,false,false"},
       // Other values answer through the member read.
       {"['length' in 'abc', 'x' in undefined, 'x' in null, 'toFixed' in 5, 'nope' in 5].join()",
        "true,false,false,true,false"},

@@ -215,6 +215,12 @@ Completion deep_copy_value(const Value& value, std::span<const std::string> allo
 // Stores a data property with its enumerable and read-only markers (the
 // configurable marker is left as it is).
 void define_data_property(const Value& object, std::string_view key, Value v, bool enumerable, bool read_only);
+// CopyDataProperties (ECMA-262 §7.3.25) into an object being made (an
+// object literal's spread, a rest pattern's object): every own enumerable
+// property of `source` but the `excluded` keys (stored keys), read with
+// [[Get]] so that getters and proxy traps run, becomes a data property.
+Completion copy_data_properties(Vm& vm, const Value& target, const Value& source,
+                                std::span<const std::string> excluded = {});
 // The Object constructor's native by member name ("__construct__" included), or null.
 NativeFn object_static_native(std::string_view name);
 // The same as a function value carrying its "name" and "length".

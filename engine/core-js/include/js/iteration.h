@@ -47,6 +47,10 @@ enum class ListIteratorKind : uint8_t { Plain, Array, String };
 // An iterator over `values`: "__genarr__" and "__gi__", a native "next" and
 // "@@iterator", the prototype of its kind.
 Value make_list_iterator(std::vector<Value> values, ListIteratorKind kind = ListIteratorKind::Plain);
+// The same over an Array read as it is at each step (ECMA-262 §23.1.5.1
+// CreateArrayIterator: elements pushed while it runs are met, a shortened
+// array ends it); once it has reported done it stays done.
+Value make_live_list_iterator(const Value& array, ListIteratorKind kind);
 // The list "next" that refuses a receiver that is not a list iterator.
 Completion list_iterator_next_checked(const Value& self, const Value* args, size_t argc);
 // A plainer iterator over `values` ("__it_items", "__it_i", a native
@@ -64,6 +68,10 @@ Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, co
 std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array);
 // The iteration protocol run to its end (at most kScriptIterationLimit values).
 CollectedValues collect_iterable(Vm& vm, const Value& v);
+// The same for the operand of a spread (`[...v]`, `f(...v)`): a script
+// object without an "@@iterator" method is refused with TypeError, where
+// `collect_iterable` falls back to its array-like reading.
+CollectedValues collect_spread_operand(Vm& vm, const Value& v);
 // The loop of ECMA-262 §24.1.1.2 AddEntriesFromIterable: `add` takes each
 // value as the iterator gives it, before the next step; a failure it returns
 // closes a script iterator and propagates. Arrays, strings, Maps and Sets

@@ -140,6 +140,22 @@ void array_extra_prop_set(const Value& array, std::string_view name, Value v);
 // Enters an array whose named properties were just made into the thread's
 // list, which `array_extra_props_reset` empties.
 void list_array_with_named_props(ArrayData& data);
+// Holes of arrays (see ElementHoles): whether position `at` is one; marks
+// positions [from, to) of the list (already that long) as holes; fills one
+// (an element was written there); forgets those at or past a new length.
+bool element_hole_bit(const ElementHoles& holes, size_t at);
+[[gnu::always_inline]] inline bool array_hole_at(const ArrayData& data, size_t at) {
+  return data.holes && element_hole_bit(*data.holes, at);
+}
+void mark_array_holes(ArrayData& data, size_t from, size_t to);
+void clear_array_hole(ArrayData& data, size_t at);
+[[gnu::always_inline]] inline void fill_array_hole(ArrayData& data, size_t at) {
+  if (data.holes) [[unlikely]] clear_array_hole(data, at);
+}
+void trim_array_holes(ArrayData& data, size_t length);
+// Gives the list `length` positions: those added are holes, those cut off
+// hold nothing any more. The caller holds the list's write borrow.
+void resize_array_elements(ArrayData& data, size_t length);
 // Puts `key` and `v` in place of the own entry at `at`, which keeps its
 // position (keys list in the order they were made).
 void replace_entry(const Value& object, size_t at, std::string_view key, Value v);

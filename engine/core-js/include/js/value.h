@@ -451,6 +451,14 @@ class WriteBorrow {
   BorrowState& s_;
 };
 
+// The positions of an array's list that hold no element (a hole: an index
+// below the length that is no own property, ECMA-262 §10.4.2), one bit each,
+// with how many bits are set.
+struct ElementHoles {
+  std::vector<uint64_t> bits;
+  size_t count = 0;
+};
+
 struct ArrayData final : Record {
   ArrayData() : Record(TraceKind::Elements) {}
   ~ArrayData() override;
@@ -469,6 +477,11 @@ struct ArrayData final : Record {
   // The hash index of a Map's or Set's store (keyed_collections.cpp), made
   // once the store is large enough for scans to cost; freed with the store.
   KeyIndex* key_index = nullptr;
+  // The array's holes, none while every position holds an element. An array
+  // with holes has its named-property Object, marked as holding write marks,
+  // so that the paths writing elements in place leave its writes to the full
+  // write (which fills the hole) and the methods take their generic steps.
+  ElementHoles* holes = nullptr;
 };
 // Frees an index `ArrayData::key_index` holds.
 void release_key_index(KeyIndex* index);

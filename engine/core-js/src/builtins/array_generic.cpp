@@ -162,7 +162,14 @@ Completion define_element(const Value& target, uint64_t k, Value v) {
 // positions `present` marks, when given) and its length set when asked.
 Completion species_result(Vm& vm, const Value& target, std::vector<Value> out, const std::vector<bool>* present,
                           bool set_len) {
-  if (target.is_undefined()) return Completion::normal(Value::new_array(std::move(out)));
+  if (target.is_undefined()) {
+    // The positions no element was defined at stay holes.
+    Value made = Value::new_array(std::move(out));
+    if (present)
+      for (size_t k = 0; k < present->size(); ++k)
+        if (!(*present)[k]) mark_array_holes(*made.array_data(), k, k + 1);
+    return Completion::normal(std::move(made));
+  }
   for (size_t k = 0; k < out.size(); ++k) {
     if (present && !(*present)[k]) continue;
     JS_TRY(define_element(target, k, std::move(out[k])));
@@ -216,7 +223,7 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
       }
       std::vector<Value> out;
       if (id == IntrinsicId::Map) JS_TRY(new_result(len, out));
-      if (id == IntrinsicId::Map && !target.is_undefined()) present_at.assign(out.size(), false);
+      if (id == IntrinsicId::Map) present_at.assign(out.size(), false);
       for (uint64_t k = 0; k < len; ++k) {
         bool present = false;
         Completion v = get_if_present(vm, o, k, present);
@@ -397,7 +404,7 @@ Completion flatten_into(Vm& vm, const Value& source, double depth, std::vector<V
     Value from = top.source;
     double d = top.depth;
     Value element;
-    if (from.is_array()) {
+    if (from.is_array() && !from.array_data()->holes) {
       const auto& items = from.array_data()->items;
       if (k >= items.size()) continue;
       element = items[static_cast<size_t>(k)];
@@ -539,7 +546,7 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     if (target.thrown) return target;
     std::vector<Value> out;
     JS_TRY(new_result(end > start ? end - start : 0, out));
-    std::vector<bool> present_at(target.value.is_undefined() ? 0 : out.size(), false);
+    std::vector<bool> present_at(out.size(), false);
     for (uint64_t k = start; k < end; ++k) {
       bool present = false;
       Completion v = get_if_present(vm, o, k, present);
@@ -586,6 +593,7 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     if (target.thrown) return target;
     std::vector<Value> removed;
     JS_TRY(new_result(skip, removed));
+    std::vector<bool> removed_present(removed.size(), false);
     for (uint64_t k = 0; k < skip; ++k) {
       bool present = false;
       Completion v = get_if_present(vm, o, start + k, present);
@@ -593,6 +601,7 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
       if (!present) continue;
       if (!target.value.is_undefined()) JS_TRY(define_element(target.value, k, v.value));
       removed[static_cast<size_t>(k)] = std::move(v.value);
+      removed_present[static_cast<size_t>(k)] = true;
     }
     if (!target.value.is_undefined()) JS_TRY(set_length(vm, target.value, skip));
     auto move_element = [&](uint64_t from, uint64_t to) -> Completion {
@@ -612,7 +621,7 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     for (size_t i = 0; i < insert; ++i) JS_TRY(set_at(vm, o, index_key(start + i), args[2 + i]));
     JS_TRY(set_length(vm, o, static_cast<uint64_t>(new_len)));
     if (!target.value.is_undefined()) return target;
-    return Completion::normal(Value::new_array(std::move(removed)));
+    return species_result(vm, Value(), std::move(removed), &removed_present, false);
   }
   if (name == "reverse") {
     for (uint64_t lower = 0; lower < len / 2; ++lower) {
@@ -722,6 +731,7 @@ Completion generic_array_concat(const Value& self, const Value* args, size_t arg
   Completion target = species_create(vm, o.value, 0);
   if (target.thrown) return target;
   std::vector<Value> out;
+  std::vector<size_t> holes;  // the positions of missing elements, which stay holes
   for (size_t i = 0; i <= argc; ++i) {
     const Value& e = i == 0 ? o.value : args[i - 1];
     bool spreads = false;
@@ -740,7 +750,7 @@ Completion generic_array_concat(const Value& self, const Value* args, size_t arg
     if (static_cast<double>(out.size()) + static_cast<double>(len) > kMaxSafeLength)
       return type_error("Invalid array length");
     if (out.size() + len > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
-    if (e.is_array()) {
+    if (e.is_array() && !e.array_data()->holes) {
       const auto& items = e.array_data()->items;
       out.insert(out.end(), items.begin(), items.end());
       continue;
@@ -749,6 +759,7 @@ Completion generic_array_concat(const Value& self, const Value* args, size_t arg
       bool present = false;
       JS_TRY(has_at(vm, e, k, present));
       if (!present) {
+        holes.push_back(out.size());
         out.emplace_back();
         continue;
       }
@@ -757,7 +768,12 @@ Completion generic_array_concat(const Value& self, const Value* args, size_t arg
       out.push_back(std::move(v.value));
     }
   }
-  return species_result(vm, target.value, std::move(out), nullptr, true);
+  std::vector<bool> present;
+  if (!holes.empty()) {
+    present.assign(out.size(), true);
+    for (size_t at : holes) present[at] = false;
+  }
+  return species_result(vm, target.value, std::move(out), holes.empty() ? nullptr : &present, true);
 }
 
 #undef JS_TRY

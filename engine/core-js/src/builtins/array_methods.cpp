@@ -10,6 +10,7 @@
 #include "builtins/property_attributes.h"
 #include "interp/arguments_object.h"
 #include "interp/member_access.h"
+#include "interp/relational_ops.h"
 #include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -257,9 +258,40 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 // keys, values, entries and "@@iterator" (ECMA-262 §23.1.3.4, .19, .36,
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
+// A step of an Array's keys or entries iterator: the index, or the index and
+// the element, of the array as it is now (ECMA-262 §23.1.5.1); once past the
+// end it stays done.
+Completion array_pair_iterator_next(const Value& self, const Value*, size_t) {
+  std::optional<Value> array = self.is_object() ? get_own(self, "__arrit__") : std::nullopt;
+  if (!array) return throw_error("TypeError: next method called on incompatible receiver " + self.to_string());
+  if (!array->is_array()) return Completion::normal(iter_result_of(Value(), true));
+  const double position = get_own(self, "__gi__").value_or(Value::number(0)).to_number();
+  const size_t at = position > 0 ? static_cast<size_t>(position) : 0;
+  const std::vector<Value>& items = array->array_data()->items;
+  if (at >= items.size()) {
+    set_property(self, "__arrit__", Value());
+    return Completion::normal(iter_result_of(Value(), true));
+  }
+  Value index = Value::number(static_cast<double>(at));
+  Value result = has_own(self, "__arrentries__") ? Value::new_array({index, items[at]}) : index;
+  set_property(self, "__gi__", Value::number(static_cast<double>(at + 1)));
+  return Completion::normal(iter_result_of(std::move(result), false));
+}
+
 Completion array_iterator_of_list(const Value& self, ArrayIteration kind) {
-  JS_ARRAY_SNAPSHOT_SELF();
   constexpr ListIteratorKind array = ListIteratorKind::Array;
+  // An Array is read at each step.
+  if (kind == ArrayIteration::Values && self.is_array()) return Completion::normal(make_live_list_iterator(self, array));
+  if (self.is_array()) {
+    std::vector<std::pair<std::string, Value>> slots = {{"__arrit__", self},
+                                                        {"__gi__", Value::number(0)},
+                                                        {"__proto_override__", list_iterator_prototype(false)},
+                                                        {"next", Value::new_native(array_pair_iterator_next)},
+                                                        {"@@iterator", Value::new_native(return_this)}};
+    if (kind == ArrayIteration::Entries) slots.emplace_back("__arrentries__", Value::boolean(true));
+    return Completion::normal(Value::object_from_pairs(std::move(slots)));
+  }
+  JS_ARRAY_SNAPSHOT_SELF();
   if (kind == ArrayIteration::Entries) return Completion::normal(make_list_iterator(index_entry_pairs(items), array));
   if (kind == ArrayIteration::Values) return Completion::normal(make_list_iterator(std::move(items), array));
   std::vector<Value> out;
@@ -468,9 +500,17 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
   if (!self.is_array()) array_like_to_vec(self, snap);
   const std::vector<Value>& live = self.is_array() ? items_of(self) : snap;
   const size_t len = live.size();
-  // The element at `i` now, when the list still reaches it.
+  // The element at `i` now, when the list still reaches it. A callback
+  // may delete an element: its hole is there when the prototype chain or
+  // an accessor defined there answers for it (HasProperty, then Get).
   auto element = [&](size_t i, Value& out) {
     if (i >= live.size()) return false;
+    if (self.is_array() && array_hole_at(*self.array_data(), i)) [[unlikely]] {
+      const Value key = Value::number(static_cast<double>(i));
+      if (!in_operator(vm, key, self).value.to_boolean()) return false;
+      out = read_index(vm, self, key).value;
+      return true;
+    }
     out = live[i];
     return true;
   };
@@ -487,10 +527,14 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     case IntrinsicId::Filter:
     case IntrinsicId::FlatMap: {
       std::vector<Value> out;
+      std::vector<size_t> skipped;  // positions of map's result left holes
       if (id == IntrinsicId::Map) out.resize(len);
       for (size_t i = 0; i < len; ++i) {
         Value v;
-        if (!element(i, v)) continue;
+        if (!element(i, v)) {
+          if (id == IntrinsicId::Map) skipped.push_back(i);
+          continue;
+        }
         Completion r = call_back(vm, fn, {v, num(i), self}, this_arg);
         if (r.thrown) return r;
         if (id == IntrinsicId::Map) out[i] = std::move(r.value);
@@ -504,7 +548,9 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
           return c;
         }
       }
-      return Completion::normal(Value::new_array(std::move(out)));
+      Value made = Value::new_array(std::move(out));
+      for (size_t at : skipped) mark_array_holes(*made.array_data(), at, at + 1);
+      return Completion::normal(std::move(made));
     }
     case IntrinsicId::ForEach:
     case IntrinsicId::Some:

@@ -254,6 +254,11 @@ class JsonWriter {
         Completion r = read_member(*vm_, container, key_text);
         if (r.thrown) return fail_with(std::move(r.value));
         raw = std::move(r.value);
+      } else if (vm_ && container.is_array() && array_hole_at(*container.array_data(), at)) {
+        // A hole reads as script reads it (an accessor defined there).
+        Completion r = read_index(*vm_, container, Value::number(static_cast<double>(at)));
+        if (r.thrown) return fail_with(std::move(r.value));
+        raw = std::move(r.value);
       } else {
         const std::vector<Value>& items = f.source.array_data()->items;
         if (at < items.size()) raw = items[at];

@@ -1,7 +1,9 @@
 // The Object constructor's natives: construction, descriptors, the
 // prototype link, copying, entries, the integrity levels, own-key tests and
 // SameValue, all over the marker entries of property_attributes.h.
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
@@ -163,6 +165,71 @@ Completion object_get_own_property_symbols(const Value&, const Value* args, size
   return static_result(Value::new_array(std::move(out)));
 }
 
+}  // namespace
+
+namespace {
+
+// Whether an Object's own enumerable properties are exactly its public data
+// entries, in the order they are listed: no accessor, attribute mark, symbol
+// or index key, and no slot that could answer for another name.
+bool copies_as_listed(const Value& source) {
+  if (!source.is_object()) return false;
+  const PropList& p = *source.props();
+  if (p.entries.holds_hook_slots() || in_accessor_set(&p)) return false;
+  for (const auto& [k, v] : p.entries) {
+    if (is_public_key(k)) {
+      if (array_index_of_key(k) >= 0) return false;
+    } else if (!same_key(k, "__protolink__") && !same_key(k, "__proto_override__")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// CreateDataProperty on an object still being made (a literal, a rest
+// object): a data property in place of an accessor of the same key.
+void create_literal_data_property(const Value& target, const std::string& key, Value v) {
+  if (in_accessor_set(target.props())) {
+    delete_property(target, "__get_" + key);
+    delete_property(target, "__set_" + key);
+    delete_property(target, "__enum_" + key);
+  }
+  set_property(target, key, std::move(v));
+}
+
+}  // namespace
+
+Completion copy_data_properties(Vm& vm, const Value& target, const Value& source,
+                                std::span<const std::string> excluded) {
+  if (source.is_nullish() || !target.is_object()) return static_result(target);
+  auto is_excluded = [&](const std::string& k) {
+    return std::find(excluded.begin(), excluded.end(), k) != excluded.end();
+  };
+  if (copies_as_listed(source)) {
+    // Copied first: writing the target never changes the source's list.
+    PropEntries::List entries = source.props()->entries.list();
+    for (auto& [k, v] : entries)
+      if (is_public_key(k) && !is_excluded(k)) create_literal_data_property(target, k, std::move(v));
+    return static_result(target);
+  }
+  // ECMA-262 §7.3.25 CopyDataProperties: [[OwnPropertyKeys]], then for each
+  // key [[GetOwnProperty]] and, when enumerable, [[Get]] (getters run).
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(source, keys); c.thrown) return c;
+  for (const std::string& k : keys) {
+    if (is_excluded(k)) continue;
+    std::optional<OwnDescriptor> own;
+    if (Completion c = get_own_property(source, k, own); c.thrown) return c;
+    if (!own || !own->enumerable) continue;
+    Completion got = read_key(vm, source, k);
+    if (got.thrown) return got;
+    create_literal_data_property(target, k, std::move(got.value));
+  }
+  return static_result(target);
+}
+
+namespace {
+
 // Object.assign (ECMA-262 §20.1.2.1): each source's own enumerable keys,
 // read as script reads them and written as assignment writes them. A
 // read-only or frozen target property, or a new key on a target that takes
@@ -232,6 +299,7 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   std::string kind = "Object";
   if (v.is_array()) kind = "Array";
   else if (is_callable(v)) kind = "Function";
+  else if (v.is_heap_kind(HeapKind::Regex)) kind = "RegExp";
   else if (v.is_str()) kind = "String";
   else if (v.is_number()) kind = "Number";
   else if (v.is_bool()) kind = "Boolean";

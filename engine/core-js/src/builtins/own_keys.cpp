@@ -74,11 +74,24 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
   if (v.is_array()) {
     // The elements, then the named properties a script gave the array
     // (an element a define made non-enumerable is left out).
-    size_t n = v.array_data()->items.size();
-    const Value& named = v.array_data()->named;
+    const ArrayData& data = *v.array_data();
+    size_t n = data.items.size();
+    const Value& named = data.named;
     keys.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-      if (!named.is_object() || !marked_hidden_from_listing(named, std::to_string(i))) keys.push_back(std::to_string(i));
+    for (size_t i = 0; i < n; ++i) {
+      if (!named.is_object()) {
+        keys.push_back(std::to_string(i));
+        continue;
+      }
+      std::string key = std::to_string(i);
+      // A hole is listed only when an enumerable accessor was defined there.
+      if (array_hole_at(data, i)) {
+        if (PropertyScan s = scan_property(*named.props(), key); s.accessor() && s.enumerable())
+          keys.push_back(std::move(key));
+        continue;
+      }
+      if (!marked_hidden_from_listing(named, key)) keys.push_back(std::move(key));
+    }
     for (std::string& k : enumerable_list_keys(named))
       if (int64_t at = array_index_of_key(k); at < 0 || static_cast<size_t>(at) >= n) keys.push_back(std::move(k));
     return keys;
@@ -116,9 +129,11 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
 std::vector<std::pair<std::string, Value>> value_own_keys(const Value& v) {
   std::vector<std::pair<std::string, Value>> out;
   if (v.is_array()) {
-    const std::vector<Value>& items = v.array_data()->items;
+    const ArrayData& data = *v.array_data();
+    const std::vector<Value>& items = data.items;
     out.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) out.emplace_back(std::to_string(i), items[i]);
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!array_hole_at(data, i)) out.emplace_back(std::to_string(i), items[i]);
     return out;
   }
   const Value* own_props = own_props_slot(v);

@@ -261,6 +261,9 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
       return data_descriptor(Value::number(static_cast<double>(items.size())), marks.writable(), false, false);
     if (int64_t i = index_of_key(key); i >= 0) {
       if (static_cast<size_t>(i) >= items.size()) return std::nullopt;
+      // A hole is no property, unless an accessor was defined there.
+      if (array_hole_at(*v.array_data(), static_cast<size_t>(i)))
+        return marks.accessor() ? object_descriptor(named, key) : std::nullopt;
       return element_descriptor(marks, items[static_cast<size_t>(i)]);
     }
     return named.is_object() ? object_descriptor(named, key) : std::nullopt;
@@ -428,7 +431,7 @@ void write_attribute_marks(const Value& holder, std::string_view key, const Give
   write_mark(holder, kNoConf, key, !want(d.configurable, !s.noconf), s.noconf);
 }
 
-Completion define_array_length(const Value& a, const Value& holder, const GivenDescriptor& d, bool throws) {
+Completion define_array_length(const Value& a, Value holder, const GivenDescriptor& d, bool throws) {
   ArrayData& data = *a.array_data();
   PropertyScan s = scan_property(*holder.props(), "length");
   OwnDescriptor current = data_descriptor(Value::number(static_cast<double>(data.items.size())), s.writable(), false, false);
@@ -456,8 +459,10 @@ Completion define_array_length(const Value& a, const Value& holder, const GivenD
       if (len < data.items.size())
         removed.assign(std::make_move_iterator(data.items.begin() + static_cast<std::ptrdiff_t>(len)),
                        std::make_move_iterator(data.items.end()));
-      data.items.resize(len);
+      resize_array_elements(data, len);
     }
+    // The named Object goes when the last hole does: the marks below go to the one there is now.
+    holder = *attribute_holder(a);
     if (stopped) {
       if (d.writable == false) write_mark(holder, kNonWritable, "length", true, s.nonwritable);
       return redefine_refused(throws, std::to_string(len - 1));
@@ -477,30 +482,59 @@ Completion define_on_array(const Value& a, std::string_view key, const GivenDesc
   auto at = static_cast<size_t>(i);
   if (at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
   PropertyScan s = scan_property(*holder.props(), key);
-  bool fresh = at >= data.items.size();
-  // Elements hold data only: an accessor for one is not kept, once the
-  // element's attributes have allowed the change.
-  if (d.is_accessor()) {
-    if (!fresh && !change_allowed(element_descriptor(s, data.items[at]), d)) return redefine_refused(throws, key);
-    return Completion::normal(Value::boolean(true));
+  const bool past_end = at >= data.items.size();
+  const bool hole = !past_end && array_hole_at(data, at);
+  GivenDescriptor given = d;
+  // An accessor element lives in the named Object, its position a hole.
+  if (hole && s.accessor()) {
+    if (!d.is_data()) return define_own_property(holder, key, d, throws);
+    // To a data element (ECMA-262 §10.1.6.3 step 6.b): it keeps the
+    // accessor's enumerable and configurable attributes.
+    if (!s.configurable()) return redefine_refused(throws, key);
+    if (!given.enumerable) given.enumerable = s.enumerable();
+    if (!given.configurable) given.configurable = true;
+    delete_own_property(holder, key);
+    s = scan_property(*holder.props(), key);
   }
+  const bool fresh = past_end || hole;
   if (fresh) {
     if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
-    if (!scan_property(*holder.props(), "length").writable()) return redefine_refused(throws, key);
+    if (past_end && !scan_property(*holder.props(), "length").writable()) return redefine_refused(throws, key);
   } else {
-    if (!change_allowed(element_descriptor(s, data.items[at]), d)) return redefine_refused(throws, key);
+    if (!change_allowed(element_descriptor(s, data.items[at]), given)) return redefine_refused(throws, key);
     if (s.frozen) return Completion::normal(Value::boolean(true));
+  }
+  if (given.is_accessor()) {
+    // From a data element, the accessor keeps its enumerable and
+    // configurable attributes; the element's own marks go with its value.
+    if (!fresh) {
+      if (!given.enumerable) given.enumerable = s.enumerable();
+      if (!given.configurable) given.configurable = s.configurable();
+      delete_own_property(holder, key);
+    }
+    {
+      Value old;  // released once the borrow has ended
+      WriteBorrow writing(data.borrow);
+      if (past_end) resize_array_elements(data, at + 1);
+      old = std::exchange(data.items[at], Value());
+      mark_array_holes(data, at, at + 1);
+    }
+    return define_own_property(*attribute_holder(a), key, given, throws);
   }
   {
     Value old;  // released once the borrow has ended
     WriteBorrow writing(data.borrow);
-    if (fresh) data.items.resize(at + 1);
-    if (d.value) {
+    if (past_end) resize_array_elements(data, at + 1);
+    if (given.value) {
       old = std::move(data.items[at]);
-      data.items[at] = *d.value;
+      data.items[at] = *given.value;
+    } else if (fresh) {
+      old = std::exchange(data.items[at], Value());
     }
   }
-  write_attribute_marks(holder, key, d, s, fresh);
+  write_attribute_marks(holder, key, given, s, fresh);
+  // Filled once its marks are written: the named Object then holds them.
+  fill_array_hole(data, at);
   return Completion::normal(Value::boolean(true));
 }
 
@@ -942,11 +976,21 @@ std::vector<std::string> own_string_keys(const Value& v) {
   // A window lists what script set on it.
   if (v.is_window() && has_window(v.dom_document())) return window_own_property_names(v.dom_document());
   if (v.is_array()) {
-    size_t n = v.array_data()->items.size();
-    for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i));
+    const ArrayData& data = *v.array_data();
+    size_t n = data.items.size();
+    const Value& named = data.named;
+    // A hole is no key, unless an accessor was defined there (the named
+    // Object holds it, listed here in its index's place).
+    for (size_t i = 0; i < n; ++i)
+      if (!array_hole_at(data, i) || (named.is_object() && scan_property(*named.props(), std::to_string(i)).accessor()))
+        out.push_back(std::to_string(i));
     out.emplace_back("length");
-    const Value& named = v.array_data()->named;
-    if (named.is_object()) collect_list_keys(*named.props(), out);
+    if (named.is_object()) {
+      std::vector<std::string> listed;
+      collect_list_keys(*named.props(), listed);
+      for (std::string& k : listed)
+        if (int64_t at = array_index_of_key(k); at < 0 || static_cast<size_t>(at) >= n) out.push_back(std::move(k));
+    }
     return out;
   }
   if (v.is_str()) {

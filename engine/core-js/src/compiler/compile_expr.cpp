@@ -44,6 +44,13 @@ bool has_spread(const std::vector<Expr>& items) {
   return false;
 }
 
+// An array literal's elision (`[, 1]`) stands for a hole.
+bool has_spread_or_elision(const std::vector<Expr>& items) {
+  for (const Expr& e : items)
+    if (e.is<expr::Spread>() || e.is<expr::Undefined>()) return true;
+  return false;
+}
+
 bool chain_has_optional(const Expr* e) {
   while (true) {
     if (e->is<expr::OptionalMember>() || e->is<expr::OptionalIndex>() || e->is<expr::OptionalCall>()) return true;
@@ -91,11 +98,13 @@ std::string expr_to_text(const Expr& e) {
 }
 
 struct Compiler::Impl {
-  static void spread_args(Compiler& c, const std::vector<Expr>& args) {
+  // The parts of MakeArraySpread: flag 1 for a spread, 2 for an array
+  // literal's elision (`elisions`), 0 for a value.
+  static void spread_args(Compiler& c, const std::vector<Expr>& args, bool elisions = false) {
     auto list = make_rc<OpList>();
     for (const Expr& a : args) {
       bool spread = a.is<expr::Spread>();
-      list->flags.push_back(spread ? 1 : 0);
+      list->flags.push_back(spread ? 1 : elisions && a.is<expr::Undefined>() ? 2 : 0);
       c.compile_expr(spread ? *a.as<expr::Spread>().value : a);
     }
     c.emit(op_list(OpCode::MakeArraySpread, std::move(list)));
@@ -741,8 +750,8 @@ void Compiler::compile_expr(const Expr& e) {
     }
     case ExprKind::Array: {
       const auto& items = e.as<expr::Array>().items;
-      if (has_spread(items)) {
-        Impl::spread_args(*this, items);
+      if (has_spread_or_elision(items)) {
+        Impl::spread_args(*this, items, true);
         return;
       }
       for (const Expr& x : items) compile_expr(x);

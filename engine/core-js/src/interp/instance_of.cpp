@@ -262,7 +262,7 @@ Completion instance_of(Vm& vm, const Value& v, const Value& ctor) {
       return answer(c.value.to_boolean());
     }
   }
-  if ((is_proxy(v) && ctor.is_function()) || (is_proxy(ctor) && is_callable(ctor)))
+  if ((is_proxy(v) || is_proxy(ctor)) && is_callable(ctor))
     return has_instance_through_traps(vm, v, ctor);
   if (ctor.is_function()) {
     if (v.is_heap_kind(HeapKind::Dom) && is_custom_element_instance(v, ctor)) return answer(true);

@@ -27,7 +27,11 @@ Completion list_iterator_next(const Value& self, const Value*, size_t) {
   if (!items || !items->is_array()) return Completion::normal(iter_result_of(Value(), true));
   size_t at = list_position(self);
   const std::vector<Value>& values = items->array_data()->items;
-  if (at >= values.size()) return Completion::normal(iter_result_of(Value(), true));
+  if (at >= values.size()) {
+    // Done for good: a list that grows later is not met again.
+    set_property(self, "__genarr__", Value());
+    return Completion::normal(iter_result_of(Value(), true));
+  }
   Value v = values[at];
   set_property(self, "__gi__", Value::number(static_cast<double>(at + 1)));
   return Completion::normal(iter_result_of(std::move(v), false));
@@ -155,9 +159,13 @@ Completion list_iterator_next_checked(const Value& self, const Value* args, size
 }
 
 Value make_list_iterator(std::vector<Value> values, ListIteratorKind kind) {
+  return make_live_list_iterator(Value::new_array(std::move(values)), kind);
+}
+
+Value make_live_list_iterator(const Value& array, ListIteratorKind kind) {
   Value proto = kind == ListIteratorKind::Plain ? iterator_prototype()
                                                 : list_iterator_prototype(kind == ListIteratorKind::String);
-  return Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(values))},
+  return Value::object_from_pairs({{"__genarr__", array},
                                    {"__gi__", Value::number(0)},
                                    {"__proto_override__", std::move(proto)},
                                    {"next", Value::new_native(list_iterator_next)},
@@ -199,13 +207,18 @@ bool is_iterator_object(const Value& v) {
 
 namespace {
 
-CollectedValues collect_protocol(Vm& vm, const Value& v) {
+CollectedValues collect_protocol(Vm& vm, const Value& v, bool iterable_only) {
   CollectedValues out;
   // The protocol's reads see the prototype chain (class-based iterables,
   // generator objects' inherited methods) and run getters.
   Completion method = read_member(vm, v, "@@iterator");
   if (method.thrown) return collected_error(std::move(method.value));
   if (!is_callable(method.value)) {
+    // An object that keeps no engine state to be read in place is no
+    // iterable (ECMA-262 §7.4.3 GetIterator step 3).
+    if (iterable_only && v.is_object() && !v.props()->entries.holds_hook_slots() && !is_proxy(v))
+      return collected_error(
+          error_from_message("TypeError: object is not iterable (cannot read property Symbol(Symbol.iterator))"));
     out.values = iterate_to_vec(v);
     return out;
   }
@@ -264,15 +277,22 @@ std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array) {
   return method;
 }
 
-CollectedValues collect_iterable(Vm& vm, const Value& v) {
+namespace {
+
+CollectedValues collect_values(Vm& vm, const Value& v, bool iterable_only) {
   CollectedValues out;
-  if (v.is_array() && replaced_array_iteration(vm, v)) return collect_protocol(vm, v);
+  if (v.is_array() && replaced_array_iteration(vm, v)) return collect_protocol(vm, v, iterable_only);
   if (!v.is_object() || owns_native_collection(v)) {
     out.values = iterate_to_vec(v);
     return out;
   }
-  return collect_protocol(vm, v);
+  return collect_protocol(vm, v, iterable_only);
 }
+
+}  // namespace
+
+CollectedValues collect_iterable(Vm& vm, const Value& v) { return collect_values(vm, v, false); }
+CollectedValues collect_spread_operand(Vm& vm, const Value& v) { return collect_values(vm, v, true); }
 
 bool yield_sink_takes(const Vm& vm, size_t generator_id) {
   const YieldSink* sink = vm.yield_sink;
@@ -467,7 +487,11 @@ Completion iter_step(Vm& vm, const Value& iterator, Value& value) {
       const double position = entries[kListPosition].second.as_number();
       const size_t at = position > 0 ? static_cast<size_t>(position) : 0;
       const std::vector<Value>& values = entries[kListItems].second.array_data()->items;
-      if (at >= values.size()) return Completion::normal(Value::boolean(true));
+      if (at >= values.size()) {
+        // Done for good: a list that grows later is not met again.
+        Value list = std::exchange(entries[kListItems].second, Value());
+        return Completion::normal(Value::boolean(true));
+      }
       value = values[at];
       entries[kListPosition].second = Value::number(static_cast<double>(at + 1));
       return Completion::normal(Value::boolean(false));

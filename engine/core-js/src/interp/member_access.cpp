@@ -587,6 +587,14 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
   return w.accessor_names != 0 && w.list && (w.accessor_names & PropEntries::key_bit(name)) != 0;
 }
 
+// One watched prototype's answer for array_prototypes_hold_index.
+bool prototype_holds_index(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
+  const Vm::PrototypeWatch& w = watch_of(vm, which);
+  if (!w.list) return false;
+  if ((w.accessor_names & PropEntries::key_bit(name)) != 0) return true;
+  return w.list->entries.may_hold(name) && find_own_property(*w.list, name).has_value();
+}
+
 // The watched prototype a primitive reads its members through.
 std::optional<Vm::WatchedPrototype> watched_primitive_prototype(const Value& v) {
   switch (v.kind()) {
@@ -807,7 +815,7 @@ Completion write_array_length(const Value& array, const Value& v, bool strict) {
     removed.assign(std::make_move_iterator(list.items.begin() + static_cast<std::ptrdiff_t>(len)),
                    std::make_move_iterator(list.items.end()));
   }
-  list.items.resize(len);
+  resize_array_elements(list, len);
   return Completion::normal(v);
 }
 
@@ -1064,6 +1072,11 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   return Completion::normal(v);  // other refused writes are silent
 }
 
+bool array_prototypes_hold_index(Vm& vm, std::string_view key) {
+  return prototype_holds_index(vm, Vm::WatchedPrototype::Array, key) ||
+         prototype_holds_index(vm, Vm::WatchedPrototype::Object, key);
+}
+
 Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_nullish()) return nullish_property_error(object, "read", to_property_key(key));
   if (std::optional<Value> element = typed_array_get_index(object, key)) return Completion::normal(std::move(*element));
@@ -1080,8 +1093,25 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
     if ((i < 0 || static_cast<size_t>(i) >= object.array_data()->items.size()) && is_arguments_list(object))
       return read_index(vm, arguments_object_of_list(object), key);
     if (i >= 0) {
-      const auto& items = object.array_data()->items;
-      return Completion::normal(static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : Value());
+      const ArrayData& data = *object.array_data();
+      // A hole reads what an accessor defined there or the prototype chain gives.
+      if (static_cast<size_t>(i) < data.items.size() && !array_hole_at(data, static_cast<size_t>(i)))
+        return Completion::normal(data.items[static_cast<size_t>(i)]);
+      const std::string name = script_property_key(key);
+      // Past the end, only an index a script put on Array.prototype or
+      // Object.prototype answers.
+      if (static_cast<size_t>(i) >= data.items.size() && !array_prototypes_hold_index(vm, name))
+        return Completion::normal(Value());
+      if (data.named.is_object()) {
+        // An accessor defined there: its getter, or undefined without one.
+        const PropList& named = *data.named.props();
+        if (PropertyScan s = scan_property(named, name); s.accessor()) {
+          Value getter = s.get_at ? named.entries[*s.get_at].second : Value();
+          if (!is_callable(getter)) return Completion::normal(Value());
+          return call_function(vm, getter, object, nullptr, 0);
+        }
+      }
+      return read_member(vm, object, name);
     }
   }
   if (object.is_str()) {
@@ -1124,12 +1154,24 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
       if (array_write_refused(list, at))
         return refused_write(strict, at < list.items.size() ? Refusal::ReadOnly : Refusal::NotExtensible,
                              script_property_key(key), v);
+      if (array_hole_at(list, at) && list.named.is_object()) {
+        // A hole takes no new element on an array that takes no new
+        // properties; an accessor defined there answers the write.
+        const PropertyScan s = scan_property(*list.named.props(), script_property_key(key));
+        if (!s.extensible()) return refused_write(strict, Refusal::NotExtensible, script_property_key(key), v);
+        if (s.accessor()) return write_member(vm, object, script_property_key(key), v, std::nullopt, strict);
+      }
       Value old;  // released once the borrow has ended
       WriteBorrow writing(list.borrow);
-      // Arrays are dense: a write past the end fills the gap with undefined.
-      if (at >= list.items.size()) list.items.resize(at + 1);
+      // A write past the end leaves holes between the old end and it.
+      if (at >= list.items.size()) {
+        const size_t end = list.items.size();
+        list.items.resize(at + 1);
+        mark_array_holes(list, end, at);
+      }
       old = std::move(list.items[at]);
       list.items[at] = v;
+      fill_array_hole(list, at);
       return Completion::normal(v);
     }
   }
@@ -1154,16 +1196,19 @@ Completion delete_member(const Value& proxied, std::string_view name) {
   }
   if (object.is_array()) {
     // "length" is never configurable; an element is unless its markers say
-    // otherwise, and a deleted one reads undefined (the list stays dense).
+    // otherwise; a deleted one leaves a hole.
     if (name == "length") return Completion::normal(Value::boolean(false));
     ArrayData& data = *object.array_data();
     const Value& named = data.named;
     if (int64_t i = array_index_of_key(name); i >= 0 && static_cast<size_t>(i) < data.items.size()) {
       if (named.is_object() && !scan_property(*named.props(), name).configurable())
         return Completion::normal(Value::boolean(false));
+      // The element's attributes, or the accessor held for it, go with it.
+      if (named.is_object()) delete_own_property(named, name);
       Value old;  // released once the borrow has ended
       WriteBorrow writing(data.borrow);
       old = std::exchange(data.items[static_cast<size_t>(i)], Value());
+      mark_array_holes(data, static_cast<size_t>(i), static_cast<size_t>(i) + 1);
       return Completion::normal(Value::boolean(true));
     }
     if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));

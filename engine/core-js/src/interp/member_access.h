@@ -36,6 +36,10 @@ std::optional<Value> builtin_prototype_own(const Vm& vm, std::string_view ctor, 
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                         std::optional<uint64_t> ic_at = {}, bool strict = false);
 Completion read_index(Vm& vm, const Value& object, const Value& key);
+// Whether the realm's Array or Object prototype holds an own entry or an
+// accessor under an index key (a script's `Array.prototype[1] = ...`), which
+// an array's hole or a position past its end inherits.
+bool array_prototypes_hold_index(Vm& vm, std::string_view key);
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict = false);
 Completion delete_member(const Value& object, std::string_view name);
 // A read that plain data properties answer: the object and every prototype

@@ -457,18 +457,9 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
         set_property(obj, accessor ? stored_accessor_key(keys[i]) : script_property_key(keys[i]), std::move(values[i]));
         break;
       }
-      case PropKind::Spread: {
-        const Value& src = values[i];
-        if (src.is_object()) {
-          auto entries = src.props()->entries;
-          for (auto& [k, v] : entries)
-            if (is_public_key(k)) set_property(obj, k, v);
-        } else if (src.is_array()) {
-          const auto items = src.array_data()->items;
-          for (size_t j = 0; j < items.size(); ++j) set_property(obj, std::to_string(j), items[j]);
-        }
+      case PropKind::Spread:
+        if (Completion copied = copy_data_properties(r.vm, obj, values[i]); copied.thrown) return copied;
         break;
-      }
     }
   }
   (void)with_spread;
@@ -692,10 +683,16 @@ template <bool Plain>
 // the length (the index is then valid, the length being bounded).
 [[gnu::always_inline]] inline const Value* element_at(const Value& object, double index) {
   if (!object.is_array()) return nullptr;
-  const auto& items = object.array_data()->items;
+  const ArrayData& data = *object.array_data();
+  const auto& items = data.items;
   if (!(index >= 0 && index < static_cast<double>(items.size()))) return nullptr;
   auto at = static_cast<size_t>(index);
-  return static_cast<double>(at) == index ? &items[at] : nullptr;
+  if (static_cast<double>(at) != index) return nullptr;
+  // Undefined may stand for a hole, which the full read answers (an
+  // accessor defined there, the prototype chain).
+  if (items[at].is_undefined() && data.holes) [[unlikely]]
+    return nullptr;
+  return &items[at];
 }
 
 // GetIndex of an Object's own data index held at its own position (an
@@ -714,15 +711,34 @@ template <bool Plain>
   return true;
 }
 
+// SetIndex of an array with holes whose named Object holds nothing else
+// (Array(n) being filled): the element is written and its hole filled.
+[[gnu::noinline]] bool fill_hole_in_place(OperandStack& stack, Value& object_slot, double index) {
+  ArrayData& data = *object_slot.array_data();
+  if (!data.holes || !data.named.props()->entries.empty() || data.borrow.n != 0) return false;
+  if (!(index >= 0 && index < static_cast<double>(data.items.size()))) return false;
+  const auto at = static_cast<size_t>(index);
+  if (static_cast<double>(at) != index) return false;
+  data.items[at] = stack.back();
+  fill_array_hole(data, at);
+  object_slot = stack.take_back();
+  stack.pop_back();
+  return true;
+}
+
 // SetIndex of an element when no walk of the list is under way:
 // [array, index, value] becomes [value].
 [[gnu::always_inline]] inline bool write_element_in_place(OperandStack& stack) {
   if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
   Value& object_slot = stack[stack.size() - 3];
-  auto* element = const_cast<Value*>(element_at(object_slot, stack[stack.size() - 2].as_number()));
-  if (!element || object_slot.array_data()->borrow.n != 0) return false;
-  // Elements made read-only (or a frozen array's) take the full write.
-  if (const Value& named = object_slot.array_data()->named; named.is_object() && named.props()->write_marks) return false;
+  const double index = stack[stack.size() - 2].as_number();
+  ArrayData& data = *object_slot.array_data();
+  // Elements made read-only (or a frozen array's) take the full write; a
+  // hole of an array that holds nothing else in its named Object is filled here.
+  if (const Value& named = data.named; named.is_object() && named.props()->write_marks) [[unlikely]]
+    return fill_hole_in_place(stack, object_slot, index);
+  auto* element = const_cast<Value*>(element_at(object_slot, index));
+  if (!element || data.borrow.n != 0) return false;
   *element = stack.back();
   object_slot = stack.take_back();
   stack.pop_back();
@@ -1915,8 +1931,11 @@ L_DeleteIndex: {
   // An array without attribute marks loses an element in place.
   if (o.is_array() && !o.array_data()->named.is_object() && element_index_of(Value::from_str(key)) >= 0) {
     auto i = static_cast<size_t>(element_index_of(Value::from_str(key)));
-    auto& items = o.array_data()->items;
-    if (i < items.size()) items[i] = Value();
+    ArrayData& data = *o.array_data();
+    if (i < data.items.size()) {
+      Value old = std::exchange(data.items[i], Value());
+      mark_array_holes(data, i, i + 1);
+    }
     r.push(Value::boolean(true));
     NEXT();
   }
@@ -1960,8 +1979,10 @@ L_MakeArraySpread: {
   std::vector<Value> parts = pop_args(r, list->flags.size());
   std::vector<Value> items;
   items.reserve(parts.size());
+  std::vector<size_t> holes;
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (!list->flags[i]) {
+    if (list->flags[i] != 1) {
+      if (list->flags[i] == 2) holes.push_back(items.size());
       items.push_back(std::move(parts[i]));
       continue;
     }
@@ -1970,7 +1991,7 @@ L_MakeArraySpread: {
       const char* kind = part.is_null() ? "null" : part.is_undefined() ? "undefined" : part.is_bool() ? "boolean" : "number";
       THROW(error_from_message(std::string("TypeError: ") + kind + " is not iterable"));
     }
-    CollectedValues spread = collect_iterable(*this, parts[i]);
+    CollectedValues spread = collect_spread_operand(*this, parts[i]);
     if (spread.thrown) THROW(std::move(spread.error));
     // A first part that is spread (a for-of source) is taken whole, not
     // copied: its words are not written a second time.
@@ -1980,7 +2001,9 @@ L_MakeArraySpread: {
     }
     for (Value& v : spread.values) items.push_back(std::move(v));
   }
-  r.push(Value::new_array(std::move(items)));
+  Value made = Value::new_array(std::move(items));
+  for (size_t at : holes) mark_array_holes(*made.array_data(), at, at + 1);
+  r.push(std::move(made));
   RELOAD_NEXT();
 }
 L_MakeObject:

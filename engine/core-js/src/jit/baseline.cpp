@@ -41,6 +41,7 @@ struct HeapUndo {
   Value target;  // the Array or the Object
   size_t at;
   Value old;
+  bool was_hole = false;  // an Element write that filled a hole
 };
 
 
@@ -224,11 +225,12 @@ struct BaselineRun {
         case HeapUndo::Element:
           displaced = std::move(data.items[u.at]);
           data.items[u.at] = std::move(u.old);
+          if (u.was_hole) mark_array_holes(data, u.at, u.at + 1);
           break;
         case HeapUndo::Grown:
           dropped.assign(std::make_move_iterator(data.items.begin() + static_cast<ptrdiff_t>(u.at)),
                          std::make_move_iterator(data.items.end()));
-          data.items.resize(u.at);
+          resize_array_elements(data, u.at);
           break;
         default:
           displaced = std::move(data.items.back());
@@ -298,19 +300,34 @@ struct BaselineRun {
     ArrayData& data = *array.array_data();
     // A read-only element, a frozen array or one that takes no new elements
     // is the interpreter's to refuse.
-    if (array_write_refused(data, static_cast<size_t>(index))) return false;
+    // An array whose named Object holds nothing (its holes alone mark it)
+    // has no attribute to ask.
+    const bool bare_holes = data.holes && data.named.is_object() && data.named.props()->entries.empty();
+    if (!bare_holes && array_write_refused(data, static_cast<size_t>(index))) return false;
+    // A hole that an accessor answers for, or on an array that takes no new
+    // properties, is the interpreter's to write.
+    const bool into_hole = array_hole_at(data, static_cast<size_t>(index));
+    if (into_hole && !bare_holes && data.named.is_object()) {
+      const PropertyScan s = scan_property(*data.named.props(), std::to_string(index));
+      if (s.accessor() || !s.extensible()) return false;
+    }
     ++element_writes;
     size_t length = data.items.size();
     Value old;
     {
       WriteBorrow writing(data.borrow);
-      // Arrays are dense: a write past the end fills the gap with undefined.
-      if (index >= length) data.items.resize(index + 1);
-      else old = std::move(data.items[index]);
+      // A write past the end leaves holes between the old end and it.
+      if (index >= length) {
+        data.items.resize(index + 1);
+        mark_array_holes(data, length, static_cast<size_t>(index));
+      } else {
+        old = std::move(data.items[index]);
+      }
       data.items[index] = v;
+      fill_array_hole(data, static_cast<size_t>(index));
     }
     if (index >= length) heap_undo.push_back({HeapUndo::Grown, std::move(array), length, Value()});
-    else heap_undo.push_back({HeapUndo::Element, std::move(array), index, std::move(old)});
+    else heap_undo.push_back({HeapUndo::Element, std::move(array), index, std::move(old), into_hole});
     return true;
   }
 
@@ -505,7 +522,10 @@ L_GetIndex: {
   if (stack.size() >= 2) {
     // An element of an Array read in place over the receiver's slot.
     Value& receiver = stack[stack.size() - 2];
-    if (receiver.is_array() && number_element_index(stack.back(), index)) {
+    // An array with holes reads them through the interpreter (an accessor
+    // defined there, the prototype chain).
+    if (receiver.is_array() && number_element_index(stack.back(), index) &&
+        !array_hole_at(*receiver.array_data(), index)) {
       const std::vector<Value>& items = receiver.array_data()->items;
       Value element = index < items.size() ? items[index] : Value();
       stack.pop_back();

@@ -134,6 +134,8 @@ bool fill_tables(const CompiledLoop& code, const NativeLoopState& state, const T
       // A written array must take plain element writes: a frozen or
       // read-only-marked one is the interpreter's to refuse.
       if (written && data.named.is_object() && data.named.props()->write_marks) return false;
+      // Holes read through the interpreter (an accessor defined there, the prototype chain).
+      if (data.holes) return false;
       if (!borrow_elements(t, data.borrow, written)) return false;
       t.refs[r] = reinterpret_cast<uint8_t*>(data.items.data());
       t.lens[r] = data.items.size();

@@ -176,7 +176,10 @@ Completion array_construct(const Value&, const Value* args, size_t argc) {
     // and so is one past the engine's element limit, before anything is made.
     if (!(n >= 0 && n <= static_cast<double>(kMaxArrayLength)) || std::trunc(n) != n)
       return throw_error("RangeError: Invalid array length");
-    return Completion::normal(Value::new_array(std::vector<Value>(static_cast<size_t>(n))));
+    // Its positions are holes until something is written there.
+    Value made = Value::new_array(std::vector<Value>(static_cast<size_t>(n)));
+    mark_array_holes(*made.array_data(), 0, static_cast<size_t>(n));
+    return Completion::normal(std::move(made));
   }
   return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
 }

@@ -55,7 +55,14 @@ Completion super_construct_native(const Value&, const Value* args, size_t argc) 
     // The Array a subclass's `new` made takes the elements Array(...) gives.
     Completion made = construct(*vm, parent, list.data(), list.size(), "");
     if (made.thrown) return made;
-    if (made.value.is_array()) receiver.array_data()->items = std::move(made.value.array_data()->items);
+    if (made.value.is_array()) {
+      ArrayData& from = *made.value.array_data();
+      ArrayData& into = *receiver.array_data();
+      into.items = std::move(from.items);
+      // `super(3)` leaves three holes, as Array(3) does.
+      for (size_t at = 0; from.holes && at < into.items.size(); ++at)
+        if (element_hole_bit(*from.holes, at)) mark_array_holes(into, at, at + 1);
+    }
     return Completion::normal(Value());
   }
   if (!is_builtin_constructor(parent) || !receiver.is_object()) {

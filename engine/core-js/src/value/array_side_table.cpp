@@ -25,6 +25,7 @@ void unlist(ArrayData& data) {
 ArrayData::~ArrayData() {
   if (named_listed) unlist(*this);
   if (key_index) release_key_index(key_index);
+  delete holes;
 }
 
 void list_array_with_named_props(ArrayData& data) {
@@ -43,6 +44,10 @@ void array_extra_props_reset() {
   while (ArrayData* data = t_named_arrays) {
     released.push_back(std::move(data->named));
     data->named = Value();
+    // Holes are kept only beside a named Object (what marks the array as
+    // taking the full element write): the positions read undefined now.
+    delete data->holes;
+    data->holes = nullptr;
     unlist(*data);
   }
 }
