@@ -34,7 +34,8 @@ VarSeq
       Call
         Ident "__super_construct"
         args:
-          Ident "A"
+          Member "__staticbase__"
+            Ident "B"
           Ident "this"
           Array
             Number 1
@@ -52,7 +53,8 @@ VarSeq
           Member "__ctorchain__"
             Ident "this"
         args:
-          Ident "A"
+          Member "__staticbase__"
+            Ident "B"
     ExprStmt
       Call
         Ident "f"
@@ -64,7 +66,10 @@ VarSeq
   ExprStmt
     AssignMember "__staticbase__"
       Ident "B"
-      Ident "A"
+      Call
+        Ident "__class_heritage"
+        args:
+          Ident "A"
   ExprStmt
     AssignMember "__proto_override__"
       Member "prototype"
@@ -169,7 +174,8 @@ ExprStmt
             Call
               Ident "__super_construct"
               args:
-                Ident "A"
+                Member "__staticbase__"
+                  Ident "__clsx2"
                 Ident "this"
                 Ident "arguments"
                 Ident "__newtarget__"
@@ -186,11 +192,15 @@ ExprStmt
                 Member "__ctorchain__"
                   Ident "this"
               args:
-                Ident "A"
+                Member "__staticbase__"
+                  Ident "__clsx2"
       ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx2"
-          Ident "A"
+          Call
+            Ident "__class_heritage"
+            args:
+              Ident "A"
       ExprStmt
         AssignMember "__proto_override__"
           Member "prototype"
@@ -524,7 +534,8 @@ Export
         Call
           Ident "__super_construct"
           args:
-            Ident "B"
+            Member "__staticbase__"
+              Ident "_class"
             Ident "this"
             Ident "arguments"
             Ident "__newtarget__"
@@ -541,11 +552,15 @@ Export
             Member "__ctorchain__"
               Ident "this"
           args:
-            Ident "B"
+            Member "__staticbase__"
+              Ident "_class"
     ExprStmt
       AssignMember "__staticbase__"
         Ident "_class"
-        Ident "B"
+        Call
+          Ident "__class_heritage"
+          args:
+            Ident "B"
     ExprStmt
       AssignMember "__proto_override__"
         Member "prototype"

@@ -505,7 +505,9 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
   });
   parts.ctor_params = std::move(b.ctor_params);
   if (parts.heritage) {
-    parts.ctor_body = assemble_derived(p, b, *parts.heritage);
+    // The parent is read from the class where `extends` left it, not by
+    // evaluating the heritage again at each construction.
+    parts.ctor_body = assemble_derived(p, b, engine_member(ident(b.binding), "__staticbase__"));
   } else {
     parts.ctor_body = std::move(b.instance_inits);
     for (auto& st : b.ctor_stmts) parts.ctor_body.push_back(std::move(st));
@@ -536,7 +538,8 @@ void push_static_member(Stmts& out, const std::string& name, StaticEntry entry) 
 void push_class_definition(Stmts& out, ClassParts& parts) {
   const std::string& n = parts.binding;
   if (parts.heritage) {
-    out.push_back(expr_stmt(assign_engine_member(ident(n), "__staticbase__", std::move(*parts.heritage))));
+    out.push_back(expr_stmt(assign_engine_member(
+        ident(n), "__staticbase__", call(ident("__class_heritage"), exprs_of(std::move(*parts.heritage))))));
     out.push_back(parent_prototype_link(n));
   }
   out.push_back(expr_stmt(call(ident("__class_define"),

@@ -6,6 +6,7 @@
 //       configurable; accessors not enumerable, configurable), and
 //       C.prototype made read-only (§15.7.14 step 16: MakeConstructor with
 //       writablePrototype false)
+//   "__class_heritage"(parent)  the value after `extends`, checked
 //   "__class_name"(C, name)  an unnamed class named by its binding
 //   "__class_call_error"(name)  a class constructor called without `new`
 //   "__define_fields"(O, literal)  the fields of one literal defined on O
@@ -142,6 +143,27 @@ Completion class_define_native(const Value&, const Value* args, size_t argc) {
   if (Completion c = define_own_property(ctor, "prototype", read_only); c.thrown) return c;
   if (Completion c = define_methods_from(proto.value, arg_at(args, argc, 1)); c.thrown) return c;
   return define_methods_from(ctor, arg_at(args, argc, 2));
+}
+
+// (parent): the value after `extends` as a class may take it (ECMA-262
+// §15.7.14 steps 8.e-8.h): null, or a constructor whose "prototype" is an
+// object or null.
+Completion class_heritage_native(const Value&, const Value* args, size_t argc) {
+  const Value& parent = arg_at(args, argc, 0);
+  Vm* vm = current_vm();
+  if (parent.is_null() || !vm) return Completion::normal(parent);
+  // A script function says whether it constructs; the engine's callable
+  // objects are taken as they construct through their own slots.
+  if (!parent.is_object_type() || !is_callable(parent) || (parent.is_function() && !is_constructor(parent)))
+    return throw_error("TypeError: Class extends value " + parent.to_string() + " is not a constructor or null");
+  Completion proto = read_member(*vm, parent, "prototype");
+  if (proto.thrown) return proto;
+  // Some of the engine's constructors keep no "prototype" of their own: only
+  // a script function's is checked.
+  if (parent.is_function() && !proto.value.is_null() && !proto.value.is_object_type())
+    return throw_error("TypeError: Class extends value does not have valid prototype property " +
+                       proto.value.to_string());
+  return Completion::normal(parent);
 }
 
 // (name): the TypeError of a class constructor called as a function.

@@ -45,6 +45,7 @@ Completion derived_result_native(const Value& self, const Value* args, size_t ar
 Completion derived_bind_native(const Value& self, const Value* args, size_t argc);
 // Class definitions' members, `super` through a home object and private names.
 Completion class_define_native(const Value& self, const Value* args, size_t argc);
+Completion class_heritage_native(const Value& self, const Value* args, size_t argc);
 Completion class_name_native(const Value& self, const Value* args, size_t argc);
 Completion class_call_error_native(const Value& self, const Value* args, size_t argc);
 Completion define_fields_native(const Value& self, const Value* args, size_t argc);

@@ -132,6 +132,7 @@ constexpr auto written_rows() {
     native_row("__derived_result", derived_result_native),
     native_row("__derived_bind", derived_bind_native),
     native_row("__class_define", class_define_native),
+    native_row("__class_heritage", class_heritage_native),
     native_row("__class_name", class_name_native),
     native_row("__class_call_error", class_call_error_native),
     native_row("__define_fields", define_fields_native),
