@@ -81,6 +81,8 @@ struct ClassBuilder {
   std::vector<std::string> accessor_names;
   // Instance fields in order, made into statements once the body is read.
   std::vector<std::pair<MemberKey, Expr>> instance_fields;
+  // The computed names of fields, evaluated once the methods are defined.
+  Stmts field_keys;
   Stmts instance_inits;
   bool has_ctor = false;
   std::vector<std::string> ctor_params;
@@ -133,6 +135,14 @@ struct ClassBuilder {
   // once on the class, with `this` the class (as a static block).
   void add_field(Parser& p, bool is_static, MemberKey key, Expr value) {
     if (key.is_private()) private_key(p, key.text);
+    if (key.computed) {
+      // A computed field name is evaluated once, as the class is defined
+      // (ECMA-262 §15.7.10 ClassFieldDefinitionEvaluation), and kept on the class.
+      std::string slot = "__fk" + pos_text(p) + "__";
+      field_keys.push_back(expr_stmt(assign_engine_member(
+          ident(binding), slot, call(ident("__accessor_key"), exprs_of(str(""), std::move(*key.computed))))));
+      key.computed = engine_member(ident(binding), std::move(slot));
+    }
     if (!is_static) {
       instance_fields.emplace_back(std::move(key), std::move(value));
       return;
@@ -521,6 +531,7 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
   parts.methods = std::move(b.methods);
   parts.static_methods = std::move(b.static_methods);
   parts.statics = std::move(b.statics);
+  parts.field_keys = std::move(b.field_keys);
   return parts;
 }
 
@@ -545,12 +556,14 @@ void push_class_definition(Stmts& out, ClassParts& parts) {
   out.push_back(expr_stmt(call(ident("__class_define"),
                                exprs_of(ident(n), expr::Object{std::move(parts.methods)},
                                         expr::Object{std::move(parts.static_methods)}))));
+  for (auto& st : parts.field_keys) out.push_back(std::move(st));
   for (auto& entry : parts.statics) push_static_member(out, n, std::move(entry));
 }
 
 Expr lower_class_expression(Parser&, ClassParts parts) {
   expr::Function fn{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
-  if (!parts.name && !parts.heritage && parts.statics.empty() && parts.methods.empty() && parts.static_methods.empty()) {
+  if (!parts.name && !parts.heritage && parts.statics.empty() && parts.methods.empty() && parts.static_methods.empty() &&
+      parts.field_keys.empty()) {
     Expr ctor = std::move(fn);
     set_source_span(ctor, std::move(parts.source));
     return ctor;

@@ -204,8 +204,10 @@ struct ClassParts {
   // The methods and accessors of the prototype and of the constructor, as
   // object-literal entries that name their functions.
   std::vector<std::pair<PropKey, Expr>> methods, static_methods;
-  // Static fields and blocks, in order: they run once the methods are defined.
+  // Static fields and blocks, in order: they run once the methods are
+  // defined and the computed field names evaluated (`field_keys`).
   std::vector<StaticEntry> statics;
+  Stmts field_keys;
   std::optional<std::string> name;
   std::optional<Expr> heritage;
   SourceSpan source;  // the class as written, which its constructor shows
