@@ -95,8 +95,8 @@ struct ClassBuilder {
 
   const std::string& private_key(Parser& p, const std::string& name) {
     auto [it, fresh] = private_keys.try_emplace(name);
-    if (fresh) it->second = private_key_text(name, p);
-    return it->second;
+    if (fresh) it->second.key = private_key_text(name, p);
+    return it->second.key;
   }
 
   // A method or accessor: an entry of the prototype's or the constructor's literal.
@@ -116,8 +116,14 @@ struct ClassBuilder {
       if (auto* g = fn.get_if<expr::Generator>()) g->own_name = std::make_shared<const std::string>(shown);
       if (!is_static && std::find(private_methods.begin(), private_methods.end(), k) == private_methods.end())
         private_methods.push_back(k);
-      // The class's definition keeps an accessor's halves beside its key ("__#p@7:get__").
-      std::string stored = kind == MemberKind::Method ? k : k.substr(0, k.size() - 2) + (kind == MemberKind::Getter ? ":get__" : ":set__");
+      // The class's definition keeps an accessor's halves beside its key
+      // ("__#p@7:get__"), and an instance method apart from it (":m"), for
+      // each new instance to take as its own.
+      std::string stem = k.substr(0, k.size() - 2);
+      std::string stored = kind == MemberKind::Getter   ? stem + ":get__"
+                           : kind == MemberKind::Setter ? stem + ":set__"
+                           : is_static                  ? k
+                                                        : stem + ":m__";
       list.emplace_back(literal_key(std::move(stored), true), std::move(fn));
       return;
     }
@@ -134,7 +140,10 @@ struct ClassBuilder {
   // A field: an instance's is defined at each construction, a static one
   // once on the class, with `this` the class (as a static block).
   void add_field(Parser& p, bool is_static, MemberKey key, Expr value) {
-    if (key.is_private()) private_key(p, key.text);
+    if (key.is_private()) {
+      private_key(p, key.text);
+      private_keys[key.text].instance_field = !is_static;
+    }
     if (key.computed) {
       // A computed field name is evaluated once, as the class is defined
       // (ECMA-262 §15.7.10 ClassFieldDefinitionEvaluation), and kept on the class.
@@ -155,7 +164,7 @@ struct ClassBuilder {
   Stmt field_statement(MemberKey key, Expr value, bool is_static) {
     if (key.is_private())
       return expr_stmt(call(ident("__private_define"),
-                            exprs_of(ident("this"), str(private_keys.at(key.text)), std::move(value))));
+                            exprs_of(ident("this"), str(private_keys.at(key.text).key), std::move(value))));
     return field_definition(std::move(key), std::move(value), is_static);
   }
 

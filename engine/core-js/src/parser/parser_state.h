@@ -225,8 +225,14 @@ Stmt parent_prototype_link(const std::string& name);
 void push_static_member(Stmts& out, const std::string& name, StaticEntry entry);
 // The statements after a class's constructor: its heritage, its members and its static elements.
 void push_class_definition(Stmts& out, ClassParts& parts);
-// Private names as the class declares them ("#x") and the keys they stand for.
-using PrivateKeys = std::unordered_map<std::string, std::string>;
+// Private names as the class declares them ("#x"), the keys they stand for
+// and whether each is a field of the instances (which `this` may read
+// through the member caches, ahead of the full check).
+struct PrivateName {
+  std::string key;
+  bool instance_field = false;
+};
+using PrivateKeys = std::unordered_map<std::string, PrivateName>;
 void rename_private_names(Expr& e, const PrivateKeys& keys);
 void rename_private_names(Stmt& s, const PrivateKeys& keys);
 // The key of private name `name` ("#x") of the class parsed at `p`: an engine

@@ -18,7 +18,8 @@
 // and of private names (§7.3.26-§7.3.32), whose keys the lowering made
 // unique to their class ("__#x@7__") and which no listing shows; a private
 // method is kept under its key with a ":method" mark beside it, a private
-// accessor's halves under ":get" and ":set" ("__#x@7:get__"):
+// accessor's halves under ":get" and ":set" ("__#x@7:get__"), and the class
+// keeps its instances' methods under ":m" for each new instance to take:
 //   "__private_get"(O, key), "__private_set"(O, key, v), "__private_call"(O,
 //   key, args...), "__private_update"(O, key, delta, prefix),
 //   "__private_define"(O, key, v), "__private_in"(O, key),
@@ -74,8 +75,8 @@ Completion define_methods_from(const Value& to, const Value& from) {
     std::string_view name = key;
     if (is_private_key(name)) {
       set_property(to, name, value);
-      if (!name.ends_with(":get__") && !name.ends_with(":set__"))
-        set_property(to, private_part(name, "method"), Value::boolean(true));
+      // A static private method is the class's own at once.
+      if (name.find(':') == std::string_view::npos) set_property(to, private_part(name, "method"), Value::boolean(true));
       continue;
     }
     const bool getter = name.starts_with(kGetPrefix), setter = name.starts_with(kSetPrefix);
@@ -308,8 +309,11 @@ Completion private_brand_native(const Value&, const Value* args, size_t argc) {
     const std::string key = key_text(args[i]);
     if (has_private(*holder, key))
       return throw_error("TypeError: Cannot initialize private methods of class twice on the same object");
-    for (const std::string& k :
-         {key, private_part(key, "get"), private_part(key, "set"), private_part(key, "method")})
+    if (auto method = get_own(*from, private_part(key, "m"))) {
+      set_property(*holder, key, std::move(*method));
+      set_property(*holder, private_part(key, "method"), Value::boolean(true));
+    }
+    for (const std::string& k : {private_part(key, "get"), private_part(key, "set")})
       if (auto v = get_own(*from, k)) set_property(*holder, k, std::move(*v));
   }
   return Completion::normal(Value());
