@@ -85,32 +85,6 @@ namespace {
 
 bool is_engine_slot_name(std::string_view name) { return name.size() >= 2 && name[0] == '_' && name[1] == '_'; }
 
-// The prototype object along the classes a custom element was defined with
-// (its class, then the classes that one extends, up to the interface) that
-// holds `name` as data or accessor, or none: a defined element's class
-// methods and accessors answer for it.
-std::optional<Value> custom_class_holder(const Value& element, std::string_view name) {
-  std::string tag;
-  {
-    const dom::SharedDocument& doc = element.dom_document();
-    if (!doc) return std::nullopt;
-    auto reading = doc->borrow();
-    const size_t node = element.dom_node();
-    if (!reading->contains(node) || !reading->node(node).is_element()) return std::nullopt;
-    tag = reading->node(node).element()->tag;
-  }
-  // A custom element's name has a hyphen; no other tag has a definition.
-  if (tag.find('-') == std::string::npos) return std::nullopt;
-  std::optional<Value> level = ce_definition_lookup(tag);
-  for (int depth = 0; level && depth < 64 && level->is_function(); ++depth) {
-    std::optional<Value> proto = get_own(*level, "prototype");
-    if (!proto || !proto->is_object()) return std::nullopt;
-    if (find_prefixed(*proto, "", name) || find_prefixed(*proto, "__get_", name) || find_prefixed(*proto, "__set_", name))
-      return proto;
-    level = get_own(*level, "__staticbase__");
-  }
-  return std::nullopt;
-}
 
 // One pass over a list: the position of the name, else the value the list's
 // prototype is taken from (its "__proto_override__" Object, else the
@@ -696,6 +670,33 @@ static std::optional<Completion> array_subclass_read(Vm& vm, const Value& array,
     std::optional<Value> next = get_prototype(level);
     if (!next) break;
     level = std::move(*next);
+  }
+  return std::nullopt;
+}
+
+// The prototype object along the classes a custom element was defined with
+// (its class, then the classes that one extends, up to the interface) that
+// holds `name` as data or accessor, or none: a defined element's class
+// methods and accessors answer for it.
+std::optional<Value> custom_class_holder(const Value& element, std::string_view name) {
+  std::string tag;
+  {
+    const dom::SharedDocument& doc = element.dom_document();
+    if (!doc) return std::nullopt;
+    auto reading = doc->borrow();
+    const size_t node = element.dom_node();
+    if (!reading->contains(node) || !reading->node(node).is_element()) return std::nullopt;
+    tag = reading->node(node).element()->tag;
+  }
+  // A custom element's name has a hyphen; no other tag has a definition.
+  if (tag.find('-') == std::string::npos) return std::nullopt;
+  std::optional<Value> level = ce_definition_lookup(tag);
+  for (int depth = 0; level && depth < 64 && level->is_function(); ++depth) {
+    std::optional<Value> proto = get_own(*level, "prototype");
+    if (!proto || !proto->is_object()) return std::nullopt;
+    if (find_prefixed(*proto, "", name) || find_prefixed(*proto, "__get_", name) || find_prefixed(*proto, "__set_", name))
+      return proto;
+    level = get_own(*level, "__staticbase__");
   }
   return std::nullopt;
 }

@@ -32,6 +32,7 @@
 #include "interp/interp_steps.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
+#include "js/dom_bindings.h"
 #include "js/bytecode.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -90,8 +91,32 @@ Completion define_methods_from(const Value& to, const Value& from) {
   return Completion::normal(Value());
 }
 
-bool has_private(const Value& holder, std::string_view key) {
-  return has_own(holder, key) || has_own(holder, private_part(key, "get")) || has_own(holder, private_part(key, "set"));
+// Where a value keeps its private elements: its own property list, or, for
+// a document node (a custom element's instance), the node's expandos.
+struct PrivateStore {
+  std::optional<Value> holder;
+  Value node;
+  explicit operator bool() const { return holder || node.is_heap_kind(HeapKind::Dom); }
+  std::optional<Value> get(std::string_view key) const {
+    if (holder) return get_own(*holder, key);
+    return node_expando(node.dom_document(), node.dom_node(), key);
+  }
+  bool has(std::string_view key) const { return get(key).has_value(); }
+  void set(std::string_view key, Value v) const {
+    if (holder) set_property(*holder, key, std::move(v));
+    else set_node_expando(node.dom_document(), node.dom_node(), key, std::move(v));
+  }
+};
+
+PrivateStore private_store(const Value& o) {
+  PrivateStore store;
+  if (o.is_heap_kind(HeapKind::Dom)) store.node = o;
+  else if (!o.is_nullish()) store.holder = attribute_holder(o);
+  return store;
+}
+
+bool has_private(const PrivateStore& store, std::string_view key) {
+  return store.has(key) || store.has(private_part(key, "get")) || store.has(private_part(key, "set"));
 }
 
 Completion missing_private(std::string_view verb, std::string_view key) {
@@ -101,30 +126,30 @@ Completion missing_private(std::string_view verb, std::string_view key) {
 
 // PrivateGet (§7.3.30).
 Completion private_get(Vm& vm, const Value& o, std::string_view key) {
-  std::optional<Value> holder = o.is_nullish() ? std::nullopt : attribute_holder(o);
-  if (!holder) return missing_private("read", key);
-  if (auto v = get_own(*holder, key)) return Completion::normal(std::move(*v));
-  if (auto getter = get_own(*holder, private_part(key, "get"))) return call_function(vm, *getter, o, nullptr, 0);
-  if (has_own(*holder, private_part(key, "set")))
+  PrivateStore store = private_store(o);
+  if (!store) return missing_private("read", key);
+  if (auto v = store.get(key)) return Completion::normal(std::move(*v));
+  if (auto getter = store.get(private_part(key, "get"))) return call_function(vm, *getter, o, nullptr, 0);
+  if (store.has(private_part(key, "set")))
     return throw_error("TypeError: '" + private_shown_name(key) + "' was defined without a getter");
   return missing_private("read", key);
 }
 
 // PrivateSet (§7.3.31).
 Completion private_set(Vm& vm, const Value& o, std::string_view key, const Value& v) {
-  std::optional<Value> holder = o.is_nullish() ? std::nullopt : attribute_holder(o);
-  if (!holder) return missing_private("write", key);
-  if (has_own(*holder, key)) {
-    if (has_own(*holder, private_part(key, "method")))
+  PrivateStore store = private_store(o);
+  if (!store) return missing_private("write", key);
+  if (store.has(key)) {
+    if (store.has(private_part(key, "method")))
       return throw_error("TypeError: Private method '" + private_shown_name(key) + "' is not writable");
-    set_property(*holder, key, v);
+    store.set(key, v);
     return Completion::normal(v);
   }
-  if (auto setter = get_own(*holder, private_part(key, "set"))) {
+  if (auto setter = store.get(private_part(key, "set"))) {
     Completion c = call_function(vm, *setter, o, &v, 1);
     return c.thrown ? c : Completion::normal(v);
   }
-  if (has_own(*holder, private_part(key, "get")))
+  if (store.has(private_part(key, "get")))
     return throw_error("TypeError: '" + private_shown_name(key) + "' was defined without a setter");
   return missing_private("write", key);
 }
@@ -279,11 +304,11 @@ Completion private_update_native(const Value&, const Value* args, size_t argc) {
 Completion private_define_native(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   const std::string key = key_text(arg_at(args, argc, 1));
-  std::optional<Value> holder = o.is_nullish() ? std::nullopt : attribute_holder(o);
-  if (!holder) return missing_private("write", key);
-  if (has_private(*holder, key))
+  PrivateStore store = private_store(o);
+  if (!store) return missing_private("write", key);
+  if (has_private(store, key))
     return throw_error("TypeError: Cannot initialize " + private_shown_name(key) + " twice on the same object");
-  set_property(*holder, key, arg_at(args, argc, 2));
+  store.set(key, arg_at(args, argc, 2));
   return Completion::normal(Value());
 }
 
@@ -293,8 +318,8 @@ Completion private_in_native(const Value&, const Value* args, size_t argc) {
   const std::string key = key_text(arg_at(args, argc, 1));
   if (!o.is_object_type()) return throw_error("TypeError: Cannot use 'in' operator to search for '" +
                                                private_shown_name(key) + "' in a value that is not an object");
-  std::optional<Value> holder = attribute_holder(o);
-  return Completion::normal(Value::boolean(holder && has_private(*holder, key)));
+  PrivateStore store = private_store(o);
+  return Completion::normal(Value::boolean(store && has_private(store, key)));
 }
 
 // (O, home, keys...): PrivateMethodOrAccessorAdd (§7.3.29) of each key the
@@ -302,19 +327,19 @@ Completion private_in_native(const Value&, const Value* args, size_t argc) {
 Completion private_brand_native(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   const Value& home = arg_at(args, argc, 1);
-  std::optional<Value> holder = o.is_nullish() ? std::nullopt : attribute_holder(o);
+  PrivateStore store = private_store(o);
   std::optional<Value> from = home.is_nullish() ? std::nullopt : attribute_holder(home);
-  if (!holder || !from) return Completion::normal(Value());
+  if (!store || !from) return Completion::normal(Value());
   for (size_t i = 2; i < argc; ++i) {
     const std::string key = key_text(args[i]);
-    if (has_private(*holder, key))
+    if (has_private(store, key))
       return throw_error("TypeError: Cannot initialize private methods of class twice on the same object");
     if (auto method = get_own(*from, private_part(key, "m"))) {
-      set_property(*holder, key, std::move(*method));
-      set_property(*holder, private_part(key, "method"), Value::boolean(true));
+      store.set(key, std::move(*method));
+      store.set(private_part(key, "method"), Value::boolean(true));
     }
     for (const std::string& k : {private_part(key, "get"), private_part(key, "set")})
-      if (auto v = get_own(*from, k)) set_property(*holder, k, std::move(*v));
+      if (auto v = get_own(*from, k)) store.set(k, std::move(*v));
   }
   return Completion::normal(Value());
 }
