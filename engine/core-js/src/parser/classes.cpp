@@ -1,7 +1,11 @@
-// Classes, lowered into a constructor function: fields and methods become
-// assignments to `this` at the start of every construction, static members
-// assignments to the class, and a derived class calls its parent constructor,
-// records it in the constructor chain and snapshots the object for `super`.
+// Classes, lowered into a constructor function and the steps that define
+// the class (ECMA-262 §15.7.14 ClassDefinitionEvaluation): the methods and
+// accessors go on the prototype and the constructor ("__class_define"), the
+// fields are defined on each instance as its construction starts (a derived
+// one's once its parent constructor has run), static fields and blocks run
+// with the class as this, `super` reads through the home object, private
+// names become keys of their own class, and a derived class calls its parent
+// constructor and records it in the constructor chain.
 #include <algorithm>
 
 #include "parser/parser_state.h"

@@ -191,10 +191,11 @@ Res<Expr> parse_substitution(Parser& outer, const std::string& source);
 std::string number_key_text(double v);
 
 // ---- classes ----
+// A static block, or a static field made into one: a function run with the
+// class as this once the class is defined.
 struct StaticEntry {
   std::string key;
   Expr value;
-  bool engine_key = false;  // an accessor key
 };
 struct ClassParts {
   std::vector<std::string> ctor_params;
