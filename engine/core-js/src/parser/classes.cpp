@@ -350,23 +350,26 @@ void check_returns(Stmt& s, const Expr& bound) {
 
 // `this` read before the super call has bound it (§9.1.1.3.4
 // GetThisBinding): a ReferenceError; where that is known only when it runs,
-// the read asks `flag` first. Arrows are left alone: one made before the
-// super call may well run after it.
-void refuse_unbound_this(Stmt& s, const std::string* flag);
-void refuse_unbound_this(Expr& e, const std::string* flag) {
-  if (e.is<expr::Function>() || e.is<expr::Generator>()) return;
+// the read asks `flag` first. Arrows share the binding: with a flag, or in
+// a constructor that never binds it, their reads are checked too; otherwise
+// they are left alone, since one made before the super call may well run
+// after it.
+void refuse_unbound_this(Stmt& s, const std::string* flag, bool arrows = false);
+void refuse_unbound_this(Expr& e, const std::string* flag, bool arrows = false) {
+  if (e.is<expr::Generator>()) return;
+  if (e.is<expr::Function>() && !(arrows && e.as<expr::Function>().is_arrow)) return;
   if (e.is<expr::Ident>() && e.as<expr::Ident>().name == "this") {
     if (flag) e = expr::Conditional{ident(*flag), ident("this"), derived_result(expr::Undefined{}, false)};
     else e = derived_result(expr::Undefined{}, false);
     return;
   }
-  each_child_of_expr(e, [&](Expr& x) { refuse_unbound_this(x, flag); },
-                     [&](Stmt& x) { refuse_unbound_this(x, flag); });
+  each_child_of_expr(e, [&](Expr& x) { refuse_unbound_this(x, flag, arrows); },
+                     [&](Stmt& x) { refuse_unbound_this(x, flag, arrows); });
 }
-void refuse_unbound_this(Stmt& s, const std::string* flag) {
+void refuse_unbound_this(Stmt& s, const std::string* flag, bool arrows) {
   if (is_own_code_boundary(s)) return;
-  each_child_of_stmt(s, [&](Expr& x) { refuse_unbound_this(x, flag); },
-                     [&](Stmt& x) { refuse_unbound_this(x, flag); });
+  each_child_of_stmt(s, [&](Expr& x) { refuse_unbound_this(x, flag, arrows); },
+                     [&](Stmt& x) { refuse_unbound_this(x, flag, arrows); });
 }
 
 // The constructor body of a derived class: the parent constructor call, the
@@ -421,7 +424,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
     };
     out.push_back(var_decl("var", bound, Expr(expr::Bool{false})));
     for (auto& st : b.ctor_stmts) {
-      refuse_unbound_this(st, &bound);
+      refuse_unbound_this(st, &bound, true);
       replace_super_calls(st, in_place);
       check_returns(st, ident(bound));
       out.push_back(std::move(st));
@@ -433,7 +436,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
     // A constructor that never calls super binds no `this`: it must return
     // an object.
     for (auto& st : b.ctor_stmts) {
-      refuse_unbound_this(st, nullptr);
+      refuse_unbound_this(st, nullptr, true);
       check_returns(st, Expr(expr::Bool{false}));
       out.push_back(std::move(st));
     }
