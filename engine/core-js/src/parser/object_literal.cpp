@@ -155,6 +155,8 @@ Res<Expr> parse_object_literal(Parser& p) {
   for (auto& [key, value] : entries) {
     if (auto* fn = value.get_if<expr::Function>(); fn && !fn->is_arrow)
       for (auto& s : fn->body) rewrite_super_stmt(s, ident(temp));
+    if (auto* gen = value.get_if<expr::Generator>())
+      for (auto& s : gen->body) rewrite_super_stmt(s, ident(temp));
   }
   return Expr(expr::Seq{exprs_of(expr::Assign{temp, expr::Object{std::move(entries)}}, ident(temp))});
 }

@@ -100,6 +100,7 @@ bool object_has_super_method(const std::vector<std::pair<PropKey, Expr>>& entrie
     if (value.is<expr::Function>() && !value.as<expr::Function>().is_arrow &&
         stmts_use_super(value.as<expr::Function>().body))
       return true;
+    if (value.is<expr::Generator>() && stmts_use_super(value.as<expr::Generator>().body)) return true;
   }
   return false;
 }
