@@ -36,6 +36,7 @@ TEST(JsRewrites, SuperThroughTheHomeObject) {
       {"super[k]", "__super_get(this, H, k)"},
       {"super.x = 1", "__super_set(this, H, 'x', 1)"},
       {"super[k] = v", "__super_set(this, H, k, v)"},
+      {"super.m?.(1)", "__super_get(this, H, 'm')?.call(this, 1)"},
       {"super()", "super()"},
       {"() => super.y", "() => __super_get(this, H, 'y')"},
       {"f(super.a(super.b))", "f(__super_get(this, H, 'a').call(this, __super_get(this, H, 'b')))"},

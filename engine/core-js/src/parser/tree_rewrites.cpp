@@ -69,6 +69,17 @@ void rewrite_super_expr(Expr& e, const Expr& home) {
     c->args.insert(c->args.begin(), ident("this"));
     return;
   }
+  if (auto* c = e.get_if<expr::OptionalCall>(); c && is_super_access(*c->callee)) {
+    // `super.m?.(args)`: the method, when there is one, called with this.
+    Exprs args = exprs_of(ident("this"));
+    for (auto& a : c->args) {
+      rewrite_super_expr(a, home);
+      args.push_back(std::move(a));
+    }
+    if (auto* ix = c->callee->get_if<expr::Index>()) rewrite_super_expr(*ix->index, home);
+    e = call(expr::OptionalMember{super_read(home, super_key(*c->callee)), "call"}, std::move(args));
+    return;
+  }
   each_child_of_expr(e, [&](Expr& x) { rewrite_super_expr(x, home); },
                      [&](Stmt& x) { rewrite_super_stmt(x, home); });
   if (is_super_access(e)) {
