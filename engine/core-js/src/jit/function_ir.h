@@ -52,6 +52,9 @@ std::optional<Value> jit_lookup_free_name(const Env* env, const GlobalBindings& 
 // prototype); none where a getter or proxy could answer, or the value found
 // is undefined.
 std::optional<Value> jit_receiver_method(const Value& object, std::string_view key);
+// The same from the object's prototype on (`own_too` false), for a caller
+// that found no own entry of the key already.
+std::optional<Value> jit_prototype_method(const Value& object, std::string_view key, bool own_too = false);
 
 // The call target of one call name (see below); none refuses.
 std::optional<InlineCallee> jit_resolve_callee(const std::string& call_name, const CodeVec* main_code,

@@ -37,6 +37,15 @@ std::optional<Value> own_data_property(const Value& object, std::string_view key
 }  // namespace
 
 std::optional<Value> jit_receiver_method(const Value& object, std::string_view key) {
+  return jit_prototype_method(object, key, true);
+}
+
+std::optional<Value> jit_prototype_method(const Value& object, std::string_view key, bool own_too) {
+  if (!own_too) {
+    const Value* proto = object.is_object() ? prototype_slot(object) : nullptr;
+    if (!proto) return std::nullopt;
+    return jit_receiver_method(*proto, key);
+  }
   Value level = object;
   for (int depth = 0; depth < 16; ++depth) {
     if (!level.is_object() || is_proxy(level)) return std::nullopt;
