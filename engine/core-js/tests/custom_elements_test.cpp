@@ -169,4 +169,26 @@ TEST(CustomElements, NewOfADefinedClassMakesTheElement) {
   });
 }
 
+// The element answers with its class's accessors and methods, which stay on
+// the class's prototype, and keeps the class's private fields unlisted
+// (the references are Debian chromium's).
+TEST(CustomElements, ClassMembersAnswerForTheElement) {
+  expect_cases({
+      {"<x-counter id=c></x-counter>",
+       "class Counter extends HTMLElement {"
+       "  #count = 0; static observedAttributes = ['step'];"
+       "  get count() { return this.#count; }"
+       "  set count(v) { this.#count = Number(v); this.textContent = 'count ' + this.#count; }"
+       "  bump() { this.count = this.#count + Number(this.getAttribute('step') || 1); return this.count; }"
+       "  connectedCallback() { this.dataset.connected = 'yes'; } }"
+       "customElements.define('x-counter', Counter); var c = document.getElementById('c'); c.setAttribute('step', '2');"
+       "var out = [c instanceof Counter, c.bump(), c.bump(), typeof c.bump, c.hasOwnProperty('bump'), 'count' in c];"
+       "c.count = 10; out.push(c.count, c.textContent);"
+       "var made = document.createElement('x-counter'); document.body.appendChild(made);"
+       "out.push(made.bump(), made.dataset.connected, JSON.stringify(Object.keys(c)), Object.getOwnPropertyNames(c).length);"
+       "console.log(out.join(' '))",
+       "true 2 4 function false true 10 count 10 1 yes [] 0"},
+  });
+}
+
 }  // namespace custom_elements_test

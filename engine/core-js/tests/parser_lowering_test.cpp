@@ -20,12 +20,22 @@ const Golden kGoldens[] = {
      R"~(Line 1
 VarSeq
   FunctionDecl "B" []
+    ExprStmt
+      Logical "&&"
+        Binary "==="
+          Ident "__newtarget__"
+          Undefined
+        Call
+          Ident "__class_call_error"
+          args:
+            Str "B"
     Line 1
     ExprStmt
       Call
         Ident "__super_construct"
         args:
-          Ident "A"
+          Member "__staticbase__"
+            Ident "B"
           Ident "this"
           Array
             Number 1
@@ -43,31 +53,8 @@ VarSeq
           Member "__ctorchain__"
             Ident "this"
         args:
-          Ident "A"
-    VarDecl var "__super39"
-      Call
-        Ident "__super_snapshot"
-        args:
-          Call
-            Member "assign"
-              Ident "Object"
-            args:
-              Object
-              Ident "this"
-          Ident "A"
-    ExprStmt
-      AssignMember "m"
-        Ident "this"
-        Function []
-          Line 1
-          Return
-            Call
-              Member "call"
-                Member "m"
-                  Ident "__super39"
-              args:
-                Ident "this"
-                Number 1
+          Member "__staticbase__"
+            Ident "B"
     ExprStmt
       Call
         Ident "f"
@@ -79,7 +66,10 @@ VarSeq
   ExprStmt
     AssignMember "__staticbase__"
       Ident "B"
-      Ident "A"
+      Call
+        Ident "__class_heritage"
+        args:
+          Ident "A"
   ExprStmt
     AssignMember "__proto_override__"
       Member "prototype"
@@ -90,33 +80,102 @@ VarSeq
         Member "prototype"
           Member "__staticbase__"
             Ident "B"
+  ExprStmt
+    Call
+      Ident "__class_define"
+      args:
+        Ident "B"
+        Object
+          Static "m"
+            Function []
+              Line 1
+              Return
+                Call
+                  Member "call"
+                    Call
+                      Ident "__super_get"
+                      args:
+                        Ident "this"
+                        Member "prototype"
+                          Ident "B"
+                        Str "m"
+                  args:
+                    Ident "this"
+                    Number 1
+        Object
 )~"},
     {R"~(class A { *constructor() {} static constructor(a) { g(a); } })~",
      R"~(Line 1
-FunctionDecl "A" ["a"]
-  Line 1
+VarSeq
+  FunctionDecl "A" []
+    ExprStmt
+      Logical "&&"
+        Binary "==="
+          Ident "__newtarget__"
+          Undefined
+        Call
+          Ident "__class_call_error"
+          args:
+            Str "A"
   ExprStmt
     Call
-      Ident "g"
+      Ident "__class_define"
       args:
-        Ident "a"
+        Ident "A"
+        Object
+        Object
+          Static "constructor"
+            Function ["a"]
+              Line 1
+              ExprStmt
+                Call
+                  Ident "g"
+                  args:
+                    Ident "a"
 )~"},
     {R"~(class { })~",
      R"~(Line 1
-FunctionDecl "_class" []
+VarSeq
+  FunctionDecl "_class" []
+    ExprStmt
+      Logical "&&"
+        Binary "==="
+          Ident "__newtarget__"
+          Undefined
+        Call
+          Ident "__class_call_error"
+          args:
+            Str ""
+  ExprStmt
+    Call
+      Ident "__class_define"
+      args:
+        Ident "_class"
+        Object
+        Object
 )~"},
     {R"~((class extends A { static s = super.x; }))~",
      R"~(Line 1
 ExprStmt
   Call
     Function []
-      VarDecl var "__clsx13"
+      VarDecl var "__clsx2"
         Function []
+          ExprStmt
+            Logical "&&"
+              Binary "==="
+                Ident "__newtarget__"
+                Undefined
+              Call
+                Ident "__class_call_error"
+                args:
+                  Str ""
           ExprStmt
             Call
               Ident "__super_construct"
               args:
-                Ident "A"
+                Member "__staticbase__"
+                  Ident "__clsx2"
                 Ident "this"
                 Ident "arguments"
                 Ident "__newtarget__"
@@ -133,39 +192,53 @@ ExprStmt
                 Member "__ctorchain__"
                   Ident "this"
               args:
-                Ident "A"
-          VarDecl var "__super13"
-            Call
-              Ident "__super_snapshot"
-              args:
-                Call
-                  Member "assign"
-                    Ident "Object"
-                  args:
-                    Object
-                    Ident "this"
-                Ident "A"
+                Member "__staticbase__"
+                  Ident "__clsx2"
       ExprStmt
         AssignMember "__staticbase__"
-          Ident "__clsx13"
-          Ident "A"
+          Ident "__clsx2"
+          Call
+            Ident "__class_heritage"
+            args:
+              Ident "A"
       ExprStmt
         AssignMember "__proto_override__"
           Member "prototype"
-            Ident "__clsx13"
+            Ident "__clsx2"
           Logical "&&"
             Member "__staticbase__"
-              Ident "__clsx13"
+              Ident "__clsx2"
             Member "prototype"
               Member "__staticbase__"
-                Ident "__clsx13"
+                Ident "__clsx2"
       ExprStmt
-        AssignMember "s"
-          Ident "__clsx13"
-          Member "x"
-            Ident "super"
+        Call
+          Ident "__class_define"
+          args:
+            Ident "__clsx2"
+            Object
+            Object
+      ExprStmt
+        Call
+          Member "call"
+            Function []
+              ExprStmt
+                Call
+                  Ident "__define_fields"
+                  args:
+                    Ident "this"
+                    Object
+                      Static "s"
+                        Call
+                          Ident "__super_get"
+                          args:
+                            Ident "this"
+                            Ident "__clsx2"
+                            Str "x"
+          args:
+            Ident "__clsx2"
       Return
-        Ident "__clsx13"
+        Ident "__clsx2"
 )~"},
     {R"~(let [a, , b = 1] = v)~",
      R"~(Line 1
@@ -449,10 +522,20 @@ Export
   VarSeq
     FunctionDecl "_class" []
       ExprStmt
+        Logical "&&"
+          Binary "==="
+            Ident "__newtarget__"
+            Undefined
+          Call
+            Ident "__class_call_error"
+            args:
+              Str ""
+      ExprStmt
         Call
           Ident "__super_construct"
           args:
-            Ident "B"
+            Member "__staticbase__"
+              Ident "_class"
             Ident "this"
             Ident "arguments"
             Ident "__newtarget__"
@@ -469,22 +552,15 @@ Export
             Member "__ctorchain__"
               Ident "this"
           args:
-            Ident "B"
-      VarDecl var "__super11"
-        Call
-          Ident "__super_snapshot"
-          args:
-            Call
-              Member "assign"
-                Ident "Object"
-              args:
-                Object
-                Ident "this"
-            Ident "B"
+            Member "__staticbase__"
+              Ident "_class"
     ExprStmt
       AssignMember "__staticbase__"
         Ident "_class"
-        Ident "B"
+        Call
+          Ident "__class_heritage"
+          args:
+            Ident "B"
     ExprStmt
       AssignMember "__proto_override__"
         Member "prototype"
@@ -496,9 +572,26 @@ Export
             Member "__staticbase__"
               Ident "_class"
     ExprStmt
-      AssignMember "x"
-        Ident "_class"
-        Number 1
+      Call
+        Ident "__class_define"
+        args:
+          Ident "_class"
+          Object
+          Object
+    ExprStmt
+      Call
+        Member "call"
+          Function []
+            ExprStmt
+              Call
+                Ident "__define_fields"
+                args:
+                  Ident "this"
+                  Object
+                    Static "x"
+                      Number 1
+        args:
+          Ident "_class"
 )~"},
     {R"~(export const a = 1, [b] = v)~",
      R"~(Line 1

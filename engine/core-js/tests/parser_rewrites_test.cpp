@@ -24,24 +24,26 @@ TEST(JsRewrites, PathExpr) {
   EXPECT_EQ(js::path_expr("x"), js::ident("x"));
 }
 
-TEST(JsRewrites, SuperThroughABase) {
+TEST(JsRewrites, SuperThroughTheHomeObject) {
   struct Case {
     const char* src;
-    const char* rewritten;  // as the same expression written with the base
+    const char* rewritten;  // as the same expression written with the home object H
   };
   const Case cases[] = {
-      {"super.m(1, 2)", "__super3.m.call(this, 1, 2)"},
-      {"super['m'](x)", "__super3['m'].call(this, x)"},
-      {"super.x", "__super3.x"},
-      {"super[k]", "__super3[k]"},
-      {"super.x = 1", "super.x = 1"},
+      {"super.m(1, 2)", "__super_get(this, H, 'm').call(this, 1, 2)"},
+      {"super['m'](x)", "__super_get(this, H, 'm').call(this, x)"},
+      {"super.x", "__super_get(this, H, 'x')"},
+      {"super[k]", "__super_get(this, H, k)"},
+      {"super.x = 1", "__super_set(this, H, 'x', 1)"},
+      {"super[k] = v", "__super_set(this, H, k, v)"},
+      {"super.m?.(1)", "__super_get(this, H, 'm')?.call(this, 1)"},
       {"super()", "super()"},
-      {"() => super.y", "() => __super3.y"},
-      {"f(super.a(super.b))", "f(__super3.a.call(this, __super3.b))"},
+      {"() => super.y", "() => __super_get(this, H, 'y')"},
+      {"f(super.a(super.b))", "f(__super_get(this, H, 'a').call(this, __super_get(this, H, 'b')))"},
   };
   for (const auto& c : cases) {
     js::Expr e = parse_expr(c.src);
-    js::rewrite_super_in(e, "__super3");
+    js::rewrite_super_expr(e, js::ident("H"));
     EXPECT_EQ(dump(e), dump(parse_expr(c.rewritten))) << c.src;
   }
 }
@@ -54,7 +56,9 @@ TEST(JsRewrites, BodiesThatUseSuper) {
   };
   EXPECT_FALSE(js::stmts_use_super(body_of("function m() { return 1; }")));
   EXPECT_TRUE(js::stmts_use_super(body_of("function m() { f(function () { super.z; }); }")));
-  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { super(); super.x = 1; }")));
+  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { super(); }")));
+  EXPECT_TRUE(js::stmts_use_super(body_of("function m() { super.x = 1; }")));
+  EXPECT_TRUE(js::stmts_use_super(body_of("function m() { super[k] = 1; }")));
 }
 
 TEST(JsRewrites, FunctionRefersToName) {

@@ -159,7 +159,7 @@ TEST(JsParser, OperatorPrecedence) {
       {"`a${x}b`", "Binary \"+\"\n Binary \"+\"\n  Str \"a\"\n  Unary \"${}\"\n   Ident \"x\"\n Str \"b\"\n"},
       {"`${a, b}`", "Binary \"+\"\n Binary \"+\"\n  Str \"\"\n  Unary \"${}\"\n   Ident \"a\"\n Str \"\"\n"},
       {"[1, , 3, ...r]", "Array\n Number 1\n Undefined\n Number 3\n Spread\n  Ident \"r\"\n"},
-      {"#x in o", "Binary \"in\"\n Str \"#x\"\n Ident \"o\"\n"},
+      {"#x in o", "Binary \"in\"\n Ident \"#x\"\n Ident \"o\"\n"},
       {"undefined", "Ident \"undefined\"\n"},
       {"import(m)", "Call\n Ident \"__dynamic_import__\"\n args:\n  Ident \"m\"\n"},
   };

@@ -284,6 +284,12 @@ struct Yield { Box<Expr> arg; bool delegate = false; bool operator==(const Yield
 // The operand of the yield the front end puts after a generator's parameter
 // work (see join_generator_prologue).
 inline constexpr std::string_view kParamsDoneName = "__params_done";
+// The hidden binding an unnamed class expression's lowering defines its
+// class under, followed by a decimal position: the lowering is a call of a
+// function whose first statement declares it. A name the expression is
+// bound to is given to the class when it is made (ECMA-262 §15.7.15
+// NamedEvaluation), through "__class_name".
+inline constexpr std::string_view kAnonymousClassPrefix = "__clsx";
 struct New { Box<Expr> callee; std::vector<Expr> args; bool operator==(const New&) const; };
 struct Await { Box<Expr> value; bool operator==(const Await&) const; };
 struct Update {

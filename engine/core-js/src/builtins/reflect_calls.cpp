@@ -12,12 +12,12 @@
 
 namespace js {
 
-// What `new` accepts: script functions other than arrows, generators and
-// async functions, and objects that construct through their slots.
+// What `new` accepts: script functions other than arrows, methods,
+// generators and async functions, and objects that construct through their slots.
 bool is_constructor(const Value& v) {
   if (v.is_function()) {
     const FnDef* def = v.fn_def();
-    return !def->is_arrow && !def->is_generator && !def->is_async;
+    return !def->is_arrow && !def->is_method && !def->is_generator && !def->is_async;
   }
   if (!v.is_object()) return false;
   if (is_proxy(v)) return proxy_call_kind(v) == 2;

@@ -402,6 +402,14 @@ struct Compiler::Impl {
     if (!prefix) c.emit(op_of(OpCode::Pop));
   }
 
+  // The lowering of a class expression written without a name.
+  static bool is_anonymous_class(const Expr& value) {
+    if (!value.is<expr::Call>() || !value.as<expr::Call>().callee->is<expr::Function>()) return false;
+    const auto& body = value.as<expr::Call>().callee->as<expr::Function>().body;
+    return !body.empty() && body[0].is<stmt::VarDecl>() &&
+           body[0].as<stmt::VarDecl>().name.starts_with(expr::kAnonymousClassPrefix);
+  }
+
   // An anonymous function or arrow given a name where it is made (ECMA-262
   // SetFunctionName): bound to a name, or the value of a literal's key.
   static void named_value(Compiler& c, const Expr& value, const std::string& name) {
@@ -416,6 +424,8 @@ struct Compiler::Impl {
       c.keep_source_text(f.source);
     } else if (value.is<expr::Conditional>() && value.as<expr::Conditional>().is_default) {
       conditional(c, value.as<expr::Conditional>(), &name);
+    } else if (is_anonymous_class(value)) {
+      c.compile_expr(expr::Call{expr::Ident{"__class_name"}, {value, expr::Str{name}}});
     } else {
       c.compile_expr(value);
     }

@@ -277,7 +277,7 @@ void upgrade_custom_element(Vm& vm, const Value& element, const Value& construct
   if (!element.is_heap_kind(HeapKind::Dom)) return;
   const size_t node = element.dom_node();
   set_node_expando(element.dom_document(), node, "__ce_upgraded", Value::boolean(true));
-  Completion made = call_function(vm, constructor, element, nullptr, 0);
+  Completion made = call_with_new_target(vm, constructor, element, nullptr, 0, constructor);
   if (made.thrown) {
     // HTML "upgrade an element": a failed construction leaves the element
     // failed, its reactions dropped.

@@ -130,6 +130,8 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
   if (!get_member(o, key).is_undefined()) return found(true);
+  // A custom element has its class's members.
+  if (o.is_heap_kind(HeapKind::Dom) && !o.is_window() && custom_class_holder(o, key)) return found(true);
   if (o.is_window()) {
     // A top-level let or const is a binding, not a property of the window.
     const std::string_view name = shown_key(key);

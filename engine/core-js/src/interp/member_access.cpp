@@ -8,6 +8,7 @@
 #include "builtins/property_attributes.h"
 #include "interp/arguments_object.h"
 #include "builtins/proxy_invariants.h"
+#include "dom/document.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
@@ -15,6 +16,7 @@
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
+#include "js/thread_lookups.h"
 #include "js/vm.h"
 
 namespace js {
@@ -82,6 +84,7 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
 namespace {
 
 bool is_engine_slot_name(std::string_view name) { return name.size() >= 2 && name[0] == '_' && name[1] == '_'; }
+
 
 // One pass over a list: the position of the name, else the value the list's
 // prototype is taken from (its "__proto_override__" Object, else the
@@ -679,6 +682,33 @@ static std::optional<Completion> array_subclass_read(Vm& vm, const Value& array,
   return std::nullopt;
 }
 
+// The prototype object along the classes a custom element was defined with
+// (its class, then the classes that one extends, up to the interface) that
+// holds `name` as data or accessor, or none: a defined element's class
+// methods and accessors answer for it.
+std::optional<Value> custom_class_holder(const Value& element, std::string_view name) {
+  std::string tag;
+  {
+    const dom::SharedDocument& doc = element.dom_document();
+    if (!doc) return std::nullopt;
+    auto reading = doc->borrow();
+    const size_t node = element.dom_node();
+    if (!reading->contains(node) || !reading->node(node).is_element()) return std::nullopt;
+    tag = reading->node(node).element()->tag;
+  }
+  // A custom element's name has a hyphen; no other tag has a definition.
+  if (tag.find('-') == std::string::npos) return std::nullopt;
+  std::optional<Value> level = ce_definition_lookup(tag);
+  for (int depth = 0; level && depth < 64 && level->is_function(); ++depth) {
+    std::optional<Value> proto = get_own(*level, "prototype");
+    if (!proto || !proto->is_object()) return std::nullopt;
+    if (find_prefixed(*proto, "", name) || find_prefixed(*proto, "__get_", name) || find_prefixed(*proto, "__set_", name))
+      return proto;
+    level = get_own(*level, "__staticbase__");
+  }
+  return std::nullopt;
+}
+
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
@@ -759,6 +789,9 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
   if (name == "@@iterator" && object.is_array())
     if (std::optional<Value> replaced = replaced_array_iteration(vm, object)) return Completion::normal(std::move(*replaced));
+  if (object.is_heap_kind(HeapKind::Dom) && !object.is_window())
+    if (std::optional<Value> holder = custom_class_holder(object, name))
+      return ordinary_get_with_receiver(vm, *holder, name, object);
   Value r = get_member(object, name);
   if (name == "constructor") {
     if (r.is_undefined()) r = constructor_fallback(vm, object);
@@ -964,6 +997,34 @@ bool is_regexp_getter_name(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The setter (or getter alone) a write of `name` to a function meets: its
+// own, else one of the classes along its heritage ("__staticbase__", at
+// most 64), passing only lists that were given an accessor; none when a
+// data property of that name comes first.
+std::optional<Completion> static_accessor_write(Vm& vm, const Value& fn, std::string_view name, const Value& v,
+                                                bool strict) {
+  Value level = fn;
+  for (int depth = 0; depth < 64 && level.is_function(); ++depth) {
+    const Value& props = level.fn_def()->props;
+    if (!props.is_object()) return std::nullopt;
+    if (in_accessor_set(props.props())) {
+      if (const Value* set = find_prefixed(props, "__set_", name); set && is_callable(*set)) {
+        Value setter = *set;
+        Completion r = call_function(vm, setter, fn, &v, 1);
+        return r.thrown ? r : Completion::normal(v);
+      }
+      if (find_prefixed(props, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
+    }
+    if (find_prefixed(props, "", name)) return std::nullopt;
+    level = get_own(level, "__staticbase__").value_or(Value());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Refusal> marked_list_refusal(const Value& list, std::string_view name) {
   if (!list.is_object() || !list.props()->write_marks) return std::nullopt;
   PropertyScan s = scan_property(*list.props(), name);
@@ -982,6 +1043,9 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
       return refused_write(strict, *why, name, v);
     // "name" and "length" read from the definition are read-only.
     if (function_key_from_definition(object, name)) return refused_write(strict, Refusal::ReadOnly, name, v);
+    // An accessor of the function's or of a class it extends runs with it
+    // as this (a static accessor, ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor).
+    if (std::optional<Completion> taken = static_accessor_write(vm, object, name, v, strict)) return std::move(*taken);
     // "name" and "length" are left out: a class's static member of that
     // name is put in place by a write once the definition's is deleted.
     if (name != "name" && name != "length" &&
@@ -1012,6 +1076,15 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     return Completion::normal(v);
   }
   if (object.is_heap_kind(HeapKind::Dom)) {
+    // A setter of the element's class runs in place of the element's own write.
+    if (std::optional<Value> holder = object.is_window() ? std::nullopt : custom_class_holder(object, name)) {
+      if (const Value* set = find_prefixed(*holder, "__set_", name); set && is_callable(*set)) {
+        Value setter = *set;
+        Completion r = call_function(vm, setter, object, &v, 1);
+        return r.thrown ? r : Completion::normal(v);
+      }
+      if (find_prefixed(*holder, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
+    }
     if (const DomHooks* hooks = dom_hooks()) {
       Completion r = object.is_window() && hooks->window_write
                          ? hooks->window_write(object.dom_document(), name, v)

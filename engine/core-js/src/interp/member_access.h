@@ -26,6 +26,10 @@ bool member_caches_enabled();
 // silent, or with `strict` (an assignment in strict code) a TypeError
 // (ECMA-262 §6.2.5.6 PutValue).
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at = {});
+// The prototype object along the classes a custom element was defined with
+// (its class, then the classes that one extends, up to the interface) that
+// holds `name` as data or accessor, or none.
+std::optional<Value> custom_class_holder(const Value& element, std::string_view name);
 // What the realm's built-in prototype of the constructor bound as `ctor`
 // ("Object", "Array", ...) holds under the name itself; none when the realm
 // has no such prototype or it holds nothing (or undefined) there. Objects

@@ -198,7 +198,7 @@ Exit return_from_frame(Run& r, Value v) {
     resolve_promise(*f.async_promise, v);
     result = *f.async_promise;
   } else if (f.construct_receiver) [[unlikely]] {
-    result = v.is_object() ? v : *f.construct_receiver;
+    result = v.is_object_type() ? v : *f.construct_receiver;
   } else {
     result = std::move(v);
   }
@@ -333,7 +333,7 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
 
 CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& args, const Rc<StrData>& text) {
   if (callee.is_function() && !callee.fn_def()->is_arrow && !callee.fn_def()->is_async &&
-      !callee.fn_def()->is_generator) {
+      !callee.fn_def()->is_generator && !callee.fn_def()->is_method) {
     Completion made = constructor_receiver(r.vm, callee);
     if (made.thrown) return outcome_of(std::move(made));
     return enter_function(r, callee, Value(), args, made.value);

@@ -131,6 +131,10 @@ struct BaselineRun {
     if (with_receiver) {
       if (!under.is_object()) return kHandBackSteps;
       std::optional<Value> method = read_property(under, op.b);
+      // A class's method is found on its prototype, where the object has no
+      // entry of its own (nor a getter or proxy) for the name.
+      if (!method && !(accessor_flag() && in_accessor_set(under.props())) && !own_position(*under.props(), op.b))
+        method = jit_prototype_method(under, loop.prop_names[op.b]);
       if (!method || !method->is_function() || method->fn_def() != expected) return kHandBackSteps;
     } else if (!under.is_function() || under.fn_def() != expected) {
       return kHandBackSteps;

@@ -46,6 +46,15 @@ Value jit_numeric_binop(BinOp op, double left, double right);
 // the chain from `env`, then the global table. None when it is in neither, or
 // when a with scope lies on the way (its object may answer the name).
 std::optional<Value> jit_lookup_free_name(const Env* env, const GlobalBindings& globals, std::string_view name);
+// The method a member call on `object` finds, as the interpreter's read
+// does for plain objects: its own data property, else the first of its
+// prototypes (at most 16) that holds the key (a class's methods live on its
+// prototype); none where a getter or proxy could answer, or the value found
+// is undefined.
+std::optional<Value> jit_receiver_method(const Value& object, std::string_view key);
+// The same from the object's prototype on (`own_too` false), for a caller
+// that found no own entry of the key already.
+std::optional<Value> jit_prototype_method(const Value& object, std::string_view key, bool own_too = false);
 
 // The call target of one call name (see below); none refuses.
 std::optional<InlineCallee> jit_resolve_callee(const std::string& call_name, const CodeVec* main_code,

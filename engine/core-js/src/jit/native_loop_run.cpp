@@ -158,16 +158,12 @@ bool fill_tables(const CompiledLoop& code, const NativeLoopState& state, const T
       t.refs[r] = reinterpret_cast<uint8_t*>(v.bits());
     }
   }
-  // Receivers: the named own method of each must be the expected function.
+  // Receivers: the method each finds (its own, or its class's) must be the
+  // expected function.
   for (const LoopReceiver& rc : code.receivers) {
     const Value& o = values[rc.reg];
     if (!o.is_object() || rc.call >= state.calls.size()) return false;
-    const Value* method = nullptr;
-    for (const auto& [key, value] : o.props()->entries)
-      if (key == rc.name) {
-        method = &value;
-        break;
-      }
+    std::optional<Value> method = jit_receiver_method(o, rc.name);
     if (!method || !expected_function(*method, state.calls[rc.call])) return false;
   }
   // Typed arrays: the window must lie in the buffer.

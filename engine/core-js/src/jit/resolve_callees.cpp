@@ -4,6 +4,7 @@
 // refusal is silent and keeps nothing.
 #include "jit/function_ir.h"
 
+#include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/object.h"
 #include "realm/global_natives.h"
@@ -35,6 +36,31 @@ std::optional<Value> own_data_property(const Value& object, std::string_view key
 
 }  // namespace
 
+std::optional<Value> jit_receiver_method(const Value& object, std::string_view key) {
+  return jit_prototype_method(object, key, true);
+}
+
+std::optional<Value> jit_prototype_method(const Value& object, std::string_view key, bool own_too) {
+  if (!own_too) {
+    const Value* proto = object.is_object() ? prototype_slot(object) : nullptr;
+    if (!proto) return std::nullopt;
+    return jit_receiver_method(*proto, key);
+  }
+  Value level = object;
+  for (int depth = 0; depth < 16; ++depth) {
+    if (!level.is_object() || is_proxy(level)) return std::nullopt;
+    const PropList* list = level.props();
+    if (accessor_flag() && in_accessor_set(list)) return std::nullopt;
+    for (const auto& [k, v] : list->entries)
+      if (k == key) return v.is_undefined() ? std::nullopt : std::optional<Value>(v);
+    const Value* proto = prototype_slot(level);
+    if (!proto) return std::nullopt;
+    Value next = *proto;
+    level = std::move(next);
+  }
+  return std::nullopt;
+}
+
 std::optional<InlineCallee> jit_resolve_callee(const std::string& call_name, const CodeVec* main_code,
                                                const GlobalBindings& globals, const Env* env,
                                                const std::set<std::string>& written_names) {
@@ -43,7 +69,7 @@ std::optional<InlineCallee> jit_resolve_callee(const std::string& call_name, con
   if (!found) return std::nullopt;
   Value function = std::move(*found);
   if (split) {
-    std::optional<Value> method = own_data_property(function, split->second);
+    std::optional<Value> method = jit_receiver_method(function, split->second);
     if (!method) return std::nullopt;
     function = std::move(*method);
   }

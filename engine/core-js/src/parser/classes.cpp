@@ -1,7 +1,11 @@
-// Classes, lowered into a constructor function: fields and methods become
-// assignments to `this` at the start of every construction, static members
-// assignments to the class, and a derived class calls its parent constructor,
-// records it in the constructor chain and snapshots the object for `super`.
+// Classes, lowered into a constructor function and the steps that define
+// the class (ECMA-262 §15.7.14 ClassDefinitionEvaluation): the methods and
+// accessors go on the prototype and the constructor ("__class_define"), the
+// fields are defined on each instance as its construction starts (a derived
+// one's once its parent constructor has run), static fields and blocks run
+// with the class as this, `super` reads through the home object, private
+// names become keys of their own class, and a derived class calls its parent
+// constructor and records it in the constructor chain.
 #include <algorithm>
 
 #include "parser/parser_state.h"
@@ -18,9 +22,9 @@ bool next_is_one_of(const Parser& p, std::initializer_list<PunctName> puncts) {
 }
 
 struct MemberKey {
-  std::string text;               // plain key
+  std::string text;               // plain key; a private name as written ("#x")
   std::optional<Expr> computed;   // computed key expression
-  bool accessor = false;          // an accessor key made here
+  bool is_private() const { return !computed && !text.empty() && text[0] == '#'; }
 };
 
 std::optional<std::string> plain_key_text(const Lexeme& t) {
@@ -38,36 +42,174 @@ Res<Expr> computed_key(Parser& p) {
   return key;
 }
 
+Res<MemberKey> parse_member_key(Parser& p, std::string_view what = "class member name") {
+  MemberKey key;
+  if (eat_punct(p, "[")) {
+    auto k = computed_key(p);
+    if (!k) return base::fail(k.error());
+    key.computed = std::move(*k);
+    return key;
+  }
+  Lexeme t = next_token(p);
+  auto text = plain_key_text(t);
+  if (!text) return base::fail("expected " + std::string(what) + ", got " + token_debug_form(t));
+  key.text = std::move(*text);
+  return key;
+}
+
+enum class MemberKind : uint8_t { Method, Getter, Setter };
+
+PropKey literal_key(std::string text, bool engine_key) {
+  PropKey k;
+  k.key.emplace<PropKey::Static>(PropKey::Static{std::move(text)});
+  k.engine_key = engine_key;
+  return k;
+}
+
+PropKey literal_computed_key(Expr key, bool engine_key) {
+  PropKey k;
+  k.key.emplace<PropKey::Computed>(PropKey::Computed{std::move(key)});
+  k.engine_key = engine_key;
+  return k;
+}
+
 struct ClassBuilder {
+  std::string binding;
+  bool derived = false;
+  std::vector<std::pair<PropKey, Expr>> methods, static_methods;
+  // The keys of the instance private methods and accessors, which each new
+  // instance is given.
+  std::vector<std::string> private_methods;
+  PrivateKeys private_keys;
+  // Public instance accessor names: a field of such a name is defined, not assigned.
+  std::vector<std::string> accessor_names;
+  // Instance fields in order, made into statements once the body is read.
+  std::vector<std::pair<MemberKey, Expr>> instance_fields;
+  // The computed names of fields, evaluated once the methods are defined.
+  Stmts field_keys;
   Stmts instance_inits;
   bool has_ctor = false;
   std::vector<std::string> ctor_params;
   Stmts ctor_stmts;
   std::vector<StaticEntry> statics;
 
-  // Records a static or instance member under its key.
-  void add(bool is_static, MemberKey key, Expr value) {
-    if (is_static) {
-      if (key.computed) {
-        Stmts body;
-        expr::AssignIndex a{ident("this"), std::move(*key.computed), std::move(value)};
-        a.engine_key = key.accessor;
-        body.push_back(expr_stmt(std::move(a)));
-        statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(body), false, false}});
-      } else {
-        statics.push_back({std::move(key.text), std::move(value), key.accessor});
-      }
+  Expr home(bool is_static) const {
+    return is_static ? ident(binding) : member(ident(binding), "prototype");
+  }
+
+  const std::string& private_key(Parser& p, const std::string& name) {
+    auto [it, fresh] = private_keys.try_emplace(name);
+    if (fresh) it->second.key = private_key_text(name, p);
+    return it->second.key;
+  }
+
+  // A method or accessor: an entry of the prototype's or the constructor's literal.
+  void add_method(Parser& p, bool is_static, MemberKey key, MemberKind kind, Expr fn) {
+    auto& list = is_static ? static_methods : methods;
+    const char* prefix = kind == MemberKind::Getter ? "__get_" : kind == MemberKind::Setter ? "__set_" : "";
+    if (key.computed) {
+      if (kind == MemberKind::Method) list.emplace_back(literal_computed_key(std::move(*key.computed), false), std::move(fn));
+      else list.emplace_back(literal_computed_key(accessor_key_call(prefix, std::move(*key.computed)), true), std::move(fn));
       return;
     }
-    if (key.computed) {
-      expr::AssignIndex a{ident("this"), std::move(*key.computed), std::move(value)};
-      a.engine_key = key.accessor;
-      instance_inits.push_back(expr_stmt(std::move(a)));
-    } else {
-      expr::AssignMember a{ident("this"), std::move(key.text), std::move(value)};
-      a.engine_key = key.accessor;
-      instance_inits.push_back(expr_stmt(std::move(a)));
+    if (key.is_private()) {
+      const std::string k = private_key(p, key.text);
+      // Its function is named as written (ECMA-262 §15.7.14: "#m", "get #p").
+      std::string shown = kind == MemberKind::Getter ? "get " + key.text : kind == MemberKind::Setter ? "set " + key.text : key.text;
+      if (auto* f = fn.get_if<expr::Function>()) f->own_name = std::make_shared<const std::string>(shown);
+      if (auto* g = fn.get_if<expr::Generator>()) g->own_name = std::make_shared<const std::string>(shown);
+      if (!is_static && std::find(private_methods.begin(), private_methods.end(), k) == private_methods.end())
+        private_methods.push_back(k);
+      // The class's definition keeps an accessor's halves beside its key
+      // ("__#p@7:get__"), and an instance method apart from it (":m"), for
+      // each new instance to take as its own.
+      std::string stem = k.substr(0, k.size() - 2);
+      std::string stored = kind == MemberKind::Getter   ? stem + ":get__"
+                           : kind == MemberKind::Setter ? stem + ":set__"
+                           : is_static                  ? k
+                                                        : stem + ":m__";
+      list.emplace_back(literal_key(std::move(stored), true), std::move(fn));
+      return;
     }
+    if (kind != MemberKind::Method) {
+      if (!is_static) accessor_names.push_back(key.text);
+      list.emplace_back(literal_key(prefix + key.text, true), std::move(fn));
+      return;
+    }
+    // A computed "__proto__" key names a property; a plain one would set the literal's prototype.
+    if (key.text == "__proto__") list.emplace_back(literal_computed_key(str(key.text), false), std::move(fn));
+    else list.emplace_back(literal_key(std::move(key.text), false), std::move(fn));
+  }
+
+  // A field: an instance's is defined at each construction, a static one
+  // once on the class, with `this` the class (as a static block).
+  void add_field(Parser& p, bool is_static, MemberKey key, Expr value) {
+    if (key.is_private()) {
+      private_key(p, key.text);
+      private_keys[key.text].instance_field = !is_static;
+    }
+    if (key.computed) {
+      // A computed field name is evaluated once, as the class is defined
+      // (ECMA-262 §15.7.10 ClassFieldDefinitionEvaluation), and kept on the class.
+      std::string slot = "__fk" + pos_text(p) + "__";
+      field_keys.push_back(expr_stmt(assign_engine_member(
+          ident(binding), slot, call(ident("__accessor_key"), exprs_of(str(""), std::move(*key.computed))))));
+      key.computed = engine_member(ident(binding), std::move(slot));
+    }
+    if (!is_static) {
+      instance_fields.emplace_back(std::move(key), std::move(value));
+      return;
+    }
+    Stmts body;
+    body.push_back(field_statement(std::move(key), std::move(value), true));
+    statics.push_back({std::string(kStaticBlock), method_function({}, std::move(body), false)});
+  }
+
+  Stmt field_statement(MemberKey key, Expr value, bool is_static) {
+    if (key.is_private())
+      return expr_stmt(call(ident("__private_define"),
+                            exprs_of(ident("this"), str(private_keys.at(key.text).key), std::move(value))));
+    return field_definition(std::move(key), std::move(value), is_static);
+  }
+
+  // What each construction runs before its own code: the private methods
+  // given to the instance, then the fields in order (ECMA-262 §7.3.34
+  // InitializeInstanceElements).
+  void make_instance_inits() {
+    if (!private_methods.empty()) {
+      Exprs args = exprs_of(ident("this"), home(false));
+      for (const auto& k : private_methods) args.push_back(str(k));
+      instance_inits.push_back(expr_stmt(call(ident("__private_brand"), std::move(args))));
+    }
+    for (auto& [key, value] : instance_fields)
+      instance_inits.push_back(field_statement(std::move(key), std::move(value), false));
+    instance_fields.clear();
+  }
+
+  // CreateDataPropertyOrThrow of the field (ECMA-262 §7.3.33 DefineField),
+  // through a literal that names its function value. A plain base class
+  // whose prototype has no accessor of that name assigns instead, which
+  // gives the same property on the object its own construction made.
+  Stmt field_definition(MemberKey key, Expr value, bool is_static) {
+    const bool assign = !is_static && !derived && !key.computed && key.text != "__proto__" &&
+                        std::find(accessor_names.begin(), accessor_names.end(), key.text) == accessor_names.end();
+    if (assign) return expr_stmt(expr::AssignMember{ident("this"), std::move(key.text), std::move(value)});
+    expr::Object literal;
+    literal.entries.emplace_back(key.computed ? literal_computed_key(std::move(*key.computed), false)
+                                 : key.text == "__proto__" ? literal_computed_key(str(key.text), false)
+                                                           : literal_key(std::move(key.text), false),
+                                 std::move(value));
+    return expr_stmt(call(ident("__define_fields"), exprs_of(ident("this"), std::move(literal))));
+  }
+
+  // Every part of the body, for the rewrites that reach all of it.
+  template <class F>
+  void each_part(F&& f) {
+    for (auto& [key, fn] : methods) f(fn, false);
+    for (auto& [key, fn] : static_methods) f(fn, true);
+    for (auto& st : instance_inits) f(st, false);
+    for (auto& st : ctor_stmts) f(st, false);
+    for (auto& entry : statics) f(entry.value, true);
   }
 };
 
@@ -75,45 +217,23 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   // A method's text runs from its first token after "static" to its body's closing brace.
   const std::optional<uint32_t> begin = token_start(p, p.pos);
   bool is_async = false;
-  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "="})) {
+  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "=", "}"})) {
     is_async = true;
     skip_token(p);
   }
   bool is_generator = eat_punct(p, "*");
-  MemberKey key;
-  if (eat_punct(p, "[")) {
-    auto k = computed_key(p);
-    if (!k) return base::fail(k.error());
-    key.computed = std::move(*k);
-  } else {
-    Lexeme t = next_token(p);
-    auto text = plain_key_text(t);
-    if (!text) return base::fail("expected class member name, got " + token_debug_form(t));
-    key.text = std::move(*text);
-  }
-  bool accessor = false;
-  std::string name_text = key.computed ? "" : key.text;
-  if (!key.computed && (key.text == "get" || key.text == "set")) {
+  auto key = parse_member_key(p);
+  if (!key) return base::fail(key.error());
+  MemberKind kind = MemberKind::Method;
+  if (!is_async && !is_generator && !key->computed && (key->text == "get" || key->text == "set")) {
     const Lexeme t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
-      accessor = true;
-      key.accessor = true;
-      std::string prefix = key.text == "get" ? "__get_" : "__set_";
-      if (eat_punct(p, "[")) {
-        auto k = computed_key(p);
-        if (!k) return base::fail(k.error());
-        key.computed = accessor_key_call(prefix, std::move(*k));
-        name_text.clear();
-      } else {
-        Lexeme name = next_token(p);
-        if (name.kind != TokenKind::Identifier && name.kind != TokenKind::Keyword && name.kind != TokenKind::String)
-          return base::fail("expected accessor name, got " + token_debug_form(name));
-        key.text = prefix + name.text_copy();
-        name_text = name.text_copy();
-      }
+      kind = key->text == "get" ? MemberKind::Getter : MemberKind::Setter;
+      key = parse_member_key(p, "accessor name");
+      if (!key) return base::fail(key.error());
     }
   }
-  if (accessor || p.current().is_punct("(")) {
+  if (kind != MemberKind::Method || p.current().is_punct("(")) {
     if (auto r = expect_punct(p, "("); !r) return r;
     auto params = parse_params(p);
     if (!params) return base::fail(params.error());
@@ -125,7 +245,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     if (!body) return base::fail(body.error());
     Stmts all = is_generator ? join_generator_prologue(std::move(params->prologue), std::move(*body))
                              : join_prologue(std::move(params->prologue), std::move(*body));
-    if (name_text == "constructor") {
+    if (!is_static && kind == MemberKind::Method && !key->computed && key->text == "constructor") {
       b.has_ctor = true;
       if (!is_generator) {
         b.ctor_params = std::move(params->names);
@@ -136,7 +256,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     Expr fn = is_generator ? Expr(expr::Generator{std::move(params->names), std::move(all), is_async})
                            : Expr(method_function(std::move(params->names), std::move(all), is_async));
     set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
-    b.add(is_static, std::move(key), std::move(fn));
+    b.add_method(p, is_static, std::move(*key), kind, std::move(fn));
     return {};
   }
   Expr value = expr::Undefined{};
@@ -146,7 +266,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     value = std::move(*v);
   }
   eat_punct(p, ";");
-  b.add(is_static, std::move(key), std::move(value));
+  b.add_field(p, is_static, std::move(*key), std::move(value));
   return {};
 }
 
@@ -230,29 +350,31 @@ void check_returns(Stmt& s, const Expr& bound) {
 
 // `this` read before the super call has bound it (§9.1.1.3.4
 // GetThisBinding): a ReferenceError; where that is known only when it runs,
-// the read asks `flag` first. Arrows are left alone: one made before the
-// super call may well run after it.
-void refuse_unbound_this(Stmt& s, const std::string* flag);
-void refuse_unbound_this(Expr& e, const std::string* flag) {
-  if (e.is<expr::Function>() || e.is<expr::Generator>()) return;
+// the read asks `flag` first. Arrows share the binding: with a flag, or in
+// a constructor that never binds it, their reads are checked too; otherwise
+// they are left alone, since one made before the super call may well run
+// after it.
+void refuse_unbound_this(Stmt& s, const std::string* flag, bool arrows = false);
+void refuse_unbound_this(Expr& e, const std::string* flag, bool arrows = false) {
+  if (e.is<expr::Generator>()) return;
+  if (e.is<expr::Function>() && !(arrows && e.as<expr::Function>().is_arrow)) return;
   if (e.is<expr::Ident>() && e.as<expr::Ident>().name == "this") {
     if (flag) e = expr::Conditional{ident(*flag), ident("this"), derived_result(expr::Undefined{}, false)};
     else e = derived_result(expr::Undefined{}, false);
     return;
   }
-  each_child_of_expr(e, [&](Expr& x) { refuse_unbound_this(x, flag); },
-                     [&](Stmt& x) { refuse_unbound_this(x, flag); });
+  each_child_of_expr(e, [&](Expr& x) { refuse_unbound_this(x, flag, arrows); },
+                     [&](Stmt& x) { refuse_unbound_this(x, flag, arrows); });
 }
-void refuse_unbound_this(Stmt& s, const std::string* flag) {
+void refuse_unbound_this(Stmt& s, const std::string* flag, bool arrows) {
   if (is_own_code_boundary(s)) return;
-  each_child_of_stmt(s, [&](Expr& x) { refuse_unbound_this(x, flag); },
-                     [&](Stmt& x) { refuse_unbound_this(x, flag); });
+  each_child_of_stmt(s, [&](Expr& x) { refuse_unbound_this(x, flag, arrows); },
+                     [&](Stmt& x) { refuse_unbound_this(x, flag, arrows); });
 }
 
 // The constructor body of a derived class: the parent constructor call, the
 // chain statements and the instance initialisers where `super(...)` stood.
 Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
-  std::string s = "__super" + pos_text(p);
   // The super call a constructor statement starts with, if any.
   auto leading_super_call = [](Stmt& st) -> Expr* {
     if (!st.is<stmt::ExprStmt>()) return nullptr;
@@ -272,25 +394,14 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   // runs: a flag says so.
   const bool flagged = all_calls > leading || leading > 1;
   const std::string bound = "__thisbound" + pos_text(p);
-  // `super.name` reads the parent's side of this object; with a flag, only
-  // once `this` is bound (§13.3.7.1: the this binding is read first).
-  Expr base = flagged ? Expr(expr::Conditional{ident(bound), path_expr(s), derived_result(expr::Undefined{}, false)})
-                      : path_expr(s);
-  for (auto& st : b.instance_inits) rewrite_super_stmt(st, base);
-  for (auto& st : b.ctor_stmts) rewrite_super_stmt(st, base);
   // The chain statements that follow a super call. Each super call is
   // followed by the instance members; the last copy of them takes the
   // originals (the members are whole method functions).
   size_t chains_left = std::max<size_t>(all_calls, 1);
-  auto chain = [&](Stmts& out, bool declare) {
+  auto chain = [&](Stmts& out) {
     out.push_back(expr_stmt(assign_engine_member(
         ident("this"), "__ctorchain__", expr::Logical{"||", ctor_chain_expr(), expr::Array{}})));
     out.push_back(ctor_chain_push(heritage));
-    Expr snapshot = call(ident("__super_snapshot"),
-                         exprs_of(call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this"))),
-                                  heritage));
-    if (declare) out.push_back(var_decl("var", s, std::move(snapshot)));
-    else out.push_back(expr_stmt(expr::Assign{s, std::move(snapshot)}));
     if (--chains_left == 0) {
       for (auto& init : b.instance_inits) out.push_back(std::move(init));
     } else {
@@ -307,14 +418,13 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
       Stmts body;
       body.push_back(super_construct_call(heritage, expr::Array{std::move(args)}));
       body.push_back(expr_stmt(expr::Assign{bound, call(ident("__derived_bind"), exprs_of(ident(bound)))}));
-      chain(body, false);
+      chain(body);
       body.push_back(stmt::Return{ident("this")});
       return call(expr::Function{{}, std::move(body), false, true}, {});
     };
-    out.push_back(var_decl("var", s, std::nullopt));
     out.push_back(var_decl("var", bound, Expr(expr::Bool{false})));
     for (auto& st : b.ctor_stmts) {
-      refuse_unbound_this(st, &bound);
+      refuse_unbound_this(st, &bound, true);
       replace_super_calls(st, in_place);
       check_returns(st, ident(bound));
       out.push_back(std::move(st));
@@ -326,7 +436,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
     // A constructor that never calls super binds no `this`: it must return
     // an object.
     for (auto& st : b.ctor_stmts) {
-      refuse_unbound_this(st, nullptr);
+      refuse_unbound_this(st, nullptr, true);
       check_returns(st, Expr(expr::Bool{false}));
       out.push_back(std::move(st));
     }
@@ -346,7 +456,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
     // Its arguments run before it binds `this`.
     for (Expr& arg : first->as<expr::Call>().args) refuse_unbound_this(arg, nullptr);
     out.push_back(super_construct_call(heritage, expr::Array{std::move(first->as<expr::Call>().args)}));
-    chain(out, true);
+    chain(out);
     Expr& whole = st.as<stmt::ExprStmt>().expr;
     if (whole.is<expr::Seq>()) {
       Exprs rest(std::make_move_iterator(whole.as<expr::Seq>().items.begin() + 1),
@@ -363,14 +473,14 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   // No constructor written: the default one hands its arguments on.
   Stmts prefix;
   prefix.push_back(super_construct_call(heritage, ident("arguments")));
-  chain(prefix, true);
+  chain(prefix);
   for (auto& st : out) prefix.push_back(std::move(st));
   return prefix;
 }
 
 }  // namespace
 
-Res<ClassParts> parse_class(Parser& p) {
+Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
   const std::optional<uint32_t> begin = token_start(p, p.pos);  // "class"
   skip_token(p);
   ClassParts parts;
@@ -379,14 +489,16 @@ Res<ClassParts> parse_class(Parser& p) {
     if (!name) return base::fail(name.error());
     parts.name = std::move(*name);
   }
+  ClassBuilder b;
+  b.binding = parts.name ? *parts.name : unnamed.empty() ? std::string(expr::kAnonymousClassPrefix) + pos_text(p) : std::string(unnamed);
   if (at_keyword(p, "extends")) {
     skip_token(p);
     auto h = parse_binary_expr(p, 26);
     if (!h) return base::fail(h.error());
     parts.heritage = std::move(*h);
+    b.derived = true;
   }
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
-  ClassBuilder b;
   for (;;) {
     const Lexeme t = p.current();
     if (t.kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
@@ -396,7 +508,7 @@ Res<ClassParts> parse_class(Parser& p) {
       break;
     }
     bool is_static = false;
-    if (t.is_word("static") && !next_is_one_of(p, {"(", ";", "="})) {
+    if (t.is_word("static") && !next_is_one_of(p, {"(", ";", "=", "}"})) {
       skip_token(p);
       is_static = true;
       if (eat_punct(p, "{")) {
@@ -408,14 +520,34 @@ Res<ClassParts> parse_class(Parser& p) {
     }
     if (auto r = parse_member(p, b, is_static); !r) return base::fail(r.error());
   }
+  b.make_instance_inits();
+  auto rewrite_all = [&](auto&& rewrite) {
+    b.each_part([&](auto& node, bool is_static) { rewrite(node, is_static); });
+  };
+  if (!b.private_keys.empty()) rewrite_all([&](auto& node, bool) { rename_private_names(node, b.private_keys); });
+  rewrite_all([&](auto& node, bool is_static) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(node)>, Expr>) rewrite_super_expr(node, b.home(is_static));
+    else rewrite_super_stmt(node, b.home(is_static));
+  });
   parts.ctor_params = std::move(b.ctor_params);
   if (parts.heritage) {
-    parts.ctor_body = assemble_derived(p, b, *parts.heritage);
+    // The parent is read from the class where `extends` left it, not by
+    // evaluating the heritage again at each construction.
+    parts.ctor_body = assemble_derived(p, b, engine_member(ident(b.binding), "__staticbase__"));
   } else {
     parts.ctor_body = std::move(b.instance_inits);
     for (auto& st : b.ctor_stmts) parts.ctor_body.push_back(std::move(st));
   }
+  // A class constructor called without `new` throws (ECMA-262 §10.2.1
+  // [[Call]] step 2).
+  parts.ctor_body.insert(parts.ctor_body.begin(),
+                         expr_stmt(expr::Logical{"&&", binary("===", ident("__newtarget__"), expr::Undefined{}),
+                                                 call(ident("__class_call_error"), exprs_of(str(parts.name.value_or(""))))}));
+  parts.binding = std::move(b.binding);
+  parts.methods = std::move(b.methods);
+  parts.static_methods = std::move(b.static_methods);
   parts.statics = std::move(b.statics);
+  parts.field_keys = std::move(b.field_keys);
   return parts;
 }
 
@@ -425,33 +557,41 @@ Stmt parent_prototype_link(const std::string& name) {
   return expr_stmt(assign_engine_member(member(ident(name), "prototype"), "__proto_override__", std::move(parent_prototype)));
 }
 
+// A static block (a static field is one too) runs with the class as `this`.
 void push_static_member(Stmts& out, const std::string& name, StaticEntry entry) {
-  if (entry.key == kStaticBlock) {
-    out.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(name)))));
-    return;
-  }
-  // A static "name" or "length" replaces the one the constructor reads
-  // from its definition, which no write changes.
-  if (!entry.engine_key && (entry.key == "name" || entry.key == "length"))
-    out.push_back(expr_stmt(expr::Unary{"delete", member(ident(name), entry.key)}));
-  expr::AssignMember a{ident(name), std::move(entry.key), std::move(entry.value)};
-  a.engine_key = entry.engine_key;
-  out.push_back(expr_stmt(std::move(a)));
+  out.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(name)))));
 }
 
-Expr lower_class_expression(Parser& p, ClassParts parts) {
-  Expr ctor = expr::Function{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
-  set_source_span(ctor, std::move(parts.source));
-  if (!parts.name && !parts.heritage && parts.statics.empty()) return ctor;
-  std::string n = parts.name ? *parts.name : "__clsx" + pos_text(p);
-  Stmts body;
-  body.push_back(var_decl("var", n, std::move(ctor)));
+void push_class_definition(Stmts& out, ClassParts& parts) {
+  const std::string& n = parts.binding;
   if (parts.heritage) {
-    body.push_back(expr_stmt(assign_engine_member(ident(n), "__staticbase__", std::move(*parts.heritage))));
-    body.push_back(parent_prototype_link(n));
+    out.push_back(expr_stmt(assign_engine_member(
+        ident(n), "__staticbase__", call(ident("__class_heritage"), exprs_of(std::move(*parts.heritage))))));
+    out.push_back(parent_prototype_link(n));
   }
-  for (auto& entry : parts.statics) push_static_member(body, n, std::move(entry));
-  body.push_back(stmt::Return{ident(n)});
+  out.push_back(expr_stmt(call(ident("__class_define"),
+                               exprs_of(ident(n), expr::Object{std::move(parts.methods)},
+                                        expr::Object{std::move(parts.static_methods)}))));
+  for (auto& st : parts.field_keys) out.push_back(std::move(st));
+  for (auto& entry : parts.statics) push_static_member(out, n, std::move(entry));
+}
+
+Expr lower_class_expression(Parser&, ClassParts parts) {
+  expr::Function fn{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
+  if (!parts.name && !parts.heritage && parts.statics.empty() && parts.methods.empty() && parts.static_methods.empty() &&
+      parts.field_keys.empty()) {
+    Expr ctor = std::move(fn);
+    set_source_span(ctor, std::move(parts.source));
+    return ctor;
+  }
+  // The hidden binding of an unnamed class gives its constructor no name.
+  if (!parts.name) fn.own_name = std::make_shared<const std::string>();
+  Expr ctor = std::move(fn);
+  set_source_span(ctor, std::move(parts.source));
+  Stmts body;
+  body.push_back(var_decl("var", parts.binding, std::move(ctor)));
+  push_class_definition(body, parts);
+  body.push_back(stmt::Return{ident(parts.binding)});
   return call(expr::Function{{}, std::move(body), false, false}, {});
 }
 

@@ -148,23 +148,13 @@ Res<Stmt> parse_function_declaration(Parser& p) {
 }
 
 Res<Stmt> parse_class_declaration(Parser& p) {
-  auto parts = parse_class(p);
+  auto parts = parse_class(p, default_class_name());
   if (!parts) return base::fail(parts.error());
-  std::string name = parts->name ? *parts->name : default_class_name();
-  Stmt f = stmt::FunctionDecl{name, std::move(parts->ctor_params), std::move(parts->ctor_body), false,
+  Stmt f = stmt::FunctionDecl{parts->binding, std::move(parts->ctor_params), std::move(parts->ctor_body), false,
                               std::move(parts->source)};
-  if (!parts->heritage && parts->statics.empty()) return f;
   Stmts out;
   out.push_back(std::move(f));
-  if (parts->heritage) {
-    out.push_back(expr_stmt(assign_engine_member(ident(name), "__staticbase__", std::move(*parts->heritage))));
-    out.push_back(parent_prototype_link(name));
-  }
-  for (auto& entry : parts->statics) {
-    // `super` in static members reads from the heritage kept on the class.
-    if (parts->heritage) rewrite_super_in(entry.value, name + ".__staticbase__");
-    push_static_member(out, name, std::move(entry));
-  }
+  push_class_definition(out, *parts);
   return Stmt(stmt::VarSeq{std::move(out)});
 }
 

@@ -534,8 +534,14 @@ class Lexer {
     size_t units = 1;
     c = lex::char_at(s_, p_, units);
     bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
-    if (lex::is_ident_start(c) || starts_escaped ||
-        (c == '#' && p_ + 1 < n && lex::is_ident_start(lex::char_at(s_, p_ + 1, units)))) {
+    // A private name: "#" and an identifier, its first character possibly escaped.
+    const bool private_name =
+        c == '#' && p_ + 1 < n &&
+        (lex::is_ident_start(lex::char_at(s_, p_ + 1, units)) ||
+         (ident_escape_at(p_ + 1, escaped, escape_end) && lex::is_ident_start(escaped)));
+    units = 1;
+    c = lex::char_at(s_, p_, units);
+    if (lex::is_ident_start(c) || starts_escaped || private_name) {
       std::string word;
       bool had_escape = false;
       size_t q = p_;

@@ -150,12 +150,13 @@ Res<Expr> parse_object_literal(Parser& p) {
   }
   if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
   if (!object_has_super_method(entries)) return Expr(expr::Object{std::move(entries)});
-  // Methods that use `super` reach the prototype through a temporary that holds the object.
+  // Methods that use `super` reach their home object through a temporary that holds it.
   std::string temp = "__ol" + pos_text(p);
-  Expr proto = call(member(ident("Object"), "getPrototypeOf"), exprs_of(ident(temp)));
   for (auto& [key, value] : entries) {
     if (auto* fn = value.get_if<expr::Function>(); fn && !fn->is_arrow)
-      for (auto& s : fn->body) rewrite_super_stmt(s, proto);
+      for (auto& s : fn->body) rewrite_super_stmt(s, ident(temp));
+    if (auto* gen = value.get_if<expr::Generator>())
+      for (auto& s : gen->body) rewrite_super_stmt(s, ident(temp));
   }
   return Expr(expr::Seq{exprs_of(expr::Assign{temp, expr::Object{std::move(entries)}}, ident(temp))});
 }

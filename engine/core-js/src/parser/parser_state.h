@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/result.h"
@@ -159,9 +160,10 @@ std::string pos_text(const Parser& p);
 
 // ---- tree rewrites ----
 Expr path_expr(std::string_view path);
-void rewrite_super_expr(Expr& e, const Expr& base);
-void rewrite_super_stmt(Stmt& s, const Expr& base);
-void rewrite_super_in(Expr& e, std::string_view path);
+// `super` property accesses read and written through `home`, the object
+// whose prototype a method's `super` names.
+void rewrite_super_expr(Expr& e, const Expr& home);
+void rewrite_super_stmt(Stmt& s, const Expr& home);
 bool stmts_use_super(const Stmts& list);
 bool object_has_super_method(const std::vector<std::pair<PropKey, Expr>>& entries);
 Expr ctor_chain_expr();
@@ -189,21 +191,32 @@ Res<Expr> parse_substitution(Parser& outer, const std::string& source);
 std::string number_key_text(double v);
 
 // ---- classes ----
+// A static block, or a static field made into one: a function run with the
+// class as this once the class is defined.
 struct StaticEntry {
   std::string key;
   Expr value;
-  bool engine_key = false;  // an accessor key
 };
 struct ClassParts {
   std::vector<std::string> ctor_params;
   Stmts ctor_body;
+  // The class's name inside its body, the binding its lowering defines.
+  std::string binding;
+  // The methods and accessors of the prototype and of the constructor, as
+  // object-literal entries that name their functions.
+  std::vector<std::pair<PropKey, Expr>> methods, static_methods;
+  // Static fields and blocks, in order: they run once the methods are
+  // defined and the computed field names evaluated (`field_keys`).
   std::vector<StaticEntry> statics;
+  Stmts field_keys;
   std::optional<std::string> name;
   std::optional<Expr> heritage;
   SourceSpan source;  // the class as written, which its constructor shows
 };
 inline constexpr std::string_view kStaticBlock = "__static_block__";
-Res<ClassParts> parse_class(Parser& p);
+// `unnamed`: the binding of a class written without a name (a fresh hidden
+// one when empty).
+Res<ClassParts> parse_class(Parser& p, std::string_view unnamed = {});
 Expr lower_class_expression(Parser& p, ClassParts parts);
 // `C.prototype` inheriting from the parent class's prototype object
 // (`extends null` leaves it without one).
@@ -211,6 +224,21 @@ Stmt parent_prototype_link(const std::string& name);
 // The statements that give class `name` a static member (a static block is
 // called with the class as its this).
 void push_static_member(Stmts& out, const std::string& name, StaticEntry entry);
+// The statements after a class's constructor: its heritage, its members and its static elements.
+void push_class_definition(Stmts& out, ClassParts& parts);
+// Private names as the class declares them ("#x"), the keys they stand for
+// and whether each is a field of the instances (which `this` may read
+// through the member caches, ahead of the full check).
+struct PrivateName {
+  std::string key;
+  bool instance_field = false;
+};
+using PrivateKeys = std::unordered_map<std::string, PrivateName>;
+void rename_private_names(Expr& e, const PrivateKeys& keys);
+void rename_private_names(Stmt& s, const PrivateKeys& keys);
+// The key of private name `name` ("#x") of the class parsed at `p`: an engine
+// key no listing shows and no script key can equal.
+std::string private_key_text(std::string_view name, const Parser& p);
 
 // ---- statements and declarations ----
 Res<Stmt> parse_statement(Parser& p);

@@ -273,9 +273,7 @@ Res<Expr> parse_unary_expr(Parser& p) {
       return Expr(expr::BigIntLit{t.bigint()});
     case TokenKind::String: return str(t.text_copy());
     case TokenKind::Regex: return Expr(expr::RegexLit{t.text_copy(), std::string(t.flags())});
-    case TokenKind::Identifier:
-      if (!t.text().empty() && t.text()[0] == '#') return str(t.text_copy());
-      return ident(t.text_copy());
+    case TokenKind::Identifier: return ident(t.text_copy());
     case TokenKind::Template: return parse_template_literal(p, t);
     case TokenKind::Eof: return base::fail("unexpected end of input");
     case TokenKind::Keyword: return parse_keyword_operand(p, t);

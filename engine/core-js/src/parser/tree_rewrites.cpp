@@ -1,5 +1,6 @@
 // Tree functions shared by the class and method lowerings: `super` accesses
-// rewritten through an explicit base object, the constructor chain, and the
+// rewritten through the home object of their method (ECMA-262 §10.2.7
+// MakeMethod's [[HomeObject]]), the constructor chain, and the
 // self-reference test of named function expressions.
 #include "parser/parser_state.h"
 #include "parser/tree_walk.h"
@@ -9,19 +10,19 @@ namespace {
 
 bool is_super(const Expr& e) { return e.is<expr::Ident>() && e.as<expr::Ident>().name == "super"; }
 
-// `super.m(args)` / `super[k](args)`: the method read from the base, called with this.
-void rewrite_super_call(expr::Call& c, const Expr& base) {
-  for (auto& a : c.args) rewrite_super_expr(a, base);
-  Expr method;
-  if (c.callee->is<expr::Member>()) {
-    method = member(base, std::move(c.callee->as<expr::Member>().property));
-  } else {
-    auto& ix = c.callee->as<expr::Index>();
-    rewrite_super_expr(*ix.index, base);
-    method = expr::Index{base, std::move(*ix.index)};
-  }
-  c.callee = member(std::move(method), "call");
-  c.args.insert(c.args.begin(), ident("this"));
+// `super.key` through the home object: "__super_get"(this, home, key).
+// The this binding is read first (ECMA-262 §13.3.7.1), then the key.
+Expr super_read(const Expr& home, Expr key) { return call(ident("__super_get"), exprs_of(ident("this"), home, std::move(key))); }
+
+// The key a super access names: a plain name as a string, a computed key as written.
+Expr super_key(Expr& e) {
+  if (auto* m = e.get_if<expr::Member>()) return str(std::move(m->property));
+  return std::move(*e.as<expr::Index>().index);
+}
+
+bool is_super_access(const Expr& e) {
+  return (e.is<expr::Member>() && is_super(*e.as<expr::Member>().object)) ||
+         (e.is<expr::Index>() && is_super(*e.as<expr::Index>().object));
 }
 
 bool uses_super(const Expr& e);
@@ -33,10 +34,11 @@ bool uses_super(const Stmt& s) {
 }
 
 // Whether the rewrite would change the expression: some member or index access
-// reads from `super` itself.
+// reads or writes `super` itself.
 bool uses_super(const Expr& e) {
-  if (e.is<expr::Member>() && is_super(*e.as<expr::Member>().object)) return true;
-  if (e.is<expr::Index>() && is_super(*e.as<expr::Index>().object)) return true;
+  if (is_super_access(e)) return true;
+  if (e.is<expr::AssignMember>() && is_super(*e.as<expr::AssignMember>().object)) return true;
+  if (e.is<expr::AssignIndex>() && is_super(*e.as<expr::AssignIndex>().object)) return true;
   bool found = false;
   each_child_of_expr(e, [&](const Expr& x) { found = found || uses_super(x); },
                      [&](const Stmt& x) { found = found || uses_super(x); });
@@ -58,36 +60,45 @@ Expr path_expr(std::string_view path) {
   return e;
 }
 
-void rewrite_super_expr(Expr& e, const Expr& base) {
-  if (auto* c = e.get_if<expr::Call>()) {
-    const Expr& callee = *c->callee;
-    if ((callee.is<expr::Member>() && is_super(*callee.as<expr::Member>().object)) ||
-        (callee.is<expr::Index>() && is_super(*callee.as<expr::Index>().object))) {
-      rewrite_super_call(*c, base);
-      return;
-    }
-  } else if (auto* m = e.get_if<expr::Member>()) {
-    if (is_super(*m->object)) {
-      m->object = base;
-      return;
-    }
-  } else if (auto* ix = e.get_if<expr::Index>()) {
-    if (is_super(*ix->object)) {
-      rewrite_super_expr(*ix->index, base);
-      ix->object = base;
-      return;
-    }
+void rewrite_super_expr(Expr& e, const Expr& home) {
+  if (auto* c = e.get_if<expr::Call>(); c && is_super_access(*c->callee)) {
+    // `super.m(args)`: the method found through the home object, called with this.
+    for (auto& a : c->args) rewrite_super_expr(a, home);
+    if (auto* ix = c->callee->get_if<expr::Index>()) rewrite_super_expr(*ix->index, home);
+    c->callee = member(super_read(home, super_key(*c->callee)), "call");
+    c->args.insert(c->args.begin(), ident("this"));
+    return;
   }
-  each_child_of_expr(e, [&](Expr& x) { rewrite_super_expr(x, base); },
-                     [&](Stmt& x) { rewrite_super_stmt(x, base); });
+  if (auto* c = e.get_if<expr::OptionalCall>(); c && is_super_access(*c->callee)) {
+    // `super.m?.(args)`: the method, when there is one, called with this.
+    Exprs args = exprs_of(ident("this"));
+    for (auto& a : c->args) {
+      rewrite_super_expr(a, home);
+      args.push_back(std::move(a));
+    }
+    if (auto* ix = c->callee->get_if<expr::Index>()) rewrite_super_expr(*ix->index, home);
+    e = call(expr::OptionalMember{super_read(home, super_key(*c->callee)), "call"}, std::move(args));
+    return;
+  }
+  each_child_of_expr(e, [&](Expr& x) { rewrite_super_expr(x, home); },
+                     [&](Stmt& x) { rewrite_super_stmt(x, home); });
+  if (is_super_access(e)) {
+    e = super_read(home, super_key(e));
+  } else if (auto* a = e.get_if<expr::AssignMember>(); a && is_super(*a->object)) {
+    Exprs args = exprs_of(ident("this"), home, str(std::move(a->property)));
+    args.push_back(std::move(*a->value));
+    e = call(ident("__super_set"), std::move(args));
+  } else if (auto* ix = e.get_if<expr::AssignIndex>(); ix && is_super(*ix->object)) {
+    Exprs args = exprs_of(ident("this"), home, std::move(*ix->index));
+    args.push_back(std::move(*ix->value));
+    e = call(ident("__super_set"), std::move(args));
+  }
 }
 
-void rewrite_super_stmt(Stmt& s, const Expr& base) {
-  each_child_of_stmt(s, [&](Expr& x) { rewrite_super_expr(x, base); },
-                     [&](Stmt& x) { rewrite_super_stmt(x, base); });
+void rewrite_super_stmt(Stmt& s, const Expr& home) {
+  each_child_of_stmt(s, [&](Expr& x) { rewrite_super_expr(x, home); },
+                     [&](Stmt& x) { rewrite_super_stmt(x, home); });
 }
-
-void rewrite_super_in(Expr& e, std::string_view path) { rewrite_super_expr(e, path_expr(path)); }
 
 bool stmts_use_super(const Stmts& list) {
   for (const Stmt& s : list)
@@ -100,6 +111,7 @@ bool object_has_super_method(const std::vector<std::pair<PropKey, Expr>>& entrie
     if (value.is<expr::Function>() && !value.as<expr::Function>().is_arrow &&
         stmts_use_super(value.as<expr::Function>().body))
       return true;
+    if (value.is<expr::Generator>() && stmts_use_super(value.as<expr::Generator>().body)) return true;
   }
   return false;
 }

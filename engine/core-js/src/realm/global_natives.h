@@ -41,9 +41,23 @@ Completion object_rest_native(const Value& self, const Value* args, size_t argc)
 Completion for_in_keys_native(const Value& self, const Value* args, size_t argc);
 // `super(args)` of a derived class: (parent, this, the arguments).
 Completion super_construct_native(const Value& self, const Value* args, size_t argc);
-Completion super_snapshot_native(const Value& self, const Value* args, size_t argc);
 Completion derived_result_native(const Value& self, const Value* args, size_t argc);
 Completion derived_bind_native(const Value& self, const Value* args, size_t argc);
+// Class definitions' members, `super` through a home object and private names.
+Completion class_define_native(const Value& self, const Value* args, size_t argc);
+Completion class_heritage_native(const Value& self, const Value* args, size_t argc);
+Completion class_name_native(const Value& self, const Value* args, size_t argc);
+Completion class_call_error_native(const Value& self, const Value* args, size_t argc);
+Completion define_fields_native(const Value& self, const Value* args, size_t argc);
+Completion super_get_native(const Value& self, const Value* args, size_t argc);
+Completion super_set_native(const Value& self, const Value* args, size_t argc);
+Completion private_get_native(const Value& self, const Value* args, size_t argc);
+Completion private_set_native(const Value& self, const Value* args, size_t argc);
+Completion private_call_native(const Value& self, const Value* args, size_t argc);
+Completion private_update_native(const Value& self, const Value* args, size_t argc);
+Completion private_define_native(const Value& self, const Value* args, size_t argc);
+Completion private_in_native(const Value& self, const Value* args, size_t argc);
+Completion private_brand_native(const Value& self, const Value* args, size_t argc);
 Completion null_native(const Value& self, const Value* args, size_t argc);
 Completion empty_array_native(const Value& self, const Value* args, size_t argc);
 Completion alert_native(const Value& self, const Value* args, size_t argc);

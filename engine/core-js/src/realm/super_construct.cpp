@@ -80,30 +80,13 @@ Completion super_construct_native(const Value&, const Value* args, size_t argc) 
   return Completion::normal(Value());
 }
 
-// (copy, parent): the object a derived constructor's `super.name` reads is
-// a copy of the new object's own properties that inherits from the parent's
-// prototype, so a method the parent's prototype holds (a built-in's, such as
-// Promise.prototype.then, which no own property carries) is found as well.
-Completion super_snapshot_native(const Value&, const Value* args, size_t argc) {
-  const Value& copy = arg_at(args, argc, 0);
-  const Value& parent = arg_at(args, argc, 1);
-  Vm* vm = current_vm();
-  if (!vm || !copy.is_object() || !is_constructor(parent)) return Completion::normal(copy);
-  Completion proto = read_member(*vm, parent, "prototype");
-  if (proto.thrown) return proto;
-  if (proto.value.is_object() && !has_own(copy, "__proto_override__"))
-    set_property(copy, "__proto_override__", proto.value);
-  return Completion::normal(copy);
-}
-
-
 // (value, bound): what a derived constructor's `return value` gives
 // (ECMA-262 §10.2.2 [[Construct]] steps 10-12). An object is the result;
 // undefined leaves the object `new` made, which needs `this` bound by a super
 // call; any other value is a TypeError.
 Completion derived_result_native(const Value&, const Value* args, size_t argc) {
   const Value& value = arg_at(args, argc, 0);
-  if (value.is_object()) return Completion::normal(value);
+  if (value.is_object_type()) return Completion::normal(value);
   if (!value.is_undefined())
     return throw_error("TypeError: Derived constructors may only return object or undefined");
   if (!arg_at(args, argc, 1).to_boolean())
