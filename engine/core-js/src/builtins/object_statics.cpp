@@ -8,7 +8,9 @@
 #include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
+#include "dom/document.h"
 #include "js/conversions.h"
+#include "js/dom_wrappers.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -223,6 +225,16 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   }
   if (v.is_array())
     if (auto p = get_prototype(v)) return static_result(*p);
+  // A node has the prototype of its interface (WebIDL §3.8).
+  if (v.is_heap_kind(HeapKind::Dom) && !v.is_window() && v.dom_document()) {
+    std::string name;
+    {
+      auto reading = v.dom_document()->borrow();
+      if (reading->contains(v.dom_node())) name = dom_node_interface_name(*reading, v.dom_node());
+    }
+    if (!name.empty())
+      if (std::optional<Value> proto = builtin_prototype(name)) return static_result(*proto);
+  }
   // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
   if (v.is_function())
     if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);

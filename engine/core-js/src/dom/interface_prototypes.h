@@ -1,0 +1,26 @@
+#pragma once
+// The interface objects of the DOM's node interfaces and their prototypes
+// as Web IDL makes them (WebIDL §3.7): attributes as accessor properties,
+// operations as methods, constants, the inheritance chain of both, and the
+// functions behind them (run_interface_member, interface_member_table.h),
+// which run on the node they are called on.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dom/shared_document.h"
+#include "js/value.h"
+
+namespace js {
+
+// The interface object of a node interface the generated tables know, with
+// its prototype, both linked to the realm's objects of its parent
+// interface; none for another name. `shared_members`: methods the bindings
+// already share, which the prototype takes in place of its own.
+std::optional<Value> make_node_interface_object(std::string_view name,
+                                                std::vector<std::pair<std::string, Value>> shared_members);
+
+}  // namespace js
