@@ -18,6 +18,7 @@
 #include "dom/element_queries.h"
 #include "dom/form_members.h"
 #include "dom/form_natives.h"
+#include "dom/table_natives.h"
 #include "dom/geometry_members.h"
 #include "dom/html_collection.h"
 #include "dom/markup_members.h"
@@ -373,6 +374,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (r.is_element()) {
       if (Value v = read_form_method(*d, node, name); !v.is_undefined()) return v;
       if (Value v = read_form_member(doc, *d, node, name); !v.is_undefined()) return v;
+      if (Value v = read_table_method(*d, node, name); !v.is_undefined()) return v;
     }
     if (Value v = read_geometry_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;

@@ -7,6 +7,7 @@
 #include "dom/character_data.h"
 #include "dom/control_values.h"
 #include "dom/form_members.h"
+#include "dom/table_natives.h"
 #include "dom/document_cookie.h"
 #include "dom/element_queries.h"
 #include "dom/geometry_members.h"
@@ -158,6 +159,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
     if (std::optional<Completion> done = write_scroll_member(doc, node, name, v)) return *done;
     if (std::optional<Completion> done = write_form_member(doc, node, name, v)) return *done;
+    if (std::optional<Completion> done = write_table_member(doc, node, name, v)) return *done;
     std::string text = v.to_string();
     // The text-valued members convert an object through its own methods.
     if (v.is_object() && is_text_member(name))
