@@ -106,6 +106,17 @@ Value make_interface_prototype(size_t row, std::vector<std::pair<std::string, Va
   return prototype;
 }
 
+// Set while a member function of the prototypes reads the node it runs on.
+constinit thread_local int t_reading_for_member = 0;
+
+// The node's own answer for a member, without asking the prototypes.
+Value own_member_of(const Value& self, const char* name) {
+  ++t_reading_for_member;
+  Value v = get_dom_property(self.dom_document(), self.dom_node(), name);
+  --t_reading_for_member;
+  return v;
+}
+
 }  // namespace
 
 std::optional<Value> make_node_interface_object(std::string_view name,
@@ -140,6 +151,34 @@ std::optional<Value> make_node_interface_object(std::string_view name,
   return object;
 }
 
+std::optional<Value> inherited_script_member(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  // While a member function of the chain reads the node (one of the
+  // interfaces' own, for a member the node does not answer), the chain is
+  // not asked again: it would find that same function.
+  if (t_reading_for_member > 0 || name.starts_with("__")) return std::nullopt;
+  Vm* vm = current_vm();
+  if (!vm) return std::nullopt;
+  std::string interface_name;
+  {
+    auto reading = doc->borrow();
+    if (!reading->contains(node)) return std::nullopt;
+    interface_name = dom_node_interface_name(*reading, node);
+  }
+  std::optional<Value> level;
+  if (std::optional<Value> iface = realm_interface(interface_name)) level = get_own(*iface, "prototype");
+  const std::string getter_key = std::string("__get_") + std::string(name);
+  for (int depth = 0; level && level->is_object() && depth < 32; ++depth) {
+    if (std::optional<Value> own = get_own(*level, name); own && !own->is_undefined()) return own;
+    if (std::optional<Value> getter = get_own(*level, getter_key); getter && is_callable(*getter)) {
+      Completion got = call_function(*vm, *getter, Value::new_dom_node(doc, node), nullptr, 0);
+      if (got.thrown) return std::nullopt;
+      return got.value;
+    }
+    level = get_prototype(*level);
+  }
+  return std::nullopt;
+}
+
 Completion run_interface_member(size_t member, DomMemberRole role, const Value& self, const Value* args, size_t argc) {
   const size_t interface_row = kDomMemberRows[member].interface_row;
   // WebIDL §3.7.6 step 2: the receiver implements the interface, else a TypeError.
@@ -153,14 +192,14 @@ Completion run_interface_member(size_t member, DomMemberRole role, const Value& 
   if (!implements) return throw_error("TypeError: Illegal invocation");
   const char* name = kDomMemberRows[member].name;
   switch (role) {
-    case DomMemberRole::Getter: return Completion::normal(get_dom_property(self.dom_document(), self.dom_node(), name));
+    case DomMemberRole::Getter: return Completion::normal(own_member_of(self, name));
     case DomMemberRole::Setter: {
       Completion r = set_dom_property(self.dom_document(), self.dom_node(), name, argc ? args[0] : Value());
       return r.thrown ? r : Completion::normal(Value());
     }
     case DomMemberRole::Method: break;
   }
-  Value method = get_dom_property(self.dom_document(), self.dom_node(), name);
+  Value method = own_member_of(self, name);
   if (!is_callable(method)) return throw_error(std::string("TypeError: ") + name + " is not supported yet");
   Vm* vm = current_vm();
   if (!vm) return throw_error("no script is running");

@@ -23,4 +23,10 @@ namespace js {
 std::optional<Value> make_node_interface_object(std::string_view name,
                                                 std::vector<std::pair<std::string, Value>> shared_members);
 
+// What script put on the prototypes of the node's interfaces for a name
+// no member of the node answers (a polyfill's method, a getter defined on
+// Node.prototype): the first data value along the chain, or the value of
+// the first getter run on the node; none when the chain holds neither.
+std::optional<Value> inherited_script_member(const dom::SharedDocument& doc, size_t node, std::string_view name);
+
 }  // namespace js

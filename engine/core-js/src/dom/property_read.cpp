@@ -13,6 +13,7 @@
 #include "dom/text_walk.h"
 #include "dom/document_factories.h"
 #include "dom/document_members.h"
+#include "dom/element_animations.h"
 #include "dom/element_natives.h"
 #include "dom/event_handlers.h"
 #include "dom/element_queries.h"
@@ -21,6 +22,7 @@
 #include "dom/table_natives.h"
 #include "dom/geometry_members.h"
 #include "dom/html_collection.h"
+#include "dom/interface_prototypes.h"
 #include "dom/markup_members.h"
 #include "dom/media_natives.h"
 #include "dom/node_members.h"
@@ -375,6 +377,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
       if (Value v = read_form_method(*d, node, name); !v.is_undefined()) return v;
       if (Value v = read_form_member(doc, *d, node, name); !v.is_undefined()) return v;
       if (Value v = read_table_method(*d, node, name); !v.is_undefined()) return v;
+      if (Value v = read_animation_method(*d, node, name); !v.is_undefined()) return v;
     }
     if (Value v = read_geometry_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
@@ -389,6 +392,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
+  if (std::optional<Value> inherited = inherited_script_member(doc, node, name)) return std::move(*inherited);
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
   return Value();
 }
