@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "dom/binding_records.h"
 #include "dom/interface_member_table.h"
 #include "dom/document.h"
 #include "builtins/native_names.h"
@@ -106,6 +108,42 @@ Value make_interface_prototype(size_t row, std::vector<std::pair<std::string, Va
   return prototype;
 }
 
+// The prototypes made on this thread, each with the count of key changes
+// it had when made (held, so that no other list takes its address). While
+// every count stands, the prototypes hold only their own members, which
+// nodes answer themselves, and a read that misses asks none of them.
+struct MadePrototype {
+  Value prototype;
+  uint32_t key_changes;
+};
+// Made after the thread's records (and the collector's tables they touch
+// first), so that it is let go before them when the thread ends.
+std::vector<MadePrototype>& made_prototypes() {
+  (void)vm_thread_state();
+  thread_local std::vector<MadePrototype> made;
+  return made;
+}
+// Past this many, the oldest half (of realms most likely gone) is let go.
+constexpr size_t kMadePrototypesKept = 8192;
+
+void note_made_prototype(const Value& prototype) {
+  std::vector<MadePrototype>& made = made_prototypes();
+  if (made.size() >= kMadePrototypesKept) made.erase(made.begin(), made.begin() + kMadePrototypesKept / 2);
+  made.push_back({prototype, prototype.props()->entries.key_changes()});
+}
+
+bool any_prototype_changed() {
+  for (const MadePrototype& made : made_prototypes())
+    if (made.prototype.props()->entries.key_changes() != made.key_changes) return true;
+  return false;
+}
+
+bool unchanged_since_made(const Value& prototype) {
+  for (const MadePrototype& made : made_prototypes())
+    if (made.prototype.props() == prototype.props()) return made.key_changes == prototype.props()->entries.key_changes();
+  return false;
+}
+
 // Set while a member function of the prototypes reads the node it runs on.
 constinit thread_local int t_reading_for_member = 0;
 
@@ -148,17 +186,23 @@ std::optional<Value> make_node_interface_object(std::string_view name,
       if (std::optional<Value> parent_prototype = get_own(*parent, "prototype"); parent_prototype && parent_prototype->is_object())
         set_property(prototype, "__proto_override__", *parent_prototype);
     }
+  note_made_prototype(prototype);
   return object;
+}
+
+void forget_made_prototypes() {
+  std::vector<MadePrototype> old;  // released once the list is empty again
+  old.swap(made_prototypes());
 }
 
 std::optional<Value> inherited_script_member(const dom::SharedDocument& doc, size_t node, std::string_view name) {
   // While a member function of the chain reads the node (one of the
   // interfaces' own, for a member the node does not answer), the chain is
   // not asked again: it would find that same function.
-  if (t_reading_for_member > 0 || name.starts_with("__")) return std::nullopt;
+  if (t_reading_for_member > 0 || name.starts_with("__") || !any_prototype_changed()) return std::nullopt;
   Vm* vm = current_vm();
   if (!vm) return std::nullopt;
-  std::string interface_name;
+  std::string_view interface_name;  // a name of the tables, not of the document
   {
     auto reading = doc->borrow();
     if (!reading->contains(node)) return std::nullopt;
@@ -166,9 +210,14 @@ std::optional<Value> inherited_script_member(const dom::SharedDocument& doc, siz
   }
   std::optional<Value> level;
   if (std::optional<Value> iface = realm_interface(interface_name)) level = get_own(*iface, "prototype");
-  const std::string getter_key = std::string("__get_") + std::string(name);
+  std::string getter_key;
   for (int depth = 0; level && level->is_object() && depth < 32; ++depth) {
+    if (unchanged_since_made(*level)) {
+      level = get_prototype(*level);
+      continue;
+    }
     if (std::optional<Value> own = get_own(*level, name); own && !own->is_undefined()) return own;
+    if (getter_key.empty()) getter_key = std::string("__get_") + std::string(name);
     if (std::optional<Value> getter = get_own(*level, getter_key); getter && is_callable(*getter)) {
       Completion got = call_function(*vm, *getter, Value::new_dom_node(doc, node), nullptr, 0);
       if (got.thrown) return std::nullopt;

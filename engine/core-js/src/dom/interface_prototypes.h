@@ -23,6 +23,8 @@ namespace js {
 std::optional<Value> make_node_interface_object(std::string_view name,
                                                 std::vector<std::pair<std::string, Value>> shared_members);
 
+// Lets go of the prototypes made so far (a page's end: they belong to its realm).
+void forget_made_prototypes();
 // What script put on the prototypes of the node's interfaces for a name
 // no member of the node answers (a polyfill's method, a getter defined on
 // Node.prototype): the first data value along the chain, or the value of
