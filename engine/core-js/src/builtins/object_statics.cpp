@@ -10,6 +10,7 @@
 #include "js/builtins.h"
 #include "dom/document.h"
 #include "js/conversions.h"
+#include "js/dom_bindings.h"
 #include "js/dom_wrappers.h"
 #include "js/iteration.h"
 #include "js/object.h"
@@ -60,7 +61,8 @@ Completion object_construct(const Value&, const Value* args, size_t argc) {
 
 Completion object_define_property(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
-  if (!o.is_object_type()) return throw_error("TypeError: Object.defineProperty called on non-object");
+  const bool node = o.is_heap_kind(HeapKind::Dom) && !o.is_window() && o.dom_document();
+  if (!o.is_object_type() && !node) return throw_error("TypeError: Object.defineProperty called on non-object");
   std::string key;
   if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
   Vm* vm = running_vm();
@@ -68,6 +70,11 @@ Completion object_define_property(const Value&, const Value* args, size_t argc) 
   GivenDescriptor d;
   Completion r = read_given_descriptor(*vm, arg_at(args, argc, 2), d);
   if (r.thrown) return r;
+  // A node keeps its own properties in the bindings' store.
+  if (node) {
+    define_node_property(o.dom_document(), o.dom_node(), key, d.value, d.get, d.set);
+    return static_result(o);
+  }
   r = define_own_property(o, key, d);
   return r.thrown ? r : static_result(o);
 }

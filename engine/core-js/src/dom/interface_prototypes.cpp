@@ -190,6 +190,8 @@ std::optional<Value> make_node_interface_object(std::string_view name,
   return object;
 }
 
+bool in_interface_member_call() { return t_reading_for_member > 0; }
+
 void forget_made_prototypes() {
   std::vector<MadePrototype> old;  // released once the list is empty again
   old.swap(made_prototypes());
@@ -243,7 +245,9 @@ Completion run_interface_member(size_t member, DomMemberRole role, const Value& 
   switch (role) {
     case DomMemberRole::Getter: return Completion::normal(own_member_of(self, name));
     case DomMemberRole::Setter: {
+      ++t_reading_for_member;
       Completion r = set_dom_property(self.dom_document(), self.dom_node(), name, argc ? args[0] : Value());
+      --t_reading_for_member;
       return r.thrown ? r : Completion::normal(Value());
     }
     case DomMemberRole::Method: break;

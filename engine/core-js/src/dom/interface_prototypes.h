@@ -23,6 +23,10 @@ namespace js {
 std::optional<Value> make_node_interface_object(std::string_view name,
                                                 std::vector<std::pair<std::string, Value>> shared_members);
 
+// Whether a getter, setter or operation of the prototypes is reading or
+// writing the node it runs on now: the node's own accessors are not run
+// then (an accessor that wraps the prototype's would find itself again).
+bool in_interface_member_call();
 // Lets go of the prototypes made so far (a page's end: they belong to its realm).
 void forget_made_prototypes();
 // What script put on the prototypes of the node's interfaces for a name

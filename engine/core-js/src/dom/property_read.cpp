@@ -349,7 +349,23 @@ Value form_named_control(const ReadContext& r, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// An accessor script defined on the node itself, run on it; none without one.
+std::optional<Value> own_accessor_value(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  std::optional<Value> getter = node_expando(doc, node, std::string("__get_") + std::string(name));
+  if (!getter) return std::nullopt;
+  Vm* vm = current_vm();
+  if (!vm || !is_callable(*getter)) return Value();
+  Completion got = call_function(*vm, *getter, Value::new_dom_node(doc, node), nullptr, 0);
+  return got.thrown ? Value() : got.value;
+}
+
+}  // namespace
+
 Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  if (node_accessors_defined() && !in_interface_member_call()) [[unlikely]]
+    if (std::optional<Value> own = own_accessor_value(doc, node, name)) return std::move(*own);
   if (name.starts_with("on")) {
     bool handler = false;
     {
@@ -373,15 +389,16 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
-    if (r.is_element()) {
+    if (r.is_element())
       if (Value v = read_form_method(*d, node, name); !v.is_undefined()) return v;
+    if (Value v = read_geometry_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
+    if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
+    if (r.is_element()) {
       if (Value v = read_form_member(doc, *d, node, name); !v.is_undefined()) return v;
       if (Value v = read_table_method(*d, node, name); !v.is_undefined()) return v;
       if (Value v = read_animation_method(*d, node, name); !v.is_undefined()) return v;
     }
-    if (Value v = read_geometry_member(doc, *d, node, name); !v.is_undefined()) return v;
-    if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
-    if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;

@@ -7,6 +7,7 @@
 #include "dom/character_data.h"
 #include "dom/control_values.h"
 #include "dom/form_members.h"
+#include "dom/interface_prototypes.h"
 #include "dom/table_natives.h"
 #include "dom/document_cookie.h"
 #include "dom/element_queries.h"
@@ -134,6 +135,14 @@ std::string_view plain_text_attribute(std::string_view name, bool is_document) {
 }  // namespace
 
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) {
+  // An accessor script defined on the node itself takes the write.
+  if (node_accessors_defined() && !in_interface_member_call()) [[unlikely]]
+    if (std::optional<Value> setter = node_expando(doc, node, std::string("__set_") + std::string(name))) {
+      Vm* vm = current_vm();
+      if (!vm || !is_callable(*setter)) return Completion::normal(Value());
+      Completion r = call_function(*vm, *setter, Value::new_dom_node(doc, node), &v, 1);
+      return r.thrown ? r : Completion::normal(Value());
+    }
   bool in_range = false, is_document = false;
   {
     auto d = doc->borrow();

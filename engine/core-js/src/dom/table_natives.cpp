@@ -271,7 +271,10 @@ double cell_index_of(const dom::Document& doc, size_t cell) {
 }  // namespace
 
 Value read_table_method(const dom::Document& doc, size_t node, std::string_view name) {
-  if (!doc.contains(node) || !doc.node(node).is_element()) return Value();
+  // Every name below is 8 to 15 bytes long and starts with one of these.
+  if (name.size() < 8 || name.size() > 15 || !doc.contains(node) || !doc.node(node).is_element()) return Value();
+  const char first = name[0];
+  if (first != 'r' && first != 'i' && first != 'd' && first != 'c' && first != 's') return Value();
   const bool table = is_table_tag(doc, node, "table");
   switch (name.size()) {
     case 8:
