@@ -43,11 +43,14 @@ MIN_SAFE_INTEGER,isNaN,isFinite,isInteger,isSafeInteger,parseFloat,parseInt,leng
 expect_out "Math" "PI,E,LN2,LN10,LOG2E,LOG10E,SQRT2,SQRT1_2,abs 44 expm1 0 -8 3 1 5 32 -0" "$CLI" js -e \
   'var k = Object.getOwnPropertyNames(Math); print(k.slice(0, 9).join(), k.length, k[39], Object.keys(Math).length, Math.imul(-2, 4), Math.hypot(3, 4) - 2,
    Math.sign(9), Math.round(4.5), Math.clz32(0), 1 / Math.round(-0.4) < 0 ? "-0" : "+0")'
-expect_out "NodeFilter and Node" "SHOW_ALL 4294967295 1 11 undefined undefined undefined undefined" "$CLI" js -e \
-  'print(Object.keys(NodeFilter)[0], NodeFilter.SHOW_ALL, Node.ELEMENT_NODE, Node.DOCUMENT_FRAGMENT_NODE,
+# Node keeps the legacy node-type constants and Element inherits them; an
+# HTML element's interface object is no constructor of its own (as chromium).
+expect_out "NodeFilter and Node" "SHOW_ALL 4294967295 1 11 6 ENTITY_REFERENCE_NODE 1 TypeError" "$CLI" js -e \
+  'var made; try { new HTMLDivElement(); made = "made" } catch (e) { made = e.name }
+   print(Object.keys(NodeFilter)[0], NodeFilter.SHOW_ALL, Node.ELEMENT_NODE, Node.DOCUMENT_FRAGMENT_NODE,
    Node.ENTITY_NODE, Object.keys(Node).find(k => Node[k] === 5 || Node[k] === 6 || Node[k] === 12),
-   Element.ELEMENT_NODE, new HTMLDivElement())'
-expect_out "interface objects" "HTMLDivElement false function 9 undefined" "$CLI" js -e \
+   Element.ELEMENT_NODE, made)'
+expect_out "interface objects" "HTMLDivElement false function 12 1" "$CLI" js -e \
   'print(HTMLDivElement.name, HTMLDivElement.prototype === HTMLElement.prototype, typeof AnimationEvent,
    Object.keys(Node).filter(k => k.endsWith("_NODE")).length, HTMLDivElement.ELEMENT_NODE)'
 expect_out "DOMParser" "parseFromString" "$CLI" js -e 'print(Object.keys(new DOMParser()).join())'

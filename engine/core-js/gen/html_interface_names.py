@@ -64,6 +64,16 @@ INTERFACES = {
     "HTMLTrackElement": ["track"],
     "HTMLUListElement": ["ul"],
     "HTMLVideoElement": ["video"],
+    "HTMLParamElement": ["param"],
+    "HTMLModElement": ["del", "ins"],
+    "HTMLMenuElement": ["menu"],
+    "HTMLMarqueeElement": ["marquee"],
+    "HTMLFrameSetElement": ["frameset"],
+    "HTMLFrameElement": ["frame"],
+    "HTMLFontElement": ["font"],
+    "HTMLDirectoryElement": ["dir"],
+    "HTMLDetailsElement": ["details"],
+    "HTMLBaseElement": ["base"],
 }
 
 

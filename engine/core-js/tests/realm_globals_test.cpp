@@ -49,8 +49,9 @@ TEST(RealmGlobals, PlaceholdersAreCallableAndAnswerUndefined) {
       if (value.is_object())
         for (const auto& [member, v] : value.props()->entries) check(key.text + "." + member, v);
     }
-    // Rows and members whose natives are still to come: many of them.
-    EXPECT_GT(placeholders, 100u);
+    // Rows and members whose natives are still to come: many of them (the
+    // node interfaces construct or refuse to, and are none of them).
+    EXPECT_GT(placeholders, 50u);
     // A constructor row with a placeholder constructs to undefined, no throw.
     const Value placeholder = Value::object_from_pairs({{"__construct__", Value::new_native(js::noop_native)}});
     js::Completion made = js::construct(vm, placeholder, nullptr, 0, "Placeholder");

@@ -64,6 +64,14 @@ std::optional<std::string> attribute(const Session& s, std::string_view id, std:
   return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
 }
 
+// A text control's value as typing left it (never its value attribute).
+std::optional<std::string> control_value(const Session& s, std::string_view id) {
+  const dom::NodeId n = element_with_id(s, id);
+  auto doc = s.document()->borrow();
+  auto value = doc->input_value(n);
+  return value ? std::optional<std::string>(std::string(*value)) : std::nullopt;
+}
+
 // The centre of the element's painted box.
 std::pair<float, float> centre_of(const Session& s, std::string_view id) {
   const layout::Rect& r = s.paint_state()->geometry.at(element_with_id(s, id));
@@ -449,9 +457,10 @@ TEST(SessionClick, AnswersTheLinkTargetAndDeliversFormEffects) {
       EXPECT_EQ(doc->focused(), element_with_id(s, "field"));
     }
     for (const char* k : {"a", "b", "\xC3\xA9", "Backspace", "Shift", "c"}) s.key(k);
-    EXPECT_EQ(attribute(s, "field", "value"), "abc");
+    EXPECT_EQ(control_value(s, "field"), "abc");
     s.input_text(field.first, field.second, "typed");
-    EXPECT_EQ(attribute(s, "field", "value"), "typed");
+    EXPECT_EQ(control_value(s, "field"), "typed");
+    EXPECT_FALSE(attribute(s, "field", "value").has_value());
   });
 }
 

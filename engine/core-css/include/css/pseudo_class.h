@@ -45,6 +45,14 @@ void set_hovered_nodes(std::span<const dom::NodeId> nodes);
 inline void set_hover_nodes(std::span<const dom::NodeId> nodes) { set_hovered_nodes(nodes); }
 bool is_hovered(dom::NodeId node);
 
+// The checkedness of checkboxes and radio buttons and the selectedness of
+// options as script and the user left them (HTML §4.16.3 :checked), which
+// the bindings keep; without a reader installed, their attributes.
+using ControlStateReader = bool (*)(const dom::Document& doc, dom::NodeId node);
+void set_control_state_readers(ControlStateReader checkedness, ControlStateReader selectedness);
+bool control_checkedness(const dom::Document& doc, dom::NodeId node);
+bool option_selectedness_now(const dom::Document& doc, dom::NodeId node);
+
 // Element children of the node's parent in order (the node alone without a parent).
 std::vector<dom::NodeId> element_siblings(const dom::Document& doc, dom::NodeId node);
 std::vector<dom::NodeId> same_type_siblings(const dom::Document& doc, dom::NodeId node);

@@ -1,6 +1,7 @@
 // Tree and attribute facts that pseudo-classes read: siblings, emptiness,
 // language, disabled form controls and text-entry controls; and the hovered set.
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "base/ascii.h"
@@ -30,6 +31,28 @@ void set_hovered_nodes(std::span<const dom::NodeId> nodes) {
 }
 
 bool is_hovered(dom::NodeId node) { return hovered.borrow()->contains(node); }
+
+namespace {
+
+std::atomic<ControlStateReader> checkedness_reader{nullptr};
+std::atomic<ControlStateReader> selectedness_reader{nullptr};
+
+}  // namespace
+
+void set_control_state_readers(ControlStateReader checkedness, ControlStateReader selectedness) {
+  checkedness_reader.store(checkedness, std::memory_order_relaxed);
+  selectedness_reader.store(selectedness, std::memory_order_relaxed);
+}
+
+bool control_checkedness(const dom::Document& doc, dom::NodeId node) {
+  if (ControlStateReader read = checkedness_reader.load(std::memory_order_relaxed)) return read(doc, node);
+  return doc.has_attribute(node, "checked");
+}
+
+bool option_selectedness_now(const dom::Document& doc, dom::NodeId node) {
+  if (ControlStateReader read = selectedness_reader.load(std::memory_order_relaxed)) return read(doc, node);
+  return doc.has_attribute(node, "selected");
+}
 
 std::vector<dom::NodeId> element_siblings(const dom::Document& doc, dom::NodeId node) {
   auto parent = doc.parent(node);

@@ -298,10 +298,13 @@ bool match_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind
     case K::Checked:
     case K::Default: {
       const bool is_default = kind == K::Default;
-      if (lower_tag == "option") return has_attr(doc, node, "selected");
+      // :default reads the attributes (the defaults), :checked the state now.
+      if (lower_tag == "option")
+        return is_default ? has_attr(doc, node, "selected") : option_selectedness_now(doc, node);
       if (lower_tag == "input") {
         std::string type = lower_attr(doc, node, "type");
-        if (type == "radio" || type == "checkbox") return has_attr(doc, node, "checked");
+        if (type == "radio" || type == "checkbox")
+          return is_default ? has_attr(doc, node, "checked") : control_checkedness(doc, node);
         return is_default && (type == "submit" || type == "image") && is_form_default_button(doc, node);
       }
       if (is_default && lower_tag == "button") {

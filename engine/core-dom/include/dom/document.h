@@ -152,6 +152,17 @@ class Document {
   // The focused element, else the first body element, else none.
   std::optional<NodeId> active_element() const;
 
+  // --- Control values (HTML §4.10.5.4, §4.10.11): the value of an input or
+  // a textarea once script or the user changed it (its dirty value flag
+  // set); none while the value follows its default (the value attribute,
+  // a textarea's text). Never serialised.
+  const std::string* dirty_value(NodeId id) const;
+  void set_dirty_value(NodeId id, std::string value);
+  // The value follows its default again (a form reset).
+  void clear_dirty_value(NodeId id);
+  // An input's value as its box shows it: the dirty value, else the value attribute.
+  std::optional<std::string_view> input_value(NodeId id) const;
+
   // --- Document mode, set by the parser when it finishes.
   bool quirks_mode() const { return quirks_mode_; }
   void set_quirks_mode(bool on) { quirks_mode_ = on; }
@@ -183,6 +194,7 @@ class Document {
   NodeStore nodes_;
   std::unordered_map<NodeId, NodeId, base::RandomHash> shadow_map_;
   std::unordered_map<NodeId, std::string, base::RandomHash> element_prefixes_;
+  std::unordered_map<NodeId, std::string, base::RandomHash> dirty_values_;
   std::vector<std::string> interned_namespaces_;
   bool quirks_mode_ = false;
   bool limited_quirks_mode_ = false;

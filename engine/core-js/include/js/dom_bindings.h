@@ -109,6 +109,15 @@ void set_node_expando(size_t node, std::string_view name, Value v);
 // The same for a node of `doc`: a document script made keeps its own store.
 std::optional<Value> node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name);
 void set_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name, Value v);
+// Object.defineProperty on a node: an accessor is kept as "__get_NAME" and
+// "__set_NAME" entries of the store, which reads and writes of NAME on the
+// node run (React's value tracker wraps the prototype's value accessor so);
+// a data property as the plain entry.
+void define_node_property(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                          const std::optional<Value>& value, const std::optional<Value>& get,
+                          const std::optional<Value>& set);
+// Whether a page of this thread defined such an accessor (none: no read looks).
+bool node_accessors_defined();
 // Records a document script made, so its nodes' properties stay its own.
 void note_script_document(const dom::SharedDocument& doc);
 

@@ -18,6 +18,11 @@ std::vector<std::string> class_tokens(const dom::Document& doc, size_t node);
 // The class tag of a node wrapper: "HTMLDocument" for the root, an
 // element's interface name (else "HTMLElement"), else by the node's kind.
 std::string_view dom_node_class_name(const dom::Document& doc, size_t node);
+// The most specific interface of a node that has an interface object: an
+// HTML element's by its tag (HTMLUnknownElement for an unknown tag,
+// HTMLElement for a custom element name), "Element" for other namespaces,
+// else as dom_node_class_name.
+std::string_view dom_node_interface_name(const dom::Document& doc, size_t node);
 // The text form of a node wrapper: an anchor's or area's href, else
 // "[object " interface "]" by the node's tag or kind.
 void dom_node_text(const dom::SharedDocument& doc, size_t node, std::string& out);

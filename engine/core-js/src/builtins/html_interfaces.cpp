@@ -41,6 +41,18 @@ std::string_view dom_node_class_name(const dom::Document& d, size_t node) {
   return kByKind[static_cast<size_t>(n.kind())];
 }
 
+std::string_view dom_node_interface_name(const dom::Document& d, size_t node) {
+  if (d.contains(node) && node != d.root()) {
+    if (const dom::ElementData* e = d.node(node).element()) {
+      if (e->ns != dom::kHtmlNamespace) return "Element";
+      if (std::optional<std::string_view> own = html_interface_name(e->tag)) return *own;
+      // HTML §3.2.2: a valid custom element name is an HTMLElement until defined.
+      return e->tag.find('-') != std::string::npos ? "HTMLElement" : "HTMLUnknownElement";
+    }
+  }
+  return dom_node_class_name(d, node);
+}
+
 void dom_node_text(const dom::SharedDocument& doc, size_t node, std::string& out) {
   auto reading = doc->borrow();
   const dom::Document& d = *reading;

@@ -132,6 +132,11 @@ Value named_native(NativeFn fn, std::string_view name, uint8_t length) {
   return cell;
 }
 
+void name_native_cell(const Value& cell, std::string_view name, uint8_t length) {
+  if (cell.is_heap_kind(HeapKind::Native) && !(cell.cell()->intrinsic & kVariantMask))
+    cell.cell()->intrinsic = variant_of(cell.native_fn(), name, length);
+}
+
 Value shared_named_native(NativeFn fn, std::string_view name, uint8_t length) {
   thread_local std::unordered_map<NativeFn, Value> cells;
   auto it = cells.find(fn);

@@ -27,6 +27,8 @@ Value named_native(NativeFn fn, std::string_view name, uint8_t length);
 // The same, one cell per function and thread (member reads hand it out each
 // time, so `"".at === "".at`); the first name given for a function stays.
 Value shared_named_native(NativeFn fn, std::string_view name, uint8_t length);
+// Gives a native cell made unnamed (a shared_native cell) its name and length.
+void name_native_cell(const Value& cell, std::string_view name, uint8_t length);
 
 // A native or intrinsic cell's own "name" or "length" while it has one;
 // none for other keys, for cells made without a name, and once a script

@@ -10,7 +10,10 @@
 #include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
+#include "dom/document.h"
 #include "js/conversions.h"
+#include "js/dom_bindings.h"
+#include "js/dom_wrappers.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -60,7 +63,8 @@ Completion object_construct(const Value&, const Value* args, size_t argc) {
 
 Completion object_define_property(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
-  if (!o.is_object_type()) return throw_error("TypeError: Object.defineProperty called on non-object");
+  const bool node = o.is_heap_kind(HeapKind::Dom) && !o.is_window() && o.dom_document();
+  if (!o.is_object_type() && !node) return throw_error("TypeError: Object.defineProperty called on non-object");
   std::string key;
   if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
   Vm* vm = running_vm();
@@ -68,6 +72,11 @@ Completion object_define_property(const Value&, const Value* args, size_t argc) 
   GivenDescriptor d;
   Completion r = read_given_descriptor(*vm, arg_at(args, argc, 2), d);
   if (r.thrown) return r;
+  // A node keeps its own properties in the bindings' store.
+  if (node) {
+    define_node_property(o.dom_document(), o.dom_node(), key, d.value, d.get, d.set);
+    return static_result(o);
+  }
   r = define_own_property(o, key, d);
   return r.thrown ? r : static_result(o);
 }
@@ -290,6 +299,16 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   }
   if (v.is_array())
     if (auto p = get_prototype(v)) return static_result(*p);
+  // A node has the prototype of its interface (WebIDL §3.8).
+  if (v.is_heap_kind(HeapKind::Dom) && !v.is_window() && v.dom_document()) {
+    std::string name;
+    {
+      auto reading = v.dom_document()->borrow();
+      if (reading->contains(v.dom_node())) name = dom_node_interface_name(*reading, v.dom_node());
+    }
+    if (!name.empty())
+      if (std::optional<Value> proto = builtin_prototype(name)) return static_result(*proto);
+  }
   // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
   if (v.is_function())
     if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);

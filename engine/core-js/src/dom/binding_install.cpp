@@ -1,6 +1,9 @@
 // Hands the interpreter's DOM seam to these bindings.
 #include "builtins/dom_hooks.h"
+#include "css/pseudo_class.h"
+#include "dom/event_dispatch.h"
 #include "dom/html_collection.h"
+#include "dom/select_state.h"
 #include "dom/tree_intrinsics.h"
 #include "js/canvas2d.h"
 #include "js/custom_elements.h"
@@ -20,6 +23,9 @@ void install_dom_bindings() {
   hooks.canvas_read = canvas_context_member;
   hooks.canvas_write = canvas_context_store;
   set_dom_hooks(hooks);
+  // :checked reads checkedness and selectedness as these bindings keep them.
+  css::set_control_state_readers([](const dom::Document& doc, dom::NodeId node) { return input_checkedness(doc, node); },
+                                 [](const dom::Document& doc, dom::NodeId node) { return option_selected(doc, node); });
   install_live_collections();
 }
 

@@ -137,6 +137,26 @@ void set_node_expando(size_t node, std::string_view name, Value v) {
   store_property((*store)[node], name, std::move(v), old);
 }
 
+namespace {
+
+// Set by the first accessor a page defines on a node, until the page ends.
+thread_local bool t_node_accessors_defined = false;
+
+}  // namespace
+
+void define_node_property(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                          const std::optional<Value>& value, const std::optional<Value>& get,
+                          const std::optional<Value>& set) {
+  if (get || set) {
+    t_node_accessors_defined = true;
+    if (get) set_node_expando(doc, node, std::string("__get_") + std::string(name), *get);
+    if (set) set_node_expando(doc, node, std::string("__set_") + std::string(name), *set);
+  }
+  if (value) set_node_expando(doc, node, name, *value);
+}
+
+bool node_accessors_defined() { return t_node_accessors_defined; }
+
 void note_script_document(const dom::SharedDocument& doc) {
   ScriptDocumentProperties old;  // released once the borrow has ended
   auto store = vm_thread_state().SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
@@ -227,6 +247,7 @@ void reset_page_bindings() {
   NODE_BOXES.borrow_mut()->clear();
   *INSERTED_SCRIPTS.borrow_mut() = {};
   ATTRIBUTE_CHANGES.borrow_mut()->clear();
+  t_node_accessors_defined = false;
   DOM_TREE_VERSION = 0;
   LAYOUT_FRESH = 0;
 }

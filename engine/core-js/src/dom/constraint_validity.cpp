@@ -4,6 +4,7 @@
 // date, months since 1970 for month, milliseconds for time and
 // datetime-local. A pattern compiles with the u flag and must match the
 // whole value; one that does not compile constrains nothing.
+#include "dom/control_values.h"
 #include "dom/constraint_validity.h"
 
 #include <algorithm>
@@ -212,10 +213,8 @@ std::optional<long long> non_negative_integer(const dom::Document& doc, size_t n
 
 size_t utf16_units(std::string_view s) { return base::utf8_to_utf16(s).size(); }
 
-// The value before script or the user first changed it.
+// The default value: the value attribute.
 std::optional<std::string> default_value_of(const dom::Document& doc, size_t node) {
-  if (std::optional<Value> kept = node_expando(node, "__default_value"))
-    return kept->is_null() ? std::nullopt : std::optional<std::string>(kept->to_string());
   if (std::optional<std::string_view> v = doc.get_attribute(node, "value")) return std::string(*v);
   return std::nullopt;
 }
@@ -272,8 +271,7 @@ ValidityStates validity_states(const dom::Document& doc, size_t node) {
   if (!input && !textarea) return out;
   if (doc.has_attribute(node, "readonly")) return out;
   if (textarea) {
-    const std::optional<std::string_view> attr = doc.get_attribute(node, "value");
-    const std::string value = attr ? std::string(*attr) : text_content_of(doc, node);
+    const std::string value = current_control_value(doc, node);
     check_length(doc, node, value, out);
     return out;
   }
@@ -287,7 +285,7 @@ ValidityStates validity_states(const dom::Document& doc, size_t node) {
                                                 "time", "datetime-local", "number", "range", "color", "checkbox",
                                                 "radio", "file"};
   if (std::find(std::begin(kKnown), std::end(kKnown), type) == std::end(kKnown)) type = "text";
-  const std::string value(doc.get_attribute(node, "value").value_or(""));
+  const std::string value(doc.input_value(node).value_or(""));
   const bool textual = type == "text" || type == "search" || type == "url" || type == "tel" || type == "email" ||
                        type == "password";
   if (value.empty()) return out;

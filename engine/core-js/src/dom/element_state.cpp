@@ -6,6 +6,7 @@
 // option that is not its placeholder, and any other required input or
 // textarea must have a value. Types, patterns, lengths, ranges, steps and
 // custom messages are the constraint-validity states' (constraint_validity.h).
+#include "dom/control_values.h"
 #include "dom/element_state.h"
 
 #include <algorithm>
@@ -71,9 +72,7 @@ bool satisfies_required(const dom::Document& doc, size_t node) {
   if (select) return select_satisfies_required(doc, node);
   if (has(doc, node, "readonly")) return true;
   if (textarea) {
-    // A value set by script is kept in the value attribute; else the text.
-    if (std::optional<std::string_view> v = doc.get_attribute(node, "value")) return !v->empty();
-    return !text_content_of(doc, node).empty();
+    return !current_control_value(doc, node).empty();
   }
   const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("text"));
   if (type == "hidden" || type == "button" || type == "submit" || type == "reset" || type == "image" ||
@@ -86,7 +85,7 @@ bool satisfies_required(const dom::Document& doc, size_t node) {
       if (input_checkedness(doc, other)) return true;
     return false;
   }
-  return !doc.get_attribute(node, "value").value_or(std::string_view()).empty();
+  return !doc.input_value(node).value_or(std::string_view()).empty();
 }
 
 bool control_is_valid(const dom::Document& doc, size_t node) {

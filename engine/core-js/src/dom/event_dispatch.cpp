@@ -370,7 +370,10 @@ bool input_checkedness(const dom::Document& doc, size_t node) {
 }
 
 void set_input_checkedness(size_t node, bool checked) {
+  std::optional<Value> before = node_expando(node, "__checkedness");
   set_node_expando(node, "__checkedness", Value::boolean(checked));
+  // :checked styles and the box's look follow: a change of the page.
+  if (!before || before->to_boolean() != checked) count_document_change();
 }
 
 void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown) {

@@ -1,5 +1,8 @@
 // Only the controls' attributes and their checkedness are read; several
 // controls of one name each give their own entry. Entries are text only.
+#include "dom/control_values.h"
+#include "dom/event_dispatch.h"
+#include "dom/form_members.h"
 #include "dom/form_data.h"
 
 #include <string_view>
@@ -20,26 +23,25 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// HTML §4.10.7: every selected option of a multiple select; else the last
-// selected option, or the first option when none is.
+// HTML §4.10.7: every selected option of a multiple select; else the
+// selected option.
 void append_select_entries(const dom::Document& doc, size_t select, const std::string& name, Entries& out) {
   const std::vector<size_t> options = select_options(doc, select);
   if (options.empty()) return;
-  const bool multiple = doc.has_attribute(select, "multiple");
-  std::optional<size_t> chosen;
-  for (size_t o : options) {
-    if (!option_selectedness(doc, o)) continue;
-    if (multiple) out.emplace_back(name, option_value(doc, o));
-    chosen = o;
+  if (doc.has_attribute(select, "multiple")) {
+    for (size_t o : options)
+      if (option_selectedness(doc, o)) out.emplace_back(name, option_value(doc, o));
+    return;
   }
-  if (multiple) return;
-  out.emplace_back(name, option_value(doc, chosen.value_or(options.front())));
+  // A single select script left without a selection gives no entry.
+  if (std::optional<size_t> index = selected_option_index(doc, select))
+    out.emplace_back(name, option_value(doc, options[*index]));
 }
 
 void append_input_entry(const dom::Document& doc, size_t input, const std::string& name, Entries& out) {
   const std::string type = base::to_ascii_lower(doc.get_attribute(input, "type").value_or(""));
   if (type == "file" || type == "reset" || type == "image" || type == "submit" || type == "button") return;
-  const std::optional<std::string_view> value = doc.get_attribute(input, "value");
+  const std::optional<std::string_view> value = doc.input_value(input);
   if (type == "checkbox" || type == "radio") {
     if (!input_checkedness(doc, input)) return;
     out.emplace_back(name, std::string(value.value_or("on")));
@@ -52,21 +54,22 @@ void append_input_entry(const dom::Document& doc, size_t input, const std::strin
 
 Entries form_entry_list(const dom::Document& doc, size_t root) {
   Entries out;
+  // HTML §4.10.21.4: a form's entries come from the controls it owns,
+  // wherever they are in the tree.
   std::vector<size_t> below;
-  doc.descendants(root, below);
+  if (doc.contains(root) && doc.node(root).is_element() && doc.tag(root) == "form") below = form_controls_of(doc, root);
+  else doc.descendants(root, below);
   for (size_t n : below) {
     if (n == root) continue;
     const dom::ElementData* e = doc.node(n).element();
     if (!e || e->ns != dom::kHtmlNamespace) continue;
     if (e->tag != "input" && e->tag != "select" && e->tag != "textarea") continue;
     const std::string name(doc.get_attribute(n, "name").value_or(""));
-    if (name.empty() || doc.has_attribute(n, "disabled")) continue;
+    if (name.empty() || is_disabled_control(doc, n)) continue;
     if (e->tag == "select") {
       append_select_entries(doc, n, name, out);
     } else if (e->tag == "textarea") {
-      // A value written by script is kept in the value attribute.
-      const std::optional<std::string_view> value = doc.get_attribute(n, "value");
-      out.emplace_back(name, value ? std::string(*value) : text_content_of(doc, n));
+      out.emplace_back(name, current_control_value(doc, n));
     } else {
       append_input_entry(doc, n, name, out);
     }

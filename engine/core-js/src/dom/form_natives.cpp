@@ -3,6 +3,8 @@
 // tree change. Form reset restores what script or the user changed: values
 // to the default noted before their first change, checkedness to the
 // checked attribute, option selectedness to the selected attribute.
+#include "dom/control_values.h"
+#include "dom/form_members.h"
 #include "dom/form_natives.h"
 
 #include <cmath>
@@ -140,12 +142,12 @@ Completion select_named_item_native(const Value& self, const Value* args, size_t
 }
 
 void reset_control(const dom::SharedDocument& doc, size_t control) {
-  bool input = false, select = false;
-  std::optional<Value> default_value;
+  bool input = false, select = false, output = false;
   {
     auto d = doc->borrow();
     input = is_html_form_part(*d, control, "input");
     select = is_html_form_part(*d, control, "select");
+    output = is_html_form_part(*d, control, "output");
     if (input) set_input_checkedness(control, d->has_attribute(control, "checked"));
     if (select) {
       for (size_t option : select_options(*d, control))
@@ -154,17 +156,12 @@ void reset_control(const dom::SharedDocument& doc, size_t control) {
     }
   }
   if (select) return;
-  if (node_expando(doc, control, kUserEditedKey)) set_node_expando(doc, control, kUserEditedKey, Value::boolean(false));
-  default_value = node_expando(doc, control, kDefaultValueKey);
-  if (!default_value) return;
-  std::optional<std::string> old;
-  {
-    auto d = doc->borrow_mut();
-    if (std::optional<std::string_view> v = d->get_attribute(control, "value")) old = std::string(*v);
-    if (default_value->is_null()) d->remove_attribute(control, "value");
-    else d->set_attribute(control, "value", default_value->to_string());
+  if (output) {
+    reset_output(doc, control);
+    return;
   }
-  note_attribute_change(doc, control, "value", std::move(old));
+  if (node_expando(doc, control, kUserEditedKey)) set_node_expando(doc, control, kUserEditedKey, Value::boolean(false));
+  reset_control_value(doc, control);
 }
 
 // HTML form.reset(): a cancelable "reset" event at the form, then, unless
@@ -184,7 +181,9 @@ Completion form_reset_native(const Value& self, const Value*, size_t) {
     std::vector<size_t> below;
     elements_in_tree_order(*d, self.dom_node(), below);
     for (size_t n : below)
-      if (is_html_form_part(*d, n, "input") || is_html_form_part(*d, n, "select") || is_html_form_part(*d, n, "textarea")) controls.push_back(n);
+      if (is_html_form_part(*d, n, "input") || is_html_form_part(*d, n, "select") || is_html_form_part(*d, n, "textarea") ||
+          is_html_form_part(*d, n, "output"))
+        controls.push_back(n);
   }
   for (size_t control : controls) reset_control(doc, control);
   return Completion::normal(Value());

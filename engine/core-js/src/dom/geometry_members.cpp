@@ -1,6 +1,7 @@
 // CSSOM View §6 (Window scroll members) and §7 (Element geometry): sizes and
 // offsets read from the layout snapshot, whose boxes are border boxes in page
 // coordinates, and the computed border widths of the page's styles.
+#include "builtins/native_names.h"
 #include "dom/geometry_members.h"
 
 #include <algorithm>
@@ -306,8 +307,35 @@ Value window_scroll_native(std::string_view name) {
   return Value();
 }
 
+namespace {
+
+// CSSOM View §6.1 checkVisibility(): false for an element that is not
+// connected or has no box (display: none on it or an ancestor), true
+// otherwise; without a layout to ask, a connected element is visible.
+Completion check_visibility_native(const Value& self, const Value*, size_t) {
+  if (!self.is_heap_kind(HeapKind::Dom) || self.is_window()) return throw_error("TypeError: Illegal invocation");
+  const size_t node = self.dom_node();
+  bool connected = false;
+  {
+    auto d = self.dom_document()->borrow();
+    if (!d->contains(node) || !d->node(node).is_element()) return Completion::normal(Value::boolean(false));
+    std::optional<size_t> at = node;
+    for (size_t steps = 0; at && steps < kMaxDocumentNodes; ++steps) {
+      if (*at == d->root()) connected = true;
+      at = d->parent(*at);
+    }
+  }
+  if (!connected) return Completion::normal(Value::boolean(false));
+  if (!vm_thread_state().RELAYOUT_CALLBACK.callback) return Completion::normal(Value::boolean(true));
+  return Completion::normal(Value::boolean(box_of(node).has_value()));
+}
+
+}  // namespace
+
 Value read_geometry_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                            std::string_view name) {
+  if (name == "checkVisibility" && doc.contains(node) && doc.node(node).is_element())
+    return shared_named_native(check_visibility_native, "checkVisibility", 0);
   if (!doc.contains(node) || name.size() < 6 || name.size() > 21) return Value();
   // Every name below starts so: one test turns the others away.
   if (!name.starts_with("scroll") && !name.starts_with("offset") && !name.starts_with("client") &&

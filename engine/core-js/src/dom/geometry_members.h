@@ -1,7 +1,7 @@
 #pragma once
 // Element and viewport geometry as scripts read it (CSSOM View §6-§7):
 // client and scroll sizes, scroll offsets and their writes, offsetParent,
-// getBoundingClientRect and the scroll natives. Boxes come from the layout
+// getBoundingClientRect, checkVisibility and the scroll natives. Boxes come from the layout
 // snapshot (page coordinates); the window's scroll offset turns them into
 // viewport coordinates.
 #include <cstddef>

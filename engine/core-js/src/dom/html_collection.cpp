@@ -291,6 +291,8 @@ bool is_html_child(const dom::Document& doc, size_t node, std::string_view tag) 
   return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
 }
 
+}  // namespace
+
 // HTML §4.9: a table's tBodies (its tbody children) and rows (the rows of
 // its thead children, then its own tr children and those of its tbody
 // children in tree order, then the rows of its tfoot children); a table
@@ -320,6 +322,8 @@ void table_part_members(const dom::Document& doc, size_t root, std::string_view 
       if (is_html_child(doc, k, "tfoot")) rows_of(k);
   }
 }
+
+namespace {
 
 constexpr std::string_view kNamespaceSlot = "__coll_ns__";
 constexpr std::string_view kLocalNameSlot = "__coll_local__";

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dom/document.h"
 #include "js/value.h"
 
 namespace js {
@@ -23,6 +25,7 @@ Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::stri
 Value make_tag_ns_collection(const dom::SharedDocument& doc, size_t root, std::optional<std::string> ns,
                             std::string local);
 // A table's "tBodies" or "rows", a table section's "rows", a row's "cells".
+void table_part_members(const dom::Document& doc, size_t root, std::string_view part, std::vector<size_t>& out);
 Value make_table_part_collection(const dom::SharedDocument& doc, size_t root, std::string_view part);
 // getElementsByClassName's collection: the selector of class_names_selector,
 // and the names themselves, which the members are matched against (in

@@ -13,6 +13,7 @@
 
 #include "base/ascii.h"
 #include "dom/binding_records.h"
+#include "dom/control_values.h"
 #include "base/utf8.h"
 #include "dom/element_state.h"
 #include "dom/event_dispatch.h"
@@ -76,13 +77,6 @@ bool takes_typed_text(const dom::Document& doc, size_t node) {
   return std::find(std::begin(kNoText), std::end(kNoText), type) == std::end(kNoText);
 }
 
-// The control's value now: the value attribute (where typed text lives),
-// for a textarea without one its text.
-std::string control_value(const dom::Document& doc, size_t node) {
-  if (std::optional<std::string_view> v = doc.get_attribute(node, "value")) return std::string(*v);
-  if (is_html_element(doc, node, "textarea")) return text_content_of(doc, node);
-  return std::string();
-}
 
 // The value after a key: Backspace drops the last code point, a key that
 // is one code point appends it; none for any other key name.
@@ -134,13 +128,8 @@ Value input_event(std::string_view data, std::string_view input_type) {
 }
 
 void write_value(const dom::SharedDocument& doc, size_t node, std::string_view value) {
-  remember_default_value(doc, node);
   set_node_expando(doc, node, kUserEditedKey, Value::boolean(true));
-  {
-    auto d = doc->borrow_mut();
-    d->set_attribute(node, "value", value);
-  }
-  note_attribute_change(doc, node, "value");
+  store_control_value(doc, node, std::string(value));
 }
 
 Value mouse_event(std::string_view type, bool cancelable, double detail) {
@@ -201,7 +190,7 @@ void deliver_key(Vm& vm, const dom::SharedDocument& doc, std::string_view key) {
       {
         auto d = doc->borrow();
         still_editable = d->contains(target) && takes_typed_text(*d, target);
-        if (still_editable) current = control_value(*d, target);
+        if (still_editable) current = current_control_value(*d, target);
       }
       std::optional<std::string> next = still_editable ? value_after_key(current, key) : std::nullopt;
       if (next && *next != current) {

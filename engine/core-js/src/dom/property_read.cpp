@@ -7,17 +7,22 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/control_values.h"
 #include "dom/cssom.h"
 #include "dom/binding_records.h"
 #include "dom/text_walk.h"
 #include "dom/document_factories.h"
 #include "dom/document_members.h"
+#include "dom/element_animations.h"
 #include "dom/element_natives.h"
 #include "dom/event_handlers.h"
 #include "dom/element_queries.h"
+#include "dom/form_members.h"
 #include "dom/form_natives.h"
+#include "dom/table_natives.h"
 #include "dom/geometry_members.h"
 #include "dom/html_collection.h"
+#include "dom/interface_prototypes.h"
 #include "dom/markup_members.h"
 #include "dom/media_natives.h"
 #include "dom/node_members.h"
@@ -176,7 +181,8 @@ Value document_title_member(const ReadContext& r) {
 Value control_value_member(const ReadContext& r) {
   const dom::ElementData* e = r.record().element();
   if (!e || e->ns != dom::kHtmlNamespace) return Value();
-  const std::optional<std::string_view> attribute = r.doc.get_attribute(r.node, "value");
+  const std::optional<std::string_view> attribute =
+      e->tag == "input" ? r.doc.input_value(r.node) : r.doc.get_attribute(r.node, "value");
   // HTML §4.10.5.4: checkboxes and radio buttons are in the default/on mode.
   if (e->tag == "input" && !attribute) {
     const std::string type = base::to_ascii_lower(r.doc.get_attribute(r.node, "type").value_or(""));
@@ -184,8 +190,8 @@ Value control_value_member(const ReadContext& r) {
   }
   if (e->tag == "input" || e->tag == "button" || e->tag == "data" || e->tag == "param")
     return Value::from_str(attribute.value_or(std::string_view()));
-  if (e->tag == "textarea" || e->tag == "option")
-    return attribute ? Value::from_str(*attribute) : Value::from_string(text_content_of(r.doc, r.node));
+  if (e->tag == "textarea") return Value::from_string(current_control_value(r.doc, r.node));
+  if (e->tag == "option") return attribute ? Value::from_str(*attribute) : Value::from_string(text_content_of(r.doc, r.node));
   // HTML §4.10.7: a select's value is its first selected option's.
   if (e->tag == "select") {
     std::optional<size_t> index = selected_option_index(r.doc, r.node);
@@ -304,6 +310,8 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       if (name == "removeChild") return shared_intrinsic(IntrinsicId::RemoveNode);
       break;
     case 12:
+      // HTML §4.10.11: a textarea's default value is its text.
+      if (name == "defaultValue" && is_html_receiver(r, "textarea")) return Value::from_string(text_content_of(r.doc, r.node));
       break;
     case 13:
       if (name == "parentElement") return parent_element_of(r);
@@ -341,7 +349,23 @@ Value form_named_control(const ReadContext& r, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// An accessor script defined on the node itself, run on it; none without one.
+std::optional<Value> own_accessor_value(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  std::optional<Value> getter = node_expando(doc, node, std::string("__get_") + std::string(name));
+  if (!getter) return std::nullopt;
+  Vm* vm = current_vm();
+  if (!vm || !is_callable(*getter)) return Value();
+  Completion got = call_function(*vm, *getter, Value::new_dom_node(doc, node), nullptr, 0);
+  return got.thrown ? Value() : got.value;
+}
+
+}  // namespace
+
 Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  if (node_accessors_defined() && !in_interface_member_call()) [[unlikely]]
+    if (std::optional<Value> own = own_accessor_value(doc, node, name)) return std::move(*own);
   if (name.starts_with("on")) {
     bool handler = false;
     {
@@ -370,6 +394,11 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_geometry_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
+    if (r.is_element()) {
+      if (Value v = read_form_member(doc, *d, node, name); !v.is_undefined()) return v;
+      if (Value v = read_table_method(*d, node, name); !v.is_undefined()) return v;
+      if (Value v = read_animation_method(*d, node, name); !v.is_undefined()) return v;
+    }
     if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
@@ -380,6 +409,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
+  if (std::optional<Value> inherited = inherited_script_member(doc, node, name)) return std::move(*inherited);
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
   return Value();
 }

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "dom/character_data.h"
+#include "dom/control_values.h"
+#include "dom/form_members.h"
+#include "dom/interface_prototypes.h"
+#include "dom/table_natives.h"
 #include "dom/document_cookie.h"
 #include "dom/element_queries.h"
 #include "dom/geometry_members.h"
@@ -131,6 +135,14 @@ std::string_view plain_text_attribute(std::string_view name, bool is_document) {
 }  // namespace
 
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) {
+  // An accessor script defined on the node itself takes the write.
+  if (node_accessors_defined() && !in_interface_member_call()) [[unlikely]]
+    if (std::optional<Value> setter = node_expando(doc, node, std::string("__set_") + std::string(name))) {
+      Vm* vm = current_vm();
+      if (!vm || !is_callable(*setter)) return Completion::normal(Value());
+      Completion r = call_function(*vm, *setter, Value::new_dom_node(doc, node), &v, 1);
+      return r.thrown ? r : Completion::normal(Value());
+    }
   bool in_range = false, is_document = false;
   {
     auto d = doc->borrow();
@@ -155,6 +167,8 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
     if (std::optional<Completion> done = write_scroll_member(doc, node, name, v)) return *done;
+    if (std::optional<Completion> done = write_form_member(doc, node, name, v)) return *done;
+    if (std::optional<Completion> done = write_table_member(doc, node, name, v)) return *done;
     std::string text = v.to_string();
     // The text-valued members convert an object through its own methods.
     if (v.is_object() && is_text_member(name))
@@ -195,11 +209,13 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
     if (name == "value") {
-      remember_default_value(doc, node);
-      Completion written = set_content_attribute(doc, node, name, text);
-      if (!written.thrown) move_selection_to_end(node);
-      return written;
+      if (!is_html_named(doc, node, "input") && !is_html_named(doc, node, "textarea")) return set_content_attribute(doc, node, name, text);
+      set_value_by_script(doc, node, std::move(text));
+      move_selection_to_end(node);
+      return Completion::normal(Value());
     }
+    // HTML §4.10.11: a textarea's default value is its text.
+    if (name == "defaultValue" && is_html_named(doc, node, "textarea")) return write_text_content(doc, node, text, true);
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         (name == "title" && !is_document))
       return set_content_attribute(doc, node, name, text);

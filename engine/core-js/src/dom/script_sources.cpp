@@ -20,7 +20,7 @@ namespace {
 thread_local ScriptFetcher& t_script_fetcher = vm_thread_state().SCRIPT_FETCHER;
 thread_local size_t& t_sources_loaded = vm_thread_state().SOURCES_LOADED;
 
-base::Result<std::string> decode_data_url(std::string_view text) {
+base::Result<std::string> decode_data_url_source(std::string_view text) {
   std::string_view rest = text.substr(5);
   const size_t comma = rest.find(',');
   if (comma == std::string_view::npos) return std::unexpected("malformed data url");
@@ -55,7 +55,7 @@ std::optional<std::string> resolve_script_url(std::string_view text) {
 void reset_script_source_count() { t_sources_loaded = 0; }
 
 base::Result<std::string> fetch_script_source(std::string_view text) {
-  if (text.size() >= 5 && text.starts_with("data:")) return decode_data_url(text);
+  if (text.size() >= 5 && text.starts_with("data:")) return decode_data_url_source(text);
   const std::optional<std::string> target = resolve_script_url(text);
   if (!target) return std::unexpected("cannot resolve script url " + std::string(text));
   if (t_sources_loaded >= kMaxScriptSourcesPerRun) return std::unexpected("too many script sources");

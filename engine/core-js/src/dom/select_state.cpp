@@ -1,6 +1,7 @@
 // Selectedness lives in the per-node store ("__selectedness" on options,
 // "__selection_cleared" on a select), so script changes show in the
 // members and not in the markup, as in other browsers.
+#include "dom/binding_records.h"
 #include "dom/select_state.h"
 
 #include <cmath>
@@ -30,6 +31,7 @@ void select_only(const dom::Document& doc, size_t select, std::optional<size_t> 
   for (size_t i = 0; i < options.size(); ++i)
     set_node_expando(options[i], "__selectedness", Value::boolean(chosen && *chosen == i));
   set_node_expando(select, "__selection_cleared", Value::boolean(!chosen || *chosen >= options.size()));
+  count_document_change();  // :checked styles follow
 }
 
 }  // namespace
@@ -105,6 +107,7 @@ void set_option_selectedness(const dom::Document& doc, size_t option, bool on) {
   }
   set_node_expando(option, "__selectedness", Value::boolean(on));
   if (select) set_node_expando(*select, "__selection_cleared", Value::boolean(false));
+  count_document_change();  // :checked styles follow
 }
 
 }  // namespace js

@@ -5,6 +5,8 @@
 #include "dom/binding_records.h"
 #include "dom/text_selection.h"
 
+#include "dom/control_values.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
@@ -43,9 +45,7 @@ bool selection_applies(const dom::Document& doc, size_t node) {
 }
 
 size_t value_length(const dom::Document& doc, size_t node) {
-  if (std::optional<std::string_view> v = doc.get_attribute(node, "value")) return base::utf8_to_utf16(*v).size();
-  if (is_html_tag(doc, node, "textarea")) return base::utf8_to_utf16(text_content_of(doc, node)).size();
-  return 0;
+  return base::utf8_to_utf16(current_control_value(doc, node)).size();
 }
 
 TextSelection selection_of(const dom::Document& doc, size_t node) {
@@ -95,12 +95,9 @@ Completion select_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value());
 }
 
-// The control's value as UTF-16 units: the value attribute, else a
-// textarea's text.
+// The control's value as UTF-16 units.
 std::u16string value_units(const dom::Document& doc, size_t node) {
-  if (std::optional<std::string_view> v = doc.get_attribute(node, "value")) return base::utf8_to_utf16(*v);
-  if (is_html_tag(doc, node, "textarea")) return base::utf8_to_utf16(text_content_of(doc, node));
-  return {};
+  return base::utf8_to_utf16(current_control_value(doc, node));
 }
 
 // HTML §4.10.18.7 setRangeText(replacement [, start, end [, selectionMode]]):
@@ -154,38 +151,12 @@ Completion set_range_text_native(const Value& self, const Value* args, size_t ar
     if (sel_end > end) sel_end = size_t(ptrdiff_t(sel_end) + delta);
     else if (sel_end > start) sel_end = new_end;
   }
-  write_control_value(doc, node, base::utf16_to_utf8(fresh));
+  set_value_by_script(doc, node, base::utf16_to_utf8(fresh));
   t_selections[node] = {sel_start, sel_end, "none"};
   return Completion::normal(Value());
 }
 
 }  // namespace
-
-void write_control_value(const dom::SharedDocument& doc, size_t node, std::string_view value) {
-  remember_default_value(doc, node);
-  std::optional<std::string> old;
-  {
-    auto d = doc->borrow_mut();
-    if (!d->contains(node) || !d->node(node).is_element()) return;
-    if (std::optional<std::string_view> before = d->get_attribute(node, "value")) old = std::string(*before);
-    d->set_attribute(node, "value", value);
-  }
-  note_attribute_change(doc, node, "value", std::move(old));
-}
-
-void remember_default_value(const dom::SharedDocument& doc, size_t node) {
-  // A change by script or a reset: the value is no longer the user's edit.
-  if (node_expando(doc, node, kUserEditedKey)) set_node_expando(doc, node, kUserEditedKey, Value::boolean(false));
-  Value kept;
-  {
-    auto d = doc->borrow();
-    if (!is_html_tag(*d, node, "input") && !is_html_tag(*d, node, "textarea")) return;
-    if (node_expando(doc, node, kDefaultValueKey)) return;
-    const std::optional<std::string_view> before = d->get_attribute(node, "value");
-    kept = before ? Value::from_string(std::string(*before)) : Value::null();
-  }
-  set_node_expando(doc, node, kDefaultValueKey, std::move(kept));
-}
 
 Value read_text_selection_member(const dom::Document& doc, size_t node, std::string_view name) {
   if ((!name.starts_with("select") && !name.starts_with("set")) ||

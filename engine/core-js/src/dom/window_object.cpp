@@ -13,6 +13,7 @@
 #include "dom/binding_records.h"
 #include "dom/document_members.h"
 #include "dom/event_handlers.h"
+#include "dom/viewport_objects.h"
 #include "js/child_frames.h"
 #include "js/dom_bindings.h"
 #include "js/input_delivery.h"
@@ -236,6 +237,7 @@ Value get_window_property(const dom::SharedDocument& doc, std::string_view name)
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
   if (name == "innerWidth") return Value::number(viewport_size().width);
   if (name == "innerHeight") return Value::number(viewport_size().height);
+  if (Value v = read_viewport_member(name); !v.is_undefined()) return v;
   if (name == "scrollX" || name == "pageXOffset") return Value::number(scroll_offset().x);
   if (name == "scrollY" || name == "pageYOffset") return Value::number(scroll_offset().y);
   if (Value v = read_frame_window_member(doc, name); !v.is_undefined()) return v;

@@ -2,6 +2,7 @@
 // scripts (instanceof, feature tests, Node's node-type constants), never
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
 #include "dom/document_factories.h"
+#include "dom/interface_prototypes.h"
 #include "dom/markup_members.h"
 #include "dom/node_members.h"
 #include "dom/object_event_targets.h"
@@ -38,6 +39,11 @@ NativeFn interface_constructor(std::string_view name) {
 }  // namespace
 
 Value make_interface_object(std::string_view name) {
+  if (std::optional<Value> made = make_node_interface_object(name, interface_prototype_members(name))) {
+    if (NativeFn construct = interface_constructor(name); construct != noop_native)
+      set_property(*made, "__construct__", shared_native(construct));
+    return *made;
+  }
   std::vector<std::pair<std::string, Value>> pairs;
   pairs.reserve(name == "Node" ? 5 + std::size(kNodeTypeConstants) : 5);
   std::vector<std::pair<std::string, Value>> members = interface_prototype_members(name);

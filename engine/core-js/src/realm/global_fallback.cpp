@@ -1,6 +1,7 @@
 // The last resort of a bare name: what script put on the global object
 // (plain properties, getters) reads as a global name. The object's own list
 // is read through copies, so a getter may change it freely.
+#include "dom/viewport_objects.h"
 #include "dom/event_handlers.h"
 #include "global_table.h"
 #include "js/builtins.h"
@@ -54,7 +55,7 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
     // So are its viewport and scroll members.
     if (name == "innerWidth" || name == "innerHeight" || name == "scrollX" || name == "scrollY" ||
         name == "pageXOffset" || name == "pageYOffset" || name == "scroll" || name == "scrollTo" ||
-        name == "scrollBy")
+        name == "scrollBy" || is_viewport_member_name(name))
       return Completion::normal(get_member(it->second, name));
     return std::nullopt;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "dom/interface_prototypes.h"
 #include "dom/custom_elements.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
@@ -53,6 +54,7 @@ namespace {
 void release_page_values() {
   reset_page_frames();
   reset_page_bindings();
+  forget_made_prototypes();
   clear_listeners();
   array_extra_props_reset();
   bytes_table_reset();

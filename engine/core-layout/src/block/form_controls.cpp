@@ -122,7 +122,7 @@ bool fill_text_control_box(LayoutBox& box, const dom::Document& doc, dom::NodeId
                            const css::StyleTable& styles) {
   const auto type_attr = doc.get_attribute(node, "type");
   if (*box.tag == "input" && type_attr && is_hidden_type(*type_attr)) return false;
-  auto value = doc.get_attribute(node, "value");
+  auto value = doc.input_value(node);
   if (value && base::trim_white_space(*value).empty()) value.reset();
   const std::string type = type_attr ? base::to_ascii_lower(*type_attr) : std::string("text");
   const bool placeholder_style = !value && type != "reset" && type != "submit";
