@@ -2,7 +2,10 @@
 // messages, and given their stack text when thrown.
 #include <utility>
 
+#include "builtins/native_names.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -93,6 +96,58 @@ Value error_from_message(std::string_view message) {
 }
 
 Value error_from_string(std::string message) { return error_from_message(message); }
+
+namespace {
+
+// One member of an error read as text (ECMA-262 §20.5.3.4 steps 3-6):
+// `fallback` when it is undefined, else its ToString.
+Completion error_member_text(Vm& vm, const Value& error, std::string_view name, std::string_view fallback) {
+  Completion got = read_member(vm, error, name);
+  if (got.thrown) return got;
+  if (got.value.is_undefined()) return Completion::normal(Value::from_str(fallback));
+  return coerce_to_string(vm, got.value);
+}
+
+// "name: message", or whichever of the two is not empty (§20.5.3.4 steps 7-9).
+Completion error_header_text(Vm& vm, const Value& error) {
+  Completion name = error_member_text(vm, error, "name", "Error");
+  if (name.thrown) return name;
+  Completion message = error_member_text(vm, error, "message", "");
+  if (message.thrown) return message;
+  const std::string n = name.value.to_string(), m = message.value.to_string();
+  if (n.empty()) return message;
+  if (m.empty()) return name;
+  return Completion::normal(Value::from_string(n + ": " + m));
+}
+
+// Error.prototype.toString (ECMA-262 §20.5.3.4).
+Completion error_to_string(const Value& self, const Value*, size_t) {
+  if (!self.is_object_type()) return throw_error("TypeError: Error.prototype.toString requires that 'this' be an Object");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return error_header_text(*vm, self);
+}
+
+// Error.captureStackTrace(object): the object's "stack", its header line as
+// an error's first stack line reads (libraries call it on their own errors).
+Completion error_capture_stack_trace(const Value&, const Value* args, size_t argc) {
+  const Value& target = argc > 0 ? args[0] : Value();
+  if (!target.is_object_type()) return throw_error("TypeError: Invalid argument");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  Completion header = error_header_text(*vm, target);
+  if (header.thrown) return header;
+  set_property(target, "stack", header.value);
+  set_property(target, "__nonenum_stack", Value::boolean(true));
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
+Value error_prototype_to_string_native() { return shared_named_native(error_to_string, "toString", 0); }
+Value error_capture_stack_trace_native() {
+  return shared_named_native(error_capture_stack_trace, "captureStackTrace", 2);
+}
 
 void error_stack_text(const Value& v, const std::vector<std::string>& frame_names) {
   if (!v.is_object() || !has_own(v, "message") || has_own(v, "stack")) return;
