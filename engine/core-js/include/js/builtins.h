@@ -86,6 +86,10 @@ Value error_from_string(std::string message);
 // Sets "stack" on an error-like object that has "message" and no "stack".
 void error_stack_text(const Value& v, const std::vector<std::string>& frame_names);
 // Error.prototype.toString and Error.captureStackTrace, one shared cell each.
+// A built-in constructor object: its prototype (which names it back), "length",
+// "name", and the natives `new` and a call run.
+Value builtin_constructor_object(NativeFn construct, NativeFn call, Value prototype, std::string_view name,
+                                 uint8_t length);
 Value error_prototype_to_string_native();
 Value error_capture_stack_trace_native();
 // A primitive of any value without running script.

@@ -6,6 +6,7 @@
 #include "js/object.h"
 #include "js/parser.h"
 #include "js/vm.h"
+#include "js/weak_holds.h"
 #include "interp/debugger_hook.h"
 
 namespace js {
@@ -51,8 +52,12 @@ Vm::~Vm() {
     Value old_helper_prototype = std::move(iterator_helper_prototype);
     Value old_generator_result = std::move(generator_result);
     yielded.reset();
+    // Targets WeakRefs kept through the last job and cleanups not yet run.
+    drop_pending_weak_values();
   }
   collect_cycles();
+  // Weakly held cells that went by their counts alone let go of their holds.
+  sweep_weak_holds();
 }
 
 namespace {
