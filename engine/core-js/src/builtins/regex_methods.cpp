@@ -341,14 +341,135 @@ Completion regexp_construct(const Value&, const Value* args, size_t argc) {
                          flags.is_undefined() ? std::string() : flags.to_string());
 }
 
+namespace {
+
+// Whether `v` is the realm's RegExp.prototype, whose flag getters answer
+// undefined (ECMA-262 §22.2.6.4.1 step 3.a).
+bool is_regexp_prototype(const Value& v) {
+  Vm* vm = current_vm();
+  if (!vm || !v.is_object()) return false;
+  auto it = vm->globals.find("RegExp");
+  if (it == vm->globals.end()) return false;
+  std::optional<Value> proto = get_own(it->second, "prototype");
+  return proto && proto->is_object() && proto->cell() == v.cell();
+}
+
+struct FlagName {
+  char flag;
+  const char* name;
+};
+
+// The flags in the order RegExp.prototype.flags writes them (§22.2.6.4).
+constexpr FlagName kFlagNames[] = {{'d', "hasIndices"}, {'g', "global"}, {'i', "ignoreCase"}, {'m', "multiline"},
+                                   {'s', "dotAll"},     {'u', "unicode"}, {'v', "unicodeSets"}, {'y', "sticky"}};
+
+// get RegExp.prototype.global and its kin (ECMA-262 §22.2.6.4.1
+// RegExpHasFlag): a regex's flag, undefined on RegExp.prototype, else a
+// TypeError.
+template <size_t kIndex>
+Completion regexp_flag_getter(const Value& self, const Value*, size_t) {
+  const FlagName& f = kFlagNames[kIndex];
+  if (self.is_heap_kind(HeapKind::Regex))
+    return Completion::normal(Value::boolean(self.regex()->flags.find(f.flag) != std::string::npos));
+  if (is_regexp_prototype(self)) return Completion::normal(Value());
+  return throw_error(std::string("TypeError: RegExp.prototype.") + f.name + " getter called on non-RegExp object");
+}
+
+// get RegExp.prototype.source (§22.2.6.13).
+Completion regexp_source_getter(const Value& self, const Value*, size_t) {
+  if (self.is_heap_kind(HeapKind::Regex)) return Completion::normal(Value::from_str(regexp_source_text(self.regex()->source)));
+  if (is_regexp_prototype(self)) return Completion::normal(Value::from_str("(?:)"));
+  return throw_error("TypeError: RegExp.prototype.source getter called on non-RegExp object");
+}
+
+// get RegExp.prototype.flags (§22.2.6.4): each flag property read in
+// order, through getters a script may have put anywhere on the chain.
+Completion regexp_flags_getter(const Value& self, const Value*, size_t) {
+  if (!self.is_object_type()) return throw_error("TypeError: RegExp.prototype.flags getter called on non-object");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  std::string out;
+  for (const FlagName& f : kFlagNames) {
+    Completion got = read_member(*vm, self, f.name);
+    if (got.thrown) return got;
+    if (got.value.to_boolean()) out += f.flag;
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
+// RegExp.prototype[@@match], [@@matchAll], [@@search], [@@split] and
+// [@@replace] (§22.2.6.8-14): the string methods with this regex as their
+// pattern; the subject goes through ToString.
+std::optional<Completion> regex_symbol_receiver(const Value& self, const char* method) {
+  if (self.is_heap_kind(HeapKind::Regex)) return std::nullopt;
+  return throw_error(std::string("TypeError: RegExp.prototype[") + method + "] called on incompatible receiver");
+}
+
+Completion subject_text(const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return coerce_to_string(*vm, arg_at(args, argc, 0));
+}
+
+template <Completion (*kStringMethod)(const Value&, const Value*, size_t)>
+Completion regexp_symbol_search(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  return kStringMethod(subject.value, &self, 1);
+}
+
+Completion regexp_symbol_split(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol.split")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  return string_regex_split(subject.value, self, arg_at(args, argc, 1));
+}
+
+Completion regexp_symbol_replace(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol.replace")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  const Value call_args[2] = {self, arg_at(args, argc, 1)};
+  return string_replace(*current_vm(), subject.value, call_args, 2, false);
+}
+
+// RegExp.prototype's accessors and symbol methods, none enumerable.
+void add_regexp_prototype_members(std::vector<std::pair<std::string, Value>>& pairs) {
+  using Getter = Completion (*)(const Value&, const Value*, size_t);
+  constexpr Getter kFlagGetters[] = {regexp_flag_getter<0>, regexp_flag_getter<1>, regexp_flag_getter<2>,
+                                     regexp_flag_getter<3>, regexp_flag_getter<4>, regexp_flag_getter<5>,
+                                     regexp_flag_getter<6>, regexp_flag_getter<7>};
+  auto accessor = [&](const std::string& name, Getter getter) {
+    pairs.emplace_back("__get_" + name, named_native(getter, "get " + name, 0));
+    pairs.emplace_back("__nonenum_" + name, Value::boolean(true));
+  };
+  for (size_t i = 0; i < std::size(kFlagNames); ++i) accessor(kFlagNames[i].name, kFlagGetters[i]);
+  accessor("source", regexp_source_getter);
+  accessor("flags", regexp_flags_getter);
+  auto method = [&](const std::string& key, Getter fn, const char* name, uint8_t length) {
+    pairs.emplace_back(key, named_native(fn, name, length));
+    pairs.emplace_back("__nonenum_" + key, Value::boolean(true));
+  };
+  method("@@match", regexp_symbol_search<str_match>, "[Symbol.match]", 1);
+  method("@@matchAll", regexp_symbol_search<str_match_all>, "[Symbol.matchAll]", 1);
+  method("@@search", regexp_symbol_search<str_search>, "[Symbol.search]", 1);
+  method("@@split", regexp_symbol_split, "[Symbol.split]", 2);
+  method("@@replace", regexp_symbol_replace, "[Symbol.replace]", 2);
+}
+
+}  // namespace
+
 Value make_regexp_constructor(const GlobalBindings&) {
   // RegExp.prototype's methods, not enumerable (ECMA-262 §22.2.6).
-  Value prototype = Value::object_from_pairs({{"exec", regex_method_native("exec")},
-                                              {"test", regex_method_native("test")},
-                                              {"toString", named_native(native_this_to_string, "toString", 0)},
-                                              {"__nonenum_exec", Value::boolean(true)},
-                                              {"__nonenum_test", Value::boolean(true)},
-                                              {"__nonenum_toString", Value::boolean(true)}});
+  std::vector<std::pair<std::string, Value>> pairs{{"exec", regex_method_native("exec")},
+                                                   {"test", regex_method_native("test")},
+                                                   {"toString", named_native(native_this_to_string, "toString", 0)},
+                                                   {"__nonenum_exec", Value::boolean(true)},
+                                                   {"__nonenum_test", Value::boolean(true)},
+                                                   {"__nonenum_toString", Value::boolean(true)}};
+  add_regexp_prototype_members(pairs);
+  Value prototype = Value::object_from_pairs(std::move(pairs));
   return Value::object_from_pairs({{"__construct__", Value::new_native(regexp_construct)},
                                    {"__call__", Value::new_native(regexp_construct)},
                                    {"prototype", std::move(prototype)},
