@@ -85,13 +85,19 @@ Value error_from_message(std::string_view message);
 Value error_from_string(std::string message);
 // Sets "stack" on an error-like object that has "message" and no "stack".
 void error_stack_text(const Value& v, const std::vector<std::string>& frame_names);
-// Error.prototype.toString and Error.captureStackTrace, one shared cell each.
+// Error.prototype.toString, Error.captureStackTrace and Error.isError, one
+// shared cell each.
 // A built-in constructor object: its prototype (which names it back), "length",
 // "name", and the natives `new` and a call run.
 Value builtin_constructor_object(NativeFn construct, NativeFn call, Value prototype, std::string_view name,
                                  uint8_t length);
+// `new Error(message, options)` and its kin for class `class_name`: the
+// message converted as script sees it (its toString may throw), then
+// new_error_object.
+Completion construct_error_object(Vm& vm, std::string_view class_name, const Value* args, size_t argc);
 Value error_prototype_to_string_native();
 Value error_capture_stack_trace_native();
+Value error_is_error_native();
 // A primitive of any value without running script.
 Value primitive_of(Value v);
 // What Function.prototype.toString gives for a callable value: a script

@@ -84,6 +84,21 @@ Value new_error_object(std::string_view class_name, const Value* args, size_t ar
   return Value::object_from_pairs(std::move(entries));
 }
 
+Completion construct_error_object(Vm& vm, std::string_view class_name, const Value* args, size_t argc) {
+  // The message through ToString, which may run script or throw (ECMA-262
+  // §20.5.1.1 step 3.a); AggregateError's comes after its errors.
+  const size_t message_at = class_name == "AggregateError" ? 1 : 0;
+  if (message_at >= argc || args[message_at].is_undefined() || args[message_at].is_str())
+    return Completion::normal(new_error_object(class_name, args, argc));
+  if (args[message_at].is_heap_kind(HeapKind::Symbol))
+    return throw_error("TypeError: Cannot convert a Symbol value to a string");
+  Completion text = coerce_to_string(vm, args[message_at]);
+  if (text.thrown) return text;
+  std::vector<Value> given(args, args + argc);
+  given[message_at] = std::move(text.value);
+  return Completion::normal(new_error_object(class_name, given.data(), given.size()));
+}
+
 Value error_from_message(std::string_view message) {
   for (std::string_view cls : kPrefixClasses) {
     if (message.size() >= cls.size() + 2 && message.starts_with(cls) && message.substr(cls.size(), 2) == ": ") {
@@ -105,6 +120,7 @@ Completion error_member_text(Vm& vm, const Value& error, std::string_view name, 
   Completion got = read_member(vm, error, name);
   if (got.thrown) return got;
   if (got.value.is_undefined()) return Completion::normal(Value::from_str(fallback));
+  if (got.value.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a string");
   return coerce_to_string(vm, got.value);
 }
 
@@ -142,8 +158,16 @@ Completion error_capture_stack_trace(const Value&, const Value* args, size_t arg
   return Completion::normal(Value());
 }
 
+// Error.isError(value) (ECMA-262 §20.5.2.1): whether it is an error
+// object, one the Error constructors or a subclass made.
+Completion error_is_error(const Value&, const Value* args, size_t argc) {
+  const Value& v = argc > 0 ? args[0] : Value();
+  return Completion::normal(Value::boolean(v.is_object() && !is_proxy(v) && has_own(v, "__errname__")));
+}
+
 }  // namespace
 
+Value error_is_error_native() { return shared_named_native(error_is_error, "isError", 1); }
 Value error_prototype_to_string_native() { return shared_named_native(error_to_string, "toString", 0); }
 Value error_capture_stack_trace_native() {
   return shared_named_native(error_capture_stack_trace, "captureStackTrace", 2);

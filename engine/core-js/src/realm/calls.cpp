@@ -210,7 +210,7 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
     }
   }
   if (callee.is_object()) {
-    if (auto cls = get_own(callee, "__errctor__")) return Completion::normal(new_error_object(cls->to_string(), args, argc));
+    if (auto cls = get_own(callee, "__errctor__")) return construct_error_object(vm, cls->to_string(), args, argc);
     if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))
       return fn->native_fn()(Value(), args, argc);
     if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))

@@ -68,12 +68,15 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
                                        {"__errctor__", name},
                                        {"prototype", prototype}});
       // Error.prototype.toString, which the other classes' prototypes
-      // inherit (§20.5.3.4), and V8's Error.captureStackTrace.
+      // inherit (§20.5.3.4), Error.isError (§20.5.2.1) and V8's
+      // Error.captureStackTrace.
       if (row.name == "Error") {
         set_property(prototype, "toString", error_prototype_to_string_native());
         set_property(prototype, "__nonenum_toString", Value::boolean(true));
         set_property(ctor, "captureStackTrace", error_capture_stack_trace_native());
         set_property(ctor, "__nonenum_captureStackTrace", Value::boolean(true));
+        set_property(ctor, "isError", error_is_error_native());
+        set_property(ctor, "__nonenum_isError", Value::boolean(true));
       }
       return ctor;
     }
