@@ -14,6 +14,8 @@ const cases = [
   "[async () => 1, async function () {}, ({async m() {}}).m].map(f => Object.getPrototypeOf(f) === AsyncFunction.prototype).join()",
   "[function* () {}, ({*m() {}}).m].map(f => Object.getPrototypeOf(f) === GeneratorFunction.prototype).join()",
   "Object.getPrototypeOf(function () {}) === Function.prototype",
+  "[() => 1, async function () {}, async () => 1, ({async m() {}}).m, ({m() {}}).m].map(f => String(f.prototype) + ('prototype' in f)).join()",
+  "[function* () {}, async function* () {}, function () {}].map(f => typeof f.prototype).join()",
   "[async function* () {} instanceof AsyncGeneratorFunction, AsyncGeneratorFunction() instanceof AsyncGeneratorFunction," +
       " (async () => 1) instanceof AsyncFunction, (function* () {}) instanceof Function, (function () {}) instanceof GeneratorFunction].join()",
   "(async () => 1).constructor === AsyncFunction",

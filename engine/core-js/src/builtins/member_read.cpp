@@ -212,7 +212,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "name") return def.name ? Value::from_rc_str(def.name) : Value::from_str("");
       if (name == "length") return Value::number(static_cast<double>(visible_param_count(def)));
       if (name == "toString") return function_to_string_native();
-      if (name == "prototype") return def.is_method ? Value() : function_prototype(v);
+      if (name == "prototype") return makes_own_prototype(def) ? function_prototype(v) : Value();
       if (auto base = get_own(v, "__staticbase__")) return get_member(*base, name);
       // What %GeneratorFunction.prototype%, %AsyncFunction.prototype% and
       // %AsyncGeneratorFunction.prototype% tag such functions with
