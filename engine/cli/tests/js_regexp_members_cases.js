@@ -22,6 +22,8 @@ const cases = [
   "proto[Symbol.search].call(/c/, 'abcb')",
   "proto[Symbol.split].call(/-/, 'a-b-c', 2).join()",
   "[...proto[Symbol.matchAll].call(/b./g, 'b1b2')].map(m => m[0] + m.index).join()",
+  "[...proto[Symbol.matchAll].call(/b./, 'b1b2')].map(m => m[0] + m.index).join()",
+  "[...proto[Symbol.matchAll].call(/z/, 'b1b2')].length",
   "'abc'.replace({[Symbol.replace](s, r) { return s + '/' + r; }}, 'X')",
   "'a-b'.split({[Symbol.split](s, l) { return 'split ' + s + ' ' + l; }}, 3)",
   "'abc'.search({[Symbol.search](s) { return 'search ' + s; }})",

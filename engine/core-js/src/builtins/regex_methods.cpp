@@ -434,6 +434,63 @@ Completion regexp_symbol_replace(const Value& self, const Value* args, size_t ar
   return string_replace(*current_vm(), subject.value, call_args, 2, false);
 }
 
+// RegExp.prototype[@@matchAll] on a regex without the g flag: its one match,
+// if any, as the only value of an iterator (§22.2.6.9 with a matcher that
+// stops after its first match).
+Completion regexp_symbol_match_all(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol.matchAll")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  if (self.regex()->flags.find('g') != std::string::npos) return str_match_all(subject.value, &self, 1);
+  Completion first = regex_exec(self, &subject.value, 1);
+  if (first.thrown) return first;
+  Value matches = Value::new_array(first.value.is_null() ? std::vector<Value>{} : std::vector<Value>{first.value});
+  return call_function(*current_vm(), get_member(matches, "@@iterator"), matches, nullptr, 0);
+}
+
+// EncodeForRegExpEscape (ECMA-262 §22.2.5.1.1): one code point of the text
+// RegExp.escape writes.
+void append_regexp_escaped(char32_t c, bool first, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto hex_escape = [&](char32_t unit, int digits) {
+    out += digits == 2 ? "\\x" : "\\u";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+  };
+  const bool ascii_alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (first && ascii_alnum) return hex_escape(c, 2);
+  if (c < 0x80 && std::string_view("^$\\.*+?()[]{}|/").find(static_cast<char>(c)) != std::string_view::npos) {
+    out += '\\';
+    out += static_cast<char>(c);
+    return;
+  }
+  static constexpr std::pair<char32_t, char> kControl[] = {{0x09, 't'}, {0x0A, 'n'}, {0x0B, 'v'}, {0x0C, 'f'}, {0x0D, 'r'}};
+  for (const auto& [unit, letter] : kControl)
+    if (c == unit) {
+      out += '\\';
+      out += letter;
+      return;
+    }
+  const bool punctuator = c < 0x80 && std::string_view(",-=<>#&!%:;@~'`\"").find(static_cast<char>(c)) != std::string_view::npos;
+  const bool space = c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+                     c == 0x205F || c == 0x3000 || c == 0xFEFF || c == 0x2028 || c == 0x2029;
+  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+  if (punctuator || space || surrogate) return c <= 0xFF ? hex_escape(c, 2) : hex_escape(c, 4);
+  base::utf8_append(out, c);
+}
+
+// RegExp.escape(string) (ECMA-262 §22.2.5.1).
+Completion regexp_escape(const Value&, const Value* args, size_t argc) {
+  const Value& text = arg_at(args, argc, 0);
+  if (!text.is_str()) return throw_error("TypeError: RegExp.escape requires a string");
+  std::string out;
+  bool first = true;
+  for (char32_t c : base::utf8_to_utf32(text.str())) {
+    append_regexp_escaped(c, first, out);
+    first = false;
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
 // RegExp.prototype's accessors and symbol methods, none enumerable.
 void add_regexp_prototype_members(std::vector<std::pair<std::string, Value>>& pairs) {
   using Getter = Completion (*)(const Value&, const Value*, size_t);
@@ -452,7 +509,7 @@ void add_regexp_prototype_members(std::vector<std::pair<std::string, Value>>& pa
     pairs.emplace_back("__nonenum_" + key, Value::boolean(true));
   };
   method("@@match", regexp_symbol_search<str_match>, "[Symbol.match]", 1);
-  method("@@matchAll", regexp_symbol_search<str_match_all>, "[Symbol.matchAll]", 1);
+  method("@@matchAll", regexp_symbol_match_all, "[Symbol.matchAll]", 1);
   method("@@search", regexp_symbol_search<str_search>, "[Symbol.search]", 1);
   method("@@split", regexp_symbol_split, "[Symbol.split]", 2);
   method("@@replace", regexp_symbol_replace, "[Symbol.replace]", 2);
@@ -470,7 +527,9 @@ Value make_regexp_constructor(const GlobalBindings&) {
                                                    {"__nonenum_toString", Value::boolean(true)}};
   add_regexp_prototype_members(pairs);
   Value prototype = Value::object_from_pairs(std::move(pairs));
-  return Value::object_from_pairs({{"__construct__", Value::new_native(regexp_construct)},
+  return Value::object_from_pairs({{"escape", named_native(regexp_escape, "escape", 1)},
+                                   {"__nonenum_escape", Value::boolean(true)},
+                                   {"__construct__", Value::new_native(regexp_construct)},
                                    {"__call__", Value::new_native(regexp_construct)},
                                    {"prototype", std::move(prototype)},
                                    {"__nonenum_prototype", Value::boolean(true)}});
