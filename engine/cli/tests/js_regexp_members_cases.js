@@ -2,6 +2,7 @@
 // methods that the string methods reach, as node gives them;
 // js_regexp_members.sh runs this file through both. One line per case.
 const proto = RegExp.prototype;
+const ro = r => Object.defineProperty(r, 'lastIndex', {writable: false});
 const getter = name => Object.getOwnPropertyDescriptor(proto, name).get;
 const cases = [
   "['hasIndices', 'global', 'ignoreCase', 'multiline', 'dotAll', 'unicode', 'unicodeSets', 'sticky', 'source', 'flags']" +
@@ -29,6 +30,11 @@ const cases = [
   "'abc'.search({[Symbol.search](s) { return 'search ' + s; }})",
   "'abc'.match({[Symbol.match](s) { return 'match ' + s; }})",
   "proto[Symbol.replace].call({}, 'a', 'b')",
+  // A read-only lastIndex refuses the writes of global and sticky searches.
+  "['exec', 'test'].map(m => [/a/g, /a/y, /a/].map(r => { Object.defineProperty(r, 'lastIndex', {writable: false});" +
+      " try { return String(r[m]('ba')); } catch (e) { return e.name; } }).join('/')).join()",
+  "[s => s.match(ro(/a/g)), s => s.replace(ro(/a/g), 'x'), s => s.replace(ro(/a/), 'x'), s => s.search(ro(/a/g))]" +
+      ".map(f => { try { return String(f('bab')); } catch (e) { return e.name; } }).join()",
 ];
 for (const c of cases) {
   let out;

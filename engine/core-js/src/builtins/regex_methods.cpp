@@ -12,6 +12,7 @@
 #include "js/builtins.h"
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
+#include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
 #include "interp/member_access.h"
 #include "js/bytecode.h"
@@ -61,12 +62,22 @@ base::Result<std::optional<RegexMatch>> search_from(const Regex& re, std::u32str
   return re.exec_at(std::span<const char32_t>(subject.data(), subject.size()), start);
 }
 
+constexpr std::string_view kReadOnlyLastIndex = "TypeError: Cannot assign to read only property 'lastIndex' of object";
+
+// The error of a search that could not finish: a lastIndex it could not
+// write, else a search that gave up.
+Completion search_failure(const std::string& error) {
+  if (error == kReadOnlyLastIndex) return throw_error(error);
+  return throw_error("RangeError: " + error);
+}
+
 // ECMA-262 §22.2.7.2 RegExpBuiltinExec: lastIndex is read and written for
-// global and sticky expressions only.
+// global and sticky expressions only, and a read-only one refuses the write.
 base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject) {
   const Regex& re = compiled_of(re_value);
   RegexRecord& rec = *re_value.regex();
   const bool uses_last_index = re.global || re.sticky;
+  if (uses_last_index && !regexp_last_index_writable(re_value)) return std::unexpected(std::string(kReadOnlyLastIndex));
   const size_t start = uses_last_index ? rec.last_index : 0;
   base::Result<std::optional<RegexMatch>> m = search_from(re, subject, start);
   if (!m) return m;
@@ -108,7 +119,7 @@ Completion regex_test(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.test called on a non-RegExp");
   const std::u32string subject = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
-  if (!m) return throw_error("RangeError: " + m.error());
+  if (!m) return search_failure(m.error());
   return Completion::normal(Value::boolean(m->has_value()));
 }
 
@@ -117,7 +128,7 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   const std::string input = arg_at(args, argc, 0).to_string();
   const std::u32string subject = base::utf8_to_utf32(input);
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
-  if (!m) return throw_error("RangeError: " + m.error());
+  if (!m) return search_failure(m.error());
   if (!*m) return Completion::normal(Value::null());
   return Completion::normal(match_array(compiled_of(self), **m, subject, input));
 }
@@ -188,8 +199,10 @@ Completion str_match(const Value& self, const Value* args, size_t argc) {
     const Value subject_value = Value::from_string(input);
     return regex_exec(pattern.value, &subject_value, 1);
   }
+  // §22.2.6.8 step 6.b: lastIndex is set to 0 first.
+  if (!regexp_last_index_writable(pattern.value)) return throw_error(std::string(kReadOnlyLastIndex));
   base::Result<std::vector<RegexMatch>> all = all_matches(re, subject);
-  if (!all) return throw_error("RangeError: " + all.error());
+  if (!all) return search_failure(all.error());
   pattern.value.regex()->last_index = 0;
   if (all->empty()) return Completion::normal(Value::null());
   std::vector<Value> items;
@@ -217,7 +230,7 @@ Completion str_match_all(const Value& self, const Value* args, size_t argc) {
   size_t at = static_cast<size_t>(std::min<uint64_t>(pattern.value.regex()->last_index, subject.size() + 1));
   while (at <= subject.size()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (!*m) break;
     at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
     found.push_back(match_array(re, **m, subject, input));
@@ -234,8 +247,13 @@ Completion str_search(const Value& self, const Value* args, size_t argc) {
   Completion pattern = pattern_of(arg_at(args, argc, 0), "");
   if (pattern.thrown) return pattern;
   const std::u32string subject = base::utf8_to_utf32(input);
-  base::Result<std::optional<RegexMatch>> m = search_from(compiled_of(pattern.value), subject, 0);
-  if (!m) return throw_error("RangeError: " + m.error());
+  // §22.2.6.12 step 6: the search is RegExpExec, which writes a global or
+  // sticky expression's lastIndex (put back after).
+  const Regex& re = compiled_of(pattern.value);
+  if ((re.global || re.sticky) && !regexp_last_index_writable(pattern.value))
+    return throw_error(std::string(kReadOnlyLastIndex));
+  base::Result<std::optional<RegexMatch>> m = search_from(re, subject, 0);
+  if (!m) return search_failure(m.error());
   return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
 }
 
@@ -559,14 +577,14 @@ Completion string_regex_split(const Value& self, const Value& separator, const V
   const Regex& re = compiled_of(separator);
   if (subject.empty()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, 0);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (!*m) out.push_back(Value::from_str(""));
     return Completion::normal(Value::new_array(std::move(out)));
   }
   size_t piece_start = 0, at = 0;
   while (at < subject.size()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (!*m || (*m)->start >= subject.size()) break;
     const RegexMatch& found = **m;
     if (found.end == piece_start || found.end == found.start && found.start == piece_start) {
@@ -700,13 +718,15 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
   const Regex& re = compiled_of(search);
   std::vector<RegexMatch> matches;
   if (re.global || all) {
+    // §22.2.6.11 step 10.b: lastIndex is set to 0 first.
+    if (!regexp_last_index_writable(search)) return throw_error(std::string(kReadOnlyLastIndex));
     base::Result<std::vector<RegexMatch>> found = all_matches(re, subject);
-    if (!found) return throw_error("RangeError: " + found.error());
+    if (!found) return search_failure(found.error());
     matches = std::move(*found);
     search.regex()->last_index = 0;
   } else {
     base::Result<std::optional<RegexMatch>> m = builtin_exec(search, subject);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (*m) matches.push_back(std::move(**m));
   }
   if (literal_copies_pass_bound(functional, replacement_text, matches.size()))
