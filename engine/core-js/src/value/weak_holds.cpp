@@ -46,9 +46,23 @@ struct WeakRegistry {
   bool sweeping = false;
 };
 
-WeakRegistry& registry() {
-  thread_local WeakRegistry r;
-  return r;
+// The thread's registry, made on first use; none once the thread's values
+// are going (the collector's last collection may still ask).
+thread_local bool t_registry_gone = false;
+
+struct RegistryHolder {
+  WeakRegistry* registry = nullptr;
+  ~RegistryHolder() {
+    t_registry_gone = true;
+    delete registry;
+  }
+};
+
+WeakRegistry* live_registry() {
+  if (t_registry_gone) return nullptr;
+  thread_local RegistryHolder holder;
+  if (!holder.registry) holder.registry = new WeakRegistry();
+  return holder.registry;
 }
 
 HeapCell* cell_of(const Value& v) { return v.is_heap() ? v.cell() : nullptr; }
@@ -179,7 +193,9 @@ void hold_weak_key(const Value& store, const Value& key, bool pairs) {
   HeapCell* store_cell = cell_of(store);
   HeapCell* key_cell = identity_is_cell(key) ? key.cell() : nullptr;
   if (!store_cell || !key_cell) return;
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!live) return;
+  WeakRegistry& r = *live;
   auto [it, made] = r.stores.try_emplace(store_cell);
   if (made) {
     pin(store_cell);
@@ -189,7 +205,9 @@ void hold_weak_key(const Value& store, const Value& key, bool pairs) {
 }
 
 void release_weak_key(const Value& store, const Value& key) {
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!live) return;
+  WeakRegistry& r = *live;
   auto it = r.stores.find(cell_of(store));
   HeapCell* key_cell = cell_of(key);
   if (it == r.stores.end() || !key_cell || it->second.keys.erase(key_cell) == 0) return;
@@ -199,8 +217,9 @@ void release_weak_key(const Value& store, const Value& key) {
 void hold_weak_ref_target(const Value& weak_ref, const Value& target) {
   HeapCell* ref_cell = cell_of(weak_ref);
   HeapCell* target_cell = identity_is_cell(target) ? target.cell() : nullptr;
-  if (!ref_cell || !target_cell) return;
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!ref_cell || !target_cell || !live) return;
+  WeakRegistry& r = *live;
   auto [it, made] = r.refs.try_emplace(ref_cell, target_cell);
   if (!made) return;
   pin(ref_cell);
@@ -209,7 +228,9 @@ void hold_weak_ref_target(const Value& weak_ref, const Value& target) {
 }
 
 Value weak_ref_target(const Value& weak_ref) {
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!live) return Value();
+  WeakRegistry& r = *live;
   auto it = r.refs.find(cell_of(weak_ref));
   if (it == r.refs.end() || !it->second || dead(it->second)) return Value();
   Value target = share(it->second);
@@ -218,25 +239,30 @@ Value weak_ref_target(const Value& weak_ref) {
 }
 
 void keep_during_job(const Value& target) {
-  if (cell_of(target)) registry().kept.push_back(target);
+  if (WeakRegistry* live = live_registry(); live && cell_of(target)) live->kept.push_back(target);
 }
 
 void clear_kept_objects() {
-  std::vector<Value> kept = std::move(registry().kept);
-  registry().kept.clear();
+  WeakRegistry* live = live_registry();
+  if (!live) return;
+  std::vector<Value> kept = std::move(live->kept);
+  live->kept.clear();
 }
 
 void drop_pending_weak_values() {
   clear_kept_objects();
-  std::vector<PendingCleanup> pending = std::move(registry().pending);
-  registry().pending.clear();
+  WeakRegistry* live = live_registry();
+  if (!live) return;
+  std::vector<PendingCleanup> pending = std::move(live->pending);
+  live->pending.clear();
 }
 
 void register_finalization(const Value& registry_object, const Value& target, const Value& held, const Value& token) {
   HeapCell* registry_cell = cell_of(registry_object);
   HeapCell* target_cell = identity_is_cell(target) ? target.cell() : nullptr;
-  if (!registry_cell || !target_cell) return;
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!registry_cell || !target_cell || !live) return;
+  WeakRegistry& r = *live;
   auto [it, made] = r.registrations.try_emplace(registry_cell);
   if (made) pin(registry_cell);
   HeapCell* token_cell = cell_of(token);
@@ -246,7 +272,9 @@ void register_finalization(const Value& registry_object, const Value& target, co
 }
 
 bool unregister_finalization(const Value& registry_object, const Value& token) {
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!live) return false;
+  WeakRegistry& r = *live;
   auto it = r.registrations.find(cell_of(registry_object));
   HeapCell* token_cell = cell_of(token);
   if (it == r.registrations.end() || !token_cell) return false;
@@ -269,7 +297,9 @@ bool unregister_finalization(const Value& registry_object, const Value& token) {
 }
 
 void queue_finalization_cleanups(Vm& vm) {
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!live) return;
+  WeakRegistry& r = *live;
   if (r.pending.empty()) return;
   std::vector<PendingCleanup> pending = std::move(r.pending);
   r.pending.clear();
@@ -278,7 +308,9 @@ void queue_finalization_cleanups(Vm& vm) {
 }
 
 void sweep_weak_holds() {
-  WeakRegistry& r = registry();
+  WeakRegistry* live = live_registry();
+  if (!live) return;
+  WeakRegistry& r = *live;
   if (r.sweeping) return;
   r.sweeping = true;
   // Each removal can release the last hold on more weakly held cells.
@@ -292,7 +324,9 @@ void sweep_weak_holds() {
 }
 
 size_t weak_hold_count() {
-  const WeakRegistry& r = registry();
+  const WeakRegistry* live = live_registry();
+  if (!live) return 0;
+  const WeakRegistry& r = *live;
   size_t n = r.refs.size();
   for (const auto& [store, holds] : r.stores) n += holds.keys.size();
   for (const auto& [owner, list] : r.registrations) n += list.size();
