@@ -24,6 +24,14 @@ const cases = [
   "'cause' in new Error('m')",
   "'cause' in new Error('m', {})",
   "new AggregateError([1], 'm', {cause: 2}).cause",
+  "new Error('m', {get cause() { return 'got'; }}).cause",
+  "new Error('m', Object.create({cause: 'inherited'})).cause",
+  "'cause' in new Error('m', {cause: undefined})",
+  "new Error('m', new Proxy({}, {has(t, k) { throw new RangeError('has ' + String(k)); }}))",
+  "(() => { const log = []; new Error({toString() { log.push('toString'); return 'x'; }}, new Proxy({cause: 1}, {" +
+      "has(t, k) { log.push('has ' + String(k)); return k in t; }, get(t, k) { log.push('get ' + String(k)); return t[k]; }}));" +
+      " return log.join(); })()",
+  "new AggregateError([], 'm', {get cause() { return 'agg'; }}).cause",
   "typeof Error.captureStackTrace + Error.captureStackTrace.length",
   "(() => { const o = {name: 'X', message: 'hi'}; Error.captureStackTrace(o); return o.stack.split('\\n')[0]; })()",
   "(() => { const o = {}; Error.captureStackTrace(o); return o.stack.split('\\n')[0]; })()",

@@ -4,6 +4,7 @@
 
 #include "builtins/native_names.h"
 #include "interp/member_access.h"
+#include "interp/relational_ops.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/iteration.h"
@@ -88,14 +89,29 @@ Completion construct_error_object(Vm& vm, std::string_view class_name, const Val
   // The message through ToString, which may run script or throw (ECMA-262
   // §20.5.1.1 step 3.a); AggregateError's comes after its errors.
   const size_t message_at = class_name == "AggregateError" ? 1 : 0;
-  if (message_at >= argc || args[message_at].is_undefined() || args[message_at].is_str())
-    return Completion::normal(new_error_object(class_name, args, argc));
-  if (args[message_at].is_heap_kind(HeapKind::Symbol))
-    return throw_error("TypeError: Cannot convert a Symbol value to a string");
-  Completion text = coerce_to_string(vm, args[message_at]);
-  if (text.thrown) return text;
+  const size_t options_at = message_at + 1;
+  const bool plain_message = message_at >= argc || args[message_at].is_undefined() || args[message_at].is_str();
+  const bool plain_options = options_at >= argc || !args[options_at].is_object_type();
+  if (plain_message && plain_options) return Completion::normal(new_error_object(class_name, args, argc));
   std::vector<Value> given(args, args + argc);
-  given[message_at] = std::move(text.value);
+  if (!plain_message) {
+    if (args[message_at].is_heap_kind(HeapKind::Symbol))
+      return throw_error("TypeError: Cannot convert a Symbol value to a string");
+    Completion text = coerce_to_string(vm, args[message_at]);
+    if (text.thrown) return text;
+    given[message_at] = std::move(text.value);
+  }
+  // InstallErrorCause (§20.5.8.1): HasProperty then Get, both of which a
+  // proxy or a getter may answer (or throw from).
+  if (plain_options) return Completion::normal(new_error_object(class_name, given.data(), given.size()));
+  Completion has = in_operator(vm, Value::from_str("cause"), args[options_at]);
+  if (has.thrown) return has;
+  given[options_at] = Value::new_object();
+  if (has.value.to_boolean()) {
+    Completion cause = read_member(vm, args[options_at], "cause");
+    if (cause.thrown) return cause;
+    set_property(given[options_at], "cause", cause.value);
+  }
   return Completion::normal(new_error_object(class_name, given.data(), given.size()));
 }
 
