@@ -17,7 +17,7 @@ fi
 expect_run "one locale whatever is asked" "en-US gregory latn UTC|1,234.5" "" 0 -e \
   'const o = new Intl.DateTimeFormat("ja-JP-u-ca-japanese", {timeZone: "Asia/Tokyo"}).resolvedOptions();
    console.log([o.locale, o.calendar, o.numberingSystem, o.timeZone].join(" ") + "|" + new Intl.NumberFormat("de-DE").format(1234.5))'
-expect_run "ties to even, digit options clamped, never a throw" "2|0.10000000000000000555|1.2|EURO 1.00" "" 0 -e \
+expect_run "ties away from zero, digit options clamped, never a throw" "3|0.10000000000000000555|1.3|EURO 1.00" "" 0 -e \
   'const f = (o, x) => new Intl.NumberFormat("en", o).format(x);
    console.log([f({maximumFractionDigits: 0}, 2.5), f({maximumFractionDigits: 50}, 0.1),
      f({minimumFractionDigits: 3, maximumFractionDigits: 1}, 1.25), f({style: "currency", currency: "EURO"}, 1)].join("|"))'

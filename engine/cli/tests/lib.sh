@@ -50,6 +50,19 @@ wasm_suite_dir() {
   [ -n "$found" ] && dirname "$found"
   return 0
 }
+# expect_same_as_node WHAT FILE   FILE's output through ombrix-cli js is
+# node's (WHAT names it in the failure); skipped when node is not installed
+expect_same_as_node() {
+  if ! command -v node >/dev/null 2>&1; then echo "skipped: node is not installed ($1)"; return 0; fi
+  local dir
+  dir=$(mktemp -d)
+  node "$2" >"$dir/node.txt" 2>&1
+  "$CLI" js "$2" >"$dir/ours.txt" 2>&1
+  if ! diff "$dir/node.txt" "$dir/ours.txt" >"$dir/diff.txt"; then
+    echo "FAIL $1 differ from node's (< node, > ours):"; cat "$dir/diff.txt"; fails=$((fails+1))
+  fi
+  rm -rf "$dir"
+}
 finish() {
   if [ $fails -ne 0 ]; then echo "$fails failed"; exit 1; fi
   echo "all passed"

@@ -340,9 +340,14 @@ TEST(WeakCollections, KeysAndMethods) {
        "true,false,true,false"},
       {"try { new WeakSet().add(2); 'no' } catch (e) { e.name }", "TypeError"},
       {"var f = function () {}; var m = new WeakMap(); m.set(f, 1); m.set(/x/, 2); [m.get(f), m.get(/x/)].join()", "1,"},
-      {"[new WeakRef(5).deref(), new FinalizationRegistry(() => {}).register({}, 1), "
-       "new FinalizationRegistry().unregister({})].join()",
-       "5,,false"},
+      {"var o = {}; [new WeakRef(o).deref() === o, new FinalizationRegistry(() => {}).register({}, 1), "
+       "new FinalizationRegistry(() => {}).unregister({})].join()",
+       "true,,false"},
+      // What cannot be held weakly is refused (as node refuses it).
+      {"[() => new WeakRef(5), () => new FinalizationRegistry(), () => new FinalizationRegistry(() => {}).register(1),"
+       " () => new FinalizationRegistry(() => {}).unregister(1), () => WeakRef({})].map(function (f) {"
+       " try { f(); return 'no'; } catch (e) { return e.name; } }).join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError"},
       {"[new WeakMap() instanceof WeakMap, new WeakSet() instanceof WeakSet, new WeakMap() instanceof WeakSet].join()",
        "true,true,false"},
       // Methods called on anything but their own collection throw.

@@ -29,8 +29,8 @@ TEST(FormatNumberLocale, RoundingGroupingSignsAndSpecialValues) {
       {123, 0, 3, "123"},
       {1234567, 0, 0, "1,234,567"},
       {-987654.321, 0, 1, "-987,654.3"},
-      {0.125, 0, 2, "0.12"},  // an exact tie goes to the even digit
-      {2.5, 0, 0, "2"},
+      {0.125, 0, 2, "0.13"},  // an exact tie goes away from zero
+      {2.5, 0, 0, "3"},
       {3.5, 0, 0, "4"},
       {0.5, 3, 5, "0.500"},
       {1, 5, 5, "1.00000"},
@@ -60,13 +60,13 @@ TEST(NumberFormat, StylesFractionDigitsAndCurrencies) {
       {"new Intl.NumberFormat('en', {style: 'currency', currency: 'EURO'}).format(1)", "EURO 1.00"},
       {"new Intl.NumberFormat('en', {style: 'currency', currency: 'usd'}).format(1)", "usd 1.00"},
       {"new Intl.NumberFormat('en', {style: 'unit', unit: 'meter'}).format(1.5)", "1.5"},
-      {"new Intl.NumberFormat('en', {maximumFractionDigits: 0}).format(2.5)", "2"},
+      {"new Intl.NumberFormat('en', {maximumFractionDigits: 0}).format(2.5)", "3"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: 0}).format(3.5)", "4"},
       {"new Intl.NumberFormat('en', {minimumFractionDigits: 5}).format(1.5)", "1.50000"},
-      {"new Intl.NumberFormat('en', {minimumFractionDigits: 3, maximumFractionDigits: 1}).format(1.25)", "1.2"},
+      {"new Intl.NumberFormat('en', {minimumFractionDigits: 3, maximumFractionDigits: 1}).format(1.25)", "1.3"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: 50}).format(0.1)", "0.10000000000000000555"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: Infinity}).format(1/3)", "0.33333333333333331483"},
-      {"new Intl.NumberFormat('en', {maximumFractionDigits: 1.9}).format(1.25)", "1.2"},
+      {"new Intl.NumberFormat('en', {maximumFractionDigits: 1.9}).format(1.25)", "1.3"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: -0}).format(1.5)", "2"},
       {"new Intl.NumberFormat('en', {minimumFractionDigits: '2'}).format(1)", "1"},  // strings do not count
       {"new Intl.NumberFormat('en', {maximumFractionDigits: -1}).format(1.23456)", "1.235"},

@@ -131,15 +131,20 @@ TEST(JsonNesting, BoundedInBothDirectionsWithoutRecursion) {
 
 TEST(JsonStringify, ValueForms) {
   expect_outcomes({
-      {"JSON.stringify([-0, 1e21, NaN, Infinity, -Infinity, 10n, /x/g, true, null])",
-       "[0,1000000000000000000000,null,null,null,10,{},true,null]"},
+      {"JSON.stringify([-0, 1e21, NaN, Infinity, -Infinity, /x/g, true, null])",
+       "[0,1e+21,null,null,null,{},true,null]"},
+      // A BigInt, plain or wrapped, at the top or inside, is a TypeError.
+      {"[10n, [1, 10n], {a: Object(2n)}].map(function (v) { try { return JSON.stringify(v); }"
+       " catch (e) { return e.constructor.name + ': ' + e.message; } }).join(' | ')",
+       "TypeError: Do not know how to serialize a BigInt | TypeError: Do not know how to serialize a BigInt | "
+       "TypeError: Do not know how to serialize a BigInt"},
       {"String(JSON.stringify(undefined)) + String(JSON.stringify(function () {})) + String(JSON.stringify(Symbol()))",
        "undefinedundefinedundefined"},
       {"JSON.stringify([undefined, function () {}, Symbol()])", "[null,null,null]"},
       {"JSON.stringify({a: undefined, b: function () {}, c: 1})", "{\"c\":1}"},
       {"JSON.stringify('\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\\u007f\\u2028')",
        "\"\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\x7F\xE2\x80\xA8\""},
-      {"JSON.stringify([new Number(3), new String('s'), new Boolean(false), Object(2n)])", "[3,\"s\",false,2]"},
+      {"JSON.stringify([new Number(3), new String('s'), new Boolean(false)])", "[3,\"s\",false]"},
       // Index keys first, then insertion order; own keys listed the same way.
       {"var o = {b: 1, 2: 2, a: 3, 1: 4}; JSON.stringify(o) + ' ' + Object.keys(o)",
        "{\"1\":4,\"2\":2,\"b\":1,\"a\":3} 1,2,b,a"},

@@ -32,6 +32,33 @@ TEST(NumberText, MatchesNodeOnRandomDoubles) {
   EXPECT_GE(checked, 4000);
 }
 
+// Every form of a table of doubles (any bit pattern, short decimals with
+// half-way cases, big integers) against node's text of the same double.
+TEST(NumberText, EveryFormMatchesNode) {
+  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/engine/core-js/tests/data/number_forms_node.txt");
+  ASSERT_TRUE(in);
+  std::string line;
+  int wrong = 0;
+  while (std::getline(in, line) && wrong < 20) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t a = line.find(' '), b = line.find(' ', a + 1), c = line.find(' ', b + 1);
+    const double d = std::bit_cast<double>(std::stoull(line.substr(0, a), nullptr, 16));
+    const std::string form = line.substr(a + 1, b - a - 1), arg = line.substr(b + 1, c - b - 1);
+    const std::string want = line.substr(c + 1);
+    std::vector<Value> args;
+    if (arg != "-") args.push_back(Value::number(std::stod(arg)));
+    const char* method = form == "s" || form == "r" ? "toString"
+                         : form == "f"              ? "toFixed"
+                         : form == "p"              ? "toPrecision"
+                                                    : "toExponential";
+    js::Completion r = js::number_format_native(method).native_fn()(Value::number(d), args.data(), args.size());
+    ASSERT_FALSE(r.thrown) << line;
+    const std::string got = r.value.to_string();
+    if (got != want) ++wrong;
+    EXPECT_EQ(got, want) << line;
+  }
+}
+
 // Integers print their exact digits up to 2^53; past it the shortest digits
 // padded with zeros (as node prints them).
 TEST(NumberText, IntegersAroundTheExactRange) {
@@ -66,8 +93,8 @@ TEST(NumberText, FormattingNatives) {
       {"toString", 255, {n(16)}, "ff"},
       {"toString", -255, {n(36)}, "-73"},
       {"toString", 3.75, {n(2)}, "11.11"},
-      {"toString", 0.1, {n(3)}, "0.00220022002200220022"},
-      {"toString", std::ldexp(1.0, 70), {n(2)}, "1111111111111111111111111111111111111111111111111111111111111111"},
+      {"toString", 0.1, {n(3)}, "0.0022002200220022002200220022002201"},
+      {"toString", std::ldexp(1.0, 70), {n(2)}, "10000000000000000000000000000000000000000000000000000000000000000000000"},
       {"toString", -0.0, {n(2)}, "0"},
       {"toString", 10, {n(10)}, "10"},
       {"toString", 1.5, {Value()}, "1.5"},
@@ -77,8 +104,8 @@ TEST(NumberText, FormattingNatives) {
       {"toFixed", -2.5, {n(0)}, "-3"},
       {"toFixed", 0.125, {n(2)}, "0.13"},
       {"toFixed", 1.005, {n(2)}, "1.00"},
-      {"toFixed", 10.235, {n(2)}, "10.24"},
-      {"toFixed", 1e21, {n(2)}, "1000000000000000000000"},  // from 10^21 as ToString writes it
+      {"toFixed", 10.235, {n(2)}, "10.23"},
+      {"toFixed", 1e21, {n(2)}, "1e+21"},  // from 10^21 as ToString writes it
       {"toFixed", -0.0, {n(2)}, "0.00"},
       {"toFixed", -0.001, {n(2)}, "-0.00"},
       {"toFixed", NAN, {n(2)}, "NaN"},
@@ -88,13 +115,13 @@ TEST(NumberText, FormattingNatives) {
       {"toPrecision", 1.23e-7, {n(2)}, "1.2e-7"},
       {"toPrecision", 123456, {n(2)}, "1.2e+5"},
       {"toPrecision", 0, {n(3)}, "0.00"},
-      {"toPrecision", 12.5, {n(2)}, "12"},
+      {"toPrecision", 12.5, {n(2)}, "13"},
       {"toPrecision", INFINITY, {n(3)}, "Infinity"},
       {"toPrecision", 999.9999, {n(3)}, "1.00e+3"},
       {"toPrecision", 0.5, {}, "0.5"},
       {"toExponential", 12345, {n(2)}, "1.23e+4"},
       {"toExponential", 0, {n(0)}, "0e+0"},
-      {"toExponential", 1.25, {n(1)}, "1.2e+0"},
+      {"toExponential", 1.25, {n(1)}, "1.3e+0"},
       {"toExponential", 0.000123, {n(3)}, "1.230e-4"},
       {"toExponential", -INFINITY, {}, "-Infinity"},
       {"toExponential", 5, {}, "5e+0"},

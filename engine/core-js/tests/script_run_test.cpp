@@ -49,7 +49,7 @@ const Case kCompletions[] = {
     {"typeof [].map", "function"},
     {"[].map === [1].map", "true"},
     {"var s = '5'; s++; s", "6"},
-    {"1e21", "1000000000000000000000"},
+    {"1e21", "1e+21"},
     {"0.1 * 3", "0.30000000000000004"},
     {"-0", "0"},
     {"7 % -3", "1"},
@@ -260,19 +260,13 @@ TEST(Values, NumbersAreCanonicalAndKindsAreNamed) {
   EXPECT_EQ(js::Value::new_intrinsic(js::IntrinsicId::ArrayJoin).debug_listing(), "Intrinsic(ArrayJoin)");
 }
 
-TEST(Values, NumberTextIsPlainAndShortest) {
+// Positional from 10^-6 up to 10^21, the exponent form outside (as node).
+TEST(Values, NumberTextIsShortestInItsStandardForm) {
   const std::pair<double, const char*> cases[] = {
-      {1e300, nullptr}, {5e-324, nullptr}, {1.5, "1.5"}, {9007199254740992.0, "9007199254740992"},
-      {-0.0, "0"},      {NAN, "NaN"},      {-INFINITY, "-Infinity"}, {1e-7, "0.0000001"}};
-  for (const auto& [d, want] : cases) {
-    std::string got = js::number_to_string(d);
-    if (want) {
-      EXPECT_EQ(got, want);
-    }
-    EXPECT_EQ(got.find('e'), std::string::npos) << got;
-  }
-  EXPECT_EQ(js::number_to_string(1e300), "1" + std::string(300, '0'));
-  EXPECT_EQ(js::number_to_string(5e-324), "0." + std::string(323, '0') + "5");
+      {1e300, "1e+300"}, {5e-324, "5e-324"}, {1.5, "1.5"}, {9007199254740992.0, "9007199254740992"},
+      {-0.0, "0"},       {NAN, "NaN"},       {-INFINITY, "-Infinity"}, {1e-7, "1e-7"},
+      {-1.5e-7, "-1.5e-7"}, {1.2345e21, "1.2345e+21"}, {1e20, "100000000000000000000"}, {1.5e-6, "0.0000015"}};
+  for (const auto& [d, want] : cases) EXPECT_EQ(js::number_to_string(d), want);
 }
 
 TEST(Values, StringToNumber) {

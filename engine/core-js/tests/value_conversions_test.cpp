@@ -82,17 +82,19 @@ TEST(Conversions, ParseNumberTextHasNoRadixOrEmptyForm) {
 
 TEST(Conversions, TextOfNumbersAndArrays) {
   EXPECT_EQ(js::number_to_string(-0.0), "0");
-  EXPECT_EQ(js::number_to_string(1e300), "1" + std::string(300, '0'));
-  EXPECT_EQ(js::number_to_string(5e-324), "0." + std::string(323, '0') + "5");
+  EXPECT_EQ(js::number_to_string(1e300), "1e+300");
+  EXPECT_EQ(js::number_to_string(5e-324), "5e-324");
   EXPECT_EQ(js::number_to_string(9007199254740992.0), "9007199254740992");
   EXPECT_EQ(js::number_to_string(0.1 + 0.2), "0.30000000000000004");
-  EXPECT_EQ(js::number_to_string(1e21), "1000000000000000000000");
-  EXPECT_EQ(js::number_to_string(1e-7), "0.0000001");
+  EXPECT_EQ(js::number_to_string(1e21), "1e+21");
+  EXPECT_EQ(js::number_to_string(1e-7), "1e-7");
+  EXPECT_EQ(js::number_to_string(999999999999999900000.0), "999999999999999900000");
+  EXPECT_EQ(js::number_to_string(0.000001), "0.000001");
   EXPECT_EQ(js::number_to_string(-1.5), "-1.5");
   EXPECT_EQ(js::number_to_string(100), "100");
   EXPECT_EQ(js::number_to_string(NAN), "NaN");
   EXPECT_EQ(js::number_to_string(-INFINITY), "-Infinity");
-  EXPECT_EQ(js::number_to_string(1.7976931348623157e308).size(), 309u);
+  EXPECT_EQ(js::number_to_string(1.7976931348623157e308), "1.7976931348623157e+308");
 
   Value a = Value::new_array({Value(), Value::null(), Value::number(1)});
   EXPECT_EQ(a.to_string(), ",,1");

@@ -85,6 +85,19 @@ Value error_from_message(std::string_view message);
 Value error_from_string(std::string message);
 // Sets "stack" on an error-like object that has "message" and no "stack".
 void error_stack_text(const Value& v, const std::vector<std::string>& frame_names);
+// Error.prototype.toString, Error.captureStackTrace and Error.isError, one
+// shared cell each.
+// A built-in constructor object: its prototype (which names it back), "length",
+// "name", and the natives `new` and a call run.
+Value builtin_constructor_object(NativeFn construct, NativeFn call, Value prototype, std::string_view name,
+                                 uint8_t length);
+// `new Error(message, options)` and its kin for class `class_name`: the
+// message converted as script sees it (its toString may throw), then
+// new_error_object.
+Completion construct_error_object(Vm& vm, std::string_view class_name, const Value* args, size_t argc);
+Value error_prototype_to_string_native();
+Value error_capture_stack_trace_native();
+Value error_is_error_native();
 // A primitive of any value without running script.
 Value primitive_of(Value v);
 // What Function.prototype.toString gives for a callable value: a script
@@ -94,10 +107,24 @@ std::string function_source_text(const Value& fn);
 // Function.prototype.toString, one shared cell.
 Value function_to_string_native();
 void bind_parameters(Env& env, const std::vector<std::string>& params, const Value* args, size_t argc);
-// The Function constructor, called or under `new` (ECMA-262 §20.2.1.1.1
-// CreateDynamicFunction): "(function anonymous(" params "\n) {\n" body
-// "\n})", each argument through ToString, run in a fresh root scope.
-Completion construct_dynamic_function(Vm& vm, const Value* args, size_t argc);
+// The kinds of script function, each with its own constructor and prototype.
+enum class FunctionKind : uint8_t { Normal, Async, Generator, AsyncGenerator };
+// The Function constructor and its async and generator kin, called or under
+// `new` (ECMA-262 §20.2.1.1.1 CreateDynamicFunction): "(function anonymous("
+// params "\n) {\n" body "\n})" with the kind's keywords, each argument
+// through ToString, run in a fresh root scope.
+Completion construct_dynamic_function(Vm& vm, const Value* args, size_t argc,
+                                      FunctionKind kind = FunctionKind::Normal);
+// The kind a script function was written as; Normal for any other value.
+FunctionKind function_kind_of(const Value& fn);
+// The realm's constructor of functions of `kind`: Function, or
+// %AsyncFunction%, %GeneratorFunction%, %AsyncGeneratorFunction% (ECMA-262
+// §27.7.1, §27.3.1, §27.4.1), made on first use; undefined when the realm has
+// no Function.
+Value function_kind_constructor(Vm& vm, FunctionKind kind);
+// Its "prototype" (%AsyncFunction.prototype% and the like), the
+// [[Prototype]] of every function of the kind.
+Value function_kind_prototype(Vm& vm, FunctionKind kind);
 Completion noop_native(const Value& self, const Value* args, size_t argc);
 // BigInt.prototype.toString(radix), toLocaleString and valueOf.
 Completion bigint_to_string_native(const Value& self, const Value* args, size_t argc);

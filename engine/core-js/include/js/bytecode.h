@@ -128,6 +128,13 @@ struct FnDef final : Record {
   std::string debug_listing() const;
 };
 
+// Whether functions of the definition get a "prototype" of their own: not
+// arrows, methods or async (non-generator) functions (ECMA-262 §10.2.5,
+// §15.8.5, §15.3.4).
+[[gnu::always_inline]] inline bool makes_own_prototype(const FnDef& def) {
+  return !def.is_arrow && !def.is_method && !(def.is_async && !def.is_generator);
+}
+
 // True once the hot-function tier refused the body (final for the literal
 // and all its closures): a call need not be offered to it again.
 [[gnu::always_inline]] inline bool hot_tier_refused(const FnDef& def) {

@@ -199,7 +199,9 @@ struct alignas(16) HeapCell {
   uint64_t b = 0;
   uint64_t c = 0;
   HeapCell* next_release = nullptr;  // link of the release work list
+  uint8_t weakly_held = 0;           // a weak hold names it (js/weak_holds.h)
 };
+static_assert(sizeof(HeapCell) == 64);
 // Releases what a cell owns once its strong count reached 0; iterative over
 // chains (a work list drained by the outermost release).
 void drop_heap_cell(HeapCell* cell);

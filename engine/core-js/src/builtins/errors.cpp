@@ -2,7 +2,11 @@
 // messages, and given their stack text when thrown.
 #include <utility>
 
+#include "builtins/native_names.h"
+#include "interp/member_access.h"
+#include "interp/relational_ops.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -81,6 +85,36 @@ Value new_error_object(std::string_view class_name, const Value* args, size_t ar
   return Value::object_from_pairs(std::move(entries));
 }
 
+Completion construct_error_object(Vm& vm, std::string_view class_name, const Value* args, size_t argc) {
+  // The message through ToString, which may run script or throw (ECMA-262
+  // §20.5.1.1 step 3.a); AggregateError's comes after its errors.
+  const size_t message_at = class_name == "AggregateError" ? 1 : 0;
+  const size_t options_at = message_at + 1;
+  const bool plain_message = message_at >= argc || args[message_at].is_undefined() || args[message_at].is_str();
+  const bool plain_options = options_at >= argc || !args[options_at].is_object_type();
+  if (plain_message && plain_options) return Completion::normal(new_error_object(class_name, args, argc));
+  std::vector<Value> given(args, args + argc);
+  if (!plain_message) {
+    if (args[message_at].is_heap_kind(HeapKind::Symbol))
+      return throw_error("TypeError: Cannot convert a Symbol value to a string");
+    Completion text = coerce_to_string(vm, args[message_at]);
+    if (text.thrown) return text;
+    given[message_at] = std::move(text.value);
+  }
+  // InstallErrorCause (§20.5.8.1): HasProperty then Get, both of which a
+  // proxy or a getter may answer (or throw from).
+  if (plain_options) return Completion::normal(new_error_object(class_name, given.data(), given.size()));
+  Completion has = in_operator(vm, Value::from_str("cause"), args[options_at]);
+  if (has.thrown) return has;
+  given[options_at] = Value::new_object();
+  if (has.value.to_boolean()) {
+    Completion cause = read_member(vm, args[options_at], "cause");
+    if (cause.thrown) return cause;
+    set_property(given[options_at], "cause", cause.value);
+  }
+  return Completion::normal(new_error_object(class_name, given.data(), given.size()));
+}
+
 Value error_from_message(std::string_view message) {
   for (std::string_view cls : kPrefixClasses) {
     if (message.size() >= cls.size() + 2 && message.starts_with(cls) && message.substr(cls.size(), 2) == ": ") {
@@ -93,6 +127,67 @@ Value error_from_message(std::string_view message) {
 }
 
 Value error_from_string(std::string message) { return error_from_message(message); }
+
+namespace {
+
+// One member of an error read as text (ECMA-262 §20.5.3.4 steps 3-6):
+// `fallback` when it is undefined, else its ToString.
+Completion error_member_text(Vm& vm, const Value& error, std::string_view name, std::string_view fallback) {
+  Completion got = read_member(vm, error, name);
+  if (got.thrown) return got;
+  if (got.value.is_undefined()) return Completion::normal(Value::from_str(fallback));
+  if (got.value.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a string");
+  return coerce_to_string(vm, got.value);
+}
+
+// "name: message", or whichever of the two is not empty (§20.5.3.4 steps 7-9).
+Completion error_header_text(Vm& vm, const Value& error) {
+  Completion name = error_member_text(vm, error, "name", "Error");
+  if (name.thrown) return name;
+  Completion message = error_member_text(vm, error, "message", "");
+  if (message.thrown) return message;
+  const std::string n = name.value.to_string(), m = message.value.to_string();
+  if (n.empty()) return message;
+  if (m.empty()) return name;
+  return Completion::normal(Value::from_string(n + ": " + m));
+}
+
+// Error.prototype.toString (ECMA-262 §20.5.3.4).
+Completion error_to_string(const Value& self, const Value*, size_t) {
+  if (!self.is_object_type()) return throw_error("TypeError: Error.prototype.toString requires that 'this' be an Object");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return error_header_text(*vm, self);
+}
+
+// Error.captureStackTrace(object): the object's "stack", its header line as
+// an error's first stack line reads (libraries call it on their own errors).
+Completion error_capture_stack_trace(const Value&, const Value* args, size_t argc) {
+  const Value& target = argc > 0 ? args[0] : Value();
+  if (!target.is_object_type()) return throw_error("TypeError: Invalid argument");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  Completion header = error_header_text(*vm, target);
+  if (header.thrown) return header;
+  set_property(target, "stack", header.value);
+  set_property(target, "__nonenum_stack", Value::boolean(true));
+  return Completion::normal(Value());
+}
+
+// Error.isError(value) (ECMA-262 §20.5.2.1): whether it is an error
+// object, one the Error constructors or a subclass made.
+Completion error_is_error(const Value&, const Value* args, size_t argc) {
+  const Value& v = argc > 0 ? args[0] : Value();
+  return Completion::normal(Value::boolean(v.is_object() && !is_proxy(v) && has_own(v, "__errname__")));
+}
+
+}  // namespace
+
+Value error_is_error_native() { return shared_named_native(error_is_error, "isError", 1); }
+Value error_prototype_to_string_native() { return shared_named_native(error_to_string, "toString", 0); }
+Value error_capture_stack_trace_native() {
+  return shared_named_native(error_capture_stack_trace, "captureStackTrace", 2);
+}
 
 void error_stack_text(const Value& v, const std::vector<std::string>& frame_names) {
   if (!v.is_object() || !has_own(v, "message") || has_own(v, "stack")) return;

@@ -36,7 +36,7 @@ void bind_parameters(Env& env, const std::vector<std::string>& params, const Val
   }
 }
 
-Completion construct_dynamic_function(Vm& vm, const Value* args, size_t argc) {
+Completion construct_dynamic_function(Vm& vm, const Value* args, size_t argc, FunctionKind kind) {
   // Steps 8-11: the texts in order, each ToString able to run script or throw.
   std::string params, body;
   for (size_t i = 0; i < argc; ++i) {
@@ -49,7 +49,10 @@ Completion construct_dynamic_function(Vm& vm, const Value* args, size_t argc) {
     if (i) params += ",";
     text.value.to_string(params);
   }
-  return compile_and_run(vm, "(function anonymous(" + params + "\n) {\n" + body + "\n})", Env::new_root());
+  static constexpr const char* kPrefixes[] = {"(function", "(async function", "(function*", "(async function*"};
+  return compile_and_run(vm, kPrefixes[static_cast<size_t>(kind)] + std::string(" anonymous(") + params + "\n) {\n" +
+                                 body + "\n})",
+                         Env::new_root());
 }
 
 Completion noop_native(const Value&, const Value*, size_t) { return Completion::normal(Value()); }

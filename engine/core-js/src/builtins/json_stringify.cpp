@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::string_view kWriteCircular = "TypeError: Converting circular structure to JSON";
 constexpr std::string_view kWriteTooDeep = "RangeError: JSON nesting too deep";
+// ECMA-262 §25.5.2.2 step 10: a BigInt (without a toJSON of its own) has no
+// JSON text.
+constexpr std::string_view kWriteBigInt = "TypeError: Do not know how to serialize a BigInt";
 // The open containers a cycle check compares one by one; deeper ones are
 // looked up in a set.
 constexpr size_t kLinearCycleScan = 64;
@@ -160,7 +163,7 @@ class JsonWriter {
         return true;
       }
       case ValueKind::Str: json_quote(v.str(), out_); return true;
-      case ValueKind::BigInt: v.to_string(out_); return true;
+      case ValueKind::BigInt: return fail(kWriteBigInt);
       case ValueKind::Regex:
       case ValueKind::Dom:
       case ValueKind::DomStyle:

@@ -23,6 +23,7 @@
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
+#include "js/weak_holds.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -246,9 +247,9 @@ std::optional<Value> element_at(const ArrayData& data, size_t at) {
 
 constexpr std::string_view kMapSlot = "__mapdata__";
 constexpr std::string_view kSetSlot = "__setdata__";
-// WeakMap and WeakSet keep the same stores (ECMA-262 §24.3, §24.4). Values
-// are counted, so nothing in them is weak: a key stays until it is deleted or
-// the collection goes, and the cycle collector follows the store.
+// WeakMap and WeakSet keep the same stores (ECMA-262 §24.3, §24.4), with
+// each key's token (js/weak_holds.h) in the key's place: the store counts
+// its values, not its keys, and an entry goes when its key dies.
 constexpr std::string_view kWeakMapSlot = "__weakmapdata__";
 constexpr std::string_view kWeakSetSlot = "__weaksetdata__";
 
@@ -326,19 +327,23 @@ Completion map_set(const Value& self, const Value* args, size_t argc) {
 Completion get_or_insert(const Value& self, const Value* args, size_t argc, std::string_view slot, bool computed) {
   JS_COLLECTION_STORE(store, self, slot, computed ? "getOrInsertComputed" : "getOrInsert");
   Value key = normalized_key(arg_at(args, argc, 0));
-  if (slot == kWeakMapSlot && !is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
+  const bool weak = slot == kWeakMapSlot;
+  if (weak && !is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
+  const Value stored_as = weak ? weak_key_token(key) : key;
   const Value& fn = arg_at(args, argc, 1);
   Vm* vm = current_vm();
   if (computed && (!vm || !is_callable(fn))) return throw_error("TypeError: " + fn.to_string() + " is not a function");
   ArrayData& data = *store->array_data();
-  if (std::optional<size_t> at = find_key(data, key, true)) return Completion::normal(pair_element(data.items[*at], 1));
+  if (std::optional<size_t> at = find_key(data, stored_as, true))
+    return Completion::normal(pair_element(data.items[*at], 1));
   Value value = fn;
   if (computed) {
     Completion made = call_function(*vm, fn, Value(), &key, 1);
     if (made.thrown) return made;
     value = std::move(made.value);
   }
-  map_put(data, key, value);
+  map_put(data, stored_as, value);
+  if (weak) hold_weak_key(*store, key, true);
   return Completion::normal(value);
 }
 
@@ -380,18 +385,24 @@ Completion map_clear(const Value& self, const Value*, size_t) { return collectio
 // A key that cannot be held weakly is never stored, so get, has and delete
 // simply miss it; set and add refuse it.
 
+// The position of a weak key's entry; none for a value that cannot be one.
+std::optional<size_t> find_weak_key(const Value& store, const Value& key, bool pairs) {
+  if (!is_weak_key(key)) return std::nullopt;
+  return find_key(*store.array_data(), weak_key_token(key), pairs);
+}
+
 Completion weak_map_get(const Value& self, const Value* args, size_t argc) {
   JS_COLLECTION_STORE(store, self, kWeakMapSlot, "get");
-  ArrayData& data = *store->array_data();
-  std::optional<size_t> at = find_key(data, arg_at(args, argc, 0), true);
-  return Completion::normal(at ? pair_element(data.items[*at], 1) : Value());
+  std::optional<size_t> at = find_weak_key(*store, arg_at(args, argc, 0), true);
+  return Completion::normal(at ? pair_element(store->array_data()->items[*at], 1) : Value());
 }
 
 Completion weak_map_set(const Value& self, const Value* args, size_t argc) {
   JS_COLLECTION_STORE(store, self, kWeakMapSlot, "set");
   const Value& key = arg_at(args, argc, 0);
   if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak map"));
-  map_put(*store->array_data(), key, arg_at(args, argc, 1));
+  map_put(*store->array_data(), weak_key_token(key), arg_at(args, argc, 1));
+  hold_weak_key(*store, key, true);
   return Completion::normal(self);
 }
 
@@ -402,11 +413,26 @@ Completion weak_map_get_or_insert_computed(const Value& self, const Value* args,
   return get_or_insert(self, args, argc, kWeakMapSlot, true);
 }
 
+Completion weak_collection_has(const Value& self, const Value* args, size_t argc, std::string_view slot) {
+  JS_COLLECTION_STORE(store, self, slot, "has");
+  return Completion::normal(Value::boolean(bool(find_weak_key(*store, arg_at(args, argc, 0), holds_pairs(slot)))));
+}
+
+Completion weak_collection_delete(const Value& self, const Value* args, size_t argc, std::string_view slot) {
+  JS_COLLECTION_STORE(store, self, slot, "delete");
+  const Value& key = arg_at(args, argc, 0);
+  std::optional<size_t> at = find_weak_key(*store, key, holds_pairs(slot));
+  if (!at) return Completion::normal(Value::boolean(false));
+  remove_item(*store->array_data(), *at);
+  release_weak_key(*store, key);
+  return Completion::normal(Value::boolean(true));
+}
+
 Completion weak_map_has(const Value& self, const Value* args, size_t argc) {
-  return collection_has(self, args, argc, kWeakMapSlot);
+  return weak_collection_has(self, args, argc, kWeakMapSlot);
 }
 Completion weak_map_delete(const Value& self, const Value* args, size_t argc) {
-  return collection_delete(self, args, argc, kWeakMapSlot);
+  return weak_collection_delete(self, args, argc, kWeakMapSlot);
 }
 
 Completion weak_set_add(const Value& self, const Value* args, size_t argc) {
@@ -414,15 +440,19 @@ Completion weak_set_add(const Value& self, const Value* args, size_t argc) {
   const Value& key = arg_at(args, argc, 0);
   if (!is_weak_key(key)) return Completion::thrown_value(weak_key_error("weak set"));
   ArrayData& data = *store->array_data();
-  if (!find_key(data, key, false)) append_item(data, key, key, false);
+  const Value token = weak_key_token(key);
+  if (!find_key(data, token, false)) {
+    append_item(data, token, token, false);
+    hold_weak_key(*store, key, false);
+  }
   return Completion::normal(self);
 }
 
 Completion weak_set_has(const Value& self, const Value* args, size_t argc) {
-  return collection_has(self, args, argc, kWeakSetSlot);
+  return weak_collection_has(self, args, argc, kWeakSetSlot);
 }
 Completion weak_set_delete(const Value& self, const Value* args, size_t argc) {
-  return collection_delete(self, args, argc, kWeakSetSlot);
+  return weak_collection_delete(self, args, argc, kWeakSetSlot);
 }
 
 // ---- Map and Set iterators (ECMA-262 §24.1.5, §24.2.5) ----
@@ -1156,19 +1186,7 @@ Completion object_group_by(Vm& vm, const Value* args, size_t argc) {
 namespace {
 
 Value collection_constructor(NativeFn construct, NativeFn call, Value prototype, std::string_view name) {
-  Value ctor = Value::object_from_pairs({{"prototype", prototype},
-                                         {"length", Value::number(0)},
-                                         {"name", Value::from_str(name)},
-                                         {"__nonenum_prototype", Value::boolean(true)},
-                                         {"__nonenum_length", Value::boolean(true)},
-                                         {"__nonenum_name", Value::boolean(true)},
-                                         {"__nonwritable_length", Value::boolean(true)},
-                                         {"__nonwritable_name", Value::boolean(true)},
-                                         {"__construct__", Value::new_native(construct)},
-                                         {"__call__", Value::new_native(call)}});
-  set_property(prototype, "constructor", ctor);
-  set_property(prototype, "__nonenum_constructor", Value::boolean(true));
-  return ctor;
+  return builtin_constructor_object(construct, call, std::move(prototype), name, 0);
 }
 
 }  // namespace
@@ -1222,6 +1240,29 @@ Value weak_collection_constructor(std::string_view name) {
   if (name == "WeakMap")
     return collection_constructor(weak_map_construct, weak_map_call, make_weak_map_prototype(), "WeakMap");
   return collection_constructor(weak_set_construct, weak_set_call, make_weak_set_prototype(), "WeakSet");
+}
+
+void remove_weak_store_entry(const Value& store, const Value& token, bool pairs) {
+  if (!store.is_array()) return;
+  ArrayData& data = *store.array_data();
+  if (std::optional<size_t> at = find_key(data, token, pairs)) remove_item(data, *at);
+}
+
+Value builtin_constructor_object(NativeFn construct, NativeFn call, Value prototype, std::string_view name,
+                                 uint8_t length) {
+  Value ctor = Value::object_from_pairs({{"prototype", prototype},
+                                         {"length", Value::number(length)},
+                                         {"name", Value::from_str(name)},
+                                         {"__nonenum_prototype", Value::boolean(true)},
+                                         {"__nonenum_length", Value::boolean(true)},
+                                         {"__nonenum_name", Value::boolean(true)},
+                                         {"__nonwritable_length", Value::boolean(true)},
+                                         {"__nonwritable_name", Value::boolean(true)},
+                                         {"__construct__", Value::new_native(construct)},
+                                         {"__call__", Value::new_native(call)}});
+  set_property(prototype, "constructor", ctor);
+  set_property(prototype, "__nonenum_constructor", Value::boolean(true));
+  return ctor;
 }
 
 }  // namespace js

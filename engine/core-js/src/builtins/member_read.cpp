@@ -191,7 +191,8 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "dotAll") return flag('s');
       if (name == "sticky") return flag('y');
       if (name == "unicode") return flag('u');
-      if (name == "hasIndices") return Value::boolean(false);
+      if (name == "hasIndices") return flag('d');
+      if (name == "unicodeSets") return flag('v');
       if (name == "lastIndex") return Value::number(static_cast<double>(re.last_index));
       if (name == "toString") return shared_native(native_this_to_string);
       if (Value m = regex_method_native(name); !m.is_undefined()) return m;
@@ -211,7 +212,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "name") return def.name ? Value::from_rc_str(def.name) : Value::from_str("");
       if (name == "length") return Value::number(static_cast<double>(visible_param_count(def)));
       if (name == "toString") return function_to_string_native();
-      if (name == "prototype") return def.is_method ? Value() : function_prototype(v);
+      if (name == "prototype") return makes_own_prototype(def) ? function_prototype(v) : Value();
       if (auto base = get_own(v, "__staticbase__")) return get_member(*base, name);
       // What %GeneratorFunction.prototype%, %AsyncFunction.prototype% and
       // %AsyncGeneratorFunction.prototype% tag such functions with

@@ -1,8 +1,11 @@
-// Number text: the shortest round-trip digits of std::to_chars placed
-// positionally (no exponent form), and the formatting natives of numbers.
+// Number text: the shortest round-trip digits of std::to_chars in
+// Number::toString's positional and exponent forms, the exact fixed,
+// precision and exponent forms, radix text, and the formatting natives.
 #include "js/number_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +22,39 @@
 
 namespace js {
 
+namespace {
+
+// The shortest round-trip digits of a finite, non-zero `d` (ECMA-262
+// §6.1.6.1.20 step 5: n, k and s), without sign: `digits` holds k digits and
+// the value is 0.digits × 10^point.
+struct ShortestDigits {
+  char digits[20];
+  size_t count = 0;
+  int point = 0;
+};
+
+ShortestDigits shortest_digits(double d) {
+  ShortestDigits out;
+  char sci[32];
+  const char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(d), std::chars_format::scientific).ptr;
+  const char* p = sci;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') out.digits[out.count++] = *p;
+  int exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+  out.point = exponent + 1;
+  return out;
+}
+
+size_t write_exponent(int exponent, char* out) {
+  size_t n = 0;
+  out[n++] = 'e';
+  out[n++] = exponent < 0 ? '-' : '+';
+  return n + static_cast<size_t>(std::to_chars(out + n, out + n + 4, exponent < 0 ? -exponent : exponent).ptr - (out + n));
+}
+
+}  // namespace
+
 size_t number_to_chars(double d, char* out) {
   if (d != d) return std::memcpy(out, "NaN", 3), 3;
   if (d == INFINITY) return std::memcpy(out, "Infinity", 8), 8;
@@ -28,43 +64,41 @@ size_t number_to_chars(double d, char* out) {
   // apart, so the shortest round-trip digits are the integer's own.
   if (std::fabs(d) <= 9007199254740992.0 && d == std::trunc(d))
     return static_cast<size_t>(std::to_chars(out, out + kNumberTextMax, static_cast<int64_t>(d)).ptr - out);
-  // Scientific form: "-d.ddde-XX"; at most 17 digits and a 3-digit exponent.
-  char sci[32];
-  char* end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
-  const char* p = sci;
+  const ShortestDigits s = shortest_digits(d);
+  const size_t k = s.count;
+  const int point = s.point;
   size_t n = 0;
-  if (*p == '-') out[n++] = '-', ++p;
-  char digits[20];
-  size_t nd = 0;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digits[nd++] = *p;
-  ++p;
-  bool neg_exp = *p == '-';
-  ++p;
-  int exponent = 0;
-  for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
-  if (neg_exp) exponent = -exponent;
-  int point = exponent + 1;  // digits before the decimal point
+  if (d < 0) out[n++] = '-';
+  // Number::toString (ECMA-262 §6.1.6.1.20 steps 6-12): positional from
+  // 10^-6 up to 10^21, the exponent form outside.
+  if (point > 21 || point <= -6) {
+    out[n++] = s.digits[0];
+    if (k > 1) {
+      out[n++] = '.';
+      std::memcpy(out + n, s.digits + 1, k - 1);
+      n += k - 1;
+    }
+    return n + write_exponent(point - 1, out + n);
+  }
   if (point <= 0) {
     out[n++] = '0';
     out[n++] = '.';
     std::memset(out + n, '0', static_cast<size_t>(-point));
     n += static_cast<size_t>(-point);
-    std::memcpy(out + n, digits, nd);
-    n += nd;
-  } else if (static_cast<size_t>(point) >= nd) {
-    std::memcpy(out + n, digits, nd);
-    n += nd;
-    std::memset(out + n, '0', static_cast<size_t>(point) - nd);
-    n += static_cast<size_t>(point) - nd;
-  } else {
-    std::memcpy(out + n, digits, static_cast<size_t>(point));
-    n += static_cast<size_t>(point);
-    out[n++] = '.';
-    std::memcpy(out + n, digits + point, nd - static_cast<size_t>(point));
-    n += nd - static_cast<size_t>(point);
+    std::memcpy(out + n, s.digits, k);
+    return n + k;
   }
-  return n;
+  if (static_cast<size_t>(point) >= k) {
+    std::memcpy(out + n, s.digits, k);
+    n += k;
+    std::memset(out + n, '0', static_cast<size_t>(point) - k);
+    return n + static_cast<size_t>(point) - k;
+  }
+  std::memcpy(out + n, s.digits, static_cast<size_t>(point));
+  n += static_cast<size_t>(point);
+  out[n++] = '.';
+  std::memcpy(out + n, s.digits + point, k - static_cast<size_t>(point));
+  return n + k - static_cast<size_t>(point);
 }
 
 std::string number_to_string(double d) {
@@ -74,21 +108,69 @@ std::string number_to_string(double d) {
 
 namespace {
 
-// glibc's printf conversions work on the double's exact binary value and
-// round half-way cases to even, which is the rounding these forms need.
-std::string printf_number(const char* format, int digits, double d) {
-  int size = std::snprintf(nullptr, 0, format, digits, d);
-  std::string s(static_cast<size_t>(size) + 1, '\0');
-  std::snprintf(s.data(), s.size(), format, digits, d);
-  s.pop_back();
-  return s;
+// The exact decimal digits of a finite, positive `d` (a double's exact value
+// has at most 767 significant digits): no trailing zeros, the value being
+// 0.digits × 10^point.
+struct ExactDigits {
+  std::string digits;
+  int point = 0;
+};
+
+ExactDigits exact_digits(double d) {
+  char sci[800];
+  const char* end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific, 766).ptr;
+  ExactDigits out;
+  const char* p = sci;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') out.digits += *p;
+  while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
+  int exponent = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+  out.point = exponent + 1;
+  return out;
 }
 
-// Saturating conversion of a double to an unsigned 64-bit count (NaN: 0).
-uint64_t saturate_u64(double d) {
-  if (!(d > 0)) return 0;
-  if (d >= 18446744073709551615.0) return UINT64_MAX;
-  return static_cast<uint64_t>(d);
+// The first `keep` significant digits of `e` rounded half up, as the
+// formatting natives round: of two candidates equally near they take the
+// larger (ECMA-262 §21.1.3.2 step 10.a, §21.1.3.3 step 10.a, §21.1.3.5 step
+// 10.a). A carry past the first digit moves the point. `keep` may be zero or
+// less (nothing kept: the result is 0 or a single 1 one place up).
+ExactDigits round_half_up(const ExactDigits& e, int keep) {
+  ExactDigits out;
+  out.point = e.point;
+  if (keep <= 0) {
+    const bool up = keep == 0 && e.digits[0] >= '5';
+    out.digits = up ? "1" : "0";
+    out.point = up ? e.point + 1 : e.point;
+    return out;
+  }
+  const auto k = static_cast<size_t>(keep);
+  out.digits = e.digits.substr(0, k);
+  out.digits.resize(k, '0');
+  if (e.digits.size() > k && e.digits[k] >= '5') {
+    size_t i = k;
+    while (i > 0 && out.digits[i - 1] == '9') out.digits[--i] = '0';
+    if (i == 0) {
+      out.digits.insert(out.digits.begin(), '1');
+      out.digits.pop_back();
+      ++out.point;
+    } else {
+      ++out.digits[i - 1];
+    }
+  }
+  return out;
+}
+
+// Whether `d` (finite, not an integer) lies exactly half-way between two
+// neighbours of `fraction_digits` decimal places: its exact expansion then
+// ends in a 5 one place further, which happens when it has exactly
+// fraction_digits + 1 binary fraction bits.
+bool is_decimal_tie(double d, uint32_t fraction_digits) {
+  int exponent = 0;
+  const double m = std::frexp(std::fabs(d), &exponent);
+  const auto significand = static_cast<uint64_t>(std::ldexp(m, 53));
+  const int fraction_bits = 53 - exponent - std::countr_zero(significand);
+  return fraction_bits == static_cast<int>(fraction_digits) + 1;
 }
 
 }  // namespace
@@ -96,54 +178,117 @@ uint64_t saturate_u64(double d) {
 std::string format_fixed(double d, uint32_t digits) {
   if (!std::isfinite(d)) return number_to_string(d);
   if (d == 0) d = 0;  // never negative zero
-  // std::to_chars works on the exact value too, ties to even as printf
-  // does, at a third of its time; the text has at most 309 integer digits.
-  std::string out(kNumberTextMax + static_cast<size_t>(digits), '\0');
-  const std::to_chars_result r =
-      std::to_chars(out.data(), out.data() + out.size(), d, std::chars_format::fixed, static_cast<int>(digits));
-  if (r.ec != std::errc()) return printf_number("%.*f", static_cast<int>(digits), d);
-  out.resize(static_cast<size_t>(r.ptr - out.data()));
+  const bool tie = d != std::trunc(d) && is_decimal_tie(d, digits);
+  if (!tie) {
+    // std::to_chars works on the exact value; away from a tie its rounding
+    // to nearest is the one wanted. The text has at most 309 integer digits.
+    std::string out(kFixedTextMax + static_cast<size_t>(digits), '\0');
+    const std::to_chars_result r =
+        std::to_chars(out.data(), out.data() + out.size(), d, std::chars_format::fixed, static_cast<int>(digits));
+    out.resize(static_cast<size_t>(r.ptr - out.data()));
+    return out;
+  }
+  const ExactDigits e = exact_digits(std::fabs(d));
+  const ExactDigits r = round_half_up(e, e.point + static_cast<int>(digits));
+  // r.digits × 10^(r.point - size) is the rounded value; write it with
+  // `digits` places after the point.
+  std::string whole = r.digits;
+  const int trailing = r.point - static_cast<int>(r.digits.size()) + static_cast<int>(digits);
+  if (trailing > 0) whole.append(static_cast<size_t>(trailing), '0');
+  if (whole.size() <= digits) whole.insert(0, digits + 1 - whole.size(), '0');
+  if (digits > 0) whole.insert(whole.size() - digits, 1, '.');
+  return d < 0 ? "-" + whole : whole;
+}
+
+namespace {
+
+// d.ddd followed by "e±E" for digits × 10^(point - 1).
+std::string exponential_text(bool negative, const std::string& digits, int point) {
+  std::string out;
+  if (negative) out += '-';
+  out += digits[0];
+  if (digits.size() > 1) (out += '.').append(digits, 1);
+  char exp[8];
+  out.append(exp, write_exponent(point - 1, exp));
   return out;
 }
 
+}  // namespace
+
 std::string format_exponential(double d, uint16_t digits) {
   if (!std::isfinite(d)) return number_to_string(d);
-  if (d == 0) d = 0;
-  std::string s = printf_number("%.*e", digits, d);
-  // "1.23e+04" → "1.23e+4": the exponent without leading zeros.
-  size_t e = s.find('e');
-  size_t first = e + 2;
-  size_t nz = first;
-  while (nz + 1 < s.size() && s[nz] == '0') ++nz;
-  s.erase(first, nz - first);
-  return s;
+  if (d == 0) return digits == 0 ? "0e+0" : "0." + std::string(digits, '0') + "e+0";
+  const ExactDigits r = round_half_up(exact_digits(std::fabs(d)), digits + 1);
+  return exponential_text(d < 0, r.digits, r.point);
+}
+
+std::string format_precision(double d, uint16_t precision) {
+  if (!std::isfinite(d)) return number_to_string(d);
+  if (d == 0) return format_fixed(0, static_cast<uint32_t>(precision - 1));
+  const ExactDigits r = round_half_up(exact_digits(std::fabs(d)), precision);
+  const int e = r.point - 1;
+  // ECMA-262 §21.1.3.5 steps 10.c-13: the exponent form below 10^-6 and
+  // from 10^precision, positional between.
+  if (e < -6 || e >= precision) return exponential_text(d < 0, r.digits, r.point);
+  std::string out = d < 0 ? "-" : "";
+  if (e < 0) return (out += "0.").append(static_cast<size_t>(-e - 1), '0').append(r.digits);
+  out.append(r.digits, 0, static_cast<size_t>(e) + 1);
+  if (e + 1 < precision) (out += '.').append(r.digits, static_cast<size_t>(e) + 1);
+  return out;
 }
 
 std::string number_to_radix_text(double x, uint32_t radix) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   if (!std::isfinite(x)) return number_to_string(x);
-  double m = std::fabs(x);
-  double ip = std::trunc(m);
-  uint64_t whole = saturate_u64(ip);
-  char buf[72];
-  size_t n = sizeof buf;
-  do {
-    buf[--n] = kDigits[whole % radix];
-    whole /= radix;
-  } while (whole);
-  std::string out;
-  if (x < 0) out += '-';
-  out.append(buf + n, sizeof buf - n);
-  double f = m - ip;
-  if (f > 0) {
-    out += '.';
-    for (int i = 0; i < 20 && f > 0; ++i) {
-      f *= radix;
-      int digit = static_cast<int>(std::trunc(f));
-      out += kDigits[digit];
-      f -= digit;
-    }
+  const double m = std::fabs(x);
+  double integer = std::floor(m);
+  double fraction = m - integer;
+  // Fraction digits only as far as the double's own precision: half the gap
+  // to the next double, scaled up with each digit, bounds what is left.
+  double delta = std::max(0.5 * (std::nextafter(m, INFINITY) - m), std::numeric_limits<double>::denorm_min());
+  std::string fraction_text;
+  if (fraction >= delta) {
+    do {
+      fraction *= radix;
+      delta *= radix;
+      const auto digit = static_cast<uint32_t>(fraction);
+      fraction_text += kDigits[digit];
+      fraction -= digit;
+      // Past half a digit (or at half, on an odd digit) and within the
+      // precision bound: the digits end here, rounded up with its carry.
+      if ((fraction > 0.5 || (fraction == 0.5 && (digit & 1))) && fraction + delta > 1) {
+        while (true) {
+          if (fraction_text.empty()) {
+            integer += 1;
+            break;
+          }
+          const char c = fraction_text.back();
+          fraction_text.pop_back();
+          const uint32_t last = c > '9' ? static_cast<uint32_t>(c - 'a' + 10) : static_cast<uint32_t>(c - '0');
+          if (last + 1 < radix) {
+            fraction_text += kDigits[last + 1];
+            break;
+          }
+        }
+        break;
+      }
+    } while (fraction >= delta);
   }
+  // Integer digits: those below the double's precision are zeros, the rest
+  // come exactly from the remainders.
+  std::string integer_text;
+  while (integer / radix >= 9007199254740992.0) {
+    integer /= radix;
+    integer_text += '0';
+  }
+  do {
+    const double remainder = std::fmod(integer, radix);
+    integer_text += kDigits[static_cast<int>(remainder)];
+    integer = (integer - remainder) / radix;
+  } while (integer > 0);
+  std::string out = x < 0 ? "-" : "";
+  out.append(integer_text.rbegin(), integer_text.rend());
+  if (!fraction_text.empty()) (out += '.') += fraction_text;
   return out;
 }
 
@@ -209,14 +354,7 @@ Completion num_to_fixed(const Value& self, const Value* args, size_t argc) {
   if (std::optional<Completion> failed = integer_of_arg(args, argc, f)) return *failed;
   if (!(f >= 0 && f <= 100)) return throw_error("RangeError: toFixed() digits argument must be between 0 and 100");
   if (!std::isfinite(x) || std::fabs(x) >= 1e21) return Completion::normal(Value::from_string(number_to_string(x)));
-  const auto p = static_cast<uint32_t>(f);
-  // ECMA-262's toFixed picks the larger n on a tie of n / 10^p - x; decided
-  // on the double product, which is what scripts observe.
-  double s = std::pow(10.0, static_cast<double>(p));
-  double h = x * s;
-  double v = x;
-  if (std::fabs(h - std::trunc(h)) == 0.5) v = x >= 0 ? std::ceil(h) / s : std::floor(h) / s;
-  return Completion::normal(Value::from_string(format_fixed(v, p)));
+  return Completion::normal(Value::from_string(format_fixed(x, static_cast<uint32_t>(f))));
 }
 
 // Number.prototype.toPrecision (ECMA-262 §21.1.3.5): 1 to 100 significant
@@ -229,13 +367,7 @@ Completion num_to_precision(const Value& self, const Value* args, size_t argc) {
   if (std::optional<Completion> failed = integer_of_arg(args, argc, pd)) return *failed;
   if (!std::isfinite(x)) return Completion::normal(Value::from_string(number_to_string(x)));
   if (!(pd >= 1 && pd <= 100)) return throw_error("RangeError: toPrecision() argument must be between 1 and 100");
-  const int g = static_cast<int>(pd);
-  if (x == 0) return Completion::normal(Value::from_string(format_fixed(0, static_cast<uint32_t>(g - 1))));
-  // The exponent of x rounded to g digits (9.99 at two digits is 1.0e1).
-  std::string sci = printf_number("%.*e", g - 1, x);
-  const int e = std::atoi(sci.c_str() + sci.find('e') + 1);
-  if (e < -6 || e >= g) return Completion::normal(Value::from_string(format_exponential(x, static_cast<uint16_t>(g - 1))));
-  return Completion::normal(Value::from_string(format_fixed(x, static_cast<uint32_t>(std::max(0, g - 1 - e)))));
+  return Completion::normal(Value::from_string(format_precision(x, static_cast<uint16_t>(pd))));
 }
 
 // Number.prototype.valueOf (ECMA-262 §21.1.3.7).
@@ -256,13 +388,10 @@ Completion num_to_exponential(const Value& self, const Value* args, size_t argc)
   if (!std::isfinite(x)) return Completion::normal(Value::from_string(number_to_string(x)));
   if (!(f >= 0 && f <= 100)) return throw_error("RangeError: toExponential() argument must be between 0 and 100");
   if (given) return Completion::normal(Value::from_string(format_exponential(x, static_cast<uint16_t>(f))));
-  // The shortest digits that read back as x.
-  char buf[40];
-  char* end = std::to_chars(buf, buf + sizeof buf, x == 0 ? 0.0 : x, std::chars_format::scientific).ptr;
-  const std::string_view shortest(buf, static_cast<size_t>(end - buf));
-  const size_t point = shortest.find('.'), e = shortest.find('e');
-  const int digits = point == std::string_view::npos ? 0 : static_cast<int>(e - point - 1);
-  return Completion::normal(Value::from_string(format_exponential(x, static_cast<uint16_t>(digits))));
+  if (x == 0) return Completion::normal(Value::from_string("0e+0"));
+  // The shortest digits that read back as x (step 10.b: f as small as can be).
+  const ShortestDigits d = shortest_digits(x);
+  return Completion::normal(Value::from_string(exponential_text(x < 0, std::string(d.digits, d.count), d.point)));
 }
 
 }  // namespace

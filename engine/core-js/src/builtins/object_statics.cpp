@@ -312,6 +312,11 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
   if (v.is_function())
     if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);
+  // An async or generator function's is its kind's own prototype
+  // (%AsyncFunction.prototype% and the like).
+  if (const FunctionKind fn_kind = function_kind_of(v); fn_kind != FunctionKind::Normal)
+    if (Vm* vm = running_vm())
+      if (Value proto = function_kind_prototype(*vm, fn_kind); proto.is_object()) return static_result(proto);
   // A primitive's wrapper object has its primitive's prototype.
   if (v.is_object())
     if (auto p = get_own(v, "__primitive__"); p && !p->is_object()) v = *p;

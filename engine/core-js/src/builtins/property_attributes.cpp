@@ -828,7 +828,7 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
 void make_function_prototype_own(const Value& v) {
   if (!v.is_function()) return;
   const FnDef& def = *v.fn_def();
-  if (!def.is_arrow && !def.is_method && !(def.is_async && !def.is_generator)) function_prototype(v);
+  if (makes_own_prototype(def)) function_prototype(v);
 }
 
 namespace {

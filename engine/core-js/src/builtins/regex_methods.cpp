@@ -12,6 +12,7 @@
 #include "js/builtins.h"
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
+#include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
 #include "interp/member_access.h"
 #include "js/bytecode.h"
@@ -61,12 +62,22 @@ base::Result<std::optional<RegexMatch>> search_from(const Regex& re, std::u32str
   return re.exec_at(std::span<const char32_t>(subject.data(), subject.size()), start);
 }
 
+constexpr std::string_view kReadOnlyLastIndex = "TypeError: Cannot assign to read only property 'lastIndex' of object";
+
+// The error of a search that could not finish: a lastIndex it could not
+// write, else a search that gave up.
+Completion search_failure(const std::string& error) {
+  if (error == kReadOnlyLastIndex) return throw_error(error);
+  return throw_error("RangeError: " + error);
+}
+
 // ECMA-262 §22.2.7.2 RegExpBuiltinExec: lastIndex is read and written for
-// global and sticky expressions only.
+// global and sticky expressions only, and a read-only one refuses the write.
 base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject) {
   const Regex& re = compiled_of(re_value);
   RegexRecord& rec = *re_value.regex();
   const bool uses_last_index = re.global || re.sticky;
+  if (uses_last_index && !regexp_last_index_writable(re_value)) return std::unexpected(std::string(kReadOnlyLastIndex));
   const size_t start = uses_last_index ? rec.last_index : 0;
   base::Result<std::optional<RegexMatch>> m = search_from(re, subject, start);
   if (!m) return m;
@@ -108,7 +119,7 @@ Completion regex_test(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.test called on a non-RegExp");
   const std::u32string subject = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
-  if (!m) return throw_error("RangeError: " + m.error());
+  if (!m) return search_failure(m.error());
   return Completion::normal(Value::boolean(m->has_value()));
 }
 
@@ -117,7 +128,7 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   const std::string input = arg_at(args, argc, 0).to_string();
   const std::u32string subject = base::utf8_to_utf32(input);
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
-  if (!m) return throw_error("RangeError: " + m.error());
+  if (!m) return search_failure(m.error());
   if (!*m) return Completion::normal(Value::null());
   return Completion::normal(match_array(compiled_of(self), **m, subject, input));
 }
@@ -188,8 +199,10 @@ Completion str_match(const Value& self, const Value* args, size_t argc) {
     const Value subject_value = Value::from_string(input);
     return regex_exec(pattern.value, &subject_value, 1);
   }
+  // §22.2.6.8 step 6.b: lastIndex is set to 0 first.
+  if (!regexp_last_index_writable(pattern.value)) return throw_error(std::string(kReadOnlyLastIndex));
   base::Result<std::vector<RegexMatch>> all = all_matches(re, subject);
-  if (!all) return throw_error("RangeError: " + all.error());
+  if (!all) return search_failure(all.error());
   pattern.value.regex()->last_index = 0;
   if (all->empty()) return Completion::normal(Value::null());
   std::vector<Value> items;
@@ -217,7 +230,7 @@ Completion str_match_all(const Value& self, const Value* args, size_t argc) {
   size_t at = static_cast<size_t>(std::min<uint64_t>(pattern.value.regex()->last_index, subject.size() + 1));
   while (at <= subject.size()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (!*m) break;
     at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
     found.push_back(match_array(re, **m, subject, input));
@@ -234,8 +247,13 @@ Completion str_search(const Value& self, const Value* args, size_t argc) {
   Completion pattern = pattern_of(arg_at(args, argc, 0), "");
   if (pattern.thrown) return pattern;
   const std::u32string subject = base::utf8_to_utf32(input);
-  base::Result<std::optional<RegexMatch>> m = search_from(compiled_of(pattern.value), subject, 0);
-  if (!m) return throw_error("RangeError: " + m.error());
+  // §22.2.6.12 step 6: the search is RegExpExec, which writes a global or
+  // sticky expression's lastIndex (put back after).
+  const Regex& re = compiled_of(pattern.value);
+  if ((re.global || re.sticky) && !regexp_last_index_writable(pattern.value))
+    return throw_error(std::string(kReadOnlyLastIndex));
+  base::Result<std::optional<RegexMatch>> m = search_from(re, subject, 0);
+  if (!m) return search_failure(m.error());
   return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
 }
 
@@ -341,15 +359,195 @@ Completion regexp_construct(const Value&, const Value* args, size_t argc) {
                          flags.is_undefined() ? std::string() : flags.to_string());
 }
 
+namespace {
+
+// Whether `v` is the realm's RegExp.prototype, whose flag getters answer
+// undefined (ECMA-262 §22.2.6.4.1 step 3.a).
+bool is_regexp_prototype(const Value& v) {
+  Vm* vm = current_vm();
+  if (!vm || !v.is_object()) return false;
+  auto it = vm->globals.find("RegExp");
+  if (it == vm->globals.end()) return false;
+  std::optional<Value> proto = get_own(it->second, "prototype");
+  return proto && proto->is_object() && proto->cell() == v.cell();
+}
+
+struct FlagName {
+  char flag;
+  const char* name;
+};
+
+// The flags in the order RegExp.prototype.flags writes them (§22.2.6.4).
+constexpr FlagName kFlagNames[] = {{'d', "hasIndices"}, {'g', "global"}, {'i', "ignoreCase"}, {'m', "multiline"},
+                                   {'s', "dotAll"},     {'u', "unicode"}, {'v', "unicodeSets"}, {'y', "sticky"}};
+
+// get RegExp.prototype.global and its kin (ECMA-262 §22.2.6.4.1
+// RegExpHasFlag): a regex's flag, undefined on RegExp.prototype, else a
+// TypeError.
+template <size_t kIndex>
+Completion regexp_flag_getter(const Value& self, const Value*, size_t) {
+  const FlagName& f = kFlagNames[kIndex];
+  if (self.is_heap_kind(HeapKind::Regex))
+    return Completion::normal(Value::boolean(self.regex()->flags.find(f.flag) != std::string::npos));
+  if (is_regexp_prototype(self)) return Completion::normal(Value());
+  return throw_error(std::string("TypeError: RegExp.prototype.") + f.name + " getter called on non-RegExp object");
+}
+
+// get RegExp.prototype.source (§22.2.6.13).
+Completion regexp_source_getter(const Value& self, const Value*, size_t) {
+  if (self.is_heap_kind(HeapKind::Regex)) return Completion::normal(Value::from_str(regexp_source_text(self.regex()->source)));
+  if (is_regexp_prototype(self)) return Completion::normal(Value::from_str("(?:)"));
+  return throw_error("TypeError: RegExp.prototype.source getter called on non-RegExp object");
+}
+
+// get RegExp.prototype.flags (§22.2.6.4): each flag property read in
+// order, through getters a script may have put anywhere on the chain.
+Completion regexp_flags_getter(const Value& self, const Value*, size_t) {
+  if (!self.is_object_type()) return throw_error("TypeError: RegExp.prototype.flags getter called on non-object");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  std::string out;
+  for (const FlagName& f : kFlagNames) {
+    Completion got = read_member(*vm, self, f.name);
+    if (got.thrown) return got;
+    if (got.value.to_boolean()) out += f.flag;
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
+// RegExp.prototype[@@match], [@@matchAll], [@@search], [@@split] and
+// [@@replace] (§22.2.6.8-14): the string methods with this regex as their
+// pattern; the subject goes through ToString.
+std::optional<Completion> regex_symbol_receiver(const Value& self, const char* method) {
+  if (self.is_heap_kind(HeapKind::Regex)) return std::nullopt;
+  return throw_error(std::string("TypeError: RegExp.prototype[") + method + "] called on incompatible receiver");
+}
+
+Completion subject_text(const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return coerce_to_string(*vm, arg_at(args, argc, 0));
+}
+
+template <Completion (*kStringMethod)(const Value&, const Value*, size_t)>
+Completion regexp_symbol_search(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  return kStringMethod(subject.value, &self, 1);
+}
+
+Completion regexp_symbol_split(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol.split")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  return string_regex_split(subject.value, self, arg_at(args, argc, 1));
+}
+
+Completion regexp_symbol_replace(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol.replace")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  const Value call_args[2] = {self, arg_at(args, argc, 1)};
+  return string_replace(*current_vm(), subject.value, call_args, 2, false);
+}
+
+// RegExp.prototype[@@matchAll] on a regex without the g flag: its one match,
+// if any, as the only value of an iterator (§22.2.6.9 with a matcher that
+// stops after its first match).
+Completion regexp_symbol_match_all(const Value& self, const Value* args, size_t argc) {
+  if (auto refused = regex_symbol_receiver(self, "Symbol.matchAll")) return *refused;
+  Completion subject = subject_text(args, argc);
+  if (subject.thrown) return subject;
+  if (self.regex()->flags.find('g') != std::string::npos) return str_match_all(subject.value, &self, 1);
+  Completion first = regex_exec(self, &subject.value, 1);
+  if (first.thrown) return first;
+  Value matches = Value::new_array(first.value.is_null() ? std::vector<Value>{} : std::vector<Value>{first.value});
+  return call_function(*current_vm(), get_member(matches, "@@iterator"), matches, nullptr, 0);
+}
+
+// EncodeForRegExpEscape (ECMA-262 §22.2.5.1.1): one code point of the text
+// RegExp.escape writes.
+void append_regexp_escaped(char32_t c, bool first, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto hex_escape = [&](char32_t unit, int digits) {
+    out += digits == 2 ? "\\x" : "\\u";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+  };
+  const bool ascii_alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (first && ascii_alnum) return hex_escape(c, 2);
+  if (c < 0x80 && std::string_view("^$\\.*+?()[]{}|/").find(static_cast<char>(c)) != std::string_view::npos) {
+    out += '\\';
+    out += static_cast<char>(c);
+    return;
+  }
+  static constexpr std::pair<char32_t, char> kControl[] = {{0x09, 't'}, {0x0A, 'n'}, {0x0B, 'v'}, {0x0C, 'f'}, {0x0D, 'r'}};
+  for (const auto& [unit, letter] : kControl)
+    if (c == unit) {
+      out += '\\';
+      out += letter;
+      return;
+    }
+  const bool punctuator = c < 0x80 && std::string_view(",-=<>#&!%:;@~'`\"").find(static_cast<char>(c)) != std::string_view::npos;
+  const bool space = c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+                     c == 0x205F || c == 0x3000 || c == 0xFEFF || c == 0x2028 || c == 0x2029;
+  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+  if (punctuator || space || surrogate) return c <= 0xFF ? hex_escape(c, 2) : hex_escape(c, 4);
+  base::utf8_append(out, c);
+}
+
+// RegExp.escape(string) (ECMA-262 §22.2.5.1).
+Completion regexp_escape(const Value&, const Value* args, size_t argc) {
+  const Value& text = arg_at(args, argc, 0);
+  if (!text.is_str()) return throw_error("TypeError: RegExp.escape requires a string");
+  std::string out;
+  bool first = true;
+  for (char32_t c : base::utf8_to_utf32(text.str())) {
+    append_regexp_escaped(c, first, out);
+    first = false;
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
+// RegExp.prototype's accessors and symbol methods, none enumerable.
+void add_regexp_prototype_members(std::vector<std::pair<std::string, Value>>& pairs) {
+  using Getter = Completion (*)(const Value&, const Value*, size_t);
+  constexpr Getter kFlagGetters[] = {regexp_flag_getter<0>, regexp_flag_getter<1>, regexp_flag_getter<2>,
+                                     regexp_flag_getter<3>, regexp_flag_getter<4>, regexp_flag_getter<5>,
+                                     regexp_flag_getter<6>, regexp_flag_getter<7>};
+  auto accessor = [&](const std::string& name, Getter getter) {
+    pairs.emplace_back("__get_" + name, named_native(getter, "get " + name, 0));
+    pairs.emplace_back("__nonenum_" + name, Value::boolean(true));
+  };
+  for (size_t i = 0; i < std::size(kFlagNames); ++i) accessor(kFlagNames[i].name, kFlagGetters[i]);
+  accessor("source", regexp_source_getter);
+  accessor("flags", regexp_flags_getter);
+  auto method = [&](const std::string& key, Getter fn, const char* name, uint8_t length) {
+    pairs.emplace_back(key, named_native(fn, name, length));
+    pairs.emplace_back("__nonenum_" + key, Value::boolean(true));
+  };
+  method("@@match", regexp_symbol_search<str_match>, "[Symbol.match]", 1);
+  method("@@matchAll", regexp_symbol_match_all, "[Symbol.matchAll]", 1);
+  method("@@search", regexp_symbol_search<str_search>, "[Symbol.search]", 1);
+  method("@@split", regexp_symbol_split, "[Symbol.split]", 2);
+  method("@@replace", regexp_symbol_replace, "[Symbol.replace]", 2);
+}
+
+}  // namespace
+
 Value make_regexp_constructor(const GlobalBindings&) {
   // RegExp.prototype's methods, not enumerable (ECMA-262 §22.2.6).
-  Value prototype = Value::object_from_pairs({{"exec", regex_method_native("exec")},
-                                              {"test", regex_method_native("test")},
-                                              {"toString", named_native(native_this_to_string, "toString", 0)},
-                                              {"__nonenum_exec", Value::boolean(true)},
-                                              {"__nonenum_test", Value::boolean(true)},
-                                              {"__nonenum_toString", Value::boolean(true)}});
-  return Value::object_from_pairs({{"__construct__", Value::new_native(regexp_construct)},
+  std::vector<std::pair<std::string, Value>> pairs{{"exec", regex_method_native("exec")},
+                                                   {"test", regex_method_native("test")},
+                                                   {"toString", named_native(native_this_to_string, "toString", 0)},
+                                                   {"__nonenum_exec", Value::boolean(true)},
+                                                   {"__nonenum_test", Value::boolean(true)},
+                                                   {"__nonenum_toString", Value::boolean(true)}};
+  add_regexp_prototype_members(pairs);
+  Value prototype = Value::object_from_pairs(std::move(pairs));
+  return Value::object_from_pairs({{"escape", named_native(regexp_escape, "escape", 1)},
+                                   {"__nonenum_escape", Value::boolean(true)},
+                                   {"__construct__", Value::new_native(regexp_construct)},
                                    {"__call__", Value::new_native(regexp_construct)},
                                    {"prototype", std::move(prototype)},
                                    {"__nonenum_prototype", Value::boolean(true)}});
@@ -379,14 +577,14 @@ Completion string_regex_split(const Value& self, const Value& separator, const V
   const Regex& re = compiled_of(separator);
   if (subject.empty()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, 0);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (!*m) out.push_back(Value::from_str(""));
     return Completion::normal(Value::new_array(std::move(out)));
   }
   size_t piece_start = 0, at = 0;
   while (at < subject.size()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (!*m || (*m)->start >= subject.size()) break;
     const RegexMatch& found = **m;
     if (found.end == piece_start || found.end == found.start && found.start == piece_start) {
@@ -520,13 +718,15 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
   const Regex& re = compiled_of(search);
   std::vector<RegexMatch> matches;
   if (re.global || all) {
+    // §22.2.6.11 step 10.b: lastIndex is set to 0 first.
+    if (!regexp_last_index_writable(search)) return throw_error(std::string(kReadOnlyLastIndex));
     base::Result<std::vector<RegexMatch>> found = all_matches(re, subject);
-    if (!found) return throw_error("RangeError: " + found.error());
+    if (!found) return search_failure(found.error());
     matches = std::move(*found);
     search.regex()->last_index = 0;
   } else {
     base::Result<std::optional<RegexMatch>> m = builtin_exec(search, subject);
-    if (!m) return throw_error("RangeError: " + m.error());
+    if (!m) return search_failure(m.error());
     if (*m) matches.push_back(std::move(**m));
   }
   if (literal_copies_pass_bound(functional, replacement_text, matches.size()))

@@ -164,9 +164,10 @@ std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, cons
     return call_function(vm, *target, this_value, all.data(), all.size());
   }
   if (const std::optional<Value>& cls = slots.errctor; cls && cls->is_str()) {
-    Value e = new_error_object(cls->str(), args, argc);
-    if (frame_names) error_stack_text(e, *frame_names);
-    return Completion::normal(std::move(e));
+    Completion made = construct_error_object(vm, cls->str(), args, argc);
+    if (made.thrown) return made;
+    if (frame_names) error_stack_text(made.value, *frame_names);
+    return made;
   }
   if (slots.strctor && argc > 0 && args[0].is_object()) return coerce_to_string(vm, args[0]);
   if (slots.fnctor) return construct_dynamic_function(vm, args, argc);

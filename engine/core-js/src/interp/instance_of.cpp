@@ -232,7 +232,7 @@ bool instance_of_constructor_object(const Value& v, const Value& ctor) {
 // proxy on either side: the constructor's "prototype" through its get trap,
 // the value's chain through getPrototypeOf traps, at most 64 links.
 Completion has_instance_through_traps(Vm& vm, const Value& v, const Value& ctor) {
-  if (!v.is_object()) return answer(false);
+  if (!v.is_object() && !v.is_function()) return answer(false);
   Completion proto = read_member(vm, ctor, "prototype");
   if (proto.thrown) return proto;
   if (!proto.value.is_object() && !proto.value.is_function())
@@ -268,6 +268,8 @@ Completion instance_of(Vm& vm, const Value& v, const Value& ctor) {
     if (v.is_heap_kind(HeapKind::Dom) && is_custom_element_instance(v, ctor)) return answer(true);
     return answer(constructed_by(v, ctor));
   }
+  // An async or generator function's chain starts at its kind's prototype.
+  if (ctor.is_object() && function_kind_of(v) != FunctionKind::Normal) return has_instance_through_traps(vm, v, ctor);
   if (ctor.is_object()) return answer(instance_of_constructor_object(v, ctor));
   return answer(false);
 }

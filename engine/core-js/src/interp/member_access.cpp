@@ -376,8 +376,9 @@ Value constructor_fallback(Vm& vm, const Value& o) {
     case ValueKind::Regex: binding = "RegExp"; break;
     case ValueKind::Function:
       // A generator or async function's prototype names its own constructor.
-      if (std::optional<Value> proto = get_prototype(o); proto && proto->is_object())
-        if (std::optional<Value> c = get_own(*proto, "constructor"); c && !c->is_undefined()) return *c;
+      if (const FunctionKind fn_kind = function_kind_of(o); fn_kind != FunctionKind::Normal)
+        if (Value proto = function_kind_prototype(vm, fn_kind); proto.is_object())
+          if (std::optional<Value> c = get_own(proto, "constructor"); c && !c->is_undefined()) return *c;
       binding = "Function";
       break;
     case ValueKind::Native: case ValueKind::Intrinsic: binding = "Function"; break;

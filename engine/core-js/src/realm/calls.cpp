@@ -6,6 +6,7 @@
 #include "js/object.h"
 #include "js/parser.h"
 #include "js/vm.h"
+#include "js/weak_holds.h"
 #include "interp/debugger_hook.h"
 
 namespace js {
@@ -51,8 +52,12 @@ Vm::~Vm() {
     Value old_helper_prototype = std::move(iterator_helper_prototype);
     Value old_generator_result = std::move(generator_result);
     yielded.reset();
+    // Targets WeakRefs kept through the last job and cleanups not yet run.
+    drop_pending_weak_values();
   }
   collect_cycles();
+  // Weakly held cells that went by their counts alone let go of their holds.
+  sweep_weak_holds();
 }
 
 namespace {
@@ -205,7 +210,7 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
     }
   }
   if (callee.is_object()) {
-    if (auto cls = get_own(callee, "__errctor__")) return Completion::normal(new_error_object(cls->to_string(), args, argc));
+    if (auto cls = get_own(callee, "__errctor__")) return construct_error_object(vm, cls->to_string(), args, argc);
     if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))
       return fn->native_fn()(Value(), args, argc);
     if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))

@@ -55,15 +55,30 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       // message; library code builds its own error classes with
       // Object.create(Error.prototype).
       const Value name = Value::from_str(row.name);
-      Value prototype = Value::object_from_pairs({{"name", name}, {"message", Value::from_str("")}});
-      return Value::object_from_pairs({{"length", Value::number(1)},
+      Value prototype = Value::object_from_pairs({{"name", name},
+                                                  {"message", Value::from_str("")},
+                                                  {"__nonenum_name", Value::boolean(true)},
+                                                  {"__nonenum_message", Value::boolean(true)}});
+      Value ctor = Value::object_from_pairs({{"length", Value::number(1)},
                                        {"name", name},
                                        {"__nonenum_length", Value::boolean(true)},
                                        {"__nonenum_name", Value::boolean(true)},
                                        {"__nonwritable_length", Value::boolean(true)},
                                        {"__nonwritable_name", Value::boolean(true)},
                                        {"__errctor__", name},
-                                       {"prototype", std::move(prototype)}});
+                                       {"prototype", prototype}});
+      // Error.prototype.toString, which the other classes' prototypes
+      // inherit (§20.5.3.4), Error.isError (§20.5.2.1) and V8's
+      // Error.captureStackTrace.
+      if (row.name == "Error") {
+        set_property(prototype, "toString", error_prototype_to_string_native());
+        set_property(prototype, "__nonenum_toString", Value::boolean(true));
+        set_property(ctor, "captureStackTrace", error_capture_stack_trace_native());
+        set_property(ctor, "__nonenum_captureStackTrace", Value::boolean(true));
+        set_property(ctor, "isError", error_is_error_native());
+        set_property(ctor, "__nonenum_isError", Value::boolean(true));
+      }
+      return ctor;
     }
     case GlobalKind::Interface: return make_interface_object(row.name);
     case GlobalKind::Made:

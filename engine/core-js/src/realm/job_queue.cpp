@@ -11,6 +11,7 @@
 #include "js/object.h"
 #include "js/promise_record.h"
 #include "js/vm.h"
+#include "js/weak_holds.h"
 #include "js/web_storage.h"
 #include "interp/debugger_hook.h"
 
@@ -188,11 +189,17 @@ void run_host_events_and_jobs(Vm& vm) {
   // in place of its resumption job takes that job's place.
   uint64_t enclosing_left = std::exchange(vm.drain_jobs_left, kJobsPerDrain);
   uint64_t enclosing_events_left = std::exchange(vm.drain_host_events_left, kHostEventsPerDrain);
+  // The outermost drain starts after a job (the script) and runs each job
+  // to its end: what WeakRefs kept through one may go (ECMA-262 §9.10.4).
+  const bool outermost = vm.drain_depth == 1;
+  if (outermost) clear_kept_objects();
   for (;;) {
+    if (outermost) queue_finalization_cleanups(vm);
     if (!vm.jobs.empty()) {
       if (vm.drain_jobs_left == 0) break;
       (void)run_one_job(vm);
       if (vm.drain_jobs_left > 0) --vm.drain_jobs_left;
+      if (outermost) clear_kept_objects();
       continue;
     }
     // Mutation records become callback jobs; host sources wait for the next pass.

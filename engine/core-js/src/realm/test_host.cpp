@@ -6,6 +6,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
+#include "js/weak_holds.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -52,6 +53,8 @@ Completion host_eval_script(const Value& self, const Value* args, size_t argc) {
 
 Completion host_gc(const Value&, const Value*, size_t) {
   collect_cycles(Collection::Full);
+  // Cells freed by their counts alone, outside a collection, and weakly held.
+  sweep_weak_holds();
   return Completion::normal(Value());
 }
 

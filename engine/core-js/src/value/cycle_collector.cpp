@@ -1,5 +1,6 @@
 // The trial-deletion cycle collector (see js/cycles.h).
 #include "js/cycles.h"
+#include "js/weak_holds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -401,9 +402,13 @@ void collect_cycles(Collection which) {
   }
   t_full_walk = false;
   t_collecting = false;
+  // What the collection freed may have been weakly held.
+  if (t_weak_deaths) sweep_weak_holds();
 }
 
 void collect_cycles_if_due() {
+  if (t_weak_deaths) [[unlikely]]
+    sweep_weak_holds();
   if (t_roots.old.size() >= std::max(kCycleRootThreshold, t_old_nodes / 4)) {
     collect_cycles(Collection::Full);
   } else if (t_roots.young.size() >= t_due_at) {

@@ -11,6 +11,7 @@
 #include "dom/shared_document.h"
 #include "js/bytecode.h"
 #include "js/cycles.h"
+#include "js/weak_holds.h"
 #include "js/env.h"
 #include "js/object.h"
 #include "value/container_refs.h"
@@ -192,6 +193,7 @@ void drop_heap_cell(HeapCell* cell) {
     t_release_head = c->next_release;
     if (!t_release_head) t_release_tail = nullptr;
     release_payload(c);
+    if (c->weakly_held) t_weak_deaths = true;
     if (--c->weak == 0) {
       c->~HeapCell();
       FreeCells::give(c);
