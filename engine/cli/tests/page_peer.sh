@@ -13,7 +13,16 @@ for page in "$pages"/*.html; do
   name=$(basename "$page" .html)
   want="$pages/$name.chromium.html"
   [ -f "$want" ] || { echo "FAIL $name: no chromium reference"; fails=$((fails+1)); continue; }
-  if ! bounded "$CLI" page "$page" --dump html > "$tmp/got" 2>"$tmp/err"; then
+  args=()
+  if [ -f "$pages/$name.server.py" ]; then
+    port=$(free_port)
+    python3 "$pages/$name.server.py" "$port" & server=$!
+    wait_port "$port"
+    args=(--url "http://127.0.0.1:$port/$name.html")
+  fi
+  bounded "$CLI" page "$page" --dump html "${args[@]}" > "$tmp/got" 2>"$tmp/err"; rc=$?
+  [ ${#args[@]} -eq 0 ] || { kill "$server"; wait "$server" 2>/dev/null; }
+  if [ $rc -ne 0 ]; then
     echo "FAIL $name: page failed: $(head -c 400 "$tmp/err")"; fails=$((fails+1)); continue
   fi
   if ! diff -u "$want" "$tmp/got" > "$tmp/diff"; then
