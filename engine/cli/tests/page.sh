@@ -56,10 +56,12 @@ second sees later text
 <script>console.log('"'"'second sees'"'"', document.getElementById('"'"'later'"'"').textContent)</script>
 </body></html>' "$CLI" page "$dir/console.html"
 
-# Scripts run once the whole page is parsed: a script sees an element that
-# comes after it in the document.
+# A script runs where the parser meets it: an element after it is not
+# there yet (the dump is a headless browser's for the same file).
 printf '<script>document.getElementById("after").textContent = "seen"</script><p id=after>no</p>' > "$dir/later.html"
-expect_out "a script reads a later element" '<html><head><script>document.getElementById("after").textContent = "seen"</script></head><body><p id="after">seen</p></body></html>' "$CLI" page "$dir/later.html"
+expect_out "a script does not see a later element" 'Uncaught TypeError: Cannot set properties of null (setting '"'"'textContent'"'"')
+    at <anonymous>
+<html><head><script>document.getElementById("after").textContent = "seen"</script></head><body><p id="after">no</p></body></html>' "$CLI" page "$dir/later.html"
 
 # A property script set on one wrapper is seen through every later wrapper of
 # the same node.

@@ -62,6 +62,18 @@ NodeBox ensure_layout(size_t node);
 // inline script or the URL of an external one (both none between scripts).
 void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url);
 
+// A document's readiness while its scripts run (HTML §3.1.10: "loading",
+// "interactive", then "complete", which forgets it); document.readyState
+// of any other document is "complete".
+void set_document_readiness(const dom::SharedDocument& doc, std::string_view readiness);
+std::string_view document_readiness(const dom::SharedDocument& doc);
+// The script element the parser stopped at while its script runs, or none:
+// document.write inserts its markup where the parser stands.
+void set_parser_script(const dom::SharedDocument& doc, std::optional<size_t> node);
+std::optional<size_t> parser_script_of(const dom::SharedDocument& doc);
+// Forgets every document's readiness and parser place (a page run starts).
+void reset_document_readiness();
+
 // ---- member access on a node wrapper ----
 
 // The member `name` of the node's wrapper; undefined when nothing answers.

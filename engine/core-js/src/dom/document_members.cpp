@@ -196,6 +196,51 @@ Value page_href() {
 
 Completion null_answer_native(const Value&, const Value*, size_t) { return Completion::normal(Value::null()); }
 
+namespace {
+
+struct LoadingDocument {
+  const void* doc = nullptr;
+  std::string_view readiness;
+  std::optional<size_t> parser_script;
+};
+// The documents whose page road is under way on this thread (a page and the
+// frames it loads): a few entries at most.
+thread_local std::vector<LoadingDocument> t_loading_documents;
+
+LoadingDocument* loading_entry(const dom::SharedDocument& doc) {
+  for (LoadingDocument& e : t_loading_documents)
+    if (e.doc == doc.get()) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+void set_document_readiness(const dom::SharedDocument& doc, std::string_view readiness) {
+  LoadingDocument* e = loading_entry(doc);
+  if (readiness == "complete") {
+    if (e) std::erase_if(t_loading_documents, [&](const LoadingDocument& d) { return d.doc == doc.get(); });
+    return;
+  }
+  if (!e) e = &t_loading_documents.emplace_back(LoadingDocument{doc.get(), {}, std::nullopt});
+  e->readiness = readiness == "loading" ? "loading" : "interactive";
+}
+
+std::string_view document_readiness(const dom::SharedDocument& doc) {
+  const LoadingDocument* e = loading_entry(doc);
+  return e ? e->readiness : std::string_view("complete");
+}
+
+void set_parser_script(const dom::SharedDocument& doc, std::optional<size_t> node) {
+  if (LoadingDocument* e = loading_entry(doc)) e->parser_script = node;
+}
+
+std::optional<size_t> parser_script_of(const dom::SharedDocument& doc) {
+  const LoadingDocument* e = loading_entry(doc);
+  return e ? e->parser_script : std::nullopt;
+}
+
+void reset_document_readiness() { t_loading_documents.clear(); }
+
 void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url) {
   t_current_inline_script = std::move(inline_text);
   t_current_script_url = std::move(url);
@@ -205,7 +250,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
                            std::string_view name) {
   if (name == "readyState" && (node == doc.root() || doc.tag(node) == "html") &&
       (node == doc.root() || doc.node(node).is_element()))
-    return Value::from_str("complete");
+    return Value::from_str(document_readiness(handle));
   if (node != doc.root()) return Value();
   // HTML §7.2.4: a document without a browsing context has no location.
   if (name == "location" && !has_window(handle)) return Value::null();

@@ -287,7 +287,14 @@ Completion write_markup(const dom::SharedDocument& doc, std::string_view markup)
   std::optional<size_t> body;
   {
     auto d = doc->borrow();
-    body = first_element_by_tag(*d, d->root(), "body");
+    // From a script the parser stopped at, the markup goes where the parser
+    // stands: after the script, in its parent (the rest of the page is not
+    // parsed yet). Elsewhere it goes to the end of the body.
+    if (std::optional<size_t> script = parser_script_of(doc); script && d->contains(*script))
+      if (std::optional<size_t> parent = d->parent(*script);
+          parent && d->node(*parent).is_element() && d->tag(*parent) != "head" && d->tag(*parent) != "html")
+        body = parent;
+    if (!body) body = first_element_by_tag(*d, d->root(), "body");
   }
   if (!body) return Completion::normal(Value());
   const ParsedMarkup parsed = parse_markup(markup, {"body", dom::kHtmlNamespace});
