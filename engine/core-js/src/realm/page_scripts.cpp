@@ -70,6 +70,7 @@ void release_page_values() {
   reset_scroll_offset();
   (void)take_navigation_requests();
   reset_host_queues();
+  reset_rejection_tracking();
   // The last page's loads are forgotten, its workers and sockets told to end.
   fetch_host_new_page();
   worker_host_reset();
