@@ -275,6 +275,24 @@ void append_unparsed_rest(const dom::SharedDocument& doc, const UnparsedRest& re
   note_parser_tree_move(rest);
 }
 
+// The custom elements among what the parser reached since it last stopped
+// (the nodes of the previous stop's rest still in the tree): each defined
+// one is made as the parser makes it, its constructor and connectedCallback
+// run before the next script.
+void create_parsed_custom_elements(Vm& vm, const dom::SharedDocument& doc, const UnparsedRest& reached) {
+  if (reached.empty()) return;
+  for (const auto& [parent, node] : reached) {
+    bool in_tree = false;
+    {
+      auto d = doc->borrow();
+      in_tree = d->contains(node) && d->parent(node) == parent;
+    }
+    if (in_tree) queue_insertion_reactions(doc, parent, {Value::new_dom_node(doc, node)});
+  }
+  vm.steps = 0;
+  if (run_custom_element_reactions(vm)) run_host_events_and_jobs(vm);
+}
+
 // The object models a realm builds in script (WebAssembly's, the streams
 // the native ReadableStream lacks, IndexedDB's) are most of an empty page's
 // start, and few pages use them: each is compiled when script first reaches
@@ -339,15 +357,19 @@ void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<con
   size_t next_failure = 0;
   update_readiness(vm, doc, "loading");
   bool parsed = false;
+  // What the parser reached after its last stop.
+  UnparsedRest reached;
   for (size_t i = 0; i < scripts.size(); ++i) {
     // HTML §13.2.7 "the end": the parse is over before the deferred scripts.
     if (scripts[i].deferred && !parsed) {
       parsed = true;
+      create_parsed_custom_elements(vm, doc, std::exchange(reached, {}));
       update_readiness(vm, doc, "interactive");
     }
     UnparsedRest rest;
     if (scripts[i].parser_node && !parsed) {
       rest = take_unparsed_rest(doc, *scripts[i].parser_node);
+      create_parsed_custom_elements(vm, doc, std::exchange(reached, {}));
       set_parser_script(doc, scripts[i].parser_node);
     }
     while (next_failure < failures.size() && failures[next_failure].index < i) ++next_failure;
@@ -358,8 +380,12 @@ void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<con
     if (top_level) run_inserted_scripts(vm, doc);
     set_parser_script(doc, std::nullopt);
     append_unparsed_rest(doc, rest);
+    if (!rest.empty()) reached = std::move(rest);
   }
-  if (!parsed) update_readiness(vm, doc, "interactive");
+  if (!parsed) {
+    create_parsed_custom_elements(vm, doc, reached);
+    update_readiness(vm, doc, "interactive");
+  }
   if (top_level) release_page_frames(vm);
   fire_load_event(vm, doc, "DOMContentLoaded");
   update_readiness(vm, doc, "complete");
