@@ -67,10 +67,15 @@ void set_current_script(std::optional<std::string> inline_text, std::optional<st
 // of any other document is "complete".
 void set_document_readiness(const dom::SharedDocument& doc, std::string_view readiness);
 std::string_view document_readiness(const dom::SharedDocument& doc);
-// The script element the parser stopped at while its script runs, or none:
-// document.write inserts its markup where the parser stands.
-void set_parser_script(const dom::SharedDocument& doc, std::optional<size_t> node);
-std::optional<size_t> parser_script_of(const dom::SharedDocument& doc);
+// Where the parser stands while the script it stopped at runs, or none:
+// document.write inserts its markup there (in `parent`, before `before`,
+// at its end without one).
+struct ParserInsertionPoint {
+  size_t parent = 0;
+  std::optional<size_t> before;
+};
+void set_parser_insertion_point(const dom::SharedDocument& doc, std::optional<ParserInsertionPoint> point);
+std::optional<ParserInsertionPoint> parser_insertion_point(const dom::SharedDocument& doc);
 // Forgets every document's readiness and parser place (a page run starts).
 void reset_document_readiness();
 

@@ -201,7 +201,7 @@ namespace {
 struct LoadingDocument {
   const void* doc = nullptr;
   std::string_view readiness;
-  std::optional<size_t> parser_script;
+  std::optional<ParserInsertionPoint> insertion_point;
 };
 // The documents whose page road is under way on this thread (a page and the
 // frames it loads): a few entries at most.
@@ -230,13 +230,13 @@ std::string_view document_readiness(const dom::SharedDocument& doc) {
   return e ? e->readiness : std::string_view("complete");
 }
 
-void set_parser_script(const dom::SharedDocument& doc, std::optional<size_t> node) {
-  if (LoadingDocument* e = loading_entry(doc)) e->parser_script = node;
+void set_parser_insertion_point(const dom::SharedDocument& doc, std::optional<ParserInsertionPoint> point) {
+  if (LoadingDocument* e = loading_entry(doc)) e->insertion_point = point;
 }
 
-std::optional<size_t> parser_script_of(const dom::SharedDocument& doc) {
+std::optional<ParserInsertionPoint> parser_insertion_point(const dom::SharedDocument& doc) {
   const LoadingDocument* e = loading_entry(doc);
-  return e ? e->parser_script : std::nullopt;
+  return e ? e->insertion_point : std::nullopt;
 }
 
 void reset_document_readiness() { t_loading_documents.clear(); }

@@ -268,6 +268,24 @@ UnparsedRest take_unparsed_rest(const dom::SharedDocument& doc, size_t script) {
   return rest;
 }
 
+// Where markup a stopped script writes goes (HTML §8.4.3 document.write at
+// the parser's insertion point): after the script in its parent; for a
+// script in the head, at the start of the body the parser goes on to.
+std::optional<ParserInsertionPoint> insertion_point_at(const dom::SharedDocument& doc, size_t script,
+                                                       const UnparsedRest& rest) {
+  auto d = doc->borrow();
+  std::optional<size_t> parent = d->contains(script) ? d->parent(script) : std::nullopt;
+  if (!parent) return std::nullopt;
+  const std::string_view tag = d->node(*parent).is_element() ? d->tag(*parent) : std::string_view();
+  if (!tag.empty() && tag != "head" && tag != "html") return ParserInsertionPoint{*parent, std::nullopt};
+  for (const auto& [at, node] : rest)
+    if (d->node(node).is_element() && d->tag(node) == "body") {
+      const std::vector<dom::NodeId>& kids = d->node(node).children;
+      return ParserInsertionPoint{node, kids.empty() ? std::nullopt : std::optional<size_t>(kids.front())};
+    }
+  return std::nullopt;
+}
+
 void append_unparsed_rest(const dom::SharedDocument& doc, const UnparsedRest& rest) {
   auto d = doc->borrow_mut();
   for (const auto& [parent, node] : rest)
@@ -370,7 +388,7 @@ void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<con
     if (scripts[i].parser_node && !parsed) {
       rest = take_unparsed_rest(doc, *scripts[i].parser_node);
       create_parsed_custom_elements(vm, doc, std::exchange(reached, {}));
-      set_parser_script(doc, scripts[i].parser_node);
+      set_parser_insertion_point(doc, insertion_point_at(doc, *scripts[i].parser_node, rest));
     }
     while (next_failure < failures.size() && failures[next_failure].index < i) ++next_failure;
     if (next_failure < failures.size() && failures[next_failure].index == i)
@@ -378,7 +396,7 @@ void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<con
     else
       run_one_page_script(vm, doc, scripts[i]);
     if (top_level) run_inserted_scripts(vm, doc);
-    set_parser_script(doc, std::nullopt);
+    set_parser_insertion_point(doc, std::nullopt);
     append_unparsed_rest(doc, rest);
     if (!rest.empty()) reached = std::move(rest);
   }
