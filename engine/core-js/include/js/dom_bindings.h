@@ -59,8 +59,10 @@ bool layout_fresh();
 NodeBox ensure_layout(size_t node);
 
 // The script that runs now, for document.currentScript: the text of an
-// inline script or the URL of an external one (both none between scripts).
-void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url);
+// inline script or the URL of an external one (both none between scripts),
+// and its element in `doc` when the parser gave it.
+void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url,
+                        const dom::SharedDocument* doc = nullptr, std::optional<size_t> node = std::nullopt);
 
 // A document's readiness while its scripts run (HTML §3.1.10: "loading",
 // "interactive", then "complete", which forgets it); document.readyState

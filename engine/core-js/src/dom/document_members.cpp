@@ -39,6 +39,8 @@ Value default_view_of(const dom::SharedDocument& handle, const dom::Document& do
 
 thread_local std::optional<std::string>& t_current_inline_script = vm_thread_state().CURRENT_SCRIPT_TEXT;
 thread_local std::optional<std::string>& t_current_script_url = vm_thread_state().CURRENT_SCRIPT_SRC;
+thread_local std::optional<size_t> t_current_script_node;
+thread_local const void* t_current_script_document = nullptr;
 
 struct CollectionRule {
   std::string_view name;
@@ -129,6 +131,11 @@ std::vector<size_t> script_elements(const dom::Document& doc) {
 }
 
 Value current_script_of(const dom::SharedDocument& handle, const dom::Document& doc) {
+  // The element itself when the parser ran it (two inline scripts may have
+  // one text).
+  if (t_current_script_node && t_current_script_document == handle.get() && doc.contains(*t_current_script_node) &&
+      doc.tag(*t_current_script_node) == "script")
+    return Value::new_dom_node(handle, *t_current_script_node);
   if (t_current_inline_script) {
     const std::string_view wanted = base::trim_white_space(*t_current_inline_script);
     for (size_t n : script_elements(doc))
@@ -241,9 +248,12 @@ std::optional<ParserInsertionPoint> parser_insertion_point(const dom::SharedDocu
 
 void reset_document_readiness() { t_loading_documents.clear(); }
 
-void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url) {
+void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url,
+                        const dom::SharedDocument* doc, std::optional<size_t> node) {
   t_current_inline_script = std::move(inline_text);
   t_current_script_url = std::move(url);
+  t_current_script_node = doc && node ? node : std::nullopt;
+  t_current_script_document = doc && node ? doc->get() : nullptr;
 }
 
 Value read_document_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
