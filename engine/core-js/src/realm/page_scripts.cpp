@@ -255,16 +255,13 @@ UnparsedRest take_unparsed_rest(const dom::SharedDocument& doc, size_t script) {
   UnparsedRest rest;
   auto d = doc->borrow_mut();
   if (!d->contains(script)) return rest;
-  size_t at = script;
-  for (std::optional<size_t> parent = d->parent(at); parent; at = *parent, parent = d->parent(at)) {
-    const std::vector<dom::NodeId>& kids = d->node(*parent).children;
-    auto it = std::find(kids.begin(), kids.end(), at);
-    if (it == kids.end()) break;
-    for (++it; it != kids.end(); ++it) rest.emplace_back(*parent, *it);
-  }
-  // Only a script in the document stops the parser.
-  if (at != d->root()) return {};
-  for (const auto& [parent, node] : rest) d->detach(node);
+  // The script's inclusive ancestors, up to the document node: only a script
+  // in the document stops the parser.
+  std::vector<size_t> path{script};
+  for (std::optional<size_t> parent = d->parent(script); parent; parent = d->parent(*parent)) path.push_back(*parent);
+  if (path.back() != d->root()) return rest;
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    for (size_t node : d->detach_children_after(path[i + 1], path[i])) rest.emplace_back(path[i + 1], node);
   note_parser_tree_move(rest);
   return rest;
 }
