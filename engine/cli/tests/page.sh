@@ -56,10 +56,12 @@ second sees later text
 <script>console.log('"'"'second sees'"'"', document.getElementById('"'"'later'"'"').textContent)</script>
 </body></html>' "$CLI" page "$dir/console.html"
 
-# Scripts run once the whole page is parsed: a script sees an element that
-# comes after it in the document.
+# A script runs where the parser meets it: an element after it is not
+# there yet (the dump is a headless browser's for the same file).
 printf '<script>document.getElementById("after").textContent = "seen"</script><p id=after>no</p>' > "$dir/later.html"
-expect_out "a script reads a later element" '<html><head><script>document.getElementById("after").textContent = "seen"</script></head><body><p id="after">seen</p></body></html>' "$CLI" page "$dir/later.html"
+expect_out "a script does not see a later element" 'Uncaught TypeError: Cannot set properties of null (setting '"'"'textContent'"'"')
+    at <anonymous>
+<html><head><script>document.getElementById("after").textContent = "seen"</script></head><body><p id="after">no</p></body></html>' "$CLI" page "$dir/later.html"
 
 # A property script set on one wrapper is seen through every later wrapper of
 # the same node.
@@ -158,6 +160,24 @@ bubble body a
 bubble html a
 navigation request: http://pages.test/next.html' "$CLI" page "$dir/input.html" --dump none --url http://pages.test/index.html \
   --click b --click s --type q ab --key q Backspace --click c --resize 500 300 --scroll 40 --click a
+
+# A click lands in the middle of its element: the mouse events carry that
+# point as the viewport (client, screen), the page (after a scroll) and the
+# element's own box (offset) give it, each worked out here from the
+# element's client rectangle.
+cat > "$dir/point.html" <<'H'
+<!DOCTYPE html><style>body{margin:0;height:3000px} #b{position:absolute;left:100px;top:250px;width:80px;height:40px}</style><button id=b>b</button><script>
+for (const type of ['mousedown', 'click']) document.getElementById('b').addEventListener(type, e => {
+  const r = e.target.getBoundingClientRect(), cx = r.left + r.width / 2, cy = r.top + r.height / 2;
+  console.log(type, e.clientX > 0 && e.clientX === cx && e.clientY === cy, e.screenX === e.clientX && e.x === e.clientX && e.y === e.clientY,
+    e.pageX === e.clientX + scrollX && e.pageY === e.clientY + scrollY, e.offsetX === cx - r.left && e.offsetY === cy - r.top, scrollY);
+});
+</script>
+H
+expect_out "a click's point" 'mousedown true true true true 0
+click true true true true 0
+mousedown true true true true 200
+click true true true true 200' "$CLI" page "$dir/point.html" --dump none --click b --scroll 200 --click b
 
 # A custom element defined once the page parsed upgrades its parsed
 # elements: constructor, the observed attribute, then connected.

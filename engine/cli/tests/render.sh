@@ -62,10 +62,11 @@ expect_out "nested inline render" "200x64" "$CLI" render "$dir/nested.html" --wi
 expect_out "background behind nested text" "ff0000ff" probe "$dir/nested.png" 10 12
 expect_out "nothing past the text" "ffffffff" probe "$dir/nested.png" 150 12
 # Scripts run before layout: the box a script adds is drawn, and a script
-# reading geometry sees the page laid out at the render width.
+# reading geometry sees the page laid out at the render width (the script
+# stands in the body: in the head it would find no body yet).
 cat > "$dir/script.html" <<'H'
 <style>body{margin:0} #a{background:#f00;height:50px}</style>
-<script>const a = document.createElement('div'); a.id = 'a'; document.body.appendChild(a);
+<body><script>const a = document.createElement('div'); a.id = 'a'; document.body.appendChild(a);
 if (a.offsetWidth === 200) a.className = 'wide'; a.textContent = a.offsetWidth</script>
 <style>.wide{background:#00f !important}</style>
 H

@@ -61,6 +61,24 @@ void Document::detach(NodeId id) {
   unlink(id);
 }
 
+std::vector<NodeId> Document::detach_children_after(NodeId parent, NodeId child) {
+  base::check(parent < nodes_.size(), "node id out of range");
+  const std::vector<NodeId>& kids = nodes_[parent].children;
+  auto it = std::find(kids.begin(), kids.end(), child);
+  if (it == kids.end()) return {};
+  std::vector<NodeId> taken(it + 1, kids.end());
+  // Each leaves as detach would have it leave, the last one first, so the
+  // others keep their places while the hooks look.
+  for (auto at = taken.rbegin(); at != taken.rend(); ++at) {
+    base::check(nodes_[parent].children.back() == *at, "children changed while they were detached");
+    if (nodes_[*at].is_element()) trace_removal(*this, *at);
+    if (t_hooks.before_remove) t_hooks.before_remove(*this, *at);
+    nodes_[parent].children.pop_back();
+    nodes_[*at].parent.reset();
+  }
+  return taken;
+}
+
 void Document::unlink(NodeId id) {
   Node& n = nodes_[id];
   NodeId parent = *n.parent;

@@ -203,6 +203,17 @@ TEST(Document, TreeMoves) {
        [](Document& d, NodeId, NodeId, NodeId b, NodeId, NodeId) { d.detach(b); }, {0, 2}, {}},
       {"detach parentless node changes nothing",
        [](Document& d, NodeId, NodeId, NodeId, NodeId, NodeId q) { d.detach(q); }, {0, 1, 2}, {}},
+      {"cut after the first child, then append back in order",
+       [](Document& d, NodeId p, NodeId a, NodeId, NodeId, NodeId q) {
+         for (NodeId k : d.detach_children_after(p, a)) (void)d.append_child(q, k);
+       },
+       {0}, {1, 2}},
+      {"cut after the last child takes nothing",
+       [](Document& d, NodeId p, NodeId, NodeId, NodeId c, NodeId) { (void)d.detach_children_after(p, c); },
+       {0, 1, 2}, {}},
+      {"cut after a node that is no child takes nothing",
+       [](Document& d, NodeId p, NodeId, NodeId, NodeId, NodeId q) { (void)d.detach_children_after(p, q); },
+       {0, 1, 2}, {}},
   };
   for (const Row& r : rows) {
     Document d;
@@ -390,10 +401,15 @@ TEST(Document, TreeChangeHooksAndProcessingInstructions) {
   ASSERT_TRUE(d.append_child(a, pi));
   ASSERT_TRUE(d.insert_before(d.root(), pi, a));
   d.detach(pi);
+  ASSERT_TRUE(d.append_child(d.root(), pi));
+  // A cut tells each node leaving, the last first.
+  EXPECT_EQ(d.detach_children_after(d.root(), a), std::vector<NodeId>{pi});
+  EXPECT_FALSE(d.parent(pi).has_value());
   dom::set_tree_change_hooks({});
   ASSERT_TRUE(d.append_child(a, b));
   EXPECT_EQ(tree_hooks::g_seen, (std::vector<std::string>{"insert 1 into 0", "insert 3 into 1", "remove 3 from 1",
-                                                           "insert 3 into 0", "remove 3 from 0"}));
+                                                           "insert 3 into 0", "remove 3 from 0", "insert 3 into 0",
+                                                           "remove 3 from 0"}));
   EXPECT_EQ(d.node(pi).kind(), dom::NodeKind::ProcessingInstruction);
   ASSERT_NE(d.node(pi).text(), nullptr);
   EXPECT_EQ(*d.node(pi).text(), "href=x");

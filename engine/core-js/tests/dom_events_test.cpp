@@ -437,7 +437,8 @@ TEST(DomEvents, DocumentMembersAndCollections) {
        "3 s.css q{}"},
       {"console.log(document.title, document.characterSet, document.body.characterSet, document.readyState,"
        " document.documentElement.readyState, document.contentType, document.doctype.nodeName)",
-       "A title UTF-8 undefined complete complete text/html html"},
+       // A script the parser runs reads the document still loading.
+       "A title UTF-8 undefined loading loading text/html html"},
       {"console.log(document.currentScript === null, document.body.body, document.defaultView === window)",
        "true undefined true"},
       {"var a = document.getElementById('a1'); a.setAttribute('Data-K', 'v'); console.log(a.getAttribute('data-k'),"

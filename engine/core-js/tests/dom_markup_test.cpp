@@ -287,9 +287,11 @@ TEST(SelectorNatives, MatchesClosestAndTheRootOfQuerySelectorAll) {
       {(pre + "console.log(['', '  ', '[', 'b)', 'a,', ',b', 'a,,b', '> b', 'b >', 'a + + b', '[title=\"x]', ':not(b'].map("
               "s => nameOf(() => b.matches(s)) + '/' + nameOf(() => document.querySelector(s))).join(' '));")
            .c_str(),
+       // A string or block the text leaves open is closed at its end, as
+       // chromium reads '[title="x]' and ':not(b'.
        "SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError "
        "SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError "
-       "SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError"},
+       "SyntaxError/SyntaxError SyntaxError/SyntaxError no error/no error no error/no error"},
       // Brackets, parentheses, quotes and escapes hide commas and combinators.
       {(pre + "console.log(['b:nth-child(2n+1)', '[title~=\"x,y\"]', '.s > b, i', 'b\\\\,', ':not(i, u)', '*'].map("
               "s => nameOf(() => b.matches(s))).join(' '), document.querySelectorAll('section  >  div > b').length);")

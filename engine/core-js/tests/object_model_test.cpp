@@ -1111,9 +1111,9 @@ TEST(ObjectModel, WithBodiesAskTheirObjectForEachName) {
       {"var p = new Proxy({}, {has: function () { return true; }, set: function () { throw new EvalError('s'); }});"
        "try { with (p) { y = 1; } 'stored' } catch (e) { e.name }",
        "EvalError"},
-      // Only Objects supply bindings: a with over an array or a number falls through.
+      // An array supplies its own names (length); a number falls through.
       {"var length = 'outer', r = []; with ([1, 2]) { r.push(length); } with (5) { r.push(length); } r.join()",
-       "outer,outer"},
+       "2,outer"},
   });
 }
 

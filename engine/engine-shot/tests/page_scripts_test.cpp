@@ -34,7 +34,8 @@ TEST(PageScriptList, KindsAndOrder) {
   };
   const std::vector<Case> cases = {
       {"<script>a()</script><p><script>b()</script></p>", {"a()", "b()"}},
-      {"<script defer>late()</script><script>early()</script>", {"early()", "late()"}},
+      // defer holds for an external script only: an inline one runs in its turn.
+      {"<script defer>late()</script><script>early()</script>", {"late()", "early()"}},
       {"<script type=''>e()</script><script type=' TEXT/JavaScript '>t()</script>"
        "<script type=application/ecmascript>x()</script>",
        {"e()", "t()", "x()"}},

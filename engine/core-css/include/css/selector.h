@@ -71,6 +71,11 @@ struct Specificity {
   auto operator<=>(const Specificity&) const = default;
 };
 
+// Whether the text parses as a selector list (Selectors 4 §18) with the
+// pseudo-classes and pseudo-elements a browser knows and no namespace
+// prefix declared: what the query natives check before they match.
+bool is_valid_selector_list(std::string_view text);
+
 // --- Text-level operations (Selectors 4 §3, §17).
 // One space put on each side of "+", ">" and "~" outside parentheses and brackets.
 std::string space_combinators(std::string_view selector);

@@ -82,6 +82,10 @@ class Document {
   // Unlinks the node from its parent (writes the removal trace when it is on).
   // A shadow root stays attached to its host.
   void detach(NodeId id);
+  // Detaches every child of `parent` after `child` at once, returning them in
+  // order (none when `child` is not a child of `parent`): the cost of one
+  // cut, not of a removal per node.
+  std::vector<NodeId> detach_children_after(NodeId parent, NodeId child);
 
   // --- Attributes. Non-elements have none and are left unchanged.
   // `get_attribute`, `set_attribute` and `remove_attribute` ASCII-lowercase the

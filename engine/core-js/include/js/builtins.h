@@ -178,6 +178,10 @@ const Value* promise_prototype_data(Vm& vm, const Value& promise, std::string_vi
 // "__resume__" (an awaiting frame's id), "adopt" (a promise that follows this
 // one) or "combine" and "idx" (a combinator's input).
 void add_promise_reaction(const Value& promise, Value record);
+// ECMA-262 [[PromiseIsHandled]] set, as a then, an await or a combinator
+// does whether or not the promise has settled (a rejected one is then no
+// longer reported as unhandled).
+void mark_promise_handled(const Value& promise);
 // The native answering its own receiver.
 Completion return_this(const Value& self, const Value* args, size_t argc);
 // The native throwing its first argument.

@@ -59,8 +59,27 @@ bool layout_fresh();
 NodeBox ensure_layout(size_t node);
 
 // The script that runs now, for document.currentScript: the text of an
-// inline script or the URL of an external one (both none between scripts).
-void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url);
+// inline script or the URL of an external one (both none between scripts),
+// and its element in `doc` when the parser gave it.
+void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url,
+                        const dom::SharedDocument* doc = nullptr, std::optional<size_t> node = std::nullopt);
+
+// A document's readiness while its scripts run (HTML §3.1.10: "loading",
+// "interactive", then "complete", which forgets it); document.readyState
+// of any other document is "complete".
+void set_document_readiness(const dom::SharedDocument& doc, std::string_view readiness);
+std::string_view document_readiness(const dom::SharedDocument& doc);
+// Where the parser stands while the script it stopped at runs, or none:
+// document.write inserts its markup there (in `parent`, before `before`,
+// at its end without one).
+struct ParserInsertionPoint {
+  size_t parent = 0;
+  std::optional<size_t> before;
+};
+void set_parser_insertion_point(const dom::SharedDocument& doc, std::optional<ParserInsertionPoint> point);
+std::optional<ParserInsertionPoint> parser_insertion_point(const dom::SharedDocument& doc);
+// Forgets every document's readiness and parser place (a page run starts).
+void reset_document_readiness();
 
 // ---- member access on a node wrapper ----
 

@@ -193,6 +193,16 @@ void unregister_worker(uint64_t worker);
 // A page start empties the queues and registries (media events stay).
 void reset_host_queues();
 
+// Unhandled promise rejections (HTML §8.1.4.7, ECMA-262 §27.2.1.9
+// HostPromiseRejectionTracker): a promise rejected with no handler is noted,
+// and one that gets a handler after it was reported is noted again; at the
+// end of the task the window hears "unhandledrejection" for each still
+// without a handler, and "rejectionhandled" for each handled late.
+void note_unhandled_rejection(const Value& promise);
+void note_rejection_handled(const Value& promise);
+void notify_rejected_promises(Vm& vm);
+void reset_rejection_tracking();
+
 // The drain delivers at most this many host events per call.
 inline constexpr size_t kHostEventsPerDrain = 10'000;
 // ...and at most this many rounds of intersection and resize observers.

@@ -31,7 +31,12 @@ void deliver_key(Vm& vm, const dom::SharedDocument& doc, std::string_view key);
 // control and records a link's navigation request. A disabled form
 // control gets none of the mouse events. False when the click was not
 // delivered or a listener cancelled it (its default action did not run).
-bool deliver_click(Vm& vm, const dom::SharedDocument& doc, size_t node);
+// The mouse events carry the point clicked, in viewport coordinates; none
+// given, the middle of the node's box.
+struct ClickPoint {
+  float client_x = 0, client_y = 0;
+};
+bool deliver_click(Vm& vm, const dom::SharedDocument& doc, size_t node, std::optional<ClickPoint> at = std::nullopt);
 // A control's value replaced at once (its "value" attribute), then input
 // and change; nothing for a node that is not an element.
 void set_control_value(Vm& vm, const dom::SharedDocument& doc, size_t node, std::string_view text);

@@ -17,10 +17,14 @@ namespace js {
 struct Vm;
 
 // One script of a page, in run order: its source URL (none for an inline
-// script) and its text.
+// script) and its text. A classic script the parser meets on its way gives
+// its element: it runs where the parser stands, seeing only the document
+// before it. A deferred one (defer, module) runs once the parse is done.
 struct PageScript {
   std::optional<std::string> url;
   std::string text;
+  std::optional<size_t> parser_node;
+  bool deferred = false;
 };
 
 // An external script whose source did not load, at its place in the run

@@ -28,6 +28,8 @@ struct PromiseRecord {
   // Set while the promise follows a thenable through its adoption job: only
   // that job's resolving functions settle it then.
   bool adopting = false;
+  // ECMA-262 [[PromiseIsHandled]]: a then was ever made on it.
+  bool handled = false;
   // Whether `first` holds a reaction; the first costs no list, the later
   // ones go to `more` in registration order.
   bool has_first = false;

@@ -57,6 +57,13 @@ void start_performance_time_origin();
 // What performance.now() reads at this moment: milliseconds since the
 // thread's performance time origin (which the first reading sets).
 double performance_now_ms();
+// Moves the page's clock forward so performance.now() reads at least this
+// many milliseconds (never back): a timer's due time, reached at once on the
+// virtual time line. Date.now() moves with it.
+void advance_page_clock_to(double performance_ms);
+// What Date.now() reads: the wall clock plus what the page's clock skipped,
+// whole milliseconds since the epoch.
+double page_date_now_ms();
 
 // Math.random draws from a per-thread xorshift128+ state seeded from
 // getrandom(2), so users do not share one sequence. While a replay scope

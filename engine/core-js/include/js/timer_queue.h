@@ -17,6 +17,9 @@ struct Timer {
   double due = 0;    // position on the time line, milliseconds; the sort key with the id
   double delay = 0;  // the delay it was scheduled with
   double period = 0; // an interval's distance between runs (at least 1 ms)
+  // When it falls due on the page's clock (performance.now() milliseconds):
+  // the clock is moved forward to it before the callback runs.
+  double clock_due = 0;
   Value callback;
   bool repeat = false;
 };

@@ -2,7 +2,6 @@
 // object is an Object with hidden "__class__" and "__time__" slots whose
 // prototype holds the methods; local-time methods are the same natives as
 // their UTC twins, since the engine's one time zone is UTC.
-#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "js/conversions.h"
 #include "js/date.h"
 #include "js/object.h"
+#include "js/realm.h"
 #include "js/vm.h"
 
 namespace js {
@@ -29,11 +29,7 @@ Value date_prototype() {
   return Value();
 }
 
-double current_time() {
-  using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return ms < 0 ? 0.0 : static_cast<double>(ms);
-}
+double current_time() { return page_date_now_ms(); }
 
 
 

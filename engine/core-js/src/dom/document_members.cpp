@@ -39,6 +39,8 @@ Value default_view_of(const dom::SharedDocument& handle, const dom::Document& do
 
 thread_local std::optional<std::string>& t_current_inline_script = vm_thread_state().CURRENT_SCRIPT_TEXT;
 thread_local std::optional<std::string>& t_current_script_url = vm_thread_state().CURRENT_SCRIPT_SRC;
+thread_local std::optional<size_t> t_current_script_node;
+thread_local const void* t_current_script_document = nullptr;
 
 struct CollectionRule {
   std::string_view name;
@@ -129,6 +131,11 @@ std::vector<size_t> script_elements(const dom::Document& doc) {
 }
 
 Value current_script_of(const dom::SharedDocument& handle, const dom::Document& doc) {
+  // The element itself when the parser ran it (two inline scripts may have
+  // one text).
+  if (t_current_script_node && t_current_script_document == handle.get() && doc.contains(*t_current_script_node) &&
+      doc.tag(*t_current_script_node) == "script")
+    return Value::new_dom_node(handle, *t_current_script_node);
   if (t_current_inline_script) {
     const std::string_view wanted = base::trim_white_space(*t_current_inline_script);
     for (size_t n : script_elements(doc))
@@ -196,16 +203,64 @@ Value page_href() {
 
 Completion null_answer_native(const Value&, const Value*, size_t) { return Completion::normal(Value::null()); }
 
-void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url) {
+namespace {
+
+struct LoadingDocument {
+  const void* doc = nullptr;
+  std::string_view readiness;
+  std::optional<ParserInsertionPoint> insertion_point;
+};
+// The documents whose page road is under way on this thread (a page and the
+// frames it loads): a few entries at most.
+thread_local std::vector<LoadingDocument> t_loading_documents;
+
+LoadingDocument* loading_entry(const dom::SharedDocument& doc) {
+  for (LoadingDocument& e : t_loading_documents)
+    if (e.doc == doc.get()) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+void set_document_readiness(const dom::SharedDocument& doc, std::string_view readiness) {
+  LoadingDocument* e = loading_entry(doc);
+  if (readiness == "complete") {
+    if (e) std::erase_if(t_loading_documents, [&](const LoadingDocument& d) { return d.doc == doc.get(); });
+    return;
+  }
+  if (!e) e = &t_loading_documents.emplace_back(LoadingDocument{doc.get(), {}, std::nullopt});
+  e->readiness = readiness == "loading" ? "loading" : "interactive";
+}
+
+std::string_view document_readiness(const dom::SharedDocument& doc) {
+  const LoadingDocument* e = loading_entry(doc);
+  return e ? e->readiness : std::string_view("complete");
+}
+
+void set_parser_insertion_point(const dom::SharedDocument& doc, std::optional<ParserInsertionPoint> point) {
+  if (LoadingDocument* e = loading_entry(doc)) e->insertion_point = point;
+}
+
+std::optional<ParserInsertionPoint> parser_insertion_point(const dom::SharedDocument& doc) {
+  const LoadingDocument* e = loading_entry(doc);
+  return e ? e->insertion_point : std::nullopt;
+}
+
+void reset_document_readiness() { t_loading_documents.clear(); }
+
+void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url,
+                        const dom::SharedDocument* doc, std::optional<size_t> node) {
   t_current_inline_script = std::move(inline_text);
   t_current_script_url = std::move(url);
+  t_current_script_node = doc && node ? node : std::nullopt;
+  t_current_script_document = doc && node ? doc->get() : nullptr;
 }
 
 Value read_document_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                            std::string_view name) {
   if (name == "readyState" && (node == doc.root() || doc.tag(node) == "html") &&
       (node == doc.root() || doc.node(node).is_element()))
-    return Value::from_str("complete");
+    return Value::from_str(document_readiness(handle));
   if (node != doc.root()) return Value();
   // HTML §7.2.4: a document without a browsing context has no location.
   if (name == "location" && !has_window(handle)) return Value::null();

@@ -120,55 +120,7 @@ std::optional<size_t> first_element_by_tag(const dom::Document& doc, size_t star
   return found;
 }
 
-// A cheap syntax check before matching (Selectors §4.1 "parse a selector"
-// fails on these): an empty list or list part, unbalanced brackets,
-// parentheses or quotes, and a combinator with nothing on one side.
-bool is_selector_syntax_error(std::string_view text) {
-  std::vector<char> open;
-  char quote = 0;
-  bool part_has_compound = false;  // something since the last comma
-  bool after_combinator = true;    // at a list part's start, or after > + ~
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\') {
-      ++i;
-      part_has_compound = true;
-      after_combinator = false;
-      continue;
-    }
-    if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    switch (c) {
-      case '"': case '\'': quote = c; break;
-      case '(': case '[': open.push_back(c == '(' ? ')' : ']'); break;
-      case ')': case ']':
-        if (open.empty() || open.back() != c) return true;
-        open.pop_back();
-        break;
-      default: break;
-    }
-    if (!open.empty() || c == ')' || c == ']') {
-      part_has_compound = true;
-      after_combinator = false;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
-    if (c == ',') {
-      if (!part_has_compound || after_combinator) return true;
-      part_has_compound = false;
-      after_combinator = true;
-    } else if (c == '>' || c == '+' || c == '~') {
-      if (after_combinator) return true;
-      after_combinator = true;
-    } else {
-      part_has_compound = true;
-      after_combinator = false;
-    }
-  }
-  return quote != 0 || !open.empty() || !part_has_compound || after_combinator;
-}
+bool is_selector_syntax_error(std::string_view text) { return !css::is_valid_selector_list(text); }
 
 std::string selector_argument(const Value* args, size_t argc) {
   std::string text = argc ? args[0].to_string() : std::string();

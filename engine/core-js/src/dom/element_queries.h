@@ -21,9 +21,8 @@ void elements_in_tree_order(const dom::Document& doc, size_t start, std::vector<
 std::optional<size_t> first_descendant_with_id(const dom::Document& doc, size_t root, std::string_view id);
 // The first element from `start` (included) whose tag is `tag` byte for byte.
 std::optional<size_t> first_element_by_tag(const dom::Document& doc, size_t start, std::string_view tag);
-// Whether the selector list is malformed in a way matching need not see:
-// empty, an empty part, unbalanced brackets, parentheses or quotes, or a
-// combinator with nothing on one side (a SyntaxError for the query natives).
+// Whether the selector list does not parse (a SyntaxError for the query
+// natives): Selectors §4.1 "parse a selector" fails on it.
 bool is_selector_syntax_error(std::string_view text);
 // A query native's selector: the first argument's text (none: empty), trimmed.
 std::string selector_argument(const Value* args, size_t argc);

@@ -267,14 +267,6 @@ bool is_submit_button(const dom::Document& doc, size_t node) {
   return type != "reset" && type != "button";
 }
 
-// The nearest form ancestor (the form attribute is not followed).
-std::optional<size_t> form_owner(const dom::Document& doc, size_t node) {
-  std::optional<size_t> at = doc.parent(node);
-  for (size_t steps = 0; at && steps <= kMaxDocumentNodes; ++steps, at = doc.parent(*at))
-    if (is_html_tag(doc, *at, "form")) return at;
-  return std::nullopt;
-}
-
 // Set while a label hands its click on, so labels nested in labels do
 // not hand it on again.
 thread_local bool& t_forwarding_label_click = vm_thread_state().FORWARDING_LABEL_CLICK;
@@ -356,6 +348,14 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
 }
 
 }  // namespace
+
+// The nearest form ancestor (the form attribute is not followed).
+std::optional<size_t> form_owner(const dom::Document& doc, size_t node) {
+  std::optional<size_t> at = doc.parent(node);
+  for (size_t steps = 0; at && steps <= kMaxDocumentNodes; ++steps, at = doc.parent(*at))
+    if (is_html_tag(doc, *at, "form")) return at;
+  return std::nullopt;
+}
 
 CheckednessLog::CheckednessLog() : previous_(std::exchange(t_checkedness_log, &nodes)) {}
 CheckednessLog::~CheckednessLog() { t_checkedness_log = previous_; }

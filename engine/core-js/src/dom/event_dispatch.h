@@ -1,6 +1,7 @@
 #pragma once
 // Script dispatch of events through the node tree.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "js/value.h"
@@ -20,6 +21,8 @@ void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Va
 // HTML §4.10.18.5: a disabled form control (its own attribute, or a
 // disabled fieldset above it outside that fieldset's first legend).
 bool is_disabled_control(const dom::Document& doc, size_t node);
+// The nearest form ancestor (the form attribute is not followed).
+std::optional<size_t> form_owner(const dom::Document& doc, size_t node);
 // An input element's checkedness (HTML §4.10.5): what script or a click
 // set, else whether it has the checked attribute.
 bool input_checkedness(const dom::Document& doc, size_t node);

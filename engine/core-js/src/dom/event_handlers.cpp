@@ -312,12 +312,34 @@ std::string handler_owner_text(const dom::SharedDocument& handle, size_t target)
   return out + ">";
 }
 
+// HTML §8.1.8.1 "getting the current value of the event handler", step
+// 3.1.9's scope: for a handler on an element, object scopes for the
+// document, the element's form owner (a form-associated element's) and the
+// element; the global scope alone for the window's and the document's.
+Rc<Env> handler_scope(const dom::SharedDocument& handle, size_t target) {
+  Rc<Env> env = Env::new_root();
+  std::optional<size_t> form;
+  {
+    auto d = handle->borrow();
+    if (target == kWindowNode || target == d->root() || !d->contains(target) || !d->node(target).is_element())
+      return env;
+    static constexpr std::string_view kFormAssociated[] = {"button", "fieldset", "input", "object", "output",
+                                                           "select", "textarea", "img"};
+    const std::string_view tag = d->tag(target);
+    if (std::find(std::begin(kFormAssociated), std::end(kFormAssociated), tag) != std::end(kFormAssociated))
+      form = form_owner(*d, target);
+  }
+  env = Env::new_with_scope(env, Value::new_dom_node(handle, handle->borrow()->root()));
+  if (form) env = Env::new_with_scope(env, Value::new_dom_node(handle, *form));
+  return Env::new_with_scope(env, Value::new_dom_node(handle, target));
+}
+
 // HTML §8.1.8.1 "getting the current value of the event handler": an
 // uncompiled attribute becomes a function of `event` (the window's error
 // handler: event, source, lineno, colno, error) whose this is the target.
 // A body that does not parse is reported at the window and the handler is
-// null. The element, form and document are not on its scope chain: the
-// engine's with-scopes take plain objects only.
+// null. An element's handler sees the document, the element's form owner and
+// the element itself as object scopes around it, innermost last.
 Value current_handler_value(const dom::SharedDocument& handle, size_t target, std::string_view type) {
   std::optional<std::string> text;
   {
@@ -340,7 +362,7 @@ Value current_handler_value(const dom::SharedDocument& handle, size_t target, st
     // only this handler is lost.
     push_console_line(4, "SyntaxError: " + owner + " is not a valid function body");
   } else {
-    Completion made = compile_and_run(*vm, source, Env::new_root());
+    Completion made = compile_and_run(*vm, source, handler_scope(handle, target));
     if (made.thrown) {
       push_console_line(4, uncaught_summary(made.value) + " (" + owner + ")");
       report_exception_to_window(*vm, handle, made.value);

@@ -313,8 +313,12 @@ constexpr auto kEventInterfaces = std::to_array<EventInterfaceRow>({
     {"ErrorEvent", EventInterface::Event},
     {"StorageEvent", EventInterface::Event},
     {"CloseEvent", EventInterface::Event},
+    {"SubmitEvent", EventInterface::Event},
+    {"FormDataEvent", EventInterface::Event},
+    {"ToggleEvent", EventInterface::Event},
+    {"PromiseRejectionEvent", EventInterface::Event},
 });
-static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::CloseEvent) + 1);
+static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::PromiseRejectionEvent) + 1);
 
 constexpr std::string_view kInterfaceSlot = "__event_iface__";
 
@@ -341,7 +345,7 @@ bool derives_from(EventInterface iface, EventInterface ancestor) {
 // object kinds default to null.
 enum class MemberKind : uint8_t {
   Bool, Double, Float, Long, UnsignedLong, Short, UnsignedShort, Text, NullableText, Any, Undefined, ObjectOrNull,
-  WindowOrNull, List,
+  WindowOrNull, List, RequiredObject,
 };
 
 struct InitMember {
@@ -409,6 +413,13 @@ constexpr InitMember kStorageMembers[] = {{"key", MK::NullableText},
                                           {"url", MK::Text}};
 // WebSockets §4 CloseEventInit.
 constexpr InitMember kCloseMembers[] = {{"code", MK::UnsignedShort}, {"reason", MK::Text}, {"wasClean", MK::Bool}};
+// HTML §4.10.21.3 SubmitEventInit, §4.10.21.4 FormDataEventInit (formData
+// required), §6.1 ToggleEventInit, §8.1.4.7 PromiseRejectionEventInit
+// (promise required).
+constexpr InitMember kSubmitMembers[] = {{"submitter", MK::ObjectOrNull}};
+constexpr InitMember kFormDataMembers[] = {{"formData", MK::RequiredObject}};
+constexpr InitMember kToggleMembers[] = {{"newState", MK::Text}, {"oldState", MK::Text}};
+constexpr InitMember kPromiseRejectionMembers[] = {{"promise", MK::RequiredObject}, {"reason", MK::Any}};
 
 // The init members an interface adds to its parent's (Event's own, bubbles,
 // cancelable and composed, are read by event_init_entries).
@@ -436,6 +447,10 @@ std::span<const InitMember> own_members(EventInterface iface) {
     case EventInterface::ErrorEvent: return kErrorMembers;
     case EventInterface::StorageEvent: return kStorageMembers;
     case EventInterface::CloseEvent: return kCloseMembers;
+    case EventInterface::SubmitEvent: return kSubmitMembers;
+    case EventInterface::FormDataEvent: return kFormDataMembers;
+    case EventInterface::ToggleEvent: return kToggleMembers;
+    case EventInterface::PromiseRejectionEvent: return kPromiseRejectionMembers;
   }
   return {};
 }
@@ -512,11 +527,11 @@ Completion number_of(const Value& v, double& out) {
 bool is_window_value(const Value& v) { return v.is_window(); }
 
 Completion convert_member(const InitMember& m, const Value& v, std::string_view iface) {
-  if (v.is_undefined()) return Completion::normal(default_of(m));
   auto not_of_type = [&](std::string_view what) {
     return throw_error("TypeError: " + std::string(iface) + ": the member " + std::string(m.name) + " is not " +
                        std::string(what));
   };
+  if (v.is_undefined()) return m.kind == MK::RequiredObject ? not_of_type("given") : Completion::normal(default_of(m));
   double number = 0;
   switch (m.kind) {
     case MK::Bool: return Completion::normal(Value::boolean(v.to_boolean()));
@@ -529,6 +544,9 @@ Completion convert_member(const InitMember& m, const Value& v, std::string_view 
       if (Completion c = type_text(v, text); c.thrown) return c;
       return Completion::normal(Value::from_string(std::move(text)));
     }
+    case MK::RequiredObject:
+      if (!v.is_object_type()) return not_of_type("an object");
+      return Completion::normal(v);
     case MK::ObjectOrNull:
       if (v.is_null()) return Completion::normal(v);
       if (!v.is_object() && !v.is_heap_kind(HeapKind::Dom)) return not_of_type("an object");

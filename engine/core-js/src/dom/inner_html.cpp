@@ -285,9 +285,18 @@ Completion write_markup(const dom::SharedDocument& doc, std::string_view markup)
   if (markup.empty()) return Completion::normal(Value());
   if (markup.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
   std::optional<size_t> body;
+  std::optional<size_t> before;
   {
     auto d = doc->borrow();
-    body = first_element_by_tag(*d, d->root(), "body");
+    // From a script the parser stopped at, the markup goes where the parser
+    // stands (the rest of the page is not parsed yet). Elsewhere it goes to
+    // the end of the body.
+    if (std::optional<ParserInsertionPoint> at = parser_insertion_point(doc); at && d->contains(at->parent)) {
+      body = at->parent;
+      before = at->before;
+    } else {
+      body = first_element_by_tag(*d, d->root(), "body");
+    }
   }
   if (!body) return Completion::normal(Value());
   const ParsedMarkup parsed = parse_markup(markup, {"body", dom::kHtmlNamespace});
@@ -297,7 +306,7 @@ Completion write_markup(const dom::SharedDocument& doc, std::string_view markup)
   {
     auto d = doc->borrow_mut();
     if (d->size() + parsed.fragment.size() > kMaxDocumentNodes) return node_limit_error();
-    import_parsed(doc, *d, parsed, *body, std::nullopt, added, scripts);
+    import_parsed(doc, *d, parsed, *body, before, added, scripts);
   }
   // Written scripts run, nested ones too: the insertion steps queue the
   // script elements they are handed in the order given, so the other

@@ -132,8 +132,41 @@ void write_value(const dom::SharedDocument& doc, size_t node, std::string_view v
   store_control_value(doc, node, std::string(value));
 }
 
-Value mouse_event(std::string_view type, bool cancelable, double detail) {
+// A click's point in the coordinate systems a mouse event reports (CSSOM
+// View §12.1): the viewport's (client, and screen with the window at the
+// screen's origin), the page's and the target's padding box's (offset).
+struct PointerPlace {
+  double client_x = 0, client_y = 0, page_x = 0, page_y = 0, offset_x = 0, offset_y = 0;
+};
+
+PointerPlace pointer_place(size_t node, std::optional<ClickPoint> at) {
+  const NodeBox box = ensure_layout(node);
+  const ScrollOffset scroll = scroll_offset();
+  PointerPlace p;
+  if (at) {
+    p.client_x = at->client_x;
+    p.client_y = at->client_y;
+  } else {
+    p.client_x = box.x + box.width / 2 - scroll.x;
+    p.client_y = box.y + box.height / 2 - scroll.y;
+  }
+  p.page_x = p.client_x + scroll.x;
+  p.page_y = p.client_y + scroll.y;
+  p.offset_x = p.page_x - box.x;
+  p.offset_y = p.page_y - box.y;
+  return p;
+}
+
+Value mouse_event(std::string_view type, bool cancelable, double detail, const PointerPlace& at) {
   Fields fields = mouse_event_fields();
+  const Fields placed = {{"clientX", Value::number(at.client_x)}, {"clientY", Value::number(at.client_y)},
+                         {"screenX", Value::number(at.client_x)}, {"screenY", Value::number(at.client_y)},
+                         {"x", Value::number(at.client_x)},       {"y", Value::number(at.client_y)},
+                         {"pageX", Value::number(at.page_x)},     {"pageY", Value::number(at.page_y)},
+                         {"offsetX", Value::number(at.offset_x)}, {"offsetY", Value::number(at.offset_y)}};
+  for (auto& [key, value] : fields)
+    for (const auto& [name, v] : placed)
+      if (key == name) value = v;
   for (auto& [k, v] : Fields{{"composed", Value::boolean(true)},
                              {"detail", Value::number(detail)},
                              {"button", Value::number(0)},
@@ -206,21 +239,22 @@ void deliver_key(Vm& vm, const dom::SharedDocument& doc, std::string_view key) {
     (void)fire(vm, doc, target, trusted_event("change", EventInterface::Event, true, false));
 }
 
-bool deliver_click(Vm& vm, const dom::SharedDocument& doc, size_t node) {
+bool deliver_click(Vm& vm, const dom::SharedDocument& doc, size_t node, std::optional<ClickPoint> at) {
   {
     auto d = doc->borrow();
     if (!d->contains(node)) return false;
     // HTML §4.10.18.5: a disabled form control takes no clicks.
     if (is_disabled_control(*d, node)) return false;
   }
-  (void)fire(vm, doc, node, mouse_event("mousedown", true, 1));
+  const PointerPlace place = pointer_place(node, at);
+  (void)fire(vm, doc, node, mouse_event("mousedown", true, 1, place));
   focus_for_click(vm, doc, node);
-  (void)fire(vm, doc, node, mouse_event("mouseup", true, 1));
+  (void)fire(vm, doc, node, mouse_event("mouseup", true, 1, place));
   // The click's activation behaviour runs inside its dispatch. A user's
   // click also leaves its check marks in the checked attributes, which the
   // painted page reads.
   CheckednessLog changed;
-  const bool delivered = fire(vm, doc, node, mouse_event("click", true, 1));
+  const bool delivered = fire(vm, doc, node, mouse_event("click", true, 1, place));
   for (size_t input : changed.nodes) {
     std::optional<std::string> old;
     {

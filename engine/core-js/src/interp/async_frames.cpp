@@ -111,6 +111,7 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   if (r.frames.empty() && frame.return_index == kNoReturnIndex) saved.frames = std::move(r.frames);
   double state = promise_state(awaited);
   if (state == 1 || state == 2) {
+    mark_promise_handled(awaited);
     make_async_resume_handlers(vm, id, promise_result(awaited), state == 2);
   } else {
     add_promise_reaction(awaited, Value::object_from_pairs({{"__resume__", Value::number(static_cast<double>(id))}}));
@@ -143,6 +144,7 @@ AwaitOutcome wait_in_place(Vm& vm, const Value& awaited) {
     host.sleep_ms(kBlockingAwaitPassMs);
   }
   Value value = promise_result(awaited);
+  mark_promise_handled(awaited);
   if (promise_state(awaited) == 2) return {AwaitOutcome::Throw, std::move(value)};
   return {AwaitOutcome::Push, std::move(value)};
 }

@@ -56,11 +56,13 @@ std::optional<Value> resolve_name(Vm& vm, Env* env, Op& op) {
 
 // HasBinding of an object environment (ECMA-262 §9.1.1.2.1): the object's
 // [[HasProperty]], its traps included, then the names its @@unscopables
-// object turns away. Only Objects supply bindings; a with over a primitive,
-// an array or a function falls through to the enclosing scopes.
+// object turns away. Every value of the Object type supplies bindings (an
+// array, a function, a node of the document: an event handler's element,
+// form and document scopes); a primitive falls through to the enclosing
+// scopes.
 Completion with_object_binds(Vm& vm, const Value& object, std::string_view name) {
-  if (!object.is_object()) return Completion::normal(Value::boolean(false));
-  if (!get_own_slot(object, name)) {
+  if (!object.is_object_type()) return Completion::normal(Value::boolean(false));
+  if (!object.is_object() || !get_own_slot(object, name)) {
     Completion has = in_operator(vm, Value::from_str(name), object);
     if (has.thrown || !has.value.to_boolean()) return has;
   }

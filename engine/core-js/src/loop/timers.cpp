@@ -2,7 +2,9 @@
 // queued timer runs at once, in order of (position, id). A timer scheduled
 // while another runs is placed at the running one's position plus its delay,
 // so a chain of short timeouts stays behind a long one queued earlier; an
-// interval comes back one period after its own position.
+// interval comes back one period after its own position. The page's clock
+// (Date.now(), performance.now()) is moved forward to a timer's due time
+// before it runs, so a callback sees its delay pass as it would in real time.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "js/conversions.h"
 #include "js/event_loop.h"
 #include "js/object.h"
+#include "js/realm.h"
 #include "js/timer_queue.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
@@ -152,6 +155,7 @@ uint64_t schedule_timer(Vm& vm, const Value* args, size_t argc, bool repeat) {
   if (argc > 2) t.args.assign(args + 2, args + argc);
   t.id = t_next_timer_id++;
   t.due = q.now + t.delay;
+  t.clock_due = performance_now_ms() + t.delay;
   t.period = std::max(t.delay, 1.0);
   t.repeat = repeat;
   const uint64_t id = t.id;
@@ -217,6 +221,7 @@ size_t run_due_timers(Vm& vm, size_t limit) {
     Timer t = std::move(*next);
     ++ran;
     q.now = t.due;
+    advance_page_clock_to(t.clock_due);
     // Each callback is a turn of its own with a fresh step budget, unless it
     // runs inside a turn that is still under way.
     if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
@@ -224,6 +229,7 @@ size_t run_due_timers(Vm& vm, size_t limit) {
     run_host_events_and_jobs(vm);
     if (t.repeat && vm.timer_queue.live.contains(t.id)) {
       t.due += t.period;
+      t.clock_due = std::max(t.clock_due + t.period, performance_now_ms());
       push_timer(q, std::move(t));
     }
   }

@@ -90,6 +90,11 @@ constexpr auto written_rows() {
     constructor_row("ErrorEvent", event_interface_construct_of<EventInterface::ErrorEvent>, nullptr, 1),
     constructor_row("StorageEvent", event_interface_construct_of<EventInterface::StorageEvent>, nullptr, 1),
     lazy_row("CloseEvent", make_close_event_global),
+    constructor_row("SubmitEvent", event_interface_construct_of<EventInterface::SubmitEvent>, nullptr, 1),
+    constructor_row("FormDataEvent", event_interface_construct_of<EventInterface::FormDataEvent>, nullptr, 1),
+    constructor_row("ToggleEvent", event_interface_construct_of<EventInterface::ToggleEvent>, nullptr, 1),
+    constructor_row("PromiseRejectionEvent", event_interface_construct_of<EventInterface::PromiseRejectionEvent>,
+                    nullptr, 1),
     native_row("setTimeout", native_set_timeout),
     native_row("setInterval", native_set_interval),
     native_row("requestAnimationFrame", native_animation_frame),
@@ -367,7 +372,6 @@ constexpr auto written_rows() {
     interface_row("PerformanceMark"),
     interface_row("PerformanceMeasure"),
     interface_row("PerformanceObserverEntryList"),
-    interface_row("PromiseRejectionEvent"),
     interface_row("PageTransitionEvent"),
     // "AnimationEvent" and "TransitionEvent" keep their event constructors: pages construct them.
     interface_row("BeforeUnloadEvent"),
@@ -416,7 +420,8 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "Headers", "Request", "Response", "FormData", "XMLHttpRequest", "Event", "CustomEvent", "UIEvent", "MouseEvent",
     "PointerEvent", "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent",
     "CompositionEvent", "ClipboardEvent", "ProgressEvent", "MessageEvent", "PopStateEvent", "HashChangeEvent",
-    "AnimationEvent", "TransitionEvent", "ErrorEvent", "StorageEvent", "CloseEvent",
+    "AnimationEvent", "TransitionEvent", "ErrorEvent", "StorageEvent", "CloseEvent", "SubmitEvent", "FormDataEvent",
+    "ToggleEvent", "PromiseRejectionEvent",
 });
 
 // The "length" ECMA-262 gives each constructor of the language (§20 to §28).

@@ -215,6 +215,8 @@ void run_host_events_and_jobs(Vm& vm) {
   --vm.drain_depth;
   // What the pass changed in localStorage reaches the host once.
   flush_local_storage();
+  // The task's jobs are done: the rejections still without a handler are told.
+  if (vm.drain_depth == 0) notify_rejected_promises(vm);
 }
 
 }  // namespace js

@@ -1,14 +1,19 @@
 // The page entry: a realm whose window is the page's document, the page's
 // scripts run one by one (each failure only its own console line), a drain
 // after each, then "DOMContentLoaded" and "load", and the page settles:
-// timers, jobs and host events within their bounds.
+// timers, jobs and host events within their bounds. A classic script runs
+// where the parser meets it, seeing the page only up to itself; the
+// document's readiness goes from "loading" to "interactive" (the deferred
+// scripts) and "complete" (the load event).
 #include "js/page_scripts.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "dom/interface_prototypes.h"
+#include "dom/binding_records.h"
 #include "dom/custom_elements.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
@@ -67,6 +72,7 @@ void release_page_values() {
   reset_scroll_offset();
   (void)take_navigation_requests();
   reset_host_queues();
+  reset_rejection_tracking();
   // The last page's loads are forgotten, its workers and sockets told to end.
   fetch_host_new_page();
   worker_host_reset();
@@ -88,6 +94,7 @@ void reset_page_state() {
   renew_shared_iterator_prototype();
   reset_script_source_count();
   set_current_script(std::nullopt, std::nullopt);
+  reset_document_readiness();
   start_page_storage();
   idb_restore_databases();
 }
@@ -115,7 +122,8 @@ void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript&
 }
 
 void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
-  set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url);
+  set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url, &doc,
+                     script.parser_node);
   auto program = parse_program(script.text);
   if (!program) {
     push_console_line(4, "SyntaxError: " + program.error());
@@ -195,10 +203,10 @@ bool is_load_target(const dom::SharedDocument& doc, size_t node) {
 
 // Listeners registered before the first one runs, on the document (or
 // window), the body or the html element.
-void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
-  for (std::string_view type : {"DOMContentLoaded", "load"}) prepare_handler_for_dispatch(doc, kWindowNode, type);
+void fire_load_event(Vm& vm, const dom::SharedDocument& doc, std::string_view type) {
+  prepare_handler_for_dispatch(doc, kWindowNode, type);
   const std::vector<ListenerRegistration> snapshot = listener_snapshot();
-  for (std::string_view type : {"DOMContentLoaded", "load"}) {
+  {
     for (const ListenerRegistration& entry : snapshot) {
       if (entry.type != type || !is_load_target(doc, entry.node)) continue;
       if (entry.document && entry.document != doc.get()) continue;  // a node of another document
@@ -217,6 +225,90 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
       run_host_events_and_jobs(vm);
     }
   }
+}
+
+// HTML §3.1.10 "update the current document readiness": the new state, then
+// readystatechange at the document.
+void update_readiness(Vm& vm, const dom::SharedDocument& doc, std::string_view readiness) {
+  set_document_readiness(doc, readiness);
+  vm.steps = 0;
+  Completion c = dispatch_event_at(vm, doc, doc->borrow()->root(), make_event_object("readystatechange", {}));
+  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  run_host_events_and_jobs(vm);
+}
+
+// The part of the page the parser has not reached when it stops at a script
+// element: every node after the script in tree order but its ancestors, as
+// (parent, node) pairs, the script's own later siblings first. The whole
+// page was parsed beforehand; these nodes are taken out while the script
+// runs and appended back after it, where the parser would have appended
+// them (after what the script inserted).
+using UnparsedRest = std::vector<std::pair<size_t, size_t>>;
+
+// Live collections and the layout go stale with the tree; the parse is no
+// change of the page's (its mutation count stays).
+void note_parser_tree_move(const UnparsedRest& rest) {
+  if (rest.empty()) return;
+  ++DOM_TREE_VERSION;
+  LAYOUT_FRESH = 0;
+}
+
+UnparsedRest take_unparsed_rest(const dom::SharedDocument& doc, size_t script) {
+  UnparsedRest rest;
+  auto d = doc->borrow_mut();
+  if (!d->contains(script)) return rest;
+  // The script's inclusive ancestors, up to the document node: only a script
+  // in the document stops the parser.
+  std::vector<size_t> path{script};
+  for (std::optional<size_t> parent = d->parent(script); parent; parent = d->parent(*parent)) path.push_back(*parent);
+  if (path.back() != d->root()) return rest;
+  for (size_t i = 0; i + 1 < path.size(); ++i)
+    for (size_t node : d->detach_children_after(path[i + 1], path[i])) rest.emplace_back(path[i + 1], node);
+  note_parser_tree_move(rest);
+  return rest;
+}
+
+// Where markup a stopped script writes goes (HTML §8.4.3 document.write at
+// the parser's insertion point): after the script in its parent; for a
+// script in the head, at the start of the body the parser goes on to.
+std::optional<ParserInsertionPoint> insertion_point_at(const dom::SharedDocument& doc, size_t script,
+                                                       const UnparsedRest& rest) {
+  auto d = doc->borrow();
+  std::optional<size_t> parent = d->contains(script) ? d->parent(script) : std::nullopt;
+  if (!parent) return std::nullopt;
+  const std::string_view tag = d->node(*parent).is_element() ? d->tag(*parent) : std::string_view();
+  if (!tag.empty() && tag != "head" && tag != "html") return ParserInsertionPoint{*parent, std::nullopt};
+  for (const auto& [at, node] : rest)
+    if (d->node(node).is_element() && d->tag(node) == "body") {
+      const std::vector<dom::NodeId>& kids = d->node(node).children;
+      return ParserInsertionPoint{node, kids.empty() ? std::nullopt : std::optional<size_t>(kids.front())};
+    }
+  return std::nullopt;
+}
+
+void append_unparsed_rest(const dom::SharedDocument& doc, const UnparsedRest& rest) {
+  auto d = doc->borrow_mut();
+  for (const auto& [parent, node] : rest)
+    if (d->contains(parent) && !d->parent(node)) (void)d->append_child(parent, node);
+  note_parser_tree_move(rest);
+}
+
+// The custom elements among what the parser reached since it last stopped
+// (the nodes of the previous stop's rest still in the tree): each defined
+// one is made as the parser makes it, its constructor and connectedCallback
+// run before the next script.
+void create_parsed_custom_elements(Vm& vm, const dom::SharedDocument& doc, const UnparsedRest& reached) {
+  if (reached.empty()) return;
+  for (const auto& [parent, node] : reached) {
+    bool in_tree = false;
+    {
+      auto d = doc->borrow();
+      in_tree = d->contains(node) && d->parent(node) == parent;
+    }
+    if (in_tree) queue_insertion_reactions(doc, parent, {Value::new_dom_node(doc, node)});
+  }
+  vm.steps = 0;
+  if (run_custom_element_reactions(vm)) run_host_events_and_jobs(vm);
 }
 
 // The object models a realm builds in script (WebAssembly's, the streams
@@ -281,16 +373,41 @@ void run_scripts_then_load(Vm& vm, const dom::SharedDocument& doc, std::span<con
     ~Running() { exchange_current_vm(saved); }
   } running(vm);
   size_t next_failure = 0;
+  update_readiness(vm, doc, "loading");
+  bool parsed = false;
+  // What the parser reached after its last stop.
+  UnparsedRest reached;
   for (size_t i = 0; i < scripts.size(); ++i) {
+    // HTML §13.2.7 "the end": the parse is over before the deferred scripts.
+    if (scripts[i].deferred && !parsed) {
+      parsed = true;
+      create_parsed_custom_elements(vm, doc, std::exchange(reached, {}));
+      update_readiness(vm, doc, "interactive");
+    }
+    UnparsedRest rest;
+    if (scripts[i].parser_node && !parsed) {
+      rest = take_unparsed_rest(doc, *scripts[i].parser_node);
+      create_parsed_custom_elements(vm, doc, std::exchange(reached, {}));
+      set_parser_insertion_point(doc, insertion_point_at(doc, *scripts[i].parser_node, rest));
+    }
     while (next_failure < failures.size() && failures[next_failure].index < i) ++next_failure;
     if (next_failure < failures.size() && failures[next_failure].index == i)
       fire_script_error(vm, doc, scripts[i], failures[next_failure]);
     else
       run_one_page_script(vm, doc, scripts[i]);
     if (top_level) run_inserted_scripts(vm, doc);
+    set_parser_insertion_point(doc, std::nullopt);
+    append_unparsed_rest(doc, rest);
+    if (!rest.empty()) reached = std::move(rest);
+  }
+  if (!parsed) {
+    create_parsed_custom_elements(vm, doc, reached);
+    update_readiness(vm, doc, "interactive");
   }
   if (top_level) release_page_frames(vm);
-  fire_load_events(vm, doc);
+  fire_load_event(vm, doc, "DOMContentLoaded");
+  update_readiness(vm, doc, "complete");
+  fire_load_event(vm, doc, "load");
 }
 
 }  // namespace

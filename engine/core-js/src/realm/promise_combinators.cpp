@@ -70,6 +70,7 @@ void watch_combinator_input(const Value& record, uint64_t index, Value item) {
   }
   double state = promise_state(item);
   if (state == 1 || state == 2) {
+    mark_promise_handled(item);
     promise_combinator_step(record, index, state == 1, promise_result(item));
     return;
   }

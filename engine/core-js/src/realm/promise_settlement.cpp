@@ -8,6 +8,7 @@
 #include "js/bytecode.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/event_loop.h"
 #include "js/object.h"
 #include "js/promise_record.h"
 #include "js/vm.h"
@@ -148,6 +149,7 @@ class Settler {
     r.adopting = false;
     r.state = fulfil ? PromiseRecord::Fulfilled : PromiseRecord::Rejected;
     r.result = value;
+    if (!fulfil && !r.handled) note_unhandled_rejection(promise);
     if (!r.has_first) return;
     // One script reaction alone (a load's promise and its "then") only
     // queues its job: the walk it would take next, depth first, is done here.
@@ -252,6 +254,8 @@ Value new_promise(int state, Value v) {
     PromiseRecord& r = *promise.props()->promise;
     r.state = s;
     r.result = std::move(v);
+    r.handled = false;
+    if (s == PromiseRecord::Rejected) note_unhandled_rejection(promise);
     return promise;
   }
   Value promise = Value::new_object();
@@ -259,6 +263,7 @@ Value new_promise(int state, Value v) {
   r->state = s;
   r->result = std::move(v);
   promise.props()->promise = r;
+  if (s == PromiseRecord::Rejected) note_unhandled_rejection(promise);
   return promise;
 }
 
@@ -287,6 +292,7 @@ void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   if (!r->has_first && (!fulfilled || !v.is_object())) {
     r->state = fulfilled ? PromiseRecord::Fulfilled : PromiseRecord::Rejected;
     r->result = v;
+    if (!fulfilled && !r->handled) note_unhandled_rejection(promise);
     return;
   }
   Settler().settle(promise, fulfilled, v);
@@ -342,6 +348,8 @@ Value promise_then(const Value& promise, const Value& on_fulfilled, const Value&
 void perform_promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected, const Value& next) {
   PromiseRecord* r = promise_record(promise);
   if (!r) return;
+  if (!r->handled) [[unlikely]]
+    mark_promise_handled(promise);
   Vm* vm = current_vm();
   if (r->state == PromiseRecord::Fulfilled) {
     if (vm) queue_reaction_job(*vm, on_fulfilled, r->result, next);
@@ -356,7 +364,15 @@ void perform_promise_then(const Value& promise, const Value& on_fulfilled, const
   }
 }
 
+void mark_promise_handled(const Value& promise) {
+  PromiseRecord* r = promise_record(promise);
+  if (!r || r->handled) return;
+  r->handled = true;
+  if (r->state == PromiseRecord::Rejected) note_rejection_handled(promise);
+}
+
 void add_promise_reaction(const Value& promise, Value record) {
+  mark_promise_handled(promise);
   if (is_pending(promise)) push_reaction(promise, {std::move(record), Value(), Value(), true});
 }
 

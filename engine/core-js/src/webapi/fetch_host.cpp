@@ -21,6 +21,7 @@
 #include "js/promise_record.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
+#include "js/web_data.h"
 #include "net/cookie.h"
 #include "webapi/fetch_pool.h"
 
@@ -377,18 +378,17 @@ ScriptFetchResult fetch_with_cors_within(ScriptFetchRequest request, RequestFetc
 
 ScriptFetchResult data_url_result(std::string_view url) {
   ScriptFetchResult out;
-  base::Result<std::string> body = fetch_script_source(url);
-  if (!body) {
-    out.error = body.error();
+  // Fetch §4.2 scheme fetch "data": the URL's bytes (an image's as well as a
+  // text's), 200, and the URL's media type as Content-Type.
+  std::optional<DataUrl> data = decode_data_url(url);
+  if (!data) {
+    out.error = "invalid data url: " + std::string(url);
     return out;
   }
-  // Fetch §4.2 scheme fetch "data": 200, the URL's media type as Content-Type.
-  std::string_view meta = url.substr(5, url.find(',') - 5);
-  if (meta.ends_with(";base64")) meta.remove_suffix(7);
   out.status = 200;
   out.status_text = "OK";
-  out.headers.emplace_back("Content-Type", meta.empty() ? "text/plain;charset=US-ASCII" : std::string(meta));
-  out.body = std::move(*body);
+  out.headers.emplace_back("Content-Type", std::move(data->media_type));
+  out.body.assign(data->body.begin(), data->body.end());
   return out;
 }
 

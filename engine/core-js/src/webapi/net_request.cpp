@@ -36,6 +36,7 @@ ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request) {
     return out;
   }
   out.status = r->status;
+  out.status_text = std::move(r->reason);
   out.url = r->url.serialize();
   out.headers = std::move(r->headers);
   out.body.assign(r->body.begin(), r->body.end());

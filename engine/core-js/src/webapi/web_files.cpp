@@ -10,7 +10,6 @@
 // at once. readyState is 1 (LOADING) from the read call until the result
 // is in.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "base/ascii.h"
@@ -452,10 +451,7 @@ Completion blob_construct(const Value&, const Value* args, size_t argc) {
   return Completion::normal(make_blob_object(std::move(bytes), blob_options_type(options)));
 }
 
-double file_time_now() {
-  using namespace std::chrono;
-  return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
-}
+double file_time_now() { return page_date_now_ms(); }
 
 Completion file_construct(const Value&, const Value* args, size_t argc) {
   const Value& options = arg_at(args, argc, 2);

@@ -10,7 +10,9 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/unicode.h"
 #include "base/utf8.h"
+#include "dom/markup_members.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/event_objects.h"
@@ -20,6 +22,7 @@
 #include "js/page_fetch.h"
 #include "js/script_threads.h"
 #include "js/vm.h"
+#include "js/web_data.h"
 #include "url/url.h"
 
 namespace js {
@@ -57,9 +60,38 @@ void set_ready_state(const Value& self, int state) {
   fire_xhr_event(self, "readystatechange");
 }
 
-Value response_value(const Value& self, const std::string& body) {
+// The response's Content-Type as received (any case of the name), or "".
+std::string received_content_type(const HeaderPairs& headers) {
+  for (const auto& [name, value] : headers)
+    if (base::to_ascii_lower(name) == "content-type") return value;
+  return {};
+}
+
+// XHR §3.6.9 "document response": an HTML document for text/html, an XML
+// one for the XML types, null for any other type, in a worker, and for a
+// text past the markup limit.
+Value document_response(const std::string& body, std::string_view content_type) {
+  if (in_worker_scope()) return Value::null();
+  std::string essence = base::to_ascii_lower(base::trim_white_space(content_type.substr(0, content_type.find(';'))));
+  if (essence.ends_with("+xml") && essence != "image/svg+xml" && essence != "application/xhtml+xml")
+    essence = "application/xml";
+  if (essence != "text/html" && essence != "text/xml" && essence != "application/xml" &&
+      essence != "application/xhtml+xml" && essence != "image/svg+xml")
+    return Value::null();
+  const Value args[] = {Value::from_string(base::utf8_lossy(body)), Value::from_string(essence)};
+  Completion made = parse_from_string_native(Value(), args, 2);
+  return made.thrown ? Value::null() : made.value;
+}
+
+// XHR §3.6.9 the response by responseType: bytes, a Blob of the received
+// type, parsed JSON (null when it does not parse), a document, or text.
+Value response_value(const Value& self, const ScriptFetchResult& result) {
+  const std::string& body = result.body;
   const std::string type = xhr_own(self, "responseType").to_string();
   if (type == "arraybuffer") return array_buffer_from_bytes(std::vector<uint8_t>(body.begin(), body.end()));
+  if (type == "blob")
+    return make_blob_object(std::vector<uint8_t>(body.begin(), body.end()), received_content_type(result.headers));
+  if (type == "document") return document_response(body, received_content_type(result.headers));
   if (type == "json") {
     Completion parsed = json_parse(base::utf8_lossy(body));
     return parsed.thrown ? Value::null() : parsed.value;
@@ -176,7 +208,7 @@ void finish_response(const Value& self, const ScriptFetchResult& result) {
   set_ready_state(self, 2);
   set_ready_state(self, 3);
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
-  set_property(self, "response", response_value(self, result.body));
+  set_property(self, "response", response_value(self, result));
   finish_body(self, result, true);
 }
 
@@ -365,7 +397,7 @@ Completion xhr_send(const Value& self, const Value* args, size_t argc) {
   set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
   set_property(self, "responseURL", Value::from_string(result.url.empty() ? xhr_own(self, "_url").to_string() : result.url));
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
-  set_property(self, "response", response_value(self, result.body));
+  set_property(self, "response", response_value(self, result));
   finish_body(self, result, false);
   return Completion::normal(Value());
 }

@@ -40,6 +40,8 @@ struct FetchResponse {
   HeaderList headers;  // as received, names in the server's case
   Bytes body;          // after transfer and content decoding
   uint16_t status = 0;
+  // The status line's reason phrase ("Created"); empty over HTTP/2.
+  std::string reason;
 
   std::optional<std::string_view> header(std::string_view name) const {
     return find_header(headers, name);

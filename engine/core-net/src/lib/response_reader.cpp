@@ -45,6 +45,16 @@ base::Result<uint16_t> read_status_line(std::string_view line) {
   return static_cast<uint16_t>(*code);
 }
 
+// What follows the status code on a status line (RFC 9112 §4: the
+// reason-phrase after one space), trailing white space dropped.
+std::string read_reason_phrase(std::string_view line) {
+  size_t at = line.find_first_of(" \t");
+  if (at != std::string_view::npos) at = line.find_first_not_of(" \t", at);
+  if (at != std::string_view::npos) at = line.find_first_of(" \t", at);
+  if (at == std::string_view::npos) return {};
+  return std::string(base::trim_white_space(line.substr(at + 1)));
+}
+
 HeaderList read_header_lines(std::string_view head, size_t from) {
   HeaderList headers;
   while (from <= head.size()) {
@@ -116,7 +126,8 @@ base::Result<FetchResponse> read_response(std::span<const uint8_t> raw, const ur
   auto status = read_status_line(std::string_view(head).substr(0, status_end));
   if (!status) return base::fail(status.error());
 
-  FetchResponse response{url, read_header_lines(head, status_end + 2), {}, *status};
+  FetchResponse response{url, read_header_lines(head, status_end + 2), {}, *status,
+                         read_reason_phrase(std::string_view(head).substr(0, status_end))};
   const std::span<const uint8_t> after_head = raw.subspan(head_end + 4);
   if (is_chunked(response.headers)) {
     auto body = read_chunked(after_head);

@@ -31,6 +31,8 @@ struct PageScript {
   ScriptKind kind = ScriptKind::Classic;
   std::optional<std::string> url;
   std::string text;
+  // The element of a classic script the parser runs on its way.
+  std::optional<dom::NodeId> parser_node;
 };
 
 // What a page's scripts are resolved, checked and fetched against.

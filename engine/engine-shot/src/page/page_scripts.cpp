@@ -79,13 +79,17 @@ void collect_script_elements(const dom::Document& doc, const url::Url* base, std
       if (kind == ElementKind::Ignored) continue;
       ScriptCandidate c;
       c.module = kind == ElementKind::Module;
-      c.deferred = c.module || doc.has_attribute(n, "defer");
+      c.deferred = c.module;
       c.nonce = attribute_text(doc, n, "nonce");
       c.node = n;
       auto src = doc.get_attribute(n, "src");
       if (src && !base::trim_white_space(*src).empty()) {
         c.src = std::string(base::trim_white_space(*src));
+        // defer holds for an external script only (HTML §4.12.1.1).
+        c.deferred = c.deferred || doc.has_attribute(n, "defer");
+        // A data: source is absolute: it resolves without a base too.
         if (base) c.url = url::parse(*c.src, base);
+        else if (c.src->starts_with("data:")) c.url = url::parse(*c.src);
         c.integrity = attribute_text(doc, n, "integrity");
         out.push_back(std::move(c));
         continue;
@@ -307,6 +311,8 @@ ScriptsWithSources ordered_scripts_with_sources(const dom::Document& doc) {
     for (ScriptCandidate& c : candidates) {
       if (c.module || c.deferred != deferred_pass) continue;
       js::PageScript& script = scripts.emplace_back();
+      script.deferred = c.deferred;
+      if (!c.deferred) script.parser_node = c.node;
       if (c.src) {
         script.url = c.src;
         base::Result<std::string> text = js::fetch_script_source(*c.src);
@@ -383,7 +389,8 @@ std::vector<PageScript> collect_scripts(const dom::Document& doc, const ScriptPa
       const std::string name = c.url ? c.url->serialize() : std::string("inline script");
       if (!parses(*text, "script", name)) continue;
       out.push_back({c.deferred ? ScriptKind::Defer : ScriptKind::Classic,
-                     c.url ? std::optional<std::string>(name) : std::nullopt, std::move(*text)});
+                     c.url ? std::optional<std::string>(name) : std::nullopt, std::move(*text),
+                     c.deferred ? std::nullopt : std::optional<dom::NodeId>(c.node)});
     }
   }
   return out;
@@ -392,7 +399,8 @@ std::vector<PageScript> collect_scripts(const dom::Document& doc, const ScriptPa
 std::vector<js::PageScript> run_list(const std::vector<PageScript>& scripts) {
   std::vector<js::PageScript> out;
   out.reserve(scripts.size());
-  for (const PageScript& s : scripts) out.push_back({s.url, s.text});
+  for (const PageScript& s : scripts)
+    out.push_back({s.url, s.text, s.parser_node, s.kind != ScriptKind::Classic});
   return out;
 }
 

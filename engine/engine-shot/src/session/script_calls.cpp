@@ -28,8 +28,8 @@ void register_image_bitmap(dom::NodeId node, const SessionImage& image, bool rea
   js::register_image_bitmap(node, image.width, image.height, *image.pixels);
 }
 
-bool deliver_click(js::Vm& vm, const dom::SharedDocument& doc, dom::NodeId node) {
-  return js::deliver_click(vm, doc, node);
+bool deliver_click(js::Vm& vm, const dom::SharedDocument& doc, dom::NodeId node, std::optional<js::ClickPoint> at) {
+  return js::deliver_click(vm, doc, node, at);
 }
 
 void deliver_key(js::Vm& vm, const dom::SharedDocument& doc, std::string_view key) { js::deliver_key(vm, doc, key); }

@@ -3,11 +3,13 @@
 // arrives, in one place; the session's own side (hit tests, links, refresh)
 // lives in the session.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 #include "dom/shared_document.h"
+#include "js/input_delivery.h"
 #include "shot/session_image.h"
 
 namespace js {
@@ -23,7 +25,8 @@ void register_image_bitmap(dom::NodeId node, const SessionImage& image, bool rea
 // The input entries of the script engine (js/input_delivery.h): each edits
 // the document as the input's default action does and fires its events at
 // the page's scripts. A click answers false when a listener cancelled it.
-bool deliver_click(js::Vm& vm, const dom::SharedDocument& doc, dom::NodeId node);
+bool deliver_click(js::Vm& vm, const dom::SharedDocument& doc, dom::NodeId node,
+                   std::optional<js::ClickPoint> at = std::nullopt);
 void deliver_key(js::Vm& vm, const dom::SharedDocument& doc, std::string_view key);
 void set_control_value(js::Vm& vm, const dom::SharedDocument& doc, dom::NodeId node, std::string_view text);
 void dispatch_resize(js::Vm& vm, const dom::SharedDocument& doc, float width, float height);

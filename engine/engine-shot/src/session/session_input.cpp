@@ -87,7 +87,10 @@ std::optional<std::string> Session::click(float x, float y) {
   if (hit.node) {
     std::optional<dom::NodeId> focused_before = s.document->borrow()->focused();
     // A cancelled click follows no link.
-    if (!script_calls::deliver_click(*s.vm, s.document, *hit.node)) target.reset();
+    // The point is the page's; the events carry it in viewport coordinates.
+    const js::ScrollOffset scroll = js::scroll_offset();
+    if (!script_calls::deliver_click(*s.vm, s.document, *hit.node, js::ClickPoint{x - scroll.x, y - scroll.y}))
+      target.reset();
     (void)js::take_navigation_requests();
     // A focus change restyles (:focus) without a document change.
     if (s.document->borrow()->focused() != focused_before) s.dirty = true;
