@@ -146,3 +146,13 @@ if [ ! -f "$ui_stamp" ] || ! cmp -s "$ui/package-lock.json" "$ui_stamp"; then
     xargs npm pack --pack-destination "$ui_tarballs" --loglevel=error >/dev/null)
   cp "$ui/package-lock.json" "$ui_stamp"
 fi
+
+# The library page corpus (engine/cli/tests/library_pages) has its own
+# package.json and lockfile: the browser builds its pages inline. The pages are
+# built from node_modules at test time; no tarballs are kept.
+pages=$root/engine/cli/tests/library_pages
+pages_stamp=$pages/node_modules/.package-lock.json.installed
+if [ ! -f "$pages_stamp" ] || ! cmp -s "$pages/package-lock.json" "$pages_stamp"; then
+  (cd "$pages" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$pages/package-lock.json" "$pages_stamp"
+fi
