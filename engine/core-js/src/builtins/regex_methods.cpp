@@ -13,6 +13,7 @@
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/regex_methods.h"
+#include "builtins/regex_legacy_statics.h"
 #include "interp/member_access.h"
 #include "js/bytecode.h"
 #include "js/conversions.h"
@@ -71,6 +72,7 @@ base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std:
   base::Result<std::optional<RegexMatch>> m = search_from(re, subject, start);
   if (!m) return m;
   if (uses_last_index) rec.last_index = *m ? (*m)->end : 0;
+  if (*m) remember_last_match(subject, **m);
   return m;
 }
 
@@ -172,6 +174,7 @@ base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32strin
     at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
     out.push_back(std::move(**m));
   }
+  if (!out.empty()) remember_last_match(subject, out.back());
   return out;
 }
 
@@ -214,6 +217,7 @@ Completion str_match_all(const Value& self, const Value* args, size_t argc) {
   const std::u32string subject = base::utf8_to_utf32(input);
   const Regex& re = compiled_of(pattern.value);
   std::vector<Value> found;
+  std::optional<RegexMatch> last;
   size_t at = static_cast<size_t>(std::min<uint64_t>(pattern.value.regex()->last_index, subject.size() + 1));
   while (at <= subject.size()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
@@ -221,8 +225,10 @@ Completion str_match_all(const Value& self, const Value* args, size_t argc) {
     if (!*m) break;
     at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
     found.push_back(match_array(re, **m, subject, input));
+    last = std::move(**m);
     if (re.sticky) break;
   }
+  if (last) remember_last_match(subject, *last);
   return Completion::normal(make_list_iterator(std::move(found)));
 }
 
@@ -236,6 +242,7 @@ Completion str_search(const Value& self, const Value* args, size_t argc) {
   const std::u32string subject = base::utf8_to_utf32(input);
   base::Result<std::optional<RegexMatch>> m = search_from(compiled_of(pattern.value), subject, 0);
   if (!m) return throw_error("RangeError: " + m.error());
+  if (*m) remember_last_match(subject, **m);
   return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
 }
 
@@ -349,10 +356,12 @@ Value make_regexp_constructor(const GlobalBindings&) {
                                               {"__nonenum_exec", Value::boolean(true)},
                                               {"__nonenum_test", Value::boolean(true)},
                                               {"__nonenum_toString", Value::boolean(true)}});
-  return Value::object_from_pairs({{"__construct__", Value::new_native(regexp_construct)},
-                                   {"__call__", Value::new_native(regexp_construct)},
-                                   {"prototype", std::move(prototype)},
-                                   {"__nonenum_prototype", Value::boolean(true)}});
+  std::vector<std::pair<std::string, Value>> members{{"__construct__", Value::new_native(regexp_construct)},
+                                                     {"__call__", Value::new_native(regexp_construct)},
+                                                     {"prototype", std::move(prototype)},
+                                                     {"__nonenum_prototype", Value::boolean(true)}};
+  for (auto& accessor : regex_legacy_static_accessors()) members.push_back(std::move(accessor));
+  return Value::object_from_pairs(std::move(members));
 }
 
 Value regex_method_native(std::string_view name) {
