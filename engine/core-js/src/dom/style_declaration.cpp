@@ -177,22 +177,72 @@ bool takes_lengths_only(std::string_view name) {
   return false;
 }
 
+bool is_unitless_zero(std::string_view part) { return part == "0" || part == "-0" || part == "+0"; }
+
+// The arguments of each translate function of a transform (translate,
+// translateX/Y/Z, translate3d) with a unitless zero (signed or not) as
+// "0px", joined by ", " as CSSOM serialises them.
+std::string with_zero_translations_in_px(const std::string& value) {
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = value.find("translate", at)) != std::string::npos;) {
+    const size_t open = value.find('(', found);
+    const size_t close = open == std::string::npos ? open : value.find(')', open);
+    if (close == std::string::npos) break;
+    out.append(value, at, open + 1 - at);
+    std::string_view args = std::string_view(value).substr(open + 1, close - open - 1);
+    bool first = true;
+    while (true) {
+      const size_t comma = args.find(',');
+      const std::string_view arg = base::trim_white_space(args.substr(0, comma));
+      if (!first) out += ", ";
+      first = false;
+      out += is_unitless_zero(arg) ? std::string_view("0px") : arg;
+      if (comma == std::string_view::npos) break;
+      args.remove_prefix(comma + 1);
+    }
+    out += ')';
+    at = close + 1;
+  }
+  out.append(value, at, std::string::npos);
+  return out;
+}
+
 // CSSOM serialises a length with its unit: "0" among the space-separated
 // parts of such a property's value is "0px" (CSS Values §5.1.1), the rest
-// kept as written.
+// kept as written; so is a transform's translation by zero.
 std::string with_zero_lengths_in_px(std::string_view name, const std::string& value) {
-  if (!takes_lengths_only(name) || value.find('0') == std::string::npos) return value;
+  if (value.find('0') == std::string::npos) return value;
+  if (name == "transform") return with_zero_translations_in_px(value);
+  if (!takes_lengths_only(name)) return value;
   std::string out;
   size_t i = 0;
   while (i < value.size()) {
     const size_t end = std::min(value.find(' ', i), value.size());
     const std::string_view part = std::string_view(value).substr(i, end - i);
-    out += part;
-    if (part == "0" || part == "-0" || part == "+0") out += "px";
+    out += is_unitless_zero(part) ? std::string_view("0px") : part;
     if (end < value.size()) out += ' ';
     i = end + 1;
   }
   return out;
+}
+
+// A number other than zero standing where only lengths go: a value no
+// parser takes outside quirks mode (CSS Values §6.1, Quirks Mode §3.9).
+bool has_unitless_length(std::string_view name, std::string_view value) {
+  if (!takes_lengths_only(name)) return false;
+  while (!value.empty()) {
+    const size_t space = value.find(' ');
+    const std::string_view part = value.substr(0, space);
+    const size_t sign = !part.empty() && (part[0] == '-' || part[0] == '+') ? 1 : 0;
+    const std::string_view digits = part.substr(sign);
+    const bool number = !digits.empty() && digits.find_first_not_of("0123456789.") == std::string_view::npos &&
+                        digits.find_first_of("0123456789") != std::string_view::npos;
+    if (number && digits.find_first_not_of("0.") != std::string_view::npos) return true;
+    if (space == std::string_view::npos) break;
+    value.remove_prefix(space + 1);
+  }
+  return false;
 }
 
 // Every "name: value" piece, in order (trimmed, names as above); the last
@@ -498,6 +548,8 @@ bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std:
   {
     auto d = doc->borrow_mut();
     if (!d->contains(node) || !d->node(node).is_element()) return false;
+    // A value the property's syntax refuses changes nothing.
+    if (!d->quirks_mode() && has_unitless_length(name, split_important(fresh).value)) return false;
     const std::optional<std::string_view> before = d->get_attribute(node, "style");
     if (before) old = std::string(*before);
     std::vector<Declaration> list = parse_declarations(before.value_or(""));
