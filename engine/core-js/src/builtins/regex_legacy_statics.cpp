@@ -1,10 +1,11 @@
 // RegExp.$1 to $9, lastMatch ($&), lastParen ($+), leftContext ($`),
 // rightContext ($') and input ($_): read-only accessors of the constructor
 // over the last successful match. Each call that searches keeps its last
-// match once, so a global search over a long text copies the text once.
+// match and holds its subject string; a property read converts the text.
 #include "builtins/regex_legacy_statics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "base/utf8.h"
@@ -16,7 +17,7 @@ namespace js {
 namespace {
 
 struct LastMatch {
-  std::u32string subject;
+  Value subject;
   RegexMatch match;
 };
 
@@ -25,8 +26,10 @@ LastMatch& last_match() {
   return last;
 }
 
+// The match's positions count code points of the subject.
 Value text_between(size_t from, size_t to) {
-  const std::u32string& s = last_match().subject;
+  if (!last_match().subject.is_str()) return Value::from_str("");
+  const std::u32string s = base::utf8_to_utf32(last_match().subject.to_string());
   from = std::min(from, s.size());
   to = std::min(std::max(from, to), s.size());
   return Value::from_string(base::utf32_to_utf8(std::u32string_view(s).substr(from, to - from)));
@@ -57,18 +60,19 @@ Completion get_left_context(const Value&, const Value*, size_t) {
 }
 
 Completion get_right_context(const Value&, const Value*, size_t) {
-  return Completion::normal(text_between(last_match().match.end, last_match().subject.size()));
+  return Completion::normal(text_between(last_match().match.end, SIZE_MAX));
 }
 
 Completion get_input(const Value&, const Value*, size_t) {
-  return Completion::normal(text_between(0, last_match().subject.size()));
+  const Value& subject = last_match().subject;
+  return Completion::normal(subject.is_str() ? subject : Value::from_str(""));
 }
 
 }  // namespace
 
-void remember_last_match(std::u32string_view subject, const RegexMatch& match) {
+void remember_last_match(const Value& subject, const RegexMatch& match) {
   LastMatch& last = last_match();
-  if (last.subject != subject) last.subject.assign(subject);
+  last.subject = subject;
   last.match = match;
 }
 

@@ -11,8 +11,9 @@
 
 namespace js {
 
-// Keeps `match` of `subject` as the last successful match.
-void remember_last_match(std::u32string_view subject, const RegexMatch& match);
+// Keeps `match` of the script string `subject` as the last successful match
+// (the string is held, not copied; the properties read it when asked).
+void remember_last_match(const Value& subject, const RegexMatch& match);
 // The accessor pairs ("__get_$1", getter) the RegExp constructor carries.
 std::vector<std::pair<std::string, Value>> regex_legacy_static_accessors();
 

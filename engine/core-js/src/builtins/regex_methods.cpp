@@ -56,6 +56,10 @@ bool valid_regex_flags(std::string_view flags) {
 
 std::string text_of(std::u32string_view s, size_t from, size_t to) { return base::utf32_to_utf8(s.substr(from, to - from)); }
 
+// A subject as a script string: the value itself when it is one (no copy),
+// else its text.
+Value text_value_of(const Value& v, const std::string& text) { return v.is_str() ? v : Value::from_string(text); }
+
 // One search from `start`; a search that gave up throws.
 base::Result<std::optional<RegexMatch>> search_from(const Regex& re, std::u32string_view subject, size_t start) {
   if (start > subject.size()) return std::optional<RegexMatch>();
@@ -64,7 +68,9 @@ base::Result<std::optional<RegexMatch>> search_from(const Regex& re, std::u32str
 
 // ECMA-262 §22.2.7.2 RegExpBuiltinExec: lastIndex is read and written for
 // global and sticky expressions only.
-base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject) {
+// `text` is the subject as a script string, which a match is remembered by.
+base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject,
+                                                     const Value& text) {
   const Regex& re = compiled_of(re_value);
   RegexRecord& rec = *re_value.regex();
   const bool uses_last_index = re.global || re.sticky;
@@ -72,7 +78,7 @@ base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std:
   base::Result<std::optional<RegexMatch>> m = search_from(re, subject, start);
   if (!m) return m;
   if (uses_last_index) rec.last_index = *m ? (*m)->end : 0;
-  if (*m) remember_last_match(subject, **m);
+  if (*m) remember_last_match(text, **m);
   return m;
 }
 
@@ -108,8 +114,9 @@ Value match_array(const Regex& re, const RegexMatch& m, std::u32string_view subj
 
 Completion regex_test(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.test called on a non-RegExp");
-  const std::u32string subject = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
-  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
+  const std::string input = arg_at(args, argc, 0).to_string();
+  const std::u32string subject = base::utf8_to_utf32(input);
+  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, text_value_of(arg_at(args, argc, 0), input));
   if (!m) return throw_error("RangeError: " + m.error());
   return Completion::normal(Value::boolean(m->has_value()));
 }
@@ -118,7 +125,7 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.exec called on a non-RegExp");
   const std::string input = arg_at(args, argc, 0).to_string();
   const std::u32string subject = base::utf8_to_utf32(input);
-  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
+  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, text_value_of(arg_at(args, argc, 0), input));
   if (!m) return throw_error("RangeError: " + m.error());
   if (!*m) return Completion::normal(Value::null());
   return Completion::normal(match_array(compiled_of(self), **m, subject, input));
@@ -164,7 +171,7 @@ std::optional<Completion> delegate_to_method(const Value& arg, std::string_view 
 namespace {
 
 // Every match of a global search from 0, an empty match stepping one on.
-base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32string_view subject) {
+base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32string_view subject, const Value& text) {
   std::vector<RegexMatch> out;
   size_t at = 0;
   while (at <= subject.size()) {
@@ -174,7 +181,7 @@ base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32strin
     at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
     out.push_back(std::move(**m));
   }
-  if (!out.empty()) remember_last_match(subject, out.back());
+  if (!out.empty()) remember_last_match(text, out.back());
   return out;
 }
 
@@ -191,7 +198,7 @@ Completion str_match(const Value& self, const Value* args, size_t argc) {
     const Value subject_value = Value::from_string(input);
     return regex_exec(pattern.value, &subject_value, 1);
   }
-  base::Result<std::vector<RegexMatch>> all = all_matches(re, subject);
+  base::Result<std::vector<RegexMatch>> all = all_matches(re, subject, text_value_of(self, input));
   if (!all) return throw_error("RangeError: " + all.error());
   pattern.value.regex()->last_index = 0;
   if (all->empty()) return Completion::normal(Value::null());
@@ -228,7 +235,7 @@ Completion str_match_all(const Value& self, const Value* args, size_t argc) {
     last = std::move(**m);
     if (re.sticky) break;
   }
-  if (last) remember_last_match(subject, *last);
+  if (last) remember_last_match(text_value_of(self, input), *last);
   return Completion::normal(make_list_iterator(std::move(found)));
 }
 
@@ -242,7 +249,7 @@ Completion str_search(const Value& self, const Value* args, size_t argc) {
   const std::u32string subject = base::utf8_to_utf32(input);
   base::Result<std::optional<RegexMatch>> m = search_from(compiled_of(pattern.value), subject, 0);
   if (!m) return throw_error("RangeError: " + m.error());
-  if (*m) remember_last_match(subject, **m);
+  if (*m) remember_last_match(text_value_of(self, input), **m);
   return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
 }
 
@@ -529,12 +536,12 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
   const Regex& re = compiled_of(search);
   std::vector<RegexMatch> matches;
   if (re.global || all) {
-    base::Result<std::vector<RegexMatch>> found = all_matches(re, subject);
+    base::Result<std::vector<RegexMatch>> found = all_matches(re, subject, text_value_of(self, input));
     if (!found) return throw_error("RangeError: " + found.error());
     matches = std::move(*found);
     search.regex()->last_index = 0;
   } else {
-    base::Result<std::optional<RegexMatch>> m = builtin_exec(search, subject);
+    base::Result<std::optional<RegexMatch>> m = builtin_exec(search, subject, text_value_of(self, input));
     if (!m) return throw_error("RangeError: " + m.error());
     if (*m) matches.push_back(std::move(**m));
   }
