@@ -75,6 +75,22 @@ const cases = [
   "new Intl.DateTimeFormat('en-US').resolvedOptions().calendar",
   "new Intl.DateTimeFormat('en-US').resolvedOptions().timeZone",
   "typeof Intl.DateTimeFormat().format",
+  // The prototypes and what instances inherit from them.
+  "[typeof Intl.DateTimeFormat.prototype.formatToParts, typeof Intl.NumberFormat.prototype.formatToParts, typeof Intl.Collator.prototype.compare, typeof Intl.PluralRules.prototype.select]",
+  "[typeof Intl.RelativeTimeFormat.prototype.format, typeof Intl.ListFormat.prototype.format, typeof Intl.DateTimeFormat.prototype.resolvedOptions]",
+  "[Object.getPrototypeOf(new Intl.DateTimeFormat()) === Intl.DateTimeFormat.prototype, new Intl.NumberFormat() instanceof Intl.NumberFormat, Intl.NumberFormat() instanceof Intl.NumberFormat]",
+  "[Intl.DateTimeFormat.prototype.constructor === Intl.DateTimeFormat, Object.keys(new Intl.DateTimeFormat()).length, Object.keys(Intl.DateTimeFormat.prototype).length]",
+  "[Object.prototype.toString.call(new Intl.DateTimeFormat()), Object.prototype.toString.call(Intl.NumberFormat.prototype)]",
+  "[new Intl.Collator().hasOwnProperty('compare'), 'format' in new Intl.NumberFormat(), Intl.DateTimeFormat.prototype.formatToParts.name]",
+  "new Intl.DateTimeFormat('en-US').formatToParts(0)",
+  "new Intl.DateTimeFormat('en-US').formatToParts(new Date(Date.UTC(2024, 0, 5, 15, 4, 5)))",
+  "new Intl.DateTimeFormat('en-US', {dateStyle: 'long'}).formatToParts(Date.UTC(2024, 0, 5))",
+  "new Intl.DateTimeFormat('en-US', {dateStyle: 'medium'}).formatToParts(Date.UTC(2024, 8, 5))",
+  "new Intl.NumberFormat('en-US').formatToParts(-1234567.891)",
+  "new Intl.NumberFormat('en-US').formatToParts(NaN)",
+  "new Intl.NumberFormat('en-US').formatToParts(-Infinity)",
+  "new Intl.NumberFormat('en-US', {style: 'currency', currency: 'USD'}).formatToParts(-5)",
+  "new Intl.NumberFormat('en-US', {style: 'percent', maximumFractionDigits: 1}).formatToParts(0.125)",
 ];
 for (const c of cases) {
   let out;

@@ -199,6 +199,23 @@ expect_fail "an id that names no element" "$CLI" page "$dir/input.html" --dump n
 expect_fail "a bad size" "$CLI" page "$dir/input.html" --resize wide 3
 expect_fail "a key without its name" "$CLI" page "$dir/input.html" --key q
 
+# What a timer or frame callback throws is reported as uncaught, in the lines
+# chromium's console shows for this page, and the later callbacks still run.
+cat > "$dir/timer_throws.html" <<'H'
+<body><script>
+setTimeout(function () { throw new Error("from timer"); }, 0);
+setTimeout("undefinedInText()", 1);
+setTimeout(function () {
+  requestAnimationFrame(function () { null.x; });
+  requestAnimationFrame(function () { console.log("later " + (document.body.dataset.after = "ran")); });
+}, 5);
+</script>
+H
+expect_out "timer and frame callbacks that throw are reported" 'Uncaught Error: from timer
+Uncaught ReferenceError: undefinedInText is not defined
+Uncaught TypeError: Cannot read properties of null (reading '"'x'"')
+later ran' "$CLI" page "$dir/timer_throws.html" --dump none
+
 finish
 
 # A load listener that throws is reported as the page's own error line and the

@@ -275,7 +275,12 @@ TEST(Conversions, EventListenerCall) {
        "true,true,1"},
       {"var ev = {}; var l = {handleEvent(e) { return (this === l) + ',' + (e === ev); }}; listen(l, {}, ev)",
        "true,true"},
-      {"try { listen(Object.create({handleEvent() {}}), {}, {}); } catch (e) { e.name }", "TypeError"},
+      {"class L { handleEvent(e) { return this instanceof L; } } listen(new L, {}, {})", "true"},
+      {"var n = 0, l = {get handleEvent() { n++; return function () { return n; }; }}; listen(l, {}, {}) + listen(l, {}, {})",
+       "3"},
+      {"var f = function () { return 'called'; }; f.handleEvent = function () { return 'method'; }; listen(f, {}, {})",
+       "called"},
+      {"try { listen(Object.create({}), {}, {}); } catch (e) { e.name }", "TypeError"},
       {"try { listen({handleEvent: 3}, {}, {}); } catch (e) { e.name }", "TypeError"},
       {"try { listen({handleEvent: [].map}, {}, {}); } catch (e) { e.name }", "TypeError"},
   });

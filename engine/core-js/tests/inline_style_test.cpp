@@ -45,7 +45,9 @@ TEST(InlineStyle, AttributeRewriteTable) {
       {"color: red; width: 1px; COLOR: blue", "color", "green", "color: green; width: 1px; color: green;"},
       {"color: red; width: 1px; color: blue", "color", "  ", "width: 1px;"},
       {"color: red", "color", "", ""},
-      {nullptr, "color", "", ""},
+      // Removing what is not there writes nothing, not even an empty attribute.
+      {nullptr, "color", "", "(absent)"},
+      {"color:red", "width", "", "color:red"},
       {"color: red !important", "color", "blue !important", "color: blue !important;"},
       // Custom properties match byte for byte.
       {"--Main: 1; --main: 2", "--main", "3", "--Main: 1; --main: 3;"},

@@ -82,7 +82,8 @@ TEST(NumberFormat, StylesFractionDigitsAndCurrencies) {
       {"const o = {}; const f = new Intl.NumberFormat('en', o); const a = f.format(0.5);"
        " o.style = 'percent'; a + ' ' + f.format(0.5)",
        "0.5 50%"},
-      {"const g = new Intl.NumberFormat('en', {style: 'percent'}).format; g(0.5)", "0.5"},
+      // format is a getter giving the method bound to its instance.
+      {"const g = new Intl.NumberFormat('en', {style: 'percent'}).format; g(0.5)", "50%"},
   });
 }
 
@@ -192,8 +193,8 @@ TEST(IntlNamespace, ShapeFixedLocaleAndCanonicalLocales) {
        "DateTimeFormat,NumberFormat,Collator,PluralRules,RelativeTimeFormat,ListFormat,getCanonicalLocales"},
       {"JSON.stringify(new Intl.Collator('fr', {usage: 'search'}).resolvedOptions())",
        "{\"locale\":\"en-US\",\"calendar\":\"gregory\",\"numberingSystem\":\"latn\",\"timeZone\":\"UTC\"}"},
-      {"Object.keys(new Intl.PluralRules()).join()", "resolvedOptions,select"},
-      {"Object.keys(Intl.DateTimeFormat()).join()", "resolvedOptions,format"},
+      // Instances hold no methods of their own: their prototype does.
+      {"Object.keys(new Intl.PluralRules()).join() + '|' + Object.keys(Intl.DateTimeFormat()).join()", "|"},
       {"JSON.stringify(Intl.ListFormat.supportedLocalesOf(['fr', 'de']))", "[\"en-US\"]"},
       {"JSON.stringify(Intl.getCanonicalLocales('EN-us'))", "[\"EN-us\"]"},
       {"const l = ['x', 5]; const c = Intl.getCanonicalLocales(l); JSON.stringify(c) + (c !== l)",

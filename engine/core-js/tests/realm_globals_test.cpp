@@ -98,8 +98,8 @@ TEST(RealmGlobals, BrandPassMarksTheBoundConstructors) {
   js::GlobalBindings g = js::install_globals(js::RealmOptions{});
   size_t branded = 0;
   for (std::string_view name : {"Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String",
-                                "Number", "Boolean", "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array",
-                                "Uint8ClampedArray", "Uint16Array", "Int16Array", "Uint32Array", "Int32Array",
+                                "Number", "Boolean", "Symbol", "BigInt", "WeakMap", "WeakSet", "ArrayBuffer",
+                                "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array", "Int16Array", "Uint32Array", "Int32Array",
                                 "Float32Array", "Float64Array"}) {
     Value ctor = global(g, name);
     if (!ctor.is_object()) continue;  // its installer has not landed
@@ -111,7 +111,7 @@ TEST(RealmGlobals, BrandPassMarksTheBoundConstructors) {
   // The eleven the table's own rows bind are always there.
   EXPECT_GE(branded, 11u);
   // Nothing else is branded.
-  EXPECT_FALSE(js::has_own(global(g, "Symbol"), "__brand__"));
+  EXPECT_FALSE(js::has_own(global(g, "Proxy"), "__brand__"));
   EXPECT_FALSE(js::has_own(global(g, "HTMLElement"), "__brand__"));
   EXPECT_EQ(js_test::script_outcome("[] instanceof Array && !({} instanceof Array) && new Promise(() => 0) instanceof "
                                "Promise"),

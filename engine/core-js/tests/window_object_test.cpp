@@ -256,7 +256,7 @@ TEST(WindowObject, ItsPreludesWaitForScriptAndAFrameStillSeesWhatTheyMake) {
   base::run_with_stack(base::kEngineThreadStack, [] {
     const std::vector<js::PageScript> scripts = {{std::nullopt, "document.body.id = 'x';"}};
     std::unique_ptr<js::Vm> vm = js::run_page_scripts(dom::make_shared_document(html::parse_document(kPage)), scripts);
-    EXPECT_EQ(vm->deferred_preludes.size(), 3u);
+    EXPECT_EQ(vm->deferred_preludes.size(), 4u);
     EXPECT_TRUE(vm->globals.find("indexedDB") == vm->globals.end());
     EXPECT_TRUE(vm->globals.find("WebAssembly") == vm->globals.end());
   });

@@ -44,8 +44,9 @@ bool assign_global_property(Vm& vm, std::string_view name, const Value& v);
 // values (NaN, Infinity, undefined), which stay; what script declared stays.
 bool drop_deleted_global(Vm& vm, const Value& object, std::string_view name);
 
-// One listener's call for an event: an Object's own callable "handleEvent"
-// with the listener as this, else the listener itself with `self`.
+// One listener's call for an event: a callable listener with `self` as this,
+// else the "handleEvent" method read from the object (own or inherited) with
+// the listener as this; one that is not callable is a TypeError.
 Completion call_event_listener(Vm& vm, const Value& listener, Value self, const Value& event);
 // Calls each listener in order; a listener that throws is reported as an
 // error console line ("Uncaught " and the thrown value's text) and the next

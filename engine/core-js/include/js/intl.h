@@ -20,10 +20,12 @@ Value make_intl_namespace();
 // Binds "Intl" to a new namespace.
 void install_intl(GlobalBindings& globals);
 // The constructor object of `name` ("__construct__", "__call__",
-// "supportedLocalesOf"); a name that is none of the others gives PluralRules.
+// "supportedLocalesOf" and its prototype); a name that is none of the
+// others gives PluralRules.
 Value intl_constructor_object(std::string_view name);
 // A new instance of constructor `name`: its options (the argument after the
-// locales, kept by reference), "resolvedOptions" and its method.
+// locales, kept by reference) and the realm's Intl.NAME.prototype, which
+// holds "resolvedOptions" and its methods.
 Value intl_construct(std::string_view name, const Value* args, size_t argc);
 
 // en-US number text: "NaN", "∞", "-∞", else |x| rounded to max_fd fraction
@@ -43,6 +45,9 @@ Completion intl_collator_compare(const Value& self, const Value* args, size_t ar
 Completion intl_plural_select(const Value& self, const Value* args, size_t argc);
 Completion intl_relative_time_format(const Value& self, const Value* args, size_t argc);
 Completion intl_list_format(const Value& self, const Value* args, size_t argc);
+// formatToParts: the text format gives, as {type, value} parts.
+Completion intl_datetime_format_to_parts(const Value& self, const Value* args, size_t argc);
+Completion intl_number_format_to_parts(const Value& self, const Value* args, size_t argc);
 Completion intl_resolved_options(const Value& self, const Value* args, size_t argc);
 Completion intl_supported_locales_of(const Value& self, const Value* args, size_t argc);
 Completion intl_get_canonical_locales(const Value& self, const Value* args, size_t argc);

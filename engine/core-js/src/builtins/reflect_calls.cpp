@@ -53,7 +53,8 @@ Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value
   auto count = static_cast<size_t>(n);
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    Completion item = read_member(vm, v, std::to_string(i));
+    // By index, which reaches a typed array's elements as well.
+    Completion item = read_index(vm, v, Value::number(static_cast<double>(i)));
     if (item.thrown) return item;
     out.push_back(std::move(item.value));
   }

@@ -14,6 +14,7 @@
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
+#include "builtins/regex_legacy_statics.h"
 #include "interp/member_access.h"
 #include "js/bytecode.h"
 #include "js/conversions.h"
@@ -56,6 +57,10 @@ bool valid_regex_flags(std::string_view flags) {
 
 std::string text_of(std::u32string_view s, size_t from, size_t to) { return base::utf32_to_utf8(s.substr(from, to - from)); }
 
+// A subject as a script string: the value itself when it is one (no copy),
+// else its text.
+Value text_value_of(const Value& v, const std::string& text) { return v.is_str() ? v : Value::from_string(text); }
+
 // One search from `start`; a search that gave up throws.
 base::Result<std::optional<RegexMatch>> search_from(const Regex& re, std::u32string_view subject, size_t start) {
   if (start > subject.size()) return std::optional<RegexMatch>();
@@ -73,7 +78,9 @@ Completion search_failure(const std::string& error) {
 
 // ECMA-262 §22.2.7.2 RegExpBuiltinExec: lastIndex is read and written for
 // global and sticky expressions only, and a read-only one refuses the write.
-base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject) {
+// `text` is the subject as a script string, which a match is remembered by.
+base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject,
+                                                     const Value& text) {
   const Regex& re = compiled_of(re_value);
   RegexRecord& rec = *re_value.regex();
   const bool uses_last_index = re.global || re.sticky;
@@ -82,6 +89,7 @@ base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std:
   base::Result<std::optional<RegexMatch>> m = search_from(re, subject, start);
   if (!m) return m;
   if (uses_last_index) rec.last_index = *m ? (*m)->end : 0;
+  if (*m) remember_last_match(text, **m);
   return m;
 }
 
@@ -117,8 +125,9 @@ Value match_array(const Regex& re, const RegexMatch& m, std::u32string_view subj
 
 Completion regex_test(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.test called on a non-RegExp");
-  const std::u32string subject = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
-  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
+  const std::string input = arg_at(args, argc, 0).to_string();
+  const std::u32string subject = base::utf8_to_utf32(input);
+  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, text_value_of(arg_at(args, argc, 0), input));
   if (!m) return search_failure(m.error());
   return Completion::normal(Value::boolean(m->has_value()));
 }
@@ -127,7 +136,7 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.exec called on a non-RegExp");
   const std::string input = arg_at(args, argc, 0).to_string();
   const std::u32string subject = base::utf8_to_utf32(input);
-  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
+  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, text_value_of(arg_at(args, argc, 0), input));
   if (!m) return search_failure(m.error());
   if (!*m) return Completion::normal(Value::null());
   return Completion::normal(match_array(compiled_of(self), **m, subject, input));
@@ -173,7 +182,7 @@ std::optional<Completion> delegate_to_method(const Value& arg, std::string_view 
 namespace {
 
 // Every match of a global search from 0, an empty match stepping one on.
-base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32string_view subject) {
+base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32string_view subject, const Value& text) {
   std::vector<RegexMatch> out;
   size_t at = 0;
   while (at <= subject.size()) {
@@ -183,6 +192,7 @@ base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32strin
     at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
     out.push_back(std::move(**m));
   }
+  if (!out.empty()) remember_last_match(text, out.back());
   return out;
 }
 
@@ -201,7 +211,7 @@ Completion str_match(const Value& self, const Value* args, size_t argc) {
   }
   // §22.2.6.8 step 6.b: lastIndex is set to 0 first.
   if (!regexp_last_index_writable(pattern.value)) return throw_error(std::string(kReadOnlyLastIndex));
-  base::Result<std::vector<RegexMatch>> all = all_matches(re, subject);
+  base::Result<std::vector<RegexMatch>> all = all_matches(re, subject, text_value_of(self, input));
   if (!all) return search_failure(all.error());
   pattern.value.regex()->last_index = 0;
   if (all->empty()) return Completion::normal(Value::null());
@@ -227,6 +237,7 @@ Completion str_match_all(const Value& self, const Value* args, size_t argc) {
   const std::u32string subject = base::utf8_to_utf32(input);
   const Regex& re = compiled_of(pattern.value);
   std::vector<Value> found;
+  std::optional<RegexMatch> last;
   size_t at = static_cast<size_t>(std::min<uint64_t>(pattern.value.regex()->last_index, subject.size() + 1));
   while (at <= subject.size()) {
     base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
@@ -234,8 +245,10 @@ Completion str_match_all(const Value& self, const Value* args, size_t argc) {
     if (!*m) break;
     at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
     found.push_back(match_array(re, **m, subject, input));
+    last = std::move(**m);
     if (re.sticky) break;
   }
+  if (last) remember_last_match(text_value_of(self, input), *last);
   return Completion::normal(make_list_iterator(std::move(found)));
 }
 
@@ -254,6 +267,7 @@ Completion str_search(const Value& self, const Value* args, size_t argc) {
     return throw_error(std::string(kReadOnlyLastIndex));
   base::Result<std::optional<RegexMatch>> m = search_from(re, subject, 0);
   if (!m) return search_failure(m.error());
+  if (*m) remember_last_match(text_value_of(self, input), **m);
   return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
 }
 
@@ -545,12 +559,14 @@ Value make_regexp_constructor(const GlobalBindings&) {
                                                    {"__nonenum_toString", Value::boolean(true)}};
   add_regexp_prototype_members(pairs);
   Value prototype = Value::object_from_pairs(std::move(pairs));
-  return Value::object_from_pairs({{"escape", named_native(regexp_escape, "escape", 1)},
-                                   {"__nonenum_escape", Value::boolean(true)},
-                                   {"__construct__", Value::new_native(regexp_construct)},
-                                   {"__call__", Value::new_native(regexp_construct)},
-                                   {"prototype", std::move(prototype)},
-                                   {"__nonenum_prototype", Value::boolean(true)}});
+  std::vector<std::pair<std::string, Value>> members{{"escape", named_native(regexp_escape, "escape", 1)},
+                                                     {"__nonenum_escape", Value::boolean(true)},
+                                                     {"__construct__", Value::new_native(regexp_construct)},
+                                                     {"__call__", Value::new_native(regexp_construct)},
+                                                     {"prototype", std::move(prototype)},
+                                                     {"__nonenum_prototype", Value::boolean(true)}};
+  for (auto& accessor : regex_legacy_static_accessors()) members.push_back(std::move(accessor));
+  return Value::object_from_pairs(std::move(members));
 }
 
 Value regex_method_native(std::string_view name) {
@@ -720,12 +736,12 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
   if (re.global || all) {
     // §22.2.6.11 step 10.b: lastIndex is set to 0 first.
     if (!regexp_last_index_writable(search)) return throw_error(std::string(kReadOnlyLastIndex));
-    base::Result<std::vector<RegexMatch>> found = all_matches(re, subject);
+    base::Result<std::vector<RegexMatch>> found = all_matches(re, subject, text_value_of(self, input));
     if (!found) return search_failure(found.error());
     matches = std::move(*found);
     search.regex()->last_index = 0;
   } else {
-    base::Result<std::optional<RegexMatch>> m = builtin_exec(search, subject);
+    base::Result<std::optional<RegexMatch>> m = builtin_exec(search, subject, text_value_of(self, input));
     if (!m) return search_failure(m.error());
     if (*m) matches.push_back(std::move(**m));
   }

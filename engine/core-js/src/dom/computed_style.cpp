@@ -44,6 +44,7 @@ constexpr DefaultRow kDefaults[] = {
     {"border-right-width", "0px"},     {"border-bottom-width", "0px"}, {"border-left-width", "0px"},
     {"border-top-style", "none"},      {"border-right-style", "none"}, {"border-bottom-style", "none"},
     {"border-left-style", "none"},     {"transform", "none"},       {"cursor", "auto"},
+    {"translate", "none"},             {"rotate", "none"},          {"scale", "none"},
 };
 
 // The display of an element the cascade gave none, by tag (HTML §15).

@@ -5,6 +5,7 @@
 // document factories and the document's traversal factories.
 #include "dom/xml_document_parser.h"
 #include "dom/markup_members.h"
+#include "dom/xpath_members.h"
 
 #include <optional>
 #include <string>
@@ -245,7 +246,7 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
     if (name == "queryCommandSupported") return shared_native(query_command_supported_native);
     if (name == "write") return shared_native(write_native);
     if (name == "writeln") return shared_native(writeln_native);
-    return Value();
+    return read_xpath_document_member(name);
   }
   if (!doc.contains(node) || !doc.node(node).is_element()) return Value();
   if (name == "insertAdjacentHTML") return shared_native(insert_adjacent_html_native);

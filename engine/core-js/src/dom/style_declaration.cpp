@@ -6,6 +6,8 @@
 // property's syntax.
 #include "dom/style_declaration.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -120,6 +122,129 @@ std::string css_declared_name(std::string_view name) {
   return name.starts_with("--") ? std::string(name) : base::to_ascii_lower(name);
 }
 
+// A shorthand over four sides and its longhands in top, right, bottom, left
+// order (CSS Box §3, CSS Positioned Layout §3.1).
+struct BoxShorthand {
+  std::string_view name;
+  std::string_view sides[4];
+};
+constexpr BoxShorthand kBoxShorthands[] = {
+    {"inset", {"top", "right", "bottom", "left"}},
+    {"margin", {"margin-top", "margin-right", "margin-bottom", "margin-left"}},
+    {"padding", {"padding-top", "padding-right", "padding-bottom", "padding-left"}},
+};
+
+// The four sides a box shorthand's value sets (CSS Box §3.1: one to four
+// values, the missing ones copied from their opposite sides), split at
+// white space outside brackets and quotes; none for a value of another
+// form (a var() reference among them).
+std::optional<std::array<std::string, 4>> box_sides_of(const std::string& value) {
+  if (value.find("var(") != std::string::npos) return std::nullopt;
+  std::vector<std::string> parts;
+  ScanState state;
+  std::string part;
+  for (char c : value) {
+    if (state.neutral() && base::is_ascii_space(c)) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+      continue;
+    }
+    scan_char(state, c);
+    part += c;
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  if (parts.empty() || parts.size() > 4) return std::nullopt;
+  const std::string& top = parts[0];
+  const std::string& right = parts.size() > 1 ? parts[1] : top;
+  const std::string& bottom = parts.size() > 2 ? parts[2] : top;
+  const std::string& left = parts.size() > 3 ? parts[3] : right;
+  return std::array<std::string, 4>{top, right, bottom, left};
+}
+
+// The properties whose values are lengths (or percentages) and keywords,
+// never plain numbers: a unitless zero there is the length 0px.
+bool takes_lengths_only(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "top", "right", "bottom", "left", "inset", "inset-block", "inset-inline", "margin", "margin-top",
+      "margin-right", "margin-bottom", "margin-left", "padding", "padding-top", "padding-right", "padding-bottom",
+      "padding-left", "width", "height", "min-width", "min-height", "max-width", "max-height", "gap", "row-gap",
+      "column-gap", "border-width", "border-top-width", "border-right-width", "border-bottom-width",
+      "border-left-width", "border-radius", "border-top-left-radius", "border-top-right-radius",
+      "border-bottom-left-radius", "border-bottom-right-radius", "outline-width", "outline-offset", "text-indent",
+      "font-size", "flex-basis", "letter-spacing", "word-spacing"};
+  for (std::string_view n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
+bool is_unitless_zero(std::string_view part) { return part == "0" || part == "-0" || part == "+0"; }
+
+// The arguments of each translate function of a transform (translate,
+// translateX/Y/Z, translate3d) with a unitless zero (signed or not) as
+// "0px", joined by ", " as CSSOM serialises them.
+std::string with_zero_translations_in_px(const std::string& value) {
+  std::string out;
+  size_t at = 0;
+  for (size_t found; (found = value.find("translate", at)) != std::string::npos;) {
+    const size_t open = value.find('(', found);
+    const size_t close = open == std::string::npos ? open : value.find(')', open);
+    if (close == std::string::npos) break;
+    out.append(value, at, open + 1 - at);
+    std::string_view args = std::string_view(value).substr(open + 1, close - open - 1);
+    bool first = true;
+    while (true) {
+      const size_t comma = args.find(',');
+      const std::string_view arg = base::trim_white_space(args.substr(0, comma));
+      if (!first) out += ", ";
+      first = false;
+      out += is_unitless_zero(arg) ? std::string_view("0px") : arg;
+      if (comma == std::string_view::npos) break;
+      args.remove_prefix(comma + 1);
+    }
+    out += ')';
+    at = close + 1;
+  }
+  out.append(value, at, std::string::npos);
+  return out;
+}
+
+// CSSOM serialises a length with its unit: "0" among the space-separated
+// parts of such a property's value is "0px" (CSS Values §5.1.1), the rest
+// kept as written; so is a transform's translation by zero.
+std::string with_zero_lengths_in_px(std::string_view name, const std::string& value) {
+  if (value.find('0') == std::string::npos) return value;
+  if (name == "transform") return with_zero_translations_in_px(value);
+  if (!takes_lengths_only(name)) return value;
+  std::string out;
+  size_t i = 0;
+  while (i < value.size()) {
+    const size_t end = std::min(value.find(' ', i), value.size());
+    const std::string_view part = std::string_view(value).substr(i, end - i);
+    out += is_unitless_zero(part) ? std::string_view("0px") : part;
+    if (end < value.size()) out += ' ';
+    i = end + 1;
+  }
+  return out;
+}
+
+// A number other than zero standing where only lengths go: a value no
+// parser takes outside quirks mode (CSS Values §6.1, Quirks Mode §3.9).
+bool has_unitless_length(std::string_view name, std::string_view value) {
+  if (!takes_lengths_only(name)) return false;
+  while (!value.empty()) {
+    const size_t space = value.find(' ');
+    const std::string_view part = value.substr(0, space);
+    const size_t sign = !part.empty() && (part[0] == '-' || part[0] == '+') ? 1 : 0;
+    const std::string_view digits = part.substr(sign);
+    const bool number = !digits.empty() && digits.find_first_not_of("0123456789.") == std::string_view::npos &&
+                        digits.find_first_of("0123456789") != std::string_view::npos;
+    if (number && digits.find_first_not_of("0.") != std::string_view::npos) return true;
+    if (space == std::string_view::npos) break;
+    value.remove_prefix(space + 1);
+  }
+  return false;
+}
+
 // Every "name: value" piece, in order (trimmed, names as above); the last
 // piece has its open quote or brackets closed.
 std::vector<Declaration> parse_declarations(std::string_view text) {
@@ -141,18 +266,82 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
       if (!longhands) continue;
       value = serialize_font_shorthand(*longhands) + (split.important ? " !important" : "");
     }
+    value = with_zero_lengths_in_px(name, value);
+    // A box shorthand is kept as its four sides, as a parsed block holds it;
+    // the serialisation folds them back.
+    const BoxShorthand* box = nullptr;
+    for (const BoxShorthand& b : kBoxShorthands)
+      if (name == b.name) box = &b;
+    if (box) {
+      ImportantSplit split = split_important(value);
+      if (auto sides = box_sides_of(std::string(split.value))) {
+        for (size_t side = 0; side < 4; ++side)
+          out.push_back({std::string(box->sides[side]), (*sides)[side] + (split.important ? " !important" : "")});
+        continue;
+      }
+    }
     out.push_back({std::move(name), std::move(value)});
   }
   return out;
 }
 
+// The four sides' values as the shorthand serialises them: the fewest
+// values that give the same four (CSS Box §3.1).
+std::string box_shorthand_value(const std::string* v[4]) {
+  std::string out = *v[0];
+  if (*v[1] == *v[0] && *v[2] == *v[0] && *v[3] == *v[0]) return out;
+  out += ' ' + *v[1];
+  if (*v[2] == *v[0] && *v[3] == *v[1]) return out;
+  out += ' ' + *v[2];
+  if (*v[3] == *v[1]) return out;
+  return out + ' ' + *v[3];
+}
+
+// The shorthand declaration standing for four side declarations of `b` in
+// `list` of one priority and no shorthand declaration of its own; none
+// when not all four are there.
+std::optional<Declaration> box_shorthand_of(const std::vector<Declaration>& list, const BoxShorthand& b) {
+  const std::string* values[4] = {};
+  std::optional<bool> important;
+  for (const Declaration& d : list) {
+    if (d.name == b.name) return std::nullopt;
+    for (size_t side = 0; side < 4; ++side) {
+      if (d.name != b.sides[side]) continue;
+      const bool imp = split_important(d.value).important;
+      if (values[side] || (important && *important != imp)) return std::nullopt;
+      important = imp;
+      values[side] = &d.value;
+    }
+  }
+  for (const std::string* v : values)
+    if (!v) return std::nullopt;
+  return Declaration{std::string(b.name), box_shorthand_value(values)};
+}
+
 // CSSOM "serialize a CSS declaration block": "name: value;" joined by
 // spaces, the important declarations after the others as a parsed block
-// keeps them.
+// keeps them; four sides declared once each read as their shorthand, where
+// the first of them stood.
 std::string serialize_declarations(const std::vector<Declaration>& list) {
+  std::vector<Declaration> shown;
+  std::vector<std::string_view> folded;
+  for (const BoxShorthand& b : kBoxShorthands)
+    if (box_shorthand_of(list, b)) folded.push_back(b.name);
+  for (const Declaration& d : list) {
+    const BoxShorthand* owner = nullptr;
+    for (const BoxShorthand& b : kBoxShorthands)
+      for (std::string_view side : b.sides)
+        if (d.name == side && std::find(folded.begin(), folded.end(), b.name) != folded.end()) owner = &b;
+    if (!owner) {
+      shown.push_back(d);
+      continue;
+    }
+    const bool first = std::none_of(shown.begin(), shown.end(), [&](const Declaration& s) { return s.name == owner->name; });
+    if (first) shown.push_back(*box_shorthand_of(list, *owner));
+  }
   std::string out;
   for (bool important : {false, true})
-    for (const Declaration& d : list) {
+    for (const Declaration& d : shown) {
       if (split_important(d.value).important != important) continue;
       if (!out.empty()) out += ' ';
       out += d.name;
@@ -254,6 +443,8 @@ Completion style_read_native(const Value&, const Value* args, size_t argc) {
       const Declaration* d = winning_declaration(list, wanted);
       std::optional<Declaration> longhand;
       if (!d && (longhand = from_font_shorthand(list, wanted))) d = &*longhand;
+      for (const BoxShorthand& b : kBoxShorthands)
+        if (!d && wanted == b.name && (longhand = box_shorthand_of(list, b))) d = &*longhand;
       if (!d) return Completion::normal(Value::from_str(""));
       const auto [plain, important] = split_important(d->value);
       if (static_cast<int>(arg_at(args, argc, 1).to_number()) == kPriority)
@@ -352,22 +543,44 @@ bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std:
   std::string fresh(base::trim_white_space(value));
   close_open("", fresh);
   if (split_pieces(fresh).size() > 1) return false;
+  fresh = with_zero_lengths_in_px(name, fresh);
   std::optional<std::string> old;
   {
     auto d = doc->borrow_mut();
     if (!d->contains(node) || !d->node(node).is_element()) return false;
+    // A value the property's syntax refuses changes nothing.
+    if (!d->quirks_mode() && has_unitless_length(name, split_important(fresh).value)) return false;
     const std::optional<std::string_view> before = d->get_attribute(node, "style");
     if (before) old = std::string(*before);
     std::vector<Declaration> list = parse_declarations(before.value_or(""));
-    bool matched = false;
-    for (Declaration& decl : list)
-      if (name_matches(decl.name, name)) {
-        matched = true;
-        decl.name = fresh.empty() ? std::string() : std::string(name);
-        decl.value = fresh;
-      }
+    // A box shorthand sets (or removes) its four sides.
+    std::vector<Declaration> writes{{name, fresh}};
+    for (const BoxShorthand& b : kBoxShorthands) {
+      if (name != b.name) continue;
+      ImportantSplit split = split_important(fresh);
+      std::optional<std::array<std::string, 4>> sides = box_sides_of(split.value);
+      if (!fresh.empty() && !sides) break;
+      writes.clear();
+      for (size_t side = 0; side < 4; ++side)
+        writes.push_back({std::string(b.sides[side]),
+                          fresh.empty() ? std::string() : (*sides)[side] + (split.important ? " !important" : "")});
+    }
+    bool changed = false;
+    for (const Declaration& write : writes) {
+      bool matched = false;
+      for (Declaration& decl : list)
+        if (name_matches(decl.name, write.name)) {
+          matched = true;
+          decl.name = write.value.empty() ? std::string() : write.name;
+          decl.value = write.value;
+        }
+      if (!matched && !write.value.empty()) list.push_back(write);
+      changed = changed || matched || !write.value.empty();
+    }
+    // CSSOM removeProperty: nothing removed, nothing written (no style
+    // attribute made).
+    if (!changed) return false;
     std::erase_if(list, [](const Declaration& decl) { return decl.name.empty(); });
-    if (!matched && !fresh.empty()) list.push_back({std::string(name), fresh});
     d->set_attribute(node, "style", serialize_declarations(list));
   }
   note_attribute_change(doc, node, "style", std::move(old));

@@ -140,6 +140,7 @@ bool has_brand(const Value& v, std::string_view brand) {
     case 'B':
       if (brand == "Blob") return is_blob(v);
       if (brand == "Boolean") return class_tag(v, "Boolean");
+      if (brand == "BigInt") return class_tag(v, "BigInt");
       break;
     case 'D':
       if (brand == "Date") return class_tag(v, "Date");
@@ -178,6 +179,7 @@ bool has_brand(const Value& v, std::string_view brand) {
     case 'S':
       if (brand == "Set") return own_present(v, "__setdata__");
       if (brand == "String") return class_tag(v, "String");
+      if (brand == "Symbol") return class_tag(v, "Symbol");
       if (brand == "Selection") return class_tag(v, "Selection");
       break;
     case 'U':

@@ -192,13 +192,12 @@ bool has_queued_timers(const Vm& vm) { return !vm.timer_queue.live.empty(); }
 namespace {
 
 // A function handler is called with the timer's arguments; a text handler
-// runs at the global scope.
+// runs at the global scope. What either throws is reported as uncaught
+// (HTML §8.1.7.3 "report the exception").
 void run_timer_handler(Vm& vm, const Timer& t) {
-  if (t.callback.is_str()) {
-    (void)run_text_in_realm(vm, t.callback.str());
-    return;
-  }
-  (void)call_function(vm, t.callback, Value(), t.args.data(), t.args.size());
+  Completion c = t.callback.is_str() ? run_text_in_realm(vm, t.callback.str())
+                                     : call_function(vm, t.callback, Value(), t.args.data(), t.args.size());
+  if (c.thrown) push_console_line(4, uncaught_summary(c.value));
 }
 
 }  // namespace

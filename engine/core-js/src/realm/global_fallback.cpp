@@ -10,8 +10,29 @@
 #include "js/dom_bindings.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "interp/member_access.h"
 
 namespace js {
+
+namespace {
+
+// The global object's chain ends at Object.prototype, so what that holds
+// (toString, hasOwnProperty, a script's own additions) is a bare name too.
+// Its "constructor" is not taken from there: on a window, Window's stands
+// before it.
+std::optional<Completion> inherited_from_object_prototype(const Vm& vm, std::string_view name) {
+  if (name == "constructor") return std::nullopt;
+  if (std::optional<Value> v = builtin_prototype_own(vm, "Object", name)) return Completion::normal(std::move(*v));
+  // The methods ECMA-262 §20.1.3 gives Object.prototype, as any object reads them.
+  static constexpr std::string_view kMethods[] = {
+      "hasOwnProperty", "isPrototypeOf",    "propertyIsEnumerable", "toString",         "toLocaleString",
+      "valueOf",        "__defineGetter__", "__defineSetter__",     "__lookupGetter__", "__lookupSetter__"};
+  for (std::string_view method : kMethods)
+    if (name == method) return Completion::normal(get_member(Value::object_from_pairs({}), name));
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) {
   if (vm.globals.empty()) return std::nullopt;
@@ -57,7 +78,7 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
         name == "pageXOffset" || name == "pageYOffset" || name == "scroll" || name == "scrollTo" ||
         name == "scrollBy" || is_viewport_member_name(name))
       return Completion::normal(get_member(it->second, name));
-    return std::nullopt;
+    return inherited_from_object_prototype(vm, name);
   }
   if (!it->second.is_object()) return std::nullopt;
   Value global_object = it->second;
@@ -66,7 +87,7 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
       getter && (getter->is_function() || getter->is_heap_kind(HeapKind::Native)))
     return call_function(vm, *getter, global_object, nullptr, 0);
   if (std::optional<Value> v = get_own(global_object, key)) return Completion::normal(std::move(*v));
-  return std::nullopt;
+  return inherited_from_object_prototype(vm, name);
 }
 
 bool assign_global_property(Vm& vm, std::string_view name, const Value& v) {

@@ -415,7 +415,7 @@ constexpr size_t kRowCount = written_rows().size();
 
 constexpr auto kBranded = std::to_array<std::string_view>({
     "Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String", "Number", "Boolean",
-    "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array",
+    "Symbol", "BigInt", "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array",
     "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array", "URL", "URLSearchParams",
     "Headers", "Request", "Response", "FormData", "XMLHttpRequest", "Event", "CustomEvent", "UIEvent", "MouseEvent",
     "PointerEvent", "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent",

@@ -18,6 +18,7 @@
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
+#include "dom/xpath_members.h"
 #include "js/buffers.h"
 #include "js/child_frames.h"
 #include "js/observers.h"
@@ -312,9 +313,10 @@ void create_parsed_custom_elements(Vm& vm, const dom::SharedDocument& doc, const
 }
 
 // The object models a realm builds in script (WebAssembly's, the streams
-// the native ReadableStream lacks, IndexedDB's) are most of an empty page's
-// start, and few pages use them: each is compiled when script first reaches
-// for a global it makes or for the window itself, in this order, as they
+// the native ReadableStream lacks, XPath's, IndexedDB's) are most of an
+// empty page's start, and few pages use them: each is compiled when script
+// first reaches for a global it makes (XPath's also for document.evaluate)
+// or for the window itself, in this order, as they
 // would have run at the start. A throw in one is the page's console line.
 // Until then the realm holds no `indexedDB`, so a read of it misses and runs
 // the preludes; IndexedDB's takes its natives from a fresh binding as it
@@ -331,6 +333,9 @@ void defer_page_preludes(Vm& vm) {
       vm,
       [](Vm& realm) { report_prelude_throw(compile_and_run(realm, streams_prelude_text(), Env::new_root())); },
       kStreamsPreludeGlobals);
+  defer_prelude(
+      vm, [](Vm& realm) { report_prelude_throw(compile_and_run(realm, xpath_prelude_text(), Env::new_root())); },
+      kXPathPreludeGlobals);
   vm.globals.erase("indexedDB");
   defer_prelude(
       vm,

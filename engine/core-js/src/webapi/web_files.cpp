@@ -15,6 +15,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "js/buffers.h"
+#include "js/conversions.h"
 #include "js/builtins.h"
 #include "js/event_loop.h"
 #include "js/event_objects.h"
@@ -179,13 +180,7 @@ void dispatch_reader_event(const Value& reader, std::string_view type, uint64_t 
     if (!record.is_array()) continue;
     const std::vector<Value>& pair = record.array_data()->items;
     if (pair.size() < 2 || pair[0].to_string() != type) continue;
-    Value listener = pair[1];
-    if (is_callable(listener)) {
-      (void)call_function(*vm, listener, reader, &event, 1);
-    } else if (listener.is_object()) {
-      Value handle = get_member(listener, "handleEvent");
-      if (is_callable(handle)) (void)call_function(*vm, handle, listener, &event, 1);
-    }
+    (void)call_event_listener(*vm, pair[1], reader, event);
   }
 }
 
