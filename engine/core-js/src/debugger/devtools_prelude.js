@@ -80,8 +80,25 @@
     return key in remotes ? remotes[key] : undefined;
   }
 
-  // The protocol's exception details: the text, at no particular place.
-  function details(text) { return { exceptionId: 1, text: text, lineNumber: 0, columnNumber: 0 }; }
+  // The protocol's exception details: the text, at no particular place, and
+  // the thrown value when there is one (clients read its description).
+  var nextException = 1;
+  function details(text, thrown, hasThrown) {
+    var d = { exceptionId: nextException++, text: hasThrown ? "Uncaught" : text, lineNumber: 0, columnNumber: 0 };
+    if (hasThrown) d.exception = remoteError(thrown);
+    return d;
+  }
+  // A thrown value as a remote object: an error is described by its stack
+  // (its name and message when it has none), as clients show it.
+  function remoteError(e) {
+    var r = remote(e, false);
+    if (e !== null && typeof e === "object" && (e instanceof Error || typeof e.message === "string")) {
+      r.subtype = "error";
+      r.className = e.name !== undefined ? String(e.name) : "Error";
+      r.description = typeof e.stack === "string" && e.stack ? e.stack : String(e);
+    }
+    return r;
+  }
 
   // ---- awaits ----
   var awaits = {};
@@ -89,16 +106,24 @@
   // [state, result] of an engine promise (0 pending, 1 fulfilled, 2
   // rejected), null for any other value.
   function promiseState(v) { return dbg.promiseState ? dbg.promiseState(v) : null; }
+  function isThenable(v) {
+    return v !== null && (typeof v === "object" || typeof v === "function") && typeof v.then === "function";
+  }
   function settle(v, byValue) {
     var state = promiseState(v);
-    if (!state) return { result: remote(v, byValue) };
+    if (!state) {
+      // Without the debugger's view of promises a thenable is waited for
+      // through its own then.
+      if (!isThenable(v)) return { result: remote(v, byValue) };
+      state = [0];
+    }
     if (state[0] === 1) return { result: remote(state[1], byValue) };
-    if (state[0] === 2) return { result: remote(state[1], false), exceptionDetails: details(String(state[1])) };
+    if (state[0] === 2) return { result: remoteError(state[1]), exceptionDetails: details(String(state[1]), state[1], true) };
     var id = nextAwait++;
     var record = { done: false, byValue: byValue, ok: false, value: undefined };
     awaits[id] = record;
-    v.then(function (x) { record.done = true; record.ok = true; record.value = x; },
-           function (e) { record.done = true; record.ok = false; record.value = e; });
+    Promise.resolve(v).then(function (x) { record.done = true; record.ok = true; record.value = x; },
+                            function (e) { record.done = true; record.ok = false; record.value = e; });
     return { cdpAwaitId: id };
   }
 
@@ -222,8 +247,7 @@
       v = run();
     } catch (e) {
       if (e instanceof ProtocolError) throw e;
-      return { result: { type: "object", subtype: "error", description: String(e) },
-               exceptionDetails: details(String(e)) };
+      return { result: remoteError(e), exceptionDetails: details(String(e), e, true) };
     }
     if (awaitPromise) return settle(v, byValue);
     return { result: remote(v, byValue) };
@@ -439,7 +463,7 @@
     if (!record.done) return { cdpAwaitId: id };
     delete awaits[id];
     if (record.ok) return { result: remote(record.value, record.byValue) };
-    return { result: remote(record.value, record.byValue), exceptionDetails: details(String(record.value)) };
+    return { result: remoteError(record.value), exceptionDetails: details(String(record.value), record.value, true) };
   });
   on("Runtime.getProperties", function (p) {
     var o = remoteOf(p.objectId);

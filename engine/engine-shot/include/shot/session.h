@@ -140,7 +140,11 @@ class Session {
   // scripts run, nothing is fetched. Error: "no parsable fonts".
   static base::Result<Session> open_html(std::string_view html, std::string_view css, uint32_t width, FontSet fonts);
   // A page through the page loader. Errors: the loader's, "no parsable fonts".
-  static base::Result<Session> open_url(std::string_view url_text, uint32_t width, FontSet fonts);
+  // `viewport_height` is the window's height its scripts see (innerHeight,
+  // the root element's clientHeight) from the first one on; 0 leaves it
+  // unknown until a resize says it.
+  static base::Result<Session> open_url(std::string_view url_text, uint32_t width, FontSet fonts,
+                                        uint32_t viewport_height = 0);
 
   Session(Session&&) noexcept;
   Session& operator=(Session&&) noexcept;

@@ -97,7 +97,8 @@ base::Result<Session> Session::open_html(std::string_view html, std::string_view
   return Session(std::move(s));
 }
 
-base::Result<Session> Session::open_url(std::string_view url_text, uint32_t width, FontSet fonts) {
+base::Result<Session> Session::open_url(std::string_view url_text, uint32_t width, FontSet fonts,
+                                        uint32_t viewport_height) {
   width = width == 0 ? 1 : width;
   color_scheme();
   base::Result<LoadedPage> loaded = load_page(url_text, width);
@@ -108,7 +109,7 @@ base::Result<Session> Session::open_url(std::string_view url_text, uint32_t widt
   if (!faces) return base::fail(faces.error());
   s->faces = std::move(*faces);
 
-  js::set_viewport_size(static_cast<float>(width), 0.0f);
+  js::set_viewport_size(static_cast<float>(width), static_cast<float>(viewport_height));
   js::store_page_string(page.final_url.serialize());
   js::set_author_css(page.external_css);
   set_current_page(page.document, page.external_css, width);

@@ -70,10 +70,6 @@ var __ombrixCdpJson = (function () {
 })();
 )js";
 
-uint32_t viewport_height_of(const CdpPageState& state, uint32_t width) {
-  if (state.viewport_height) return *state.viewport_height;
-  return std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(0.625 * width)));
-}
 
 // A JSON number member as an integer in [lo, hi], or nothing.
 std::optional<int64_t> int_member(const base::JsonValue* v, int64_t lo, int64_t hi) {
@@ -235,6 +231,11 @@ std::string cdp_send_script(std::string_view method, const base::JsonValue& para
   script += json_as_script_literal(params);
   script += R"js()):'{"error":{"code":-32000,"message":"no __cdp on this page"}}')js";
   return script;
+}
+
+uint32_t viewport_height_of(const CdpPageState& state, uint32_t width) {
+  if (state.viewport_height) return *state.viewport_height;
+  return std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(0.625 * width)));
 }
 
 }  // namespace engine_bridge

@@ -41,6 +41,9 @@ std::optional<std::string> serve_engine_cdp_method(CdpPageState& state, shot::Se
 
 // The script that installs the prelude (unless the page has its own __cdp)
 // and the JSON writer the transport encodes answers with.
+// The window height a DevTools client's page has: the emulated one, else
+// five eighths of the width.
+uint32_t viewport_height_of(const CdpPageState& state, uint32_t width);
 std::string cdp_page_install_script();
 // The script whose completion value is the JSON text of __cdp.send(method, params).
 std::string cdp_send_script(std::string_view method, const base::JsonValue& params);

@@ -257,9 +257,12 @@ void serve(EngineThreadState& st, EngineRequest& request) {
           },
           [&](LoadUrlRequest& r) {
             st.band = r.viewport_h ? std::optional<BandState>(BandState{0, r.viewport_h}) : std::nullopt;
-            const uint32_t width = load_width(st, r.devtools, r.width);
+            const uint32_t width = std::max<uint32_t>(load_width(st, r.devtools, r.width), 1);
+            // A DevTools client's page sees its emulated window, the engine
+            // view's the band it shows.
+            const uint32_t height = r.devtools ? viewport_height_of(st.cdp, width) : r.viewport_h;
             load_session(st, r.reply, [&](shot::FontSet fonts) {
-              return shot::Session::open_url(r.url, std::max<uint32_t>(width, 1), std::move(fonts));
+              return shot::Session::open_url(r.url, width, std::move(fonts), height);
             });
           },
           [&](ClickRequest& r) {
