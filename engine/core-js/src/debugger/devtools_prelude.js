@@ -422,28 +422,6 @@
     else if (n.parentNode) n.parentNode.removeChild(n);
     return {};
   });
-  on("Input.dispatchMouseEvent", function (p) {
-    try {
-      var target = need(doc, "the document").elementFromPoint(p.x, p.y);
-      if (!target) return {};
-      var type = p.type === "mousePressed" ? "mousedown" : p.type === "mouseReleased" ? "mouseup" : p.type || "click";
-      target.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX: p.x, clientY: p.y }));
-      if (type === "mouseup" || p.type === "click")
-        target.dispatchEvent(new MouseEvent("click", { bubbles: true, clientX: p.x, clientY: p.y }));
-    } catch (e) {}
-    return {};
-  });
-  on("Input.dispatchKeyEvent", function (p) {
-    try {
-      var d = need(doc, "the document");
-      var target = d.activeElement || d.body;
-      var type = p.type === "keyDown" || p.type === "rawKeyDown" ? "keydown" : p.type === "keyUp" ? "keyup"
-               : p.type || "keydown";
-      if (target)
-        target.dispatchEvent(new KeyboardEvent(type, { bubbles: true, key: p.key || "", code: p.code || "" }));
-    } catch (e) {}
-    return {};
-  });
   on("Runtime.callFunctionOn", function (p) {
     var args = [];
     var given = p.arguments || [];
@@ -479,7 +457,6 @@
   on("Runtime.releaseObject", function (p) { delete remotes[String(p.objectId)]; return {}; });
   on("Runtime.releaseObjectGroup", empty);
   on("Performance.enable", empty);
-  on("Page.reload", empty);
   on("Network.enable", empty);
   on("DOM.describeNode", function (p) {
     var o = remoteOf(p.objectId);
@@ -496,11 +473,56 @@
     var n = nodeOf(p.nodeId !== undefined ? p.nodeId : p.backendNodeId);
     return { object: remote(n, false) };
   });
+  // The metrics clients read (puppeteer's page.metrics() among them): what
+  // this page can count, the others as zero.
   on("Performance.getMetrics", function () {
     var now = typeof performance !== "undefined" && performance && typeof performance.now === "function"
         ? performance.now() : 0;
-    return { metrics: [{ name: "Timestamp", value: now }, { name: "Nodes", value: countElements(documentElement()) }] };
+    var nodes = doc ? doc.getElementsByTagName("*").length + 1 : 0;
+    var metrics = [["Timestamp", now / 1000], ["Documents", doc ? 1 : 0], ["Frames", 1], ["JSEventListeners", 0],
+                   ["Nodes", nodes], ["LayoutCount", 0], ["RecalcStyleCount", 0], ["LayoutDuration", 0],
+                   ["RecalcStyleDuration", 0], ["ScriptDuration", 0], ["TaskDuration", 0],
+                   ["JSHeapUsedSize", 0], ["JSHeapTotalSize", 0]];
+    var out = [];
+    for (var i = 0; i < metrics.length; i++) out.push({ name: metrics[i][0], value: metrics[i][1] });
+    return { metrics: out };
   });
+
+  // ---- cookies: the page's own, as document.cookie shows them ----
+  function pageCookies() {
+    var text = doc && typeof doc.cookie === "string" ? doc.cookie : "";
+    var host = typeof location !== "undefined" && location ? String(location.hostname) : "";
+    var secure = typeof location !== "undefined" && location && location.protocol === "https:";
+    var out = [];
+    var parts = text ? text.split("; ") : [];
+    for (var i = 0; i < parts.length; i++) {
+      var eq = parts[i].indexOf("=");
+      var name = eq < 0 ? "" : parts[i].substring(0, eq);
+      var value = eq < 0 ? parts[i] : parts[i].substring(eq + 1);
+      out.push({ name: name, value: value, domain: host, path: "/", expires: -1, size: name.length + value.length,
+                 httpOnly: false, secure: secure, session: true, sameSite: "Lax", priority: "Medium",
+                 sameParty: false, sourceScheme: secure ? "Secure" : "NonSecure" });
+    }
+    return out;
+  }
+  function writeCookie(c, expired) {
+    var text = String(c.name) + "=" + (expired ? "" : String(c.value === undefined ? "" : c.value));
+    text += "; path=" + (c.path !== undefined ? String(c.path) : "/");
+    if (expired) text += "; expires=Thu, 01 Jan 1970 00:00:00 GMT";
+    else if (typeof c.expires === "number" && c.expires > 0) text += "; expires=" + new Date(c.expires * 1000).toUTCString();
+    if (c.sameSite) text += "; samesite=" + String(c.sameSite);
+    if (c.secure) text += "; secure";
+    need(doc, "the document").cookie = text;
+  }
+  on("Network.getCookies", function () { return { cookies: pageCookies() }; });
+  on("Network.getAllCookies", function () { return { cookies: pageCookies() }; });
+  on("Network.setCookie", function (p) { writeCookie(p, false); return { success: true }; });
+  on("Network.setCookies", function (p) {
+    var list = p.cookies || [];
+    for (var i = 0; i < list.length; i++) writeCookie(list[i], false);
+    return {};
+  });
+  on("Network.deleteCookies", function (p) { writeCookie(p, true); return {}; });
   on("DOMSnapshot.captureSnapshot", function () { return { documents: [snapshotOf(documentElement())] }; });
 
   function send(method, params) {

@@ -5,7 +5,7 @@ import json
 import sys
 
 ACTIONS = ["none", "network", "attach", "auto_attach", "discover", "runtime_enable", "isolated_world", "navigate",
-           "create_target"]
+           "create_target", "history", "history_go", "reload"]
 
 
 def cxx_string(text):
@@ -71,6 +71,12 @@ def main():
             out.append('    %s,' % cxx_string(method))
     out.append('};')
     out.append('const size_t kEngineMethodsSize = sizeof(kEngineMethods) / sizeof(kEngineMethods[0]);')
+    out.append('const std::string_view kForwardMethods[] = {')
+    for kind, method, _, _ in rows:
+        if kind == "forward":
+            out.append('    %s,' % cxx_string(method))
+    out.append('};')
+    out.append('const size_t kForwardMethodsSize = sizeof(kForwardMethods) / sizeof(kForwardMethods[0]);')
     out.append('const std::string_view kProtocolDescriptor = %s;' % cxx_string(descriptor))
     out += ['', '}  // namespace cdp_ws', '']
     with open(sys.argv[2], "w", encoding="utf-8") as f:

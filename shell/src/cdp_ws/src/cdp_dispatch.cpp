@@ -8,6 +8,7 @@
 #include "engine_bridge/debugger_commands.h"
 #include "js/debugger_engine.h"
 #include "navigation_events.h"
+#include "page_events.h"
 
 namespace cdp_ws {
 
@@ -88,8 +89,14 @@ bool engine_method(std::string_view method) {
   return false;
 }
 
+bool forward_method(std::string_view method) {
+  for (size_t i = 0; i < kForwardMethodsSize; ++i)
+    if (kForwardMethods[i] == method) return true;
+  return false;
+}
+
 bool prefix_method(std::string_view method) {
-  if (engine_method(method)) return false;
+  if (engine_method(method) || forward_method(method)) return false;
   for (size_t i = 0; i < kPrefixTableSize; ++i)
     if (method.starts_with(kPrefixTable[i])) return true;
   return false;
@@ -114,44 +121,120 @@ std::optional<std::string> time_travel_result(const Request& r) {
   return std::string("{\"landed\":") + (landed ? "true" : "false") + "}";
 }
 
-std::string forward(const Request& r, const CdpCallbacks& callbacks) {
-  std::string answer;
+// How a load moves the session history: a new entry after the current one
+// (dropping the entries ahead of it), or to an existing entry.
+struct HistoryMove {
+  bool push = true;
+  size_t to = 0;
+};
+
+// Loads `url` into the page: the error text of a failed load, or none.
+std::optional<std::string> load_url(const std::string& url, const CdpCallbacks& callbacks) {
+  base::Result<std::monostate> done(base::fail(std::string("nav task failed")));
   try {
-    answer = callbacks.forward ? callbacks.forward(r.method, r.params_text) : std::string(kForwardTaskFailed);
+    if (!callbacks.navigate) return std::string("nav task failed");
+    done = callbacks.navigate(url);
   } catch (...) {
-    answer = std::string(kForwardTaskFailed);
+    return std::string("nav task failed");
   }
-  auto parsed = base::parse_json(answer, kMaxRequestDepth);
+  if (!done) return done.error();
+  return std::nullopt;
+}
+
+void record_history(CdpConnState& state, const std::string& url, HistoryMove move) {
+  std::lock_guard lock(state.history_mutex);
+  if (!move.push && move.to < state.history.size()) {
+    state.history_index = move.to;
+    return;
+  }
+  if (!state.history.empty()) state.history.resize(state.history_index + 1);
+  state.history.push_back(url);
+  state.history_index = state.history.size() - 1;
+}
+
+// A new loader id, then `reply` sent with it, then the navigation's events
+// and the console lines the load left.
+void announce_navigation(const std::string& url, const std::string& reply_result_prefix, const Request& r,
+                         const CdpCallbacks& callbacks, CdpConnState& state, CdpOutbox& outbox, bool loader_in_reply) {
+  const std::string loader = "ombrix-loader-" + std::to_string(navigation_counter().fetch_add(1) + 1);
+  if (!reply_result_prefix.empty())
+    (void)outbox.send(cdp_result_reply(r.id, r.suffix,
+                                       loader_in_reply ? reply_result_prefix + loader + "\"}" : reply_result_prefix));
+  cdp_navigation_events(url, loader, callbacks, state, outbox);
+  send_pending_page_events(callbacks, state, outbox);
+}
+
+std::string load_failure_reply(const Request& r, const std::string& error) {
+  if (error == "nav task failed")
+    return "{\"id\":" + r.id + R"(,"error":{"code":-32603,"message":"nav task failed"})" + r.suffix + "}";
+  return "{\"id\":" + r.id + R"(,"error":{"code":-32000,"message":)" + base::json_string(error) + "}" + r.suffix + "}";
+}
+
+std::string forward(const Request& r, const CdpCallbacks& callbacks, CdpConnState& state, CdpOutbox& outbox) {
+  std::string raw;
+  try {
+    raw = callbacks.forward ? callbacks.forward(r.method, r.params_text) : std::string(kForwardTaskFailed);
+  } catch (...) {
+    raw = std::string(kForwardTaskFailed);
+  }
+  EngineAnswer answer = take_page_events(std::move(raw), state, outbox);
+  auto parsed = base::parse_json(answer.result, kMaxRequestDepth);
   const base::JsonValue* error = parsed && parsed->is_object() ? parsed->find("error") : nullptr;
   if (error) return "{\"id\":" + r.id + ",\"error\":" + base::write_json(*error) + r.suffix + "}";
-  return cdp_result_reply(r.id, r.suffix, answer);
+  if (!answer.navigate_to) return cdp_result_reply(r.id, r.suffix, answer.result);
+  // An input that followed a link: its reply first, then the page goes there.
+  (void)outbox.send(cdp_result_reply(r.id, r.suffix, answer.result));
+  const std::string& url = *answer.navigate_to;
+  if (load_url(url, callbacks)) return "";
+  record_history(state, url, {});
+  announce_navigation(url, "", r, callbacks, state, outbox, false);
+  return "";
 }
 
 std::string navigate(const Request& r, bool create_target, const CdpCallbacks& callbacks, CdpConnState& state,
                      CdpOutbox& outbox) {
   const std::string url = param_string(r.params, "url").value_or("");
-  base::Result<std::monostate> done(base::fail(std::string("nav task failed")));
-  bool task_failed = false;
-  try {
-    if (callbacks.navigate)
-      done = callbacks.navigate(url);
-    else
-      task_failed = true;
-  } catch (...) {
-    task_failed = true;
-  }
-  if (task_failed)
-    return "{\"id\":" + r.id + R"(,"error":{"code":-32603,"message":"nav task failed"})" + r.suffix + "}";
-  if (!done)
-    return "{\"id\":" + r.id + R"(,"error":{"code":-32000,"message":)" + base::json_string(done.error()) + "}" +
-           r.suffix + "}";
-  if (create_target) attach_once(state, outbox);
-  const std::string loader = "ombrix-loader-" + std::to_string(navigation_counter().fetch_add(1) + 1);
-  if (create_target)
+  if (std::optional<std::string> error = load_url(url, callbacks)) return load_failure_reply(r, *error);
+  record_history(state, create_target && url.empty() ? "about:blank" : url, {});
+  if (create_target) {
+    attach_once(state, outbox);
     (void)outbox.send(cdp_result_reply(r.id, r.suffix, R"({"targetId":"ombrix"})"));
-  else
-    (void)outbox.send(cdp_result_reply(r.id, r.suffix, R"({"frameId":"ombrix-frame","loaderId":")" + loader + "\"}"));
-  cdp_navigation_events(create_target && url.empty() ? "about:blank" : url, loader, callbacks, state, outbox);
+    announce_navigation(url.empty() ? "about:blank" : url, "", r, callbacks, state, outbox, false);
+    return "";
+  }
+  announce_navigation(url, R"({"frameId":"ombrix-frame","loaderId":")", r, callbacks, state, outbox, true);
+  return "";
+}
+
+// Page.getNavigationHistory: every entry with its id (its place plus one).
+std::string history_result(CdpConnState& state) {
+  std::lock_guard lock(state.history_mutex);
+  std::string out = "{\"currentIndex\":" + std::to_string(state.history_index) + ",\"entries\":[";
+  for (size_t i = 0; i < state.history.size(); ++i) {
+    if (i) out += ',';
+    const std::string u = base::json_string(state.history[i]);
+    out += "{\"id\":" + std::to_string(i + 1) + ",\"url\":" + u + ",\"userTypedURL\":" + u +
+           R"(,"title":"","transitionType":"typed"})";
+  }
+  out += "]}";
+  return out;
+}
+
+// Page.navigateToHistoryEntry and Page.reload: the entry's URL loaded again.
+std::string go_to_entry(const Request& r, std::optional<size_t> index, const CdpCallbacks& callbacks,
+                        CdpConnState& state, CdpOutbox& outbox) {
+  std::string url;
+  {
+    std::lock_guard lock(state.history_mutex);
+    const size_t at = index.value_or(state.history_index);
+    if (at >= state.history.size())
+      return "{\"id\":" + r.id + R"(,"error":{"code":-32000,"message":"No entry with passed id"})" + r.suffix + "}";
+    url = state.history[at];
+    index = at;
+  }
+  if (std::optional<std::string> error = load_url(url, callbacks)) return load_failure_reply(r, *error);
+  record_history(state, url, {false, *index});
+  announce_navigation(url, "{}", r, callbacks, state, outbox, false);
   return "";
 }
 
@@ -184,6 +267,17 @@ std::string serve_exact(const ExactEntry& e, const Request& r, const CdpCallback
     }
     case ExactAction::Navigate: return navigate(r, false, callbacks, state, outbox);
     case ExactAction::CreateTarget: return navigate(r, true, callbacks, state, outbox);
+    case ExactAction::History: return cdp_result_reply(r.id, r.suffix, history_result(state));
+    case ExactAction::HistoryGo: {
+      const base::JsonValue* id = r.params.is_object() ? r.params.find("entryId") : nullptr;
+      std::optional<size_t> index;
+      if (id && id->kind == base::JsonValue::Kind::Number && id->number >= 1 && id->number <= 1e9)
+        index = static_cast<size_t>(id->number) - 1;
+      else
+        index = SIZE_MAX;
+      return go_to_entry(r, index, callbacks, state, outbox);
+    }
+    case ExactAction::Reload: return go_to_entry(r, std::nullopt, callbacks, state, outbox);
   }
   return cdp_result_reply(r.id, r.suffix, e.result);
 }
@@ -218,7 +312,7 @@ std::string cdp_dispatch(std::string_view text, const CdpCallbacks& callbacks, C
   if (std::optional<std::string_view> result = cdp_target_reply(r.method))
     return cdp_result_reply(r.id, r.suffix, *result);
   if (std::optional<std::string> result = time_travel_result(r)) return cdp_result_reply(r.id, r.suffix, *result);
-  return forward(r, callbacks);
+  return forward(r, callbacks, state, outbox);
 }
 
 }  // namespace cdp_ws

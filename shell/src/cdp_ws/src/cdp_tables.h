@@ -17,6 +17,9 @@ enum class ExactAction : uint8_t {
   IsolatedWorld,
   Navigate,
   CreateTarget,
+  History,
+  HistoryGo,
+  Reload,
 };
 
 struct ExactEntry {
@@ -39,6 +42,9 @@ extern const size_t kTargetTableSize;
 // Methods the engine thread answers itself: forwarded, whatever the prefix table says.
 extern const std::string_view kEngineMethods[];
 extern const size_t kEngineMethodsSize;
+// Methods the page's __cdp answers: forwarded, whatever the prefix table says.
+extern const std::string_view kForwardMethods[];
+extern const size_t kForwardMethodsSize;
 // {"version":{"major":"1","minor":"3"},"domains":[{"domain","commands":[{"name"}],"events":[{"name"}]}]}
 extern const std::string_view kProtocolDescriptor;
 

@@ -194,6 +194,9 @@ std::optional<std::string> serve_engine_cdp_method(CdpPageState& state, shot::Se
                                                    const base::JsonValue& params) {
   if (method == "Emulation.setDeviceMetricsOverride") return set_device_metrics(state, session, params);
   if (method == "Ombrix.networkLog") return network_log_text(state);
+  if (method == "Ombrix.takeEvents") return with_console_member(state, "{}");
+  if (std::optional<std::string> input = serve_input_method(state, session, method, params))
+    return with_console_member(state, std::move(*input));
   if (method != "Page.captureScreenshot" && method != "Page.getLayoutMetrics") return std::nullopt;
   if (!session) return std::string(kNoPageAnswer);
   if (method == "Page.captureScreenshot") return capture_screenshot(state, *session, params);
@@ -231,6 +234,35 @@ std::string cdp_send_script(std::string_view method, const base::JsonValue& para
   script += json_as_script_literal(params);
   script += R"js()):'{"error":{"code":-32000,"message":"no __cdp on this page"}}')js";
   return script;
+}
+
+void note_console_line(CdpPageState& state, uint8_t level, std::string_view text) {
+  if (state.console.size() >= kMaxPendingConsoleLines) state.console.erase(state.console.begin());
+  state.console.push_back({level, std::string(text)});
+}
+
+std::string take_console_member(CdpPageState& state) {
+  if (state.console.empty()) return {};
+  std::string out = ",\"ombrixConsole\":[";
+  for (size_t i = 0; i < state.console.size(); ++i) {
+    if (i) out += ',';
+    out += '[' + std::to_string(state.console[i].level) + ',';
+    base::append_json_string(out, state.console[i].text);
+    out += ']';
+  }
+  out += ']';
+  state.console.clear();
+  return out;
+}
+
+std::string with_console_member(CdpPageState& state, std::string answer) {
+  const std::string member = take_console_member(state);
+  if (member.empty() || answer.size() < 2 || answer.back() != '}') return answer;
+  answer.pop_back();
+  // An empty object takes the member without its comma.
+  answer += answer.back() == '{' ? member.substr(1) : member;
+  answer += '}';
+  return answer;
 }
 
 uint32_t viewport_height_of(const CdpPageState& state, uint32_t width) {

@@ -26,7 +26,29 @@ struct CdpPageState {
   bool page_ready = false;
   // The requests of the last Load or LoadUrl.
   std::vector<net::netlog::NetlogEvent> load_log;
+  // Input: whether the left button is down (pressed, not yet released) and
+  // the scroll position the wheel moved the page to.
+  bool left_button_down = false;
+  float scroll_y = 0;
+  // Console lines the page wrote since a client last took them (levels as
+  // the script engine's console gives them: 0 debug to 4 error).
+  struct ConsoleLine {
+    uint8_t level = 1;
+    std::string text;
+  };
+  std::vector<ConsoleLine> console;
 };
+
+// At most this many console lines wait for a client; older ones are dropped.
+inline constexpr size_t kMaxPendingConsoleLines = 1000;
+// Appends a console line the page wrote.
+void note_console_line(CdpPageState& state, uint8_t level, std::string_view text);
+// The waiting console lines as the JSON member `"ombrixConsole":[[level,text],...]`
+// (with a leading comma), which the dispatcher turns into console and
+// exception events; empty when none wait. The lines are taken.
+std::string take_console_member(CdpPageState& state);
+// Adds that member to a JSON object answer.
+std::string with_console_member(CdpPageState& state, std::string answer);
 
 // Largest emulated width or height a client may ask for.
 inline constexpr uint32_t kMaxEmulatedSide = 8192;
@@ -38,6 +60,9 @@ inline constexpr uint64_t kMaxShotPixels = uint64_t{32} << 20;
 // the page's __cdp is to answer it. `session` is null without a page.
 std::optional<std::string> serve_engine_cdp_method(CdpPageState& state, shot::Session* session, std::string_view method,
                                                    const base::JsonValue& params);
+// The Input domain's methods (none for any other method).
+std::optional<std::string> serve_input_method(CdpPageState& state, shot::Session* session, std::string_view method,
+                                              const base::JsonValue& params);
 
 // The script that installs the prelude (unless the page has its own __cdp)
 // and the JSON writer the transport encodes answers with.

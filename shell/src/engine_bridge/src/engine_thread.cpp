@@ -13,11 +13,13 @@
 #include "engine_bridge/frame_reply.h"
 #include "engine_storage/engine_storage.h"
 #include "js/debugger_engine.h"
+#include "js/page_fetch.h"
 #include "js/vm.h"
 #include "layout/driver.h"
 #include "net/netlog.h"
 #include "shot/font_set.h"
 #include "shot/gpu_filters.h"
+#include "shot/page_scripts.h"
 #include "shot/session.h"
 #include "site_storage_host.h"
 
@@ -170,7 +172,7 @@ std::string serve_cdp_call(EngineThreadState& st, const CdpCallRequest& r) {
   // calls: an answer that is not one JSON object never goes out as one.
   if (auto parsed = base::parse_json(current); !parsed || !parsed->is_object())
     return R"({"error":{"code":-32603,"message":"page answer is not JSON"}})";
-  return current;
+  return with_console_member(st.cdp, std::move(current));
 }
 
 // The width a load lays out at. A DevTools client's navigation takes its
@@ -363,7 +365,16 @@ void engine_thread_main(Receiver<EngineRequest> receiver, std::optional<EngineSt
   // Pauses of interactive debugging park this thread until a debugger
   // command releases it.
   js::install_debugger_engine();
+  // The thread's pages fetch (fetch() and XMLHttpRequest) through the
+  // engine's network stack, as a page loaded by the command-line tool does.
+  js::set_request_fetcher(shot::fetch_request_response);
+  js::set_request_answer_at_hand(js::net_script_answer_at_hand);
+  // What the pages write to the console waits for a DevTools client.
+  js::set_console_sink([&st](uint8_t level, std::string_view text) { note_console_line(st.cdp, level, text); });
   while (std::optional<EngineRequest> request = receiver.recv()) serve(st, *request);
+  js::set_console_sink(nullptr);
+  js::set_request_fetcher(nullptr);
+  js::set_request_answer_at_hand(nullptr);
   receiver.close();
   st.session.reset();
   js::set_storage_host(nullptr);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cdp_ws/cdp_outbox.h"
 #include "engine_bridge/cdp_callbacks.h"
@@ -33,6 +34,12 @@ struct CdpConnState {
   std::atomic<bool> attached{false};
   // Set by Network.enable: navigations then report their requests.
   std::atomic<bool> network_enabled{false};
+  std::atomic<uint64_t> next_exception_id{1};
+  // The page's session history: the URLs navigated to, the current one at
+  // `history_index` (Page.getNavigationHistory, navigateToHistoryEntry).
+  std::mutex history_mutex;
+  std::vector<std::string> history;  // under history_mutex
+  size_t history_index = 0;          // under history_mutex
 };
 
 // Request JSON nested deeper than this is answered as a parse error.

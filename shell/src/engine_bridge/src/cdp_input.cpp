@@ -1,0 +1,98 @@
+// The Input domain through the live session's own input road: a pressed and
+// released left button is the session's click (trusted mousedown, focus,
+// mouseup and click, a link followed), a pointer move its hover, a key its
+// key delivery (keydown, keypress, the edit of a focused field, input,
+// keyup), so a client's clicks and typing do what a person's do.
+#include <cmath>
+
+#include "cdp_page.h"
+#include "shot/session.h"
+
+namespace engine_bridge {
+
+namespace {
+
+// The keys the session delivers by name; any other key goes as its text.
+constexpr std::string_view kNamedKeys[] = {"Enter",     "Backspace", "Tab",    "Escape", "ArrowLeft",
+                                           "ArrowRight", "ArrowUp",  "ArrowDown", "Delete", "Home",
+                                           "End",       "PageUp",    "PageDown"};
+
+std::string member_text(const base::JsonValue& params, std::string_view key) {
+  const base::JsonValue* v = params.is_object() ? params.find(key) : nullptr;
+  return v && v->is_string() ? v->string : std::string();
+}
+
+// A coordinate member in CSS pixels, bounded to the emulated page's sides.
+float coordinate(const base::JsonValue& params, std::string_view key) {
+  const base::JsonValue* v = params.is_object() ? params.find(key) : nullptr;
+  if (!v || v->kind != base::JsonValue::Kind::Number || !std::isfinite(v->number)) return 0;
+  return static_cast<float>(std::clamp(v->number, -double(kMaxEmulatedSide), double(kMaxEmulatedSide) * 64));
+}
+
+// The answer of an input that followed a link: the dispatcher navigates the
+// page there after it replied.
+std::string navigation_answer(const std::string& url) {
+  std::string out = "{\"ombrixNavigate\":";
+  base::append_json_string(out, url);
+  out += '}';
+  return out;
+}
+
+std::string dispatch_mouse(CdpPageState& state, shot::Session& session, const base::JsonValue& params) {
+  const std::string type = member_text(params, "type");
+  const std::string button = member_text(params, "button");
+  const float x = coordinate(params, "x"), y = coordinate(params, "y");
+  if (type == "mouseMoved") {
+    (void)session.hover(x, y);
+  } else if (type == "mousePressed") {
+    state.left_button_down = button == "left";
+  } else if (type == "mouseReleased" && button == "left" && state.left_button_down) {
+    state.left_button_down = false;
+    if (std::optional<std::string> target = session.click(x, y)) return navigation_answer(*target);
+  } else if (type == "mouseWheel") {
+    const float dy = coordinate(params, "deltaY");
+    if (dy != 0) session.scroll(std::max(0.0f, state.scroll_y + dy));
+    state.scroll_y = std::max(0.0f, state.scroll_y + dy);
+  }
+  return "{}";
+}
+
+void deliver_text(shot::Session& session, std::string_view text) {
+  // One key per character, as typing it would be.
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+    session.key(text.substr(i, std::min(n, text.size() - i)));
+    i += n;
+  }
+}
+
+std::string dispatch_key(shot::Session& session, const base::JsonValue& params) {
+  const std::string type = member_text(params, "type");
+  // The session's delivery fires the whole keydown to keyup sequence at once.
+  if (type != "keyDown" && type != "rawKeyDown") return "{}";
+  const std::string key = member_text(params, "key");
+  for (std::string_view named : kNamedKeys)
+    if (key == named) {
+      session.key(key);
+      return "{}";
+    }
+  const std::string text = member_text(params, "text");
+  if (!text.empty() && text != "\r") deliver_text(session, text);
+  return "{}";
+}
+
+}  // namespace
+
+std::optional<std::string> serve_input_method(CdpPageState& state, shot::Session* session, std::string_view method,
+                                              const base::JsonValue& params) {
+  if (method != "Input.dispatchMouseEvent" && method != "Input.dispatchKeyEvent" && method != "Input.insertText")
+    return std::nullopt;
+  if (!session) return std::string(R"({"error":{"code":-32000,"message":"no page loaded"}})");
+  if (method == "Input.dispatchMouseEvent") return dispatch_mouse(state, *session, params);
+  if (method == "Input.dispatchKeyEvent") return dispatch_key(*session, params);
+  deliver_text(*session, member_text(params, "text"));
+  return "{}";
+}
+
+}  // namespace engine_bridge
