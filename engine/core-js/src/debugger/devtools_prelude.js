@@ -141,18 +141,48 @@
     for (var i = 0; i < names.length; i++) out.push(names[i], el.getAttribute(names[i]));
     return out;
   }
-  function serialize(el, depth) {
-    var tag = String(el.tagName);
-    var kids = elementChildren(el);
-    // DOM.Node: the backend id is the session's own node id too.
-    var id = nodeId(el);
-    var r = {
-      nodeId: id, backendNodeId: id, nodeType: 1, nodeName: tag.toUpperCase(), localName: tag.toLowerCase(), nodeValue: "",
-      attributes: attributeList(el), childNodeCount: kids.length
-    };
-    if (depth > 0) {
-      r.children = [];
-      for (var i = 0; i < kids.length; i++) r.children.push(serialize(kids[i], depth - 1));
+  // The children a client sees: every child but text that is only white
+  // space, as the browsers' inspectors show them.
+  function nodeChildren(n) {
+    var out = [];
+    var list = n.childNodes;
+    if (!list) return out;
+    for (var i = 0; i < list.length; i++) {
+      var c = list[i];
+      if (c.nodeType === 3 && !/\S/.test(c.data)) continue;
+      out.push(c);
+    }
+    return out;
+  }
+  // DOM.Node of any node (the backend id is the session's own node id too),
+  // its children `depth` levels down (-1: all, within a bound on nesting).
+  var kMaxNodeDepth = 256;
+  function serialize(n, depth, level) {
+    level = level || 0;
+    var id = nodeId(n);
+    var type = n.nodeType;
+    var r = { nodeId: id, backendNodeId: id, nodeType: type, nodeName: String(n.nodeName), localName: "", nodeValue: "" };
+    if (type === 1) {
+      r.localName = String(n.localName);
+      r.attributes = attributeList(n);
+    } else if (type === 3 || type === 8) {
+      r.nodeValue = String(n.data);
+    } else if (type === 9) {
+      r.documentURL = String(n.URL);
+      r.baseURL = String(n.baseURI);
+      r.xmlVersion = "";
+      r.compatibilityMode = n.compatMode === "BackCompat" ? "QuirksMode" : "NoQuirksMode";
+    } else if (type === 10) {
+      r.publicId = String(n.publicId);
+      r.systemId = String(n.systemId);
+    }
+    if (type === 1 || type === 9 || type === 11) {
+      var kids = nodeChildren(n);
+      r.childNodeCount = kids.length;
+      if (depth !== 0 && level < kMaxNodeDepth) {
+        r.children = [];
+        for (var i = 0; i < kids.length; i++) r.children.push(serialize(kids[i], depth - 1, level + 1));
+      }
     }
     return r;
   }
@@ -321,9 +351,11 @@
     var text = String(p.expression);
     return evaluationReply(function () { return evalText(text); }, !!p.returnByValue, !!p.awaitPromise);
   });
+  // The Document node, its children (the doctype and the html element) one
+  // level down unless the client asks for another depth.
   on("DOM.getDocument", function (p) {
-    var depth = p.depth !== undefined ? p.depth | 0 : 2;
-    return { root: serialize(documentElement(), depth) };
+    var depth = p.depth !== undefined ? p.depth | 0 : 1;
+    return { root: serialize(need(doc, "the document"), depth) };
   });
   on("DOM.querySelector", function (p) {
     return { nodeId: nodeId(baseNode(p).querySelector(String(p.selector))) };
@@ -459,15 +491,15 @@
   on("Performance.enable", empty);
   on("Network.enable", empty);
   on("DOM.describeNode", function (p) {
+    var o = p.objectId !== undefined ? remoteOf(p.objectId) : nodeOf(p.nodeId !== undefined ? p.nodeId : p.backendNodeId);
+    if (!o || typeof o.nodeType !== "number") throw new ProtocolError(-32000, "Could not find node with given id");
+    return { node: serialize(o, p.depth !== undefined ? p.depth | 0 : 0) };
+  });
+  // The node id of a remote object that is a node.
+  on("DOM.requestNode", function (p) {
     var o = remoteOf(p.objectId);
-    var id = o ? nodeId(o) : 0;
-    var isDoc = o === doc;
-    var tag = o && o.tagName !== undefined ? String(o.tagName) : "";
-    return { node: { nodeId: id, backendNodeId: id, nodeType: isDoc ? 9 : 1,
-                     nodeName: isDoc ? "#document" : tag ? tag.toUpperCase() : "NODE",
-                     localName: isDoc ? "" : tag.toLowerCase(), nodeValue: "",
-                     attributes: o && !isDoc && tag ? attributeList(o) : [],
-                     childNodeCount: o ? elementChildren(o).length : 0 } };
+    if (!o || typeof o.nodeType !== "number") throw new ProtocolError(-32000, "Object id doesn't reference a Node");
+    return { nodeId: nodeId(o) };
   });
   on("DOM.resolveNode", function (p) {
     var n = nodeOf(p.nodeId !== undefined ? p.nodeId : p.backendNodeId);
