@@ -4,7 +4,8 @@
 # serves (its list fetched by the page's own script, a form, a link to a
 # second page with a markup handler); every step's result must equal what
 # the same script got from Debian's chromium (cdp/automation.chromium.json,
-# recorded with `cdp_automation.sh --record`).
+# recorded with `cdp_automation.sh --record`); then playwright-core connects
+# over the protocol and reads the page as chromium shows it.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../../.." && pwd)
@@ -61,5 +62,10 @@ for (name, got), (_, want) in zip(ours, theirs):
 print("%d of %d steps equal to chromium" % (equal, len(theirs)))
 sys.exit(0 if equal == len(theirs) and len(ours) == len(theirs) else 1)
 PY
+# playwright-core's connection over the protocol, the chrome front end's pinned copy.
+if [ -d "$root/shell/ui/node_modules/playwright-core" ]; then
+  got=$(NODE_PATH=$root/shell/ui/node_modules node "$here/cdp/playwright.js" "$port" "$base") || fail "playwright-core"
+  [ "$got" = '["Loopback shop","Shop",3]' ] || fail "playwright-core read $got"
+fi
 exec 3>&-
 echo ok
