@@ -62,5 +62,8 @@ void reset_scroll_offset();
 // the document URL), oldest first; taking them empties the list. They are
 // recorded, never followed.
 std::vector<std::string> take_navigation_requests();
+// Records a navigation the page asks for (a followed link, a submitted GET
+// form, an assignment to location) for the embedder to take.
+void record_navigation_url(std::string url);
 
 }  // namespace js

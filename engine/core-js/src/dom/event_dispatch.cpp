@@ -18,6 +18,8 @@
 #include "dom/query_natives.h"
 #include "dom/radio_groups.h"
 #include "dom/element_queries.h"
+#include "dom/form_data.h"
+#include "js/page_location.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
 #include "js/conversions.h"
@@ -297,8 +299,7 @@ void record_navigation_request(Vm& vm, const dom::SharedDocument& handle, size_t
     if (c.thrown) push_console_line(4, uncaught_summary(c.value));
     return;
   }
-  if (t_navigation_requests.size() >= kMaxNavigationRequests) t_navigation_requests.erase(t_navigation_requests.begin());
-  t_navigation_requests.push_back(target->serialize());
+  record_navigation_url(target->serialize());
 }
 
 // The activation behaviours past the check marks: a label clicks its
@@ -331,6 +332,7 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
                                                 {"submitter", Value::new_dom_node(handle, node)}});
     Completion c = dispatch_event_at(vm, handle, *submit_form, submit);
     if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+    else if (c.value.to_boolean()) plan_form_navigation(handle, *submit_form, node);
     return;
   }
   if (tag != "label" || !control || t_forwarding_label_click) return;
@@ -349,6 +351,80 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
 
 }  // namespace
 
+void plan_form_navigation(const dom::SharedDocument& handle, size_t form, std::optional<size_t> submitter) {
+  std::string action, method;
+  std::vector<std::pair<std::string, std::string>> entries;
+  {
+    auto d = handle->borrow();
+    if (!d->contains(form)) return;
+    auto attribute = [&](std::string_view name) -> std::string {
+      if (submitter && d->contains(*submitter))
+        if (std::optional<std::string_view> v = d->get_attribute(*submitter, "form" + std::string(name)))
+          return std::string(base::trim_ascii_space(*v));
+      std::optional<std::string_view> v = d->get_attribute(form, name);
+      return v ? std::string(base::trim_ascii_space(*v)) : std::string();
+    };
+    action = attribute("action");
+    method = base::to_ascii_lower(attribute("method"));
+    entries = form_entry_list(*d, form);
+    if (submitter && d->contains(*submitter))
+      if (std::optional<std::string_view> name = d->get_attribute(*submitter, "name"); name && !name->empty()) {
+        std::optional<std::string_view> value = d->get_attribute(*submitter, "value");
+        entries.emplace_back(std::string(*name), value ? std::string(*value) : std::string());
+      }
+  }
+  if (method == "post" || method == "dialog") return;
+  std::optional<url::Url> base_url = url::parse(document_url());
+  std::optional<url::Url> target = action.empty() && base_url ? base_url : url::parse(action, base_url ? &*base_url : nullptr);
+  if (!target || target->scheme == "javascript") return;
+  target->query = serialize_query_pairs(entries);
+  target->fragment.reset();
+  record_navigation_url(target->serialize());
+}
+
+void submit_implicitly(Vm& vm, const dom::SharedDocument& handle, size_t field) {
+  std::optional<size_t> form, button;
+  size_t fields = 0;
+  {
+    auto d = handle->borrow();
+    if (!d->contains(field) || !is_html_tag(*d, field, "input")) return;
+    form = form_owner(*d, field);
+    if (!form) return;
+    std::vector<size_t> below;
+    elements_in_tree_order(*d, *form, below);
+    for (size_t n : below) {
+      if (!button && is_submit_button(*d, n)) button = n;
+      if (is_html_tag(*d, n, "input")) {
+        std::optional<std::string_view> type = d->get_attribute(n, "type");
+        const std::string t = type ? base::to_ascii_lower(*type) : std::string("text");
+        if (t == "text" || t == "search" || t == "url" || t == "tel" || t == "email" || t == "password" ||
+            t == "date" || t == "month" || t == "week" || t == "time" || t == "datetime-local" || t == "number")
+          ++fields;
+      }
+    }
+    if (button && is_disabled_control_impl(*d, *button)) return;
+  }
+  if (button) {
+    std::vector<std::pair<std::string, Value>> fields = mouse_event_fields();
+    fields.emplace_back("bubbles", Value::boolean(true));
+    fields.emplace_back("cancelable", Value::boolean(true));
+    fields.emplace_back("composed", Value::boolean(true));
+    fields.emplace_back("isTrusted", Value::boolean(true));
+    Value click = make_event_object("click", std::move(fields));
+    Completion c = dispatch_event_at(vm, handle, *button, click);
+    if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+    return;
+  }
+  if (fields > 1) return;
+  Value submit = make_event_object("submit", {{"bubbles", Value::boolean(true)},
+                                              {"cancelable", Value::boolean(true)},
+                                              {"isTrusted", Value::boolean(true)},
+                                              {"submitter", Value::null()}});
+  Completion c = dispatch_event_at(vm, handle, *form, submit);
+  if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+  else if (c.value.to_boolean()) plan_form_navigation(handle, *form, std::nullopt);
+}
+
 // The nearest form ancestor (the form attribute is not followed).
 std::optional<size_t> form_owner(const dom::Document& doc, size_t node) {
   std::optional<size_t> at = doc.parent(node);
@@ -361,6 +437,11 @@ CheckednessLog::CheckednessLog() : previous_(std::exchange(t_checkedness_log, &n
 CheckednessLog::~CheckednessLog() { t_checkedness_log = previous_; }
 
 std::vector<std::string> take_navigation_requests() { return std::exchange(t_navigation_requests, {}); }
+
+void record_navigation_url(std::string url) {
+  if (t_navigation_requests.size() >= kMaxNavigationRequests) t_navigation_requests.erase(t_navigation_requests.begin());
+  t_navigation_requests.push_back(std::move(url));
+}
 
 bool is_disabled_control(const dom::Document& doc, size_t node) { return is_disabled_control_impl(doc, node); }
 

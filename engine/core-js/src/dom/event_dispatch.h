@@ -14,6 +14,15 @@ struct Vm;
 // cancelled it. Throws TypeError for a non-object and InvalidStateError for
 // an event already being dispatched.
 Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t target, const Value& event);
+// HTML §4.10.21.3 "submit" past its event, for a form whose submit event
+// went uncancelled: a GET form's navigation to its action with the entry
+// list (the submitter's name and value among it) as the query, recorded for
+// the embedder like a followed link. A POST form asks for nothing here.
+void plan_form_navigation(const dom::SharedDocument& doc, size_t form, std::optional<size_t> submitter);
+// HTML §4.10.21.2 implicit submission, for Enter in a text field: the form
+// owner's default button (its first submit button) gets a click, else a
+// form whose only text field it is submits with a submit event.
+void submit_implicitly(Vm& vm, const dom::SharedDocument& doc, size_t field);
 // HTML §8.1.4.6 "report an exception": an ErrorEvent (cancelable, with
 // message, filename, lineno, colno and error) dispatched at the window; an
 // exception while one is reported is not reported again.

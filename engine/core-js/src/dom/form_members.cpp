@@ -336,7 +336,7 @@ bool has_date_value(const std::string& type) { return type == "date" || type == 
 
 // HTML §4.10.17.3 requestSubmit(submitter): the form's controls are
 // validated (each failing one hears "invalid"), then a cancelable "submit"
-// names the submitter; the engine navigates nowhere.
+// names the submitter; one left uncancelled plans the form's navigation.
 Completion form_request_submit_native(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Dom)) return Completion::normal(Value());
   Vm* vm = current_vm();
@@ -362,7 +362,18 @@ Completion form_request_submit_native(const Value& self, const Value* args, size
                                              {"cancelable", Value::boolean(true)},
                                              {"submitter", submitter}});
   Completion c = dispatch_event_at(*vm, self.dom_document(), self.dom_node(), event);
-  return c.thrown ? c : Completion::normal(Value());
+  if (c.thrown) return c;
+  if (c.value.to_boolean())
+    plan_form_navigation(self.dom_document(), self.dom_node(),
+                         submitter.is_null() ? std::nullopt : std::optional<size_t>(submitter.dom_node()));
+  return Completion::normal(Value());
+}
+
+// HTML §4.10.17.3 submit(): the form's navigation with no submit event and
+// no validation.
+Completion form_submit_native(const Value& self, const Value*, size_t) {
+  if (self.is_heap_kind(HeapKind::Dom)) plan_form_navigation(self.dom_document(), self.dom_node(), std::nullopt);
+  return Completion::normal(Value());
 }
 
 }  // namespace
@@ -440,7 +451,7 @@ Value read_form_member(const dom::SharedDocument& handle, const dom::Document& d
         if (is_html_with_value(doc, node, "select")) return Value::number(static_cast<double>(select_options(doc, node).size()));
       }
       if (name == "labels" && owner_labelable(doc, node)) return wrap_list(handle, labels_of(doc, node));
-      if (name == "submit" && is_html_with_value(doc, node, "form")) return shared_named_native(noop_native, "submit", 0);
+      if (name == "submit" && is_html_with_value(doc, node, "form")) return shared_named_native(form_submit_native, "submit", 0);
       break;
     case 7:
       if (name == "control" && is_html_with_value(doc, node, "label")) {

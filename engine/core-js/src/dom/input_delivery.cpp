@@ -235,8 +235,10 @@ void deliver_key(Vm& vm, const dom::SharedDocument& doc, std::string_view key) {
     }
   }
   (void)fire(vm, doc, target, keyboard_event("keyup", key));
-  if (go_on && key == "Enter" && editable)
+  if (go_on && key == "Enter" && editable) {
     (void)fire(vm, doc, target, trusted_event("change", EventInterface::Event, true, false));
+    submit_implicitly(vm, doc, target);
+  }
 }
 
 bool deliver_click(Vm& vm, const dom::SharedDocument& doc, size_t node, std::optional<ClickPoint> at) {

@@ -3,6 +3,7 @@
 // objects show the same address. Only hash, search and pathname write.
 #include "js/builtins.h"
 #include "js/document_state.h"
+#include "js/input_delivery.h"
 #include "js/page_location.h"
 #include "url/setters.h"
 #include "url/url.h"
@@ -107,6 +108,13 @@ std::string resolve_page_url(std::string_view text) {
   return resolved ? resolved->serialize() : std::string(text);
 }
 
+// location.href = URL, assign(URL) and replace(URL) (HTML §7.2.3): the page
+// asks the embedder to navigate to the URL resolved against the document's.
+Completion location_navigate(const Value&, const Value* args, size_t argc) {
+  record_navigation_url(resolve_page_url(argument_text(args, argc)));
+  return Completion::normal(Value());
+}
+
 Value make_location_object() {
   Value ancestor_origins = Value::object_from_pairs({{"length", Value::number(0)},
                                                      {"item", Value::new_native(answer_null)},
@@ -125,8 +133,9 @@ Value make_location_object() {
       {"__set_hash", Value::new_native(location_set_hash)},
       {"__set_search", Value::new_native(location_set_search)},
       {"__set_pathname", Value::new_native(location_set_pathname)},
-      {"assign", Value::new_native(noop_native)},
-      {"replace", Value::new_native(noop_native)},
+      {"__set_href", Value::new_native(location_navigate)},
+      {"assign", Value::new_native(location_navigate)},
+      {"replace", Value::new_native(location_navigate)},
       {"reload", Value::new_native(noop_native)},
       {"ancestorOrigins", std::move(ancestor_origins)},
   });

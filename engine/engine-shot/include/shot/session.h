@@ -165,6 +165,9 @@ class Session {
   SelectionText select_text(float x0, float y0, float x1, float y1);
   void input_text(float x, float y, std::string_view text);
   void key(std::string_view key_text);
+  // The last navigation the page asked for since the last take (a form a
+  // key submitted, a script's location assignment), taking them all.
+  std::optional<std::string> take_navigation();
   void scroll(float y);
   void resize(uint32_t width, uint32_t height);
   bool tick(double time_ms);

@@ -86,12 +86,14 @@ std::optional<std::string> Session::click(float x, float y) {
   }
   if (hit.node) {
     std::optional<dom::NodeId> focused_before = s.document->borrow()->focused();
-    // A cancelled click follows no link.
-    // The point is the page's; the events carry it in viewport coordinates.
+    // A cancelled click follows no link; a click that asked for another
+    // navigation (a submitted form, a script's location) goes there. The
+    // point is the page's; the events carry it in viewport coordinates.
     const js::ScrollOffset scroll = js::scroll_offset();
     if (!script_calls::deliver_click(*s.vm, s.document, *hit.node, js::ClickPoint{x - scroll.x, y - scroll.y}))
       target.reset();
-    (void)js::take_navigation_requests();
+    std::vector<std::string> asked = js::take_navigation_requests();
+    if (!target && !asked.empty()) target = std::move(asked.back());
     // A focus change restyles (:focus) without a document change.
     if (s.document->borrow()->focused() != focused_before) s.dirty = true;
   }
@@ -127,6 +129,12 @@ void Session::input_text(float x, float y, std::string_view text) {
   SessionState& s = *s_;
   const FreshHit hit = fresh_layout_hit(s, x, y, false);
   if (hit.node) script_calls::set_control_value(*s.vm, s.document, *hit.node, text);
+}
+
+std::optional<std::string> Session::take_navigation() {
+  std::vector<std::string> asked = js::take_navigation_requests();
+  if (asked.empty()) return std::nullopt;
+  return std::move(asked.back());
 }
 
 void Session::key(std::string_view key_text) {

@@ -29,14 +29,6 @@ float coordinate(const base::JsonValue& params, std::string_view key) {
   return static_cast<float>(std::clamp(v->number, -double(kMaxEmulatedSide), double(kMaxEmulatedSide) * 64));
 }
 
-// The answer of an input that followed a link: the dispatcher navigates the
-// page there after it replied.
-std::string navigation_answer(const std::string& url) {
-  std::string out = "{\"ombrixNavigate\":";
-  base::append_json_string(out, url);
-  out += '}';
-  return out;
-}
 
 std::string dispatch_mouse(CdpPageState& state, shot::Session& session, const base::JsonValue& params) {
   const std::string type = member_text(params, "type");
@@ -48,7 +40,7 @@ std::string dispatch_mouse(CdpPageState& state, shot::Session& session, const ba
     state.left_button_down = button == "left";
   } else if (type == "mouseReleased" && button == "left" && state.left_button_down) {
     state.left_button_down = false;
-    if (std::optional<std::string> target = session.click(x, y)) return navigation_answer(*target);
+    if (std::optional<std::string> target = session.click(x, y)) return with_navigation_member("{}", *target);
   } else if (type == "mouseWheel") {
     const float dy = coordinate(params, "deltaY");
     if (dy != 0) session.scroll(std::max(0.0f, state.scroll_y + dy));
@@ -82,6 +74,13 @@ std::string dispatch_key(shot::Session& session, const base::JsonValue& params) 
   return "{}";
 }
 
+// The answer of an input, with the navigation it made the page ask for.
+std::string with_navigation(shot::Session& session, std::string answer) {
+  if (answer.find("ombrixNavigate") != std::string::npos) return answer;
+  if (std::optional<std::string> target = session.take_navigation()) return with_navigation_member("{}", *target);
+  return answer;
+}
+
 }  // namespace
 
 std::optional<std::string> serve_input_method(CdpPageState& state, shot::Session* session, std::string_view method,
@@ -89,10 +88,10 @@ std::optional<std::string> serve_input_method(CdpPageState& state, shot::Session
   if (method != "Input.dispatchMouseEvent" && method != "Input.dispatchKeyEvent" && method != "Input.insertText")
     return std::nullopt;
   if (!session) return std::string(R"({"error":{"code":-32000,"message":"no page loaded"}})");
-  if (method == "Input.dispatchMouseEvent") return dispatch_mouse(state, *session, params);
-  if (method == "Input.dispatchKeyEvent") return dispatch_key(*session, params);
+  if (method == "Input.dispatchMouseEvent") return with_navigation(*session, dispatch_mouse(state, *session, params));
+  if (method == "Input.dispatchKeyEvent") return with_navigation(*session, dispatch_key(*session, params));
   deliver_text(*session, member_text(params, "text"));
-  return "{}";
+  return with_navigation(*session, "{}");
 }
 
 }  // namespace engine_bridge

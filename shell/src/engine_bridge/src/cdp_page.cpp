@@ -255,14 +255,23 @@ std::string take_console_member(CdpPageState& state) {
   return out;
 }
 
-std::string with_console_member(CdpPageState& state, std::string answer) {
-  const std::string member = take_console_member(state);
+std::string with_member(std::string answer, std::string_view member) {
   if (member.empty() || answer.size() < 2 || answer.back() != '}') return answer;
   answer.pop_back();
   // An empty object takes the member without its comma.
   answer += answer.back() == '{' ? member.substr(1) : member;
   answer += '}';
   return answer;
+}
+
+std::string with_console_member(CdpPageState& state, std::string answer) {
+  return with_member(std::move(answer), take_console_member(state));
+}
+
+std::string with_navigation_member(std::string answer, std::string_view url) {
+  std::string member = ",\"ombrixNavigate\":";
+  base::append_json_string(member, url);
+  return with_member(std::move(answer), member);
 }
 
 uint32_t viewport_height_of(const CdpPageState& state, uint32_t width) {

@@ -49,6 +49,9 @@ void note_console_line(CdpPageState& state, uint8_t level, std::string_view text
 std::string take_console_member(CdpPageState& state);
 // Adds that member to a JSON object answer.
 std::string with_console_member(CdpPageState& state, std::string answer);
+// Adds `"ombrixNavigate":URL` to a JSON object answer: the page asked to go
+// there, and the dispatcher navigates it once it replied.
+std::string with_navigation_member(std::string answer, std::string_view url);
 
 // Largest emulated width or height a client may ask for.
 inline constexpr uint32_t kMaxEmulatedSide = 8192;

@@ -172,7 +172,11 @@ std::string serve_cdp_call(EngineThreadState& st, const CdpCallRequest& r) {
   // calls: an answer that is not one JSON object never goes out as one.
   if (auto parsed = base::parse_json(current); !parsed || !parsed->is_object())
     return R"({"error":{"code":-32603,"message":"page answer is not JSON"}})";
-  return with_console_member(st.cdp, std::move(current));
+  current = with_console_member(st.cdp, std::move(current));
+  // A script that asked the page to go elsewhere (form.submit(), location).
+  if (std::optional<std::string> target = st.session->take_navigation())
+    current = with_navigation_member(std::move(current), *target);
+  return current;
 }
 
 // The width a load lays out at. A DevTools client's navigation takes its

@@ -2,7 +2,8 @@
 // page, wait for what its script fetches, read with $eval and $$eval, type,
 // select, click, read a box, await a promise, hear the console, read the
 // cookies, change the viewport, follow a link, click a markup handler, go
-// back, read the metrics, the markup and a screenshot. `chromium` launches
+// back, read the metrics, submit a form by a click and by Enter, follow a
+// script's location, read the markup and a screenshot. `chromium` launches
 // Debian's chromium, `engine` connects to the server on PORT; either prints
 // the steps' results as one JSON line, which the test compares.
 const puppeteer = require("puppeteer-core");
@@ -37,6 +38,22 @@ const puppeteer = require("puppeteer-core");
   await step("markup onclick", async () => { await page.click("#b"); return page.$eval("#b", e => e.textContent); });
   await step("goBack", async () => { await page.goBack(); return page.url().replace(base, ""); });
   await step("metrics", async () => { const m = await page.metrics(); return typeof m.JSHeapUsedSize === "number" && typeof m.Nodes === "number"; });
+  await step("submit", async () => {
+    await page.goto(base + "/index.html");
+    await page.type("#q", "red shoes");
+    await Promise.all([page.waitForNavigation(), page.click("#go")]);
+    return [page.url().replace(base, ""), await page.$eval("#r", e => e.textContent)];
+  });
+  await step("enter submits", async () => {
+    await page.goto(base + "/index.html");
+    await page.type("#q", "hat");
+    await Promise.all([page.waitForNavigation(), page.keyboard.press("Enter")]);
+    return page.url().replace(base, "");
+  });
+  await step("script navigation", async () => {
+    await Promise.all([page.waitForNavigation(), page.evaluate(() => { location.href = "/second.html"; })]);
+    return page.url().replace(base, "");
+  });
   await step("content", async () => (await page.content()).length > 100);
   await step("screenshot", async () => (await page.screenshot()).length > 1000);
   console.log(JSON.stringify(out));
