@@ -178,6 +178,16 @@ expect_out "a click's point" 'mousedown true true true true 0
 click true true true true 0
 mousedown true true true true 200
 click true true true true 200' "$CLI" page "$dir/point.html" --dump none --click b --scroll 200 --click b
+# A markup handler runs on the first click with no script having read it,
+# with the element as this and as a scope; a submit button's click asks for
+# its GET form's navigation (chromium's answers under the same clicks).
+cat > "$dir/markup.html" <<'H'
+<button id=b onclick="this.textContent='clicked'">B</button><button id=c onclick="title='scoped'">C</button>
+<form action=/find><input name=q value="a b"><button id=s name=go value=1>S</button></form>
+H
+expect_out "markup handlers" 'navigation request: http://pages.test/find?q=a+b&go=1
+<html><head></head><body><button id="b" onclick="this.textContent='"'clicked'"'">clicked</button><button id="c" onclick="title='"'scoped'"'" title="scoped">C</button>' \
+  sh -c "\"\$0\" page \"\$1\" --url http://pages.test/index.html --click b --click c --click s --dump html | grep -E 'button id=.b|navigation'" "$CLI" "$dir/markup.html"
 
 # A custom element defined once the page parsed upgrades its parsed
 # elements: constructor, the observed attribute, then connected.

@@ -447,6 +447,13 @@ void prepare_handler_for_dispatch(const dom::SharedDocument& handle, size_t node
 Completion invoke_registration(Vm& vm, const dom::SharedDocument& doc, const ListenerRegistration& r,
                                const Value& current, const Value& event) {
   if (!r.handler) return call_event_listener(vm, r.listener, current, event);
+  // The handler's text compiles in the realm that dispatches, also when the
+  // embedder delivers an event (a click) with no script running.
+  struct CurrentVm {
+    Vm* saved;
+    explicit CurrentVm(Vm* vm) : saved(exchange_current_vm(vm)) {}
+    ~CurrentVm() { exchange_current_vm(saved); }
+  } in_realm(&vm);
   Value handler = current_handler_value(doc, r.node, r.type);
   if (handler.is_null() || handler.is_undefined()) return Completion::normal(Value());
   // HTML §8.1.8.1 "the event handler processing algorithm".
