@@ -141,9 +141,42 @@ void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
 
 }  // namespace
 
-PropertyScan scan_property(const PropList& p, std::string_view key) {
+namespace {
+
+// The same answers from a list's hashed index: each marker of the key
+// looked up by its text.
+PropertyScan scan_indexed_property(const PropList& p, std::string_view data_key, std::string_view key) {
   PropertyScan s;
+  const PropEntries& entries = p.entries;
+  ReadBorrow reading(p.borrow);
+  auto marked = [&](std::string_view k) {
+    std::optional<size_t> at = entries.find(k);
+    return at && is_true(entries[*at].second);
+  };
+  s.data_at = entries.find(data_key);
+  std::string marker;
+  auto find_marker = [&](std::string_view prefix, std::string_view suffix = {}) {
+    marker.assign(prefix).append(key).append(suffix);
+    return entries.find(marker);
+  };
+  s.get_at = find_marker(kGet);
+  s.set_at = find_marker(kSet);
+  s.enum_mark = find_marker(kEnum).has_value();
+  s.nonenum = marked(marker.assign(kNonEnum).append(key));
+  s.noconf = marked(marker.assign(kNoConf).append(key).append("__"));
+  s.nonwritable = marked(marker.assign(kNonWritable).append(key));
+  s.frozen = marked("__frozen__");
+  s.sealed = marked("__sealed__");
+  s.proxy = entries.find("__proxy_target__").has_value();
+  return s;
+}
+
+}  // namespace
+
+PropertyScan scan_property(const PropList& p, std::string_view key) {
   std::string_view data_key = key == "__proto__" ? std::string_view("__proto_override__") : key;
+  if (p.entries.indexed()) return scan_indexed_property(p, data_key, key);
+  PropertyScan s;
   // Each entry is told apart by its length first: a marker of the key is
   // its prefix's length longer than the key and ends with it, so most
   // entries are passed over without comparing a byte (the list is searched

@@ -69,6 +69,14 @@ Completion refused_write(bool strict, Refusal why, std::string_view name, const 
 // The entry whose key is `prefix` followed by `name`, compared in place.
 const Value* find_prefixed(const Value& object, std::string_view prefix, std::string_view name) {
   if (!object.is_object()) return nullptr;
+  const PropEntries& entries = object.props()->entries;
+  if (entries.indexed()) {
+    std::string key;
+    key.reserve(prefix.size() + name.size());
+    key.append(prefix).append(name);
+    std::optional<size_t> at = entries.find(key);
+    return at ? &entries[*at].second : nullptr;
+  }
   for (const auto& [k, v] : object.props()->entries) {
     if (k.size() == prefix.size() + name.size() && std::string_view(k).starts_with(prefix) &&
         std::string_view(k).substr(prefix.size()) == name)
@@ -97,7 +105,12 @@ struct PlainLevel {
 [[gnu::noinline]] PlainLevel scan_plain_level_fully(const PropList& p, std::string_view name) {
   const Value* override_slot = nullptr;
   const Value* link = nullptr;
-  {
+  if (p.entries.indexed()) {
+    ReadBorrow reading(p.borrow);
+    if (std::optional<size_t> at = p.entries.find(name)) return {at, nullptr};
+    if (std::optional<size_t> at = p.entries.find("__proto_override__")) override_slot = &p.entries[*at].second;
+    if (std::optional<size_t> at = p.entries.find("__protolink__")) link = &p.entries[*at].second;
+  } else {
     ReadBorrow reading(p.borrow);
     for (size_t i = 0; i < p.entries.size(); ++i) {
       const std::string& k = p.entries[i].first;
@@ -153,9 +166,14 @@ PlainRead::End chain_end_of(const PropList& p) {
   ReadBorrow reading(p.borrow);
   const Value* override_slot = nullptr;
   const Value* link = nullptr;
-  for (const auto& [k, v] : p.entries) {
-    if (!override_slot && same_key(k, "__proto_override__")) override_slot = &v;
-    else if (!link && same_key(k, "__protolink__")) link = &v;
+  if (p.entries.indexed()) {
+    if (std::optional<size_t> at = p.entries.find("__proto_override__")) override_slot = &p.entries[*at].second;
+    if (std::optional<size_t> at = p.entries.find("__protolink__")) link = &p.entries[*at].second;
+  } else {
+    for (const auto& [k, v] : p.entries) {
+      if (!override_slot && same_key(k, "__proto_override__")) override_slot = &v;
+      else if (!link && same_key(k, "__protolink__")) link = &v;
+    }
   }
   if (override_slot) return override_slot->is_null() ? PlainRead::End::Null : PlainRead::End::Other;
   return link ? PlainRead::End::Other : PlainRead::End::Implicit;
@@ -171,12 +189,20 @@ PlainRead inherited_getter_read(const PropList& p, std::string_view name, int de
   ReadBorrow reading(p.borrow);
   const Value* getter = nullptr;
   size_t getter_at = 0;
-  for (size_t i = 0; i < p.entries.size(); ++i) {
-    const std::string& k = p.entries[i].first;
-    if (same_key(k, name)) return {};
-    if (!getter && is_getter_key_of(k, name)) {
-      getter = &p.entries[i].second;
-      getter_at = i;
+  if (p.entries.indexed()) {
+    if (p.entries.find(name)) return {};
+    if (std::optional<size_t> at = p.entries.find("__get_" + std::string(name))) {
+      getter = &p.entries[*at].second;
+      getter_at = *at;
+    }
+  } else {
+    for (size_t i = 0; i < p.entries.size(); ++i) {
+      const std::string& k = p.entries[i].first;
+      if (same_key(k, name)) return {};
+      if (!getter && is_getter_key_of(k, name)) {
+        getter = &p.entries[i].second;
+        getter_at = i;
+      }
     }
   }
   if (!getter || !(getter->is_function() || getter->is_heap_kind(HeapKind::Native))) return {};
