@@ -815,6 +815,42 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
   });
 }
 
+// Array.prototype, String.prototype, Number.prototype and Boolean.prototype
+// carry their methods as own properties, written, not enumerable and
+// configurable; a method a script replaces, deletes, defines anew or puts a
+// getter over is what every array or primitive of the kind then reads, and
+// `in` sees (results recorded from node).
+TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
+  expect_outcomes({
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "map"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === [].map, Array.prototype.hasOwnProperty("push"), Object.keys(Array.prototype).length, Array.prototype.propertyIsEnumerable("map")].join(); })())",
+       "function,true,false,true,true,true,0,false"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(String.prototype, "trim"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === "".trim, String.prototype.hasOwnProperty("slice"), Object.keys(String.prototype).length].join(); })())",
+       "function,true,false,true,true,true,0"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "length"); return [d.value, d.writable, d.enumerable, d.configurable, Array.prototype.length].join(); })())",
+       "0,true,false,false,0"},
+      {R"((function(){ var names = Object.getOwnPropertyNames(Array.prototype); return ["at", "flat", "toSorted", "with", "splice", "indexOf"].map(function(n){ return names.indexOf(n) >= 0; }).join(); })())",
+       "true,true,true,true,true,true"},
+      {R"((function(){ var keep = Array.prototype.map; Array.prototype.map = function(){ return "patched:" + this.length; }; var r = [1, 2].map(String); Array.prototype.map = keep; return r + "|" + [1, 2].map(String); })())",
+       "patched:2|1,2"},
+      {R"((function(){ var keep = String.prototype.trim; String.prototype.trim = function(){ return "<" + this + ">"; }; var r = " a ".trim(); String.prototype.trim = keep; return r + "|" + " a ".trim(); })())",
+       "< a >|a"},
+      {R"((function(){ var keep = Array.prototype.at; delete Array.prototype.at; var r = [typeof [].at, "at" in [], Array.prototype.hasOwnProperty("at")]; Array.prototype.at = keep; return r.concat([[5, 6].at(-1)]).join(); })())",
+       "undefined,false,false,6"},
+      {R"((function(){ var keep = String.prototype.padStart; delete String.prototype.padStart; var r = typeof "".padStart; Object.defineProperty(String.prototype, "padStart", {value: function(n){ return "shim" + n; }, writable: true, configurable: true}); var s = "x".padStart(3); String.prototype.padStart = keep; return [r, s, "x".padStart(3, "-")].join(); })())",
+       "undefined,shim3,--x"},
+      {R"((function(){ var keep = Number.prototype.toFixed; Number.prototype.toFixed = function(){ return "fixed" + this; }; var r = (1.5).toFixed(1); delete Number.prototype.toFixed; var gone = typeof (1).toFixed; Number.prototype.toFixed = keep; return [r, gone, (1.5).toFixed(2)].join(); })())",
+       "fixed1.5,undefined,1.50"},
+      {R"((function(){ var keep = Boolean.prototype.toString; Boolean.prototype.toString = function(){ return "B"; }; var r = true.toString(); Boolean.prototype.toString = keep; return r + "|" + true.toString(); })())",
+       "B|true"},
+      {R"((function(){ var seen = []; Object.defineProperty(Array.prototype, "last", {get: function(){ return this[this.length - 1]; }, configurable: true}); var r = [1, 2, 3].last; delete Array.prototype.last; return r + "|" + [1].last; })())",
+       "3|undefined"},
+      {R"((function(){ var keep = Array.prototype.push; Array.prototype.push = undefined; var r; try { [].push(1); r = "called"; } catch (e) { r = e.constructor.name; } Array.prototype.push = keep; return r; })())",
+       "TypeError"},
+      {R"((function(){ var keep = String.prototype.toUpperCase; Object.defineProperty(String.prototype, "toUpperCase", {get: function(){ return function(){ return "G"; }; }, configurable: true}); var r = "a".toUpperCase(); Object.defineProperty(String.prototype, "toUpperCase", {value: keep, writable: true, configurable: true}); return r + "|" + "a".toUpperCase(); })())",
+       "G|A"},
+  });
+}
+
 // Function.prototype.toString: a built-in function, constructor or bound
 // function shows "function NAME() { [native code] }", the same text every
 // conversion gives, and anything not callable is refused.

@@ -87,7 +87,7 @@ Value make_dom_rect(double x, double y, double width, double height) {
 namespace {
 
 // The node's box, laid out first when the layout is stale.
-Rect box_of(size_t key) {
+Rect observed_box_of(size_t key) {
   const NodeBox b = ensure_layout(key);
   return {b.x, b.y, b.width, b.height};
 }
@@ -113,7 +113,7 @@ Rect root_rect(const Value& observer) {
   Value root = get_member(observer, "root");
   Rect out;
   if (root.is_heap_kind(HeapKind::Dom)) {
-    out = box_of(node_key(root));
+    out = observed_box_of(node_key(root));
   } else {
     const ViewportSize vp = viewport_size();
     out = {0, 0, vp.width, vp.height};
@@ -163,7 +163,7 @@ int band_of(const std::vector<double>& thresholds, const Intersection& hit) {
 
 Value entry_for(const Value& observer, const Value& target) {
   const bool resize = is_resize(observer);
-  const Rect box = box_of(node_key(target));
+  const Rect box = observed_box_of(node_key(target));
   Registered* reg = registered(observer);
   if (resize) {
     // Resize Observer §3.3: the content rect sits at the padding's offset.
@@ -335,7 +335,7 @@ void note_observer_snapshot() {
         const ContentBox content = resize_box_of(target);
         changed = content.width != last->second.width || content.height != last->second.height;
       } else {
-        changed = band_of(thresholds, intersect_root(box_of(key), root_rect(observer))) != last->second.band;
+        changed = band_of(thresholds, intersect_root(observed_box_of(key), root_rect(observer))) != last->second.band;
       }
       if (!changed) continue;
       std::vector<Value>& pending = list_of(observer, "__pending");

@@ -97,12 +97,13 @@ std::optional<bool> typed_array_has(const Value& o, const Value& k, std::string_
   return view->data != nullptr && static_cast<uint64_t>(d) < view->length;
 }
 
-Completion in_array(const Value& o, const Value& k, std::string_view key) {
+Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key) {
   if (key == "length") return found(true);
   // A whole number or the canonical text of one names an element ("00" names none).
   if (int64_t i = element_index_of(k); i >= 0)
     return found(static_cast<uint64_t>(i) < o.array_data()->items.size());
   if (array_extra_prop_get(o, key)) return found(true);
+  if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
   // The array methods answer as members.
   return found(!get_member(o, key).is_undefined());
 }
@@ -117,7 +118,7 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
     if (std::optional<bool> element = typed_array_has(o, k, key)) return found(*element);
     return in_object(vm, o, key);
   }
-  if (o.is_array()) return in_array(o, k, key);
+  if (o.is_array()) return in_array(vm, o, k, key);
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
   if (!get_member(o, key).is_undefined()) return found(true);

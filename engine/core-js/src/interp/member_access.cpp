@@ -2,10 +2,12 @@
 #include "member_access.h"
 
 #include <cmath>
+#include <span>
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
+#include "builtins/prototype_members.h"
 #include "interp/arguments_object.h"
 #include "builtins/proxy_invariants.h"
 #include "js/buffers.h"
@@ -660,6 +662,101 @@ std::optional<Completion> plain_chain_miss(Vm& vm, const Value& object, std::str
   return Completion::normal(std::move(m.data));
 }
 
+// The watched prototype whose own members answer the member reads of an
+// array or a primitive before the built-in tables do.
+std::optional<Vm::WatchedPrototype> member_prototype_of(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Array: return Vm::WatchedPrototype::Array;
+    case ValueKind::Str: return Vm::WatchedPrototype::String;
+    case ValueKind::Number: return Vm::WatchedPrototype::Number;
+    case ValueKind::Bool: return Vm::WatchedPrototype::Boolean;
+    default: return std::nullopt;
+  }
+}
+
+constexpr std::string_view kNumberMembers[] = {"toExponential", "toFixed", "toPrecision", "toString", "valueOf",
+                                               "toLocaleString"};
+constexpr std::string_view kBooleanMembers[] = {"toString", "valueOf"};
+
+std::span<const std::string_view> built_in_members_of(Vm::WatchedPrototype which) {
+  switch (which) {
+    case Vm::WatchedPrototype::Array: return array_prototype_member_names();
+    case Vm::WatchedPrototype::String: return string_prototype_member_names();
+    case Vm::WatchedPrototype::Number: return kNumberMembers;
+    case Vm::WatchedPrototype::Boolean: return kBooleanMembers;
+    default: return {};
+  }
+}
+
+// Where a member of an array or a primitive is found on its kind's
+// prototype as that prototype holds it now, a script's replacement or
+// deletion included (ECMA-262 §10.1.8.1 on the prototype the value inherits
+// from): its own data value or getter there; none left of a built-in member
+// a script deleted (Object.prototype answers next); or nothing to say, where
+// the value's own members (an array's length and named properties, a
+// string's length and characters) or the built-in tables answer.
+struct KindMember {
+  enum class Where { Tables, Data, Getter, Deleted } where = Where::Tables;
+  Value value;
+};
+
+KindMember kind_prototype_member(Vm& vm, const Value& object, std::string_view name) {
+  std::optional<Vm::WatchedPrototype> which = member_prototype_of(object);
+  if (!which || name.empty() || name == "length" || name == "constructor") return {};
+  if (object.is_str() && name[0] >= '0' && name[0] <= '9') return {};
+  if (object.is_array() && array_extra_prop_get(object, name)) return {};
+  const Vm::PrototypeWatch& w = watch_of(vm, *which);
+  if (!w.list) return {};
+  const PropList& p = *w.list;
+  if (std::optional<size_t> at = find_own_property(p, name)) {
+    ReadBorrow reading(p.borrow);
+    return {KindMember::Where::Data, p.entries[*at].second};
+  }
+  if (p.accessor_listed) {
+    if (std::optional<size_t> at = find_own_property(p, "__get_" + std::string(name))) {
+      ReadBorrow reading(p.borrow);
+      return {KindMember::Where::Getter, p.entries[*at].second};
+    }
+  }
+  if (!names_prototype_member(built_in_members_of(*which), name)) return {};
+  return {KindMember::Where::Deleted, Value()};
+}
+
+// What Object.prototype holds for a name a kind's prototype lost.
+BuiltinMember object_prototype_member(Vm& vm, std::string_view name) {
+  BuiltinMember m;
+  builtin_prototype_level(vm.globals.object_constructor_entry(), name, m);
+  if (!m.getter.is_heap() && m.data.is_undefined()) m.data = get_member(Value::new_object(), name);
+  return m;
+}
+
+std::optional<Completion> kind_prototype_read(Vm& vm, const Value& object, std::string_view name) {
+  KindMember k = kind_prototype_member(vm, object, name);
+  switch (k.where) {
+    case KindMember::Where::Tables: return std::nullopt;
+    case KindMember::Where::Data: return Completion::normal(std::move(k.value));
+    case KindMember::Where::Getter:
+      if (!is_accessor_callable(k.value)) return Completion::normal(Value());
+      return call_function(vm, k.value, object, nullptr, 0);
+    case KindMember::Where::Deleted: break;
+  }
+  BuiltinMember m = object_prototype_member(vm, name);
+  if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
+  return Completion::normal(std::move(m.data));
+}
+
+}  // namespace
+
+std::optional<bool> kind_prototype_has(Vm& vm, const Value& object, std::string_view name) {
+  KindMember k = kind_prototype_member(vm, object, name);
+  if (k.where == KindMember::Where::Tables) return std::nullopt;
+  if (k.where != KindMember::Where::Deleted) return true;
+  BuiltinMember m = object_prototype_member(vm, name);
+  return m.getter.is_heap() || !m.data.is_undefined();
+}
+
+namespace {
+
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
   return builtin_prototype_member(vm, object, name).data;
 }
@@ -773,6 +870,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     BuiltinMember m = builtin_prototype_member(vm, object, name);
     if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
   }
+  if (std::optional<Completion> held = kind_prototype_read(vm, object, name)) return std::move(*held);
   // The general read: the built-in tables, then the fallbacks.
   if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
   if (name == "@@iterator" && object.is_array())

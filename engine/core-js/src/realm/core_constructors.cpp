@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/utf8.h"
@@ -18,6 +19,7 @@
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
+#include "builtins/prototype_members.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -258,10 +260,17 @@ Value make_symbol_object(const GlobalBindings&) {
   return Value::object_from_pairs(std::move(pairs));
 }
 
+// The prototype of a kind with its built-in methods as own members.
+Value kind_prototype_with_members(const char* kind, const Value& probe, std::span<const std::string_view> names) {
+  Value proto = proto_of_kind(kind);
+  install_prototype_members(proto, probe, names);
+  return proto;
+}
+
 Value make_string_constructor(const GlobalBindings&) {
   // The statics are not enumerable, the prototype fixed (ECMA-262 §22.1.2).
   Pairs pairs{
-      {"prototype", proto_of_kind("string")},
+      {"prototype", kind_prototype_with_members("string", Value::from_str(""), string_prototype_member_names())},
       {"fromCharCode", native(string_from_char_code)},
       {"fromCodePoint", native(string_from_code_point)},
       {"raw", native(string_raw_native)},
@@ -319,8 +328,13 @@ Value make_boolean_constructor(const GlobalBindings&) {
 }
 
 Value make_array_constructor(const GlobalBindings&) {
+  // Array.prototype is an Array of length 0 (ECMA-262 §23.1.3): its length
+  // is written, neither enumerable nor configurable.
+  Value prototype = kind_prototype_with_members("array", Value::new_array({}), array_prototype_member_names());
+  define_data_property(prototype, "length", Value::number(0), false, false);
+  set_property(prototype, "__noconf_length__", Value::boolean(true));
   return Value::object_from_pairs({
-      {"prototype", proto_of_kind("array")},
+      {"prototype", prototype},
       {"isArray", named_native(array_is_array, "isArray", 1)},
       {"from", Value::new_intrinsic(IntrinsicId::ArrayFrom)},
       {"of", named_native(array_of, "of", 0)},
