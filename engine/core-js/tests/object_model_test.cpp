@@ -815,11 +815,11 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
   });
 }
 
-// Array.prototype, String.prototype, Number.prototype and Boolean.prototype
-// carry their methods as own properties, written, not enumerable and
-// configurable; a method a script replaces, deletes, defines anew or puts a
-// getter over is what every array or primitive of the kind then reads, and
-// `in` sees (results recorded from node).
+// Array.prototype, String.prototype, Number.prototype, Boolean.prototype and
+// Function.prototype carry their methods as own properties, written, not
+// enumerable and configurable; a method a script replaces, deletes, defines
+// anew or puts a getter over is what every array, primitive or function of
+// the kind then reads, and `in` sees (results recorded from node).
 TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
   expect_outcomes({
       {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "map"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === [].map, Array.prototype.hasOwnProperty("push"), Object.keys(Array.prototype).length, Array.prototype.propertyIsEnumerable("map")].join(); })())",
@@ -848,6 +848,12 @@ TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
        "TypeError"},
       {R"((function(){ var keep = String.prototype.toUpperCase; Object.defineProperty(String.prototype, "toUpperCase", {get: function(){ return function(){ return "G"; }; }, configurable: true}); var r = "a".toUpperCase(); Object.defineProperty(String.prototype, "toUpperCase", {value: keep, writable: true, configurable: true}); return r + "|" + "a".toUpperCase(); })())",
        "G|A"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(Function.prototype, "call"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === (function(){}).call, Object.keys(Function.prototype).length].join(); })())",
+       "function,true,false,true,true,0"},
+      {R"((function(){ var keep = Function.prototype.call; Function.prototype.call = function(){ return "C"; }; var r = [(function(){ return 1; }).call(), Math.max.call(null, 1, 2)]; Function.prototype.call = keep; return r.concat([(function(a){ return this.x + a; }).call({x: 1}, 2)]).join(); })())",
+       "C,C,3"},
+      {R"((function(){ var keep = Function.prototype.bind; delete Function.prototype.bind; var r = [typeof (function(){}).bind, typeof Math.max.bind, "bind" in function(){}]; Function.prototype.bind = keep; return r.concat([typeof (function(){}).bind(null)]).join(); })())",
+       "undefined,undefined,false,function"},
   });
 }
 

@@ -121,6 +121,7 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   if (o.is_array()) return in_array(vm, o, k, key);
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
+  if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
   if (!get_member(o, key).is_undefined()) return found(true);
   if (o.is_window()) {
     // A top-level let or const is a binding, not a property of the window.

@@ -621,6 +621,9 @@ std::optional<Vm::WatchedPrototype> watched_primitive_prototype(const Value& v) 
     case ValueKind::Str: return Vm::WatchedPrototype::String;
     case ValueKind::Number: return Vm::WatchedPrototype::Number;
     case ValueKind::Bool: return Vm::WatchedPrototype::Boolean;
+    case ValueKind::Function:
+    case ValueKind::Native:
+    case ValueKind::Intrinsic: return Vm::WatchedPrototype::Function;
     default: return std::nullopt;
   }
 }
@@ -670,6 +673,9 @@ std::optional<Vm::WatchedPrototype> member_prototype_of(const Value& v) {
     case ValueKind::Str: return Vm::WatchedPrototype::String;
     case ValueKind::Number: return Vm::WatchedPrototype::Number;
     case ValueKind::Bool: return Vm::WatchedPrototype::Boolean;
+    case ValueKind::Function:
+    case ValueKind::Native:
+    case ValueKind::Intrinsic: return Vm::WatchedPrototype::Function;
     default: return std::nullopt;
   }
 }
@@ -677,6 +683,7 @@ std::optional<Vm::WatchedPrototype> member_prototype_of(const Value& v) {
 constexpr std::string_view kNumberMembers[] = {"toExponential", "toFixed", "toPrecision", "toString", "valueOf",
                                                "toLocaleString"};
 constexpr std::string_view kBooleanMembers[] = {"toString", "valueOf"};
+constexpr std::string_view kFunctionMembers[] = {"apply", "bind", "call", "toString"};
 
 std::span<const std::string_view> built_in_members_of(Vm::WatchedPrototype which) {
   switch (which) {
@@ -684,6 +691,7 @@ std::span<const std::string_view> built_in_members_of(Vm::WatchedPrototype which
     case Vm::WatchedPrototype::String: return string_prototype_member_names();
     case Vm::WatchedPrototype::Number: return kNumberMembers;
     case Vm::WatchedPrototype::Boolean: return kBooleanMembers;
+    case Vm::WatchedPrototype::Function: return kFunctionMembers;
     default: return {};
   }
 }
@@ -705,6 +713,11 @@ KindMember kind_prototype_member(Vm& vm, const Value& object, std::string_view n
   if (!which || name.empty() || name == "length" || name == "constructor") return {};
   if (object.is_str() && name[0] >= '0' && name[0] <= '9') return {};
   if (object.is_array() && array_extra_prop_get(object, name)) return {};
+  // A function's own members and a class's inherited statics come first;
+  // past them only Function.prototype's methods are asked here.
+  if (*which == Vm::WatchedPrototype::Function &&
+      (!names_prototype_member(kFunctionMembers, name) || has_own(object, name) || has_own(object, "__staticbase__")))
+    return {};
   const Vm::PrototypeWatch& w = watch_of(vm, *which);
   if (!w.list) return {};
   const PropList& p = *w.list;
