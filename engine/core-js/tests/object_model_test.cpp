@@ -819,7 +819,8 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
 // Function.prototype carry their methods as own properties, written, not
 // enumerable and configurable; a method a script replaces, deletes, defines
 // anew or puts a getter over is what every array, primitive or function of
-// the kind then reads, and `in` sees (results recorded from node).
+// the kind then reads, and `in` sees; Object.prototype holds all of its
+// methods too (results recorded from node).
 TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
   expect_outcomes({
       {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "map"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === [].map, Array.prototype.hasOwnProperty("push"), Object.keys(Array.prototype).length, Array.prototype.propertyIsEnumerable("map")].join(); })())",
@@ -854,6 +855,10 @@ TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
        "C,C,3"},
       {R"((function(){ var keep = Function.prototype.bind; delete Function.prototype.bind; var r = [typeof (function(){}).bind, typeof Math.max.bind, "bind" in function(){}]; Function.prototype.bind = keep; return r.concat([typeof (function(){}).bind(null)]).join(); })())",
        "undefined,undefined,false,function"},
+      {R"((function(){ return ["valueOf", "isPrototypeOf", "propertyIsEnumerable", "toLocaleString"].map(function(n){ var d = Object.getOwnPropertyDescriptor(Object.prototype, n); return [n, typeof d.value, d.writable, d.enumerable, d.configurable, d.value === ({})[n]].join(":"); }).join(" "); })())",
+       "valueOf:function:true:false:true:true isPrototypeOf:function:true:false:true:true propertyIsEnumerable:function:true:false:true:true toLocaleString:function:true:false:true:true"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(String.prototype, "toLocaleUpperCase"); return [typeof d.value, d.enumerable, d.value.name, d.value.length, "straße".toLocaleUpperCase(), "ÄB".toLocaleLowerCase(), "".toLocaleLowerCase === "".toLowerCase].join(); })())",
+       "function,false,toLocaleUpperCase,0,STRASSE,äb,false"},
   });
 }
 

@@ -19,6 +19,10 @@ struct Env;
 // value.name by the built-in tables (own properties, primitive methods); no
 // prototype walk, no getters; never throws.
 Value get_member(const Value& v, std::string_view name);
+// Object.prototype's hasOwnProperty, propertyIsEnumerable, isPrototypeOf,
+// toLocaleString and valueOf as the built-in natives (one cell per thread),
+// whatever a realm's prototype holds now; undefined for other names.
+Value object_prototype_native(std::string_view name);
 // value[key]: characters, elements, then get_member.
 Value get_index(const Value& v, const Value& key);
 // Whether the text form of value[index] is `text` (sort and search natives).

@@ -363,6 +363,11 @@ Value make_object_constructor(const GlobalBindings&) {
                      {"__nonenum_toString", Value::boolean(true)},
                      {"__nonenum_hasOwnProperty", Value::boolean(true)}};
   add_legacy_accessor_methods(prototype);
+  // Its other methods, the natives every object's member reads fall back on.
+  for (const char* name : {"valueOf", "isPrototypeOf", "propertyIsEnumerable", "toLocaleString"}) {
+    prototype.emplace_back(name, object_prototype_native(name));
+    prototype.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+  }
   pairs.emplace_back("prototype", Value::object_from_pairs(std::move(prototype)));
   for (const char* name : {"fromEntries", "create", "freeze", "isFrozen", "seal", "isSealed", "isExtensible",
                            "preventExtensions"})
