@@ -107,7 +107,8 @@ void EntryIndex::remove(const List& list, size_t at, bool shift) {
         }
     }
   }
-  if (!shift) return;
+  // The last entry leaving moves no other.
+  if (!shift || at + 1 == list.size()) return;
   // Branch-free, so the pass runs on vector words.
   const uint32_t above = static_cast<uint32_t>(at + 1);
   for (uint32_t& p : positions_) p -= static_cast<uint32_t>(p > above);
