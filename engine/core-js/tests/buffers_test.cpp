@@ -51,8 +51,8 @@ TEST(TypedArrays, ElementConversionsAndShapes) {
 TEST(TypedArrays, IndexKeys) {
   expect_outcomes({
       {"var t = new Uint8Array(4); t[4] = 1; t[10] = 1; [t[4], t[10], '4' in t, '10' in t].join()", ",,false,false"},
-      {"var t = new Uint8Array(4); t[-1] = 9; t[1.5] = 8; [t[-1], t[1.5], t[0], t[1]].join()", "9,8,0,0"},
-      {"var t = new Uint8Array(4); t['2'] = 5; [t[2], t['2.0'], t['02'], t[' 2'], t['-0']].join()", "5,5,5,,0"},
+      {"var t = new Uint8Array(4); t[-1] = 9; t[1.5] = 8; [t[-1], t[1.5], t[0], t[1]].join()", ",,0,0"},
+      {"var t = new Uint8Array(4); t['2'] = 5; [t[2], t['2.0'], t['02'], t[' 2'], t['-0']].join()", "5,,,,"},
       {"var t = new Uint8Array(4); t[' 2'] = 7; [t[' 2'], t[2]].join()", "7,0"},
       {"var t = new Uint8Array(2); t[-0] = 3; t[1e300] = 1; [t[0], t[1e300], t[Infinity]].join()", "3,,"},
       // `in` answers for a canonical numeric key by the current length
@@ -539,9 +539,8 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
       {"var t = new Uint8Array([5]); t[0]; t.buffer = new Uint8Array([7]).buffer; var a = t[0]; t.buffer = null; "
        "[a, t[0]].join()",
        "7,"},
-      // Without its own "length" the array has no elements, which the
-      // inherited getter reports.
-      {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", ",0"},
+      // Its "length" is no own property to delete: the elements stay.
+      {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", "5,1"},
       {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,"},
       // A DataView's window lives in hidden slots: assigning its accessors
       // changes nothing.
@@ -554,12 +553,31 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
   });
 }
 
+// A typed array is an integer-indexed exotic object: a numeric key ("-0",
+// "1.5", -1, past the length) never becomes an ordinary property, reads
+// undefined and takes no write or define, while "01" is an ordinary key; its
+// elements are its own enumerable, configurable data properties, listed
+// first, and its buffer, offset and lengths are not own (results recorded
+// from node).
+TEST(TypedArrays, NumericKeysNameOnlyElements) {
+  expect_outcomes({
+      {R"((function(){ var t = new Uint8Array(4); t[10] = 5; t["-0"] = 1; t["1.5"] = 2; t[-1] = 3; t["01"] = 9; t.foo = 1; return [t[10], t["-0"], t["1.5"], t[-1], t["01"], Object.keys(t).join(" "), 10 in t, "1.5" in t, "01" in t, t[0]].join(); })())",
+       ",,,,9,0 1 2 3 01 foo,false,false,true,0"},
+      {R"((function(){ var t = new Int16Array([7, 8]); var d = Object.getOwnPropertyDescriptor(t, "1"); return [JSON.stringify(d), Object.getOwnPropertyDescriptor(t, "2"), Object.getOwnPropertyDescriptor(t, "length"), t.hasOwnProperty("0"), t.hasOwnProperty("length"), Object.getOwnPropertyNames(t).join(" "), Reflect.ownKeys(t).join(" ")].join("|"); })())",
+       R"({"value":8,"writable":true,"enumerable":true,"configurable":true}|||true|false|0 1|0 1)"},
+      {R"((function(){ var t = new Uint8Array(2); return [Reflect.defineProperty(t, "5", {value: 1}), Reflect.defineProperty(t, "-0", {value: 1}), Reflect.defineProperty(t, "0", {value: 7}), t[0], Reflect.defineProperty(t, "1", {value: 3, writable: false}), Reflect.defineProperty(t, "1", {get: function(){ return 1; }}), t[1], delete t[0], delete t[5], delete t["-0"], delete t.length, t.length].join(); })())",
+       "false,false,true,7,false,false,0,false,true,true,true,2"},
+      {R"((function(){ var t = new Float32Array([1.5, 2.5]), seen = []; for (var k in t) seen.push(k); t.extra = 1; for (var k in t) seen.push(k); return seen.join(" ") + "|" + JSON.stringify(Object.assign({}, t)); })())",
+       R"(0 1 0 1 extra|{"0":1.5,"1":2.5,"extra":1})"},
+  });
+}
+
 // Indexed reads and writes inside loops, where the interpreter's in-place
 // element paths serve them: wrapping and clamping, keys past int32 and keys
 // that are no index, a length rewritten mid-loop, values that are no number,
 // BigInt kinds, views sharing one buffer. Checked with node where the
-// engine's own rules (fractional and negative keys as ordinary properties,
-// a writable "length", halves rounded up on clamping) agree with it.
+// engine's own rules (a writable "length", halves rounded up on clamping)
+// agree with it.
 TEST(TypedArrays, ElementsInLoops) {
   expect_outcomes({
       {"var t = new Int16Array(3); for (var i = 0; i < 5; i++) t[i] = 40000 + i; var a = [];"
@@ -570,7 +588,7 @@ TEST(TypedArrays, ElementsInLoops) {
        ",,,false,0"},
       {"var t = new Float64Array(2); var k = [0.5, -1, NaN, -0]; for (var i = 0; i < 4; i++) t[k[i]] = i + 1;"
        " [t[0.5], t[-1], t[NaN], t[0], t[1]].join()",
-       "1,2,3,4,0"},
+       ",,,4,0"},
       {"var t = new Uint8Array([1, 2, 3, 4]); var s = 0;"
        " for (var i = 0; i < 4; i++) { s += t[i] === undefined ? 100 : t[i]; if (i == 1) t.length = 2; } s",
        "203"},

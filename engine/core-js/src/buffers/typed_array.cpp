@@ -6,6 +6,7 @@
 
 #include "base/invariant.h"
 #include "buffers/buffer_steps.h"
+#include "buffers/typed_array_properties.h"
 #include "buffers/typed_array_steps.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
@@ -302,17 +303,12 @@ std::optional<uint64_t> typed_array_key_to_index(const Value& key) {
   if (key.is_number()) {
     d = key.as_number();
   } else if (key.is_str()) {
-    // The whole text a decimal number literal, or inf, infinity or nan in any
-    // case (those are never indices); no spaces, no radix prefixes.
+    // Only the text a number prints as is numeric (ECMA-262 §7.1.21): "01",
+    // "+1" and "1.0" are ordinary keys, and "-0" names no element.
     std::string_view s = key.str();
-    std::string_view body = s.substr(!s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0);
-    if (body.empty()) return std::nullopt;
-    char c0 = body[0];
-    if (!((c0 >= '0' && c0 <= '9') || c0 == '.')) return std::nullopt;
-    if (body.size() > 1 && c0 == '0' && (body[1] == 'x' || body[1] == 'X' || body[1] == 'o' || body[1] == 'O' ||
-                                         body[1] == 'b' || body[1] == 'B'))
-      return std::nullopt;
-    if (!parse_number_text(s, d)) return std::nullopt;
+    if (int64_t i = array_index_of_key(s); i >= 0) return static_cast<uint64_t>(i);
+    if (s == "-0" || !is_canonical_numeric_key(key)) return std::nullopt;
+    d = key.to_number();
   } else {
     return std::nullopt;
   }
@@ -321,10 +317,27 @@ std::optional<uint64_t> typed_array_key_to_index(const Value& key) {
   return index;
 }
 
+bool is_canonical_numeric_key(const Value& key) {
+  if (key.is_number()) return true;
+  if (!key.is_str()) return false;
+  std::string_view s = key.str();
+  if (s.empty()) return false;
+  // What a number prints as starts with a digit, "-", "I" or "N".
+  const char c = s[0];
+  if (!((c >= '0' && c <= '9') || c == '-' || c == 'I' || c == 'N')) return false;
+  if (s == "-0") return true;
+  return number_to_string(key.to_number()) == s;
+}
+
 std::optional<Value> typed_array_get_index(const Value& target, const Value& key) {
   if (!target.is_object()) return std::nullopt;
   std::optional<uint64_t> index = typed_array_key_to_index(key);
-  if (!index) return std::nullopt;
+  if (!index) {
+    // Any other numeric key names no element and reads undefined, whatever
+    // the chain holds (ECMA-262 §10.4.5.4).
+    if (is_canonical_numeric_key(key) && typed_array_view(target)) return Value();
+    return std::nullopt;
+  }
   const TypedArrayView* view = typed_array_view(target);
   if (!view) return std::nullopt;
   if (*index >= view->length) return Value();
@@ -335,7 +348,8 @@ std::optional<Value> typed_array_get_index(const Value& target, const Value& key
 bool typed_array_set_index(const Value& target, const Value& key, const Value& v) {
   if (!target.is_object()) return false;
   std::optional<uint64_t> index = typed_array_key_to_index(key);
-  if (!index) return false;
+  // A write of any other numeric key changes nothing (ECMA-262 §10.4.5.5).
+  if (!index) return is_canonical_numeric_key(key) && typed_array_view(target);
   const TypedArrayView* view = typed_array_view(target);
   if (!view) return false;
   if (*index >= view->length || !view->data) return true;
@@ -722,6 +736,44 @@ Completion new_typed_array_of_length(TypedArrayKind kind, uint64_t length) {
     return throw_error(kBufferAllocationFailed);
   Value count = Value::number(static_cast<double>(length));
   return typed_array_construct(kind, &count, 1);
+}
+
+// A typed array's own properties as an integer-indexed exotic object shows
+// them (ECMA-262 §10.4.5): its elements, each written, enumerable and
+// configurable, then what a script gave it; its buffer, offset and lengths,
+// which its list keeps, belong to its prototype's accessors.
+namespace {
+
+bool is_view_slot_name(std::string_view key) {
+  return key == "buffer" || key == "byteOffset" || key == "byteLength" || key == "length";
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, const std::vector<std::string>& listed) {
+  if (!v.is_object()) return std::nullopt;
+  const TypedArrayView* view = typed_array_view(v);
+  if (!view) return std::nullopt;
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<size_t>(view->length) + listed.size());
+  for (uint64_t i = 0; i < view->length; ++i) keys.push_back(std::to_string(i));
+  for (const std::string& k : listed)
+    if (!is_view_slot_name(k) && !is_canonical_numeric_key(Value::from_str(k))) keys.push_back(k);
+  return keys;
+}
+
+std::optional<std::optional<OwnDescriptor>> typed_array_own_descriptor(const Value& v, std::string_view key) {
+  if (!v.is_object() || !typed_array_view(v)) return std::nullopt;
+  if (is_view_slot_name(key)) return std::optional<OwnDescriptor>();
+  const Value k = Value::from_str(key);
+  if (!is_canonical_numeric_key(k)) return std::nullopt;
+  std::optional<uint64_t> index = typed_array_key_to_index(k);
+  const TypedArrayView* view = typed_array_view(v);
+  if (!index || !view || *index >= view->length || !view->data) return std::optional<OwnDescriptor>();
+  OwnDescriptor d;
+  d.value = typed_array_get_index(v, k).value_or(Value());
+  d.writable = d.enumerable = d.configurable = true;
+  return std::optional<OwnDescriptor>(std::move(d));
 }
 
 }  // namespace js

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "buffers/typed_array_properties.h"
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/proxy_invariants.h"
@@ -16,6 +17,7 @@
 #include "interp/member_access.h"
 #include "js/child_frames.h"
 #include "js/dom_bindings.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/json.h"
@@ -265,6 +267,7 @@ std::optional<Value> attribute_holder(const Value& v) {
 
 std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
   if (v.is_object()) {
+    if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(v, key)) return *element;
     // Mapped arguments, String wrappers and live collections hold slots
     // that a list without hook slots lacks.
     const bool hooks = v.props()->entries.holds_hook_slots();
@@ -752,6 +755,16 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
       if (!change_allowed(*own_descriptor_of(*text, key), d)) return redefine_refused(throws, key);
       return Completion::normal(Value::boolean(true));
     }
+  // A typed array's numeric keys name its elements only, each a written,
+  // enumerable, configurable data property (ECMA-262 §10.4.5.3).
+  if (target.is_object() && is_canonical_numeric_key(Value::from_str(key)))
+    if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(target, key)) {
+      if (!element->has_value() || d.is_accessor() || !d.configurable.value_or(true) || !d.enumerable.value_or(true) ||
+          !d.writable.value_or(true))
+        return redefine_refused(throws, key);
+      if (d.value) typed_array_set_index(target, Value::from_str(key), *d.value);
+      return Completion::normal(Value::boolean(true));
+    }
   // A RegExp's lastIndex keeps its value in the record: a define may only
   // give it a value or make it read-only (ECMA-262 §22.2.3.1, §10.1.6.3).
   if (key == "lastIndex" && target.is_heap_kind(HeapKind::Regex)) {
@@ -1027,6 +1040,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
   }
   if (!v.is_object()) return out;
   collect_list_keys(*v.props(), out);
+  if (std::optional<std::vector<std::string>> elements = typed_array_own_keys(v, out)) return std::move(*elements);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
   order_index_keys_first(out);
   // A String wrapper lists its characters first and its "length" before

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/utf8.h"
+#include "buffers/typed_array_properties.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
 #include "builtins/prototype_members.h"
@@ -92,6 +93,14 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
 namespace {
 
 bool is_engine_slot_name(std::string_view name) { return name.size() >= 2 && name[0] == '_' && name[1] == '_'; }
+
+// Whether a member name may be numeric, and so an element of a typed array
+// or none (the quick test before the canonical one).
+[[gnu::always_inline]] inline bool may_name_typed_array_element(std::string_view name) {
+  if (name.empty()) return false;
+  const char c = name[0];
+  return (c >= '0' && c <= '9') || c == '-' || c == 'I' || c == 'N';
+}
 
 // One pass over a list: the position of the name, else the value the list's
 // prototype is taken from (its "__proto_override__" Object, else the
@@ -810,6 +819,9 @@ static std::optional<Completion> array_subclass_read(Vm& vm, const Value& array,
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
+    if (may_name_typed_array_element(name))
+      if (std::optional<Value> element = typed_array_get_index(object, Value::from_str(name)))
+        return Completion::normal(std::move(*element));
     if (name == "constructor")
       if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
     if (object.props()->promise)
@@ -1000,6 +1012,8 @@ bool plain_write(Vm& vm, const Value& object, std::string_view name, const Value
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
+  if (may_name_typed_array_element(name) && typed_array_set_index(object, Value::from_str(name), v))
+    return Completion::normal(v);
   // The __proto__ setter (ECMA-262 §20.1.3.8.2): an object or null becomes
   // the link through [[SetPrototypeOf]], refusals included; another value
   // changes nothing.
@@ -1306,6 +1320,10 @@ Completion delete_member(const Value& proxied, std::string_view name) {
     if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));
     return Completion::normal(Value::boolean(true));
   }
+  // A typed array's element stays; a numeric key past them, or one of its
+  // slots, is no own property (ECMA-262 §10.4.5.6).
+  if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(object, name))
+    return Completion::normal(Value::boolean(!element->has_value()));
   return Completion::normal(Value::boolean(delete_own_property(object, name)));
 }
 
