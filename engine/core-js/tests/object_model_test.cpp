@@ -815,12 +815,12 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
   });
 }
 
-// Array.prototype, String.prototype, Number.prototype, Boolean.prototype and
-// Function.prototype carry their methods as own properties, written, not
-// enumerable and configurable; a method a script replaces, deletes, defines
-// anew or puts a getter over is what every array, primitive or function of
-// the kind then reads, and `in` sees; Object.prototype holds all of its
-// methods too (results recorded from node).
+// Array.prototype, String.prototype, Number.prototype, Boolean.prototype,
+// Function.prototype, RegExp.prototype and Symbol.prototype carry their
+// methods as own properties, written, not enumerable and configurable; a
+// method a script replaces, deletes, defines anew or puts a getter over is
+// what every value of the kind then reads, and `in` sees; Object.prototype
+// holds all of its methods too (results recorded from node).
 TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
   expect_outcomes({
       {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "map"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === [].map, Array.prototype.hasOwnProperty("push"), Object.keys(Array.prototype).length, Array.prototype.propertyIsEnumerable("map")].join(); })())",
@@ -859,6 +859,10 @@ TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
        "valueOf:function:true:false:true:true isPrototypeOf:function:true:false:true:true propertyIsEnumerable:function:true:false:true:true toLocaleString:function:true:false:true:true"},
       {R"((function(){ var d = Object.getOwnPropertyDescriptor(String.prototype, "toLocaleUpperCase"); return [typeof d.value, d.enumerable, d.value.name, d.value.length, "straße".toLocaleUpperCase(), "ÄB".toLocaleLowerCase(), "".toLocaleLowerCase === "".toLowerCase].join(); })())",
        "function,false,toLocaleUpperCase,0,STRASSE,äb,false"},
+      {R"((function(){ var keep = RegExp.prototype.test; RegExp.prototype.test = function(){ return "RT"; }; var r = /a/.test("a"); RegExp.prototype.test = keep; var e = RegExp.prototype.exec; delete RegExp.prototype.exec; var gone = [typeof /a/.exec, "exec" in /a/]; RegExp.prototype.exec = e; return [r, /a/.test("a"), gone, /a/g.toString(), /a/.exec("ba").index].join(); })())",
+       "RT,true,undefined,false,/a/g,1"},
+      {R"((function(){ var s = Symbol("q"), keep = Symbol.prototype.toString; Symbol.prototype.toString = function(){ return "ST"; }; var r = s.toString(); Symbol.prototype.toString = keep; return [r, s.toString(), s.valueOf() === s, s.description].join(); })())",
+       "ST,Symbol(q),true,q"},
   });
 }
 

@@ -565,7 +565,8 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
 // nothing is kept when its global is unbound or has no prototype Object.
 [[gnu::noinline]] void learn_prototype_watch(Vm& vm, Vm::PrototypeWatch& w, Vm::WatchedPrototype which) {
   w.forget();
-  static constexpr std::string_view kOwners[] = {"Object", "Array", "Function", "String", "Number", "Boolean"};
+  static constexpr std::string_view kOwners[] = {"Object", "Array",  "Function", "String",
+                                                 "Number", "Boolean", "RegExp",   "Symbol"};
   const Value* global = nullptr;
   if (which == Vm::WatchedPrototype::Object) {
     global = vm.globals.object_constructor_entry();
@@ -633,6 +634,8 @@ std::optional<Vm::WatchedPrototype> watched_primitive_prototype(const Value& v) 
     case ValueKind::Function:
     case ValueKind::Native:
     case ValueKind::Intrinsic: return Vm::WatchedPrototype::Function;
+    case ValueKind::Regex: return Vm::WatchedPrototype::RegExp;
+    case ValueKind::Symbol: return Vm::WatchedPrototype::Symbol;
     default: return std::nullopt;
   }
 }
@@ -685,6 +688,8 @@ std::optional<Vm::WatchedPrototype> member_prototype_of(const Value& v) {
     case ValueKind::Function:
     case ValueKind::Native:
     case ValueKind::Intrinsic: return Vm::WatchedPrototype::Function;
+    case ValueKind::Regex: return Vm::WatchedPrototype::RegExp;
+    case ValueKind::Symbol: return Vm::WatchedPrototype::Symbol;
     default: return std::nullopt;
   }
 }
@@ -693,6 +698,8 @@ constexpr std::string_view kNumberMembers[] = {"toExponential", "toFixed", "toPr
                                                "toLocaleString"};
 constexpr std::string_view kBooleanMembers[] = {"toString", "valueOf"};
 constexpr std::string_view kFunctionMembers[] = {"apply", "bind", "call", "toString"};
+constexpr std::string_view kRegExpMembers[] = {"exec", "test", "toString"};
+constexpr std::string_view kSymbolMembers[] = {"toString", "valueOf"};
 
 std::span<const std::string_view> built_in_members_of(Vm::WatchedPrototype which) {
   switch (which) {
@@ -701,6 +708,8 @@ std::span<const std::string_view> built_in_members_of(Vm::WatchedPrototype which
     case Vm::WatchedPrototype::Number: return kNumberMembers;
     case Vm::WatchedPrototype::Boolean: return kBooleanMembers;
     case Vm::WatchedPrototype::Function: return kFunctionMembers;
+    case Vm::WatchedPrototype::RegExp: return kRegExpMembers;
+    case Vm::WatchedPrototype::Symbol: return kSymbolMembers;
     default: return {};
   }
 }
@@ -722,10 +731,13 @@ KindMember kind_prototype_member(Vm& vm, const Value& object, std::string_view n
   if (!which || name.empty() || name == "length" || name == "constructor") return {};
   if (object.is_str() && name[0] >= '0' && name[0] <= '9') return {};
   if (object.is_array() && array_extra_prop_get(object, name)) return {};
-  // A function's own members and a class's inherited statics come first;
-  // past them only Function.prototype's methods are asked here.
+  // A function's own members and a class's inherited statics come first,
+  // and a RegExp's own members and flags; past them only the prototype's
+  // methods are asked here.
   if (*which == Vm::WatchedPrototype::Function &&
       (!names_prototype_member(kFunctionMembers, name) || has_own(object, name) || has_own(object, "__staticbase__")))
+    return {};
+  if (*which == Vm::WatchedPrototype::RegExp && (!names_prototype_member(kRegExpMembers, name) || has_own(object, name)))
     return {};
   const Vm::PrototypeWatch& w = watch_of(vm, *which);
   if (!w.list) return {};
