@@ -330,7 +330,7 @@ bool is_canonical_numeric_key(const Value& key) {
 }
 
 std::optional<Value> typed_array_get_index(const Value& target, const Value& key) {
-  if (!target.is_object()) return std::nullopt;
+  if (!may_be_typed_array(target)) return std::nullopt;
   std::optional<uint64_t> index = typed_array_key_to_index(key);
   if (!index) {
     // Any other numeric key names no element and reads undefined, whatever
@@ -346,7 +346,7 @@ std::optional<Value> typed_array_get_index(const Value& target, const Value& key
 }
 
 bool typed_array_set_index(const Value& target, const Value& key, const Value& v) {
-  if (!target.is_object()) return false;
+  if (!may_be_typed_array(target)) return false;
   std::optional<uint64_t> index = typed_array_key_to_index(key);
   // A write of any other numeric key changes nothing (ECMA-262 §10.4.5.5).
   if (!index) return is_canonical_numeric_key(key) && typed_array_view(target);
@@ -792,7 +792,7 @@ bool is_view_slot_name(std::string_view key) {
 }  // namespace
 
 std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, const std::vector<std::string>& listed) {
-  if (!v.is_object()) return std::nullopt;
+  if (!may_be_typed_array(v)) return std::nullopt;
   const TypedArrayView* view = typed_array_view(v);
   if (!view) return std::nullopt;
   std::vector<std::string> keys;
@@ -804,7 +804,7 @@ std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, con
 }
 
 std::optional<std::optional<OwnDescriptor>> typed_array_own_descriptor(const Value& v, std::string_view key) {
-  if (!v.is_object() || !typed_array_view(v)) return std::nullopt;
+  if (!may_be_typed_array(v) || !typed_array_view(v)) return std::nullopt;
   if (is_view_slot_name(key)) return std::optional<OwnDescriptor>();
   const Value k = Value::from_str(key);
   if (!is_canonical_numeric_key(k)) return std::nullopt;

@@ -757,14 +757,14 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
     }
   // A typed array's numeric keys name its elements only, each a written,
   // enumerable, configurable data property (ECMA-262 §10.4.5.3).
-  if (target.is_object() && is_canonical_numeric_key(Value::from_str(key)))
-    if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(target, key)) {
-      if (!element->has_value() || d.is_accessor() || !d.configurable.value_or(true) || !d.enumerable.value_or(true) ||
-          !d.writable.value_or(true))
-        return redefine_refused(throws, key);
-      if (d.value) typed_array_set_index(target, Value::from_str(key), *d.value);
-      return Completion::normal(Value::boolean(true));
-    }
+  if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(target, key);
+      element && is_canonical_numeric_key(Value::from_str(key))) {
+    if (!element->has_value() || d.is_accessor() || !d.configurable.value_or(true) || !d.enumerable.value_or(true) ||
+        !d.writable.value_or(true))
+      return redefine_refused(throws, key);
+    if (d.value) typed_array_set_index(target, Value::from_str(key), *d.value);
+    return Completion::normal(Value::boolean(true));
+  }
   // A RegExp's lastIndex keeps its value in the record: a define may only
   // give it a value or make it read-only (ECMA-262 §22.2.3.1, §10.1.6.3).
   if (key == "lastIndex" && target.is_heap_kind(HeapKind::Regex)) {
