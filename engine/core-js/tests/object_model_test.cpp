@@ -820,7 +820,8 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
 // methods as own properties, written, not enumerable and configurable; a
 // method a script replaces, deletes, defines anew or puts a getter over is
 // what every value of the kind then reads, and `in` sees; Object.prototype
-// holds all of its methods too (results recorded from node).
+// holds all of its methods too, and RegExp.prototype its flag, source and
+// flags accessors (results recorded from node).
 TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
   expect_outcomes({
       {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "map"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === [].map, Array.prototype.hasOwnProperty("push"), Object.keys(Array.prototype).length, Array.prototype.propertyIsEnumerable("map")].join(); })())",
@@ -863,6 +864,8 @@ TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
        "RT,true,undefined,false,/a/g,1"},
       {R"((function(){ var s = Symbol("q"), keep = Symbol.prototype.toString; Symbol.prototype.toString = function(){ return "ST"; }; var r = s.toString(); Symbol.prototype.toString = keep; return [r, s.toString(), s.valueOf() === s, s.description].join(); })())",
        "ST,Symbol(q),true,q"},
+      {R"((function(){ function t(f) { try { return String(f()); } catch (e) { return e.constructor.name; } } var d = Object.getOwnPropertyDescriptor(RegExp.prototype, "global"); return [typeof d.get, d.set, d.enumerable, d.configurable, d.get.name, RegExp.prototype.source, RegExp.prototype.global, RegExp.prototype.flags, /a/gimsuy.flags, /x/g.global, /x/.source, t(function(){ return d.get.call({}); }), t(function(){ return Object.getOwnPropertyDescriptor(RegExp.prototype, "flags").get.call({global: 1, sticky: true}); })].join(" "); })())",
+       "function  false true get global (?:)   gimsuy true x TypeError gy"},
   });
 }
 

@@ -341,14 +341,75 @@ Completion regexp_construct(const Value&, const Value* args, size_t argc) {
                          flags.is_undefined() ? std::string() : flags.to_string());
 }
 
+namespace {
+
+// Whether `self` is the realm's RegExp.prototype, whose flag getters answer
+// undefined and whose source getter "(?:)" (ECMA-262 §22.2.6.4.1 step 3.a).
+bool is_realm_regexp_prototype(const Value& self) {
+  Vm* vm = current_vm();
+  if (!vm || !self.is_object()) return false;
+  auto ctor = vm->globals.find("RegExp");
+  if (ctor == vm->globals.end()) return false;
+  std::optional<Value> proto = get_own(ctor->second, "prototype");
+  return proto && proto->is_object() && proto->props() == self.props();
+}
+
+// get RegExp.prototype.global and its kin (ECMA-262 §22.2.6.4.1
+// RegExpHasFlag): a RegExp's flag, undefined for RegExp.prototype, else a
+// TypeError.
+template <char Flag>
+Completion regexp_flag_getter(const Value& self, const Value*, size_t) {
+  if (self.is_heap_kind(HeapKind::Regex)) return Completion::normal(Value::boolean(self.regex()->flags.find(Flag) != std::string::npos));
+  if (is_realm_regexp_prototype(self)) return Completion::normal(Value());
+  return throw_error("TypeError: RegExp.prototype flag getter called on an incompatible receiver");
+}
+
+// get RegExp.prototype.source (ECMA-262 §22.2.6.13).
+Completion regexp_source_getter(const Value& self, const Value*, size_t) {
+  if (self.is_heap_kind(HeapKind::Regex)) return Completion::normal(Value::from_str(regexp_source_text(self.regex()->source)));
+  if (is_realm_regexp_prototype(self)) return Completion::normal(Value::from_str("(?:)"));
+  return throw_error("TypeError: RegExp.prototype.source getter called on an incompatible receiver");
+}
+
+// get RegExp.prototype.flags (ECMA-262 §22.2.6.4): each flag property read
+// from the receiver, in the standard's order.
+Completion regexp_flags_getter(const Value& self, const Value*, size_t) {
+  if (!self.is_object_type()) return throw_error("TypeError: RegExp.prototype.flags getter called on non-object");
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::from_str(""));
+  static constexpr std::pair<std::string_view, char> kFlags[] = {
+      {"hasIndices", 'd'}, {"global", 'g'},  {"ignoreCase", 'i'}, {"multiline", 'm'},
+      {"dotAll", 's'},     {"unicode", 'u'}, {"unicodeSets", 'v'}, {"sticky", 'y'}};
+  std::string out;
+  for (const auto& [name, flag] : kFlags) {
+    Completion v = read_member(*vm, self, name);
+    if (v.thrown) return v;
+    if (v.value.to_boolean()) out += flag;
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
+}  // namespace
+
 Value make_regexp_constructor(const GlobalBindings&) {
-  // RegExp.prototype's methods, not enumerable (ECMA-262 §22.2.6).
-  Value prototype = Value::object_from_pairs({{"exec", regex_method_native("exec")},
-                                              {"test", regex_method_native("test")},
-                                              {"toString", named_native(native_this_to_string, "toString", 0)},
-                                              {"__nonenum_exec", Value::boolean(true)},
-                                              {"__nonenum_test", Value::boolean(true)},
-                                              {"__nonenum_toString", Value::boolean(true)}});
+  // RegExp.prototype's methods and accessors, not enumerable (ECMA-262 §22.2.6).
+  std::vector<std::pair<std::string, Value>> members = {
+      {"exec", regex_method_native("exec")},
+      {"test", regex_method_native("test")},
+      {"toString", named_native(native_this_to_string, "toString", 0)},
+      {"__get_flags", named_native(regexp_flags_getter, "get flags", 0)},
+      {"__get_source", named_native(regexp_source_getter, "get source", 0)},
+      {"__get_global", named_native(regexp_flag_getter<'g'>, "get global", 0)},
+      {"__get_ignoreCase", named_native(regexp_flag_getter<'i'>, "get ignoreCase", 0)},
+      {"__get_multiline", named_native(regexp_flag_getter<'m'>, "get multiline", 0)},
+      {"__get_dotAll", named_native(regexp_flag_getter<'s'>, "get dotAll", 0)},
+      {"__get_unicode", named_native(regexp_flag_getter<'u'>, "get unicode", 0)},
+      {"__get_sticky", named_native(regexp_flag_getter<'y'>, "get sticky", 0)},
+      {"__get_hasIndices", named_native(regexp_flag_getter<'d'>, "get hasIndices", 0)}};
+  for (const char* name : {"exec", "test", "toString", "flags", "source", "global", "ignoreCase", "multiline", "dotAll",
+                           "unicode", "sticky", "hasIndices"})
+    members.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+  Value prototype = Value::object_from_pairs(std::move(members));
   return Value::object_from_pairs({{"__construct__", Value::new_native(regexp_construct)},
                                    {"__call__", Value::new_native(regexp_construct)},
                                    {"prototype", std::move(prototype)},
