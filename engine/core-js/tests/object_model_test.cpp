@@ -820,8 +820,9 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
 // methods as own properties, written, not enumerable and configurable; a
 // method a script replaces, deletes, defines anew or puts a getter over is
 // what every value of the kind then reads, and `in` sees; Object.prototype
-// holds all of its methods too, and RegExp.prototype its flag, source and
-// flags accessors (results recorded from node).
+// holds all of its methods too, RegExp.prototype its flag, source and flags
+// accessors, and Error.prototype its toString, over any receiver (results
+// recorded from node).
 TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
   expect_outcomes({
       {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "map"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === [].map, Array.prototype.hasOwnProperty("push"), Object.keys(Array.prototype).length, Array.prototype.propertyIsEnumerable("map")].join(); })())",
@@ -866,6 +867,8 @@ TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
        "ST,Symbol(q),true,q"},
       {R"((function(){ function t(f) { try { return String(f()); } catch (e) { return e.constructor.name; } } var d = Object.getOwnPropertyDescriptor(RegExp.prototype, "global"); return [typeof d.get, d.set, d.enumerable, d.configurable, d.get.name, RegExp.prototype.source, RegExp.prototype.global, RegExp.prototype.flags, /a/gimsuy.flags, /x/g.global, /x/.source, t(function(){ return d.get.call({}); }), t(function(){ return Object.getOwnPropertyDescriptor(RegExp.prototype, "flags").get.call({global: 1, sticky: true}); })].join(" "); })())",
        "function  false true get global (?:)   gimsuy true x TypeError gy"},
+      {R"((function(){ function t(f) { try { return String(f()); } catch (e) { return e.constructor.name; } } var T = Error.prototype.toString, d = Object.getOwnPropertyDescriptor(Error.prototype, "toString"); return [typeof d.value, d.enumerable, d.writable, d.configurable, Object.keys(Error.prototype).length, Object.keys(TypeError.prototype).length, T.call({name: "N", message: "m"}), T.call({}), T.call({name: "", message: "m"}), T.call({message: undefined, name: "X"}), t(() => T.call(1)), t(() => T.call({name: Symbol()})), String(Object.create(Error.prototype)), String(new TypeError("q")), new RangeError("r").toString(), TypeError.prototype.hasOwnProperty("toString"), String(new Error("e"))].join(" | "); })())",
+       "function | false | true | true | 0 | 0 | N: m | Error | m | X | TypeError | TypeError | Error | TypeError: q | RangeError: r | false | Error: e"},
   });
 }
 

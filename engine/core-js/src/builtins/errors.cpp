@@ -2,7 +2,9 @@
 // messages, and given their stack text when thrown.
 #include <utility>
 
+#include "interp/member_access.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -79,6 +81,33 @@ Value new_error_object(std::string_view class_name, const Value* args, size_t ar
     if (auto cause = get_own(args[1], "cause")) entries.emplace_back("cause", *cause);
   }
   return Value::object_from_pairs(std::move(entries));
+}
+
+// Error.prototype.toString (ECMA-262 §20.5.3.4): the receiver's name
+// ("Error" when undefined) and message ("" when undefined), each through
+// ToString, joined by ": " unless one is empty.
+Completion error_prototype_to_string(const Value& self, const Value*, size_t) {
+  if (!self.is_object_type()) return throw_error("TypeError: Error.prototype.toString requires that 'this' be an Object");
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::from_str("Error"));
+  std::string parts[2];
+  constexpr std::string_view kKeys[2] = {"name", "message"};
+  constexpr std::string_view kAbsent[2] = {"Error", ""};
+  for (int i = 0; i < 2; ++i) {
+    Completion v = read_member(*vm, self, kKeys[i]);
+    if (v.thrown) return v;
+    if (v.value.is_undefined()) {
+      parts[i] = kAbsent[i];
+      continue;
+    }
+    if (v.value.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a string");
+    Completion text = coerce_to_string(*vm, v.value);
+    if (text.thrown) return text;
+    parts[i] = text.value.to_string();
+  }
+  if (parts[0].empty()) return Completion::normal(Value::from_string(std::move(parts[1])));
+  if (parts[1].empty()) return Completion::normal(Value::from_string(std::move(parts[0])));
+  return Completion::normal(Value::from_string(parts[0] + ": " + parts[1]));
 }
 
 Value error_from_message(std::string_view message) {

@@ -54,8 +54,17 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       // ECMA-262 §20.5.3: the prototype carries the class's name and an empty
       // message; library code builds its own error classes with
       // Object.create(Error.prototype).
+      // Its members are not enumerable; Error.prototype alone has toString.
       const Value name = Value::from_str(row.name);
-      Value prototype = Value::object_from_pairs({{"name", name}, {"message", Value::from_str("")}});
+      std::vector<std::pair<std::string, Value>> members = {{"name", name},
+                                                             {"message", Value::from_str("")},
+                                                             {"__nonenum_name", Value::boolean(true)},
+                                                             {"__nonenum_message", Value::boolean(true)}};
+      if (std::string_view(row.name) == "Error") {
+        members.emplace_back("toString", named_native(error_prototype_to_string, "toString", 0));
+        members.emplace_back("__nonenum_toString", Value::boolean(true));
+      }
+      Value prototype = Value::object_from_pairs(std::move(members));
       return Value::object_from_pairs({{"length", Value::number(1)},
                                        {"name", name},
                                        {"__nonenum_length", Value::boolean(true)},
