@@ -33,10 +33,13 @@ TEST(TypedArrays, ElementConversionsAndShapes) {
       {"[new Int8Array([200])[0], new Int16Array([Infinity])[0], new Uint32Array([-1])[0]].join()", "-56,-1,4294967295"},
       {"new Float32Array([0.1])[0]", "0.10000000149011612"},
       {"var f = new Float64Array(1); f[0] = NaN; [f[0] !== f[0], f[0] + 1].join()", "true,NaN"},
-      {"var b = new ArrayBuffer(10); [new Uint16Array(b).length, new Uint16Array(b, 3).length, "
-       "new Uint16Array(b, 3).byteOffset, new Uint16Array(b, 4, 2).length, new Uint16Array(b, 4, undefined).length, "
-       "new Uint8Array(b, 20).byteOffset, new Uint8Array(b, 20).length].join()",
-       "5,3,3,2,3,10,0"},
+      {"var b = new ArrayBuffer(10); [new Uint16Array(b).length, new Uint16Array(b, 4, 2).length, "
+       "new Uint16Array(b, 4, undefined).length, new Uint8Array(b, 10).byteOffset, new Uint8Array(b, 10).length].join()",
+       "5,2,3,10,0"},
+      // A window that is misaligned or does not fit the buffer is refused.
+      {"var b = new ArrayBuffer(10); var e = []; for (const f of [() => new Uint16Array(b, 3), () => new Uint8Array(b, 20),"
+       " () => new Uint16Array(b, 4, 4)]) try { f(); } catch (x) { e.push(x.name); } e.join()",
+       "RangeError,RangeError,RangeError"},
       {"var b = new ArrayBuffer(8); var w = new Uint32Array(b); var v = new Uint8Array(b); w[1] = 258; [v[4], v[5]].join()",
        "2,1"},
       {"new Float32Array(new Uint8Array([0, 0, 128, 63])).length + ':' + new Float32Array(new Uint8Array([0, 0, 128, 63]))[0]",
@@ -51,8 +54,8 @@ TEST(TypedArrays, ElementConversionsAndShapes) {
 TEST(TypedArrays, IndexKeys) {
   expect_outcomes({
       {"var t = new Uint8Array(4); t[4] = 1; t[10] = 1; [t[4], t[10], '4' in t, '10' in t].join()", ",,false,false"},
-      {"var t = new Uint8Array(4); t[-1] = 9; t[1.5] = 8; [t[-1], t[1.5], t[0], t[1]].join()", "9,8,0,0"},
-      {"var t = new Uint8Array(4); t['2'] = 5; [t[2], t['2.0'], t['02'], t[' 2'], t['-0']].join()", "5,5,5,,0"},
+      {"var t = new Uint8Array(4); t[-1] = 9; t[1.5] = 8; [t[-1], t[1.5], t[0], t[1]].join()", ",,0,0"},
+      {"var t = new Uint8Array(4); t['2'] = 5; [t[2], t['2.0'], t['02'], t[' 2'], t['-0']].join()", "5,,,,"},
       {"var t = new Uint8Array(4); t[' 2'] = 7; [t[' 2'], t[2]].join()", "7,0"},
       {"var t = new Uint8Array(2); t[-0] = 3; t[1e300] = 1; [t[0], t[1e300], t[Infinity]].join()", "3,,"},
       // `in` answers for a canonical numeric key by the current length
@@ -73,7 +76,9 @@ TEST(TypedArrays, Methods) {
        "2,7,3,2,3,4"},
       {"var u = new Uint8Array([1, 2, 3, 4]); var c = u.slice(); c[0] = 9; [c.length, u[0], c.buffer !== u.buffer].join()",
        "4,1,true"},
-      {"var u = new Uint8Array([1, 2, 3, 4]); u.set([7, 8], 3); [...u].join()", "1,2,3,7"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); u.set([7], 3); var e; try { u.set([7, 8], 3); } catch (x) { e = x.name; }"
+       " [...u, e].join()",
+       "1,2,3,7,RangeError"},
       {"var u = new Uint8Array([1, 2, 3, 4]); u.set(u.subarray(0, 2), 1); [...u].join()", "1,1,2,4"},
       {"var u = new Uint8Array([1, 2, 3, 4]); var r = u.fill(5, 1, 3); [r === u, ...u].join()", "true,1,5,5,4"},
       {"var u = new Uint8Array([1, 2, 3, 4]); u.fill(5, -1); [...u].join()", "1,2,3,5"},
@@ -544,18 +549,51 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
       {"var t = new Uint8Array([5]); t[0]; t.buffer = new Uint8Array([7]).buffer; var a = t[0]; t.buffer = null; "
        "[a, t[0]].join()",
        "7,"},
-      // Without its own "length" the array has no elements, which the
-      // inherited getter reports.
-      {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", ",0"},
+      // Its "length" is no own property to delete: the elements stay.
+      {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", "5,1"},
       {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,"},
       // A DataView's window lives in hidden slots: assigning its accessors
       // changes nothing.
       {"var d = new DataView(new ArrayBuffer(4)); d.byteOffset = 2 ** 53; d.byteLength = 2 ** 64; d.buffer = null;"
        "[d.getInt8(0), d.getFloat64(2 ** 53), d.byteOffset, d.byteLength].join()",
        "0,NaN,0,4"},
-      {"var t = new BigInt64Array(1); t.byteOffset = 4; [t[0], new Uint8Array(new ArrayBuffer(2), -5, -3).length].join()",
-       "0,0"},
+      {"var t = new BigInt64Array(1); t.byteOffset = 4; var e; try { new Uint8Array(new ArrayBuffer(2), -5, -3); }"
+       " catch (x) { e = x.name; } [t[0], e].join()",
+       "0,RangeError"},
       {"var t = new Float32Array(2); var s = t.subarray(2 ** 53); [s.length, s[0], s.byteOffset > 0].join()", "0,,true"},
+  });
+}
+
+// A typed array is an integer-indexed exotic object: a numeric key ("-0",
+// "1.5", -1, past the length) never becomes an ordinary property, reads
+// undefined and takes no write or define, while "01" is an ordinary key; its
+// elements are its own enumerable, configurable data properties, listed
+// first, and its buffer, offset and lengths are not own (results recorded
+// from node).
+TEST(TypedArrays, NumericKeysNameOnlyElements) {
+  expect_outcomes({
+      {R"((function(){ var t = new Uint8Array(4); t[10] = 5; t["-0"] = 1; t["1.5"] = 2; t[-1] = 3; t["01"] = 9; t.foo = 1; return [t[10], t["-0"], t["1.5"], t[-1], t["01"], Object.keys(t).join(" "), 10 in t, "1.5" in t, "01" in t, t[0]].join(); })())",
+       ",,,,9,0 1 2 3 01 foo,false,false,true,0"},
+      {R"((function(){ var t = new Int16Array([7, 8]); var d = Object.getOwnPropertyDescriptor(t, "1"); return [JSON.stringify(d), Object.getOwnPropertyDescriptor(t, "2"), Object.getOwnPropertyDescriptor(t, "length"), t.hasOwnProperty("0"), t.hasOwnProperty("length"), Object.getOwnPropertyNames(t).join(" "), Reflect.ownKeys(t).join(" ")].join("|"); })())",
+       R"({"value":8,"writable":true,"enumerable":true,"configurable":true}|||true|false|0 1|0 1)"},
+      {R"((function(){ var t = new Uint8Array(2); return [Reflect.defineProperty(t, "5", {value: 1}), Reflect.defineProperty(t, "-0", {value: 1}), Reflect.defineProperty(t, "0", {value: 7}), t[0], Reflect.defineProperty(t, "1", {value: 3, writable: false}), Reflect.defineProperty(t, "1", {get: function(){ return 1; }}), t[1], delete t[0], delete t[5], delete t["-0"], delete t.length, t.length].join(); })())",
+       "false,false,true,7,false,false,0,false,true,true,true,2"},
+      {R"((function(){ var t = new Float32Array([1.5, 2.5]), seen = []; for (var k in t) seen.push(k); t.extra = 1; for (var k in t) seen.push(k); return seen.join(" ") + "|" + JSON.stringify(Object.assign({}, t)); })())",
+       R"(0 1 0 1 extra|{"0":1.5,"1":2.5,"extra":1})"},
+  });
+}
+
+// A view made over a buffer checks its window (ToIndex of the offset and
+// length, the alignment, the fit), and set checks its offset and the fit
+// of its source, refuses a source of the other content type, reads an
+// array-like's elements one by one and a typed array's all before writing
+// (results recorded from node).
+TEST(TypedArrays, WindowsAndSetAreChecked) {
+  expect_outcomes({
+      {R"(function t(f) { try { var r = f(); return r.length + ":" + r.byteOffset; } catch (e) { return e.constructor.name; } } var b = new ArrayBuffer(8), odd = new ArrayBuffer(7); [t(() => new Int16Array(b, -1)), t(() => new Int16Array(b, 1)), t(() => new Int16Array(b, 0, -1)), t(() => new Int16Array(b, 2, 4)), t(() => new Int16Array(b, 10)), t(() => new Int16Array(odd)), t(() => new Int16Array(odd, 2, 2)), t(() => new Int16Array(b, 8)), t(() => new Int16Array(b, 2)), t(() => new Uint8Array(b, "3", "2")), t(() => new Int16Array(b, {valueOf() { throw new SyntaxError(); }}))].join(" "))",
+       "RangeError RangeError RangeError RangeError RangeError RangeError 2:2 0:8 3:2 2:3 SyntaxError"},
+      {R"(function t(f) { try { var r = f(); return String(r); } catch (e) { return e.constructor.name; } } var a = new Uint8Array(4); [t(() => (a.set([1,2,3,4,5]), a)), t(() => (a.set([9], -1), a)), t(() => (a.set([7, 8], 2), a)), t(() => (a.set({length: 2, 0: 5, 1: "6"}), a)), t(() => (a.set(new Uint8Array([1,2,3]), 2), a)), t(() => (a.set(new Int16Array([300, -1]), 1), a)), t(() => a.set(new BigInt64Array(1))), t(() => Uint8Array.prototype.set.call([], [1])), t(() => a.set(null)), t(() => (a.set("12"), a)), t(() => (a.set([1], Infinity), a)), t(() => { var b = new Uint8Array([1,2,3,4]); b.set(b.subarray(0, 3), 1); return b; }), t(() => { var c = new BigInt64Array(2); c.set([1n, 2n]); return c; }), t(() => { var c = new BigInt64Array(2); c.set([1]); return c; })].join(" | "))",
+       "RangeError | RangeError | 0,0,7,8 | 5,6,7,8 | RangeError | 5,44,255,8 | TypeError | TypeError | TypeError | 1,2,255,8 | RangeError | 1,1,2,3 | 1,2 | TypeError"},
   });
 }
 
@@ -563,8 +601,8 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
 // element paths serve them: wrapping and clamping, keys past int32 and keys
 // that are no index, a length rewritten mid-loop, values that are no number,
 // BigInt kinds, views sharing one buffer. Checked with node where the
-// engine's own rules (fractional and negative keys as ordinary properties,
-// a writable "length", halves rounded up on clamping) agree with it.
+// engine's own rules (a writable "length", halves rounded up on clamping)
+// agree with it.
 TEST(TypedArrays, ElementsInLoops) {
   expect_outcomes({
       {"var t = new Int16Array(3); for (var i = 0; i < 5; i++) t[i] = 40000 + i; var a = [];"
@@ -575,7 +613,7 @@ TEST(TypedArrays, ElementsInLoops) {
        ",,,false,0"},
       {"var t = new Float64Array(2); var k = [0.5, -1, NaN, -0]; for (var i = 0; i < 4; i++) t[k[i]] = i + 1;"
        " [t[0.5], t[-1], t[NaN], t[0], t[1]].join()",
-       "1,2,3,4,0"},
+       ",,,4,0"},
       {"var t = new Uint8Array([1, 2, 3, 4]); var s = 0;"
        " for (var i = 0; i < 4; i++) { s += t[i] === undefined ? 100 : t[i]; if (i == 1) t.length = 2; } s",
        "203"},

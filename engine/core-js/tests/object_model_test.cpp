@@ -815,6 +815,63 @@ TEST(ObjectModel, ReplacedObjectPrototypeMethodsReachInheritors) {
   });
 }
 
+// Array.prototype, String.prototype, Number.prototype, Boolean.prototype,
+// Function.prototype, RegExp.prototype and Symbol.prototype carry their
+// methods as own properties, written, not enumerable and configurable; a
+// method a script replaces, deletes, defines anew or puts a getter over is
+// what every value of the kind then reads, and `in` sees; Object.prototype
+// holds all of its methods too, RegExp.prototype its flag, source and flags
+// accessors, and Error.prototype its toString, over any receiver (results
+// recorded from node).
+TEST(ObjectModel, KindPrototypesHoldTheirMethodsAsOwnProperties) {
+  expect_outcomes({
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "map"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === [].map, Array.prototype.hasOwnProperty("push"), Object.keys(Array.prototype).length, Array.prototype.propertyIsEnumerable("map")].join(); })())",
+       "function,true,false,true,true,true,0,false"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(String.prototype, "trim"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === "".trim, String.prototype.hasOwnProperty("slice"), Object.keys(String.prototype).length].join(); })())",
+       "function,true,false,true,true,true,0"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(Array.prototype, "length"); return [d.value, d.writable, d.enumerable, d.configurable, Array.prototype.length].join(); })())",
+       "0,true,false,false,0"},
+      {R"((function(){ var names = Object.getOwnPropertyNames(Array.prototype); return ["at", "flat", "toSorted", "with", "splice", "indexOf"].map(function(n){ return names.indexOf(n) >= 0; }).join(); })())",
+       "true,true,true,true,true,true"},
+      {R"((function(){ var keep = Array.prototype.map; Array.prototype.map = function(){ return "patched:" + this.length; }; var r = [1, 2].map(String); Array.prototype.map = keep; return r + "|" + [1, 2].map(String); })())",
+       "patched:2|1,2"},
+      {R"((function(){ var keep = String.prototype.trim; String.prototype.trim = function(){ return "<" + this + ">"; }; var r = " a ".trim(); String.prototype.trim = keep; return r + "|" + " a ".trim(); })())",
+       "< a >|a"},
+      {R"((function(){ var keep = Array.prototype.at; delete Array.prototype.at; var r = [typeof [].at, "at" in [], Array.prototype.hasOwnProperty("at")]; Array.prototype.at = keep; return r.concat([[5, 6].at(-1)]).join(); })())",
+       "undefined,false,false,6"},
+      {R"((function(){ var keep = String.prototype.padStart; delete String.prototype.padStart; var r = typeof "".padStart; Object.defineProperty(String.prototype, "padStart", {value: function(n){ return "shim" + n; }, writable: true, configurable: true}); var s = "x".padStart(3); String.prototype.padStart = keep; return [r, s, "x".padStart(3, "-")].join(); })())",
+       "undefined,shim3,--x"},
+      {R"((function(){ var keep = Number.prototype.toFixed; Number.prototype.toFixed = function(){ return "fixed" + this; }; var r = (1.5).toFixed(1); delete Number.prototype.toFixed; var gone = typeof (1).toFixed; Number.prototype.toFixed = keep; return [r, gone, (1.5).toFixed(2)].join(); })())",
+       "fixed1.5,undefined,1.50"},
+      {R"((function(){ var keep = Boolean.prototype.toString; Boolean.prototype.toString = function(){ return "B"; }; var r = true.toString(); Boolean.prototype.toString = keep; return r + "|" + true.toString(); })())",
+       "B|true"},
+      {R"((function(){ var seen = []; Object.defineProperty(Array.prototype, "last", {get: function(){ return this[this.length - 1]; }, configurable: true}); var r = [1, 2, 3].last; delete Array.prototype.last; return r + "|" + [1].last; })())",
+       "3|undefined"},
+      {R"((function(){ var keep = Array.prototype.push; Array.prototype.push = undefined; var r; try { [].push(1); r = "called"; } catch (e) { r = e.constructor.name; } Array.prototype.push = keep; return r; })())",
+       "TypeError"},
+      {R"((function(){ var keep = String.prototype.toUpperCase; Object.defineProperty(String.prototype, "toUpperCase", {get: function(){ return function(){ return "G"; }; }, configurable: true}); var r = "a".toUpperCase(); Object.defineProperty(String.prototype, "toUpperCase", {value: keep, writable: true, configurable: true}); return r + "|" + "a".toUpperCase(); })())",
+       "G|A"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(Function.prototype, "call"); return [typeof d.value, d.writable, d.enumerable, d.configurable, d.value === (function(){}).call, Object.keys(Function.prototype).length].join(); })())",
+       "function,true,false,true,true,0"},
+      {R"((function(){ var keep = Function.prototype.call; Function.prototype.call = function(){ return "C"; }; var r = [(function(){ return 1; }).call(), Math.max.call(null, 1, 2)]; Function.prototype.call = keep; return r.concat([(function(a){ return this.x + a; }).call({x: 1}, 2)]).join(); })())",
+       "C,C,3"},
+      {R"((function(){ var keep = Function.prototype.bind; delete Function.prototype.bind; var r = [typeof (function(){}).bind, typeof Math.max.bind, "bind" in function(){}]; Function.prototype.bind = keep; return r.concat([typeof (function(){}).bind(null)]).join(); })())",
+       "undefined,undefined,false,function"},
+      {R"((function(){ return ["valueOf", "isPrototypeOf", "propertyIsEnumerable", "toLocaleString"].map(function(n){ var d = Object.getOwnPropertyDescriptor(Object.prototype, n); return [n, typeof d.value, d.writable, d.enumerable, d.configurable, d.value === ({})[n]].join(":"); }).join(" "); })())",
+       "valueOf:function:true:false:true:true isPrototypeOf:function:true:false:true:true propertyIsEnumerable:function:true:false:true:true toLocaleString:function:true:false:true:true"},
+      {R"((function(){ var d = Object.getOwnPropertyDescriptor(String.prototype, "toLocaleUpperCase"); return [typeof d.value, d.enumerable, d.value.name, d.value.length, "straße".toLocaleUpperCase(), "ÄB".toLocaleLowerCase(), "".toLocaleLowerCase === "".toLowerCase].join(); })())",
+       "function,false,toLocaleUpperCase,0,STRASSE,äb,false"},
+      {R"((function(){ var keep = RegExp.prototype.test; RegExp.prototype.test = function(){ return "RT"; }; var r = /a/.test("a"); RegExp.prototype.test = keep; var e = RegExp.prototype.exec; delete RegExp.prototype.exec; var gone = [typeof /a/.exec, "exec" in /a/]; RegExp.prototype.exec = e; return [r, /a/.test("a"), gone, /a/g.toString(), /a/.exec("ba").index].join(); })())",
+       "RT,true,undefined,false,/a/g,1"},
+      {R"((function(){ var s = Symbol("q"), keep = Symbol.prototype.toString; Symbol.prototype.toString = function(){ return "ST"; }; var r = s.toString(); Symbol.prototype.toString = keep; return [r, s.toString(), s.valueOf() === s, s.description].join(); })())",
+       "ST,Symbol(q),true,q"},
+      {R"((function(){ function t(f) { try { return String(f()); } catch (e) { return e.constructor.name; } } var d = Object.getOwnPropertyDescriptor(RegExp.prototype, "global"); return [typeof d.get, d.set, d.enumerable, d.configurable, d.get.name, RegExp.prototype.source, RegExp.prototype.global, RegExp.prototype.flags, /a/gimsuy.flags, /x/g.global, /x/.source, t(function(){ return d.get.call({}); }), t(function(){ return Object.getOwnPropertyDescriptor(RegExp.prototype, "flags").get.call({global: 1, sticky: true}); })].join(" "); })())",
+       "function  false true get global (?:)   gimsuy true x TypeError gy"},
+      {R"((function(){ function t(f) { try { return String(f()); } catch (e) { return e.constructor.name; } } var T = Error.prototype.toString, d = Object.getOwnPropertyDescriptor(Error.prototype, "toString"); return [typeof d.value, d.enumerable, d.writable, d.configurable, Object.keys(Error.prototype).length, Object.keys(TypeError.prototype).length, T.call({name: "N", message: "m"}), T.call({}), T.call({name: "", message: "m"}), T.call({message: undefined, name: "X"}), t(() => T.call(1)), t(() => T.call({name: Symbol()})), String(Object.create(Error.prototype)), String(new TypeError("q")), new RangeError("r").toString(), TypeError.prototype.hasOwnProperty("toString"), String(new Error("e"))].join(" | "); })())",
+       "function | false | true | true | 0 | 0 | N: m | Error | m | X | TypeError | TypeError | Error | TypeError: q | RangeError: r | false | Error: e"},
+  });
+}
+
 // Function.prototype.toString: a built-in function, constructor or bound
 // function shows "function NAME() { [native code] }", the same text every
 // conversion gives, and anything not callable is refused.

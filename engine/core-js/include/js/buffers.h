@@ -240,6 +240,10 @@ void typed_array_write_element(TypedArrayKind kind, uint8_t* bytes, size_t size,
 // The index a key names (a number, or a decimal number text, that is +0, -0
 // or a positive whole number), or none.
 std::optional<uint64_t> typed_array_key_to_index(const Value& key);
+// Whether a key is numeric in a typed array's eyes (ECMA-262 §7.1.21
+// CanonicalNumericIndexString): a number, "-0", or a text that is what its
+// number prints as ("1.5", "-1", "Infinity", "NaN"; not "01" or "+1").
+bool is_canonical_numeric_key(const Value& key);
 // Indexed reads and writes: none/false when the interpreter goes on with an
 // ordinary property access.
 std::optional<Value> typed_array_get_index(const Value& target, const Value& key);

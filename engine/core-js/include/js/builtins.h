@@ -19,6 +19,10 @@ struct Env;
 // value.name by the built-in tables (own properties, primitive methods); no
 // prototype walk, no getters; never throws.
 Value get_member(const Value& v, std::string_view name);
+// Object.prototype's hasOwnProperty, propertyIsEnumerable, isPrototypeOf,
+// toLocaleString and valueOf as the built-in natives (one cell per thread),
+// whatever a realm's prototype holds now; undefined for other names.
+Value object_prototype_native(std::string_view name);
 // value[key]: characters, elements, then get_member.
 Value get_index(const Value& v, const Value& key);
 // Whether the text form of value[index] is `text` (sort and search natives).
@@ -76,6 +80,7 @@ std::string unescape_text(std::string_view text);
 std::string form_urlencode(std::string_view text);
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
+Completion error_prototype_to_string(const Value& self, const Value* args, size_t argc);
 // A DOMException: an error object named `name` with `message` and the
 // name's legacy "code" (WebIDL §3.14.1, the error names table; 0 for names
 // without one).

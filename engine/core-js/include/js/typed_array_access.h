@@ -75,6 +75,14 @@ struct TypedArrayViewRecord final : Record {
   return cell->intrinsic == kTypedArrayMark && cell->kind == HeapKind::Object;
 }
 
+// Whether a value may be a typed array: an Object whose cell is marked as
+// one or whose list took the kind slot (a bit test), so that every other
+// object skips the view lookup.
+[[gnu::always_inline]] inline bool may_be_typed_array(const Value& v) {
+  return v.is_object() && (is_marked_typed_array(v.cell()) ||
+                           static_cast<const PropList*>(v.cell()->a)->entries.may_hold("__ta"));
+}
+
 // The entry of an Object's cell: its own record, else the shared table's.
 [[gnu::always_inline]] inline TypedArrayCacheEntry& typed_array_entry_of(HeapCell* cell) {
   if (cell->intrinsic == kTypedArrayMark) return reinterpret_cast<TypedArrayViewRecord*>(cell->b)->entry;

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "js/entry_index.h"
 #include "js/token.h"
 
 namespace base {
@@ -497,6 +499,8 @@ inline constexpr size_t kMaxArrayLength = size_t{1} << 27;
 // absent, so a lookup that misses (an inherited read passing a prototype,
 // a first write) skips the scan. Removals leave bits set; every way to add
 // or replace entries goes through here, keys are never renamed in place.
+// A list of kIndexedFrom entries or more also keeps a hashed index of its
+// keys (js/entry_index.h), so that `find` stays a probe however long it gets.
 class PropEntries {
  public:
   using Entry = std::pair<std::string, Value>;
@@ -543,22 +547,41 @@ class PropEntries {
   [[gnu::always_inline]] bool may_be_callable() const { return (flags_ & kCallableSlots) != 0; }
   [[gnu::always_inline]] bool may_hold_prototype_slots() const { return (flags_ & kPrototypeSlots) != 0; }
 
+  static constexpr size_t kIndexedFrom = 32;
+
   PropEntries() = default;
-  PropEntries(List list) : list_(std::move(list)) { rebuild_mask(); }
-  PropEntries(const PropEntries&) = default;
-  PropEntries(PropEntries&&) noexcept = default;
+  PropEntries(List list) : list_(std::move(list)) {
+    rebuild_mask();
+    rebuild_index();
+  }
+  PropEntries(const PropEntries& o)
+      : list_(o.list_), mask_(o.mask_), key_changes_(o.key_changes_), flags_(o.flags_) {
+    rebuild_index();
+  }
+  PropEntries(PropEntries&& o) noexcept
+      : list_(std::move(o.list_)), mask_(o.mask_), key_changes_(o.key_changes_), flags_(o.flags_),
+        index_(std::exchange(o.index_, nullptr)) {
+    o.list_.clear();
+  }
+  ~PropEntries() { delete index_; }
   // A list given other entries counts that as a change of its own keys.
   PropEntries& operator=(const PropEntries& o) {
+    if (this == &o) return *this;
     list_ = o.list_;
     mask_ = o.mask_;
     flags_ = o.flags_;
     ++key_changes_;
+    rebuild_index();
     return *this;
   }
   PropEntries& operator=(PropEntries&& o) noexcept {
+    if (this == &o) return *this;
     list_ = std::move(o.list_);
+    o.list_.clear();
     mask_ = std::exchange(o.mask_, 0);
     flags_ = std::exchange(o.flags_, 0);
+    delete index_;
+    index_ = std::exchange(o.index_, nullptr);
     ++key_changes_;
     ++o.key_changes_;
     return *this;
@@ -567,7 +590,18 @@ class PropEntries {
     list_ = std::move(list);
     rebuild_mask();
     ++key_changes_;
+    rebuild_index();
     return *this;
+  }
+  // Whether the list keeps its hashed index: `find` then probes it, and
+  // callers that would scan the whole list look their keys up instead.
+  [[gnu::always_inline]] bool indexed() const { return index_ != nullptr; }
+  // The position of the first entry of `key`, or none.
+  std::optional<size_t> find(std::string_view key) const {
+    if (index_) return index_->find(list_, key);
+    for (size_t i = 0; i < list_.size(); ++i)
+      if (list_[i].first == key) return i;
+    return std::nullopt;
   }
   // Moves on whenever a key is added, removed or replaced (never for a
   // value written in place), so a cache of positions in the list, or of the
@@ -601,7 +635,10 @@ class PropEntries {
     mask_ |= key_bit(e.first);
     flags_ |= key_flags(e.first);
     ++key_changes_;
-    return e;
+    if (index_) index_->add(list_, list_.size() - 1);
+    else if (list_.size() == kIndexedFrom) [[unlikely]]
+      index_ = new EntryIndex(list_);
+    return list_.back();
   }
   void push_back(const Entry& e) { emplace_back(e); }
   void push_back(Entry&& e) { emplace_back(std::move(e)); }
@@ -609,36 +646,52 @@ class PropEntries {
     mask_ |= key_bit(e.first);
     flags_ |= key_flags(e.first);
     ++key_changes_;
-    return list_.insert(at, std::move(e));
+    const size_t pos = static_cast<size_t>(at - list_.cbegin());
+    if (index_) index_->shift_up_from(pos);
+    iterator made = list_.insert(at, std::move(e));
+    if (index_) index_->add(list_, pos);
+    else if (list_.size() == kIndexedFrom) index_ = new EntryIndex(list_);
+    return made;
   }
   // Puts another entry, possibly of another key, at a position.
   void replace(size_t at, Entry e) {
     mask_ |= key_bit(e.first);
     flags_ |= key_flags(e.first);
     ++key_changes_;
+    if (index_) index_->remove(list_, at, false);
     list_[at] = std::move(e);
+    if (index_) index_->add(list_, at);
   }
   iterator erase(const_iterator at) {
     ++key_changes_;
+    if (index_) index_->remove(list_, static_cast<size_t>(at - list_.cbegin()), true);
     return list_.erase(at);
   }
   iterator erase(const_iterator first, const_iterator last) {
     ++key_changes_;
-    return list_.erase(first, last);
+    iterator next = list_.erase(first, last);
+    rebuild_index();
+    return next;
   }
   template <class Pred>
   size_t erase_if(Pred pred) {
     ++key_changes_;
-    return std::erase_if(list_, pred);
+    const size_t erased = std::erase_if(list_, pred);
+    if (erased) rebuild_index();
+    return erased;
   }
   void pop_back() {
     ++key_changes_;
+    if (index_) index_->remove(list_, list_.size() - 1, false);
     list_.pop_back();
   }
   // Shrinks only (growing would add entries with empty keys).
   void truncate(size_t n) {
     ++key_changes_;
-    if (n < list_.size()) list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(n), list_.end());
+    if (n < list_.size()) {
+      list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(n), list_.end());
+      rebuild_index();
+    }
   }
   void reserve(size_t n) { list_.reserve(n); }
   void clear() {
@@ -646,12 +699,14 @@ class PropEntries {
     list_.clear();
     mask_ = 0;
     flags_ = 0;
+    drop_index();
   }
   // Hands the entries over, leaving the list empty.
   List take() {
     ++key_changes_;
     mask_ = 0;
     flags_ = 0;
+    drop_index();
     return std::exchange(list_, {});
   }
 
@@ -665,10 +720,19 @@ class PropEntries {
       flags_ |= key_flags(e.first);
     }
   }
+  void drop_index() {
+    delete index_;
+    index_ = nullptr;
+  }
+  void rebuild_index() {
+    drop_index();
+    if (list_.size() >= kIndexedFrom) index_ = new EntryIndex(list_);
+  }
   List list_;
   uint64_t mask_ = 0;
   uint32_t key_changes_ = 0;
   uint8_t flags_ = 0;
+  EntryIndex* index_ = nullptr;
 };
 
 // An object's own properties in insertion order; engine-internal state lives

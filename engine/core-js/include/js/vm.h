@@ -253,8 +253,8 @@ struct Vm {
       generation = 0;
     }
   };
-  enum class WatchedPrototype : uint8_t { Object, Array, Function, String, Number, Boolean };
-  PrototypeWatch prototype_watch[6];
+  enum class WatchedPrototype : uint8_t { Object, Array, Function, String, Number, Boolean, RegExp, Symbol };
+  PrototypeWatch prototype_watch[8];
   // Pending promises without reactions that only a finished job held, reset
   // and kept for the next new_promise (loop/job_queue.cpp): a promise a
   // reaction settles is then made and let go without the allocator. Fixed

@@ -22,6 +22,13 @@ inline std::optional<Value> own_value(const Value& object, std::string_view key)
   return get_own(object, key);
 }
 
+// ECMA-262 §7.1.22 ToIndex of a number: false for a value below 0 or above
+// 2^53 - 1 once truncated (the caller's RangeError).
+bool index_of_number(double d, uint64_t& out);
+// ToIndex with its number conversion, which may run script and throw (the
+// completion given back); `ok` false for the RangeError.
+std::optional<Completion> to_index(const Value& v, uint64_t& out, bool& ok);
+
 // The size of an own property, or `absent` when there is none.
 inline uint64_t size_of_own(const Value& object, std::string_view key, uint64_t absent) {
   std::optional<Value> v = own_value(object, key);

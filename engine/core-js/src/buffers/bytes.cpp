@@ -434,6 +434,8 @@ namespace {
 // ECMA-262 §25.1.5.3 get ArrayBuffer[@@species]: its this value.
 Completion array_buffer_species(const Value& self, const Value*, size_t) { return Completion::normal(self); }
 
+}  // namespace
+
 // ECMA-262 §7.1.22 ToIndex of a number: false for a value below 0 or above
 // 2^53 - 1 once truncated, the caller's RangeError.
 bool index_of_number(double d, uint64_t& out) {
@@ -453,6 +455,8 @@ std::optional<Completion> to_index(const Value& v, uint64_t& out, bool& ok) {
   ok = index_of_number(d, out);
   return std::nullopt;
 }
+
+namespace {
 
 // ECMA-262 §7.1.5 ToIntegerOrInfinity of an argument, then a relative
 // position against `len` (negative counts from the end), as slice takes

@@ -6,6 +6,7 @@
 
 #include "base/invariant.h"
 #include "buffers/buffer_steps.h"
+#include "buffers/typed_array_properties.h"
 #include "buffers/typed_array_steps.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
@@ -302,17 +303,12 @@ std::optional<uint64_t> typed_array_key_to_index(const Value& key) {
   if (key.is_number()) {
     d = key.as_number();
   } else if (key.is_str()) {
-    // The whole text a decimal number literal, or inf, infinity or nan in any
-    // case (those are never indices); no spaces, no radix prefixes.
+    // Only the text a number prints as is numeric (ECMA-262 §7.1.21): "01",
+    // "+1" and "1.0" are ordinary keys, and "-0" names no element.
     std::string_view s = key.str();
-    std::string_view body = s.substr(!s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0);
-    if (body.empty()) return std::nullopt;
-    char c0 = body[0];
-    if (!((c0 >= '0' && c0 <= '9') || c0 == '.')) return std::nullopt;
-    if (body.size() > 1 && c0 == '0' && (body[1] == 'x' || body[1] == 'X' || body[1] == 'o' || body[1] == 'O' ||
-                                         body[1] == 'b' || body[1] == 'B'))
-      return std::nullopt;
-    if (!parse_number_text(s, d)) return std::nullopt;
+    if (int64_t i = array_index_of_key(s); i >= 0) return static_cast<uint64_t>(i);
+    if (s == "-0" || !is_canonical_numeric_key(key)) return std::nullopt;
+    d = key.to_number();
   } else {
     return std::nullopt;
   }
@@ -321,10 +317,27 @@ std::optional<uint64_t> typed_array_key_to_index(const Value& key) {
   return index;
 }
 
+bool is_canonical_numeric_key(const Value& key) {
+  if (key.is_number()) return true;
+  if (!key.is_str()) return false;
+  std::string_view s = key.str();
+  if (s.empty()) return false;
+  // What a number prints as starts with a digit, "-", "I" or "N".
+  const char c = s[0];
+  if (!((c >= '0' && c <= '9') || c == '-' || c == 'I' || c == 'N')) return false;
+  if (s == "-0") return true;
+  return number_to_string(key.to_number()) == s;
+}
+
 std::optional<Value> typed_array_get_index(const Value& target, const Value& key) {
-  if (!target.is_object()) return std::nullopt;
+  if (!may_be_typed_array(target)) return std::nullopt;
   std::optional<uint64_t> index = typed_array_key_to_index(key);
-  if (!index) return std::nullopt;
+  if (!index) {
+    // Any other numeric key names no element and reads undefined, whatever
+    // the chain holds (ECMA-262 §10.4.5.4).
+    if (is_canonical_numeric_key(key) && typed_array_view(target)) return Value();
+    return std::nullopt;
+  }
   const TypedArrayView* view = typed_array_view(target);
   if (!view) return std::nullopt;
   if (*index >= view->length) return Value();
@@ -333,9 +346,10 @@ std::optional<Value> typed_array_get_index(const Value& target, const Value& key
 }
 
 bool typed_array_set_index(const Value& target, const Value& key, const Value& v) {
-  if (!target.is_object()) return false;
+  if (!may_be_typed_array(target)) return false;
   std::optional<uint64_t> index = typed_array_key_to_index(key);
-  if (!index) return false;
+  // A write of any other numeric key changes nothing (ECMA-262 §10.4.5.5).
+  if (!index) return is_canonical_numeric_key(key) && typed_array_view(target);
   const TypedArrayView* view = typed_array_view(target);
   if (!view) return false;
   if (*index >= view->length || !view->data) return true;
@@ -471,15 +485,36 @@ Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t 
   const Value& source = arg_at(args, argc, 0);
   if (argc >= 1 && source.is_object() && array_buffer_id(source)) {
     if (typed_array_info(source).kind == TypedArrayKind::None) {
-      // A view sharing the bytes of an ArrayBuffer (or of a DataView's buffer).
+      // A view sharing the bytes of an ArrayBuffer (or of a DataView's
+      // buffer), its window checked against the buffer (ECMA-262
+      // §23.2.5.1.3 InitializeTypedArrayFromArrayBuffer).
+      const std::string name(typed_array_kind_name(kind));
+      const uint64_t element_size = uint64_t{1} << shift;
+      uint64_t offset = 0, new_length = 0;
+      bool ok = true;
+      if (argc >= 2)
+        if (std::optional<Completion> thrown = to_index(args[1], offset, ok)) return *thrown;
+      if (!ok) return throw_error("RangeError: Start offset " + args[1].to_string() + " is outside the bounds of the buffer");
+      if (offset % element_size != 0)
+        return throw_error("RangeError: start offset of " + name + " should be a multiple of " + std::to_string(element_size));
+      bool tracks = argc < 3 || args[2].is_undefined();
+      if (!tracks) {
+        if (std::optional<Completion> thrown = to_index(args[2], new_length, ok)) return *thrown;
+        if (!ok) return throw_error("RangeError: Invalid typed array length: " + args[2].to_string());
+      }
       ByteBuffer* buffer = buffer_of(source);
       if (buffer && buffer->detached())
         return throw_error("TypeError: Cannot perform Construct on a detached ArrayBuffer");
       uint64_t len = buffer ? buffer->size() : 0;
-      uint64_t offset = argc >= 2 ? std::min(value_to_size(args[1]), len) : 0;
+      if (buffer && offset > len)
+        return throw_error("RangeError: Start offset " + std::to_string(offset) + " is outside the bounds of the buffer");
+      if (buffer && tracks && !buffer->resizable() && len % element_size != 0)
+        return throw_error("RangeError: byte length of " + name + " should be a multiple of " + std::to_string(element_size));
+      if (buffer && !tracks && offset + new_length * element_size > len)
+        return throw_error("RangeError: Invalid typed array length: " + std::to_string(new_length));
+      offset = std::min(offset, len);
       uint64_t count = (len - offset) >> shift;
-      bool tracks = argc < 3 || args[2].is_undefined();
-      if (!tracks) count = std::min(count, value_to_size(args[2]));
+      if (!tracks) count = std::min(count, new_length);
       if (buffer && buffer->resizable()) {
         // ECMA-262 §23.2.5.1.3: without a length the view follows the buffer.
         Value buffer_object = is_array_buffer(source) ? source : make_array_buffer_over(Rc<ByteBuffer>::share(buffer));
@@ -606,33 +641,53 @@ Completion typed_array_slice(const Value& self, const Value* args, size_t argc) 
   return Completion::normal(make_typed_array_over(t->info.kind, std::move(out), 0, count));
 }
 
+// %TypedArray%.prototype.set (ECMA-262 §23.2.3.26): the offset through
+// ToIntegerOrInfinity, a RangeError when it is negative or the source does
+// not fit; a typed-array source of the other content type (BigInt against
+// Number) is a TypeError, and its values are all read before any is
+// written (the two may share a buffer); any other source is an array-like
+// whose elements are read and converted one by one.
 Completion typed_array_set(const Value& self, const Value* args, size_t argc) {
   std::optional<MethodTarget> t = method_target(self);
-  if (!t || !t->buffer || t->info.kind >= TypedArrayKind::BigInt64) return Completion::normal(Value());
-  uint64_t offset = argc >= 2 ? value_to_size(args[1]) : 0;
-  TypedArrayView target = view_over(t->buffer, t->info.byte_offset, t->info.length, t->info.kind);
-  // Writes past the target's length or buffer are dropped, so no more values
-  // than fit are read.
-  uint64_t room = std::min(target.length, target.in_buffer);
-  if (offset >= room) return Completion::normal(Value());
-  room -= offset;
+  if (!t) return throw_error("TypeError: this is not a typed array.");
+  double offset = 0;
+  if (argc >= 2)
+    if (std::optional<Completion> thrown = number_of_arg(args[1], offset)) return *thrown;
+  offset = offset != offset ? 0 : std::trunc(offset);
+  if (offset < 0) return throw_error("RangeError: offset is out of bounds");
   const Value& source = arg_at(args, argc, 0);
-  std::vector<double> values;
-  if (source.is_array()) {
-    std::vector<Value> items = source.array_data()->items;
-    for (size_t i = 0; i < items.size() && i < room; ++i) values.push_back(items[i].to_number());
-  } else if (std::optional<MethodTarget> s = method_target(source); s && s->buffer) {
-    // Read before anything is written: a source sharing the buffer reads as
-    // a separate copy would.
-    TypedArrayView from = view_over(s->buffer, s->info.byte_offset, s->info.length, s->info.kind);
-    uint64_t n = std::min(from.length, room);
-    values.reserve(static_cast<size_t>(std::min<uint64_t>(n, from.in_buffer)));
-    for (uint64_t i = 0; i < n; ++i) {
-      if (from.kind >= TypedArrayKind::BigInt64 || i >= from.in_buffer) values.push_back(std::nan(""));
-      else values.push_back(typed_array_load(from, i).as_number());
-    }
+  const bool bigint_target = t->info.kind >= TypedArrayKind::BigInt64;
+  auto fits = [&](uint64_t source_length) {
+    return offset != INFINITY && static_cast<double>(source_length) + offset <= static_cast<double>(t->info.length);
+  };
+  const auto at = static_cast<uint64_t>(std::min(offset, 9007199254740991.0));
+  if (std::optional<MethodTarget> s = method_target(source)) {
+    if (!t->buffer || t->buffer->detached()) return throw_error("TypeError: Cannot perform set on a detached ArrayBuffer");
+    if ((s->info.kind >= TypedArrayKind::BigInt64) != bigint_target)
+      return throw_error("TypeError: Cannot mix BigInt and other types, use explicit conversions");
+    if (!fits(s->info.length)) return throw_error("RangeError: offset is out of bounds");
+    std::vector<Value> values;
+    values.reserve(static_cast<size_t>(s->info.length));
+    for (uint64_t i = 0; i < s->info.length; ++i)
+      values.push_back(typed_array_get_index(source, Value::number(static_cast<double>(i))).value_or(Value()));
+    for (uint64_t i = 0; i < values.size(); ++i)
+      (void)typed_array_set_index(self, Value::number(static_cast<double>(at + i)), values[i]);
+    return Completion::normal(Value());
   }
-  for (size_t i = 0; i < values.size(); ++i) typed_array_store_number(target, offset + i, values[i]);
+  if (source.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  uint64_t length = 0;
+  if (Completion c = length_of_any_array_like(*vm, source, length); c.thrown) return c;
+  if (!fits(length)) return throw_error("RangeError: offset is out of bounds");
+  for (uint64_t k = 0; k < length; ++k) {
+    Completion got = read_index(*vm, source, Value::number(static_cast<double>(k)));
+    if (got.thrown) return got;
+    Completion converted = typed_array_element_value(t->info.kind, got.value);
+    if (converted.thrown) return converted;
+    // A detached or shrunk target drops the write.
+    (void)typed_array_set_index(self, Value::number(static_cast<double>(at + k)), converted.value);
+  }
   return Completion::normal(Value());
 }
 
@@ -722,6 +777,44 @@ Completion new_typed_array_of_length(TypedArrayKind kind, uint64_t length) {
     return throw_error(kBufferAllocationFailed);
   Value count = Value::number(static_cast<double>(length));
   return typed_array_construct(kind, &count, 1);
+}
+
+// A typed array's own properties as an integer-indexed exotic object shows
+// them (ECMA-262 §10.4.5): its elements, each written, enumerable and
+// configurable, then what a script gave it; its buffer, offset and lengths,
+// which its list keeps, belong to its prototype's accessors.
+namespace {
+
+bool is_view_slot_name(std::string_view key) {
+  return key == "buffer" || key == "byteOffset" || key == "byteLength" || key == "length";
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, const std::vector<std::string>& listed) {
+  if (!may_be_typed_array(v)) return std::nullopt;
+  const TypedArrayView* view = typed_array_view(v);
+  if (!view) return std::nullopt;
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<size_t>(view->length) + listed.size());
+  for (uint64_t i = 0; i < view->length; ++i) keys.push_back(std::to_string(i));
+  for (const std::string& k : listed)
+    if (!is_view_slot_name(k) && !is_canonical_numeric_key(Value::from_str(k))) keys.push_back(k);
+  return keys;
+}
+
+std::optional<std::optional<OwnDescriptor>> typed_array_own_descriptor(const Value& v, std::string_view key) {
+  if (!may_be_typed_array(v) || !typed_array_view(v)) return std::nullopt;
+  if (is_view_slot_name(key)) return std::optional<OwnDescriptor>();
+  const Value k = Value::from_str(key);
+  if (!is_canonical_numeric_key(k)) return std::nullopt;
+  std::optional<uint64_t> index = typed_array_key_to_index(k);
+  const TypedArrayView* view = typed_array_view(v);
+  if (!index || !view || *index >= view->length || !view->data) return std::optional<OwnDescriptor>();
+  OwnDescriptor d;
+  d.value = typed_array_get_index(v, k).value_or(Value());
+  d.writable = d.enumerable = d.configurable = true;
+  return std::optional<OwnDescriptor>(std::move(d));
 }
 
 }  // namespace js

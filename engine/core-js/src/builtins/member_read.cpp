@@ -118,12 +118,7 @@ std::optional<Value> object_prototype_method(std::string_view name) {
 
 Value universal_method(std::string_view name) {
   if (std::optional<Value> own = object_prototype_method(name)) return *own;
-  if (name == "hasOwnProperty") return shared_named_native(native_has_own_property, "hasOwnProperty", 1);
-  if (name == "propertyIsEnumerable")
-    return shared_named_native(native_property_is_enumerable, "propertyIsEnumerable", 1);
-  if (name == "isPrototypeOf") return shared_named_native(native_is_prototype_of, "isPrototypeOf", 1);
-  if (name == "toLocaleString") return shared_named_native(native_object_to_locale_string, "toLocaleString", 0);
-  if (name == "valueOf") return shared_named_native(native_object_value_of, "valueOf", 0);
+  if (Value native = object_prototype_native(name); !native.is_undefined()) return native;
   return legacy_accessor_method(name);
 }
 
@@ -137,6 +132,16 @@ size_t visible_param_count(const FnDef& def) {
 }
 
 }  // namespace
+
+Value object_prototype_native(std::string_view name) {
+  if (name == "hasOwnProperty") return shared_named_native(native_has_own_property, "hasOwnProperty", 1);
+  if (name == "propertyIsEnumerable")
+    return shared_named_native(native_property_is_enumerable, "propertyIsEnumerable", 1);
+  if (name == "isPrototypeOf") return shared_named_native(native_is_prototype_of, "isPrototypeOf", 1);
+  if (name == "toLocaleString") return shared_named_native(native_object_to_locale_string, "toLocaleString", 0);
+  if (name == "valueOf") return shared_named_native(native_object_value_of, "valueOf", 0);
+  return Value();
+}
 
 Completion native_this_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string(self.to_string()));

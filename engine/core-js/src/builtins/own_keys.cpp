@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "buffers/typed_array_properties.h"
 #include "builtins/property_attributes.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
@@ -110,6 +111,7 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
   const Value* own_props = own_props_slot(v);
   Value props = own_props ? *own_props : v;
   keys = enumerable_list_keys(props);
+  if (std::optional<std::vector<std::string>> elements = typed_array_own_keys(v, keys)) return std::move(*elements);
   if (!v.is_function()) {
     order_index_keys_first(keys);
     return keys;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "buffers/typed_array_properties.h"
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/proxy_invariants.h"
@@ -16,6 +17,7 @@
 #include "interp/member_access.h"
 #include "js/child_frames.h"
 #include "js/dom_bindings.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/json.h"
@@ -141,9 +143,42 @@ void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
 
 }  // namespace
 
-PropertyScan scan_property(const PropList& p, std::string_view key) {
+namespace {
+
+// The same answers from a list's hashed index: each marker of the key
+// looked up by its text.
+PropertyScan scan_indexed_property(const PropList& p, std::string_view data_key, std::string_view key) {
   PropertyScan s;
+  const PropEntries& entries = p.entries;
+  ReadBorrow reading(p.borrow);
+  auto marked = [&](std::string_view k) {
+    std::optional<size_t> at = entries.find(k);
+    return at && is_true(entries[*at].second);
+  };
+  s.data_at = entries.find(data_key);
+  std::string marker;
+  auto find_marker = [&](std::string_view prefix, std::string_view suffix = {}) {
+    marker.assign(prefix).append(key).append(suffix);
+    return entries.find(marker);
+  };
+  s.get_at = find_marker(kGet);
+  s.set_at = find_marker(kSet);
+  s.enum_mark = find_marker(kEnum).has_value();
+  s.nonenum = marked(marker.assign(kNonEnum).append(key));
+  s.noconf = marked(marker.assign(kNoConf).append(key).append("__"));
+  s.nonwritable = marked(marker.assign(kNonWritable).append(key));
+  s.frozen = marked("__frozen__");
+  s.sealed = marked("__sealed__");
+  s.proxy = entries.find("__proxy_target__").has_value();
+  return s;
+}
+
+}  // namespace
+
+PropertyScan scan_property(const PropList& p, std::string_view key) {
   std::string_view data_key = key == "__proto__" ? std::string_view("__proto_override__") : key;
+  if (p.entries.indexed()) return scan_indexed_property(p, data_key, key);
+  PropertyScan s;
   // Each entry is told apart by its length first: a marker of the key is
   // its prefix's length longer than the key and ends with it, so most
   // entries are passed over without comparing a byte (the list is searched
@@ -232,6 +267,7 @@ std::optional<Value> attribute_holder(const Value& v) {
 
 std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
   if (v.is_object()) {
+    if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(v, key)) return *element;
     // Mapped arguments, String wrappers and live collections hold slots
     // that a list without hook slots lacks.
     const bool hooks = v.props()->entries.holds_hook_slots();
@@ -753,6 +789,16 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
       if (!change_allowed(*own_descriptor_of(*text, key), d)) return redefine_refused(throws, key);
       return Completion::normal(Value::boolean(true));
     }
+  // A typed array's numeric keys name its elements only, each a written,
+  // enumerable, configurable data property (ECMA-262 §10.4.5.3).
+  if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(target, key);
+      element && is_canonical_numeric_key(Value::from_str(key))) {
+    if (!element->has_value() || d.is_accessor() || !d.configurable.value_or(true) || !d.enumerable.value_or(true) ||
+        !d.writable.value_or(true))
+      return redefine_refused(throws, key);
+    if (d.value) typed_array_set_index(target, Value::from_str(key), *d.value);
+    return Completion::normal(Value::boolean(true));
+  }
   // A RegExp's lastIndex keeps its value in the record: a define may only
   // give it a value or make it read-only (ECMA-262 §22.2.3.1, §10.1.6.3).
   if (key == "lastIndex" && target.is_heap_kind(HeapKind::Regex)) {
@@ -1038,6 +1084,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
   }
   if (!v.is_object()) return out;
   collect_list_keys(*v.props(), out);
+  if (std::optional<std::vector<std::string>> elements = typed_array_own_keys(v, out)) return std::move(*elements);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
   order_index_keys_first(out);
   // A String wrapper lists its characters first and its "length" before

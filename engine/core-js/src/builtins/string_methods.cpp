@@ -267,6 +267,12 @@ Completion str_case_map(const Value& self, const Value*, size_t) {
   }
   return Completion::normal(Value::from_string(std::move(out)));
 }
+// toLocaleUpperCase and toLocaleLowerCase (ECMA-262 §22.1.3.25, §22.1.3.24):
+// functions of their own; the one locale, en-US, maps case as the root does.
+template <bool Upper>
+Completion str_locale_case_map(const Value& self, const Value* args, size_t argc) {
+  return str_case_map<Upper>(self, args, argc);
+}
 
 // ECMA-262 §12.2 WhiteSpace and §12.3 LineTerminator: the characters trim
 // removes (U+FEFF in; U+0085 and U+200B, not space separators, out).
@@ -506,6 +512,8 @@ Value string_method_native(std::string_view name) {
       {"codePointAt", {str_code_point_at, "codePointAt", 1}},
       {"toUpperCase", {str_case_map<true>, "toUpperCase", 0}},
       {"toLowerCase", {str_case_map<false>, "toLowerCase", 0}},
+      {"toLocaleUpperCase", {str_locale_case_map<true>, "toLocaleUpperCase", 0}},
+      {"toLocaleLowerCase", {str_locale_case_map<false>, "toLocaleLowerCase", 0}},
       {"trim", {str_trim_side<TrimSide::Both>, "trim", 0}},
       {"trimStart", {str_trim_side<TrimSide::Start>, "trimStart", 0}},
       {"trimLeft", {str_trim_side<TrimSide::Start>, "trimStart", 0}},

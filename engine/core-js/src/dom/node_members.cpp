@@ -1,5 +1,6 @@
 // Node members answered from the node's record: each table entry reads the
 // document under the caller's shared borrow and makes fresh wrappers.
+#include "dom/query_natives.h"
 #include "dom/node_members.h"
 
 #include "dom/event_dispatch.h"

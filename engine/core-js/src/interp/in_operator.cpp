@@ -112,6 +112,7 @@ Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key
     return found(array_prototypes_hold_index(vm, key));
   }
   if (array_extra_prop_get(o, key)) return found(true);
+  if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
   // The array methods answer as members.
   return found(!get_member(o, key).is_undefined());
 }
@@ -129,6 +130,7 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   if (o.is_array()) return in_array(vm, o, k, key);
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
+  if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
   if (!get_member(o, key).is_undefined()) return found(true);
   // A custom element has its class's members.
   if (o.is_heap_kind(HeapKind::Dom) && !o.is_window() && custom_class_holder(o, key)) return found(true);

@@ -2,10 +2,13 @@
 #include "member_access.h"
 
 #include <cmath>
+#include <span>
 
 #include "base/utf8.h"
+#include "buffers/typed_array_properties.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
+#include "builtins/prototype_members.h"
 #include "interp/arguments_object.h"
 #include "builtins/proxy_invariants.h"
 #include "dom/document.h"
@@ -71,6 +74,14 @@ Completion refused_write(bool strict, Refusal why, std::string_view name, const 
 // The entry whose key is `prefix` followed by `name`, compared in place.
 const Value* find_prefixed(const Value& object, std::string_view prefix, std::string_view name) {
   if (!object.is_object()) return nullptr;
+  const PropEntries& entries = object.props()->entries;
+  if (entries.indexed()) {
+    std::string key;
+    key.reserve(prefix.size() + name.size());
+    key.append(prefix).append(name);
+    std::optional<size_t> at = entries.find(key);
+    return at ? &entries[*at].second : nullptr;
+  }
   for (const auto& [k, v] : object.props()->entries) {
     if (k.size() == prefix.size() + name.size() && std::string_view(k).starts_with(prefix) &&
         std::string_view(k).substr(prefix.size()) == name)
@@ -85,6 +96,13 @@ namespace {
 
 bool is_engine_slot_name(std::string_view name) { return name.size() >= 2 && name[0] == '_' && name[1] == '_'; }
 
+// Whether a member name may be numeric, and so an element of a typed array
+// or none (the quick test before the canonical one).
+[[gnu::always_inline]] inline bool may_name_typed_array_element(std::string_view name) {
+  if (name.empty()) return false;
+  const char c = name[0];
+  return (c >= '0' && c <= '9') || c == '-' || c == 'I' || c == 'N';
+}
 
 // One pass over a list: the position of the name, else the value the list's
 // prototype is taken from (its "__proto_override__" Object, else the
@@ -100,7 +118,12 @@ struct PlainLevel {
 [[gnu::noinline]] PlainLevel scan_plain_level_fully(const PropList& p, std::string_view name) {
   const Value* override_slot = nullptr;
   const Value* link = nullptr;
-  {
+  if (p.entries.indexed()) {
+    ReadBorrow reading(p.borrow);
+    if (std::optional<size_t> at = p.entries.find(name)) return {at, nullptr};
+    if (std::optional<size_t> at = p.entries.find("__proto_override__")) override_slot = &p.entries[*at].second;
+    if (std::optional<size_t> at = p.entries.find("__protolink__")) link = &p.entries[*at].second;
+  } else {
     ReadBorrow reading(p.borrow);
     for (size_t i = 0; i < p.entries.size(); ++i) {
       const std::string& k = p.entries[i].first;
@@ -156,9 +179,14 @@ PlainRead::End chain_end_of(const PropList& p) {
   ReadBorrow reading(p.borrow);
   const Value* override_slot = nullptr;
   const Value* link = nullptr;
-  for (const auto& [k, v] : p.entries) {
-    if (!override_slot && same_key(k, "__proto_override__")) override_slot = &v;
-    else if (!link && same_key(k, "__protolink__")) link = &v;
+  if (p.entries.indexed()) {
+    if (std::optional<size_t> at = p.entries.find("__proto_override__")) override_slot = &p.entries[*at].second;
+    if (std::optional<size_t> at = p.entries.find("__protolink__")) link = &p.entries[*at].second;
+  } else {
+    for (const auto& [k, v] : p.entries) {
+      if (!override_slot && same_key(k, "__proto_override__")) override_slot = &v;
+      else if (!link && same_key(k, "__protolink__")) link = &v;
+    }
   }
   if (override_slot) return override_slot->is_null() ? PlainRead::End::Null : PlainRead::End::Other;
   return link ? PlainRead::End::Other : PlainRead::End::Implicit;
@@ -174,12 +202,20 @@ PlainRead inherited_getter_read(const PropList& p, std::string_view name, int de
   ReadBorrow reading(p.borrow);
   const Value* getter = nullptr;
   size_t getter_at = 0;
-  for (size_t i = 0; i < p.entries.size(); ++i) {
-    const std::string& k = p.entries[i].first;
-    if (same_key(k, name)) return {};
-    if (!getter && is_getter_key_of(k, name)) {
-      getter = &p.entries[i].second;
-      getter_at = i;
+  if (p.entries.indexed()) {
+    if (p.entries.find(name)) return {};
+    if (std::optional<size_t> at = p.entries.find("__get_" + std::string(name))) {
+      getter = &p.entries[*at].second;
+      getter_at = *at;
+    }
+  } else {
+    for (size_t i = 0; i < p.entries.size(); ++i) {
+      const std::string& k = p.entries[i].first;
+      if (same_key(k, name)) return {};
+      if (!getter && is_getter_key_of(k, name)) {
+        getter = &p.entries[i].second;
+        getter_at = i;
+      }
     }
   }
   if (!getter || !(getter->is_function() || getter->is_heap_kind(HeapKind::Native))) return {};
@@ -532,7 +568,8 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
 // nothing is kept when its global is unbound or has no prototype Object.
 [[gnu::noinline]] void learn_prototype_watch(Vm& vm, Vm::PrototypeWatch& w, Vm::WatchedPrototype which) {
   w.forget();
-  static constexpr std::string_view kOwners[] = {"Object", "Array", "Function", "String", "Number", "Boolean"};
+  static constexpr std::string_view kOwners[] = {"Object", "Array",  "Function", "String",
+                                                 "Number", "Boolean", "RegExp",   "Symbol"};
   const Value* global = nullptr;
   if (which == Vm::WatchedPrototype::Object) {
     global = vm.globals.object_constructor_entry();
@@ -605,6 +642,11 @@ std::optional<Vm::WatchedPrototype> watched_primitive_prototype(const Value& v) 
     case ValueKind::Str: return Vm::WatchedPrototype::String;
     case ValueKind::Number: return Vm::WatchedPrototype::Number;
     case ValueKind::Bool: return Vm::WatchedPrototype::Boolean;
+    case ValueKind::Function:
+    case ValueKind::Native:
+    case ValueKind::Intrinsic: return Vm::WatchedPrototype::Function;
+    case ValueKind::Regex: return Vm::WatchedPrototype::RegExp;
+    case ValueKind::Symbol: return Vm::WatchedPrototype::Symbol;
     default: return std::nullopt;
   }
 }
@@ -645,6 +687,120 @@ std::optional<Completion> plain_chain_miss(Vm& vm, const Value& object, std::str
   if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
   return Completion::normal(std::move(m.data));
 }
+
+// The watched prototype whose own members answer the member reads of an
+// array or a primitive before the built-in tables do.
+std::optional<Vm::WatchedPrototype> member_prototype_of(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Array: return Vm::WatchedPrototype::Array;
+    case ValueKind::Str: return Vm::WatchedPrototype::String;
+    case ValueKind::Number: return Vm::WatchedPrototype::Number;
+    case ValueKind::Bool: return Vm::WatchedPrototype::Boolean;
+    case ValueKind::Function:
+    case ValueKind::Native:
+    case ValueKind::Intrinsic: return Vm::WatchedPrototype::Function;
+    case ValueKind::Regex: return Vm::WatchedPrototype::RegExp;
+    case ValueKind::Symbol: return Vm::WatchedPrototype::Symbol;
+    default: return std::nullopt;
+  }
+}
+
+constexpr std::string_view kNumberMembers[] = {"toExponential", "toFixed", "toPrecision", "toString", "valueOf",
+                                               "toLocaleString"};
+constexpr std::string_view kBooleanMembers[] = {"toString", "valueOf"};
+constexpr std::string_view kFunctionMembers[] = {"apply", "bind", "call", "toString"};
+constexpr std::string_view kRegExpMembers[] = {"exec", "test", "toString"};
+constexpr std::string_view kSymbolMembers[] = {"toString", "valueOf"};
+
+std::span<const std::string_view> built_in_members_of(Vm::WatchedPrototype which) {
+  switch (which) {
+    case Vm::WatchedPrototype::Array: return array_prototype_member_names();
+    case Vm::WatchedPrototype::String: return string_prototype_member_names();
+    case Vm::WatchedPrototype::Number: return kNumberMembers;
+    case Vm::WatchedPrototype::Boolean: return kBooleanMembers;
+    case Vm::WatchedPrototype::Function: return kFunctionMembers;
+    case Vm::WatchedPrototype::RegExp: return kRegExpMembers;
+    case Vm::WatchedPrototype::Symbol: return kSymbolMembers;
+    default: return {};
+  }
+}
+
+// Where a member of an array or a primitive is found on its kind's
+// prototype as that prototype holds it now, a script's replacement or
+// deletion included (ECMA-262 §10.1.8.1 on the prototype the value inherits
+// from): its own data value or getter there; none left of a built-in member
+// a script deleted (Object.prototype answers next); or nothing to say, where
+// the value's own members (an array's length and named properties, a
+// string's length and characters) or the built-in tables answer.
+struct KindMember {
+  enum class Where { Tables, Data, Getter, Deleted } where = Where::Tables;
+  Value value;
+};
+
+KindMember kind_prototype_member(Vm& vm, const Value& object, std::string_view name) {
+  std::optional<Vm::WatchedPrototype> which = member_prototype_of(object);
+  if (!which || name.empty() || name == "length" || name == "constructor") return {};
+  if (object.is_str() && name[0] >= '0' && name[0] <= '9') return {};
+  if (object.is_array() && array_extra_prop_get(object, name)) return {};
+  // A function's own members and a class's inherited statics come first,
+  // and a RegExp's own members and flags; past them only the prototype's
+  // methods are asked here.
+  if (*which == Vm::WatchedPrototype::Function &&
+      (!names_prototype_member(kFunctionMembers, name) || has_own(object, name) || has_own(object, "__staticbase__")))
+    return {};
+  if (*which == Vm::WatchedPrototype::RegExp && (!names_prototype_member(kRegExpMembers, name) || has_own(object, name)))
+    return {};
+  const Vm::PrototypeWatch& w = watch_of(vm, *which);
+  if (!w.list) return {};
+  const PropList& p = *w.list;
+  if (std::optional<size_t> at = find_own_property(p, name)) {
+    ReadBorrow reading(p.borrow);
+    return {KindMember::Where::Data, p.entries[*at].second};
+  }
+  if (p.accessor_listed) {
+    if (std::optional<size_t> at = find_own_property(p, "__get_" + std::string(name))) {
+      ReadBorrow reading(p.borrow);
+      return {KindMember::Where::Getter, p.entries[*at].second};
+    }
+  }
+  if (!names_prototype_member(built_in_members_of(*which), name)) return {};
+  return {KindMember::Where::Deleted, Value()};
+}
+
+// What Object.prototype holds for a name a kind's prototype lost.
+BuiltinMember object_prototype_member(Vm& vm, std::string_view name) {
+  BuiltinMember m;
+  builtin_prototype_level(vm.globals.object_constructor_entry(), name, m);
+  if (!m.getter.is_heap() && m.data.is_undefined()) m.data = get_member(Value::new_object(), name);
+  return m;
+}
+
+std::optional<Completion> kind_prototype_read(Vm& vm, const Value& object, std::string_view name) {
+  KindMember k = kind_prototype_member(vm, object, name);
+  switch (k.where) {
+    case KindMember::Where::Tables: return std::nullopt;
+    case KindMember::Where::Data: return Completion::normal(std::move(k.value));
+    case KindMember::Where::Getter:
+      if (!is_accessor_callable(k.value)) return Completion::normal(Value());
+      return call_function(vm, k.value, object, nullptr, 0);
+    case KindMember::Where::Deleted: break;
+  }
+  BuiltinMember m = object_prototype_member(vm, name);
+  if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
+  return Completion::normal(std::move(m.data));
+}
+
+}  // namespace
+
+std::optional<bool> kind_prototype_has(Vm& vm, const Value& object, std::string_view name) {
+  KindMember k = kind_prototype_member(vm, object, name);
+  if (k.where == KindMember::Where::Tables) return std::nullopt;
+  if (k.where != KindMember::Where::Deleted) return true;
+  BuiltinMember m = object_prototype_member(vm, name);
+  return m.getter.is_heap() || !m.data.is_undefined();
+}
+
+namespace {
 
 Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
   return builtin_prototype_member(vm, object, name).data;
@@ -713,6 +869,9 @@ std::optional<Value> custom_class_holder(const Value& element, std::string_view 
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
+    if (may_name_typed_array_element(name))
+      if (std::optional<Value> element = typed_array_get_index(object, Value::from_str(name)))
+        return Completion::normal(std::move(*element));
     if (name == "constructor")
       if (std::optional<Value> maker = constructor_of_instance(object)) return Completion::normal(std::move(*maker));
     if (object.props()->promise)
@@ -786,6 +945,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     BuiltinMember m = builtin_prototype_member(vm, object, name);
     if (m.getter.is_heap()) return call_function(vm, m.getter, object, nullptr, 0);
   }
+  if (std::optional<Completion> held = kind_prototype_read(vm, object, name)) return std::move(*held);
   // The general read: the built-in tables, then the fallbacks.
   if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
   if (name == "@@iterator" && object.is_array())
@@ -905,6 +1065,8 @@ bool plain_write(Vm& vm, const Value& object, std::string_view name, const Value
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
+  if (may_name_typed_array_element(name) && typed_array_set_index(object, Value::from_str(name), v))
+    return Completion::normal(v);
   // The __proto__ setter (ECMA-262 §20.1.3.8.2): an object or null becomes
   // the link through [[SetPrototypeOf]], refusals included; another value
   // changes nothing.
@@ -1288,6 +1450,10 @@ Completion delete_member(const Value& proxied, std::string_view name) {
     if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));
     return Completion::normal(Value::boolean(true));
   }
+  // A typed array's element stays; a numeric key past them, or one of its
+  // slots, is no own property (ECMA-262 §10.4.5.6).
+  if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(object, name))
+    return Completion::normal(Value::boolean(!element->has_value()));
   return Completion::normal(Value::boolean(delete_own_property(object, name)));
 }
 

@@ -37,6 +37,9 @@ std::optional<Value> custom_class_holder(const Value& element, std::string_view 
 // that end at the built-in tables ask them: a script's additions and
 // replacements answer for every value that inherits them.
 std::optional<Value> builtin_prototype_own(const Vm& vm, std::string_view ctor, std::string_view name);
+// Whether an array's or a primitive's kind prototype, as it is now, makes
+// `name in value` true; none where the built-in tables answer.
+std::optional<bool> kind_prototype_has(Vm& vm, const Value& object, std::string_view name);
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                         std::optional<uint64_t> ic_at = {}, bool strict = false);
 Completion read_index(Vm& vm, const Value& object, const Value& key);

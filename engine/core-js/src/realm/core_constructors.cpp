@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/utf8.h"
@@ -18,6 +19,7 @@
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
+#include "builtins/prototype_members.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -261,10 +263,17 @@ Value make_symbol_object(const GlobalBindings&) {
   return Value::object_from_pairs(std::move(pairs));
 }
 
+// The prototype of a kind with its built-in methods as own members.
+Value kind_prototype_with_members(const char* kind, const Value& probe, std::span<const std::string_view> names) {
+  Value proto = proto_of_kind(kind);
+  install_prototype_members(proto, probe, names);
+  return proto;
+}
+
 Value make_string_constructor(const GlobalBindings&) {
   // The statics are not enumerable, the prototype fixed (ECMA-262 §22.1.2).
   Pairs pairs{
-      {"prototype", proto_of_kind("string")},
+      {"prototype", kind_prototype_with_members("string", Value::from_str(""), string_prototype_member_names())},
       {"fromCharCode", native(string_from_char_code)},
       {"fromCodePoint", native(string_from_code_point)},
       {"raw", native(string_raw_native)},
@@ -322,8 +331,13 @@ Value make_boolean_constructor(const GlobalBindings&) {
 }
 
 Value make_array_constructor(const GlobalBindings&) {
+  // Array.prototype is an Array of length 0 (ECMA-262 §23.1.3): its length
+  // is written, neither enumerable nor configurable.
+  Value prototype = kind_prototype_with_members("array", Value::new_array({}), array_prototype_member_names());
+  define_data_property(prototype, "length", Value::number(0), false, false);
+  set_property(prototype, "__noconf_length__", Value::boolean(true));
   return Value::object_from_pairs({
-      {"prototype", proto_of_kind("array")},
+      {"prototype", prototype},
       {"isArray", named_native(array_is_array, "isArray", 1)},
       {"from", Value::new_intrinsic(IntrinsicId::ArrayFrom)},
       {"of", named_native(array_of, "of", 0)},
@@ -352,6 +366,11 @@ Value make_object_constructor(const GlobalBindings&) {
                      {"__nonenum_toString", Value::boolean(true)},
                      {"__nonenum_hasOwnProperty", Value::boolean(true)}};
   add_legacy_accessor_methods(prototype);
+  // Its other methods, the natives every object's member reads fall back on.
+  for (const char* name : {"valueOf", "isPrototypeOf", "propertyIsEnumerable", "toLocaleString"}) {
+    prototype.emplace_back(name, object_prototype_native(name));
+    prototype.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+  }
   pairs.emplace_back("prototype", Value::object_from_pairs(std::move(prototype)));
   for (const char* name : {"fromEntries", "create", "freeze", "isFrozen", "seal", "isSealed", "isExtensible",
                            "preventExtensions"})
@@ -381,6 +400,9 @@ Value make_function_constructor(const GlobalBindings&) {
                                               {"apply", Value::new_intrinsic(IntrinsicId::FnApply)},
                                               {"bind", Value::new_intrinsic(IntrinsicId::FnBind)},
                                               {"toString", function_to_string_native()},
+                                              {"__nonenum_call", Value::boolean(true)},
+                                              {"__nonenum_apply", Value::boolean(true)},
+                                              {"__nonenum_bind", Value::boolean(true)},
                                               {"__nonenum_toString", Value::boolean(true)},
                                               {"length", Value::number(0)},
                                               {"name", Value::from_str("")},

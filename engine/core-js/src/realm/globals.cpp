@@ -54,6 +54,7 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       // ECMA-262 §20.5.3: the prototype carries the class's name and an empty
       // message; library code builds its own error classes with
       // Object.create(Error.prototype).
+      // Its members are not enumerable; Error.prototype alone has toString.
       const Value name = Value::from_str(row.name);
       Value prototype = Value::object_from_pairs({{"name", name},
                                                   {"message", Value::from_str("")},

@@ -38,6 +38,7 @@ const Value& own_props_made(const Value& v) {
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
   if (!props.entries.may_hold(key)) return std::nullopt;
   ReadBorrow reading(props.borrow);
+  if (props.entries.indexed()) return props.entries.find(key);
   for (size_t i = 0; i < props.entries.size(); ++i) {
     if (same_key(props.entries[i].first, key)) return i;
   }

@@ -1,0 +1,22 @@
+#pragma once
+// A typed array's own keys and descriptors (ECMA-262 §10.4.5.6, §10.4.5.1).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "builtins/property_attributes.h"
+#include "js/value.h"
+
+namespace js {
+
+// The own keys of a typed array whose list names `listed` (in order): its
+// element indices, then the listed keys but its slots; none for any other
+// value.
+std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, const std::vector<std::string>& listed);
+// The own descriptor of a key of a typed array: an element's, or none for a
+// numeric key past its elements and for its slots; nothing to say (the
+// outer none) for other keys and other values.
+std::optional<std::optional<OwnDescriptor>> typed_array_own_descriptor(const Value& v, std::string_view key);
+
+}  // namespace js
