@@ -80,7 +80,6 @@ std::string unescape_text(std::string_view text);
 std::string form_urlencode(std::string_view text);
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
-Completion error_prototype_to_string(const Value& self, const Value* args, size_t argc);
 // A DOMException: an error object named `name` with `message` and the
 // name's legacy "code" (WebIDL §3.14.1, the error names table; 0 for names
 // without one).
