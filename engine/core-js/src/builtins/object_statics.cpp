@@ -285,14 +285,17 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     return call.result;
   }
   if (v.is_object()) {
-    if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
+    if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object_type() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
+    if (auto p = function_or_array_prototype(v)) return static_result(*p);
   }
   if (v.is_array())
     if (auto p = get_prototype(v)) return static_result(*p);
-  // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
+  // A derived class inherits from the class it extends (ECMA-262 §15.7.14
+  // step 8); a function given a prototype keeps it in the same slot.
   if (v.is_function())
-    if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);
+    if (auto base = get_own(v, "__staticbase__"); base && (base->is_null() || base->is_object_type()))
+      return static_result(*base);
   // A primitive's wrapper object has its primitive's prototype.
   if (v.is_object())
     if (auto p = get_own(v, "__primitive__"); p && !p->is_object()) v = *p;
@@ -326,6 +329,23 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
 
 bool prototype_ok(const Value& p) { return p.is_null() || p.is_object_type(); }
 
+// A function's [[Prototype]] (ECMA-262 §10.1.2 OrdinarySetPrototypeOf) lives
+// in its "__staticbase__" slot, the link a derived class gets to the class it
+// extends: reads of members it lacks go on along that chain.
+Completion set_function_prototype(const Value& fn, const Value& proto) {
+  std::optional<Value> current = get_own(fn, "__staticbase__");
+  if (current && current->bits() == proto.bits()) return static_result(fn);
+  if (!is_extensible_value(fn)) return throw_error("TypeError: #<Function> is not extensible");
+  // A link that leads back to the function would make the chain a loop.
+  Value level = proto;
+  for (int depth = 0; depth < 64 && level.is_function(); ++depth) {
+    if (level.bits() == fn.bits()) return throw_error("TypeError: Cyclic __proto__ value");
+    level = get_own(level, "__staticbase__").value_or(Value());
+  }
+  set_property(fn, "__staticbase__", proto);
+  return static_result(fn);
+}
+
 Completion object_set_prototype_of(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   const Value& proto = arg_at(args, argc, 1);
@@ -338,6 +358,7 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
     array_extra_prop_set(o, "__proto_override__", proto);
     return static_result(o);
   }
+  if (o.is_function()) return set_function_prototype(o, proto);
   if (!o.is_object()) return static_result(o);
   if (is_proxy(o)) {
     Value cur = o;

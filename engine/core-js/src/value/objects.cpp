@@ -261,6 +261,10 @@ Value object_for_constructor(const Value& ctor) {
       return array;
     }
     if (proto) return Value::object_from_pairs({{"__protolink__", *proto}});
+    // A "prototype" that is a function or an array links as well: any
+    // object may be a prototype.
+    if (std::optional<Value> other = get_own(ctor, "prototype"); other && (other->is_function() || other->is_array()))
+      return Value::object_from_pairs({{"__protolink__", *other}});
   }
   return Value::new_object();
 }
@@ -301,6 +305,16 @@ const Value* prototype_slot(const Value& v) {
   // A prototype set to null cuts the chain, whatever `new` linked.
   if (override_slot && override_slot->is_null()) return nullptr;
   return link && link->is_object() ? link : nullptr;
+}
+
+std::optional<Value> function_or_array_prototype(const Value& object) {
+  if (!object.is_object()) return std::nullopt;
+  const PropList& p = *object.props();
+  if (!p.entries.may_hold_prototype_slots()) return std::nullopt;
+  std::optional<Value> slot = get_own(object, "__proto_override__");
+  if (!slot) slot = get_own(object, "__protolink__");
+  if (slot && (slot->is_function() || slot->is_array())) return slot;
+  return std::nullopt;
 }
 
 const Value* constructed_prototype_slot(const Value& ctor) {
