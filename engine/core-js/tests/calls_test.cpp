@@ -241,8 +241,8 @@ TEST(Calls, ConstructionResults) {
   js_test::expect_outcomes({
       {"function F() { this.a = 1; return {b: 2}; } var o = new F(); [o.a, o.b].join()", ",2"},
       {"function F() { this.a = 1; return 5; } new F().a", "1"},
-      {"function F() { this.a = 1; return [9]; } var o = new F(); [o.a, Array.isArray(o)].join()", "1,false"},
-      {"function F() { this.a = 1; return function () {}; } typeof new F()", "object"},
+      {"function F() { this.a = 1; return [9]; } var o = new F(); [o.a, Array.isArray(o)].join()", ",true"},
+      {"function F() { this.a = 1; return function () {}; } typeof new F()", "function"},
       {"function F() { return new.target === F; } new F() instanceof F", "true"},
       {"var e = new TypeError('bad'); [e.name, e.message, e.stack.split('\\n')[0]].join('|')",
        "TypeError|bad|TypeError: bad"},

@@ -66,7 +66,7 @@ const Case kCompletions[] = {
     {"var o = {get v() { return 7; }}; o.v", "7"},
     {"var o = {set v(x) { this.w = x * 2; }}; o.v = 4; o.w", "8"},
     {"function F(a) { this.a = a; } var f = new F(3); f.a", "3"},
-    {"function F() { return [1]; } new F() instanceof F", "true"},
+    {"function F() { return [1]; } new F() instanceof F", "false"},
     {"function F() {} F.prototype.hi = function () { return 'hi'; }; new F().hi()", "hi"},
     {"function f() { return arguments.length; } f(1, 2, 3)", "3"},
     {"function f(a, ...r) { return r.join(); } f(1, 2, 3)", "2,3"},

@@ -198,7 +198,7 @@ Exit return_from_frame(Run& r, Value v) {
     resolve_promise(*f.async_promise, v);
     result = *f.async_promise;
   } else if (f.construct_receiver) [[unlikely]] {
-    result = v.is_object() ? v : *f.construct_receiver;
+    result = v.is_object_type() ? v : *f.construct_receiver;
   } else {
     result = std::move(v);
   }

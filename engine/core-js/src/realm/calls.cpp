@@ -183,7 +183,7 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
     Value receiver = std::move(made.value);
     Completion c = call_with_new_target(vm, callee, receiver, args, argc, callee);
     if (c.thrown) return c;
-    return Completion::normal(c.value.is_object() ? c.value : receiver);
+    return Completion::normal(c.value.is_object_type() ? c.value : receiver);
   }
   if (is_proxy(callee)) return proxy_construct(vm, callee, args, argc, callee);
   if (callee.is_object() && has_own(callee, "__bound_target__")) {
