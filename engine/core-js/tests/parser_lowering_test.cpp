@@ -367,7 +367,7 @@ Block
           Index
             Ident "__fe_piter6"
             Ident "__fe_pi6"
-        ExprStmt
+        VarDecl var "__fe_el2"
           Assign "x"
             Ident "__fe_el2"
         ExprStmt

@@ -245,10 +245,12 @@ Res<Stmt> parse_for(Parser& p) {
     if (!rest) return fail_as(rest);
     if (kind.empty()) {
       // No declaration: each value is assigned to the name, which resolves
-      // as any reference does (a `let` of an enclosing block included).
+      // as any reference does (a `let` of an enclosing block included). The
+      // assignment sits in a declaration, which leaves the loop's completion
+      // value to its body.
       std::string element = "__fe_el" + std::to_string(at);
       Stmts pattern;
-      pattern.push_back(expr_stmt(expr::Assign{std::move(name), ident(element)}));
+      pattern.push_back(var_decl("var", element, expr::Assign{std::move(name), ident(element)}));
       return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
                                      rest->is_of, is_await, std::move(rest->body));
     }
