@@ -329,6 +329,29 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
 
 bool prototype_ok(const Value& p) { return p.is_null() || p.is_object_type(); }
 
+// The next link of a chain of any kind: an Object's or an array's
+// prototype, a function's "__staticbase__"; none at the end.
+std::optional<Value> next_chain_link(const Value& level) {
+  if (level.is_function()) {
+    std::optional<Value> base = get_own(level, "__staticbase__");
+    return base && base->is_object_type() ? base : std::nullopt;
+  }
+  if (std::optional<Value> p = get_prototype(level)) return p;
+  return function_or_array_prototype(level);
+}
+
+// Whether the chain from `proto` reaches `target` (ECMA-262 §10.1.2 step 8:
+// a link that leads back would make the chain a loop).
+bool chain_reaches(const Value& proto, const Value& target) {
+  std::optional<Value> level = proto;
+  for (int depth = 0; level && depth < 64; ++depth) {
+    if (level->bits() == target.bits() || (level->is_object() && target.is_object() && level->props() == target.props()))
+      return true;
+    level = next_chain_link(*level);
+  }
+  return false;
+}
+
 // A function's [[Prototype]] (ECMA-262 §10.1.2 OrdinarySetPrototypeOf) lives
 // in its "__staticbase__" slot, the link a derived class gets to the class it
 // extends: reads of members it lacks go on along that chain.
@@ -336,12 +359,7 @@ Completion set_function_prototype(const Value& fn, const Value& proto) {
   std::optional<Value> current = get_own(fn, "__staticbase__");
   if (current && current->bits() == proto.bits()) return static_result(fn);
   if (!is_extensible_value(fn)) return throw_error("TypeError: #<Function> is not extensible");
-  // A link that leads back to the function would make the chain a loop.
-  Value level = proto;
-  for (int depth = 0; depth < 64 && level.is_function(); ++depth) {
-    if (level.bits() == fn.bits()) return throw_error("TypeError: Cyclic __proto__ value");
-    level = get_own(level, "__staticbase__").value_or(Value());
-  }
+  if (chain_reaches(proto, fn)) return throw_error("TypeError: Cyclic __proto__ value");
   set_property(fn, "__staticbase__", proto);
   return static_result(fn);
 }
@@ -355,6 +373,7 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
   if (o.is_array() && proto.is_object()) {
     // An array keeps a prototype given to it among its named properties.
     if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
+    if (chain_reaches(proto, o)) return throw_error("TypeError: Cyclic __proto__ value");
     array_extra_prop_set(o, "__proto_override__", proto);
     return static_result(o);
   }
@@ -387,14 +406,7 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
     return throw_error("TypeError: Immutable prototype object '#<Object>' cannot have their prototype set");
   }
   if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
-  // A link that leads back to the object would make the chain a loop.
-  if (proto.is_object()) {
-    std::optional<Value> p = proto;
-    for (int depth = 0; p && p->is_object() && depth < 64; ++depth) {
-      if (p->props() == o.props()) return throw_error("TypeError: Cyclic __proto__ value");
-      p = get_prototype(*p);
-    }
-  }
+  if (chain_reaches(proto, o)) return throw_error("TypeError: Cyclic __proto__ value");
   set_property(o, "__proto_override__", proto);
   return static_result(o);
 }
