@@ -54,7 +54,9 @@ bool inherits_key(const Value& object, std::string_view key) {
   return false;
 }
 
-Completion in_operator_on(Vm& vm, const Value& k, const Value& o, std::string key);
+// `in` of a function or an array that ends an Object's chain (out of line:
+// the common chains end at Object.prototype).
+[[gnu::noinline]] Completion in_chain_end(Vm& vm, const Value& k, const Value& end) { return in_operator(vm, k, end); }
 
 Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view key) {
   if (has_own(o, "__proxy_handler__")) return proxy_has(vm, o, key);
@@ -79,7 +81,7 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
   }
   // A function or an array at the chain's end answers as it does itself.
   if (!proto)
-    if (std::optional<Value> other = function_or_array_prototype(last)) return in_operator_on(vm, k, *other, std::string(key));
+    if (std::optional<Value> other = function_or_array_prototype(last)) return in_chain_end(vm, k, *other);
   if (inherits_key(o, key)) return found(true);
   return found(!get_member(o, key).is_undefined());
 }
@@ -129,12 +131,6 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   // Symbols keep their own key text, so well-known symbol keys are found.
   std::string key = script_property_key(k);
   if (shown_key(key) == "__proto__") key = "__proto__";
-  return in_operator_on(vm, k, o, std::move(key));
-}
-
-namespace {
-
-Completion in_operator_on(Vm& vm, const Value& k, const Value& o, std::string key) {
   if (o.is_object()) {
     if (std::optional<bool> element = typed_array_has(o, k, key)) return found(*element);
     return in_object(vm, o, k, key);
@@ -152,7 +148,5 @@ Completion in_operator_on(Vm& vm, const Value& k, const Value& o, std::string ke
   }
   return found(false);
 }
-
-}  // namespace
 
 }  // namespace js
