@@ -361,6 +361,7 @@ Completion set_function_prototype(const Value& fn, const Value& proto) {
   if (!is_extensible_value(fn)) return throw_error("TypeError: #<Function> is not extensible");
   if (chain_reaches(proto, fn)) return throw_error("TypeError: Cyclic __proto__ value");
   set_property(fn, "__staticbase__", proto);
+  set_property(fn, "__proto_set__", Value::boolean(true));
   return static_result(fn);
 }
 

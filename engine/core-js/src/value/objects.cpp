@@ -237,7 +237,9 @@ bool extends_array(const Value& ctor) {
   for (int depth = 0; depth < 64 && level.is_function(); ++depth) {
     if (!level.fn_def()->props.is_object()) return false;
     std::optional<Value> base = get_own(level, "__staticbase__");
-    if (!base) return false;
+    // A function given its prototype by setPrototypeOf is no derived class:
+    // `new` of it makes an ordinary object.
+    if (!base || has_own(level, "__proto_set__")) return false;
     if (base->is_object()) return has_own(*base, "__intrinsic_array__");
     level = std::move(*base);
   }
