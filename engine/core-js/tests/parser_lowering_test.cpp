@@ -417,29 +417,32 @@ ExprStmt
     {R"~(for (x in o) f(x))~",
      R"~(Line 1
 Block
-  VarDecl var "__fe_iter6"
+  VarDecl var "__fe_piter6"
     Call
       Ident "__for_in_keys"
       args:
         Ident "o"
   For
     init:
-      VarDecl var "__fe_i6"
+      VarDecl var "__fe_pi6"
         Number 0
     test:
       Binary "<"
-        Ident "__fe_i6"
+        Ident "__fe_pi6"
         Member "length"
-          Ident "__fe_iter6"
+          Ident "__fe_piter6"
     update:
       Update "++" postfix
-        Ident "__fe_i6"
+        Ident "__fe_pi6"
     body:
       Block
-        VarDecl var "x"
+        VarDecl var "__fe_el2"
           Index
-            Ident "__fe_iter6"
-            Ident "__fe_i6"
+            Ident "__fe_piter6"
+            Ident "__fe_pi6"
+        VarDecl var "__fe_el2"
+          Assign "x"
+            Ident "__fe_el2"
         ExprStmt
           Call
             Ident "f"
@@ -625,8 +628,8 @@ TEST(JsLowering, GoldenTrees) {
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {
   std::string tree = ast("for (a of x) for (b of y) f(a, b);");
-  EXPECT_NE(tree.find("__fo6_it"), std::string::npos) << tree;
-  EXPECT_NE(tree.find("__fo12_it"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("__fop6_it"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("__fop12_it"), std::string::npos) << tree;
 }
 
 TEST(JsLowering, ErrorTexts) {

@@ -67,6 +67,10 @@ std::string_view shown_key(std::string_view stored);
 // "__protolink__" Object its constructor gave it when `new` made it; none
 // for every other value.
 std::optional<Value> get_prototype(const Value& v);
+// The prototype an Object links to when that is a function or an array,
+// which keep their own properties apart from property lists (the walks over
+// Objects' chains stop before them); none otherwise.
+std::optional<Value> function_or_array_prototype(const Value& object);
 // The same prototype where it is stored (in `v`'s list or its constructor's),
 // found in one pass over `v`'s entries; valid until either list changes.
 const Value* prototype_slot(const Value& v);

@@ -294,8 +294,9 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     return call.result;
   }
   if (v.is_object()) {
-    if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
+    if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object_type() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
+    if (auto p = function_or_array_prototype(v)) return static_result(*p);
   }
   if (v.is_array())
     if (auto p = get_prototype(v)) return static_result(*p);
@@ -309,9 +310,11 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     if (!name.empty())
       if (std::optional<Value> proto = builtin_prototype(name)) return static_result(*proto);
   }
-  // A derived class inherits from the class it extends (ECMA-262 §15.7.14 step 8).
+  // A derived class inherits from the class it extends (ECMA-262 §15.7.14
+  // step 8); a function given a prototype keeps it in the same slot.
   if (v.is_function())
-    if (auto base = get_own(v, "__staticbase__"); base && is_callable(*base)) return static_result(*base);
+    if (auto base = get_own(v, "__staticbase__"); base && (base->is_null() || base->is_object_type()))
+      return static_result(*base);
   // An async or generator function's is its kind's own prototype
   // (%AsyncFunction.prototype% and the like).
   if (const FunctionKind fn_kind = function_kind_of(v); fn_kind != FunctionKind::Normal)
@@ -350,6 +353,42 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
 
 bool prototype_ok(const Value& p) { return p.is_null() || p.is_object_type(); }
 
+// The next link of a chain of any kind: an Object's or an array's
+// prototype, a function's "__staticbase__"; none at the end.
+std::optional<Value> next_chain_link(const Value& level) {
+  if (level.is_function()) {
+    std::optional<Value> base = get_own(level, "__staticbase__");
+    return base && base->is_object_type() ? base : std::nullopt;
+  }
+  if (std::optional<Value> p = get_prototype(level)) return p;
+  return function_or_array_prototype(level);
+}
+
+// Whether the chain from `proto` reaches `target` (ECMA-262 §10.1.2 step 8:
+// a link that leads back would make the chain a loop).
+bool chain_reaches(const Value& proto, const Value& target) {
+  std::optional<Value> level = proto;
+  for (int depth = 0; level && depth < 64; ++depth) {
+    if (level->bits() == target.bits() || (level->is_object() && target.is_object() && level->props() == target.props()))
+      return true;
+    level = next_chain_link(*level);
+  }
+  return false;
+}
+
+// A function's [[Prototype]] (ECMA-262 §10.1.2 OrdinarySetPrototypeOf) lives
+// in its "__staticbase__" slot, the link a derived class gets to the class it
+// extends: reads of members it lacks go on along that chain.
+Completion set_function_prototype(const Value& fn, const Value& proto) {
+  std::optional<Value> current = get_own(fn, "__staticbase__");
+  if (current && current->bits() == proto.bits()) return static_result(fn);
+  if (!is_extensible_value(fn)) return throw_error("TypeError: #<Function> is not extensible");
+  if (chain_reaches(proto, fn)) return throw_error("TypeError: Cyclic __proto__ value");
+  set_property(fn, "__staticbase__", proto);
+  set_property(fn, "__proto_set__", Value::boolean(true));
+  return static_result(fn);
+}
+
 Completion object_set_prototype_of(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   const Value& proto = arg_at(args, argc, 1);
@@ -359,9 +398,11 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
   if (o.is_array() && proto.is_object()) {
     // An array keeps a prototype given to it among its named properties.
     if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
+    if (chain_reaches(proto, o)) return throw_error("TypeError: Cyclic __proto__ value");
     array_extra_prop_set(o, "__proto_override__", proto);
     return static_result(o);
   }
+  if (o.is_function()) return set_function_prototype(o, proto);
   if (!o.is_object()) return static_result(o);
   if (is_proxy(o)) {
     Value cur = o;
@@ -390,14 +431,7 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
     return throw_error("TypeError: Immutable prototype object '#<Object>' cannot have their prototype set");
   }
   if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
-  // A link that leads back to the object would make the chain a loop.
-  if (proto.is_object()) {
-    std::optional<Value> p = proto;
-    for (int depth = 0; p && p->is_object() && depth < 64; ++depth) {
-      if (p->props() == o.props()) return throw_error("TypeError: Cyclic __proto__ value");
-      p = get_prototype(*p);
-    }
-  }
+  if (chain_reaches(proto, o)) return throw_error("TypeError: Cyclic __proto__ value");
   set_property(o, "__proto_override__", proto);
   return static_result(o);
 }

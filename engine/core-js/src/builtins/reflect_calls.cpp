@@ -119,7 +119,7 @@ Completion construct_with_new_target(Vm& vm, const Value& target, const Value* a
     }
     Completion c = call_with_new_target(vm, target, receiver, args, argc, new_target);
     if (c.thrown) return c;
-    return Completion::normal(c.value.is_object() ? c.value : receiver);
+    return Completion::normal(c.value.is_object_type() ? c.value : receiver);
   }
   Completion made = construct(vm, target, args, argc, text);
   if (made.thrown || strict_equals(target, new_target)) return made;

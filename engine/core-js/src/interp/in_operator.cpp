@@ -54,7 +54,11 @@ bool inherits_key(const Value& object, std::string_view key) {
   return false;
 }
 
-Completion in_object(Vm& vm, const Value& o, std::string_view key) {
+// `in` of a function or an array that ends an Object's chain (out of line:
+// the common chains end at Object.prototype).
+[[gnu::noinline]] Completion in_chain_end(Vm& vm, const Value& k, const Value& end) { return in_operator(vm, k, end); }
+
+Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view key) {
   if (has_own(o, "__proxy_handler__")) return proxy_has(vm, o, key);
   if (is_html_collection(*o.props())) {
     std::string_view shown = shown_key(key);
@@ -68,11 +72,16 @@ Completion in_object(Vm& vm, const Value& o, std::string_view key) {
   // A proxy on the prototype chain answers for what lies beyond it
   // (ECMA-262 §10.1.7.1 OrdinaryHasProperty).
   std::optional<Value> proto = get_prototype(o);
+  Value last = o;
   for (int depth = 0; proto && depth < 64; ++depth) {
     if (is_proxy_prototype(*proto)) return proxy_has(vm, *proto, key);
     if (proto->is_object() && owns_key(*proto, key)) return found(true);
+    last = *proto;
     proto = get_prototype(*proto);
   }
+  // A function or an array at the chain's end answers as it does itself.
+  if (!proto)
+    if (std::optional<Value> other = function_or_array_prototype(last)) return in_chain_end(vm, k, *other);
   if (inherits_key(o, key)) return found(true);
   return found(!get_member(o, key).is_undefined());
 }
@@ -125,7 +134,7 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   if (shown_key(key) == "__proto__") key = "__proto__";
   if (o.is_object()) {
     if (std::optional<bool> element = typed_array_has(o, k, key)) return found(*element);
-    return in_object(vm, o, key);
+    return in_object(vm, o, k, key);
   }
   if (o.is_array()) return in_array(vm, o, k, key);
   // A function's own keys are found whatever they hold (undefined too).

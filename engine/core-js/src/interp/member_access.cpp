@@ -305,8 +305,20 @@ namespace {
 // (ECMA-262 §10.1.8.1 steps 5-6), and `no_getter` says so.
 bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Completion& out, bool& no_getter) {
   auto next = get_prototype(object);
-  for (int depth = 0; next && depth < 64; ++depth) {
+  Value last = object;
+  for (int depth = 0; depth < 64; ++depth) {
+    if (!next) {
+      // A function or an array at the chain's end reads as it reads itself
+      // (its statics and the methods of its kind).
+      std::optional<Value> other = function_or_array_prototype(last);
+      if (!other) return false;
+      const int64_t index = other->is_array() ? array_index_of_key(name) : -1;
+      out = index >= 0 ? read_index(vm, *other, Value::number(static_cast<double>(index)))
+                       : read_member(vm, *other, name, std::nullopt);
+      return true;
+    }
     Value cur = std::move(*next);
+    last = cur;
     if (const Value* v = find_prefixed(cur, "", name == "__proto__" ? "__proto_override__" : name)) {
       out = Completion::normal(*v);
       return true;
@@ -930,6 +942,10 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     // A function's own data property, undefined too, answers before the
     // methods every function inherits (`F.call = undefined`).
     if (std::optional<Value> own = get_own(object, name)) return Completion::normal(std::move(*own));
+    // The __proto__ getter answers the prototype the function was given.
+    if (name.size() == 9 && name == "__proto__")
+      if (std::optional<Value> base = get_own(object, "__staticbase__"); base && (base->is_null() || base->is_object_type()))
+        return Completion::normal(std::move(*base));
   } else if (object.is_array()) {
     // A getter defined for a named property of an array runs with the array as its this.
     if (const Value* g = find_prefixed(object.array_data()->named, "__get_", name); g && is_callable(*g)) {
@@ -1061,23 +1077,23 @@ bool plain_write(Vm& vm, const Value& object, std::string_view name, const Value
   return true;
 }
 
+// The __proto__ setter (ECMA-262 §20.1.3.8.2): an object or null becomes
+// the link through [[SetPrototypeOf]], refusals included; another value
+// changes nothing.
+Completion write_proto_setter(const Value& object, const Value& v) {
+  if (!v.is_null() && !v.is_object_type()) return Completion::normal(v);
+  const Value args[2] = {object, v};
+  Completion r = object_static_native("setPrototypeOf")(Value(), args, 2);
+  return r.thrown ? r : Completion::normal(v);
+}
+
 // The write to an Object: proxy, setter, inherited setter, the freeze, seal
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
   if (may_name_typed_array_element(name) && typed_array_set_index(object, Value::from_str(name), v))
     return Completion::normal(v);
-  // The __proto__ setter (ECMA-262 §20.1.3.8.2): an object or null becomes
-  // the link through [[SetPrototypeOf]], refusals included; another value
-  // changes nothing.
-  if (name.size() == 9 && name == "__proto__" && !is_proxy(object)) {
-    if (!v.is_null() && !(v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) &&
-                          !v.is_heap_kind(HeapKind::BigInt)))
-      return Completion::normal(v);
-    const Value args[2] = {object, v};
-    Completion r = object_static_native("setPrototypeOf")(Value(), args, 2);
-    return r.thrown ? r : Completion::normal(v);
-  }
+  if (name.size() == 9 && name == "__proto__" && !is_proxy(object)) return write_proto_setter(object, v);
   if (plain_write(vm, object, name, v, ic_at)) return Completion::normal(v);
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
@@ -1201,6 +1217,7 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   if (object.is_nullish()) return nullish_property_error(object, "set", name);
   if (object.is_object()) return write_object_member(vm, object, name, v, ic_at, strict);
   if (object.is_function()) {
+    if (name.size() == 9 && name == "__proto__") return write_proto_setter(object, v);
     // A function's own properties obey the same markers as an object's.
     if (std::optional<Refusal> why = marked_list_refusal(object.fn_def()->props, name))
       return refused_write(strict, *why, name, v);

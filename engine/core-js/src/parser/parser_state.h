@@ -171,7 +171,6 @@ Stmt ctor_chain_push(Expr e);
 // A computed accessor name under its "__get_" or "__set_" prefix.
 Expr accessor_key_call(const std::string& prefix, Expr key);
 bool function_refers_to_name(const Expr& fn, std::string_view name, const Parser& p, size_t start, size_t end);
-std::string default_var_kind();
 std::string default_class_name();
 
 // ---- expressions ----

@@ -239,10 +239,22 @@ Res<Stmt> parse_for(Parser& p) {
   }
   if (p.current().kind == TokenKind::Identifier &&
       (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
+    const size_t at = p.pos;
     std::string name = next_token(p).text_copy();
     auto rest = parse_in_of_rest(p);
     if (!rest) return fail_as(rest);
-    return lower_for_in_of(rest->n, kind.empty() ? default_var_kind() : kind, std::move(name),
+    if (kind.empty()) {
+      // No declaration: each value is assigned to the name, which resolves
+      // as any reference does (a `let` of an enclosing block included). The
+      // assignment sits in a declaration, which leaves the loop's completion
+      // value to its body.
+      std::string element = "__fe_el" + std::to_string(at);
+      Stmts pattern;
+      pattern.push_back(var_decl("var", element, expr::Assign{std::move(name), ident(element)}));
+      return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
+                                     rest->is_of, is_await, std::move(rest->body));
+    }
+    return lower_for_in_of(rest->n, kind, std::move(name),
                            std::move(rest->iterable), rest->is_of, is_await, std::move(rest->body));
   }
   if (kind.empty() && !p.current().is_punct(";")) {

@@ -138,7 +138,6 @@ bool function_refers_to_name(const Expr& fn, std::string_view name, const Parser
   return false;
 }
 
-std::string default_var_kind() { return "var"; }
 std::string default_class_name() { return "_class"; }
 
 }  // namespace js

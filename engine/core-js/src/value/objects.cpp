@@ -238,7 +238,9 @@ bool extends_array(const Value& ctor) {
   for (int depth = 0; depth < 64 && level.is_function(); ++depth) {
     if (!level.fn_def()->props.is_object()) return false;
     std::optional<Value> base = get_own(level, "__staticbase__");
-    if (!base) return false;
+    // A function given its prototype by setPrototypeOf is no derived class:
+    // `new` of it makes an ordinary object.
+    if (!base || has_own(level, "__proto_set__")) return false;
     if (base->is_object()) return has_own(*base, "__intrinsic_array__");
     level = std::move(*base);
   }
@@ -262,6 +264,10 @@ Value object_for_constructor(const Value& ctor) {
       return array;
     }
     if (proto) return Value::object_from_pairs({{"__protolink__", *proto}});
+    // A "prototype" that is a function or an array links as well: any
+    // object may be a prototype.
+    if (std::optional<Value> other = get_own(ctor, "prototype"); other && (other->is_function() || other->is_array()))
+      return Value::object_from_pairs({{"__protolink__", *other}});
   }
   return Value::new_object();
 }
@@ -302,6 +308,16 @@ const Value* prototype_slot(const Value& v) {
   // A prototype set to null cuts the chain, whatever `new` linked.
   if (override_slot && override_slot->is_null()) return nullptr;
   return link && link->is_object() ? link : nullptr;
+}
+
+std::optional<Value> function_or_array_prototype(const Value& object) {
+  if (!object.is_object()) return std::nullopt;
+  const PropList& p = *object.props();
+  if (!p.entries.may_hold_prototype_slots()) return std::nullopt;
+  std::optional<Value> slot = get_own(object, "__proto_override__");
+  if (!slot) slot = get_own(object, "__protolink__");
+  if (slot && (slot->is_function() || slot->is_array())) return slot;
+  return std::nullopt;
 }
 
 const Value* constructed_prototype_slot(const Value& ctor) {
