@@ -311,9 +311,11 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
       if (std::optional<Value> proto = builtin_prototype(name)) return static_result(*proto);
   }
   // A derived class inherits from the class it extends (ECMA-262 §15.7.14
-  // step 8); a function given a prototype keeps it in the same slot.
+  // step 8); a function given a prototype keeps it in the same slot. A class
+  // that extends null still inherits from Function.prototype (step 8.a).
   if (v.is_function())
-    if (auto base = get_own(v, "__staticbase__"); base && (base->is_null() || base->is_object_type()))
+    if (auto base = get_own(v, "__staticbase__");
+        base && (base->is_object_type() || (base->is_null() && has_own(v, "__proto_set__"))))
       return static_result(*base);
   // An async or generator function's is its kind's own prototype
   // (%AsyncFunction.prototype% and the like).
