@@ -91,16 +91,9 @@ VarSeq
           Member "__staticbase__"
             Ident "B"
 )~"},
+    // A generator constructor is refused, as node refuses it.
     {R"~(class A { *constructor() {} static constructor(a) { g(a); } })~",
-     R"~(Line 1
-FunctionDecl "A" ["a"]
-  Line 1
-  ExprStmt
-    Call
-      Ident "g"
-      args:
-        Ident "a"
-)~"},
+     "error: Class constructor may not be a special method (near: class A { * constructor ( >>> ) { } static)"},
     {R"~(class { })~",
      R"~(Line 1
 FunctionDecl "_class" []

@@ -7,6 +7,8 @@ namespace {
 
 js::Expr parse_expr(std::string_view src) {
   js::Parser p(js::lex_source(src));
+  // Read as a derived constructor's code, where super may stand.
+  p.code.super_property = p.code.super_call = true;
   auto e = js::parse_expression(p);
   EXPECT_TRUE(e) << src;
   return e ? *e : js::Expr{};
@@ -47,14 +49,17 @@ TEST(JsRewrites, SuperThroughABase) {
 }
 
 TEST(JsRewrites, BodiesThatUseSuper) {
+  // The statements of a derived constructor's body, up to its "}".
   auto body_of = [](std::string_view src) {
-    auto r = js::parse_program(src);
-    EXPECT_TRUE(r);
-    return r->at(1).as<js::stmt::FunctionDecl>().body;
+    js::Parser p(js::lex_source(src));
+    js::FunctionContext method(p, js::FunctionKind::DerivedConstructor, false, false);
+    auto r = js::parse_block_body(p);
+    EXPECT_TRUE(r) << src;
+    return r ? *r : js::Stmts{};
   };
-  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { return 1; }")));
-  EXPECT_TRUE(js::stmts_use_super(body_of("function m() { f(function () { super.z; }); }")));
-  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { super(); super.x = 1; }")));
+  EXPECT_FALSE(js::stmts_use_super(body_of("return 1; }")));
+  EXPECT_TRUE(js::stmts_use_super(body_of("f(() => { super.z; }); }")));
+  EXPECT_FALSE(js::stmts_use_super(body_of("super(); super.x = 1; }")));
 }
 
 TEST(JsRewrites, FunctionRefersToName) {

@@ -15,12 +15,12 @@ TEST(JsParser, SnippetsThatParse) {
       "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();", "with: x;",
       "debugger;", "debugger(1)", "debugger.x", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
       "for await (;;) {}", "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
-      "return 1;", "await p;", "label: for (;;) { break label; continue label; }",
+      "function f() { return 1; }", "await p;", "label: for (;;) { break label; continue label; }",
       "switch (x) { case 1: ; ; case 2: f(); default: g() }", "x => ({})", "async x => x",
       "async (x) => x", "async(x)", "(a, b) => { return a + b }", "() => {}()", "a\n++b",
       "var $ = function ($, window, undefined) { return undefined; }", "function async() {}", "(function async() {})", "(async function async() {})",
       "async function* g() { yield* h(); }", "function f(a,) {}", "f(...xs, y,)", "new A.b(1).c",
-      "new A()()", "new f", "new.target", "import.meta.url", "import('./m.js', {with: {}})", "#x in o",
+      "new A()()", "new f", "function f() { new.target }", "import.meta.url", "import('./m.js', {with: {}})", "#x in o",
       "x = 0b101n + 0o17 + 0xFFFFFFFFFFFFFFFFFF", "o.class + o.if + o.#p", "a?.b.c?.[0]?.(1)",
       "x = {async: 1, async() {}, async *f() {}, get: 1, set() {}, get [k]() {}, 'a-b': 2, 1e3: 3}",
       "tag`a${b}c${`nested${d}`}`", "y = /=/g.test(s) ? 1 : 2", "if (a) /x/.exec(b); else c",
@@ -103,9 +103,11 @@ TEST(JsParser, ProgramShape) {
   EXPECT_EQ(ast("x = 1; ; y"), "Line 1\nExprStmt\n  Assign \"x\"\n    Number 1\nLine 1\nExprStmt\n  Ident \"y\"\n");
   EXPECT_EQ(ast("\n\nvar a = 1, b;"),
             "Line 3\nVarSeq\n  VarDecl var \"a\"\n    Number 1\n  VarDecl var \"b\"\n");
-  EXPECT_EQ(ast("return\nx"), "Line 1\nReturn\nLine 2\nExprStmt\n  Ident \"x\"\n");
+  EXPECT_EQ(ast("function f() { return\nx }"),
+            "Line 1\nFunctionDecl \"f\" []\n  Line 1\n  Return\n  Line 2\n  ExprStmt\n    Ident \"x\"\n");
   EXPECT_EQ(ast("throw\nx"), "Line 1\nThrow\n  Ident \"x\"\n");
-  EXPECT_EQ(ast("break\nfoo"), "Line 1\nBreak\nLine 2\nExprStmt\n  Ident \"foo\"\n");
+  EXPECT_EQ(ast("while (1) { break\nfoo }"),
+            "Line 1\nWhile\n  Number 1\n  Block\n    Line 1\n    Break\n    Line 2\n    ExprStmt\n      Ident \"foo\"\n");
   EXPECT_EQ(ast("debugger == 1"), "error: unexpected '==' in expression (near: debugger == >>> 1 Eof)");
   EXPECT_EQ(ast("a\n++b"), "Line 1\nExprStmt\n  Update \"++\" postfix\n    Ident \"a\"\nLine 2\nExprStmt\n  Ident \"b\"\n");
 }
@@ -191,11 +193,11 @@ TEST(JsParser, FunctionsAndParameters) {
             "Line 1\nExprStmt\n  Function [\"f\"]\n    Line 1\n    Return\n      Ident \"f\"\n");
   EXPECT_EQ(ast("(a, b) => a"), "Line 1\nExprStmt\n  Function [\"a\", \"b\"] arrow\n    Return\n      Ident \"a\"\n");
   EXPECT_EQ(ast("async function* g() {}"), "Line 1\nGeneratorDecl \"g\" [] async\n");
-  // yield is an operator only inside generator bodies (and functions nested in them).
+  // yield is an operator only inside generator bodies, not in functions nested in them.
   EXPECT_EQ(ast("yield"), "Line 1\nExprStmt\n  Ident \"yield\"\n");
-  EXPECT_EQ(ast("function* g() { function h() { yield 1 } }"),
+  EXPECT_EQ(ast("function* g() { function h() { yield } }"),
             "Line 1\nGeneratorDecl \"g\" []\n  Line 1\n  FunctionDecl \"h\" []\n    Line 1\n    ExprStmt\n"
-            "      Yield\n        Number 1\n");
+            "      Ident \"yield\"\n");
   EXPECT_EQ(ast("function* g() { (async function () { yield }) }"),
             "Line 1\nGeneratorDecl \"g\" []\n  Line 1\n  ExprStmt\n    Function [] async\n      Line 1\n"
             "      ExprStmt\n        Ident \"yield\"\n");

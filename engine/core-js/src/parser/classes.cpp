@@ -39,6 +39,7 @@ Res<Expr> computed_key(Parser& p) {
 }
 
 struct ClassBuilder {
+  bool derived = false;  // the class has a heritage
   Stmts instance_inits;
   bool has_ctor = false;
   std::vector<std::string> ctor_params;
@@ -91,13 +92,14 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     if (!text) return base::fail("expected class member name, got " + token_debug_form(t));
     key.text = std::move(*text);
   }
-  bool accessor = false;
+  bool accessor = false, getter = false;
   std::string name_text = key.computed ? "" : key.text;
   if (!key.computed && (key.text == "get" || key.text == "set")) {
     const Lexeme t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
       accessor = true;
       key.accessor = true;
+      getter = key.text == "get";
       std::string prefix = key.text == "get" ? "__get_" : "__set_";
       if (eat_punct(p, "[")) {
         auto k = computed_key(p);
@@ -115,8 +117,19 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   }
   if (accessor || p.current().is_punct("(")) {
     if (auto r = expect_punct(p, "("); !r) return r;
+    FunctionKind kind = FunctionKind::Method;
+    if (!is_static && name_text == "constructor") {
+      if (accessor || is_async || is_generator) return base::fail("Class constructor may not be a special method");
+      if (b.has_ctor) return base::fail("A class may only have one constructor");
+      kind = b.derived ? FunctionKind::DerivedConstructor : FunctionKind::Constructor;
+    }
+    if (is_static && name_text == "prototype") return base::fail("Classes may not have a static property named 'prototype'");
+    FunctionContext context(p, kind, is_async, is_generator);
     auto params = parse_params(p);
     if (!params) return base::fail(params.error());
+    if (accessor) {
+      if (auto r = check_accessor_params(*params, getter ? 0 : 1); !r) return r;
+    }
     if (auto r = expect_punct(p, "{"); !r) return r;
     bool saved = p.in_generator;
     if (is_generator) p.in_generator = true;
@@ -141,6 +154,8 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   }
   Expr value = expr::Undefined{};
   if (eat_punct(p, "=")) {
+    // An initializer is read as a method's body is (ECMA-262 §15.7.1).
+    FunctionContext context(p, FunctionKind::Method, false, false);
     auto v = parse_binary_expr(p, 0);
     if (!v) return base::fail(v.error());
     value = std::move(*v);
@@ -374,9 +389,16 @@ Res<ClassParts> parse_class(Parser& p) {
   const std::optional<uint32_t> begin = token_start(p, p.pos);  // "class"
   skip_token(p);
   ClassParts parts;
+  // A class's code is strict code, its name and heritage too (ECMA-262 §11.2.2).
+  struct StrictClass {
+    Parser& p;
+    bool saved;
+    ~StrictClass() { p.code.strict = saved; }
+  } strict_class{p, std::exchange(p.code.strict, true)};
   if (p.current().kind == TokenKind::Identifier) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());
+    if (auto r = check_binding_name(p, *name); !r) return base::fail(r.error());
     parts.name = std::move(*name);
   }
   if (at_keyword(p, "extends")) {
@@ -387,6 +409,7 @@ Res<ClassParts> parse_class(Parser& p) {
   }
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   ClassBuilder b;
+  b.derived = parts.heritage.has_value();
   for (;;) {
     const Lexeme t = p.current();
     if (t.kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
@@ -400,6 +423,8 @@ Res<ClassParts> parse_class(Parser& p) {
       skip_token(p);
       is_static = true;
       if (eat_punct(p, "{")) {
+        FunctionContext context(p, FunctionKind::StaticBlock, false, false);
+        p.code.in_async = true;  // await is reserved there
         auto body = parse_block_body(p);
         if (!body) return base::fail(body.error());
         b.statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(*body), false, false}});

@@ -41,6 +41,8 @@ struct PunctName {
 
 struct Lexeme {
   static constexpr uint8_t kNewlineBefore = 1, kBigIntOverflow = 2;
+  static constexpr uint8_t kMalformed = Token::kMalformed, kLegacyOctal = Token::kLegacyOctal,
+                           kBadEscape = Token::kBadEscape;
   union {
     const char* chars;            // Identifier, Keyword, String, Regex (pattern, then "/" and the flags)
     double number;                // Number
@@ -70,6 +72,7 @@ struct Lexeme {
   i128 bigint() const { return kind == TokenKind::BigInt ? *big : 0; }
   bool bigint_overflow() const { return (bits & kBigIntOverflow) != 0; }
   bool newline_before() const { return (bits & kNewlineBefore) != 0; }
+  bool has_fault(uint8_t fault) const { return (bits & fault) != 0; }
   const TemplateParts& template_parts() const;
 
   bool is(TokenKind k, std::string_view t) const {

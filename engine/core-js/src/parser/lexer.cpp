@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -282,6 +283,7 @@ class Lexer {
   [[gnu::always_inline]] Lexeme pack(Token& t, size_t start) {
     Lexeme out;
     out.kind = t.kind;
+    out.bits = std::exchange(t.faults, 0);
     switch (t.kind) {
       case TokenKind::Identifier: case TokenKind::Keyword:
         if (plain_word_) {
@@ -495,7 +497,7 @@ class Lexer {
       if (exact_) {
         // A string without escapes is a view of the source, as a word is.
         size_t q = p_ + 1;
-        while (q < n && s_[q] != c && s_[q] != '\\') ++q;
+        while (q < n && s_[q] != c && s_[q] != '\\' && s_[q] != '\n' && s_[q] != '\r') ++q;
         if (q < n && s_[q] == c) {
           t.kind = TokenKind::String;
           plain_string_end_ = q;

@@ -24,10 +24,12 @@ std::optional<std::string> key_text(const Lexeme& t) {
   }
 }
 
-Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator) {
+Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator, int accessor_params = -1) {
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  FunctionContext context(p, FunctionKind::Method, is_async, is_generator);
   auto params = parse_params(p);
   if (!params) return base::fail(params.error());
+  if (auto r = check_accessor_params(*params, accessor_params); !r) return base::fail(r.error());
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   auto body = is_generator ? parse_function_body(p, true) : parse_block_body(p);
   if (!body) return base::fail(body.error());
@@ -57,7 +59,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
     auto key = parse_binary_expr(p, 0);
     if (!key) return base::fail(key.error());
     if (auto r = expect_punct(p, "]"); !r) return r;
-    auto fn = parse_method(p, false, false);
+    auto fn = parse_method(p, false, false, kind == "get" ? 0 : 1);
     if (!fn) return base::fail(fn.error());
     entries.emplace_back(computed_key(accessor_key_call(prefix, std::move(*key))), std::move(*fn));
     entries.back().first.engine_key = true;
@@ -66,7 +68,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
   Lexeme name = next_token(p);
   auto text = key_text(name);
   if (!text) return base::fail("expected accessor name, got " + token_debug_form(name));
-  auto fn = parse_method(p, false, false);
+  auto fn = parse_method(p, false, false, kind == "get" ? 0 : 1);
   if (!fn) return base::fail(fn.error());
   entries.emplace_back(static_key(prefix + *text), std::move(*fn));
   entries.back().first.engine_key = true;
@@ -135,6 +137,17 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
 }
 
 }  // namespace
+
+// An accessor's parameter count: none for a getter, one (not a rest) for a
+// setter (ECMA-262 §15.4.1); `params` is -1 for any other method.
+Res<void> check_accessor_params(const Params& params, int expected) {
+  if (expected < 0) return {};
+  const bool rest = !params.names.empty() && !params.names.back().empty() && params.names.back()[0] == '\0';
+  if (expected == 0 && !params.names.empty()) return base::fail("Getter must not have any formal parameters.");
+  if (expected == 1 && (params.names.size() != 1 || rest))
+    return base::fail("Setter must have exactly one formal parameter.");
+  return {};
+}
 
 std::string number_key_text(double v) {
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";

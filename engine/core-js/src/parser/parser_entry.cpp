@@ -209,9 +209,16 @@ void set_source_span(Expr& fn, SourceSpan span) {
   else if (auto* g = fn.get_if<expr::Generator>()) g->source = std::move(span);
 }
 
-base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
+namespace {
+
+base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeContext* eval_context) {
   Parser p(lex_source(source));
   p.source = source;
+  if (eval_context) p.code = *eval_context;
+  // A literal the language refuses is an early error, reported when the parse
+  // itself finds none (the scan runs before the parse lets tokens go).
+  const Res<void> token_text = check_token_text(p);
+  begin_script(p);
   ListBuilder<Stmt> out(p.stmt_stack);
   for (;;) {
     while (eat_punct(p, ";")) {
@@ -223,12 +230,24 @@ base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
     if (line != 0) out.push_back(stmt::Line{line});
     out.push_back(std::move(*s));
   }
+  if (!token_text) return base::fail(token_text.error());
   std::vector<Stmt> program = out.take();
   // Only a text that holds both words can hold the early error.
   if (source.find("delete") != std::string_view::npos && source.find("use strict") != std::string_view::npos) {
     if (std::optional<std::string> error = strict_delete_error(program, false)) return base::fail(std::move(*error));
   }
   return program;
+}
+
+}  // namespace
+
+base::Result<std::vector<Stmt>> parse_program(std::string_view source) { return parse_unit(source, nullptr); }
+
+base::Result<std::vector<Stmt>> parse_eval_code(std::string_view source, bool caller_strict) {
+  CodeContext around;
+  around.strict = caller_strict;
+  around.new_target = around.super_property = around.super_call = true;
+  return parse_unit(source, &around);
 }
 
 }  // namespace js

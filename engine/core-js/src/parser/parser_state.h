@@ -18,6 +18,38 @@
 
 namespace js {
 
+// What the code being read may hold, for the early errors that depend on
+// where a statement or expression stands (ECMA-262 §15.1.1, §14.8.1, §14.9.1,
+// §13.3.12.1, §15.7.1): set afresh for each function body and restored after.
+struct CodeContext {
+  bool in_function = false;     // return
+  bool new_target = false;      // new.target (an arrow sees its outer function's)
+  bool super_property = false;  // super.x and super[x]: methods, accessors, class members
+  bool super_call = false;      // super(): a derived class's constructor
+  bool in_async = false;        // await is an operator, not a name
+  bool strict = false;
+  bool unique_params = false;   // arrows and methods: no parameter name twice
+  bool in_params = false;       // the parameter list is being read
+  bool simple_params = true;    // plain names only: no default, pattern or rest
+  std::vector<std::string> param_names;
+  int loops = 0;                // loops being read, which continue may go on with
+  int breakables = 0;           // loops and switches, which a bare break may leave
+  // The labels around, innermost last, and whether each labels a loop.
+  std::vector<std::pair<std::string, bool>> labels;
+};
+
+// The names one scope declares, for the early errors of names declared twice
+// (ECMA-262 §14.2.1, §15.2.1, §16.1.1): a function's or the script's top
+// level, a block, a switch's cases, a for head, a catch clause.
+struct DeclaredNames {
+  std::vector<std::string> lexical;    // let, const, class (and functions in blocks)
+  std::vector<std::string> functions;  // functions declared in a block, which sloppy code may repeat
+  std::vector<std::string> vars;       // var names declared here or in blocks inside
+  std::vector<std::string> params;     // a function's parameters, a catch clause's plain parameter
+  bool top_level = false;              // a function's or the script's: its functions count as vars
+  bool catch_clause = false;           // its body is the clause's own scope
+};
+
 struct Parser {
   BlockList<Lexeme> tokens;
   LineRuns line_runs;
@@ -32,6 +64,13 @@ struct Parser {
   // Depth budget in use: kNestingUnit per nesting level being read, one per
   // chain step of the tree being built (bounded by kMaxNesting levels).
   int depth = 0;
+  CodeContext code;
+  // The scopes being read, innermost last.
+  std::vector<DeclaredNames> scopes;
+  // Set when a function's or catch clause's scope has been opened and its
+  // body's "{" is the next block read: that block is that scope's, not one of
+  // its own (and a function's body starts with its directive prologue).
+  bool block_shares_scope = false;
 
   // Token indices from which tokens must stay readable (the starts of named
   // function expressions, whose bodies are scanned for the name afterwards).
@@ -157,6 +196,65 @@ std::string error_context(const Parser& p, size_t at);
 // The position in decimal, as hidden temporaries are named.
 std::string pos_text(const Parser& p);
 
+// ---- where code stands: functions, labels, declared names (code_context.cpp) ----
+enum class FunctionKind { Plain, Arrow, Method, Constructor, DerivedConstructor, StaticBlock };
+// Reads a function (its parameters and body) in a context of its own, with its
+// own top-level scope; restores the outer one when it ends.
+class FunctionContext {
+ public:
+  FunctionContext(Parser& p, FunctionKind kind, bool is_async, bool is_generator);
+  ~FunctionContext();
+  FunctionContext(const FunctionContext&) = delete;
+  FunctionContext& operator=(const FunctionContext&) = delete;
+
+ private:
+  Parser& p_;
+  CodeContext saved_code_;
+  bool saved_generator_;
+  bool saved_shares_;
+};
+// A block's, a switch's, a for head's or a catch clause's scope while it lives.
+class BlockScope {
+ public:
+  explicit BlockScope(Parser& p, bool catch_clause = false);
+  ~BlockScope();
+  BlockScope(const BlockScope&) = delete;
+  BlockScope& operator=(const BlockScope&) = delete;
+
+ private:
+  Parser& p_;
+};
+// The literals whose text the language refuses wherever they stand
+// (an unterminated string or template, a misplaced "_", a bad escape).
+Res<void> check_token_text(const Parser& p);
+// Opens the script's top-level scope and reads its directive prologue.
+void begin_script(Parser& p);
+// A name bound by a declaration of `kind` ("var", "let", "const", "class",
+// "function", "catch"; a parameter when the parameter list is being read):
+// refused when the name may not be bound there or is already declared in a
+// way the new one conflicts with.
+Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name);
+// A name the code binds or assigns: eval and arguments not in strict code,
+// nor the words reserved where the code stands.
+Res<void> check_binding_name(const Parser& p, std::string_view name);
+// At a function body's start: its directive prologue (strictness), then the
+// rules its parameters must keep given that strictness.
+Res<void> begin_function_body(Parser& p);
+// The checks on the parameters when the body has no prologue (an arrow's expression).
+Res<void> check_params(Parser& p, bool body_made_strict);
+// A statement in a place that takes only a statement (an if's, a loop's or a
+// label's body): no lexical or class declaration, no function save as sloppy
+// code allows in an if or under a label.
+Res<void> check_substatement(const Parser& p, bool function_allowed);
+// The operand of ++ or -- and the target of an assignment: a name that may
+// be assigned where the code stands, a member or an index (a call only in
+// sloppy code, where it throws when it runs) (ECMA-262 §13.15.1, §13.4.1).
+Res<void> check_simple_target(const Parser& p, const Expr& target);
+// Whether the labels after the cursor (`a: b: ...`) end at a loop.
+bool label_names_loop(const Parser& p);
+// A jump statement's target: a label around it, or a loop or switch.
+Res<void> check_jump(const Parser& p, bool is_break, const std::optional<std::string>& label);
+
 // ---- tree rewrites ----
 Expr path_expr(std::string_view path);
 void rewrite_super_expr(Expr& e, const Expr& base);
@@ -221,6 +319,9 @@ struct Params {
   Stmts prologue;
 };
 Res<Params> parse_params(Parser& p);
+// An accessor's parameter count: none for a getter (`expected` 0), one that is
+// no rest for a setter (1), any for another method (-1) (ECMA-262 §15.4.1).
+Res<void> check_accessor_params(const Params& params, int expected);
 // A function's statements: its parameters' prologue, then its body.
 Stmts join_prologue(Stmts prologue, Stmts body);
 // The same for a generator: when its parameters have work of their own

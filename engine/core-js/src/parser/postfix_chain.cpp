@@ -80,6 +80,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
         e = expr::OptionalMember{std::move(e), std::move(*name)};
       }
     } else if (t.is_punct("++") || t.is_punct("--")) {
+      if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
     } else {
@@ -102,6 +103,7 @@ Res<Expr> parse_new_callee(Parser& p) {
   for (;;) {
     const Lexeme t = p.current();
     if (t.is_punct("++") || t.is_punct("--")) {
+      if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
     } else if (t.is_punct(".")) {
