@@ -37,7 +37,8 @@ TEST(JsLexer, NewlineFlagsAndLines) {
       {"a\nb\n", {0, 1, 1}, {1, 2, 3}},
       {"a\r\nb", {0, 1, 0}, {1, 2, 2}},
       {"a\rb", {0, 1, 0}, {1, 2, 2}},
-      {"a /* x\r */ b", {0, 0, 0}, {1, 2, 2}},
+      // A comment that holds a line terminator counts as one (ECMA-262 §12.4).
+      {"a /* x\r */ b", {0, 1, 0}, {1, 2, 2}},
       {"a /* x\n */ b", {0, 1, 0}, {1, 2, 2}},
       {"a // c\u2028b", {0, 1, 0}, {1, 2, 2}},  // a line comment ends at any line terminator
       {"`x\ny` z", {0, 0, 0}, {1, 2, 2}},

@@ -11,7 +11,7 @@ using js_test::error_of;
 
 TEST(JsParser, SnippetsThatParse) {
   const char* cases[] = {
-      "", "// only a comment", ";;;", "a b", "a = 1 b = 2", "let;", "let {a} = v;", "let [a] = v;",
+      "", "// only a comment", ";;;", "a\nb", "a = 1\nb = 2", "let;", "let {a} = v;", "let [a] = v;",
       "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();", "with: x;",
       "debugger;", "debugger(1)", "debugger.x", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
       "for await (;;) {}", "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
@@ -47,7 +47,7 @@ TEST(JsParser, SnippetsThatFail) {
       {"a?.+", "expected property name after ?., got Punctuator(\"+\") (near: a ?. + >>> Eof)"},
       {"new.foo", "expected 'target' after new., got Identifier(\"foo\") (near: new . foo >>> Eof)"},
       {"in", "unexpected keyword 'in' in expression (near: in >>> Eof)"},
-      {"async => 1", "unexpected '=>' in expression (near: async => >>> 1 Eof)"},
+      {"async => 1", "Unexpected token Punctuator(\"=>\") after a statement (near: async >>> => 1 Eof)"},
       {"()", "unexpected ')' in expression (near: ( ) >>> Eof)"},
       {"x = ", "unexpected end of input (near: x = Eof)"},
       {"do x++;", "expected 'while' after do-body (near: do x ++ ; >>> Eof)"},
@@ -93,9 +93,9 @@ TEST(JsParser, StrictCodeMayNotDeleteABareName) {
 }
 
 TEST(JsParser, ContextShowsTwelveTokensBeforeThePosition) {
-  // The ")" was taken before the failure, so the position is the Eof after it.
-  EXPECT_EQ(error_of("a1 a2 a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 )"),
-            "unexpected ')' in expression (near: a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 ) >>> Eof)");
+  // One statement a line; the ")" after the last ends none, and the position is at it.
+  EXPECT_EQ(error_of("a1\na2\na3\na4\na5\na6\na7\na8\na9\na10\na11\na12\na13\na14 )"),
+            "Unexpected token Punctuator(\")\") after a statement (near: a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 >>> ) Eof)");
 }
 
 TEST(JsParser, ProgramShape) {
@@ -108,8 +108,10 @@ TEST(JsParser, ProgramShape) {
   EXPECT_EQ(ast("throw\nx"), "Line 1\nThrow\n  Ident \"x\"\n");
   EXPECT_EQ(ast("while (1) { break\nfoo }"),
             "Line 1\nWhile\n  Number 1\n  Block\n    Line 1\n    Break\n    Line 2\n    ExprStmt\n      Ident \"foo\"\n");
-  EXPECT_EQ(ast("debugger == 1"), "error: unexpected '==' in expression (near: debugger == >>> 1 Eof)");
-  EXPECT_EQ(ast("a\n++b"), "Line 1\nExprStmt\n  Update \"++\" postfix\n    Ident \"a\"\nLine 2\nExprStmt\n  Ident \"b\"\n");
+  EXPECT_EQ(ast("debugger == 1"),
+            "error: Unexpected token Punctuator(\"==\") after a statement (near: debugger >>> == 1 Eof)");
+  // A line break before ++ ends the statement: the ++ is the next one's prefix.
+  EXPECT_EQ(ast("a\n++b"), "Line 1\nExprStmt\n  Ident \"a\"\nLine 2\nExprStmt\n  Update \"++\" prefix\n    Ident \"b\"\n");
 }
 
 TEST(JsParser, StatementForms) {
@@ -118,7 +120,7 @@ TEST(JsParser, StatementForms) {
     const char* tree;
   };
   const Case cases[] = {
-      {"let {a}", "Line 1\nExprStmt\n  Ident \"let\"\nLine 1\nBlock\n  Line 1\n  ExprStmt\n    Ident \"a\"\n"},
+      {"let\n{a}", "Line 1\nExprStmt\n  Ident \"let\"\nLine 2\nBlock\n  Line 2\n  ExprStmt\n    Ident \"a\"\n"},
       {"if (x);", "Line 1\nIf\n  Ident \"x\"\n  Empty\n"},
       {"for (let i = 0, j = 1; ; );",
        "Line 1\nFor\n  init:\n    VarSeq\n      VarDecl let \"i\"\n        Number 0\n      VarDecl let \"j\"\n"

@@ -412,7 +412,7 @@ class Lexer {
       if (s_[p_ + 1] == '*') {
         size_t q = p_ + 2;
         while (q < n && !(s_[q] == '*' && q + 1 < n && s_[q + 1] == '/')) {
-          if (s_[q] == '\n') w_ = 1;
+          if (lex::is_line_break(s_[q])) w_ = 1;
           ++q;
         }
         p_ = q < n ? q + 2 : n;

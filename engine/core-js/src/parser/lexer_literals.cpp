@@ -226,6 +226,10 @@ bool is_ident_part(char32_t c) {
   return base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c);
 }
 
+// Whether a character right after a number would run on into it (an ASCII
+// word character, a digit or an escape's backslash; ECMA-262 §12.9.3).
+bool follows_as_word(char32_t c) { return c < 0x80 && (is_ascii_ident_part(c) || c == '\\'); }
+
 // Whether the "_" at `q` stands between two digits of `base` (ECMA-262
 // §12.9.3 NumericLiteralSeparator).
 template <class S>
@@ -259,7 +263,7 @@ void read_number(const S& s, size_t& p, Token& out) {
         out.number = radix_digits_to_double(digits, base);
       }
       p = q;
-      if (p < n && (is_ident_start(s[p]) || base::is_ascii_digit(s[p]) || s[p] == '\\')) out.faults |= Token::kMalformed;
+      if (p < n && follows_as_word(s[p])) out.faults |= Token::kMalformed;
       return;
     }
     if (base::is_ascii_digit(s[p + 1]) || s[p + 1] == '_') {
@@ -280,7 +284,7 @@ void read_number(const S& s, size_t& p, Token& out) {
         out.kind = TokenKind::Number;
         out.number = radix_digits_to_double(digits, 8);
         p = q;
-        if (p < n && (is_ident_start(s[p]) || s[p] == '\\')) out.faults |= Token::kMalformed;
+        if (p < n && follows_as_word(s[p])) out.faults |= Token::kMalformed;
         return;
       }
     }
@@ -327,7 +331,7 @@ void read_number(const S& s, size_t& p, Token& out) {
     p = q;
   }
   // No identifier or digit may follow a number at once (ECMA-262 §12.9.3).
-  if (p < n && (is_ident_start(s[p]) || base::is_ascii_digit(s[p]) || s[p] == '\\')) out.faults |= Token::kMalformed;
+  if (p < n && follows_as_word(s[p])) out.faults |= Token::kMalformed;
 }
 
 template <class S>

@@ -79,7 +79,8 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
         if (!name) return base::fail(name.error());
         e = expr::OptionalMember{std::move(e), std::move(*name)};
       }
-    } else if (t.is_punct("++") || t.is_punct("--")) {
+    } else if ((t.is_punct("++") || t.is_punct("--")) && !t.newline_before()) {
+      // No line break may stand before a postfix operator (ECMA-262 §13.4).
       if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
@@ -102,7 +103,7 @@ Res<Expr> parse_new_callee(Parser& p) {
   int saved_depth = p.depth;
   for (;;) {
     const Lexeme t = p.current();
-    if (t.is_punct("++") || t.is_punct("--")) {
+    if ((t.is_punct("++") || t.is_punct("--")) && !t.newline_before()) {
       if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};

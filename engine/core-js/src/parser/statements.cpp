@@ -21,6 +21,15 @@ Res<Stmt> parse_loop_body(Parser& p) {
   return body;
 }
 
+// A statement ends at a ";", or where a semicolon is inserted: before a "}",
+// at the end of the input or before a token on a later line (ECMA-262 §12.10.1).
+Res<void> end_statement(Parser& p) {
+  if (eat_punct(p, ";")) return {};
+  const Lexeme& t = p.current();
+  if (t.is_punct("}") || t.kind == TokenKind::Eof || t.newline_before()) return {};
+  return base::fail("Unexpected token " + token_debug_form(t) + " after a statement");
+}
+
 Res<Expr> paren_expression(Parser& p) {
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   auto e = parse_expression(p);
@@ -79,7 +88,7 @@ Res<Stmt> parse_return(Parser& p) {
     if (!e) return fail_as(e);
     s.value = std::move(*e);
   }
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return Stmt(std::move(s));
 }
 
@@ -89,7 +98,7 @@ Res<Stmt> parse_jump(Parser& p, bool is_break) {
   bool flagged = p.newline_before(p.pos);
   if (!flagged && p.current().kind == TokenKind::Identifier) label = next_token(p).text_copy();
   if (auto r = check_jump(p, is_break, label); !r) return fail_as(r);
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   if (is_break) return Stmt(stmt::Break{std::move(label)});
   return Stmt(stmt::Continue{std::move(label)});
 }
@@ -98,7 +107,7 @@ Res<Stmt> parse_throw(Parser& p) {
   skip_token(p);
   auto e = parse_expression(p);
   if (!e) return fail_as(e);
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return Stmt(stmt::Throw{std::move(*e)});
 }
 
@@ -342,14 +351,14 @@ bool let_has_binding(const Parser& p) {
 Res<Stmt> declaration_statement(Parser& p) {
   auto d = parse_declaration(p);
   if (!d) return d;
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return d;
 }
 
 Res<Stmt> parse_expression_statement(Parser& p) {
   auto e = parse_expression(p);
   if (!e) return fail_as(e);
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return expr_stmt(std::move(*e));
 }
 
@@ -359,7 +368,7 @@ Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
   if (k == "let") {
     if (let_has_binding(p)) return declaration_statement(p);
     skip_token(p);
-    eat_punct(p, ";");
+    if (auto r = end_statement(p); !r) return fail_as(r);
     return expr_stmt(ident("let"));
   }
   if (k == "var" || k == "const") return declaration_statement(p);
@@ -390,7 +399,7 @@ Res<Stmt> parse_statement(Parser& p) {
     const Lexeme next = p.at(p.pos + 1);
     if (!(next.is_punct("(") || next.is_punct(".") || next.is_punct("=") || next.is_punct("["))) {
       skip_token(p);
-      eat_punct(p, ";");
+      if (auto r = end_statement(p); !r) return fail_as(r);
       return Stmt(stmt::Debugger{});
     }
   }
