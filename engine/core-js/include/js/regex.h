@@ -133,6 +133,13 @@ struct Regex {
   base::Result<std::optional<RegexMatch>> exec_at(std::span<const char32_t> subject, size_t start) const;
 };
 
+// The early error of a pattern under `flags`, if it has one (ECMA-262
+// §22.2.1.1 over the strict grammar of a unicode pattern, §B.1.2's for any
+// other); a literal and the RegExp constructor refuse what compile would read.
+std::optional<std::string> regex_early_error(std::string_view pattern, std::string_view flags);
+// Whether \p{name} names a property the matcher knows.
+bool regex_unicode_property_known(std::string_view name);
+
 // ECMA-262 §22.2.3.1 RegExpInitialize: each of "dgimsuvy" at most once,
 // nothing else, and never both "u" and "v".
 bool valid_regex_flags(std::string_view flags);

@@ -122,6 +122,8 @@ Completion pattern_of(const Value& v, std::string_view flags) {
 Completion new_regex_value(std::string pattern, std::string flags) {
   if (!valid_regex_flags(flags))
     return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: invalid flags '" + flags + "'");
+  if (std::optional<std::string> error = regex_early_error(pattern, flags))
+    return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + *error);
   base::Result<Regex> compiled = Regex::compile(pattern, flags);
   if (!compiled) return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + compiled.error());
   auto rec = make_rc<RegexRecord>();

@@ -252,6 +252,8 @@ Res<Expr> regex_literal(const Lexeme& t) {
   expr::RegexLit lit{t.text_copy(), std::string(t.flags()), nullptr};
   if (!valid_regex_flags(lit.flags))
     return base::fail("Invalid regular expression flags '" + lit.flags + "'");
+  if (std::optional<std::string> error = regex_early_error(lit.pattern, lit.flags))
+    return base::fail("Invalid regular expression: /" + lit.pattern + "/: " + *error);
   base::Result<Regex> compiled = Regex::compile(lit.pattern, lit.flags);
   if (!compiled) return base::fail("Invalid regular expression: /" + lit.pattern + "/: " + compiled.error());
   lit.compiled = std::make_shared<const Regex>(std::move(*compiled));
