@@ -82,7 +82,8 @@ TEST(InterpreterCore, VariablesScopesAndWith) {
       {"var c = 0; function k() { return c; } for (var i = 0; i < 5; i++) c += k() + 1; c", "31"},
       // A closure reads the scope it was made in, whoever calls it.
       {"function mk(v) { return function () { return v; }; } var a = mk(1), b = mk(2); a() + b() + a()", "4"},
-      {"const k = 1; k = 2; k", "2"},
+      // Assignment to a const throws (as in node).
+      {"const k = 1; k = 2; k", "Uncaught TypeError: Assignment to constant variable."},
   });
 }
 

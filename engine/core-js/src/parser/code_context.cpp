@@ -152,7 +152,42 @@ Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name
     p.scopes.back().params.push_back(name);
     return {};
   }
-  return declare_lexical(p, name);
+  if (auto r = declare_lexical(p, name); !r) return r;
+  if (kind == "const") p.scopes.back().consts.push_back(name);
+  return {};
+}
+
+bool names_constant(const Parser& p, std::string_view name) {
+  if (p.with_depth > 0) return false;
+  for (auto it = p.scopes.rbegin(); it != p.scopes.rend(); ++it) {
+    if (holds(it->consts, name)) return true;
+    if (holds(it->lexical, name) || holds(it->vars, name) || holds(it->params, name)) return false;
+  }
+  return false;
+}
+
+bool names_read_only_global(const Parser& p, std::string_view name) {
+  if (name != "undefined" && name != "NaN" && name != "Infinity") return false;
+  if (!p.global_code || p.with_depth > 0 || p.scopes.empty()) return false;
+  for (size_t k = p.scopes.size(); k-- > 1;) {
+    const DeclaredNames& s = p.scopes[k];
+    if (holds(s.lexical, name) || holds(s.vars, name) || holds(s.params, name)) return false;
+  }
+  return !holds(p.scopes.front().lexical, name);
+}
+
+Expr read_only_global_write(const Parser& p, const std::string& name, Expr value) {
+  if (!p.code.strict) return value;
+  return refused_assignment(std::move(value), "Cannot assign to read only property '" + name + "' of object");
+}
+
+Expr refused_assignment(Expr value, std::string message) {
+  Stmts body;
+  body.push_back(stmt::Throw{expr::New{ident("TypeError"), exprs_of(str(std::move(message)))}});
+  Exprs steps;
+  steps.push_back(std::move(value));
+  steps.push_back(call(expr::Function{{}, std::move(body), false, true}, {}));
+  return expr::Seq{std::move(steps)};
 }
 
 Res<void> check_params(Parser& p, bool body_made_strict) {

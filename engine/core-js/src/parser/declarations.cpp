@@ -95,6 +95,11 @@ Res<Stmt> parse_declaration(Parser& p) {
       if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
       auto init = parse_initializer(p, 2);
       if (!init) return base::fail(init.error());
+      if (kind == "var" && *init && names_read_only_global(p, *name)) {
+        // The global property stays as it is: the initializer only runs.
+        out.push_back(expr_stmt(read_only_global_write(p, *name, std::move(**init))));
+        continue;
+      }
       out.push_back(var_decl(kind, std::move(*name), std::move(*init)));
     }
   } while (eat_punct(p, ","));

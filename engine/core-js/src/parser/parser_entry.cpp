@@ -215,6 +215,7 @@ base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeCo
   Parser p(lex_source(source));
   p.source = source;
   if (eval_context) p.code = *eval_context;
+  p.global_code = eval_context == nullptr;
   // A literal the language refuses is an early error, reported when the parse
   // itself finds none (the scan runs before the parse lets tokens go).
   const Res<void> token_text = check_token_text(p);

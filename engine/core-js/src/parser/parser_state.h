@@ -43,6 +43,7 @@ struct CodeContext {
 // level, a block, a switch's cases, a for head, a catch clause.
 struct DeclaredNames {
   std::vector<std::string> lexical;    // let, const, class (and functions in blocks)
+  std::vector<std::string> consts;     // the const ones among them
   std::vector<std::string> functions;  // functions declared in a block, which sloppy code may repeat
   std::vector<std::string> vars;       // var names declared here or in blocks inside
   std::vector<std::string> params;     // a function's parameters, a catch clause's plain parameter
@@ -65,6 +66,11 @@ struct Parser {
   // chain step of the tree being built (bounded by kMaxNesting levels).
   int depth = 0;
   CodeContext code;
+  // With statements being read, functions inside them included: a name there
+  // may be an object's property, so its binding is not known from the text.
+  int with_depth = 0;
+  // A script's own code (not eval code), whose outermost scope is the global one.
+  bool global_code = false;
   // The scopes being read, innermost last.
   std::vector<DeclaredNames> scopes;
   // Set when a function's or catch clause's scope has been opened and its
@@ -250,6 +256,19 @@ Res<void> check_substatement(const Parser& p, bool function_allowed);
 // be assigned where the code stands, a member or an index (a call only in
 // sloppy code, where it throws when it runs) (ECMA-262 §13.15.1, §13.4.1).
 Res<void> check_simple_target(const Parser& p, const Expr& target);
+// Whether `name`, read where the parse stands, is a const binding declared
+// before it in a scope around (none when a with statement may stand between).
+bool names_constant(const Parser& p, std::string_view name);
+// Whether `name` read where the parse stands is one of the global object's
+// read-only properties undefined, NaN and Infinity (ECMA-262 §19.1): no
+// scope around binds it but the global one, whose var declarations do not.
+bool names_read_only_global(const Parser& p, std::string_view name);
+// An assignment of `value` that may not store: the value is worked out, then
+// a TypeError with `message` thrown (ECMA-262 §9.1.1.1.5 step 4, §10.1.9.2).
+Expr refused_assignment(Expr value, std::string message);
+// A write of `value` to such a global: sloppy code's does nothing (the value
+// is still worked out), strict code's throws a TypeError.
+Expr read_only_global_write(const Parser& p, const std::string& name, Expr value);
 // Whether the labels after the cursor (`a: b: ...`) end at a loop.
 bool label_names_loop(const Parser& p);
 // A jump statement's target: a label around it, or a loop or switch.

@@ -411,7 +411,9 @@ Res<Stmt> parse_statement(Parser& p) {
       auto object = paren_expression(p);
       if (!object) return fail_as(object);
       if (auto r = check_substatement(p, false); !r) return fail_as(r);
+      ++p.with_depth;
       auto body = parse_statement(p);
+      --p.with_depth;
       if (!body) return body;
       return Stmt(stmt::With{std::move(*object), std::move(*body)});
     }
