@@ -41,6 +41,9 @@ struct Token {
   // code allows (010, "\07", "\8"), or a template escape that only a tagged
   // template allows.
   static constexpr uint8_t kMalformed = 4, kLegacyOctal = 8, kBadEscape = 16;
+  // A word spelled with escapes that spells a keyword: a name, never that
+  // keyword, and no name at all where the keyword is reserved.
+  static constexpr uint8_t kEscapedKeyword = 32;
   uint8_t faults = 0;
   double number = 0;  // Number
   // Identifier, Keyword, Punctuator and String texts; the pattern of a Regex.

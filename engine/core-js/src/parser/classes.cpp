@@ -156,6 +156,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   if (eat_punct(p, "=")) {
     // An initializer is read as a method's body is (ECMA-262 §15.7.1).
     FunctionContext context(p, FunctionKind::Method, false, false);
+    p.code.no_arguments = true;
     auto v = parse_binary_expr(p, 0);
     if (!v) return base::fail(v.error());
     value = std::move(*v);

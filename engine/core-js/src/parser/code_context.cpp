@@ -86,6 +86,7 @@ FunctionContext::FunctionContext(Parser& p, FunctionKind kind, bool is_async, bo
   c.in_function = kind != FunctionKind::StaticBlock;
   c.in_async = is_async;
   if (kind == FunctionKind::Arrow) {
+    c.no_arguments = saved_code_.no_arguments;
     c.new_target = saved_code_.new_target;
     c.super_property = saved_code_.super_property;
     c.super_call = saved_code_.super_call;
@@ -114,6 +115,7 @@ BlockScope::BlockScope(Parser& p, bool catch_clause) : p_(p) {
 BlockScope::~BlockScope() { p_.scopes.pop_back(); }
 
 Res<void> check_token_text(const Parser& p) {
+  if (p.stray_character) return base::fail("Invalid or unexpected token");
   for (size_t i = 0; i < p.token_count(); ++i) {
     const Lexeme& t = p.at(i);
     if (t.has_fault(Lexeme::kMalformed))
@@ -127,6 +129,20 @@ Res<void> check_token_text(const Parser& p) {
 void begin_script(Parser& p) {
   p.scopes.emplace_back().top_level = true;
   p.code.strict = p.code.strict || prologue_is_strict(p);
+}
+
+bool is_reserved_word(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete", "do", "else", "enum",
+      "export", "extends", "false", "finally", "for", "function", "if", "import", "in", "instanceof", "new", "null",
+      "return", "super", "switch", "this", "throw", "true", "try", "typeof", "var", "void", "while", "with"};
+  return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
+}
+
+Res<void> check_name_token(const Parser& p, const Lexeme& t) {
+  if (!t.has_fault(Lexeme::kEscapedKeyword)) return {};
+  if (is_reserved_word(t.text())) return base::fail("Keyword must not contain escaped characters");
+  return check_binding_name(p, t.text());
 }
 
 Res<void> check_binding_name(const Parser& p, std::string_view name) {

@@ -42,7 +42,7 @@ struct PunctName {
 struct Lexeme {
   static constexpr uint8_t kNewlineBefore = 1, kBigIntOverflow = 2;
   static constexpr uint8_t kMalformed = Token::kMalformed, kLegacyOctal = Token::kLegacyOctal,
-                           kBadEscape = Token::kBadEscape;
+                           kBadEscape = Token::kBadEscape, kEscapedKeyword = Token::kEscapedKeyword;
   union {
     const char* chars;            // Identifier, Keyword, String, Regex (pattern, then "/" and the flags)
     double number;                // Number
@@ -126,6 +126,7 @@ struct LexedTokens {
   BlockList<Lexeme> tokens;  // ends with exactly one Eof
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store = std::make_unique<LexemeStore>();
+  bool stray_character = false;  // a character that starts no token (skipped)
 };
 
 LexedTokens lex_source(std::string_view source);

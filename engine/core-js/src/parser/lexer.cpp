@@ -536,8 +536,11 @@ class Lexer {
     size_t units = 1;
     c = lex::char_at(s_, p_, units);
     bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
+    char32_t escaped_after_hash = 0;
     if (lex::is_ident_start(c) || starts_escaped ||
-        (c == '#' && p_ + 1 < n && lex::is_ident_start(lex::char_at(s_, p_ + 1, units)))) {
+        (c == '#' && p_ + 1 < n &&
+         (lex::is_ident_start(lex::char_at(s_, p_ + 1, units)) ||
+          (ident_escape_at(p_ + 1, escaped_after_hash, escape_end) && lex::is_ident_start(escaped_after_hash))))) {
       std::string word;
       bool had_escape = false;
       size_t q = p_;
@@ -559,6 +562,7 @@ class Lexer {
       p_ = q;
       // A word written with escapes names an identifier, never a keyword.
       t.kind = c != '#' && !had_escape && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
+      if (had_escape && is_keyword(word)) t.faults |= Token::kEscapedKeyword;
       t.text = std::move(word);
       return true;
     }
@@ -575,6 +579,7 @@ class Lexer {
       size_t units = 1;
       lex::char_at(s_, p_, units);
       p_ += units;  // starts nothing
+      out_.stray_character = true;
       return false;
     }
     t.kind = TokenKind::Punctuator;

@@ -113,6 +113,7 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   if (!key) return base::fail("expected property key, got " + token_debug_form(t));
   if ((*key == "get" || *key == "set") &&
       !is_one_of(p.current(), {"(", ":", ",", "}"})) {
+    if (is_async || is_generator) return base::fail("An accessor may not be async or a generator");
     if (auto r = parse_accessor(p, *key, entries); !r) return r;
     mark_method(entries.back().second);
     return {};
@@ -157,11 +158,20 @@ std::string number_key_text(double v) {
 
 Res<Expr> parse_object_literal(Parser& p) {
   std::vector<Entry> entries;
+  // "__proto__: value" entries (not shorthands, methods or computed keys):
+  // a literal may hold one (ECMA-262 §13.2.5.1), a pattern any number.
+  int proto_entries = 0;
   while (!p.current().is_punct("}")) {
+    const Lexeme& first = p.current();
+    if ((first.is_word("__proto__") || (first.kind == TokenKind::String && first.same_text("__proto__"))) &&
+        p.at(p.pos + 1).is_punct(":"))
+      ++proto_entries;
     if (auto r = parse_entry(p, entries); !r) return base::fail(r.error());
     if (!eat_punct(p, ",")) break;
   }
   if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+  if (proto_entries > 1 && !p.current().is_punct("="))
+    return base::fail("Duplicate __proto__ fields are not allowed in object literals");
   if (!object_has_super_method(entries)) return Expr(expr::Object{std::move(entries)});
   // Methods that use `super` reach the prototype through a temporary that holds the object.
   std::string temp = "__ol" + pos_text(p);

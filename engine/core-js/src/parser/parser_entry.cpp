@@ -36,7 +36,7 @@ std::string context_text(const Lexeme& t) {
 
 Parser::Parser(LexedTokens lexed, int depth_)
     : tokens(std::move(lexed.tokens)), line_runs(std::move(lexed.line_runs)), store(std::move(lexed.store)),
-      depth(depth_) {}
+      stray_character(lexed.stray_character), depth(depth_) {}
 
 void Parser::release_passed_tokens() {
   // Error texts show up to 12 tokens before the failure.
@@ -76,7 +76,10 @@ bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
 Res<std::string> expect_ident(Parser& p) {
   const Lexeme t = p.current();
   ++p.pos;
-  if (t.kind == TokenKind::Identifier || t.is_keyword("async")) return std::string(t.text());
+  if (t.kind == TokenKind::Identifier || t.is_keyword("async")) {
+    if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
+    return std::string(t.text());
+  }
   return base::fail("expected identifier, got " + token_debug_form(t));
 }
 

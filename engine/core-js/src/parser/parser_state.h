@@ -30,6 +30,7 @@ struct CodeContext {
   bool strict = false;
   bool unique_params = false;   // arrows and methods: no parameter name twice
   bool in_params = false;       // the parameter list is being read
+  bool no_arguments = false;    // a class field's initializer: no arguments (an arrow inside sees its outer one's)
   bool simple_params = true;    // plain names only: no default, pattern or rest
   std::vector<std::string> param_names;
   int loops = 0;                // loops being read, which continue may go on with
@@ -55,6 +56,7 @@ struct Parser {
   BlockList<Lexeme> tokens;
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store;
+  bool stray_character = false;  // the lexer skipped a character that starts no token
   size_t pos = 0;
   bool in_generator = false;
   // Hidden names made so far by lowerings that need names unique in the unit.
@@ -240,6 +242,11 @@ void begin_script(Parser& p);
 // refused when the name may not be bound there or is already declared in a
 // way the new one conflicts with.
 Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name);
+// The ReservedWords of ECMA-262 §12.7.2 (not the contextual ones).
+bool is_reserved_word(std::string_view w);
+// A word read as a name: one spelled with escapes may not spell a reserved
+// word, nor a word reserved where the code stands.
+Res<void> check_name_token(const Parser& p, const Lexeme& t);
 // A name the code binds or assigns: eval and arguments not in strict code,
 // nor the words reserved where the code stands.
 Res<void> check_binding_name(const Parser& p, std::string_view name);

@@ -35,9 +35,12 @@ Res<Exprs> parse_arguments(Parser& p) {
 
 Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
   int saved_depth = p.depth;
+  bool optional_chain = false;  // a ?. stands in the chain so far
   for (;;) {
     const Lexeme t = p.current();
     if (t.kind == TokenKind::Template) {
+      // A template may not tag an optional chain (ECMA-262 §13.3.1.1).
+      if (optional_chain) return base::fail("Invalid tagged template on optional chain");
       Lexeme tpl = next_token(p);
       auto r = parse_tagged_template(p, std::move(e), tpl);
       if (!r) return r;
@@ -65,6 +68,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       if (direct_eval_in_params) e.as<expr::Call>().param_eval = true;
     } else if (t.is_punct("?.")) {
       skip_token(p);
+      optional_chain = true;
       if (eat_punct(p, "(")) {
         auto args = parse_arguments(p);
         if (!args) return base::fail(args.error());

@@ -21,6 +21,10 @@ Expr make_function(Params params, Stmts body, bool is_async, bool is_arrow, bool
   return expr::Function{std::move(params.names), std::move(all), is_async, is_arrow};
 }
 
+// An "=>" at token `i` on the line its parameters end (ECMA-262 §15.3: no
+// line terminator before it).
+bool arrow_at(const Parser& p, size_t i) { return p.at(i).is_punct("=>") && !p.at(i).newline_before(); }
+
 // Where an arrow function starts at the current token, if one does; `is_async`
 // tells whether an "async" comes first.
 bool detect_arrow(const Parser& p, bool& is_async) {
@@ -28,14 +32,14 @@ bool detect_arrow(const Parser& p, bool& is_async) {
   is_async = false;
   if (p.current().is_keyword("async") && p.pos + 1 < p.token_count()) {
     const Lexeme next = p.at(p.pos + 1);
-    if ((next.kind == TokenKind::Identifier && p.at(p.pos + 2).is_punct("=>")) ||
+    if ((next.kind == TokenKind::Identifier && arrow_at(p, p.pos + 2)) ||
         (next.is_punct("(") && is_arrow_after_paren(p, p.pos + 1))) {
       is_async = true;
       start = p.pos + 1;
     }
   }
   const Lexeme t = p.at(start);
-  if (t.kind == TokenKind::Identifier && p.at(start + 1).is_punct("=>")) return true;
+  if (t.kind == TokenKind::Identifier && arrow_at(p, start + 1)) return true;
   return t.is_punct("(") && is_arrow_after_paren(p, start);
 }
 
@@ -196,6 +200,8 @@ Res<Expr> parse_new(Parser& p) {
   }
   auto callee = parse_new_callee(p);
   if (!callee) return callee;
+  // `new a?.b()`: an optional chain may not follow a new without arguments (ECMA-262 §13.3).
+  if (p.current().is_punct("?.")) return base::fail("Invalid optional chain from new expression");
   Exprs args;
   if (eat_punct(p, "(")) {
     auto a = parse_arguments(p);
@@ -300,7 +306,7 @@ Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
 
 bool is_arrow_after_paren(const Parser& p, size_t start) {
   int32_t close = p.partner(start);
-  return close >= 0 && p.at(static_cast<size_t>(close) + 1).is_punct("=>");
+  return close >= 0 && arrow_at(p, static_cast<size_t>(close) + 1);
 }
 
 Res<Expr> parse_unary_expr(Parser& p) {
@@ -325,6 +331,9 @@ Res<Expr> parse_unary_expr(Parser& p) {
     case TokenKind::Regex: return regex_literal(t);
     case TokenKind::Identifier:
       if (!t.text().empty() && t.text()[0] == '#') return str(t.text_copy());
+      if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
+      if (p.code.no_arguments && t.same_text("arguments"))
+        return base::fail("'arguments' is not allowed in class field initializer or static initialization block");
       return ident(t.text_copy());
     case TokenKind::Template: return parse_template_literal(p, t);
     case TokenKind::Eof: return base::fail("unexpected end of input");

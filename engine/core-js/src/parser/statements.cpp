@@ -273,6 +273,9 @@ Res<Stmt> parse_for(Parser& p) {
   }
   if (p.current().kind == TokenKind::Identifier &&
       (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
+    // `for (async of ...)` reads as the start of an async arrow (ECMA-262 §14.7.5: lookahead ≠ async of).
+    if (kind.empty() && !is_await && p.current().same_text("async") && p.at(p.pos + 1).is_word("of"))
+      return base::fail("The left-hand side of a for-of loop may not be 'async'");
     std::string name = next_token(p).text_copy();
     if (!kind.empty()) {
       if (auto r = declare_name(p, kind, name); !r) return fail_as(r);
