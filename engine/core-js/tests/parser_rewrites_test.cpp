@@ -79,9 +79,11 @@ TEST(JsCursor, ExpectIdent) {
   const Case cases[] = {
       {"async", "async"},
       {"of", "of"},
-      {"let", "expected identifier, got Keyword(\"let\")"},
+      // let and yield are names in sloppy code outside generators; await stays
+      // reserved at the top level, which modules share with scripts here.
+      {"let", "let"},
       {"await", "expected identifier, got Keyword(\"await\")"},
-      {"yield", "expected identifier, got Keyword(\"yield\")"},
+      {"yield", "yield"},
       {"1", "expected identifier, got Number(1.0)"},
   };
   for (const auto& c : cases) {

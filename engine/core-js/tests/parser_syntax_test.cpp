@@ -58,7 +58,8 @@ TEST(JsParser, SnippetsThatFail) {
       {"for (o.k + 1 in x) {}", "expected ';', found Punctuator(\")\") (near: for ( o . k + 1 in x >>> ) { } Eof)"},
       {"{", "expected '}', found Eof (near: { >>> Eof)"},
       {"function () {}", "expected identifier, got Punctuator(\"(\") (near: function ( >>> ) { } Eof)"},
-      {"var let = 1", "expected identifier, got Keyword(\"let\") (near: var let >>> = 1 Eof)"},
+      // let is a name in sloppy code only (node agrees).
+      {"\"use strict\"; var let = 1", "Unexpected strict mode reserved word (near: 'use strict' ; var let >>> = 1 Eof)"},
       {"let [a];", "expected '=', found Punctuator(\";\") (near: let [ a ] >>> ; Eof)"},
       {"function f(...a, b) {}", "expected ')', found Punctuator(\",\") (near: function f ( ... a >>> , b ) {)"},
       {"x = 1n << 170141183460469231731687303715884105728n",

@@ -87,6 +87,8 @@ FunctionContext::FunctionContext(Parser& p, FunctionKind kind, bool is_async, bo
   c.in_async = is_async;
   if (kind == FunctionKind::Arrow) {
     c.no_arguments = saved_code_.no_arguments;
+    c.params_in_generator = saved_generator_;
+    c.params_in_async = saved_code_.in_async;
     c.new_target = saved_code_.new_target;
     c.super_property = saved_code_.super_property;
     c.super_call = saved_code_.super_call;
@@ -149,8 +151,11 @@ Res<void> check_binding_name(const Parser& p, std::string_view name) {
   if (p.code.strict && (name == "eval" || name == "arguments"))
     return base::fail("Unexpected eval or arguments in strict mode");
   if (p.code.strict && strict_reserved(name)) return base::fail("Unexpected strict mode reserved word");
-  if (name == "yield" && p.in_generator) return base::fail("Unexpected yield as a name in a generator");
-  if (name == "await" && p.code.in_async) return base::fail("Unexpected await as a name in an async function");
+  const bool arrow_params = p.code.in_params;
+  if (name == "yield" && (p.in_generator || (arrow_params && p.code.params_in_generator)))
+    return base::fail("Unexpected yield as a name in a generator");
+  if (name == "await" && (p.code.in_async || (arrow_params && p.code.params_in_async)))
+    return base::fail("Unexpected await as a name in an async function");
   return {};
 }
 

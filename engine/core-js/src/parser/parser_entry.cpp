@@ -80,6 +80,14 @@ Res<std::string> expect_ident(Parser& p) {
     if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
     return std::string(t.text());
   }
+  // let, yield and await are names where the code does not reserve them.
+  if (t.is_keyword("let") || t.is_keyword("yield") || t.is_keyword("await")) {
+    if (t.is_keyword("await") && p.code.in_function && !p.code.in_async) return std::string(t.text());
+    if (!t.is_keyword("await")) {
+      if (auto r = check_binding_name(p, t.text()); !r) return base::fail(r.error());
+      return std::string(t.text());
+    }
+  }
   return base::fail("expected identifier, got " + token_debug_form(t));
 }
 

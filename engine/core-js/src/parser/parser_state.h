@@ -30,6 +30,9 @@ struct CodeContext {
   bool strict = false;
   bool unique_params = false;   // arrows and methods: no parameter name twice
   bool in_params = false;       // the parameter list is being read
+  // An arrow's parameters inside a generator or an async function, where
+  // yield or await stays reserved (ECMA-262 §15.3: ArrowParameters[?Yield, ?Await]).
+  bool params_in_generator = false, params_in_async = false;
   bool no_arguments = false;    // a class field's initializer: no arguments (an arrow inside sees its outer one's)
   bool simple_params = true;    // plain names only: no default, pattern or rest
   std::vector<std::string> param_names;
