@@ -9,9 +9,7 @@
 namespace js {
 namespace {
 
-bool holds(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+bool holds(const DeclaredNames::Names& names, std::string_view name) { return names.find(name) != names.end(); }
 
 // The words reserved in strict code only (ECMA-262 §13.1.1).
 bool strict_reserved(std::string_view w) {
@@ -28,7 +26,7 @@ Res<void> redeclared(const std::string& name) {
 Res<void> declare_var(Parser& p, const std::string& name) {
   for (auto it = p.scopes.rbegin(); it != p.scopes.rend(); ++it) {
     if (holds(it->lexical, name)) return redeclared(name);
-    it->vars.push_back(name);
+    it->vars.insert(name);
     if (it->top_level) break;
   }
   return {};
@@ -38,14 +36,14 @@ Res<void> declare_function(Parser& p, const std::string& name) {
   DeclaredNames& s = p.scopes.back();
   if (s.top_level) {
     if (holds(s.lexical, name)) return redeclared(name);
-    s.vars.push_back(name);
+    s.vars.insert(name);
     return {};
   }
   // In a block, sloppy code may declare one function name twice (ECMA-262 §B.3.2.4).
   const bool repeat = !p.code.strict && holds(s.functions, name);
   if ((holds(s.lexical, name) && !repeat) || holds(s.vars, name) || holds(s.params, name)) return redeclared(name);
-  if (!repeat) s.lexical.push_back(name);
-  s.functions.push_back(name);
+  if (!repeat) s.lexical.insert(name);
+  s.functions.insert(name);
   return {};
 }
 
@@ -53,7 +51,7 @@ Res<void> declare_lexical(Parser& p, const std::string& name) {
   if (name == "let") return base::fail("let is disallowed as a lexically bound name");
   DeclaredNames& s = p.scopes.back();
   if (holds(s.lexical, name) || holds(s.vars, name) || holds(s.params, name)) return redeclared(name);
-  s.lexical.push_back(name);
+  s.lexical.insert(name);
   return {};
 }
 
@@ -164,17 +162,17 @@ Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name
   if (p.scopes.empty()) return {};
   if (p.code.in_params) {
     p.code.param_names.push_back(name);
-    p.scopes.back().params.push_back(name);
+    p.scopes.back().params.insert(name);
     return {};
   }
   if (kind == "var") return declare_var(p, name);
   if (kind == "function") return declare_function(p, name);
   if (kind == "catch") {
-    p.scopes.back().params.push_back(name);
+    p.scopes.back().params.insert(name);
     return {};
   }
   if (auto r = declare_lexical(p, name); !r) return r;
-  if (kind == "const") p.scopes.back().consts.push_back(name);
+  if (kind == "const") p.scopes.back().consts.insert(name);
   return {};
 }
 

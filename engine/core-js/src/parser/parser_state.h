@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "base/hash.h"
 #include "base/result.h"
 #include "js/ast.h"
 #include "js/parser.h"
@@ -46,11 +48,12 @@ struct CodeContext {
 // (ECMA-262 §14.2.1, §15.2.1, §16.1.1): a function's or the script's top
 // level, a block, a switch's cases, a for head, a catch clause.
 struct DeclaredNames {
-  std::vector<std::string> lexical;    // let, const, class (and functions in blocks)
-  std::vector<std::string> consts;     // the const ones among them
-  std::vector<std::string> functions;  // functions declared in a block, which sloppy code may repeat
-  std::vector<std::string> vars;       // var names declared here or in blocks inside
-  std::vector<std::string> params;     // a function's parameters, a catch clause's plain parameter
+  using Names = std::unordered_set<std::string, base::RandomHash, base::StringEq>;
+  Names lexical;    // let, const, class (and functions in blocks)
+  Names consts;     // the const ones among them
+  Names functions;  // functions declared in a block, which sloppy code may repeat
+  Names vars;       // var names declared here or in blocks inside
+  Names params;     // a function's parameters, a catch clause's plain parameter
   bool top_level = false;              // a function's or the script's: its functions count as vars
   bool catch_clause = false;           // its body is the clause's own scope
 };
