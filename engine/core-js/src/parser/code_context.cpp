@@ -232,7 +232,12 @@ Res<void> begin_function_body(Parser& p) {
   return check_params(p, directive);
 }
 
-Res<void> check_substatement(const Parser& p, bool function_allowed) {
+Res<void> check_substatement(const Parser& p, bool function_allowed, bool under_label) {
+  // A labelled function is no statement's body (ECMA-262 §14.6.1, §14.7.1.1: IsLabelledFunction).
+  size_t after_labels = p.pos;
+  while (p.at(after_labels).kind == TokenKind::Identifier && p.at(after_labels + 1).is_punct(":")) after_labels += 2;
+  if (!under_label && after_labels != p.pos && p.at(after_labels).is_keyword("function"))
+    return base::fail("Labelled function declarations are not allowed in a single-statement context");
   const Lexeme& t = p.current();
   if (t.is_keyword("const") || t.is_keyword("class"))
     return base::fail("Lexical declaration cannot appear in a single-statement context");

@@ -263,8 +263,9 @@ Res<void> begin_function_body(Parser& p);
 Res<void> check_params(Parser& p, bool body_made_strict);
 // A statement in a place that takes only a statement (an if's, a loop's or a
 // label's body): no lexical or class declaration, no function save as sloppy
-// code allows in an if or under a label.
-Res<void> check_substatement(const Parser& p, bool function_allowed);
+// code allows in an if or under a label (`under_label`: a label's body, where
+// a labelled function may stand too).
+Res<void> check_substatement(const Parser& p, bool function_allowed, bool under_label = false);
 // The operand of ++ or -- and the target of an assignment: a name that may
 // be assigned where the code stands, a member or an index (a call only in
 // sloppy code, where it throws when it runs) (ECMA-262 §13.15.1, §13.4.1).

@@ -223,7 +223,8 @@ struct InOfRest {
 Res<InOfRest> parse_in_of_rest(Parser& p) {
   InOfRest r;
   r.is_of = next_token(p).is_word("of");
-  auto iterable = parse_expression(p);
+  // for-of iterates one AssignmentExpression, for-in an Expression (ECMA-262 §14.7.5).
+  auto iterable = r.is_of ? parse_binary_expr(p, 0) : parse_expression(p);
   if (!iterable) return base::fail(iterable.error());
   r.iterable = std::move(*iterable);
   if (auto e = expect_punct(p, ")"); !e) return base::fail(e.error());
@@ -271,11 +272,12 @@ Res<Stmt> parse_for(Parser& p) {
     return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
                                    rest->is_of, is_await, std::move(rest->body));
   }
+  // `for (async of ...)` reads as the start of an async arrow (ECMA-262 §14.7.5: lookahead ≠ async of).
+  if (kind.empty() && !is_await && p.current().is_keyword("async") && p.at(p.pos + 1).is_word("of") &&
+      !p.at(p.pos + 2).is_punct("=>"))
+    return base::fail("The left-hand side of a for-of loop may not be 'async'");
   if (p.current().kind == TokenKind::Identifier &&
       (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
-    // `for (async of ...)` reads as the start of an async arrow (ECMA-262 §14.7.5: lookahead ≠ async of).
-    if (kind.empty() && !is_await && p.current().same_text("async") && p.at(p.pos + 1).is_word("of"))
-      return base::fail("The left-hand side of a for-of loop may not be 'async'");
     std::string name = next_token(p).text_copy();
     if (!kind.empty()) {
       if (auto r = declare_name(p, kind, name); !r) return fail_as(r);
@@ -428,7 +430,7 @@ Res<Stmt> parse_statement(Parser& p) {
       if (label != "eval" && label != "arguments") {
         if (auto r = check_binding_name(p, label); !r) return fail_as(r);
       }
-      if (auto r = check_substatement(p, true); !r) return fail_as(r);
+      if (auto r = check_substatement(p, true, true); !r) return fail_as(r);
       p.code.labels.emplace_back(label, label_names_loop(p));
       auto body = parse_statement(p);
       p.code.labels.pop_back();
