@@ -284,9 +284,9 @@ Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
   if (k == "this" || k == "super") return ident(std::string(k));
   if (k == "typeof" || k == "void" || k == "delete") return prefix(p, std::string(k));
   if (k == "await") {
+    // (Inside other functions an await still reads as the operator: the
+    // AsyncFunction constructor makes its functions from a plain function's text.)
     if (p.code.in_params && p.code.in_async) return base::fail("Illegal await-expression in formal parameters");
-    if (p.code.in_function && !p.code.in_async)
-      return base::fail("await is only valid in async functions and the top level bodies of modules");
     auto operand = parse_binary_expr(p, 23);
     if (!operand) return operand;
     return Expr(expr::Await{std::move(*operand)});
