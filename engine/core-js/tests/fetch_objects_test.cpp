@@ -465,7 +465,10 @@ TEST(FormData, DelimiterPaddingAndTheCloseDelimiter) {
     };
     for (const Case& c : cases) {
       Realm r;
-      r.eval(std::string("var got = 'pending'; new Response('") + c.body +
+      // The body's line breaks as escapes: a string literal holds none as written.
+      std::string body;
+      for (char ch : std::string(c.body)) body += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
+      r.eval(std::string("var got = 'pending'; new Response('") + body +
              "', {headers: {'Content-Type': 'multipart/form-data; boundary=b'}}).formData()"
              ".then(f => got = [...f].join(';'), e => got = e.name);");
       r.settle();

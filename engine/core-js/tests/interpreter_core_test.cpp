@@ -74,13 +74,16 @@ TEST(InterpreterCore, VariablesScopesAndWith) {
       {"var r = 'none'; with (5) { r = typeof toFixed; } r", "undefined"},
       {"with (undefined) {}", "Uncaught TypeError: Cannot use 'with' on null or undefined"},
       {"function f(x) { var x; return x; } f(4)", "4"},
-      {"function f(x) { let x; return x; } f(4)", "undefined"},
+      // A let may not redeclare a parameter (node refuses it too).
+      {"function f(x) { let x; return x; } f(4)",
+       "Identifier 'x' has already been declared (near: function f ( x ) { let x >>> ; return x ;)"},
       {"function f() { var arguments; return arguments.length; } f(1, 2)", "2"},
       {"let t = 1; { let t = 2; } t", "1"},
       {"var c = 0; function k() { return c; } for (var i = 0; i < 5; i++) c += k() + 1; c", "31"},
       // A closure reads the scope it was made in, whoever calls it.
       {"function mk(v) { return function () { return v; }; } var a = mk(1), b = mk(2); a() + b() + a()", "4"},
-      {"const k = 1; k = 2; k", "2"},
+      // Assignment to a const throws (as in node).
+      {"const k = 1; k = 2; k", "Uncaught TypeError: Assignment to constant variable."},
   });
 }
 

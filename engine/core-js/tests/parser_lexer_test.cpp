@@ -37,7 +37,8 @@ TEST(JsLexer, NewlineFlagsAndLines) {
       {"a\nb\n", {0, 1, 1}, {1, 2, 3}},
       {"a\r\nb", {0, 1, 0}, {1, 2, 2}},
       {"a\rb", {0, 1, 0}, {1, 2, 2}},
-      {"a /* x\r */ b", {0, 0, 0}, {1, 2, 2}},
+      // A comment that holds a line terminator counts as one (ECMA-262 §12.4).
+      {"a /* x\r */ b", {0, 1, 0}, {1, 2, 2}},
       {"a /* x\n */ b", {0, 1, 0}, {1, 2, 2}},
       {"a // c\u2028b", {0, 1, 0}, {1, 2, 2}},  // a line comment ends at any line terminator
       {"`x\ny` z", {0, 0, 0}, {1, 2, 2}},
@@ -152,7 +153,8 @@ TEST(JsLexer, Numbers) {
       {"0x1fn", "BigInt(31) Eof"},
       {"1_000 1e3 .5 1.5e-7", "Number(1000.0) Number(1000.0) Number(0.5) Number(1.5e-7) Eof"},
       {"1.5n", R"~(Number(1.5) Identifier("n") Eof)~"},
-      {"017", "Number(17.0) Eof"},
+      // Legacy octal (sloppy code only): 017 is octal, 019 decimal, as node reads them.
+      {"017 019 08.5", "Number(15.0) Number(19.0) Number(8.5) Eof"},
       {"0b101 0B11n 0o17 0O7n", "Number(5.0) BigInt(3) Number(15.0) BigInt(7) Eof"},
       {"1e16 1e400", "Number(1e16) Number(inf) Eof"},
       {"170141183460469231731687303715884105727n", "BigInt(170141183460469231731687303715884105727) Eof"},
@@ -181,7 +183,9 @@ TEST(JsLexer, StringEscapes) {
       {R"~("\u{D83D}\u{DE00}")~", "\xF0\x9F\x98\x80"},
       {R"~("\uD800x")~", "\xEF\xBF\xBDx"},
       {R"~("\uDE00")~", "\xEF\xBF\xBD"},
-      {R"~("\01")~", "01"},
+      // Legacy octal escapes, as node cooks them.
+      {R"~("\01")~", "\x01"},
+      {R"~("\101\0a\400\8")~", std::string("A\0a", 3) + " 08"},
       {R"~("\q\'\"")~", "q'\""},
       {R"~("\b\f\n\r\t\v\0")~", std::string("\b\f\n\r\t\v\0", 7)},
       {R"~("\xZ1")~", "Z1"},

@@ -104,35 +104,9 @@ VarSeq
                     Number 1
         Object
 )~"},
+    // A generator constructor is refused, as node refuses it.
     {R"~(class A { *constructor() {} static constructor(a) { g(a); } })~",
-     R"~(Line 1
-VarSeq
-  FunctionDecl "A" []
-    ExprStmt
-      Logical "&&"
-        Binary "==="
-          Ident "__newtarget__"
-          Undefined
-        Call
-          Ident "__class_call_error"
-          args:
-            Str "A"
-  ExprStmt
-    Call
-      Ident "__class_define"
-      args:
-        Ident "A"
-        Object
-        Object
-          Static "constructor"
-            Function ["a"]
-              Line 1
-              ExprStmt
-                Call
-                  Ident "g"
-                  args:
-                    Ident "a"
-)~"},
+     "error: Class constructor may not be a special method (near: class A { * constructor ( >>> ) { } static)"},
     {R"~(class { })~",
      R"~(Line 1
 VarSeq

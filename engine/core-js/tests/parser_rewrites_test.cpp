@@ -7,6 +7,8 @@ namespace {
 
 js::Expr parse_expr(std::string_view src) {
   js::Parser p(js::lex_source(src));
+  // Read as a derived constructor's code, where super may stand.
+  p.code.super_property = p.code.super_call = true;
   auto e = js::parse_expression(p);
   EXPECT_TRUE(e) << src;
   return e ? *e : js::Expr{};
@@ -49,16 +51,19 @@ TEST(JsRewrites, SuperThroughTheHomeObject) {
 }
 
 TEST(JsRewrites, BodiesThatUseSuper) {
+  // The statements of a derived constructor's body, up to its "}".
   auto body_of = [](std::string_view src) {
-    auto r = js::parse_program(src);
-    EXPECT_TRUE(r);
-    return r->at(1).as<js::stmt::FunctionDecl>().body;
+    js::Parser p(js::lex_source(src));
+    js::FunctionContext method(p, js::CodeKind::DerivedConstructor, false, false);
+    auto r = js::parse_block_body(p);
+    EXPECT_TRUE(r) << src;
+    return r ? *r : js::Stmts{};
   };
-  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { return 1; }")));
-  EXPECT_TRUE(js::stmts_use_super(body_of("function m() { f(function () { super.z; }); }")));
-  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { super(); }")));
-  EXPECT_TRUE(js::stmts_use_super(body_of("function m() { super.x = 1; }")));
-  EXPECT_TRUE(js::stmts_use_super(body_of("function m() { super[k] = 1; }")));
+  EXPECT_FALSE(js::stmts_use_super(body_of("return 1; }")));
+  EXPECT_TRUE(js::stmts_use_super(body_of("f(() => { super.z; }); }")));
+  EXPECT_FALSE(js::stmts_use_super(body_of("super(); }")));
+  EXPECT_TRUE(js::stmts_use_super(body_of("super.x = 1; }")));
+  EXPECT_TRUE(js::stmts_use_super(body_of("super[k] = 1; }")));
 }
 
 TEST(JsRewrites, FunctionRefersToName) {
@@ -78,9 +83,11 @@ TEST(JsCursor, ExpectIdent) {
   const Case cases[] = {
       {"async", "async"},
       {"of", "of"},
-      {"let", "expected identifier, got Keyword(\"let\")"},
+      // let and yield are names in sloppy code outside generators; await stays
+      // reserved at the top level, which modules share with scripts here.
+      {"let", "let"},
       {"await", "expected identifier, got Keyword(\"await\")"},
-      {"yield", "expected identifier, got Keyword(\"yield\")"},
+      {"yield", "yield"},
       {"1", "expected identifier, got Number(1.0)"},
   };
   for (const auto& c : cases) {

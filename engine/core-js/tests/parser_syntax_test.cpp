@@ -11,16 +11,16 @@ using js_test::error_of;
 
 TEST(JsParser, SnippetsThatParse) {
   const char* cases[] = {
-      "", "// only a comment", ";;;", "a b", "a = 1 b = 2", "let;", "let {a} = v;", "let [a] = v;",
+      "", "// only a comment", ";;;", "a\nb", "a = 1\nb = 2", "let;", "let {a} = v;", "let [a] = v;",
       "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();", "with: x;",
       "debugger;", "debugger(1)", "debugger.x", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
       "for await (;;) {}", "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
-      "return 1;", "await p;", "label: for (;;) { break label; continue label; }",
+      "function f() { return 1; }", "await p;", "label: for (;;) { break label; continue label; }",
       "switch (x) { case 1: ; ; case 2: f(); default: g() }", "x => ({})", "async x => x",
       "async (x) => x", "async(x)", "(a, b) => { return a + b }", "() => {}()", "a\n++b",
       "var $ = function ($, window, undefined) { return undefined; }", "function async() {}", "(function async() {})", "(async function async() {})",
       "async function* g() { yield* h(); }", "function f(a,) {}", "f(...xs, y,)", "new A.b(1).c",
-      "new A()()", "new f", "new.target", "import.meta.url", "import('./m.js', {with: {}})", "#x in o",
+      "new A()()", "new f", "function f() { new.target }", "import.meta.url", "import('./m.js', {with: {}})", "#x in o",
       "x = 0b101n + 0o17 + 0xFFFFFFFFFFFFFFFFFF", "o.class + o.if + o.#p", "a?.b.c?.[0]?.(1)",
       "x = {async: 1, async() {}, async *f() {}, get: 1, set() {}, get [k]() {}, 'a-b': 2, 1e3: 3}",
       "tag`a${b}c${`nested${d}`}`", "y = /=/g.test(s) ? 1 : 2", "if (a) /x/.exec(b); else c",
@@ -47,7 +47,7 @@ TEST(JsParser, SnippetsThatFail) {
       {"a?.+", "expected property name after ?., got Punctuator(\"+\") (near: a ?. + >>> Eof)"},
       {"new.foo", "expected 'target' after new., got Identifier(\"foo\") (near: new . foo >>> Eof)"},
       {"in", "unexpected keyword 'in' in expression (near: in >>> Eof)"},
-      {"async => 1", "unexpected '=>' in expression (near: async => >>> 1 Eof)"},
+      {"async => 1", "Unexpected token Punctuator(\"=>\") after a statement (near: async >>> => 1 Eof)"},
       {"()", "unexpected ')' in expression (near: ( ) >>> Eof)"},
       {"x = ", "unexpected end of input (near: x = Eof)"},
       {"do x++;", "expected 'while' after do-body (near: do x ++ ; >>> Eof)"},
@@ -58,7 +58,8 @@ TEST(JsParser, SnippetsThatFail) {
       {"for (o.k + 1 in x) {}", "expected ';', found Punctuator(\")\") (near: for ( o . k + 1 in x >>> ) { } Eof)"},
       {"{", "expected '}', found Eof (near: { >>> Eof)"},
       {"function () {}", "expected identifier, got Punctuator(\"(\") (near: function ( >>> ) { } Eof)"},
-      {"var let = 1", "expected identifier, got Keyword(\"let\") (near: var let >>> = 1 Eof)"},
+      // let is a name in sloppy code only (node agrees).
+      {"\"use strict\"; var let = 1", "Unexpected strict mode reserved word (near: 'use strict' ; var let >>> = 1 Eof)"},
       {"let [a];", "expected '=', found Punctuator(\";\") (near: let [ a ] >>> ; Eof)"},
       {"function f(...a, b) {}", "expected ')', found Punctuator(\",\") (near: function f ( ... a >>> , b ) {)"},
       {"x = 1n << 170141183460469231731687303715884105728n",
@@ -93,9 +94,9 @@ TEST(JsParser, StrictCodeMayNotDeleteABareName) {
 }
 
 TEST(JsParser, ContextShowsTwelveTokensBeforeThePosition) {
-  // The ")" was taken before the failure, so the position is the Eof after it.
-  EXPECT_EQ(error_of("a1 a2 a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 )"),
-            "unexpected ')' in expression (near: a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 ) >>> Eof)");
+  // One statement a line; the ")" after the last ends none, and the position is at it.
+  EXPECT_EQ(error_of("a1\na2\na3\na4\na5\na6\na7\na8\na9\na10\na11\na12\na13\na14 )"),
+            "Unexpected token Punctuator(\")\") after a statement (near: a3 a4 a5 a6 a7 a8 a9 a10 a11 a12 a13 a14 >>> ) Eof)");
 }
 
 TEST(JsParser, ProgramShape) {
@@ -103,11 +104,15 @@ TEST(JsParser, ProgramShape) {
   EXPECT_EQ(ast("x = 1; ; y"), "Line 1\nExprStmt\n  Assign \"x\"\n    Number 1\nLine 1\nExprStmt\n  Ident \"y\"\n");
   EXPECT_EQ(ast("\n\nvar a = 1, b;"),
             "Line 3\nVarSeq\n  VarDecl var \"a\"\n    Number 1\n  VarDecl var \"b\"\n");
-  EXPECT_EQ(ast("return\nx"), "Line 1\nReturn\nLine 2\nExprStmt\n  Ident \"x\"\n");
+  EXPECT_EQ(ast("function f() { return\nx }"),
+            "Line 1\nFunctionDecl \"f\" []\n  Line 1\n  Return\n  Line 2\n  ExprStmt\n    Ident \"x\"\n");
   EXPECT_EQ(ast("throw\nx"), "Line 1\nThrow\n  Ident \"x\"\n");
-  EXPECT_EQ(ast("break\nfoo"), "Line 1\nBreak\nLine 2\nExprStmt\n  Ident \"foo\"\n");
-  EXPECT_EQ(ast("debugger == 1"), "error: unexpected '==' in expression (near: debugger == >>> 1 Eof)");
-  EXPECT_EQ(ast("a\n++b"), "Line 1\nExprStmt\n  Update \"++\" postfix\n    Ident \"a\"\nLine 2\nExprStmt\n  Ident \"b\"\n");
+  EXPECT_EQ(ast("while (1) { break\nfoo }"),
+            "Line 1\nWhile\n  Number 1\n  Block\n    Line 1\n    Break\n    Line 2\n    ExprStmt\n      Ident \"foo\"\n");
+  EXPECT_EQ(ast("debugger == 1"),
+            "error: Unexpected token Punctuator(\"==\") after a statement (near: debugger >>> == 1 Eof)");
+  // A line break before ++ ends the statement: the ++ is the next one's prefix.
+  EXPECT_EQ(ast("a\n++b"), "Line 1\nExprStmt\n  Ident \"a\"\nLine 2\nExprStmt\n  Update \"++\" prefix\n    Ident \"b\"\n");
 }
 
 TEST(JsParser, StatementForms) {
@@ -116,7 +121,7 @@ TEST(JsParser, StatementForms) {
     const char* tree;
   };
   const Case cases[] = {
-      {"let {a}", "Line 1\nExprStmt\n  Ident \"let\"\nLine 1\nBlock\n  Line 1\n  ExprStmt\n    Ident \"a\"\n"},
+      {"let\n{a}", "Line 1\nExprStmt\n  Ident \"let\"\nLine 2\nBlock\n  Line 2\n  ExprStmt\n    Ident \"a\"\n"},
       {"if (x);", "Line 1\nIf\n  Ident \"x\"\n  Empty\n"},
       {"for (let i = 0, j = 1; ; );",
        "Line 1\nFor\n  init:\n    VarSeq\n      VarDecl let \"i\"\n        Number 0\n      VarDecl let \"j\"\n"
@@ -191,11 +196,11 @@ TEST(JsParser, FunctionsAndParameters) {
             "Line 1\nExprStmt\n  Function [\"f\"]\n    Line 1\n    Return\n      Ident \"f\"\n");
   EXPECT_EQ(ast("(a, b) => a"), "Line 1\nExprStmt\n  Function [\"a\", \"b\"] arrow\n    Return\n      Ident \"a\"\n");
   EXPECT_EQ(ast("async function* g() {}"), "Line 1\nGeneratorDecl \"g\" [] async\n");
-  // yield is an operator only inside generator bodies (and functions nested in them).
+  // yield is an operator only inside generator bodies, not in functions nested in them.
   EXPECT_EQ(ast("yield"), "Line 1\nExprStmt\n  Ident \"yield\"\n");
-  EXPECT_EQ(ast("function* g() { function h() { yield 1 } }"),
+  EXPECT_EQ(ast("function* g() { function h() { yield } }"),
             "Line 1\nGeneratorDecl \"g\" []\n  Line 1\n  FunctionDecl \"h\" []\n    Line 1\n    ExprStmt\n"
-            "      Yield\n        Number 1\n");
+            "      Ident \"yield\"\n");
   EXPECT_EQ(ast("function* g() { (async function () { yield }) }"),
             "Line 1\nGeneratorDecl \"g\" []\n  Line 1\n  ExprStmt\n    Function [] async\n      Line 1\n"
             "      ExprStmt\n        Ident \"yield\"\n");

@@ -30,6 +30,8 @@
 
 namespace js {
 
+struct Regex;
+
 struct Expr;
 struct Stmt;
 
@@ -196,7 +198,13 @@ struct Number { double value = 0; bool operator==(const Number&) const = default
 typedef i128 i128_field __attribute__((aligned(8)));
 struct BigIntLit { i128_field value = 0; bool operator==(const BigIntLit&) const = default; };
 struct Seq { std::vector<Expr> items; bool operator==(const Seq&) const; };
-struct RegexLit { std::string pattern, flags; bool operator==(const RegexLit&) const = default; };
+// The pattern as the parse compiled it (checking it is an early error), kept
+// for the code that pushes it.
+struct RegexLit {
+  std::string pattern, flags;
+  std::shared_ptr<const Regex> compiled;
+  bool operator==(const RegexLit& o) const { return pattern == o.pattern && flags == o.flags; }
+};
 struct Str { std::string value; bool operator==(const Str&) const = default; };
 struct Bool { bool value = false; bool operator==(const Bool&) const = default; };
 struct Null { bool operator==(const Null&) const = default; };

@@ -23,6 +23,10 @@ inline constexpr int kNestingUnit = 8;
 // stack (several times that in sanitizer builds), so it runs on engine threads
 // (base::run_with_stack with base::kEngineThreadStack).
 base::Result<std::vector<Stmt>> parse_program(std::string_view source);
+// The same for a direct eval's code: strict when its caller is, and new.target
+// and super read as the code around the call may hold them (the caller's own
+// function decides them when it runs).
+base::Result<std::vector<Stmt>> parse_eval_code(std::string_view source, bool caller_strict);
 
 // The error text when strict code of a parsed program deletes a bare name
 // (`delete x`), an early error of the whole program; `strict_caller` for

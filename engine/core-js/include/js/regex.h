@@ -123,7 +123,8 @@ struct Regex {
   bool unicode = false;
   bool anchored = false;  // can only match where ^ holds at its start
 
-  // Any flags text compiles; unknown and repeated letters are ignored.
+  // Any flags text compiles; unknown and repeated letters are ignored
+  // (valid_regex_flags tells which texts the language allows).
   static base::Result<Regex> compile(std::string_view pattern, std::string_view flags);
 
   // The leftmost match at or after `start` (only at `start` when sticky). No
@@ -131,6 +132,17 @@ struct Regex {
   // says the search gave up before it could decide.
   base::Result<std::optional<RegexMatch>> exec_at(std::span<const char32_t> subject, size_t start) const;
 };
+
+// The early error of a pattern under `flags`, if it has one (ECMA-262
+// §22.2.1.1 over the strict grammar of a unicode pattern, §B.1.2's for any
+// other); a literal and the RegExp constructor refuse what compile would read.
+std::optional<std::string> regex_early_error(std::string_view pattern, std::string_view flags);
+// Whether \p{name} names a property the matcher knows.
+bool regex_unicode_property_known(std::string_view name);
+
+// ECMA-262 §22.2.3.1 RegExpInitialize: each of "dgimsuvy" at most once,
+// nothing else, and never both "u" and "v".
+bool valid_regex_flags(std::string_view flags);
 
 // What a RegExp's "source" shows for a pattern (EscapeRegExpPattern):
 // "(?:)" for the empty one, "/" outside classes and line terminators

@@ -35,6 +35,16 @@ struct Token {
   // A BigInt literal whose value does not fit the engine's signed 128-bit range
   // (the value is then 0); the parser refuses it.
   bool bigint_overflow = false;
+  // What the literal's text breaks, for the parser to refuse: text the
+  // language does not allow at all (an unterminated string, a misplaced "_"
+  // in a number, a malformed escape), a legacy octal form that only sloppy
+  // code allows (010, "\07", "\8"), or a template escape that only a tagged
+  // template allows.
+  static constexpr uint8_t kMalformed = 4, kLegacyOctal = 8, kBadEscape = 16;
+  // A word spelled with escapes that spells a keyword: a name, never that
+  // keyword, and no name at all where the keyword is reserved.
+  static constexpr uint8_t kEscapedKeyword = 32;
+  uint8_t faults = 0;
   double number = 0;  // Number
   // Identifier, Keyword, Punctuator and String texts; the pattern of a Regex.
   std::string text;

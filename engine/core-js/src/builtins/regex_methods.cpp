@@ -40,21 +40,6 @@ bool literal_copies_pass_bound(bool functional, std::string_view replacement, si
 
 const Regex& compiled_of(const Value& re) { return *static_cast<const Regex*>(re.regex()->compiled.get()); }
 
-// ECMA-262 §22.2.3.1 RegExpInitialize: each of "dgimsuvy" at most once,
-// nothing else, and never both "u" and "v"; checked before the pattern.
-// (The regex compiler itself takes any flag letters.)
-bool valid_regex_flags(std::string_view flags) {
-  constexpr std::string_view kKnown = "dgimsuvy";
-  unsigned seen = 0;
-  for (char c : flags) {
-    const size_t bit = kKnown.find(c);
-    if (bit == std::string_view::npos || (seen & (1u << bit))) return false;
-    seen |= 1u << bit;
-  }
-  return (seen & (1u << kKnown.find('u'))) == 0 || (seen & (1u << kKnown.find('v'))) == 0;
-}
-
-
 std::string text_of(std::u32string_view s, size_t from, size_t to) { return base::utf32_to_utf8(s.substr(from, to - from)); }
 
 // A subject as a script string: the value itself when it is one (no copy),
@@ -157,6 +142,8 @@ Completion pattern_of(const Value& v, std::string_view flags) {
 Completion new_regex_value(std::string pattern, std::string flags) {
   if (!valid_regex_flags(flags))
     return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: invalid flags '" + flags + "'");
+  if (std::optional<std::string> error = regex_early_error(pattern, flags))
+    return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + *error);
   base::Result<Regex> compiled = Regex::compile(pattern, flags);
   if (!compiled) return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + compiled.error());
   auto rec = make_rc<RegexRecord>();

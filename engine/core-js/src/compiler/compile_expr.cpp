@@ -542,16 +542,20 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::Undefined: emit(op_of(OpCode::PushUndef)); return;
     case ExprKind::RegexLit: {
       const auto& r = e.as<expr::RegexLit>();
-      auto compiled = Regex::compile(r.pattern, r.flags);
+      std::shared_ptr<const Regex> compiled = r.compiled;
       if (!compiled) {
-        emit(op_text(OpCode::PushStr, "Invalid regular expression: /" + r.pattern + "/"));
-        emit(op_of(OpCode::Throw));
-        return;
+        auto made = Regex::compile(r.pattern, r.flags);
+        if (!made) {
+          emit(op_text(OpCode::PushStr, "Invalid regular expression: /" + r.pattern + "/"));
+          emit(op_of(OpCode::Throw));
+          return;
+        }
+        compiled = std::make_shared<const Regex>(std::move(*made));
       }
       auto rec = make_rc<RegexRecord>();
       rec->source = r.pattern;
       rec->flags = r.flags;
-      rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
+      rec->compiled = std::move(compiled);
       Op op = op_of(OpCode::PushRegex);
       op.set_regex(std::move(rec));
       emit(std::move(op));

@@ -235,8 +235,22 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   }
   if (kind != MemberKind::Method || p.current().is_punct("(")) {
     if (auto r = expect_punct(p, "("); !r) return r;
+    // Early errors of class elements (ECMA-262 §15.7.1).
+    const std::string name_text = key->computed ? std::string() : key->text;
+    const bool accessor = kind != MemberKind::Method;
+    CodeKind function_kind = CodeKind::Method;
+    if (!is_static && name_text == "constructor") {
+      if (accessor || is_async || is_generator) return base::fail("Class constructor may not be a special method");
+      if (b.has_ctor) return base::fail("A class may only have one constructor");
+      function_kind = b.derived ? CodeKind::DerivedConstructor : CodeKind::Constructor;
+    }
+    if (is_static && name_text == "prototype") return base::fail("Classes may not have a static property named 'prototype'");
+    FunctionContext context(p, function_kind, is_async, is_generator);
     auto params = parse_params(p);
     if (!params) return base::fail(params.error());
+    if (accessor) {
+      if (auto r = check_accessor_params(*params, kind == MemberKind::Getter ? 0 : 1); !r) return r;
+    }
     if (auto r = expect_punct(p, "{"); !r) return r;
     bool saved = p.in_generator;
     if (is_generator) p.in_generator = true;
@@ -261,6 +275,9 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   }
   Expr value = expr::Undefined{};
   if (eat_punct(p, "=")) {
+    // An initializer is read as a method's body is (ECMA-262 §15.7.1).
+    FunctionContext context(p, CodeKind::Method, false, false);
+    p.code.no_arguments = true;
     auto v = parse_binary_expr(p, 0);
     if (!v) return base::fail(v.error());
     value = std::move(*v);
@@ -484,9 +501,16 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
   const std::optional<uint32_t> begin = token_start(p, p.pos);  // "class"
   skip_token(p);
   ClassParts parts;
+  // A class's code is strict code, its name and heritage too (ECMA-262 §11.2.2).
+  struct StrictClass {
+    Parser& p;
+    bool saved;
+    ~StrictClass() { p.code.strict = saved; }
+  } strict_class{p, std::exchange(p.code.strict, true)};
   if (p.current().kind == TokenKind::Identifier) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());
+    if (auto r = check_binding_name(p, *name); !r) return base::fail(r.error());
     parts.name = std::move(*name);
   }
   ClassBuilder b;
@@ -512,6 +536,8 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
       skip_token(p);
       is_static = true;
       if (eat_punct(p, "{")) {
+        FunctionContext context(p, CodeKind::StaticBlock, false, false);
+        p.code.in_async = true;  // await is reserved there
         auto body = parse_block_body(p);
         if (!body) return base::fail(body.error());
         b.statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(*body), false, false}});

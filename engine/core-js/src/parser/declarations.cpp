@@ -14,6 +14,8 @@ const std::string kRestMarker = std::string(1, '\0') + "rest:";
 
 Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
   const Lexeme t = p.current();
+  if (!(t.kind == TokenKind::Identifier || t.is_keyword("async")) || p.at(p.pos + 1).is_punct("="))
+    p.code.simple_params = false;
   if (t.is_punct("[") || t.is_punct("{")) {
     bool is_object = t.is_punct("{");
     std::string hidden = "__param" + pos_text(p);
@@ -40,16 +42,20 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
       auto pattern = parse_binding_pattern(p, "var", hidden, r.is_punct("{"));
       if (!pattern) return base::fail(pattern.error());
       out.names.push_back(kRestMarker + hidden);
+      if (p.current().is_punct("=")) return base::fail("Rest parameter may not have a default initializer");
       for (auto& s : *pattern) out.prologue.push_back(std::move(s));
       return {};
     }
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());
+    if (auto r = declare_name(p, "var", *name); !r) return r;
     out.names.push_back(kRestMarker + *name);
+    if (p.current().is_punct("=")) return base::fail("Rest parameter may not have a default initializer");
     return {};
   }
   auto name = expect_ident(p);
   if (!name) return base::fail(name.error());
+  if (auto r = declare_name(p, "var", *name); !r) return r;
   out.names.push_back(*name);
   if (eat_punct(p, "=")) {
     bool saved = std::exchange(p.in_param_default, true);
@@ -86,8 +92,14 @@ Res<Stmt> parse_declaration(Parser& p) {
     } else {
       auto name = expect_ident(p);
       if (!name) return base::fail(name.error());
+      if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
       auto init = parse_initializer(p, 2);
       if (!init) return base::fail(init.error());
+      if (kind == "var" && *init && names_read_only_global(p, *name)) {
+        // The global property stays as it is: the initializer only runs.
+        out.push_back(expr_stmt(read_only_global_write(p, *name, std::move(**init))));
+        continue;
+      }
       out.push_back(var_decl(kind, std::move(*name), std::move(*init)));
     }
   } while (eat_punct(p, ","));
@@ -100,6 +112,11 @@ Res<Stmt> parse_declaration(Parser& p) {
 
 Res<Params> parse_params(Parser& p) {
   Params out;
+  struct ReadingParams {
+    Parser& p;
+    ~ReadingParams() { p.code.in_params = false; }
+  } reading{p};
+  p.code.in_params = true;
   if (!p.current().is_punct(")")) {
     for (;;) {
       bool rest = false;
@@ -133,7 +150,9 @@ Res<Stmt> parse_function_declaration(Parser& p) {
   bool generator = eat_punct(p, "*");
   auto name = expect_ident(p);
   if (!name) return base::fail(name.error());
+  if (auto r = declare_name(p, "function", *name); !r) return base::fail(r.error());
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  FunctionContext context(p, CodeKind::Plain, is_async, generator);
   auto params = parse_params(p);
   if (!params) return base::fail(params.error());
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
@@ -150,6 +169,9 @@ Res<Stmt> parse_function_declaration(Parser& p) {
 Res<Stmt> parse_class_declaration(Parser& p) {
   auto parts = parse_class(p, default_class_name());
   if (!parts) return base::fail(parts.error());
+  if (parts->name) {
+    if (auto r = declare_name(p, "class", *parts->name); !r) return base::fail(r.error());
+  }
   Stmt f = stmt::FunctionDecl{parts->binding, std::move(parts->ctor_params), std::move(parts->ctor_body), false,
                               std::move(parts->source)};
   Stmts out;

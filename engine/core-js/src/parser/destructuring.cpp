@@ -55,6 +55,7 @@ Res<Stmts> parse_array_pattern(Parser& p, const std::string& kind, const std::st
       } else {
         auto name = expect_ident(p);
         if (!name) return base::fail(name.error());
+        if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
         out.push_back(var_decl(kind, std::move(*name), std::move(value)));
       }
       break;
@@ -79,6 +80,7 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
     if (eat_punct(p, "...")) {
       auto name = expect_ident(p);
       if (!name) return base::fail(name.error());
+      if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
       out.push_back(var_decl(kind, std::move(*name), object_rest(ident(source), keys)));
       break;
     }
@@ -101,12 +103,15 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
         auto inner = parse_binding_element(p, kind, std::move(value));
         if (!inner) return inner;
         for (auto& s : *inner) out.push_back(std::move(s));
-      } else if (eat_punct(p, "=")) {
-        auto def = parse_binary_expr(p, 2);
-        if (!def) return base::fail(def.error());
-        out.push_back(var_decl(kind, *name, with_default(std::move(value), std::move(*def))));
       } else {
-        out.push_back(var_decl(kind, *name, std::move(value)));
+        if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
+        if (eat_punct(p, "=")) {
+          auto def = parse_binary_expr(p, 2);
+          if (!def) return base::fail(def.error());
+          out.push_back(var_decl(kind, *name, with_default(std::move(value), std::move(*def))));
+        } else {
+          out.push_back(var_decl(kind, *name, std::move(value)));
+        }
       }
     }
     if (!eat_punct(p, ",")) break;
@@ -292,6 +297,7 @@ Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value)
   if (!t.is_punct("[") && !t.is_punct("{")) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());
+    if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
     auto def = parse_initializer(p, 2);
     if (!def) return base::fail(def.error());
     Stmts out;

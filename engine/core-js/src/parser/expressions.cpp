@@ -61,7 +61,12 @@ const OpInfo* find_operator(const Lexeme& t) {
 // member or index store made from a compound or logical assignment.
 Res<Expr> assign_to(Parser& p, Expr left, Expr value, expr::StoreForm form) {
   bool plain = form == expr::StoreForm::Plain;
-  if (auto* id = left.get_if<expr::Ident>()) return Expr(expr::Assign{std::move(id->name), std::move(value)});
+  if (auto* id = left.get_if<expr::Ident>()) {
+    if (auto r = check_simple_target(p, left); !r) return base::fail(r.error());
+    if (names_constant(p, id->name)) return refused_assignment(std::move(value), "Assignment to constant variable.");
+    if (names_read_only_global(p, id->name)) return read_only_global_write(p, id->name, std::move(value));
+    return Expr(expr::Assign{std::move(id->name), std::move(value)});
+  }
   if (auto* m = left.get_if<expr::Member>()) {
     expr::AssignMember a{std::move(m->object), std::move(m->property), std::move(value)};
     a.form = form;

@@ -41,6 +41,8 @@ struct PunctName {
 
 struct Lexeme {
   static constexpr uint8_t kNewlineBefore = 1, kBigIntOverflow = 2;
+  static constexpr uint8_t kMalformed = Token::kMalformed, kLegacyOctal = Token::kLegacyOctal,
+                           kBadEscape = Token::kBadEscape, kEscapedKeyword = Token::kEscapedKeyword;
   union {
     const char* chars;            // Identifier, Keyword, String, Regex (pattern, then "/" and the flags)
     double number;                // Number
@@ -70,6 +72,7 @@ struct Lexeme {
   i128 bigint() const { return kind == TokenKind::BigInt ? *big : 0; }
   bool bigint_overflow() const { return (bits & kBigIntOverflow) != 0; }
   bool newline_before() const { return (bits & kNewlineBefore) != 0; }
+  bool has_fault(uint8_t fault) const { return (bits & fault) != 0; }
   const TemplateParts& template_parts() const;
 
   bool is(TokenKind k, std::string_view t) const {
@@ -123,6 +126,7 @@ struct LexedTokens {
   BlockList<Lexeme> tokens;  // ends with exactly one Eof
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store = std::make_unique<LexemeStore>();
+  bool stray_character = false;  // a character that starts no token (skipped)
 };
 
 LexedTokens lex_source(std::string_view source);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -282,6 +283,7 @@ class Lexer {
   [[gnu::always_inline]] Lexeme pack(Token& t, size_t start) {
     Lexeme out;
     out.kind = t.kind;
+    out.bits = std::exchange(t.faults, 0);
     switch (t.kind) {
       case TokenKind::Identifier: case TokenKind::Keyword:
         if (plain_word_) {
@@ -410,7 +412,7 @@ class Lexer {
       if (s_[p_ + 1] == '*') {
         size_t q = p_ + 2;
         while (q < n && !(s_[q] == '*' && q + 1 < n && s_[q + 1] == '/')) {
-          if (s_[q] == '\n') w_ = 1;
+          if (lex::is_line_break(s_[q])) w_ = 1;
           ++q;
         }
         p_ = q < n ? q + 2 : n;
@@ -495,7 +497,7 @@ class Lexer {
       if (exact_) {
         // A string without escapes is a view of the source, as a word is.
         size_t q = p_ + 1;
-        while (q < n && s_[q] != c && s_[q] != '\\') ++q;
+        while (q < n && s_[q] != c && s_[q] != '\\' && s_[q] != '\n' && s_[q] != '\r') ++q;
         if (q < n && s_[q] == c) {
           t.kind = TokenKind::String;
           plain_string_end_ = q;
@@ -563,6 +565,7 @@ class Lexer {
       p_ = q;
       // A word written with escapes names an identifier, never a keyword.
       t.kind = c != '#' && !had_escape && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
+      if (had_escape && is_keyword(word)) t.faults |= Token::kEscapedKeyword;
       t.text = std::move(word);
       return true;
     }
@@ -579,6 +582,7 @@ class Lexer {
       size_t units = 1;
       lex::char_at(s_, p_, units);
       p_ += units;  // starts nothing
+      out_.stray_character = true;
       return false;
     }
     t.kind = TokenKind::Punctuator;

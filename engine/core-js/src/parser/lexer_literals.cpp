@@ -57,53 +57,68 @@ std::optional<uint32_t> read_unicode_escape(const S& s, size_t& p, bool& braced)
 void append_cp(std::string& out, char32_t c) { base::utf8_append(out, c); }
 
 // One escape sequence; `p` is at the character after the backslash. Appends its
-// value to `out` and leaves `p` after the sequence (string literal rules).
+// value to `out` and leaves `p` after the sequence (string literal rules);
+// gives what the sequence breaks (Token::kLegacyOctal, Token::kBadEscape) or 0.
 template <class S>
-void cook_escape(const S& s, size_t& p, std::string& out) {
+uint8_t cook_escape(const S& s, size_t& p, std::string& out) {
   char32_t x = s[p];
   if (x != '\r') {
     if (size_t units = line_break_at(s, p)) {  // line continuation
       p += units;
-      return;
+      return 0;
     }
   }
   switch (x) {
     case '\r':
       ++p;
       if (p < s.size() && s[p] == '\n') ++p;
-      return;
-    case 'b': out += '\b'; ++p; return;
-    case 'f': out += '\f'; ++p; return;
-    case 'n': out += '\n'; ++p; return;
-    case 'r': out += '\r'; ++p; return;
-    case 't': out += '\t'; ++p; return;
-    case 'v': out += '\v'; ++p; return;
-    case '0':
-      if (p + 1 < s.size() && base::is_ascii_digit(s[p + 1])) {
-        out += '0';
-      } else {
+      return 0;
+    case 'b': out += '\b'; ++p; return 0;
+    case 'f': out += '\f'; ++p; return 0;
+    case 'n': out += '\n'; ++p; return 0;
+    case 'r': out += '\r'; ++p; return 0;
+    case 't': out += '\t'; ++p; return 0;
+    case 'v': out += '\v'; ++p; return 0;
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+      if (x == '0' && !(p + 1 < s.size() && base::is_ascii_digit(s[p + 1]))) {
         out += '\0';
+        ++p;
+        return 0;
       }
-      ++p;
-      return;
+      // ECMA-262 §B.1.2 LegacyOctalEscapeSequence: up to three octal digits,
+      // the first of three at most 3.
+      uint32_t v = 0;
+      size_t digits = 0;
+      const size_t most = x <= '3' ? 3 : 2;
+      while (digits < most && p < s.size() && s[p] >= '0' && s[p] <= '7') {
+        v = v * 8 + static_cast<uint32_t>(s[p] - '0');
+        ++p;
+        ++digits;
+      }
+      append_cp(out, v);
+      return Token::kLegacyOctal;
+    }
+    case '8': case '9':
+      take_char(s, p, out);
+      return Token::kLegacyOctal;
     case 'x': {
       auto v = p + 3 <= s.size() ? read_hex(s, p + 1, p + 3) : std::nullopt;
       if (!v) {
         ++p;  // "\x" dropped, the following characters read normally
-        return;
+        return Token::kBadEscape;
       }
       append_cp(out, *v);
       p += 3;
-      return;
+      return 0;
     }
     case 'u': {
       bool braced = false;
       auto v = read_unicode_escape(s, p, braced);
       if (!v) {
         ++p;  // "\u" dropped
-        return;
+        return Token::kBadEscape;
       }
-      if (*v > 0x10FFFF) return;
+      if (*v > 0x10FFFF) return Token::kBadEscape;
       if (*v >= 0xD800 && *v <= 0xDBFF) {
         // A high surrogate joins an escaped low surrogate that follows it.
         size_t q = p + 1;
@@ -114,21 +129,22 @@ void cook_escape(const S& s, size_t& p, std::string& out) {
           if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
             append_cp(out, 0x10000 + ((*v - 0xD800) << 10) + (*low - 0xDC00));
             p = r;
-            return;
+            return 0;
           }
         }
         append_cp(out, base::kReplacementChar);
-        return;
+        return 0;
       }
       if (*v >= 0xDC00 && *v <= 0xDFFF) {
         append_cp(out, base::kReplacementChar);
-        return;
+        return 0;
       }
       append_cp(out, *v);
-      return;
+      return 0;
     }
     default:
       take_char(s, p, out);
+      return 0;
   }
 }
 
@@ -210,9 +226,22 @@ bool is_ident_part(char32_t c) {
   return base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c);
 }
 
+// Whether a character right after a number would run on into it (an ASCII
+// word character, a digit or an escape's backslash; ECMA-262 §12.9.3).
+bool follows_as_word(char32_t c) { return c < 0x80 && (is_ascii_ident_part(c) || c == '\\'); }
+
+// Whether the "_" at `q` stands between two digits of `base` (ECMA-262
+// §12.9.3 NumericLiteralSeparator).
+template <class S>
+bool separator_between_digits(const S& s, size_t q, size_t first, int base) {
+  return q > first && q + 1 < s.size() && is_digit_of(s[q - 1], base) && s[q - 1] != '_' &&
+         is_digit_of(s[q + 1], base) && s[q + 1] != '_';
+}
+
 template <class S>
 void read_number(const S& s, size_t& p, Token& out) {
   size_t n = s.size();
+  const size_t start = p;
   if (s[p] == '0' && p + 1 < n) {
     char32_t k = s[p + 1] | 0x20;
     int base = k == 'x' ? 16 : k == 'b' ? 2 : k == 'o' ? 8 : 0;
@@ -221,8 +250,10 @@ void read_number(const S& s, size_t& p, Token& out) {
       std::string digits;
       while (q < n && is_digit_of(s[q], base)) {
         if (s[q] != '_') digits += static_cast<char>(s[q]);
+        else if (!separator_between_digits(s, q, p + 2, base)) out.faults |= Token::kMalformed;
         ++q;
       }
+      if (digits.empty()) out.faults |= Token::kMalformed;
       if (q < n && s[q] == 'n') {
         ++q;
         out.kind = TokenKind::BigInt;
@@ -232,7 +263,30 @@ void read_number(const S& s, size_t& p, Token& out) {
         out.number = radix_digits_to_double(digits, base);
       }
       p = q;
+      if (p < n && follows_as_word(s[p])) out.faults |= Token::kMalformed;
       return;
+    }
+    if (base::is_ascii_digit(s[p + 1]) || s[p + 1] == '_') {
+      // ECMA-262 §B.1.1: 017 (LegacyOctalIntegerLiteral) is octal, 019
+      // (NonOctalDecimalIntegerLiteral) decimal; sloppy code only, no "_".
+      size_t q = p + 1;
+      bool octal = true;
+      while (q < n && (base::is_ascii_digit(s[q]) || s[q] == '_')) {
+        if (s[q] == '_') out.faults |= Token::kMalformed;
+        else if (s[q] >= '8') octal = false;
+        ++q;
+      }
+      out.faults |= Token::kLegacyOctal;
+      if (octal) {
+        std::string digits;
+        for (size_t i = p + 1; i < q; ++i)
+          if (s[i] != '_') digits += static_cast<char>(s[i]);
+        out.kind = TokenKind::Number;
+        out.number = radix_digits_to_double(digits, 8);
+        p = q;
+        if (p < n && follows_as_word(s[p])) out.faults |= Token::kMalformed;
+        return;
+      }
     }
   }
   std::string text;
@@ -242,6 +296,8 @@ void read_number(const S& s, size_t& p, Token& out) {
     char32_t c = s[q];
     if (base::is_ascii_digit(c) || c == '_') {
       if (c != '_') text += static_cast<char>(c);
+      else if (!separator_between_digits(s, q, start, 10) || (s[start] == '0' && q == start + 1))
+        out.faults |= Token::kMalformed;
       ++q;
     } else if (c == '.' && !dot && !exp) {
       dot = true;
@@ -256,6 +312,7 @@ void read_number(const S& s, size_t& p, Token& out) {
         if (s[q + 1] == '-') text += '-';
         q = q + 1 + ((s[q + 1] == '+' || s[q + 1] == '-') ? 1 : 0);
       } else {
+        out.faults |= Token::kMalformed;  // an exponent without digits
         break;
       }
     } else {
@@ -263,14 +320,18 @@ void read_number(const S& s, size_t& p, Token& out) {
     }
   }
   if (q < n && s[q] == 'n' && !dot && !exp) {
+    // A BigInt has no leading zero (ECMA-262 §12.9.3: NonZeroDigit first).
+    if (text.size() > 1 && text[0] == '0') out.faults |= Token::kMalformed;
     out.kind = TokenKind::BigInt;
     out.make_extra().bigint = digits_to_i128(text, 10, out.bigint_overflow);
     p = q + 1;
-    return;
+  } else {
+    out.kind = TokenKind::Number;
+    out.number = decimal_to_double(text);
+    p = q;
   }
-  out.kind = TokenKind::Number;
-  out.number = decimal_to_double(text);
-  p = q;
+  // No identifier or digit may follow a number at once (ECMA-262 §12.9.3).
+  if (p < n && follows_as_word(s[p])) out.faults |= Token::kMalformed;
 }
 
 template <class S>
@@ -289,12 +350,15 @@ void read_string(const S& s, size_t& p, Token& out) {
       if (p + 1 >= n) {
         v += '\\';
         ++p;
-        return;
+        break;
       }
       ++p;
-      cook_escape(s, p, v);
+      const uint8_t fault = cook_escape(s, p, v);
+      out.faults |= fault == Token::kBadEscape ? Token::kMalformed : fault;
       continue;
     }
+    // A line feed or carriage return ends no string (U+2028 and U+2029 may stand in one).
+    if (c == '\n' || c == '\r') out.faults |= Token::kMalformed;
     if (c < 0x80) {
       v += static_cast<char>(c);
       ++p;
@@ -302,6 +366,7 @@ void read_string(const S& s, size_t& p, Token& out) {
       take_char(s, p, v);
     }
   }
+  out.faults |= Token::kMalformed;  // no closing quote
 }
 
 template <class S>
@@ -471,10 +536,12 @@ void read_template(const S& s, size_t& p, Token& out) {
   TemplateParts* parts = &out.make_extra().parts;
   std::string cooked, raw;
   size_t n = s.size();
+  bool closed = false;
   while (p < n) {
     char32_t c = s[p];
     if (c == '`') {
       ++p;
+      closed = true;
       break;
     }
     if (c == '$' && p + 1 < n && s[p + 1] == '{') {
@@ -489,7 +556,7 @@ void read_template(const S& s, size_t& p, Token& out) {
     if (c == '\\' && p + 1 < n) {
       size_t start = p;
       ++p;
-      cook_escape(s, p, cooked);
+      if (cook_escape(s, p, cooked)) out.faults |= Token::kBadEscape;
       append_with_lf_line_ends(raw, units_text(s, start, p - start));
       continue;
     }
@@ -507,6 +574,7 @@ void read_template(const S& s, size_t& p, Token& out) {
   }
   parts->cooked.push_back(std::move(cooked));
   parts->raw.push_back(std::move(raw));
+  if (!closed) out.faults |= Token::kMalformed;
   out.kind = TokenKind::Template;
 }
 

@@ -24,10 +24,12 @@ std::optional<std::string> key_text(const Lexeme& t) {
   }
 }
 
-Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator) {
+Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator, int accessor_params = -1) {
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  FunctionContext context(p, CodeKind::Method, is_async, is_generator);
   auto params = parse_params(p);
   if (!params) return base::fail(params.error());
+  if (auto r = check_accessor_params(*params, accessor_params); !r) return base::fail(r.error());
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   auto body = is_generator ? parse_function_body(p, true) : parse_block_body(p);
   if (!body) return base::fail(body.error());
@@ -57,7 +59,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
     auto key = parse_binary_expr(p, 0);
     if (!key) return base::fail(key.error());
     if (auto r = expect_punct(p, "]"); !r) return r;
-    auto fn = parse_method(p, false, false);
+    auto fn = parse_method(p, false, false, kind == "get" ? 0 : 1);
     if (!fn) return base::fail(fn.error());
     entries.emplace_back(computed_key(accessor_key_call(prefix, std::move(*key))), std::move(*fn));
     entries.back().first.engine_key = true;
@@ -66,7 +68,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
   Lexeme name = next_token(p);
   auto text = key_text(name);
   if (!text) return base::fail("expected accessor name, got " + token_debug_form(name));
-  auto fn = parse_method(p, false, false);
+  auto fn = parse_method(p, false, false, kind == "get" ? 0 : 1);
   if (!fn) return base::fail(fn.error());
   entries.emplace_back(static_key(prefix + *text), std::move(*fn));
   entries.back().first.engine_key = true;
@@ -111,6 +113,7 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   if (!key) return base::fail("expected property key, got " + token_debug_form(t));
   if ((*key == "get" || *key == "set") &&
       !is_one_of(p.current(), {"(", ":", ",", "}"})) {
+    if (is_async || is_generator) return base::fail("An accessor may not be async or a generator");
     if (auto r = parse_accessor(p, *key, entries); !r) return r;
     mark_method(entries.back().second);
     return {};
@@ -136,6 +139,17 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
 
 }  // namespace
 
+// An accessor's parameter count: none for a getter, one (not a rest) for a
+// setter (ECMA-262 §15.4.1); `params` is -1 for any other method.
+Res<void> check_accessor_params(const Params& params, int expected) {
+  if (expected < 0) return {};
+  const bool rest = !params.names.empty() && !params.names.back().empty() && params.names.back()[0] == '\0';
+  if (expected == 0 && !params.names.empty()) return base::fail("Getter must not have any formal parameters.");
+  if (expected == 1 && (params.names.size() != 1 || rest))
+    return base::fail("Setter must have exactly one formal parameter.");
+  return {};
+}
+
 std::string number_key_text(double v) {
   if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
   if (std::isnan(v)) return "NaN";
@@ -144,11 +158,20 @@ std::string number_key_text(double v) {
 
 Res<Expr> parse_object_literal(Parser& p) {
   std::vector<Entry> entries;
+  // "__proto__: value" entries (not shorthands, methods or computed keys):
+  // a literal may hold one (ECMA-262 §13.2.5.1), a pattern any number.
+  int proto_entries = 0;
   while (!p.current().is_punct("}")) {
+    const Lexeme& first = p.current();
+    if ((first.is_word("__proto__") || (first.kind == TokenKind::String && first.same_text("__proto__"))) &&
+        p.at(p.pos + 1).is_punct(":"))
+      ++proto_entries;
     if (auto r = parse_entry(p, entries); !r) return base::fail(r.error());
     if (!eat_punct(p, ",")) break;
   }
   if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+  if (proto_entries > 1 && !p.current().is_punct("="))
+    return base::fail("Duplicate __proto__ fields are not allowed in object literals");
   if (!object_has_super_method(entries)) return Expr(expr::Object{std::move(entries)});
   // Methods that use `super` reach their home object through a temporary that holds it.
   std::string temp = "__ol" + pos_text(p);

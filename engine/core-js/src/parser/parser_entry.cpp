@@ -36,7 +36,7 @@ std::string context_text(const Lexeme& t) {
 
 Parser::Parser(LexedTokens lexed, int depth_)
     : tokens(std::move(lexed.tokens)), line_runs(std::move(lexed.line_runs)), store(std::move(lexed.store)),
-      depth(depth_) {}
+      stray_character(lexed.stray_character), depth(depth_) {}
 
 void Parser::release_passed_tokens() {
   // Error texts show up to 12 tokens before the failure.
@@ -76,7 +76,18 @@ bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
 Res<std::string> expect_ident(Parser& p) {
   const Lexeme t = p.current();
   ++p.pos;
-  if (t.kind == TokenKind::Identifier || t.is_keyword("async")) return std::string(t.text());
+  if (t.kind == TokenKind::Identifier || t.is_keyword("async")) {
+    if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
+    return std::string(t.text());
+  }
+  // let, yield and await are names where the code does not reserve them.
+  if (t.is_keyword("let") || t.is_keyword("yield") || t.is_keyword("await")) {
+    if (t.is_keyword("await") && p.code.in_function && !p.code.in_async) return std::string(t.text());
+    if (!t.is_keyword("await")) {
+      if (auto r = check_binding_name(p, t.text()); !r) return base::fail(r.error());
+      return std::string(t.text());
+    }
+  }
   return base::fail("expected identifier, got " + token_debug_form(t));
 }
 
@@ -209,9 +220,17 @@ void set_source_span(Expr& fn, SourceSpan span) {
   else if (auto* g = fn.get_if<expr::Generator>()) g->source = std::move(span);
 }
 
-base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
+namespace {
+
+base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeContext* eval_context) {
   Parser p(lex_source(source));
   p.source = source;
+  if (eval_context) p.code = *eval_context;
+  p.global_code = eval_context == nullptr;
+  // A literal the language refuses is an early error, reported when the parse
+  // itself finds none (the scan runs before the parse lets tokens go).
+  const Res<void> token_text = check_token_text(p);
+  begin_script(p);
   ListBuilder<Stmt> out(p.stmt_stack);
   for (;;) {
     while (eat_punct(p, ";")) {
@@ -223,12 +242,24 @@ base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
     if (line != 0) out.push_back(stmt::Line{line});
     out.push_back(std::move(*s));
   }
+  if (!token_text) return base::fail(token_text.error());
   std::vector<Stmt> program = out.take();
   // Only a text that holds both words can hold the early error.
   if (source.find("delete") != std::string_view::npos && source.find("use strict") != std::string_view::npos) {
     if (std::optional<std::string> error = strict_delete_error(program, false)) return base::fail(std::move(*error));
   }
   return program;
+}
+
+}  // namespace
+
+base::Result<std::vector<Stmt>> parse_program(std::string_view source) { return parse_unit(source, nullptr); }
+
+base::Result<std::vector<Stmt>> parse_eval_code(std::string_view source, bool caller_strict) {
+  CodeContext around;
+  around.strict = caller_strict;
+  around.new_target = around.super_property = around.super_call = true;
+  return parse_unit(source, &around);
 }
 
 }  // namespace js

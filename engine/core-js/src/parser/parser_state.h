@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "base/hash.h"
 #include "base/result.h"
 #include "js/ast.h"
 #include "js/parser.h"
@@ -19,10 +21,49 @@
 
 namespace js {
 
+// What the code being read may hold, for the early errors that depend on
+// where a statement or expression stands (ECMA-262 §15.1.1, §14.8.1, §14.9.1,
+// §13.3.12.1, §15.7.1): set afresh for each function body and restored after.
+struct CodeContext {
+  bool in_function = false;     // return
+  bool new_target = false;      // new.target (an arrow sees its outer function's)
+  bool super_property = false;  // super.x and super[x]: methods, accessors, class members
+  bool super_call = false;      // super(): a derived class's constructor
+  bool in_async = false;        // await is an operator, not a name
+  bool strict = false;
+  bool unique_params = false;   // arrows and methods: no parameter name twice
+  bool in_params = false;       // the parameter list is being read
+  // An arrow's parameters inside a generator or an async function, where
+  // yield or await stays reserved (ECMA-262 §15.3: ArrowParameters[?Yield, ?Await]).
+  bool params_in_generator = false, params_in_async = false;
+  bool no_arguments = false;    // a class field's initializer: no arguments (an arrow inside sees its outer one's)
+  bool simple_params = true;    // plain names only: no default, pattern or rest
+  std::vector<std::string> param_names;
+  int loops = 0;                // loops being read, which continue may go on with
+  int breakables = 0;           // loops and switches, which a bare break may leave
+  // The labels around, innermost last, and whether each labels a loop.
+  std::vector<std::pair<std::string, bool>> labels;
+};
+
+// The names one scope declares, for the early errors of names declared twice
+// (ECMA-262 §14.2.1, §15.2.1, §16.1.1): a function's or the script's top
+// level, a block, a switch's cases, a for head, a catch clause.
+struct DeclaredNames {
+  using Names = std::unordered_set<std::string, base::RandomHash, base::StringEq>;
+  Names lexical;    // let, const, class (and functions in blocks)
+  Names consts;     // the const ones among them
+  Names functions;  // functions declared in a block, which sloppy code may repeat
+  Names vars;       // var names declared here or in blocks inside
+  Names params;     // a function's parameters, a catch clause's plain parameter
+  bool top_level = false;              // a function's or the script's: its functions count as vars
+  bool catch_clause = false;           // its body is the clause's own scope
+};
+
 struct Parser {
   BlockList<Lexeme> tokens;
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store;
+  bool stray_character = false;  // the lexer skipped a character that starts no token
   size_t pos = 0;
   bool in_generator = false;
   // Hidden names made so far by lowerings that need names unique in the unit.
@@ -33,6 +74,18 @@ struct Parser {
   // Depth budget in use: kNestingUnit per nesting level being read, one per
   // chain step of the tree being built (bounded by kMaxNesting levels).
   int depth = 0;
+  CodeContext code;
+  // With statements being read, functions inside them included: a name there
+  // may be an object's property, so its binding is not known from the text.
+  int with_depth = 0;
+  // A script's own code (not eval code), whose outermost scope is the global one.
+  bool global_code = false;
+  // The scopes being read, innermost last.
+  std::vector<DeclaredNames> scopes;
+  // Set when a function's or catch clause's scope has been opened and its
+  // body's "{" is the next block read: that block is that scope's, not one of
+  // its own (and a function's body starts with its directive prologue).
+  bool block_shares_scope = false;
 
   // Token indices from which tokens must stay readable (the starts of named
   // function expressions, whose bodies are scanned for the name afterwards).
@@ -158,6 +211,85 @@ std::string error_context(const Parser& p, size_t at);
 // The position in decimal, as hidden temporaries are named.
 std::string pos_text(const Parser& p);
 
+// ---- where code stands: functions, labels, declared names (code_context.cpp) ----
+// What kind of code a function context reads (the early errors differ).
+enum class CodeKind { Plain, Arrow, Method, Constructor, DerivedConstructor, StaticBlock };
+// Reads a function (its parameters and body) in a context of its own, with its
+// own top-level scope; restores the outer one when it ends.
+class FunctionContext {
+ public:
+  FunctionContext(Parser& p, CodeKind kind, bool is_async, bool is_generator);
+  ~FunctionContext();
+  FunctionContext(const FunctionContext&) = delete;
+  FunctionContext& operator=(const FunctionContext&) = delete;
+
+ private:
+  Parser& p_;
+  CodeContext saved_code_;
+  bool saved_generator_;
+  bool saved_shares_;
+};
+// A block's, a switch's, a for head's or a catch clause's scope while it lives.
+class BlockScope {
+ public:
+  explicit BlockScope(Parser& p, bool catch_clause = false);
+  ~BlockScope();
+  BlockScope(const BlockScope&) = delete;
+  BlockScope& operator=(const BlockScope&) = delete;
+
+ private:
+  Parser& p_;
+};
+// The literals whose text the language refuses wherever they stand
+// (an unterminated string or template, a misplaced "_", a bad escape).
+Res<void> check_token_text(const Parser& p);
+// Opens the script's top-level scope and reads its directive prologue.
+void begin_script(Parser& p);
+// A name bound by a declaration of `kind` ("var", "let", "const", "class",
+// "function", "catch"; a parameter when the parameter list is being read):
+// refused when the name may not be bound there or is already declared in a
+// way the new one conflicts with.
+Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name);
+// The ReservedWords of ECMA-262 §12.7.2 (not the contextual ones).
+bool is_reserved_word(std::string_view w);
+// A word read as a name: one spelled with escapes may not spell a reserved
+// word, nor a word reserved where the code stands.
+Res<void> check_name_token(const Parser& p, const Lexeme& t);
+// A name the code binds or assigns: eval and arguments not in strict code,
+// nor the words reserved where the code stands.
+Res<void> check_binding_name(const Parser& p, std::string_view name);
+// At a function body's start: its directive prologue (strictness), then the
+// rules its parameters must keep given that strictness.
+Res<void> begin_function_body(Parser& p);
+// The checks on the parameters when the body has no prologue (an arrow's expression).
+Res<void> check_params(Parser& p, bool body_made_strict);
+// A statement in a place that takes only a statement (an if's, a loop's or a
+// label's body): no lexical or class declaration, no function save as sloppy
+// code allows in an if or under a label (`under_label`: a label's body, where
+// a labelled function may stand too).
+Res<void> check_substatement(const Parser& p, bool function_allowed, bool under_label = false);
+// The operand of ++ or -- and the target of an assignment: a name that may
+// be assigned where the code stands, a member or an index (a call only in
+// sloppy code, where it throws when it runs) (ECMA-262 §13.15.1, §13.4.1).
+Res<void> check_simple_target(const Parser& p, const Expr& target);
+// Whether `name`, read where the parse stands, is a const binding declared
+// before it in a scope around (none when a with statement may stand between).
+bool names_constant(const Parser& p, std::string_view name);
+// Whether `name` read where the parse stands is one of the global object's
+// read-only properties undefined, NaN and Infinity (ECMA-262 §19.1): no
+// scope around binds it but the global one, whose var declarations do not.
+bool names_read_only_global(const Parser& p, std::string_view name);
+// An assignment of `value` that may not store: the value is worked out, then
+// a TypeError with `message` thrown (ECMA-262 §9.1.1.1.5 step 4, §10.1.9.2).
+Expr refused_assignment(Expr value, std::string message);
+// A write of `value` to such a global: sloppy code's does nothing (the value
+// is still worked out), strict code's throws a TypeError.
+Expr read_only_global_write(const Parser& p, const std::string& name, Expr value);
+// Whether the labels after the cursor (`a: b: ...`) end at a loop.
+bool label_names_loop(const Parser& p);
+// A jump statement's target: a label around it, or a loop or switch.
+Res<void> check_jump(const Parser& p, bool is_break, const std::optional<std::string>& label);
+
 // ---- tree rewrites ----
 Expr path_expr(std::string_view path);
 // `super` property accesses read and written through `home`, the object
@@ -248,6 +380,9 @@ struct Params {
   Stmts prologue;
 };
 Res<Params> parse_params(Parser& p);
+// An accessor's parameter count: none for a getter (`expected` 0), one that is
+// no rest for a setter (1), any for another method (-1) (ECMA-262 §15.4.1).
+Res<void> check_accessor_params(const Params& params, int expected);
 // A function's statements: its parameters' prologue, then its body.
 Stmts join_prologue(Stmts prologue, Stmts body);
 // The same for a generator: when its parameters have work of their own

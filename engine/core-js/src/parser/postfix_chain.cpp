@@ -35,9 +35,12 @@ Res<Exprs> parse_arguments(Parser& p) {
 
 Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
   int saved_depth = p.depth;
+  bool optional_chain = false;  // a ?. stands in the chain so far
   for (;;) {
     const Lexeme t = p.current();
     if (t.kind == TokenKind::Template) {
+      // A template may not tag an optional chain (ECMA-262 §13.3.1.1).
+      if (optional_chain) return base::fail("Invalid tagged template on optional chain");
       Lexeme tpl = next_token(p);
       auto r = parse_tagged_template(p, std::move(e), tpl);
       if (!r) return r;
@@ -65,6 +68,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       if (direct_eval_in_params) e.as<expr::Call>().param_eval = true;
     } else if (t.is_punct("?.")) {
       skip_token(p);
+      optional_chain = true;
       if (eat_punct(p, "(")) {
         auto args = parse_arguments(p);
         if (!args) return base::fail(args.error());
@@ -79,7 +83,9 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
         if (!name) return base::fail(name.error());
         e = expr::OptionalMember{std::move(e), std::move(*name)};
       }
-    } else if (t.is_punct("++") || t.is_punct("--")) {
+    } else if ((t.is_punct("++") || t.is_punct("--")) && !t.newline_before()) {
+      // No line break may stand before a postfix operator (ECMA-262 §13.4).
+      if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
     } else {
@@ -101,7 +107,8 @@ Res<Expr> parse_new_callee(Parser& p) {
   int saved_depth = p.depth;
   for (;;) {
     const Lexeme t = p.current();
-    if (t.is_punct("++") || t.is_punct("--")) {
+    if ((t.is_punct("++") || t.is_punct("--")) && !t.newline_before()) {
+      if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
     } else if (t.is_punct(".")) {

@@ -2,6 +2,7 @@
 // identifiers, parenthesised expressions, array literals, function expressions
 // and the keyword forms (this, super, new, new.target, import.meta, import(),
 // yield, await).
+#include "js/regex.h"
 #include "parser/parser_state.h"
 
 namespace js {
@@ -20,6 +21,10 @@ Expr make_function(Params params, Stmts body, bool is_async, bool is_arrow, bool
   return expr::Function{std::move(params.names), std::move(all), is_async, is_arrow};
 }
 
+// An "=>" at token `i` on the line its parameters end (ECMA-262 §15.3: no
+// line terminator before it).
+bool arrow_at(const Parser& p, size_t i) { return p.at(i).is_punct("=>") && !p.at(i).newline_before(); }
+
 // Where an arrow function starts at the current token, if one does; `is_async`
 // tells whether an "async" comes first.
 bool detect_arrow(const Parser& p, bool& is_async) {
@@ -27,24 +32,29 @@ bool detect_arrow(const Parser& p, bool& is_async) {
   is_async = false;
   if (p.current().is_keyword("async") && p.pos + 1 < p.token_count()) {
     const Lexeme next = p.at(p.pos + 1);
-    if ((next.kind == TokenKind::Identifier && p.at(p.pos + 2).is_punct("=>")) ||
+    if ((next.kind == TokenKind::Identifier && arrow_at(p, p.pos + 2)) ||
         (next.is_punct("(") && is_arrow_after_paren(p, p.pos + 1))) {
       is_async = true;
       start = p.pos + 1;
     }
   }
   const Lexeme t = p.at(start);
-  if (t.kind == TokenKind::Identifier && p.at(start + 1).is_punct("=>")) return true;
+  if (t.kind == TokenKind::Identifier && arrow_at(p, start + 1)) return true;
   return t.is_punct("(") && is_arrow_after_paren(p, start);
 }
 
 Res<Expr> parse_arrow(Parser& p, bool is_async) {
   const std::optional<uint32_t> begin = token_start(p, p.pos);
   if (is_async) skip_token(p);
+  FunctionContext context(p, CodeKind::Arrow, is_async, false);
   Params params;
   if (p.current().kind == TokenKind::Identifier) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());
+    p.code.in_params = true;
+    auto declared = declare_name(p, "var", *name);
+    p.code.in_params = false;
+    if (!declared) return base::fail(declared.error());
     params.names.push_back(std::move(*name));
   } else {
     if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
@@ -59,6 +69,8 @@ Res<Expr> parse_arrow(Parser& p, bool is_async) {
     if (!b) return base::fail(b.error());
     body = std::move(*b);
   } else {
+    p.block_shares_scope = false;
+    if (auto r = check_params(p, false); !r) return base::fail(r.error());
     bool saved = std::exchange(p.in_param_default, false);
     auto e = parse_binary_expr(p, 2);
     p.in_param_default = saved;
@@ -111,8 +123,14 @@ Res<Expr> parse_array_literal(Parser& p) {
 }
 
 // "(" params ")" "{" body "}" of a function expression or method.
-Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_t* body_start = nullptr) {
+Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_t* body_start = nullptr,
+                              const std::optional<std::string>& name = std::nullopt) {
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  FunctionContext context(p, CodeKind::Plain, is_async, is_generator);
+  // The name of a function expression is bound inside it, under its own rules.
+  if (name) {
+    if (auto r = check_binding_name(p, *name); !r) return base::fail(r.error());
+  }
   auto params = parse_params(p);
   if (!params) return base::fail(params.error());
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
@@ -131,7 +149,7 @@ Res<Expr> parse_function_expression(Parser& p) {
   std::optional<TokenPin> pin;
   if (name) pin.emplace(p);
   size_t start = 0;
-  auto fn = parse_function_rest(p, false, generator, &start);
+  auto fn = parse_function_rest(p, false, generator, &start, name);
   if (!fn) return fn;
   set_source_span(*fn, source_span(p, begin, token_end(p, p.pos - 1)));
   size_t end = p.pos;
@@ -152,15 +170,20 @@ Res<Expr> parse_async_function_expression(Parser& p) {
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
   if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
-  bool saved = p.in_generator;
-  p.in_generator = generator;
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
-  auto params = parse_params(p);
-  if (!params) return base::fail(params.error());
-  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
-  auto body = parse_block_body(p);
-  if (!body) return base::fail(body.error());
-  p.in_generator = saved;
+  Res<Params> params = base::fail("");
+  Res<Stmts> body = base::fail("");
+  {
+    FunctionContext context(p, CodeKind::Plain, true, generator);
+    if (name) {
+      if (auto r = check_binding_name(p, *name); !r) return base::fail(r.error());
+    }
+    params = parse_params(p);
+    if (!params) return base::fail(params.error());
+    if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+    body = parse_block_body(p);
+    if (!body) return base::fail(body.error());
+  }
   Expr fn = make_function(std::move(*params), std::move(*body), true, false, generator);
   set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
   if (name) keep_own_name(fn, *name);
@@ -172,10 +195,13 @@ Res<Expr> parse_new(Parser& p) {
     Lexeme t = next_token(p);
     if (!t.is(TokenKind::Identifier, "target"))
       return base::fail("expected 'target' after new., got " + token_debug_form(t));
+    if (!p.code.new_target) return base::fail("new.target expression is not allowed here");
     return ident("__newtarget__");
   }
   auto callee = parse_new_callee(p);
   if (!callee) return callee;
+  // `new a?.b()`: an optional chain may not follow a new without arguments (ECMA-262 §13.3).
+  if (p.current().is_punct("?.")) return base::fail("Invalid optional chain from new expression");
   Exprs args;
   if (eat_punct(p, "(")) {
     auto a = parse_arguments(p);
@@ -205,7 +231,13 @@ Res<Expr> parse_import_expression(Parser& p) {
 }
 
 Res<Expr> parse_yield(Parser& p) {
-  if (!p.in_generator) return ident("yield");
+  if (!p.in_generator) {
+    if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
+    return ident("yield");
+  }
+  if (p.code.in_params) return base::fail("Yield expression not allowed in formal parameter");
+  // A line break after yield ends it (ECMA-262 §15.5: [no LineTerminator here]).
+  if (p.newline_before(p.pos)) return Expr(expr::Yield{});
   bool delegate = eat_punct(p, "*");
   const Lexeme t = p.current();
   bool no_arg = !delegate && (t.kind == TokenKind::Eof || t.is_punct(")") || t.is_punct("]") ||
@@ -220,6 +252,20 @@ Res<Expr> parse_yield(Parser& p) {
   return Expr(std::move(y));
 }
 
+// A pattern or flags the language refuses is an early error (ECMA-262
+// §13.2.7.2); the compiled pattern goes with the literal.
+Res<Expr> regex_literal(const Lexeme& t) {
+  expr::RegexLit lit{t.text_copy(), std::string(t.flags()), nullptr};
+  if (!valid_regex_flags(lit.flags))
+    return base::fail("Invalid regular expression flags '" + lit.flags + "'");
+  if (std::optional<std::string> error = regex_early_error(lit.pattern, lit.flags))
+    return base::fail("Invalid regular expression: /" + lit.pattern + "/: " + *error);
+  base::Result<Regex> compiled = Regex::compile(lit.pattern, lit.flags);
+  if (!compiled) return base::fail("Invalid regular expression: /" + lit.pattern + "/: " + compiled.error());
+  lit.compiled = std::make_shared<const Regex>(std::move(*compiled));
+  return Expr(std::move(lit));
+}
+
 Res<Expr> prefix(Parser& p, std::string op) {
   auto operand = parse_binary_expr(p, 23);
   if (!operand) return operand;
@@ -230,9 +276,17 @@ Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
   std::string_view k = t.text();
   if (k == "true" || k == "false") return Expr(expr::Bool{k == "true"});
   if (k == "null") return Expr(expr::Null{});
+  if (k == "super") {
+    const Lexeme& next = p.current();
+    if (next.is_punct("(") ? !p.code.super_call : !p.code.super_property)
+      return base::fail("'super' keyword unexpected here");
+  }
   if (k == "this" || k == "super") return ident(std::string(k));
   if (k == "typeof" || k == "void" || k == "delete") return prefix(p, std::string(k));
   if (k == "await") {
+    // (Inside other functions an await still reads as the operator: the
+    // AsyncFunction constructor makes its functions from a plain function's text.)
+    if (p.code.in_params && p.code.in_async) return base::fail("Illegal await-expression in formal parameters");
     auto operand = parse_binary_expr(p, 23);
     if (!operand) return operand;
     return Expr(expr::Await{std::move(*operand)});
@@ -252,7 +306,7 @@ Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
 
 bool is_arrow_after_paren(const Parser& p, size_t start) {
   int32_t close = p.partner(start);
-  return close >= 0 && p.at(static_cast<size_t>(close) + 1).is_punct("=>");
+  return close >= 0 && arrow_at(p, static_cast<size_t>(close) + 1);
 }
 
 Res<Expr> parse_unary_expr(Parser& p) {
@@ -266,14 +320,21 @@ Res<Expr> parse_unary_expr(Parser& p) {
   // A copy: tokens well behind the cursor are freed while the operand is parsed.
   const Lexeme t = p.current();
   skip_token(p);
+  if (p.code.strict && t.has_fault(Lexeme::kLegacyOctal))
+    return base::fail("Octal literals and escape sequences are not allowed in strict mode");
   switch (t.kind) {
     case TokenKind::Number: return Expr(expr::Number{t.number});
     case TokenKind::BigInt:
       if (t.bigint_overflow()) return base::fail("bigint literal out of range");
       return Expr(expr::BigIntLit{t.bigint()});
     case TokenKind::String: return str(t.text_copy());
-    case TokenKind::Regex: return Expr(expr::RegexLit{t.text_copy(), std::string(t.flags())});
-    case TokenKind::Identifier: return ident(t.text_copy());
+    case TokenKind::Regex: return regex_literal(t);
+    case TokenKind::Identifier:
+      if (!t.text().empty() && t.text()[0] == '#') return ident(t.text_copy());
+      if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
+      if (p.code.no_arguments && t.same_text("arguments"))
+        return base::fail("'arguments' is not allowed in class field initializer or static initialization block");
+      return ident(t.text_copy());
     case TokenKind::Template: return parse_template_literal(p, t);
     case TokenKind::Eof: return base::fail("unexpected end of input");
     case TokenKind::Keyword: return parse_keyword_operand(p, t);
@@ -286,6 +347,7 @@ Res<Expr> parse_unary_expr(Parser& p) {
       if (s == "++" || s == "--") {
         auto target = parse_binary_expr(p, 23);
         if (!target) return target;
+        if (auto r = check_simple_target(p, *target); !r) return base::fail(r.error());
         return Expr(expr::Update{std::string(s), true, std::move(*target)});
       }
       return base::fail("unexpected '" + std::string(s) + "' in expression");

@@ -10,6 +10,26 @@ Res<Stmt> fail_as(const Res<T>& r) {
   return base::fail(r.error());
 }
 
+// A loop's body, which continue and a bare break may jump out of.
+Res<Stmt> parse_loop_body(Parser& p) {
+  if (auto r = check_substatement(p, false); !r) return base::fail(r.error());
+  ++p.code.loops;
+  ++p.code.breakables;
+  auto body = parse_statement(p);
+  --p.code.loops;
+  --p.code.breakables;
+  return body;
+}
+
+// A statement ends at a ";", or where a semicolon is inserted: before a "}",
+// at the end of the input or before a token on a later line (ECMA-262 §12.10.1).
+Res<void> end_statement(Parser& p) {
+  if (eat_punct(p, ";")) return {};
+  const Lexeme& t = p.current();
+  if (t.is_punct("}") || t.kind == TokenKind::Eof || t.newline_before()) return {};
+  return base::fail("Unexpected token " + token_debug_form(t) + " after a statement");
+}
+
 Res<Expr> paren_expression(Parser& p) {
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   auto e = parse_expression(p);
@@ -22,11 +42,13 @@ Res<Stmt> parse_if(Parser& p) {
   skip_token(p);
   auto test = paren_expression(p);
   if (!test) return fail_as(test);
+  if (auto r = check_substatement(p, true); !r) return fail_as(r);
   auto cons = parse_statement(p);
   if (!cons) return cons;
   stmt::If s{std::move(*test), std::move(*cons), {}};
   if (at_keyword(p, "else")) {
     skip_token(p);
+    if (auto r = check_substatement(p, true); !r) return fail_as(r);
     auto alt = parse_statement(p);
     if (!alt) return alt;
     s.alt = std::move(*alt);
@@ -38,14 +60,14 @@ Res<Stmt> parse_while(Parser& p) {
   skip_token(p);
   auto test = paren_expression(p);
   if (!test) return fail_as(test);
-  auto body = parse_statement(p);
+  auto body = parse_loop_body(p);
   if (!body) return body;
   return Stmt(stmt::While{std::move(*test), std::move(*body)});
 }
 
 Res<Stmt> parse_do_while(Parser& p) {
   skip_token(p);
-  auto body = parse_statement(p);
+  auto body = parse_loop_body(p);
   if (!body) return body;
   if (!at_keyword(p, "while")) return base::fail("expected 'while' after do-body");
   skip_token(p);
@@ -56,6 +78,7 @@ Res<Stmt> parse_do_while(Parser& p) {
 }
 
 Res<Stmt> parse_return(Parser& p) {
+  if (!p.code.in_function) return base::fail("Illegal return statement");
   skip_token(p);
   const Lexeme t = p.current();
   bool flagged = p.newline_before(p.pos);
@@ -65,7 +88,7 @@ Res<Stmt> parse_return(Parser& p) {
     if (!e) return fail_as(e);
     s.value = std::move(*e);
   }
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return Stmt(std::move(s));
 }
 
@@ -74,7 +97,8 @@ Res<Stmt> parse_jump(Parser& p, bool is_break) {
   std::optional<std::string> label;
   bool flagged = p.newline_before(p.pos);
   if (!flagged && p.current().kind == TokenKind::Identifier) label = next_token(p).text_copy();
-  eat_punct(p, ";");
+  if (auto r = check_jump(p, is_break, label); !r) return fail_as(r);
+  if (auto r = end_statement(p); !r) return fail_as(r);
   if (is_break) return Stmt(stmt::Break{std::move(label)});
   return Stmt(stmt::Continue{std::move(label)});
 }
@@ -83,7 +107,7 @@ Res<Stmt> parse_throw(Parser& p) {
   skip_token(p);
   auto e = parse_expression(p);
   if (!e) return fail_as(e);
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return Stmt(stmt::Throw{std::move(*e)});
 }
 
@@ -93,6 +117,12 @@ Res<Stmt> parse_switch(Parser& p) {
   if (!disc) return fail_as(disc);
   if (auto r = expect_punct(p, "{"); !r) return fail_as(r);
   stmt::Switch s{std::move(*disc), {}};
+  BlockScope cases(p);
+  ++p.code.breakables;
+  struct LeaveSwitch {
+    Parser& p;
+    ~LeaveSwitch() { --p.code.breakables; }
+  } leave{p};
   for (;;) {
     const Lexeme t = p.current();
     if (t.is_punct("}") || t.kind == TokenKind::Eof) {
@@ -136,6 +166,7 @@ Res<Stmt> parse_try(Parser& p) {
   s.block = std::move(*block);
   if (at_keyword(p, "catch")) {
     skip_token(p);
+    BlockScope clause(p, true);
     // A destructuring catch parameter (ECMA-262 §14.15: CatchParameter is a
     // BindingPattern too) binds the thrown value under a hidden name; the
     // pattern's declarations open the catch block.
@@ -154,10 +185,12 @@ Res<Stmt> parse_try(Parser& p) {
       } else {
         auto param = expect_ident(p);
         if (!param) return fail_as(param);
+        if (auto r = declare_name(p, "catch", *param); !r) return fail_as(r);
         s.catch_param = std::move(*param);
       }
       if (auto r = expect_punct(p, ")"); !r) return fail_as(r);
     }
+    p.block_shares_scope = true;
     auto c = braced_block(p);
     if (!c) return fail_as(c);
     if (!pattern.empty()) {
@@ -190,12 +223,13 @@ struct InOfRest {
 Res<InOfRest> parse_in_of_rest(Parser& p) {
   InOfRest r;
   r.is_of = next_token(p).is_word("of");
-  auto iterable = parse_expression(p);
+  // for-of iterates one AssignmentExpression, for-in an Expression (ECMA-262 §14.7.5).
+  auto iterable = r.is_of ? parse_binary_expr(p, 0) : parse_expression(p);
   if (!iterable) return base::fail(iterable.error());
   r.iterable = std::move(*iterable);
   if (auto e = expect_punct(p, ")"); !e) return base::fail(e.error());
   r.n = p.pos;
-  auto body = parse_statement(p);
+  auto body = parse_loop_body(p);
   if (!body) return base::fail(body.error());
   r.body = std::move(*body);
   return r;
@@ -209,6 +243,7 @@ Res<Stmt> parse_for(Parser& p) {
     is_await = true;
   }
   if (auto r = expect_punct(p, "("); !r) return fail_as(r);
+  BlockScope head_scope(p);
   size_t head = p.pos;
   std::string kind;
   if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) kind = next_token(p).text_copy();
@@ -237,10 +272,17 @@ Res<Stmt> parse_for(Parser& p) {
     return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
                                    rest->is_of, is_await, std::move(rest->body));
   }
+  // `for (async of ...)` reads as the start of an async arrow (ECMA-262 §14.7.5: lookahead ≠ async of).
+  if (kind.empty() && !is_await && p.current().is_keyword("async") && p.at(p.pos + 1).is_word("of") &&
+      !p.at(p.pos + 2).is_punct("=>"))
+    return base::fail("The left-hand side of a for-of loop may not be 'async'");
   if (p.current().kind == TokenKind::Identifier &&
       (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
     const size_t at = p.pos;
     std::string name = next_token(p).text_copy();
+    if (!kind.empty()) {
+      if (auto r = declare_name(p, kind, name); !r) return fail_as(r);
+    }
     auto rest = parse_in_of_rest(p);
     if (!rest) return fail_as(rest);
     if (kind.empty()) {
@@ -310,7 +352,7 @@ Res<Stmt> parse_for(Parser& p) {
     f.update = std::move(*e);
   }
   if (auto r = expect_punct(p, ")"); !r) return fail_as(r);
-  auto body = parse_statement(p);
+  auto body = parse_loop_body(p);
   if (!body) return body;
   f.body = std::move(*body);
   return Stmt(std::move(f));
@@ -326,14 +368,14 @@ bool let_has_binding(const Parser& p) {
 Res<Stmt> declaration_statement(Parser& p) {
   auto d = parse_declaration(p);
   if (!d) return d;
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return d;
 }
 
 Res<Stmt> parse_expression_statement(Parser& p) {
   auto e = parse_expression(p);
   if (!e) return fail_as(e);
-  eat_punct(p, ";");
+  if (auto r = end_statement(p); !r) return fail_as(r);
   return expr_stmt(std::move(*e));
 }
 
@@ -343,7 +385,7 @@ Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
   if (k == "let") {
     if (let_has_binding(p)) return declaration_statement(p);
     skip_token(p);
-    eat_punct(p, ";");
+    if (auto r = end_statement(p); !r) return fail_as(r);
     return expr_stmt(ident("let"));
   }
   if (k == "var" || k == "const") return declaration_statement(p);
@@ -374,24 +416,36 @@ Res<Stmt> parse_statement(Parser& p) {
     const Lexeme next = p.at(p.pos + 1);
     if (!(next.is_punct("(") || next.is_punct(".") || next.is_punct("=") || next.is_punct("["))) {
       skip_token(p);
-      eat_punct(p, ";");
+      if (auto r = end_statement(p); !r) return fail_as(r);
       return Stmt(stmt::Debugger{});
     }
   }
   if (t.kind == TokenKind::Keyword) return parse_keyword_statement(p, t.text());
   if (t.kind == TokenKind::Identifier) {
     if (t.text() == "with" && p.at(p.pos + 1).is_punct("(")) {
+      if (p.code.strict) return base::fail("Strict mode code may not include a with statement");
       skip_token(p);
       auto object = paren_expression(p);
       if (!object) return fail_as(object);
+      if (auto r = check_substatement(p, false); !r) return fail_as(r);
+      ++p.with_depth;
       auto body = parse_statement(p);
+      --p.with_depth;
       if (!body) return body;
       return Stmt(stmt::With{std::move(*object), std::move(*body)});
     }
     if (p.at(p.pos + 1).is_punct(":")) {
       std::string label = next_token(p).text_copy();
       skip_token(p);
+      for (const auto& around : p.code.labels)
+        if (around.first == label) return base::fail("Label '" + label + "' has already been declared");
+      if (label != "eval" && label != "arguments") {
+        if (auto r = check_binding_name(p, label); !r) return fail_as(r);
+      }
+      if (auto r = check_substatement(p, true, true); !r) return fail_as(r);
+      p.code.labels.emplace_back(label, label_names_loop(p));
       auto body = parse_statement(p);
+      p.code.labels.pop_back();
       if (!body) return body;
       // A labelled for-of: `continue label` goes on with its stepping loop.
       if (Stmt* loop = stepped_loop_of(*body)) {
@@ -423,6 +477,11 @@ Res<Stmts> parse_block_body(Parser& p) {
     bool saved;
     ~ParamDefaultScope() { p.in_param_default = saved; }
   } scope{p, std::exchange(p.in_param_default, false)};
+  std::optional<BlockScope> own;
+  if (!std::exchange(p.block_shares_scope, false)) own.emplace(p);
+  else if (p.scopes.back().top_level) {
+    if (auto r = begin_function_body(p); !r) return base::fail(r.error());
+  }
   for (;;) {
     while (eat_punct(p, ";")) {
     }

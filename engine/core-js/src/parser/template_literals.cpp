@@ -8,10 +8,17 @@ Res<Expr> parse_substitution(Parser& outer, const std::string& source) {
   // A substitution is its own source text; it inherits the nesting already used.
   Parser sub(lex_source(source), outer.depth);
   sub.source = source;
-  return parse_binary_expr(sub, 0);
+  sub.code = outer.code;
+  sub.in_generator = outer.in_generator;
+  const Res<void> token_text = check_token_text(sub);
+  auto e = parse_binary_expr(sub, 0);
+  if (!e || !token_text) return e ? base::fail(token_text.error()) : e;
+  return e;
 }
 
 Res<Expr> parse_template_literal(Parser& p, const Lexeme& tpl) {
+  // Only a tagged template may hold an escape that cooks to nothing (ECMA-262 §13.2.8.1).
+  if (tpl.has_fault(Lexeme::kBadEscape)) return base::fail("Invalid escape sequence in template");
   const TemplateParts& parts = tpl.template_parts();
   Expr acc = str(parts.cooked[0]);
   int saved_depth = p.depth;

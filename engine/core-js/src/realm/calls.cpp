@@ -263,7 +263,7 @@ Completion run_text_in_realm(Vm& vm, std::string_view text) {
 
 Completion run_direct_eval(Vm& vm, std::string_view text, const Rc<Env>& env, uint8_t mode,
                            std::string_view param_names) {
-  auto program = parse_program(text);
+  auto program = parse_eval_code(text, (mode & kEvalCallerStrict) != 0);
   if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
   bool strict = (mode & kEvalCallerStrict) != 0 || !body_is_sloppy(*program);
   // Eval code inherits the caller's strictness, and with it the early error

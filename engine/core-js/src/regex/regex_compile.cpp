@@ -78,6 +78,17 @@ Bounds regex_length_bounds(const RegexNode& n) {
       n.value);
 }
 
+bool valid_regex_flags(std::string_view flags) {
+  constexpr std::string_view kKnown = "dgimsuvy";
+  unsigned seen = 0;
+  for (char c : flags) {
+    const size_t bit = kKnown.find(c);
+    if (bit == std::string_view::npos || (seen & (1u << bit))) return false;
+    seen |= 1u << bit;
+  }
+  return (seen & (1u << kKnown.find('u'))) == 0 || (seen & (1u << kKnown.find('v'))) == 0;
+}
+
 base::Result<Regex> Regex::compile(std::string_view pattern, std::string_view flags) {
   RegexParser p;
   p.pattern = base::utf8_to_utf32(pattern);

@@ -82,6 +82,8 @@ const Resolved& resolve_memo(std::string_view name) {
 
 }  // namespace
 
+bool regex_unicode_property_known(std::string_view name) { return resolve_memo(name).kind != Resolved::Unknown; }
+
 bool regex_unicode_property_match(std::string_view name, char32_t c) {
   const Resolved& r = resolve_memo(name);
   UChar32 cp = static_cast<UChar32>(c);

@@ -1,3 +1,3 @@
 var top = 1;
 { let inner = 2; function nested() {} }
-function f(x, y) { var x; var z = 3; let y = 4; function h() {} }
+function f(x, y) { var x; var z = 3; let w = 4; function h() {} }
