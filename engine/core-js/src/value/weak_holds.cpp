@@ -54,7 +54,27 @@ struct RegistryHolder {
   WeakRegistry* registry = nullptr;
   ~RegistryHolder() {
     t_registry_gone = true;
+    if (!registry) return;
+    // Every pin the registry still holds goes with it, so the memory of a
+    // cell that died while weakly held is given back.
+    std::vector<HeapCell*> pinned;
+    for (auto& [store, holds] : registry->stores) {
+      pinned.push_back(store);
+      pinned.insert(pinned.end(), holds.keys.begin(), holds.keys.end());
+    }
+    for (auto& [ref, target] : registry->refs) {
+      pinned.push_back(ref);
+      if (target) pinned.push_back(target);
+    }
+    for (auto& [owner, list] : registry->registrations) {
+      pinned.push_back(owner);
+      for (const Registration& entry : list) {
+        if (entry.target) pinned.push_back(entry.target);
+        if (entry.token) pinned.push_back(entry.token);
+      }
+    }
     delete registry;
+    for (HeapCell* cell : pinned) unpin_heap_cell(cell);
   }
 };
 
