@@ -105,18 +105,6 @@ std::optional<dom::NodeId> element_with_id(const dom::Document& doc, std::string
   return std::nullopt;
 }
 
-// The characters of a typed text, one key each (whole UTF-8 sequences).
-std::vector<std::string> typed_keys(std::string_view text) {
-  std::vector<std::string> keys;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    keys.emplace_back(text.substr(i, n));
-    i += n;
-  }
-  return keys;
-}
-
 // Applies each input, lets the page settle after it and prints the
 // navigations a link asked for; false when an id named no element.
 bool apply_inputs(js::Vm& vm, const dom::SharedDocument& doc, const std::vector<PageInput>& inputs, uint32_t& width) {
@@ -146,7 +134,7 @@ bool apply_inputs(js::Vm& vm, const dom::SharedDocument& doc, const std::vector<
           js::deliver_key(vm, doc, in.text);
           break;
         }
-        for (const std::string& key : typed_keys(in.text)) {
+        for (const std::string& key : js::typed_keys(in.text)) {
           js::deliver_key(vm, doc, key);
           js::run_host_events_and_jobs(vm);
         }

@@ -24,6 +24,8 @@ struct Vm;
 // keydown was not cancelled the edit of its value with input, then keyup;
 // Enter also fires change. Nothing happens when no element has the focus.
 void deliver_key(Vm& vm, const dom::SharedDocument& doc, std::string_view key);
+// The characters of a typed text, one key each (whole UTF-8 sequences).
+std::vector<std::string> typed_keys(std::string_view text);
 // A primary-button click on a node: the nearest focusable inclusive
 // ancestor takes the focus (none: the focus is cleared), then mousedown,
 // mouseup and click, whose activation behaviour toggles a checkbox, checks

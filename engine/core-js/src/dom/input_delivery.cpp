@@ -200,6 +200,17 @@ void focus_for_click(Vm& vm, const dom::SharedDocument& doc, size_t node) {
 
 }  // namespace
 
+std::vector<std::string> typed_keys(std::string_view text) {
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    keys.emplace_back(text.substr(i, n));
+    i += n;
+  }
+  return keys;
+}
+
 void deliver_key(Vm& vm, const dom::SharedDocument& doc, std::string_view key) {
   size_t target = 0;
   bool editable = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cdp_page.h"
+#include "js/input_delivery.h"
 #include "shot/session.h"
 
 namespace engine_bridge {
@@ -51,12 +52,7 @@ std::string dispatch_mouse(CdpPageState& state, shot::Session& session, const ba
 
 void deliver_text(shot::Session& session, std::string_view text) {
   // One key per character, as typing it would be.
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
-    session.key(text.substr(i, std::min(n, text.size() - i)));
-    i += n;
-  }
+  for (const std::string& key : js::typed_keys(text)) session.key(key);
 }
 
 std::string dispatch_key(shot::Session& session, const base::JsonValue& params) {
