@@ -209,7 +209,8 @@ TEST(ScriptRun, ConsoleLinesInOrder) {
   Outcome out = run_script(
       "console.log('a', 1, true); console.warn(); console.error([1, [2]]); console.groupEnd('x');"
       "console.info({}); console.assert(1 === 2, 'bad'); console.log('%s', 'keep')");
-  std::vector<std::string> want = {"a 1 true", "", "1,2", "[object Object]", "Assertion failed: bad", "%s keep"};
+  // The texts node's console gives the same calls.
+  std::vector<std::string> want = {"a 1 true", "", "[ 1, [ 2 ] ]", "{}", "Assertion failed: bad", "keep"};
   EXPECT_EQ(out.lines, want);
 }
 
