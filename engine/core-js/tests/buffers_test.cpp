@@ -29,7 +29,7 @@ TEST(TypedArrays, ElementConversionsAndShapes) {
       {"var u = new Uint8Array(4); [u.length, u.byteLength, u.byteOffset, u[0], u[3]].join()", "4,4,0,0,0"},
       {"[new Float64Array(-1).length, new Int8Array(NaN).length, new Int16Array(2.9).length].join()", "0,0,2"},
       {"[...new Uint8Array([300, -1, 1.5, '7', NaN])].join()", "44,255,1,7,0"},
-      {"[...new Uint8ClampedArray([300, -1, 1.5, 2.5, 0.49, NaN, 254.5])].join()", "255,0,2,3,0,0,255"},
+      {"[...new Uint8ClampedArray([300, -1, 1.5, 2.5, 0.49, NaN, 254.5])].join()", "255,0,2,2,0,0,254"},
       {"[new Int8Array([200])[0], new Int16Array([Infinity])[0], new Uint32Array([-1])[0]].join()", "-56,-1,4294967295"},
       {"new Float32Array([0.1])[0]", "0.10000000149011612"},
       {"var f = new Float64Array(1); f[0] = NaN; [f[0] !== f[0], f[0] + 1].join()", "true,NaN"},
@@ -625,7 +625,7 @@ TEST(TypedArrays, ElementsInLoops) {
        "36893488147419103230,bigint,18446744073709551615"},
       {"var t = new Uint8ClampedArray(4); var v = [-5, 0.5, 1.5, 300]; for (var i = 0; i < 4; i++) t[i] = v[i];"
        " [t[0], t[1], t[2], t[3]].join()",
-       "0,1,2,255"},
+       "0,0,2,255"},
       {"var t = new Uint8Array(1); var r = (t[0] = 300); [r, t[0]].join()", "300,44"},
       {"var b = new ArrayBuffer(8); var f = new Float32Array(b); var u = new Uint32Array(b);"
        " for (var i = 0; i < 2; i++) f[i] = 1; [u[0], u[1]].join()",

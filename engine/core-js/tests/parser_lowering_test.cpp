@@ -426,35 +426,82 @@ Block
     {R"~(for await (const v of list) g(v))~",
      R"~(Line 1
 Block
-  VarDecl var "__fe_iter8"
-    Array
-      Spread
-        Await
-          Ident "list"
-  For
-    init:
-      VarDecl var "__fe_i8"
-        Number 0
-    test:
-      Binary "<"
-        Ident "__fe_i8"
-        Member "length"
-          Ident "__fe_iter8"
-    update:
-      Update "++" postfix
-        Ident "__fe_i8"
-    body:
-      Block
-        VarDecl const "v"
-          Await
-            Index
-              Ident "__fe_iter8"
-              Ident "__fe_i8"
+  VarDecl var "__fa8_pair"
+    Call
+      Ident "__async_iter_open"
+      args:
+        Ident "list"
+  VarDecl var "__fa8_it"
+    Index
+      Ident "__fa8_pair"
+      Number 0
+  VarDecl var "__fa8_async"
+    Index
+      Ident "__fa8_pair"
+      Number 1
+  VarDecl var "__fa8_result"
+  VarDecl var "__fa8_value"
+  VarDecl var "__fa8_done"
+    Bool true
+  Try
+    For
+      init:
+      test:
+      update:
+        Assign "__fa8_done"
+          Bool true
+      body:
+        Block
+          ExprStmt
+            Assign "__fa8_result"
+              Conditional
+                Ident "__fa8_async"
+                Await
+                  Call
+                    Member "next"
+                      Ident "__fa8_it"
+                Call
+                  Member "next"
+                    Ident "__fa8_it"
+          If
+            Call
+              Ident "__async_iter_done"
+              args:
+                Ident "__fa8_result"
+            Break
+          ExprStmt
+            Assign "__fa8_value"
+              Conditional
+                Ident "__fa8_async"
+                Member "value"
+                  Ident "__fa8_result"
+                Await
+                  Member "value"
+                    Ident "__fa8_result"
+          ExprStmt
+            Assign "__fa8_done"
+              Bool false
+          VarDecl const "v"
+            Ident "__fa8_value"
+          ExprStmt
+            Call
+              Ident "g"
+              args:
+                Ident "v"
+    finally:
+      If
+        Logical "&&"
+          Unary "!"
+            Ident "__fa8_done"
+          Binary "!="
+            Member "return"
+              Ident "__fa8_it"
+            Null
         ExprStmt
-          Call
-            Ident "g"
-            args:
-              Ident "v"
+          Await
+            Call
+              Member "return"
+                Ident "__fa8_it"
 )~"},
     {R"~(import d, * as ns from "m")~",
      R"~(Line 1

@@ -296,8 +296,9 @@ TEST(Errors, MessagesAreClassified) {
   for (const auto& [message, want] : cases) EXPECT_EQ(js::error_from_message(message).to_string(), want) << message;
   js::Value e = js::error_from_message("maximum call stack size exceeded");
   ASSERT_TRUE(e.is_object());
-  ASSERT_EQ(e.props()->entries.size(), 3u);
+  ASSERT_EQ(e.props()->entries.size(), 5u);
   EXPECT_EQ(e.props()->entries[2].first, "__errname__");
+  EXPECT_EQ(e.props()->entries[3].first, "__nonenum_name");
 }
 
 }  // namespace

@@ -132,11 +132,15 @@ void typed_array_cache_clear();
   return static_cast<int64_t>(d);
 }
 
-// Clamped to 0..255, halves away from zero, NaN 0.
+// ToUint8Clamp (ECMA-262 §7.1.12): clamped to 0..255, halves to the even
+// neighbour, NaN 0.
 [[gnu::always_inline]] inline uint8_t typed_array_clamp_byte(double d) {
   if (!(d > 0)) return 0;
   if (d >= 255) return 255;
-  return static_cast<uint8_t>(__builtin_round(d));
+  const double floor = __builtin_floor(d);
+  const double rest = d - floor;
+  if (rest > 0.5 || (rest == 0.5 && __builtin_fmod(floor, 2) != 0)) return static_cast<uint8_t>(floor + 1);
+  return static_cast<uint8_t>(floor);
 }
 
 // BigInt elements are made out of line.

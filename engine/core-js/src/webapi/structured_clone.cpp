@@ -219,11 +219,25 @@ class Cloner {
     out = Value::new_object();
     out.props()->entries.reserve(v.props()->entries.size());
     remember(v, out);
-    stack_.push_back({v, out, 0, has_hidden_key(v) ? non_enumerable_keys(v) : std::vector<std::string>{}});
+    std::vector<std::string> hidden = has_hidden_key(v) ? non_enumerable_keys(v) : std::vector<std::string>{};
+    if (has_own(v, "__errname__")) keep_error_members(out, hidden);
+    stack_.push_back({v, out, 0, std::move(hidden)});
     return std::nullopt;
   }
 
   void remember(const Value& source, const Value& copy) { memo_.clones.emplace(source.cell(), copy); }
+
+  // An error's name, message, cause and stack go with it though they are
+  // not enumerable (HTML §2.7.3 serializes an Error's name and message),
+  // and stay so on the copy.
+  static void keep_error_members(const Value& copy, std::vector<std::string>& hidden) {
+    for (std::string_view member : {"name", "message", "cause", "stack"}) {
+      auto at = std::find(hidden.begin(), hidden.end(), member);
+      if (at == hidden.end()) continue;
+      hidden.erase(at);
+      copy.props()->entries.emplace_back(std::string(kNonEnumMark) + std::string(member), Value::boolean(true));
+    }
+  }
 
   // One copy of a source byte buffer per clone operation.
   Rc<ByteBuffer> copied_buffer(ByteBuffer* source, std::optional<Completion>& failed) {
