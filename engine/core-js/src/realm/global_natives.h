@@ -42,6 +42,8 @@ Completion for_in_keys_native(const Value& self, const Value* args, size_t argc)
 // A lowered for-await loop's GetIterator(obj, async) and step check.
 Completion async_iter_open_native(const Value& self, const Value* args, size_t argc);
 Completion async_iter_done_native(const Value& self, const Value* args, size_t argc);
+// A tagged template's strings object: (site number, cooked strings, raw strings).
+Completion template_object_native(const Value& self, const Value* args, size_t argc);
 // `super(args)` of a derived class: (parent, this, the arguments).
 Completion super_construct_native(const Value& self, const Value* args, size_t argc);
 Completion derived_result_native(const Value& self, const Value* args, size_t argc);

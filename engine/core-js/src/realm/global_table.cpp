@@ -135,6 +135,7 @@ constexpr auto written_rows() {
     native_row("__for_in_keys", for_in_keys_native),
     native_row("__async_iter_open", async_iter_open_native),
     native_row("__async_iter_done", async_iter_done_native),
+    native_row("__template_object", template_object_native),
     native_row("__super_construct", super_construct_native),
     native_row("__derived_result", derived_result_native),
     native_row("__derived_bind", derived_bind_native),
