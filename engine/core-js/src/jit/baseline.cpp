@@ -290,7 +290,8 @@ struct BaselineRun {
       heap_undo.push_back({HeapUndo::Property, std::move(object), *at, std::move(old)});
       return true;
     }
-    if (get_prototype(object)) return false;
+    // A private key is added only by its class's field definition.
+    if (get_prototype(object) || is_private_key(loop.prop_names[prop])) return false;
     ++property_writes;
     size_t before = list.entries.size();
     set_property(object, loop.prop_names[prop], v);

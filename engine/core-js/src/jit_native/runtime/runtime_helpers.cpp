@@ -199,6 +199,8 @@ int32_t ombrix_set_prop_ok(int64_t object, int32_t name_id) {
       }
   }
   if (!own) {
+    // A private key is added only by its class's field definition.
+    if (js::is_private_key(n)) return 0;
     js::BorrowedValue v(object);
     if (js::get_prototype(v.get())) return 0;
   }
