@@ -907,7 +907,14 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     // prototype answers for it (ECMA-262 §7.3.27 PrivateElementFind), so a
     // class's cached field read misses on anything else and takes the
     // checked step.
-    if (is_private_key(name)) return Completion::normal(get_own(object, name).value_or(Value()));
+    if (is_private_key(name)) {
+      const PropList& own = *object.props();
+      std::optional<size_t> at = find_own_property(own, name);
+      if (!at) return Completion::normal(Value());
+      Value v = own.entries[*at].second;
+      if (!v.is_undefined()) fill_member_cache(vm, ic_at, *at);
+      return Completion::normal(std::move(v));
+    }
     // A proxy's list holds its slots only: its traps answer every name.
     if (is_proxy_list(*object.props())) return proxy_get(vm, object, name, object);
     // An index of a mapped arguments object reads its parameter now.
