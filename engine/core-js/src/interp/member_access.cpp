@@ -903,6 +903,18 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     }
     if (plain.end != PlainRead::End::Other)
       if (std::optional<Completion> missing = plain_chain_miss(vm, object, name, plain.end)) return std::move(*missing);
+    // A private name is the object's own or absent: no proxy trap and no
+    // prototype answers for it (ECMA-262 §7.3.27 PrivateElementFind), so a
+    // class's cached field read misses on anything else and takes the
+    // checked step.
+    if (is_private_key(name)) {
+      const PropList& own = *object.props();
+      std::optional<size_t> at = find_own_property(own, name);
+      if (!at) return Completion::normal(Value());
+      Value v = own.entries[*at].second;
+      if (!v.is_undefined()) fill_member_cache(vm, ic_at, *at);
+      return Completion::normal(std::move(v));
+    }
     // A proxy's list holds its slots only: its traps answer every name.
     if (is_proxy_list(*object.props())) return proxy_get(vm, object, name, object);
     // An index of a mapped arguments object reads its parameter now.

@@ -1314,6 +1314,31 @@ L_PushNull:
   r.push(Value::null());
   FAST_NEXT();
 L_PushUndef:
+  // `x === undefined` and `x !== undefined` (no conversion, no script) and a
+  // conditional jump on the answer, with the Pop on the side it goes to, are
+  // taken at once, each counted as its own step, unless one is due for the
+  // step check.
+  if (pc + 2 < code_len && ops[pc + 1].op == OpCode::Bin && !r.stack.empty() && budget > 3) {
+    const auto bop = static_cast<BinOp>(ops[pc + 1].small);
+    if (bop == BinOp::StrictEq || bop == BinOp::StrictNe) {
+      const bool truth = r.stack.back().is_undefined() == (bop == BinOp::StrictEq);
+      --budget;
+      if (ops[pc + 2].op == OpCode::JumpIfFalse) {
+        const uint64_t to = truth ? pc + 3 : ops[pc + 2].n;
+        --budget;
+        if (to < code_len && ops[to].op == OpCode::Pop) {
+          --budget;
+          r.stack.pop_back();
+          FAST_JUMP(to + 1);
+        }
+        r.stack.back() = Value::boolean(truth);
+        FAST_JUMP(to);
+      }
+      r.stack.back() = Value::boolean(truth);
+      ++pc;
+      FAST_NEXT();
+    }
+  }
   r.push(Value());
   FAST_NEXT();
 L_Load:
