@@ -197,15 +197,20 @@ TEST(DataViews, EndianRoundTripsAndLimits) {
        "dv.setFloat32(0, 0.1); a.push(dv.getFloat32(0)); dv.setFloat64(0, NaN); a.push(dv.getFloat64(0));"
        "dv.setFloat64(0, -2.5, true); a.push(dv.getFloat64(0, true), dv.getFloat64(0) === -2.5); a.join()",
        "1.5,0.10000000149011612,NaN,-2.5,false"},
-      {"var dv = new DataView(new ArrayBuffer(4)); dv.setInt32(1, 7); [dv.getInt32(1), dv.getInt8(4), dv.getInt8(-3), "
-       "dv.getFloat64(0), dv.getUint32(0)].join()",
-       "NaN,NaN,0,NaN,0"},
+      // Positions go through ToIndex and an access leaving the view throws
+      // RangeError (results recorded from node).
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } };"
+       "var dv = new DataView(new ArrayBuffer(4)); [t(() => dv.setInt32(1, 7)), t(() => dv.setInt32(0, 7)),"
+       " t(() => dv.getInt32(1)), t(() => dv.getInt8(4)), t(() => dv.getInt8(-3)), t(() => dv.getFloat64(0)),"
+       " t(() => dv.getUint32(0)), t(() => dv.getInt8(3.9)), t(() => dv.getInt8(NaN)), t(() => dv.getInt8(Infinity))].join()",
+       "RangeError,undefined,RangeError,RangeError,RangeError,RangeError,7,7,0,RangeError"},
       {"var dv = new DataView(new ArrayBuffer(2)); dv.setUint16(0, 258); [dv.getUint16(0, 1), dv.getUint16(0, 'x'), "
        "dv.getUint16(0, 0), dv.getUint16(0, '')].join()",
        "513,513,258,258"},
-      {"var ab = new ArrayBuffer(4); var d = (o, l) => { var v = new DataView(ab, o, l); return v.byteOffset + '/' + v.byteLength; };"
-       "[d(1), d(10), d(1, 100), d(1, undefined), d(-2)].join()",
-       "1/3,4/0,1/3,1/3,0/4"},
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var ab = new ArrayBuffer(4);"
+       "var d = (o, l) => t(() => { var v = new DataView(ab, o, l); return v.byteOffset + '/' + v.byteLength; });"
+       "[d(1), d(10), d(1, 100), d(1, undefined), d(-2), d(4), d(4, 0), d(1, 3), d(1, 4)].join()",
+       "1/3,RangeError,RangeError,1/3,RangeError,4/0,4/0,1/3,RangeError"},
       {"var ab = new ArrayBuffer(4); var dv = new DataView(ab); var u = new Uint8Array(ab); dv.setUint8(2, 9); u[3] = 4;"
        "[u[2], dv.getUint8(3)].join()",
        "9,4"},
@@ -299,11 +304,12 @@ TEST(DataViews, ConversionOrderAndDetachedBuffers) {
        " var c = new ArrayBuffer(4); var e = new DataView(c);"
        " try { e.setUint8(0, { valueOf() { c.transfer(); return 1; } }); } catch (x) { r.push(x.name); } r.join()",
        "TypeError,TypeError"},
-      // Positions stay lenient: negative and NaN read at 0, past the end read
-      // NaN or write nothing, however large.
-      {"var d = new DataView(new ArrayBuffer(4)); d.setUint8(0, 9); [d.getUint8(-1), d.getUint8(NaN), d.getUint8(4),"
-       " d.getUint8(Infinity), d.getInt32(2 ** 53 - 1), d.getBigInt64(0), d.setInt8(2 ** 64, 1), d.getUint8(0)].join()",
-       "9,9,NaN,NaN,NaN,NaN,,9"},
+      // Positions go through ToIndex: negative ones and those past the view
+      // throw RangeError, however large; NaN reads at 0 (recorded from node).
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var d = new DataView(new ArrayBuffer(4)); d.setUint8(0, 9); [t(() => d.getUint8(-1)), d.getUint8(NaN),"
+       " t(() => d.getUint8(4)), t(() => d.getUint8(Infinity)), t(() => d.getInt32(2 ** 53 - 1)), t(() => d.getBigInt64(0)),"
+       " t(() => d.setInt8(2 ** 64, 1)), d.getUint8(0)].join()",
+       "RangeError,9,RangeError,RangeError,RangeError,RangeError,RangeError,9"},
       // A view over a fixed buffer that was transferred reads the buffer's
       // state, not the numbers it was made with.
       {"var b = new ArrayBuffer(8); var d = new DataView(b, 2, 4); var before = [d.byteOffset, d.byteLength];"
@@ -555,8 +561,8 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
       // A DataView's window lives in hidden slots: assigning its accessors
       // changes nothing.
       {"var d = new DataView(new ArrayBuffer(4)); d.byteOffset = 2 ** 53; d.byteLength = 2 ** 64; d.buffer = null;"
-       "[d.getInt8(0), d.getFloat64(2 ** 53), d.byteOffset, d.byteLength].join()",
-       "0,NaN,0,4"},
+       "var t = f => { try { return String(f()); } catch (e) { return e.name; } }; [d.getInt8(0), t(() => d.getFloat64(2 ** 53)), d.byteOffset, d.byteLength].join()",
+       "0,RangeError,0,4"},
       {"var t = new BigInt64Array(1); t.byteOffset = 4; var e; try { new Uint8Array(new ArrayBuffer(2), -5, -3); }"
        " catch (x) { e = x.name; } [t[0], e].join()",
        "0,RangeError"},
@@ -767,8 +773,8 @@ TEST(ResizableBuffers, ReservationsAreBoundedAndShrunkViewsStayInside) {
       {"var b = new ArrayBuffer(64, { maxByteLength: 64 }); var t = new Float64Array(b, 8); var d = new DataView(b, 60);"
        " b.resize(0); t[0] = 1; var r = [t[0], t[7], t.length];"
        " for (var f of [() => d.setFloat64(0, 1), () => d.getFloat64(0)]) try { f(); r.push('no'); } catch (e) { r.push(e.name); }"
-       " b.resize(64); r.push(t[0], d.getUint8(0), d.getFloat64(0)); r.join()",
-       ",,0,TypeError,TypeError,0,0,NaN"},
+       " b.resize(64); r.push(t[0], d.getUint8(0)); try { d.getFloat64(0); } catch (e) { r.push(e.name); } r.join()",
+       ",,0,TypeError,TypeError,0,0,RangeError"},
   });
   size_t before = js::live_buffer_bytes();
   {
