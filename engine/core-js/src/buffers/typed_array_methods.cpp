@@ -743,6 +743,7 @@ void link_typed_array_constructors(const Value* constructors, size_t count) {
     set_property(ctor, "prototype", prototype);
     set_property(ctor, "__proto_override__", abstract);
     set_property(ctor, "__species_self__", Value::boolean(true));
+    if (kind == TypedArrayKind::Uint8) install_uint8_array_base64(ctor, prototype);
   }
 }
 

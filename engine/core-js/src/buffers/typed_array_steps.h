@@ -30,4 +30,9 @@ Completion typed_array_element_value(TypedArrayKind kind, const Value& v);
 // object from %TypedArray%.prototype.
 void link_typed_array_constructors(const Value* constructors, size_t count);
 
+// Uint8Array's base64 and hex members: fromBase64 and fromHex on the
+// constructor, toBase64, toHex, setFromBase64 and setFromHex on its
+// prototype.
+void install_uint8_array_base64(const Value& constructor, const Value& prototype);
+
 }  // namespace js
