@@ -17,6 +17,7 @@
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
 #include "builtins/argument_conversions.h"
+#include "builtins/array_from_async.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/prototype_members.h"
@@ -340,7 +341,13 @@ Value make_array_constructor(const GlobalBindings&) {
       {"prototype", prototype},
       {"isArray", named_native(array_is_array, "isArray", 1)},
       {"from", Value::new_intrinsic(IntrinsicId::ArrayFrom)},
+      {"fromAsync", array_from_async_native()},
       {"of", named_native(array_of, "of", 0)},
+      // The statics are written and configurable, not enumerable (ECMA-262 §18).
+      {"__nonenum_isArray", Value::boolean(true)},
+      {"__nonenum_from", Value::boolean(true)},
+      {"__nonenum_fromAsync", Value::boolean(true)},
+      {"__nonenum_of", Value::boolean(true)},
       // Called as a function it constructs too; "__call__" is what calls and
       // `Array.call`/`Array.apply` look for.
       {"__call__", native(array_construct)},
