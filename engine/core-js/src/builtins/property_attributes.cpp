@@ -796,7 +796,10 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
     if (!element->has_value() || d.is_accessor() || !d.configurable.value_or(true) || !d.enumerable.value_or(true) ||
         !d.writable.value_or(true))
       return redefine_refused(throws, key);
-    if (d.value) typed_array_set_index(target, Value::from_str(key), *d.value);
+    if (d.value)
+      if (std::optional<Completion> written = typed_array_write(target, Value::from_str(key), *d.value);
+          written && written->thrown)
+        return *written;
     return Completion::normal(Value::boolean(true));
   }
   // A RegExp's lastIndex keeps its value in the record: a define may only
