@@ -241,18 +241,17 @@ Completion array_to_spliced(const Value& self, const Value* args, size_t argc) {
 Completion array_with(const Value& self, const Value* args, size_t argc) {
   return generic_array_native("with", self, args, argc);
 }
-// ECMA-262 §23.1.3.36: an object other than an Array answers with its own
-// "join" when that is callable (a typed array's), else as
-// Object.prototype.toString.
+// ECMA-262 §23.1.3.36: ToObject of the receiver answers with its "join"
+// when that is callable, else as Object.prototype.toString.
 Completion array_to_string(const Value& self, const Value*, size_t) {
-  if (self.is_object() && !self.is_array()) {
-    if (Vm* vm = current_vm()) {
-      Completion join = read_member(*vm, self, "join");
-      if (join.thrown) return join;
-      if (is_callable(join.value)) return call_function(*vm, join.value, self, nullptr, 0);
-    }
-  }
-  return Completion::normal(Value::from_string(self.to_string()));
+  if (self.is_nullish()) return throw_error("TypeError: Array.prototype.toString called on null or undefined");
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::from_string(self.to_string()));
+  const Value o = self.is_object_type() ? self : box_primitive(self);
+  Completion join = read_member(*vm, o, "join");
+  if (join.thrown) return join;
+  if (is_callable(join.value)) return call_function(*vm, join.value, o, nullptr, 0);
+  return object_prototype_to_string(o, nullptr, 0);
 }
 
 // keys, values, entries and "@@iterator" (ECMA-262 §23.1.3.4, .19, .36,
