@@ -652,6 +652,60 @@ Completion answer_generator(const Vm& vm, const Value& generator, Completion ste
 
 }  // namespace
 
+namespace {
+
+// Array.from with a constructor other than Array as its receiver (ECMA-262
+// §23.1.2.1 steps 5.a, 12): Construct(C) for an iterable, Construct(C, len)
+// for an array-like; each value (mapped) by CreateDataPropertyOrThrow, a
+// failure closing the iterator; then Set(A, "length", len, true).
+Completion array_from_into_constructor(Vm& vm, const Value& ctor, const Value& source, const Value& fn,
+                                       const Value& this_arg) {
+  const Value items = source.is_object_type() ? source : box_primitive(source);
+  Completion method = read_member(vm, items, "@@iterator");
+  if (method.thrown) return method;
+  if (!method.value.is_nullish() && !is_callable(method.value))
+    return throw_error("TypeError: Array.from: the @@iterator method is not a function");
+  const bool iterable = !method.value.is_nullish();
+  auto mapped = [&](const Value& v, uint64_t k) -> Completion {
+    if (fn.is_undefined()) return Completion::normal(v);
+    return call_back(vm, fn, {v, Value::number(static_cast<double>(k))}, this_arg);
+  };
+  uint64_t k = 0;
+  Value made;
+  if (iterable) {
+    Completion a = construct(vm, ctor, nullptr, 0, "this");
+    if (a.thrown) return a;
+    made = std::move(a.value);
+    Completion each = add_each_iterated(vm, source, [&](const Value& item) -> std::optional<Completion> {
+      Completion v = mapped(item, k);
+      if (v.thrown) return v;
+      if (Completion c = create_data_property_or_throw(made, std::to_string(k), v.value); c.thrown) return c;
+      ++k;
+      return std::nullopt;
+    });
+    if (each.thrown) return each;
+  } else {
+    uint64_t len = 0;
+    if (Completion c = length_of_any_array_like(vm, items, len); c.thrown) return c;
+    const Value count = Value::number(static_cast<double>(len));
+    Completion a = construct(vm, ctor, &count, 1, "this");
+    if (a.thrown) return a;
+    made = std::move(a.value);
+    for (; k < len; ++k) {
+      Completion got = read_index(vm, items, Value::number(static_cast<double>(k)));
+      if (got.thrown) return got;
+      Completion v = mapped(got.value, k);
+      if (v.thrown) return v;
+      if (Completion c = create_data_property_or_throw(made, std::to_string(k), v.value); c.thrown) return c;
+    }
+  }
+  const Value length = Value::number(static_cast<double>(k));
+  if (Completion c = write_member(vm, made, "length", length, std::nullopt, true); c.thrown) return c;
+  return Completion::normal(made);
+}
+
+}  // namespace
+
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   auto idv = static_cast<uint8_t>(id);
   if (idv <= static_cast<uint8_t>(IntrinsicId::FindLastIndex) || id == IntrinsicId::ArrayJoin || id == IntrinsicId::Eval)
@@ -725,6 +779,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (source.is_nullish()) return throw_error("TypeError: " + source.to_string() + " is not iterable");
       Completion method = source.is_object() ? read_member(vm, source, "@@iterator") : Completion::normal(Value());
       if (method.thrown) return method;
+      if (is_constructor(self) && !(self.is_object() && has_own(self, "__intrinsic_array__")))
+        return array_from_into_constructor(vm, self, source, fn, arg_at(args, argc, 2));
       if (is_callable(method.value)) {
         CollectedValues collected = collect_iterable(vm, source);
         if (collected.thrown) return Completion::thrown_value(std::move(collected.error));

@@ -180,12 +180,8 @@ Completion array_of(const Value& self, const Value* args, size_t argc) {
   const Value count = Value::number(static_cast<double>(argc));
   Completion made = construct(*vm, self, &count, 1, "this");
   if (made.thrown) return made;
-  for (size_t k = 0; k < argc; ++k) {
-    GivenDescriptor d;
-    d.value = args[k];
-    d.writable = d.enumerable = d.configurable = true;
-    if (Completion c = define_own_property(made.value, std::to_string(k), d, true); c.thrown) return c;
-  }
+  for (size_t k = 0; k < argc; ++k)
+    if (Completion c = create_data_property_or_throw(made.value, std::to_string(k), args[k]); c.thrown) return c;
   if (Completion c = write_member(*vm, made.value, "length", count, std::nullopt, true); c.thrown) return c;
   return made;
 }
