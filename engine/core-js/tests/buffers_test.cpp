@@ -567,6 +567,18 @@ TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
        "5,5"},
       {"(function () { 'use strict'; var t = new Uint8Array(1); try { t.length = 5; } catch (e) { return e.name + t.length; } })()",
        "TypeError1"},
+      // A property a script defines under one of those names is its own
+      // ordinary property; the methods keep the view's length (from node).
+      {"var t = new Uint8Array([1, 2, 3]); var calls = 0;"
+       " Object.defineProperty(t, 'length', { get() { calls++; return 0; } });"
+       " [t.length, calls, t.every(() => true), [].slice.call(t).length, t.reduce((a, b) => a + b), t.join('-'),"
+       " Object.keys(t).join(), Object.getOwnPropertyNames(t).join()].join(' | ')",
+       "0 | 1 | true | 0 | 6 | 1-2-3 | 0,1,2 | 0,1,2,length"},
+      {"var u = new Uint8Array(2); Object.defineProperty(u, 'length', { value: 4000 }); var r = [u.length, u[1],"
+       " JSON.stringify(Object.getOwnPropertyDescriptor(u, 'length'))]; u.buffer.transfer(); r.push(u.length, u[0]);"
+       " var w = new Uint8Array(2); Object.defineProperty(w, 'buffer', { value: 7 }); r.push(w.buffer, w[1], w.byteLength);"
+       " r.join(' | ')",
+       "4000 | 0 | {\"value\":4000,\"writable\":false,\"enumerable\":false,\"configurable\":false} | 4000 |  | 7 | 0 | 2"},
       // Its "length" is no own property to delete: the elements stay.
       {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", "5,1"},
       {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,0"},

@@ -57,17 +57,29 @@ struct DescribingSlots {
   std::optional<size_t> ta, buffer, offset, length;
 };
 
+// A slot a script defined a property of the same name over moves to its
+// hidden twin ("__ta_length" ...), which then answers instead.
+constexpr std::string_view kSlotTwinPrefix = "__ta_";
+
 DescribingSlots describing_slots(const PropList& p) {
   DescribingSlots s;
   ReadBorrow reading(p.borrow);
   for (size_t i = 0; i < p.entries.size(); ++i) {
-    const std::string& k = p.entries[i].first;
+    std::string_view k = p.entries[i].first;
+    const bool twin = k.starts_with(kSlotTwinPrefix);
+    if (twin) k.remove_prefix(kSlotTwinPrefix.size());
     if (k == "__ta") { if (!s.ta) s.ta = i; }
-    else if (k == "buffer") { if (!s.buffer) s.buffer = i; }
-    else if (k == "byteOffset") { if (!s.offset) s.offset = i; }
-    else if (k == "length") { if (!s.length) s.length = i; }
+    else if (k == "buffer") { if (!s.buffer || twin) s.buffer = i; }
+    else if (k == "byteOffset") { if (!s.offset || twin) s.offset = i; }
+    else if (k == "length") { if (!s.length || twin) s.length = i; }
   }
   return s;
+}
+
+std::string slot_twin_key(std::string_view key) {
+  std::string twin(kSlotTwinPrefix);
+  twin += key;
+  return twin;
 }
 
 TypedArrayKind kind_of_slot(const PropList& p, const DescribingSlots& s) {
@@ -786,9 +798,28 @@ Completion new_typed_array_of_length(TypedArrayKind kind, uint64_t length) {
 // them (ECMA-262 §10.4.5): its elements, each written, enumerable and
 // configurable, then what a script gave it; its buffer, offset and lengths,
 // which its list keeps, belong to its prototype's accessors.
+bool typed_array_slot_is_script_property(const Value& v, std::string_view key) {
+  return is_view_slot_name(key) && has_own(v, slot_twin_key(key));
+}
+
+void typed_array_keep_view_slot(const Value& v, std::string_view key) {
+  if (!v.is_object() || !is_marked_typed_array(v.cell()) || !is_view_slot_name(key)) return;
+  if (typed_array_info(v).kind == TypedArrayKind::None || typed_array_slot_is_script_property(v, key)) return;
+  // The twin holds what the slot holds; the resizable views' getters have
+  // none to keep (their window answers).
+  // The define that follows makes a fresh property: the slot's entry goes.
+  if (std::optional<Value> slot = get_own(v, key)) {
+    set_property(v, slot_twin_key(key), std::move(*slot));
+    delete_property(v, key);
+  } else {
+    set_property(v, slot_twin_key(key), Value());
+  }
+}
+
 std::optional<Completion> typed_array_slot_write(const Value& object, std::string_view name, bool strict) {
   if (!object.is_object() || !is_marked_typed_array(object.cell()) || !is_view_slot_name(name)) return std::nullopt;
   if (typed_array_info(object).kind == TypedArrayKind::None) return std::nullopt;
+  if (typed_array_slot_is_script_property(object, name)) return std::nullopt;
   if (!strict) return Completion::normal(Value());
   return throw_error("TypeError: Cannot set property " + std::string(name) + " of [object " +
                      std::string(typed_array_kind_name(typed_array_info(object).kind)) + "] which has only a getter");
@@ -802,13 +833,18 @@ std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, con
   keys.reserve(static_cast<size_t>(view->length) + listed.size());
   for (uint64_t i = 0; i < view->length; ++i) keys.push_back(std::to_string(i));
   for (const std::string& k : listed)
-    if (!is_view_slot_name(k) && !is_canonical_numeric_key(Value::from_str(k))) keys.push_back(k);
+    if ((!is_view_slot_name(k) || typed_array_slot_is_script_property(v, k)) && !k.starts_with(kSlotTwinPrefix) &&
+        !is_canonical_numeric_key(Value::from_str(k)))
+      keys.push_back(k);
   return keys;
 }
 
 std::optional<std::optional<OwnDescriptor>> typed_array_own_descriptor(const Value& v, std::string_view key) {
   if (!may_be_typed_array(v) || !typed_array_view(v)) return std::nullopt;
-  if (is_view_slot_name(key)) return std::optional<OwnDescriptor>();
+  if (is_view_slot_name(key)) {
+    if (typed_array_slot_is_script_property(v, key)) return std::nullopt;
+    return std::optional<OwnDescriptor>();
+  }
   const Value k = Value::from_str(key);
   if (!is_canonical_numeric_key(k)) return std::nullopt;
   std::optional<uint64_t> index = typed_array_key_to_index(k);

@@ -786,6 +786,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
 
 namespace {
 Completion define_ordinary_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
+  typed_array_keep_view_slot(proxied, key);
   // A chain of proxies is walked, not recursed into. An ordinary object's
   // list is searched once: the scan below also tells a proxy.
   Value target = proxied;
