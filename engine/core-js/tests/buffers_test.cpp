@@ -32,7 +32,8 @@ TEST(TypedArrays, ElementConversionsAndShapes) {
        " t(() => new Int8Array(Infinity).length), new Int8Array('2').length].join()",
        "RangeError,0,2,RangeError,2"},
       {"[...new Uint8Array([300, -1, 1.5, '7', NaN])].join()", "44,255,1,7,0"},
-      {"[...new Uint8ClampedArray([300, -1, 1.5, 2.5, 0.49, NaN, 254.5])].join()", "255,0,2,3,0,0,255"},
+      // ToUint8Clamp rounds halves to even (recorded from node).
+      {"[...new Uint8ClampedArray([300, -1, 1.5, 2.5, 0.49, NaN, 254.5, 0.5, 3.5])].join()", "255,0,2,2,0,0,254,0,4"},
       // ToInt8 .. ToUint32 take the value modulo 2^8 .. 2^32, however large.
       {"[new Int8Array([200])[0], new Int16Array([Infinity])[0], new Uint32Array([-1])[0],"
        " new Int32Array([2 ** 63 + 2 ** 12])[0], new Uint32Array([-(2 ** 70) - 2 ** 20])[0], new Int32Array([1e300])[0]].join()",
@@ -631,8 +632,7 @@ TEST(TypedArrays, WindowsAndSetAreChecked) {
 // element paths serve them: wrapping and clamping, keys past int32 and keys
 // that are no index, a length rewritten mid-loop, values that are no number,
 // BigInt kinds, views sharing one buffer. Checked with node where the
-// engine's own rules (a writable "length", halves rounded up on clamping)
-// agree with it.
+// engine's own rules agree with it.
 TEST(TypedArrays, ElementsInLoops) {
   expect_outcomes({
       {"var t = new Int16Array(3); for (var i = 0; i < 5; i++) t[i] = 40000 + i; var a = [];"
@@ -656,7 +656,7 @@ TEST(TypedArrays, ElementsInLoops) {
        "36893488147419103230,bigint,0,TypeError"},
       {"var t = new Uint8ClampedArray(4); var v = [-5, 0.5, 1.5, 300]; for (var i = 0; i < 4; i++) t[i] = v[i];"
        " [t[0], t[1], t[2], t[3]].join()",
-       "0,1,2,255"},
+       "0,0,2,255"},
       {"var t = new Uint8Array(1); var r = (t[0] = 300); [r, t[0]].join()", "300,44"},
       {"var b = new ArrayBuffer(8); var f = new Float32Array(b); var u = new Uint32Array(b);"
        " for (var i = 0; i < 2; i++) f[i] = 1; [u[0], u[1]].join()",

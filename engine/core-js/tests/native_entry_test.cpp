@@ -76,8 +76,8 @@ TEST(NativeHelpers, TypedArrayStoresClampAndWrap) {
   EXPECT_EQ(bytes[1], 44);
   ombrix_ta_store(bytes, 0, 2, -1);
   EXPECT_EQ(bytes[2], 255);
-  ombrix_ta_store(bytes, 2, 3, 2.5);
-  EXPECT_EQ(bytes[3], 3);
+  ombrix_ta_store(bytes, 2, 3, 2.5);  // halves to even, as node stores them
+  EXPECT_EQ(bytes[3], 2);
   ombrix_ta_store(bytes, 2, 4, 300);
   EXPECT_EQ(bytes[4], 255);
   ombrix_ta_store(bytes, 2, 5, NAN);

@@ -133,11 +133,11 @@ int64_t typed_array_wrap_large_integer(double d);
   return static_cast<int64_t>(d);
 }
 
-// Clamped to 0..255, halves away from zero, NaN 0.
+// Clamped to 0..255, halves to even (ECMA-262 §7.1.12 ToUint8Clamp), NaN 0.
 [[gnu::always_inline]] inline uint8_t typed_array_clamp_byte(double d) {
   if (!(d > 0)) return 0;
   if (d >= 255) return 255;
-  return static_cast<uint8_t>(__builtin_round(d));
+  return static_cast<uint8_t>(__builtin_rint(d));  // the default rounding: to nearest, ties to even
 }
 
 // BigInt elements are made out of line.
