@@ -597,7 +597,7 @@ Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t 
   }
   uint64_t count = 0;
   std::vector<Value> items;
-  if (argc >= 1 && (source.is_object() || source.is_array())) {
+  if (argc >= 1 && source.is_object_type()) {
     // An Array goes through its iterator too, which a script may have
     // replaced (ECMA-262 §23.2.5.1 step 6.b).
     if (Completion listed = values_of_object_source(source, kind, items); listed.thrown) return listed;
