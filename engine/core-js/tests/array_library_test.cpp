@@ -105,6 +105,14 @@ TEST(ArrayLibrary, InheritedIndicesReceiversAndStatics) {
       {"[Array.prototype.toString.call(true), Array.prototype.toString.call({ join: function () { return 'J'; "
        "} }), Array.prototype.toString.call({}), Object.keys(Array.prototype[Symbol.unscopables]).length].join()",
        "[object Boolean],J,[object Object],16"},
+      // toLocaleString asks each element but undefined and null; a cycle
+      // gives "".
+      {"var n = 0; var obj = { toLocaleString: function () { n++; return 'o'; } };"
+       " var r = [[undefined, obj, null, obj, obj].toLocaleString(), n]; var a = [1]; a.push(a); r.push(a.toLocaleString());"
+       " r.push(Array.prototype.toLocaleString.call({ length: 2, 0: obj, 1: 5 }));"
+       " try { [{ toLocaleString: 1 }].toLocaleString(); } catch (e) { r.push(e.name); }"
+       " r.push([].toLocaleString === Object.prototype.toLocaleString, [].toLocaleString.length); r.join(' | ')",
+       ",o,,o,o | 3 | 1, | o,5 | TypeError | false | 0"},
   });
 }
 

@@ -241,6 +241,45 @@ Completion array_to_spliced(const Value& self, const Value* args, size_t argc) {
 Completion array_with(const Value& self, const Value* args, size_t argc) {
   return generic_array_native("with", self, args, argc);
 }
+// The arrays whose toLocaleString is running on this thread: one met again
+// inside itself gives "", as engines do for a cycle.
+thread_local std::vector<const void*> t_locale_strings_running;
+
+// Array.prototype.toLocaleString (ECMA-262 §23.1.3.32): each element but
+// undefined and null answers its own toLocaleString, joined by ",".
+Completion array_to_locale_string(const Value& self, const Value*, size_t) {
+  if (self.is_nullish()) return throw_error("TypeError: Array.prototype.toLocaleString called on null or undefined");
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::from_str(""));
+  const Value o = self.is_object_type() ? self : box_primitive(self);
+  const void* identity = o.cell();
+  if (std::find(t_locale_strings_running.begin(), t_locale_strings_running.end(), identity) !=
+      t_locale_strings_running.end())
+    return Completion::normal(Value::from_str(""));
+  uint64_t len = 0;
+  if (Completion c = length_of_any_array_like(*vm, o, len); c.thrown) return c;
+  t_locale_strings_running.push_back(identity);
+  struct Leave {
+    ~Leave() { t_locale_strings_running.pop_back(); }
+  } leave;
+  std::string out;
+  for (uint64_t k = 0; k < len; ++k) {
+    if (k > 0) out += ',';
+    Completion element = read_index(*vm, o, Value::number(static_cast<double>(k)));
+    if (element.thrown) return element;
+    if (element.value.is_nullish()) continue;
+    Completion method = read_member(*vm, element.value, "toLocaleString");
+    if (method.thrown) return method;
+    if (!is_callable(method.value)) return throw_error("TypeError: toLocaleString is not a function");
+    Completion text = call_function(*vm, method.value, element.value, nullptr, 0);
+    if (text.thrown) return text;
+    Completion shown = coerce_to_string(*vm, text.value);
+    if (shown.thrown) return shown;
+    out += shown.value.to_string();
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
 // ECMA-262 §23.1.3.36: ToObject of the receiver answers with its "join"
 // when that is callable, else as Object.prototype.toString.
 Completion array_to_string(const Value& self, const Value*, size_t) {
@@ -423,6 +462,7 @@ Value array_method_native(std::string_view name) {
       {"at", {array_at, "at", 1}},
       {"fill", {array_fill, "fill", 1}},
       {"toString", {array_to_string, "toString", 0}},
+      {"toLocaleString", {array_to_locale_string, "toLocaleString", 0}},
       {"keys", {array_keys, "keys", 0}},
       {"values", {array_values, "values", 0}},
       {"entries", {array_entries, "entries", 0}},
