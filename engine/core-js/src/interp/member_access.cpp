@@ -1103,8 +1103,10 @@ Completion write_proto_setter(const Value& object, const Value& v) {
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
-  if (may_name_typed_array_element(name) && typed_array_set_index(object, Value::from_str(name), v))
-    return Completion::normal(v);
+  if (may_name_typed_array_element(name))
+    if (std::optional<Completion> written = typed_array_write(object, Value::from_str(name), v)) return *written;
+  if (std::optional<Completion> refused = typed_array_slot_write(object, name, strict))
+    return refused->thrown ? *refused : Completion::normal(v);
   if (name.size() == 9 && name == "__proto__" && !is_proxy(object)) return write_proto_setter(object, v);
   if (plain_write(vm, object, name, v, ic_at)) return Completion::normal(v);
   OwnScan own = scan_own(*object.props(), name, true);
@@ -1402,7 +1404,7 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
 
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
-  if (typed_array_set_index(object, key, v)) return Completion::normal(v);
+  if (std::optional<Completion> written = typed_array_write(object, key, v)) return *written;
   if (key.is_object()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;

@@ -798,10 +798,13 @@ template <bool Plain>
   if (!typed_element_index(key, index)) return false;
   const TypedArrayView* view = typed_array_view(object_slot);
   if (!view || !view->data) return false;
+  const Value& v = stack.back();
+  // A value that needs converting (which may run script and throw) takes
+  // the full write.
+  if (view->kind < TypedArrayKind::BigInt64 ? !v.is_number() : !v.is_heap_kind(HeapKind::BigInt)) return false;
   if (index < view->length) {
-    const Value& v = stack.back();
-    if (v.is_number() && view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, v.as_number());
-    else typed_array_store(*view, index, v);
+    if (view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, v.as_number());
+    else typed_array_store_bigint(*view, index, v);
   }
   object_slot = stack.take_back();
   stack.pop_back();
@@ -883,11 +886,12 @@ template <bool Plain>
   uint64_t index;
   const TypedArrayView* view = typed_element_view(object, d, index);
   if (!view) return false;
+  // A value that needs converting (which may run script and throw) takes
+  // the full write.
+  if (view->kind < TypedArrayKind::BigInt64 ? !value->is_number() : !value->is_heap_kind(HeapKind::BigInt)) return false;
   if (index < view->length) {
-    if (value->is_number() && view->kind < TypedArrayKind::BigInt64)
-      typed_array_store_number(*view, index, value->as_number());
-    else
-      typed_array_store(*view, index, *value);
+    if (view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, value->as_number());
+    else typed_array_store_bigint(*view, index, *value);
   }
   stack.push_back(*value);
   return true;
