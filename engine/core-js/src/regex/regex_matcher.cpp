@@ -124,6 +124,8 @@ class Matcher {
       if ((c >= lo && c <= hi) || (fold && ascii_fold(c) >= lo && ascii_fold(c) <= hi)) return true;
     for (char letter : cls.escapes)
       if (regex_class_escape_match(letter, c)) return true;
+    for (const auto& [name, negated] : cls.properties)
+      if (regex_unicode_property_match(name, c) != negated) return true;
     return false;
   }
 
@@ -468,7 +470,7 @@ bool regex_may_match_non_ascii(const Regex& re, const RegexNode& n) {
     case 0: return std::get<RegexChar>(n.value).c >= 0x80 || re.ignore_case;
     case 2: {
       const auto& cls = std::get<RegexClass>(n.value);
-      if (cls.negated) return true;
+      if (cls.negated || !cls.properties.empty()) return true;
       for (char32_t single : cls.singles)
         if (single >= 0x80) return true;
       for (auto [lo, hi] : cls.ranges)

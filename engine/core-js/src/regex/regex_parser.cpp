@@ -83,6 +83,14 @@ base::Result<RegexNode> parse_class(RegexParser& p) {
     char32_t value = c;
     if (c == '\\') {
       if (p.at_end()) return base::fail("dangling backslash in class");
+      // ECMA-262 §22.2.2.9 CharacterClassEscape :: p{...} inside a class.
+      if (p.unicode && (p.peek() == 'p' || p.peek() == 'P') && p.peek(1) == '{' && p.has(1)) {
+        const bool negated = p.peek() == 'P';
+        p.pos += 2;
+        bool closed;
+        cls.properties.emplace_back(read_name(p, '}', closed), negated);
+        continue;
+      }
       char letter;
       value = class_escape_value(p, true, letter);
       if (letter) {

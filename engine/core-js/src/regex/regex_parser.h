@@ -17,6 +17,7 @@ struct RegexParser {
   uint32_t group_count = 0;
   std::vector<std::pair<std::string, uint32_t>> named_groups;
   size_t depth = 0;
+  bool unicode = false;  // the u or v flag: \p{...} is a property escape in a class too
 
   bool at_end() const { return pos >= pattern.size(); }
   char32_t peek(size_t ahead = 0) const {
