@@ -64,8 +64,10 @@ TEST(RegexMatch, Table) {
       {"K", "i", "k", 0, "0-1"},
       {"σ", "i", "Σ", 0, "0-1"},
       {"σ", "i", "ς", 0, "none"},
-      {"[A-Z]", "i", "q", 0, "none"},
+      {"[A-Z]", "i", "q", 0, "0-1"},
       {"[a-z]", "i", "Q", 0, "0-1"},
+      {"[A-F]+", "i", "xaFc", 0, "1-4"},  // validator.js's hex and UUID patterns
+      {"^#?[0-9A-F]{3}$", "i", "#abc", 0, "0-4"},
       {"[xyz]", "i", "Y", 0, "0-1"},
       {"\\u00e9", "i", "É", 0, "0-1"},
       {"\\u212a", "i", "k", 0, "0-1"},  // KELVIN SIGN lower-cases to k

@@ -120,8 +120,11 @@ class Matcher {
     bool fold = re_.ignore_case;
     for (char32_t single : cls.singles)
       if (single == c || (fold && ascii_fold(single) == ascii_fold(c))) return true;
+    // Under ignore_case a letter matches a range holding either of its cases ([A-F] holds "a").
+    const char32_t lower = ascii_fold(c), upper = (c >= 'a' && c <= 'z') ? c - 32 : c;
     for (auto [lo, hi] : cls.ranges)
-      if ((c >= lo && c <= hi) || (fold && ascii_fold(c) >= lo && ascii_fold(c) <= hi)) return true;
+      if ((c >= lo && c <= hi) || (fold && ((lower >= lo && lower <= hi) || (upper >= lo && upper <= hi))))
+        return true;
     for (char letter : cls.escapes)
       if (regex_class_escape_match(letter, c)) return true;
     for (const auto& [name, negated] : cls.properties)
