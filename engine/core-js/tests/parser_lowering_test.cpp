@@ -2,6 +2,9 @@
 // declarations: golden trees of small fixtures, and the error texts.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "parser_test_util.h"
 
 namespace {
@@ -35,7 +38,7 @@ VarSeq
         Ident "__super_construct"
         args:
           Member "__staticbase__"
-            Ident "B"
+            Ident "__clshome__"
           Ident "this"
           Array
             Number 1
@@ -54,7 +57,7 @@ VarSeq
             Ident "this"
         args:
           Member "__staticbase__"
-            Ident "B"
+            Ident "__clshome__"
     ExprStmt
       Call
         Ident "f"
@@ -63,6 +66,8 @@ VarSeq
       AssignMember "y"
         Ident "this"
         Number 2
+  VarDecl let "__clshome__"
+    Ident "B"
   ExprStmt
     AssignMember "__staticbase__"
       Ident "B"
@@ -97,7 +102,7 @@ VarSeq
                       args:
                         Ident "this"
                         Member "prototype"
-                          Ident "B"
+                          Ident "__clshome__"
                         Str "m"
                   args:
                     Ident "this"
@@ -120,6 +125,8 @@ VarSeq
           Ident "__class_call_error"
           args:
             Str ""
+  VarDecl let "__clshome__"
+    Ident "_class"
   ExprStmt
     Call
       Ident "__class_define"
@@ -149,7 +156,7 @@ ExprStmt
               Ident "__super_construct"
               args:
                 Member "__staticbase__"
-                  Ident "__clsx2"
+                  Ident "__clshome__"
                 Ident "this"
                 Ident "arguments"
                 Ident "__newtarget__"
@@ -167,7 +174,9 @@ ExprStmt
                   Ident "this"
               args:
                 Member "__staticbase__"
-                  Ident "__clsx2"
+                  Ident "__clshome__"
+      VarDecl let "__clshome__"
+        Ident "__clsx2"
       ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx2"
@@ -207,7 +216,7 @@ ExprStmt
                           Ident "__super_get"
                           args:
                             Ident "this"
-                            Ident "__clsx2"
+                            Ident "__clshome__"
                             Str "x"
           args:
             Ident "__clsx2"
@@ -559,7 +568,7 @@ Export
           Ident "__super_construct"
           args:
             Member "__staticbase__"
-              Ident "_class"
+              Ident "__clshome__"
             Ident "this"
             Ident "arguments"
             Ident "__newtarget__"
@@ -577,7 +586,9 @@ Export
               Ident "this"
           args:
             Member "__staticbase__"
-              Ident "_class"
+              Ident "__clshome__"
+    VarDecl let "__clshome__"
+      Ident "_class"
     ExprStmt
       AssignMember "__staticbase__"
         Ident "_class"
@@ -643,8 +654,15 @@ Export
 )~"},
 };
 
+// The tree with the serial of each class's hidden home binding taken out:
+// the serial counts the classes the process has read.
+std::string without_class_serials(std::string tree) {
+  static const std::regex serial("__clshome[0-9]+__");
+  return std::regex_replace(tree, serial, "__clshome__");
+}
+
 TEST(JsLowering, GoldenTrees) {
-  for (const auto& g : kGoldens) EXPECT_EQ(ast(g.src), g.tree) << g.src;
+  for (const auto& g : kGoldens) EXPECT_EQ(without_class_serials(ast(g.src)), g.tree) << g.src;
 }
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {

@@ -108,9 +108,18 @@ Value match_array(const Regex& re, const RegexMatch& m, std::u32string_view subj
   return array;
 }
 
+// ToString of a subject (ECMA-262 §22.2.6.2 step 3, §22.2.6.16 step 3): an
+// object's toString or valueOf runs, a Symbol throws.
+std::optional<Completion> subject_text(const Value& v, std::string& out) {
+  if (v.is_object() || v.is_heap_kind(HeapKind::Symbol)) return text_of_arg(v, out);
+  out = v.to_string();
+  return std::nullopt;
+}
+
 Completion regex_test(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.test called on a non-RegExp");
-  const std::string input = arg_at(args, argc, 0).to_string();
+  std::string input;
+  if (auto thrown = subject_text(arg_at(args, argc, 0), input)) return std::move(*thrown);
   const std::u32string subject = base::utf8_to_utf32(input);
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, text_value_of(arg_at(args, argc, 0), input));
   if (!m) return search_failure(m.error());
@@ -119,7 +128,8 @@ Completion regex_test(const Value& self, const Value* args, size_t argc) {
 
 Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.exec called on a non-RegExp");
-  const std::string input = arg_at(args, argc, 0).to_string();
+  std::string input;
+  if (auto thrown = subject_text(arg_at(args, argc, 0), input)) return std::move(*thrown);
   const std::u32string subject = base::utf8_to_utf32(input);
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, text_value_of(arg_at(args, argc, 0), input));
   if (!m) return search_failure(m.error());

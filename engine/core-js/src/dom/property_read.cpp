@@ -21,6 +21,7 @@
 #include "dom/form_natives.h"
 #include "dom/table_natives.h"
 #include "dom/geometry_members.h"
+#include "dom/svg_members.h"
 #include "dom/html_collection.h"
 #include "dom/interface_prototypes.h"
 #include "dom/markup_members.h"
@@ -398,6 +399,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
       if (Value v = read_form_member(doc, *d, node, name); !v.is_undefined()) return v;
       if (Value v = read_table_method(*d, node, name); !v.is_undefined()) return v;
       if (Value v = read_animation_method(*d, node, name); !v.is_undefined()) return v;
+      if (Value v = read_svg_member(*d, node, name); !v.is_undefined()) return v;
     }
     if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;

@@ -208,12 +208,17 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       }
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
-    if (name == "value") {
-      if (!is_html_named(doc, node, "input") && !is_html_named(doc, node, "textarea")) return set_content_attribute(doc, node, name, text);
+    // HTML: a control's value is its own state; button, option, data and
+    // param reflect the attribute; on any other element (a div) the name is
+    // a plain property of the object, as jQuery's .val() on one leaves it.
+    if (name == "value" && (is_html_named(doc, node, "input") || is_html_named(doc, node, "textarea"))) {
       set_value_by_script(doc, node, std::move(text));
       move_selection_to_end(node);
       return Completion::normal(Value());
     }
+    if (name == "value" && (is_html_named(doc, node, "button") || is_html_named(doc, node, "option") ||
+                            is_html_named(doc, node, "data") || is_html_named(doc, node, "param")))
+      return set_content_attribute(doc, node, name, text);
     // HTML §4.10.11: a textarea's default value is its text.
     if (name == "defaultValue" && is_html_named(doc, node, "textarea")) return write_text_content(doc, node, text, true);
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||

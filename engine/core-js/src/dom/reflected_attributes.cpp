@@ -45,6 +45,7 @@ enum class Reflect : uint8_t {
   OptionLabel,   // the attribute, else the option's collapsed text
   OptionText,    // the option's collapsed text; a write replaces its children
   ImageSize,     // img width/height: the attribute, else the natural size
+  TrueFalse,     // a boolean written as "true" or "false" (spellcheck): false only for "false"
 };
 
 struct ReflectedRow {
@@ -79,6 +80,9 @@ constexpr ReflectedRow kRows[] = {
     {"*", "enterKeyHint", "enterkeyhint", R::Enum, "enter done go next previous search send"},
     {"*", "inputMode", "inputmode", R::Enum, "none text tel url email numeric decimal search"},
     {"*", "tabIndex", "tabindex", R::Long, {}, {}, {}, -1},
+    {"*", "autocapitalize", "autocapitalize", R::Text},
+    {"*", "spellcheck", "spellcheck", R::TrueFalse},
+    {"input select textarea form", "autocomplete", "autocomplete", R::Text},
     // Links and embedded content.
     {"a area", "target", "target", R::Text},
     {"a area", "download", "download", R::Text},
@@ -479,6 +483,7 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
       return Value::from_str(row->invalid);
     }
     case R::Boolean: return Value::boolean(text.has_value());
+    case R::TrueFalse: return Value::boolean(!text || base::to_ascii_lower(*text) != "false");
     case R::Long: {
       std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
       return Value::number(static_cast<double>(v.value_or(row->number_default)));
@@ -535,6 +540,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     case R::Boolean:
       if (!v.to_boolean()) return remove_content_attribute(doc, node, row->attribute);
       return set_content_attribute(doc, node, row->attribute, "");
+    case R::TrueFalse: return set_content_attribute(doc, node, row->attribute, v.to_boolean() ? "true" : "false");
     case R::NullableEnum:
       // A nullable DOMString takes undefined as null too (WebIDL §3.2.22).
       if (v.is_nullish()) return remove_content_attribute(doc, node, row->attribute);

@@ -1415,9 +1415,12 @@ L_LoadOrUndefined: {
     FAST_NEXT();
   }
   SYNC_STEPS();
-  std::optional<Completion> found = read_name(*this, r.env.get(), op, scope_ic);
+  Value with_base;
+  std::optional<Completion> found =
+      read_name(*this, r.env.get(), op, scope_ic, op.small == kLoadCallee ? &with_base : nullptr);
   if (found) {
     if (found->thrown) THROW(std::move(found->value));
+    if (!with_base.is_undefined() && !r.stack.empty()) r.stack.back() = std::move(with_base);
     // The global object reaches script: what deferred preludes make is on it first.
     if (!deferred_preludes.empty()) [[unlikely]]
       run_deferred_preludes_if_global(*this, found->value);

@@ -3,6 +3,8 @@
 // the escaped character, and a brace that is not a quantifier is a literal.
 #include "regex_parser.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "regex_escape.h"
@@ -28,11 +30,35 @@ std::string read_name(RegexParser& p, char32_t close, bool& closed) {
   return name;
 }
 
+bool is_octal_digit(char32_t c) { return c >= '0' && c <= '7'; }
+
+// ECMA-262 §22.2.1 DecimalEscape after "\" and its first digit: all its
+// digits name a group (\17 with seventeen groups is one). Outside a
+// unicode pattern a number past the groups is §B.1.2's legacy octal escape
+// (\12 is a line feed), and \8 or \9 the digit itself.
+RegexNode parse_decimal_escape(RegexParser& p, char32_t first) {
+  const size_t after_first = p.pos;
+  uint64_t number = first - '0';
+  while (p.has() && p.peek() >= '0' && p.peek() <= '9') {
+    if (number <= UINT32_MAX) number = number * 10 + (p.peek() - '0');
+    ++p.pos;
+  }
+  if (number <= p.total_groups || p.unicode) return node(RegexBackref{static_cast<uint32_t>(std::min<uint64_t>(number, UINT32_MAX))});
+  p.pos = after_first;
+  if (first >= '8') return node(RegexChar{first});
+  char32_t value = first - '0';
+  if (p.has() && is_octal_digit(p.peek())) {
+    value = value * 8 + (p.pattern[p.pos++] - '0');
+    if (first <= '3' && p.has() && is_octal_digit(p.peek())) value = value * 8 + (p.pattern[p.pos++] - '0');
+  }
+  return node(RegexChar{value});
+}
+
 base::Result<RegexNode> parse_escape(RegexParser& p) {
   if (p.at_end()) return base::fail("dangling backslash");
   char32_t c = p.pattern[p.pos++];
   if (c == '0') return node(RegexChar{0});
-  if (c >= '1' && c <= '9') return node(RegexBackref{static_cast<uint32_t>(c - '0')});
+  if (c >= '1' && c <= '9') return parse_decimal_escape(p, c);
   if (c == 'b' || c == 'B') return node(RegexWordBoundary{c == 'b'});
   if (is_class_escape_letter(c)) return node(RegexClassEscape{static_cast<char>(c)});
   if ((c == 'p' || c == 'P') && p.peek() == '{' && p.has()) {
@@ -83,6 +109,14 @@ base::Result<RegexNode> parse_class(RegexParser& p) {
     char32_t value = c;
     if (c == '\\') {
       if (p.at_end()) return base::fail("dangling backslash in class");
+      // ECMA-262 §22.2.2.9 CharacterClassEscape :: p{...} inside a class.
+      if (p.unicode && (p.peek() == 'p' || p.peek() == 'P') && p.peek(1) == '{' && p.has(1)) {
+        const bool negated = p.peek() == 'P';
+        p.pos += 2;
+        bool closed;
+        cls.properties.emplace_back(read_name(p, '}', closed), negated);
+        continue;
+      }
       char letter;
       value = class_escape_value(p, true, letter);
       if (letter) {
@@ -201,6 +235,27 @@ std::optional<Quantifier> parse_quantifier(RegexParser& p) {
 }
 
 }  // namespace
+
+uint32_t regex_count_capture_groups(std::u32string_view pattern) {
+  uint32_t count = 0;
+  bool in_class = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char32_t c = pattern[i];
+    if (c == '\\') {
+      ++i;
+    } else if (in_class) {
+      in_class = c != ']';
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == '(' && count < UINT32_MAX) {
+      const bool plain = i + 1 >= pattern.size() || pattern[i + 1] != '?';
+      const bool named = !plain && i + 2 < pattern.size() && pattern[i + 2] == '<' &&
+                         (i + 3 >= pattern.size() || (pattern[i + 3] != '=' && pattern[i + 3] != '!'));
+      if (plain || named) ++count;
+    }
+  }
+  return count;
+}
 
 std::optional<uint64_t> regex_parse_count(RegexParser& p) {
   bool any = false, overflow = false;

@@ -2,6 +2,7 @@
 // The pattern parser's state and steps (recursive descent; group nesting is bounded).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "js/regex.h"
 
@@ -17,6 +18,8 @@ struct RegexParser {
   uint32_t group_count = 0;
   std::vector<std::pair<std::string, uint32_t>> named_groups;
   size_t depth = 0;
+  bool unicode = false;
+  uint32_t total_groups = 0;  // the capturing groups of the whole pattern  // the u or v flag: \p{...} is a property escape in a class too
 
   bool at_end() const { return pos >= pattern.size(); }
   char32_t peek(size_t ahead = 0) const {
@@ -25,6 +28,9 @@ struct RegexParser {
   bool has(size_t ahead = 0) const { return pos + ahead < pattern.size(); }
 };
 
+// The capturing groups a pattern holds, counted ahead of the parse (a
+// backreference's digits are read up to that number).
+uint32_t regex_count_capture_groups(std::u32string_view pattern);
 base::Result<RegexNode> regex_parse_alternation(RegexParser& p);
 base::Result<RegexNode> regex_parse_sequence(RegexParser& p);
 // After "\u": the escaped character, or the letter "u" when the escape is malformed.
