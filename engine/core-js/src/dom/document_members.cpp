@@ -1,7 +1,7 @@
 // Document members answer the document wrapper only (readyState also the
 // html element); window members answer every wrapper alike, with the value
-// the realm's global of that name holds. Collections are snapshots in node
-// creation order; style sheets are visited in tree order.
+// the realm's global of that name holds. Collections are live; style
+// sheets are visited in tree order.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include "dom/element_queries.h"
 #include "dom/document_members.h"
 #include "dom/document_factories.h"
+#include "dom/html_collection.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
@@ -41,38 +42,6 @@ thread_local std::optional<std::string>& t_current_inline_script = vm_thread_sta
 thread_local std::optional<std::string>& t_current_script_url = vm_thread_state().CURRENT_SCRIPT_SRC;
 thread_local std::optional<size_t> t_current_script_node;
 thread_local const void* t_current_script_document = nullptr;
-
-struct CollectionRule {
-  std::string_view name;
-  std::string_view tags[2];
-  std::string_view needs_attribute;  // empty: every element is kept
-};
-
-constexpr CollectionRule kCollections[] = {
-    {"forms", {"form", ""}, ""},        {"images", {"img", ""}, ""},    {"embeds", {"embed", ""}, ""},
-    {"plugins", {"embed", ""}, ""},     {"scripts", {"script", ""}, ""}, {"links", {"a", "area"}, "href"},
-    {"anchors", {"a", "area"}, "name"},
-};
-
-// Elements below the root whose tag is one of the rule's, sorted by node id
-// (creation order): script-inserted elements come after parsed ones.
-Value collection_of(const dom::SharedDocument& handle, const dom::Document& doc, const CollectionRule& rule) {
-  std::vector<size_t> below;
-  doc.descendants(doc.root(), below);
-  std::vector<size_t> kept;
-  for (size_t n : below) {
-    if (!doc.node(n).is_element()) continue;
-    const std::string_view tag = doc.tag(n);
-    if (tag != rule.tags[0] && (rule.tags[1].empty() || tag != rule.tags[1])) continue;
-    if (!rule.needs_attribute.empty() && !doc.has_attribute(n, rule.needs_attribute)) continue;
-    kept.push_back(n);
-  }
-  std::sort(kept.begin(), kept.end());
-  std::vector<Value> items;
-  items.reserve(kept.size());
-  for (size_t n : kept) items.push_back(Value::new_dom_node(handle, n));
-  return Value::new_array(std::move(items));
-}
 
 bool rel_has_stylesheet(std::string_view rel) {
   size_t at = 0;
@@ -264,8 +233,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (node != doc.root()) return Value();
   // HTML §7.2.4: a document without a browsing context has no location.
   if (name == "location" && !has_window(handle)) return Value::null();
-  for (const CollectionRule& rule : kCollections)
-    if (rule.name == name) return collection_of(handle, doc, rule);
+  if (is_document_collection_name(name)) return document_collection(handle, doc.root(), name);
   if (name == "documentElement") return by_tag_or_null(handle, doc, "html");
   if (name == "head") return by_tag_or_null(handle, doc, "head");
   if (name == "body") return by_tag_or_null(handle, doc, "body");
@@ -294,6 +262,21 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "defaultView" || name == "parentWindow") return default_view_of(handle, doc);
   if (name == "cookie") return cookie_text();
   return Value();
+}
+
+// HTML §3.1.6: one named element answers itself (an iframe its window),
+// more answer a live collection of them.
+Value read_document_named_property(const dom::SharedDocument& handle, size_t node, std::string_view name) {
+  std::vector<size_t> named;
+  {
+    auto d = handle->borrow();
+    if (node != d->root() || name.empty() || name.starts_with("__")) return Value();
+    document_named_elements(*d, name, named);
+    if (named.size() == 1 && d->tag(named[0]) != "iframe") return Value::new_dom_node(handle, named[0]);
+  }
+  if (named.empty()) return Value();
+  if (named.size() == 1) return frame_content_window(handle, named[0]);
+  return make_document_named_collection(handle, node, std::string(name));
 }
 
 Value read_window_member(std::string_view name) {

@@ -410,6 +410,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
   if (std::optional<Value> inherited = inherited_script_member(doc, node, name)) return std::move(*inherited);
+  if (Value v = read_document_named_property(doc, node, name); !v.is_undefined()) return v;
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
   return Value();
 }
