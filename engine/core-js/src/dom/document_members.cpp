@@ -170,6 +170,26 @@ Value page_href() {
 
 }  // namespace
 
+// HTML §3.1.3: the html element is the document element when it is an
+// HTML html element; the body element is its first body or frameset child,
+// the head element its first head child.
+std::optional<size_t> html_element_child(const dom::Document& doc, bool body) {
+  std::optional<size_t> html;
+  for (size_t child : doc.node(doc.root()).children)
+    if (doc.node(child).is_element()) {
+      html = child;
+      break;
+    }
+  auto is_html = [&](size_t n, std::string_view tag) {
+    const dom::ElementData* e = doc.node(n).element();
+    return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+  };
+  if (!html || !is_html(*html, "html")) return std::nullopt;
+  for (size_t child : doc.node(*html).children)
+    if (body ? is_html(child, "body") || is_html(child, "frameset") : is_html(child, "head")) return child;
+  return std::nullopt;
+}
+
 Completion null_answer_native(const Value&, const Value*, size_t) { return Completion::normal(Value::null()); }
 
 namespace {
@@ -235,8 +255,10 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "location" && !has_window(handle)) return Value::null();
   if (is_document_collection_name(name)) return document_collection(handle, doc.root(), name);
   if (name == "documentElement") return by_tag_or_null(handle, doc, "html");
-  if (name == "head") return by_tag_or_null(handle, doc, "head");
-  if (name == "body") return by_tag_or_null(handle, doc, "body");
+  if (name == "head" || name == "body") {
+    std::optional<size_t> n = html_element_child(doc, name == "body");
+    return n ? Value::new_dom_node(handle, *n) : Value::null();
+  }
   if (name == "title") return document_title(doc);
   if (name == "URL" || name == "documentURI") return page_href();
   if (name == "contentType") return Value::from_str(doc.content_type());

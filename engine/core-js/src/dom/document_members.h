@@ -3,6 +3,7 @@
 // state, collections, style sheets, current script) and the members every
 // wrapper answers as the window does.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "dom/document.h"
@@ -14,6 +15,9 @@ namespace js {
 // not the one the member answers (then the read falls through).
 Value read_document_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                            std::string_view name);
+// The document's body element (`body`: its first body or frameset) or head
+// element: a child of the html element; none without one.
+std::optional<size_t> html_element_child(const dom::Document& doc, bool body);
 // The native answering null.
 Completion null_answer_native(const Value& self, const Value* args, size_t argc);
 // The document's named property (HTML §3.1.6); undefined when nothing is

@@ -142,7 +142,7 @@ Value base_uri_member(const ReadContext& r) {
 
 Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
   if (!r.is_document()) return Value();
-  return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
+  return r.wrap_or_null(html_element_child(r.doc, tag == "body"));
 }
 
 // DOM documentElement: the document's element child, whatever its name.

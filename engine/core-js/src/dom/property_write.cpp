@@ -10,6 +10,7 @@
 #include "dom/interface_prototypes.h"
 #include "dom/table_natives.h"
 #include "dom/document_cookie.h"
+#include "dom/document_members.h"
 #include "dom/element_queries.h"
 #include "dom/geometry_members.h"
 #include "dom/text_selection.h"
@@ -92,10 +93,54 @@ Completion set_document_title(const dom::SharedDocument& doc, const std::string&
   return write_text_content(doc, *title, text, true);
 }
 
+// HTML §3.1.3 document.body setter: a body or frameset element replaces
+// the body element, or without one is appended to the document element.
+Completion set_document_body(const dom::SharedDocument& doc, const Value& v) {
+  std::optional<size_t> body, root;
+  bool body_or_frameset = false;
+  if (!v.is_null()) {
+    if (!is_node_wrapper(v)) return throw_error("TypeError: Failed to set 'body': the value is not an HTMLElement");
+    auto nd = v.dom_document()->borrow();
+    const dom::ElementData* e = nd->node(v.dom_node()).element();
+    if (!e || e->ns != dom::kHtmlNamespace)
+      return throw_error("TypeError: Failed to set 'body': the value is not an HTMLElement");
+    body_or_frameset = e->tag == "body" || e->tag == "frameset";
+  }
+  if (!body_or_frameset)
+    return Completion::thrown_value(
+        new_dom_exception("HierarchyRequestError", "The new body element must be a body or frameset element"));
+  {
+    auto d = doc->borrow();
+    body = html_element_child(*d, true);
+    if (body && v.dom_document() == doc && v.dom_node() == *body) return Completion::normal(Value());
+    for (size_t child : d->node(d->root()).children)
+      if (d->node(child).is_element()) {
+        root = child;
+        break;
+      }
+    if (body) root = d->parent(*body);
+  }
+  if (!root)
+    return Completion::thrown_value(new_dom_exception("HierarchyRequestError", "The document has no document element"));
+  if (!body) return pre_insert(doc, *root, v, std::nullopt);
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  const Value args[] = {v, Value::new_dom_node(doc, *body)};
+  Completion replaced =
+      call_function(*vm, read_tree_method(dom::NodeKind::Element, "replaceChild"), Value::new_dom_node(doc, *root), args, 2);
+  return replaced.thrown ? replaced : Completion::normal(Value());
+}
+
 bool is_html_named(const dom::SharedDocument& doc, size_t node, std::string_view tag) {
   auto d = doc->borrow();
   const dom::ElementData* e = d->node(node).element();
   return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+bool is_html_element(const dom::SharedDocument& doc, size_t node) {
+  auto d = doc->borrow();
+  const dom::ElementData* e = d->node(node).element();
+  return e && e->ns == dom::kHtmlNamespace;
 }
 
 // The selection members of select and option elements; none for others.
@@ -180,6 +225,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       return Completion::normal(Value());
     }
     if (name == "title" && is_document) return set_document_title(doc, text);
+    if (name == "body" && is_document) return set_document_body(doc, v);
     if (std::optional<Completion> done = write_selection_member(doc, node, name, v)) return *done;
     if (name == "id") return set_content_attribute(doc, node, "id", text);
     if (name == "className") return set_content_attribute(doc, node, "class", text);
@@ -219,6 +265,9 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         (name == "title" && !is_document))
       return set_content_attribute(doc, node, name, text);
+    // HTML §3.2.6.3: translate sets "yes" or "no".
+    if (name == "translate" && is_html_element(doc, node))
+      return set_content_attribute(doc, node, name, v.to_boolean() ? "yes" : "no");
     if (std::optional<std::string_view> attribute = boolean_reflected_attribute(name); attribute && !is_document)
       return write_boolean_attribute(doc, node, *attribute, v.to_boolean());
     if (name == "checked") {
