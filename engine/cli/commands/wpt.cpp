@@ -219,6 +219,8 @@ int run_wpt(const WptRun& run) {
   road.width = 800;
   road.height = 600.0f;
   road.external_scripts = true;
+  road.last_modified = std::string(page->header("Last-Modified").value_or(""));
+  road.content_language = std::string(page->header("Content-Language").value_or(""));
   road.console = [](uint8_t level, std::string_view line) {
     if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
   };

@@ -34,7 +34,13 @@ struct ServedFile {
   uint16_t status = 200;
   std::string content_type;
   std::string body;
+  // Header lines the file's X.headers beside it adds, each ending in CRLF.
+  std::string extra_headers;
 };
+// The lines of a wptserve X.headers file ("Name: value" each) as header
+// lines ending in CRLF: a line without a colon, with a bad name or with a
+// control character is left out.
+std::string header_lines_of(std::string_view text);
 // The answer for a request path (query and fragment already removed):
 // `reporter` for /resources/testharnessreport.js, a wrapper for
 // X.any.html / X.window.html when X.any.js / X.window.js exists, the file

@@ -155,7 +155,7 @@ std::string pragma_set_default_language(const dom::Document& doc) {
 // HTML §3.2.6.2: the xml:lang attribute in the XML namespace, else an HTML
 // or SVG element's lang attribute, of the node or its nearest ancestor
 // with one (the empty value: the language is unknown); else the pragma-set
-// default language.
+// default language, else the one the response's Content-Language names.
 std::string element_language(const dom::Document& doc, dom::NodeId node) {
   for (std::optional<dom::NodeId> at = node; at; at = doc.parent(*at)) {
     const dom::ElementData* e = doc.node(*at).element();
@@ -168,7 +168,11 @@ std::string element_language(const dom::Document& doc, dom::NodeId node) {
         lang = doc.get_attribute_exact(*at, *key);
     if (lang) return base::to_ascii_lower(trim(*lang));
   }
-  return base::to_ascii_lower(pragma_set_default_language(doc));
+  std::string language = pragma_set_default_language(doc);
+  // Else the response's Content-Language when it names one language.
+  if (language.empty() && doc.http_content_language().find(',') == std::string_view::npos)
+    language = std::string(trim(doc.http_content_language()));
+  return base::to_ascii_lower(language);
 }
 
 bool is_disabled(const dom::Document& doc, dom::NodeId node) {

@@ -3,6 +3,9 @@
 // the realm's global of that name holds. Collections are live; style
 // sheets are visited in tree order.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "dom/binding_records.h"
 #include "dom/element_queries.h"
 #include "dom/document_members.h"
+#include "dom/document_cookie.h"
 #include "dom/document_factories.h"
 #include "dom/html_collection.h"
 #include "dom/text_walk.h"
@@ -20,6 +24,7 @@
 #include "js/child_frames.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
+#include "js/realm.h"
 #include "js/vm.h"
 #include "url/url.h"
 
@@ -162,6 +167,21 @@ Value cookie_text() {
   return Value::from_string(std::move(out));
 }
 
+// HTML §3.1.3 lastModified: the Last-Modified date of the response, else
+// now, as "MM/DD/YYYY hh:mm:ss" in local time (UTC here, as Date's).
+Value last_modified_text(const dom::Document& doc) {
+  std::optional<int64_t> seconds;
+  if (!doc.last_modified().empty()) seconds = parse_cookie_date(doc.last_modified());
+  if (!seconds) seconds = static_cast<int64_t>(std::floor(page_date_now_ms() / 1000.0));
+  const std::time_t t = static_cast<std::time_t>(*seconds);
+  std::tm parts{};
+  if (!gmtime_r(&t, &parts)) return Value::from_str("");
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", parts.tm_mon + 1, parts.tm_mday,
+                parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return Value::from_str(text);
+}
+
 Value page_href() {
   std::string text = document_url();
   if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
@@ -272,6 +292,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
     return active ? Value::new_dom_node(handle, *active) : Value::null();
   }
   if (name == "currentScript") return current_script_of(handle, doc);
+  if (name == "lastModified") return last_modified_text(doc);
   if (name == "doctype") return first_doctype(handle, doc);
   if (name == "styleSheets") return style_sheets_of(handle, doc);
   if (name == "implementation") {
@@ -282,7 +303,8 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
     return Value::null();
   if (name == "fullscreenEnabled") return Value::boolean(false);
   if (name == "defaultView" || name == "parentWindow") return default_view_of(handle, doc);
-  if (name == "cookie") return cookie_text();
+  // HTML §3.1.3: a document without a browsing context is cookie-averse.
+  if (name == "cookie") return has_window(handle) ? cookie_text() : Value::from_str("");
   return Value();
 }
 

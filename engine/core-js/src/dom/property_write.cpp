@@ -11,6 +11,7 @@
 #include "dom/table_natives.h"
 #include "dom/document_cookie.h"
 #include "dom/document_members.h"
+#include "js/child_frames.h"
 #include "dom/element_queries.h"
 #include "dom/geometry_members.h"
 #include "dom/text_selection.h"
@@ -221,7 +222,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     // Document's cookie member only (HTML §3.1.3); on an element the name
     // is a plain property, as in other browsers.
     if (name == "cookie" && is_document) {
-      parse_document_cookie(text);
+      if (has_window(doc)) parse_document_cookie(text);
       return Completion::normal(Value());
     }
     if (name == "title" && is_document) return set_document_title(doc, text);
