@@ -263,30 +263,13 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
 
 bool is_canvas(const ReadContext& r) { return r.is_element() && r.doc.tag(r.node) == "canvas"; }
 
-// HTML §4.12.5: a canvas's width and height reflect its attributes as
-// non-negative integers, 300 and 150 when absent or unparsable.
-Value canvas_side(const ReadContext& r, std::string_view name) {
-  std::optional<std::string_view> text = r.doc.get_attribute(r.node, name);
-  const double fallback = name == "width" ? 300 : 150;
-  if (!text) return Value::number(fallback);
-  std::string_view s = base::trim_ascii_space(*text);
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  double v = 0;
-  size_t digits = 0;
-  for (; digits < s.size() && base::is_ascii_digit(s[digits]) && v < 4294967296.0; ++digits)
-    v = v * 10 + (s[digits] - '0');
-  return Value::number(digits == 0 || v > 2147483647.0 ? fallback : v);
-}
-
 // The second member table.
 Value read_second_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
     case 5:
-      if (name == "width" && is_canvas(r)) return canvas_side(r, name);
       break;
     case 6:
       if (name == "remove") return shared_intrinsic(IntrinsicId::RemoveNode);
-      if (name == "height" && is_canvas(r)) return canvas_side(r, name);
       if (name == "toBlob" && is_canvas(r)) return shared_native(canvas_to_blob_native);
       break;
     case 8:

@@ -249,9 +249,9 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         canvas = d->tag(node) == "canvas";
       }
       if (canvas) {
-        Completion written = set_content_attribute(doc, node, name, text);
-        if (!written.thrown) canvas_drop_commands(node);
-        return written;
+        std::optional<Completion> written = write_reflected_attribute(doc, node, name, v);
+        if (written && !written->thrown) canvas_drop_commands(node);
+        if (written) return *written;
       }
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;

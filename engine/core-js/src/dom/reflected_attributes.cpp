@@ -133,6 +133,9 @@ constexpr ReflectedRow kRows[] = {
     {"img object", "border", "border", R::TextNullEmpty},
     {"iframe", "srcdoc", "srcdoc", R::Text},
     {"iframe", "allow", "allow", R::Text},
+    // HTML §4.12.5: the canvas's size, 300 by 150 when absent or invalid.
+    {"canvas", "width", "width", R::UnsignedLong, {}, {}, {}, 300},
+    {"canvas", "height", "height", R::UnsignedLong, {}, {}, {}, 150},
     {"iframe embed object td th table col colgroup hr", "width", "width", R::Text},
     {"iframe embed object td th", "height", "height", R::Text},
     {"iframe", "allowFullscreen", "allowfullscreen", R::Boolean},
@@ -199,7 +202,7 @@ constexpr ReflectedRow kRows[] = {
     // Lists, tables, edits and the rest.
     {"ol", "reversed", "reversed", R::Boolean},
     {"ol", "start", "start", R::Long, {}, {}, {}, 1},
-    {"ol ul", "type", "type", R::Text},
+    {"ol ul li param", "type", "type", R::Text},
     {"ul ol dl menu dir", "compact", "compact", R::Boolean},
     {"td th", "headers", "headers", R::Text},
     {"td th", "abbr", "abbr", R::Text},
