@@ -234,12 +234,27 @@ bool passes_document_filter(const dom::Document& doc, size_t n, std::string_view
   return false;
 }
 
-// An object, or an embed, with no object element above it (HTML §3.1.6
-// "exposed", fallback content aside).
+bool has_object_or_embed_below(const dom::Document& doc, size_t n) {
+  std::vector<size_t> below;
+  for (size_t child : doc.node(n).children) elements_in_tree_order(doc, child, below);
+  for (size_t e : below)
+    if (is_html_child(doc, e, "object") || is_html_child(doc, e, "embed")) return true;
+  return false;
+}
+
+// An object can be exposed when it is not showing its fallback content
+// (here: it has a data attribute to show) or holds no object or embed.
+bool object_passes_fallback_rule(const dom::Document& doc, size_t object) {
+  return doc.has_attribute(object, "data") || !has_object_or_embed_below(doc, object);
+}
+
+// HTML §3.1.6 "exposed": an embed or object with no exposed object above
+// it, an object only when it also passes the fallback rule. The outermost
+// object ancestor that passes it is exposed, so any such ancestor hides `n`.
 bool is_exposed(const dom::Document& doc, size_t n) {
   for (std::optional<size_t> at = doc.parent(n); at; at = doc.parent(*at))
-    if (is_html_child(doc, *at, "object")) return false;
-  return true;
+    if (is_html_child(doc, *at, "object") && object_passes_fallback_rule(doc, *at)) return false;
+  return !is_html_child(doc, n, "object") || object_passes_fallback_rule(doc, n);
 }
 
 }  // namespace
