@@ -139,24 +139,6 @@ Value by_tag_or_null(const dom::SharedDocument& handle, const dom::Document& doc
   return n ? Value::new_dom_node(handle, *n) : Value::null();
 }
 
-Value document_title(const dom::Document& doc) {
-  std::optional<size_t> n = first_element_by_tag(doc, doc.root(), "title");
-  if (!n) return Value::from_str("");
-  // HTML §3.1.3: the title's text with ASCII white space stripped and collapsed.
-  std::string text = text_content_of(doc, *n), out;
-  bool space = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += c;
-  }
-  return Value::from_string(std::move(out));
-}
-
 Value cookie_text() {
   std::string out;
   for (const auto& [name, value] : document_cookies()) {
@@ -207,6 +189,32 @@ std::optional<size_t> html_element_child(const dom::Document& doc, bool body) {
   if (!html || !is_html(*html, "html")) return std::nullopt;
   for (size_t child : doc.node(*html).children)
     if (body ? is_html(child, "body") || is_html(child, "frameset") : is_html(child, "head")) return child;
+  return std::nullopt;
+}
+
+// HTML §3.1.3 title: under an SVG svg document element its first SVG title
+// child, else the first HTML title element in tree order.
+std::optional<size_t> document_title_element(const dom::Document& doc) {
+  std::optional<size_t> root;
+  for (size_t child : doc.node(doc.root()).children)
+    if (doc.node(child).is_element()) {
+      root = child;
+      break;
+    }
+  const dom::ElementData* e = root ? doc.node(*root).element() : nullptr;
+  if (e && e->ns == dom::kSvgNamespace && e->tag == "svg") {
+    for (size_t child : doc.node(*root).children) {
+      const dom::ElementData* c = doc.node(child).element();
+      if (c && c->ns == dom::kSvgNamespace && c->tag == "title") return child;
+    }
+    return std::nullopt;
+  }
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(doc.root()).children) elements_in_tree_order(doc, child, elements);
+  for (size_t n : elements) {
+    const dom::ElementData* t = doc.node(n).element();
+    if (t->ns == dom::kHtmlNamespace && t->tag == "title") return n;
+  }
   return std::nullopt;
 }
 
@@ -279,7 +287,6 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
     std::optional<size_t> n = html_element_child(doc, name == "body");
     return n ? Value::new_dom_node(handle, *n) : Value::null();
   }
-  if (name == "title") return document_title(doc);
   if (name == "URL" || name == "documentURI") return page_href();
   if (name == "contentType") return Value::from_str(doc.content_type());
   if (name == "characterSet" || name == "charset" || name == "inputEncoding") return Value::from_str("UTF-8");

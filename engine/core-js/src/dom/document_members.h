@@ -18,6 +18,9 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
 // The document's body element (`body`: its first body or frameset) or head
 // element: a child of the html element; none without one.
 std::optional<size_t> html_element_child(const dom::Document& doc, bool body);
+// The document's title element (HTML §3.1.3: an svg document element's
+// first SVG title child, else the first HTML title); none without one.
+std::optional<size_t> document_title_element(const dom::Document& doc);
 // The native answering null.
 Completion null_answer_native(const Value& self, const Value* args, size_t argc);
 // The document's named property (HTML §3.1.6); undefined when nothing is

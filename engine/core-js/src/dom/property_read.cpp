@@ -158,7 +158,7 @@ Value document_element_of(const ReadContext& r) {
 // element the name is its attribute's, answered elsewhere.
 Value document_title_member(const ReadContext& r) {
   if (!r.is_document()) return Value();
-  std::optional<size_t> title = first_element_by_tag(r.doc, r.doc.root(), "title");
+  std::optional<size_t> title = document_title_element(r.doc);
   if (!title) return Value::from_str("");
   const std::string text = text_content_of(r.doc, *title);
   std::string out;

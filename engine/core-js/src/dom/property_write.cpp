@@ -78,19 +78,32 @@ Completion assign_markup(MarkupSetter setter, const dom::SharedDocument& doc, si
 // element's children become one Text node; without one, a new title is
 // appended to the head; without a head nothing happens.
 Completion set_document_title(const dom::SharedDocument& doc, const std::string& text) {
-  std::optional<size_t> title, head;
+  std::optional<size_t> title, parent;
   {
     auto d = doc->borrow_mut();
-    title = first_element_by_tag(*d, d->root(), "title");
+    std::optional<size_t> root;
+    for (size_t child : d->node(d->root()).children)
+      if (d->node(child).is_element()) {
+        root = child;
+        break;
+      }
+    const dom::ElementData* e = root ? d->node(*root).element() : nullptr;
+    const bool svg = e && e->ns == dom::kSvgNamespace && e->tag == "svg";
+    if (!e || (!svg && e->ns != dom::kHtmlNamespace)) return Completion::normal(Value());
+    title = document_title_element(*d);
     if (!title) {
-      head = first_element_by_tag(*d, d->root(), "head");
-      if (!head) return Completion::normal(Value());
+      // An svg document element takes a new SVG title as its first child;
+      // an HTML one a new title at the end of the head (none: nothing).
+      parent = svg ? root : html_element_child(*d, false);
+      if (!parent) return Completion::normal(Value());
       if (node_limit_reached(*d)) return node_limit_error();
-      title = d->create_element("title");
-      (void)d->append_child(*head, *title);
+      title = svg ? d->create_element_ns("title", dom::kSvgNamespace) : d->create_element("title");
+      const std::vector<size_t>& kids = d->node(*parent).children;
+      if (svg && !kids.empty()) (void)d->insert_before(*parent, *title, kids.front());
+      else (void)d->append_child(*parent, *title);
     }
   }
-  if (head) run_node_insertion_steps(doc, *head, {Value::new_dom_node(doc, *title)}, {});
+  if (parent) run_node_insertion_steps(doc, *parent, {Value::new_dom_node(doc, *title)}, {});
   return write_text_content(doc, *title, text, true);
 }
 
