@@ -83,6 +83,9 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
   if (!proto)
     if (std::optional<Value> other = function_or_array_prototype(last)) return in_chain_end(vm, k, *other);
   if (inherits_key(o, key)) return found(true);
+  // A chain that ends without a prototype of its own ends at Object.prototype,
+  // with what script added to it.
+  if (!proto && !chain_ends_at_null(o) && object_prototype_has(vm, key)) return found(true);
   return found(!get_member(o, key).is_undefined());
 }
 
@@ -122,6 +125,8 @@ Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key
   }
   if (array_extra_prop_get(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  // Past Array.prototype's built-in members, Object.prototype's.
+  if (object_prototype_has(vm, key)) return found(true);
   // The array methods answer as members.
   return found(!get_member(o, key).is_undefined());
 }
@@ -140,6 +145,7 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  if (o.is_function() && object_prototype_has(vm, key)) return found(true);
   if (!get_member(o, key).is_undefined()) return found(true);
   // A custom element has its class's members.
   if (o.is_heap_kind(HeapKind::Dom) && !o.is_window() && custom_class_holder(o, key)) return found(true);
