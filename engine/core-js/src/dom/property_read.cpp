@@ -27,6 +27,7 @@
 #include "dom/media_natives.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
+#include "dom/range_controls.h"
 #include "dom/select_state.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
@@ -371,6 +372,8 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
   {
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
+    if (r.is_element())
+      if (Value v = read_range_member(*d, node, name); !v.is_undefined()) return v;
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
     if (r.is_element())
       if (Value v = read_form_method(*d, node, name); !v.is_undefined()) return v;

@@ -21,6 +21,7 @@
 #include "dom/media_natives.h"
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
+#include "dom/range_controls.h"
 #include "dom/reflected_attributes.h"
 #include "dom/rendered_text.h"
 #include "dom/select_state.h"
@@ -226,6 +227,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
     if (std::optional<Completion> done = write_scroll_member(doc, node, name, v)) return *done;
+    if (std::optional<Completion> done = write_range_member(doc, node, name, v)) return *done;
     if (std::optional<Completion> done = write_form_member(doc, node, name, v)) return *done;
     if (std::optional<Completion> done = write_table_member(doc, node, name, v)) return *done;
     std::string text = v.to_string();
