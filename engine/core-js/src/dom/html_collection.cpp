@@ -252,8 +252,10 @@ bool object_passes_fallback_rule(const dom::Document& doc, size_t object) {
 // it, an object only when it also passes the fallback rule. The outermost
 // object ancestor that passes it is exposed, so any such ancestor hides `n`.
 bool is_exposed(const dom::Document& doc, size_t n) {
+  // An object above `n` holds an object or embed (`n`), so it passes the
+  // rule only by its data attribute: no subtree walk per ancestor.
   for (std::optional<size_t> at = doc.parent(n); at; at = doc.parent(*at))
-    if (is_html_child(doc, *at, "object") && object_passes_fallback_rule(doc, *at)) return false;
+    if (is_html_child(doc, *at, "object") && doc.has_attribute(*at, "data")) return false;
   return !is_html_child(doc, n, "object") || object_passes_fallback_rule(doc, n);
 }
 
