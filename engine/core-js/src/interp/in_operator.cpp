@@ -102,6 +102,9 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
     if (std::optional<Completion> held = in_script_prototype(vm, k, last)) return *held;
   }
   if (inherits_key(o, key)) return found(true);
+  // A chain that ends without a prototype of its own ends at Object.prototype,
+  // with what script added to it.
+  if (!proto && !chain_ends_at_null(o) && object_prototype_has(vm, key)) return found(true);
   return found(!get_member(o, key).is_undefined());
 }
 
@@ -141,6 +144,8 @@ Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key
   }
   if (array_extra_prop_get(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  // Past Array.prototype's built-in members, Object.prototype's.
+  if (object_prototype_has(vm, key)) return found(true);
   // The array methods answer as members.
   return found(!get_member(o, key).is_undefined());
 }
@@ -159,6 +164,7 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  if (o.is_function() && object_prototype_has(vm, key)) return found(true);
   if (!get_member(o, key).is_undefined()) return found(true);
   if (o.is_function())
     if (std::optional<Completion> held = in_script_prototype(vm, k, o)) return *held;

@@ -804,6 +804,15 @@ std::optional<Completion> kind_prototype_read(Vm& vm, const Value& object, std::
 
 }  // namespace
 
+bool object_prototype_has(Vm& vm, std::string_view name) {
+  const Vm::PrototypeWatch& w = watch_of(vm, Vm::WatchedPrototype::Object);
+  if (!w.list) return false;
+  if (w.list->entries.may_hold(name) && find_own_property(*w.list, name)) return true;
+  if ((w.accessor_names & PropEntries::key_bit(name)) == 0) return false;
+  const std::string getter = "__get_" + std::string(name);
+  return find_own_property(*w.list, getter) || find_own_property(*w.list, "__set_" + std::string(name));
+}
+
 std::optional<bool> kind_prototype_has(Vm& vm, const Value& object, std::string_view name) {
   KindMember k = kind_prototype_member(vm, object, name);
   if (k.where == KindMember::Where::Tables) return std::nullopt;
