@@ -74,7 +74,7 @@ constexpr std::string_view kLinkDestinations =
     "sharedworker style track video webidentity worker xslt";
 
 using R = Reflect;
-constexpr ReflectedRow kRows[] = {
+constexpr ReflectedRow kReflectedRows[] = {
     // HTMLElement (HTML §3.2.6, §6.6.3, §6.8).
     {"*", "lang", "lang", R::Text},
     {"*", "dir", "dir", R::Enum, "ltr rtl auto"},
@@ -84,7 +84,6 @@ constexpr ReflectedRow kRows[] = {
     {"*", "tabIndex", "tabindex", R::Long, {}, {}, {}, -1},
     {"*", "autocapitalize", "autocapitalize", R::Text},
     {"*", "spellcheck", "spellcheck", R::TrueFalse},
-    {"input select textarea form", "autocomplete", "autocomplete", R::Text},
     // Links and embedded content.
     {"a area", "target", "target", R::Text},
     {"a area", "download", "download", R::Text},
@@ -302,7 +301,7 @@ bool lists(std::string_view list, std::string_view word) {
 const std::vector<const ReflectedRow*>& rows_named(std::string_view idl) {
   static const auto* index = [] {
     auto* made = new std::unordered_map<std::string_view, std::vector<const ReflectedRow*>>();
-    for (const ReflectedRow& row : kRows) (*made)[row.idl].push_back(&row);
+    for (const ReflectedRow& row : kReflectedRows) (*made)[row.idl].push_back(&row);
     return made;
   }();
   static const std::vector<const ReflectedRow*> none;
