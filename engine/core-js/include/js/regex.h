@@ -79,11 +79,18 @@ struct RegexRepeat {
   uint64_t min = 0;
   bool greedy = true;
 };
+// The flags a modifier group (?ims-ims:...) turns on and off for its body.
+enum RegexModifierFlag : uint8_t { kModifierIgnoreCase = 1, kModifierMultiline = 2, kModifierDotAll = 4 };
+struct RegexModifiers {
+  RegexNodePtr body;
+  uint8_t add = 0;     // RegexModifierFlag bits
+  uint8_t remove = 0;
+};
 
 struct RegexNode {
   std::variant<RegexChar, RegexAny, RegexClass, RegexClassEscape, RegexProperty, RegexLineStart,
                RegexLineEnd, RegexWordBoundary, RegexBackref, RegexNamedBackref, RegexGroup, RegexLook,
-               RegexConcat, RegexAlt, RegexRepeat>
+               RegexConcat, RegexAlt, RegexRepeat, RegexModifiers>
       value;
 };
 

@@ -45,6 +45,7 @@ Bounds regex_length_bounds(const RegexNode& n) {
           [](const RegexBackref&) { return Bounds{0, std::nullopt}; },
           [](const RegexNamedBackref&) { return Bounds{0, std::nullopt}; },
           [](const RegexGroup& g) { return regex_length_bounds(*g.body); },
+          [](const RegexModifiers& m) { return regex_length_bounds(*m.body); },
           [](const RegexConcat& c) {
             Bounds sum{0, 0};
             for (const RegexNode& item : c.items) {
@@ -110,7 +111,7 @@ base::Result<Regex> Regex::compile(std::string_view pattern, std::string_view fl
   re.dot_all = has('s');
   re.global = has('g');
   re.sticky = has('y');
-  re.unicode = has('u');
+  re.unicode = has('u') || has('v');
   regex_prepare_scans(re);
   return re;
 }

@@ -243,6 +243,10 @@ struct Checker {
       } else if (k == '<') {
         i += 2;
         if (!group_name()) return false;
+      } else if (regex_modifier_begins(k)) {
+        i += 1;
+        uint8_t add, remove;
+        if (std::optional<std::string> bad = regex_read_modifiers(s, i, add, remove)) return fail(*bad);
       } else {
         return fail("unsupported group modifier");
       }

@@ -131,6 +131,16 @@ base::Result<RegexNode> parse_group(RegexParser& p) {
       std::string name = read_name(p, '>', closed);
       if (!closed || name.empty()) return base::fail("bad named group");
       kind.name = std::move(name);
+    } else if (regex_modifier_begins(c)) {
+      uint8_t add, remove;
+      if (std::optional<std::string> error = regex_read_modifiers(p.pattern, p.pos, add, remove))
+        return base::fail(*error);
+      auto body = regex_parse_alternation(p);
+      if (!body) return body;
+      if (p.at_end() || p.peek() != ')') return base::fail("unclosed group");
+      ++p.pos;
+      --p.depth;
+      return node(RegexModifiers{boxed(std::move(*body)), add, remove});
     } else {
       return base::fail("unsupported group modifier");
     }

@@ -2,6 +2,7 @@
 // The pattern parser's state and steps (recursive descent; group nesting is bounded).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "js/regex.h"
 
@@ -31,6 +32,13 @@ base::Result<RegexNode> regex_parse_sequence(RegexParser& p);
 char32_t regex_parse_unicode_escape(RegexParser& p);
 // The ASCII digits at the position; none when there are none or they overflow 64 bits.
 std::optional<uint64_t> regex_parse_count(RegexParser& p);
+
+// After "(?" at `at`, when the next character is one of "ims-": the flags of
+// a modifier group "(?ims-ims:" (ECMA-262 §22.2.1, RegularExpressionModifiers).
+// On success `at` is past the ":"; otherwise the error text, for a letter
+// other than i, m or s, one given twice, or "-" with no letter on either side.
+std::optional<std::string> regex_read_modifiers(std::u32string_view s, size_t& at, uint8_t& add, uint8_t& remove);
+inline bool regex_modifier_begins(char32_t c) { return c == 'i' || c == 'm' || c == 's' || c == '-'; }
 
 struct SingleChar {
   std::optional<char32_t> first_char;
