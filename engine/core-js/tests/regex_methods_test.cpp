@@ -3,6 +3,9 @@
 // split by a pattern, and String.fromCharCode / fromCodePoint.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "script_outcome.h"
 
 namespace {
@@ -98,6 +101,20 @@ TEST(RegexMethods, MatchArraysAndStringMethodsAgainstNode) {
       {R"js(['a1b2c'.split(/\d/), 'a1b2c'.split(/(\d)/), 'a1b2c'.split(/(\d)|(x)/).map(String), 'abc'.split(/(b)/), 'abc'.split(/x*/), 'abc'.split(/(?:)/), 'a,'.split(/,/).length, ''.split(/x/).length, ''.split(/(?:)/).length, 'test'.split(/(?:)/, 2), 'a1b2c3'.split(/\d/, 2), 'A<B>bold</B>and<CODE>coded</CODE>'.split(/<(\/)?([^<>]+)>/).map(String)].join('|'))js", "a,b,c|a,1,b,2,c|a,1,undefined,b,2,undefined,c|a,b,c|a,b,c|a,b,c|2|1|0|t,e|a,b|A,undefined,B,bold,/,B,and,undefined,CODE,coded,/,CODE,"},
       {R"js((() => { const o = {[Symbol.replace](s, r) { return 'R:' + s + r }, [Symbol.split](s, l) { return 'S' + l }, [Symbol.match](s) { return 'M' + s }, [Symbol.search]() { return 7 }}; return ['abc'.replace(o, 1), 'abc'.split(o, 3), 'abc'.match(o), 'abc'.search(o)].join() })())js", "R:abc1,S3,Mabc,7"},
   });
+}
+
+// The Symbol methods' protocol (user exec, lastIndex, species, the
+// matchAll iterator) against node's outcome of the same script.
+TEST(RegexMethods, SymbolMethodProtocolAgainstNode) {
+  const std::string dir = std::string(OMBRIX_SOURCE_DIR) + "/engine/core-js/tests/data/";
+  std::ifstream script(dir + "regexp_protocol_node.js"), want(dir + "regexp_protocol_node.txt");
+  ASSERT_TRUE(script && want);
+  std::stringstream source, expected;
+  source << script.rdbuf();
+  expected << want.rdbuf();
+  std::string text = expected.str();
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  EXPECT_EQ(js_test::script_outcome(source.str()), text);
 }
 
 }  // namespace

@@ -394,8 +394,6 @@ Completion str_split(const Value& self, const Value* args, size_t argc) {
   if (auto done = delegate_to_method(arg_at(args, argc, 0), "@@split", self, arg_at(args, argc, 1), 2))
     return std::move(*done);
   STRING_RECEIVER("split");
-  if (arg_at(args, argc, 0).is_heap_kind(HeapKind::Regex))
-    return string_regex_split(Value::from_str(s.bytes()), args[0], arg_at(args, argc, 1));
   uint32_t limit = 0xffffffffu;
   if (!arg_at(args, argc, 1).is_undefined()) {
     double n = 0;

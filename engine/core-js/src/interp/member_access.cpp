@@ -629,6 +629,12 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
   return w;
 }
 
+}  // namespace
+
+const PropList* watched_regexp_prototype_list(Vm& vm) { return watch_of(vm, Vm::WatchedPrototype::RegExp).list; }
+
+namespace {
+
 [[gnu::always_inline]] inline bool prototype_may_take_write(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
   const Vm::PrototypeWatch& w = watch_of(vm, which);
   return w.taken_names != 0 && w.list && (w.taken_names & PropEntries::key_bit(name)) != 0;
