@@ -68,7 +68,7 @@ TEST(RegexCompile, Trees) {
       {"*a", "cat['*','a']"},
       {"a**", "cat[rep{0,}'a','*']"},
       {"a+?", "rep{1,?}'a'"},
-      {"\\12", "cat[ref1,'2']"},
+      {"\\12", "'U+000A'"},  // no group 1: a legacy octal escape, as node reads it
       {"\\0", "'U+0000'"},
       {"\\xZZ", "'x'"},
       {"\\x41", "'A'"},

@@ -117,4 +117,22 @@ TEST(RegexMethods, SymbolMethodProtocolAgainstNode) {
   EXPECT_EQ(js_test::script_outcome(source.str()), text);
 }
 
+// Match indices, groups objects without a prototype, own accessors of an
+// expression, repeated group names and captures cleared by each iteration;
+// outcomes recorded from Debian chromium.
+TEST(RegexMethods, IndicesGroupsAndCapturesAgainstChromium) {
+  js_test::expect_outcomes({
+      {R"js((() => { const m = /(?<a>b)(c)?(?<z>d)?/d.exec('abd'); return JSON.stringify([m.indices, m.indices.groups, Object.getPrototypeOf(m.groups), Object.getPrototypeOf(m.indices.groups), Object.keys(m)]) })())js",
+       R"js([[[1,3],[1,2],null,[2,3]],{"a":[1,2],"z":[2,3]},null,null,["0","1","2","3","index","input","groups","indices"]])js"},
+      {R"js((() => { const re = /a/g; Object.defineProperty(re, 'global', { get() { return false } }); Object.defineProperty(re, 'x', { get() { return this.source } }); return [re.global, re.x, re.flags, 'aa'.replace(re, 'b')].join() })())js",
+       "false,a,,ba"},
+      {R"js(JSON.stringify([/(?<x>a)|(?<x>b)/.exec('b').groups.x, /(?:(?<x>a)|(?<x>b))\k<x>/.exec('bb'), 'aabb'.match(/(?:(?:(?<x>a)|(?<x>b))\k<x>){2}/), 'xz'.match(/^(?:(?<a>x)|(?<a>y)|z){2}\k<a>$/)]))js",
+       R"js(["b",["bb",null,"b"],["aabb",null,"b"],["xz",null,null]])js"},
+      {R"js(JSON.stringify([/(z)((a+)?(b+)?(c))*/.exec('zaacbbbcac'), /(a)|\1b/.exec('b'), /(?:(a)|b)*/.exec('ab')]))js",
+       R"js([["zaacbbbcac","z","ac","a",null,"c"],["b",null],["ab",null]])js"},
+      {R"js(JSON.stringify([/((((((((((A))))))))))\10\9\8\7\6\5\4\3\2\1/.exec("AAAAAAAAAAA").length, /\10/.exec("\x08"), /(a)\10/.exec("a\x08"), /\8/.exec("8"), /\377/.test("\xff"), /\400/.exec("\x200")]))js",
+       R"js([11,["\b"],["a\b","a"],["8"],true,[" 0"]])js"},
+  });
+}
+
 }  // namespace

@@ -78,6 +78,11 @@ struct RegexRepeat {
   RegexNodePtr body;
   uint64_t min = 0;
   bool greedy = true;
+  // The capturing groups inside the body, [first_group, first_group +
+  // group_count), which each iteration starts without (ECMA-262 §22.2.2.3.1
+  // RepeatMatcher, step 4).
+  uint32_t first_group = 0;
+  uint32_t group_count = 0;
 };
 // The flags a modifier group (?ims-ims:...) turns on and off for its body.
 enum RegexModifierFlag : uint8_t { kModifierIgnoreCase = 1, kModifierMultiline = 2, kModifierDotAll = 4 };

@@ -81,25 +81,50 @@ base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std:
   return m;
 }
 
-// The groups object of a match (ECMA-262 §22.2.7.2 step 33): one member
-// per group name in the order of the pattern, holding the text of the group
-// of that name that took part, else undefined; undefined without names.
-Value named_groups_of(const Regex& re, const RegexMatch& m, std::u32string_view subject) {
+// The groups object of a match (ECMA-262 §22.2.7.2 steps 31-33), with a
+// null prototype: one member per group name in the order of the pattern,
+// holding `value_of` the capture of the group of that name that took part,
+// else undefined; undefined without names.
+template <class ValueOf>
+Value named_groups_with(const Regex& re, const RegexMatch& m, const ValueOf& value_of) {
   if (re.named_groups.empty()) return Value();
   std::vector<std::pair<std::string, Value>> members;
   for (const auto& [name, group] : re.named_groups) {
-    Value text;
+    Value v;
     if (group >= 1 && group <= m.captures.size())
-      if (const auto& capture = m.captures[group - 1]) text = Value::from_string(text_of(subject, capture->first, capture->second));
-    auto same = std::find_if(members.begin(), members.end(), [&](const auto& p) { return p.first == name; });
-    if (same == members.end()) members.emplace_back(name, std::move(text));
-    else if (!text.is_undefined()) same->second = std::move(text);
+      if (const auto& capture = m.captures[group - 1]) v = value_of(*capture);
+    const std::string key = script_key(name);
+    auto same = std::find_if(members.begin(), members.end(), [&](const auto& p) { return p.first == key; });
+    if (same == members.end()) members.emplace_back(key, std::move(v));
+    else if (!v.is_undefined()) same->second = std::move(v);
   }
-  return Value::object_from_plain_pairs(std::move(members));
+  members.emplace_back("__proto_override__", Value::null());
+  return Value::object_from_pairs(std::move(members));
+}
+
+Value named_groups_of(const Regex& re, const RegexMatch& m, std::u32string_view subject) {
+  return named_groups_with(re, m, [&](const std::pair<size_t, size_t>& c) {
+    return Value::from_string(text_of(subject, c.first, c.second));
+  });
+}
+
+// The indices array of a match under the d flag (ECMA-262 §22.2.7.8
+// MakeMatchIndicesIndexPairArray): [start, end] for the match and each
+// capture that took part, with groups of the same pairs by name.
+Value match_indices_of(const Regex& re, const RegexMatch& m) {
+  auto pair_of = [](const std::pair<size_t, size_t>& c) {
+    return Value::new_array({Value::number(static_cast<double>(c.first)), Value::number(static_cast<double>(c.second))});
+  };
+  std::vector<Value> items{pair_of({m.start, m.end})};
+  for (const auto& capture : m.captures) items.push_back(capture ? pair_of(*capture) : Value());
+  Value array = Value::new_array(std::move(items));
+  array_extra_prop_set(array, "groups", named_groups_with(re, m, pair_of));
+  return array;
 }
 
 // The match array of ECMA-262 §22.2.7.2: the match, each capture (undefined
-// when it took no part), then index, input and groups.
+// when it took no part), then index, input, groups and, under the d flag,
+// indices.
 Value match_array(const Regex& re, const RegexMatch& m, std::u32string_view subject, const Value& input) {
   std::vector<Value> items{Value::from_string(text_of(subject, m.start, m.end))};
   for (const auto& capture : m.captures)
@@ -108,6 +133,7 @@ Value match_array(const Regex& re, const RegexMatch& m, std::u32string_view subj
   array_extra_prop_set(array, "index", Value::number(static_cast<double>(m.start)));
   array_extra_prop_set(array, "input", input);
   array_extra_prop_set(array, "groups", named_groups_of(re, m, subject));
+  if (re.flags.find('d') != std::string::npos) array_extra_prop_set(array, "indices", match_indices_of(re, m));
   return array;
 }
 

@@ -960,6 +960,14 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     }
     if (std::optional<Completion> inherited = array_subclass_read(vm, object, name)) return std::move(*inherited);
   }
+  // A RegExp's own properties answer before its flags and its prototype's
+  // members (they live in an Object beside its record).
+  if (object.is_heap_kind(HeapKind::Regex) && object.regex()->props.is_object()) {
+    const Value& own = object.regex()->props;
+    const std::string key(name);
+    if (has_own(own, key) || has_own(own, "__get_" + key) || has_own(own, "__set_" + key))
+      return ordinary_get_with_receiver(vm, own, name, object);
+  }
   // A getter a script put on a primitive's prototype in place of one of the
   // engine's methods answers before the built-in tables do.
   if (std::optional<Vm::WatchedPrototype> kind = watched_primitive_prototype(object);

@@ -209,9 +209,11 @@ class Matcher {
     return is_char_node(*at) ? at : nullptr;
   }
 
+  // The group of that name that took part (names repeat only across
+  // alternatives, so at most one has); none when none did.
   std::optional<uint32_t> named_group(const std::string& name) const {
     for (const auto& [group_name, index] : re_.named_groups)
-      if (group_name == name) return index;
+      if (group_name == name && index >= 1 && index <= slots_.size() && slots_[index - 1].set) return index;
     return std::nullopt;
   }
 
@@ -399,14 +401,36 @@ class Matcher {
       if (const RegexNode* body = single_char_body(*r.body)) return repeat_single_char(r, *body, p, k);
     Cont again{Cont::Kind::Repeat, &k, &r, count, p};
     if (r.greedy) {
-      if (!at_max(r, count) && match_node(*r.body, p, again)) return true;
+      if (!at_max(r, count) && iterate(r, p, again)) return true;
       if (stop_ != Stop::None) return false;
       return count >= r.min && run(k, p);
     }
-    if (count < r.min) return !at_max(r, count) && match_node(*r.body, p, again);
+    if (count < r.min) return !at_max(r, count) && iterate(r, p, again);
     if (run(k, p)) return true;
     if (at_max(r, count) || stop_ != Stop::None) return false;
-    return match_node(*r.body, p, again);
+    return iterate(r, p, again);
+  }
+
+  // One more iteration of the body, its groups cleared first and given
+  // back when it fails.
+  bool iterate(const RegexRepeat& r, size_t p, const Cont& again) {
+    if (r.group_count == 0) return match_node(*r.body, p, again);
+    const size_t first = r.first_group - 1, count = r.group_count;
+    constexpr size_t kInline = 4;
+    Slot inline_saved[kInline];
+    std::vector<Slot> heap_saved;
+    Slot* saved = inline_saved;
+    if (count > kInline) {
+      heap_saved.resize(count);
+      saved = heap_saved.data();
+    }
+    for (size_t i = 0; i < count; ++i) {
+      saved[i] = slots_[first + i];
+      slots_[first + i] = Slot{};
+    }
+    if (match_node(*r.body, p, again)) return true;
+    for (size_t i = 0; i < count; ++i) slots_[first + i] = saved[i];
+    return false;
   }
 
   // False only where `n` cannot match at p, as it begins with a literal that

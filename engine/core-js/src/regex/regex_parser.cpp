@@ -28,11 +28,27 @@ std::string read_name(RegexParser& p, char32_t close, bool& closed) {
   return name;
 }
 
+// After "\\" and a digit 1-9: a backreference when the number names a
+// group of the pattern; otherwise (ECMA-262 §B.1.2) "\\8" and "\\9" are the
+// digits and the rest a legacy octal escape of up to three digits.
+base::Result<RegexNode> parse_decimal_escape(RegexParser& p, char32_t first) {
+  const size_t start = p.pos - 1;
+  uint64_t n = first - '0';
+  while (p.has() && base::is_ascii_digit(p.peek()) && n <= p.total_groups) n = n * 10 + (p.pattern[p.pos++] - '0');
+  if (n <= p.total_groups) return node(RegexBackref{static_cast<uint32_t>(n)});
+  p.pos = start + 1;
+  if (first >= '8') return node(RegexChar{first});
+  uint32_t value = first - '0';
+  const size_t most = first <= '3' ? 2 : 1;
+  for (size_t i = 0; i < most && p.has() && p.peek() >= '0' && p.peek() <= '7'; ++i) value = value * 8 + (p.pattern[p.pos++] - '0');
+  return node(RegexChar{value});
+}
+
 base::Result<RegexNode> parse_escape(RegexParser& p) {
   if (p.at_end()) return base::fail("dangling backslash");
   char32_t c = p.pattern[p.pos++];
   if (c == '0') return node(RegexChar{0});
-  if (c >= '1' && c <= '9') return node(RegexBackref{static_cast<uint32_t>(c - '0')});
+  if (c >= '1' && c <= '9') return parse_decimal_escape(p, c);
   if (c == 'b' || c == 'B') return node(RegexWordBoundary{c == 'b'});
   if (is_class_escape_letter(c)) return node(RegexClassEscape{static_cast<char>(c)});
   if ((c == 'p' || c == 'P') && p.peek() == '{' && p.has()) {
@@ -212,6 +228,32 @@ std::optional<Quantifier> parse_quantifier(RegexParser& p) {
 
 }  // namespace
 
+uint32_t regex_count_groups(std::u32string_view s, std::vector<std::u32string>* names) {
+  uint32_t groups = 0;
+  bool in_class = false;
+  for (size_t k = 0; k < s.size(); ++k) {
+    char32_t c = s[k];
+    if (c == '\\') {
+      ++k;
+    } else if (in_class) {
+      if (c == ']') in_class = false;
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == '(') {
+      if (k + 1 < s.size() && s[k + 1] == '?') {
+        if (k + 2 < s.size() && s[k + 2] == '<' && k + 3 < s.size() && s[k + 3] != '=' && s[k + 3] != '!') {
+          ++groups;
+          size_t close = s.find('>', k + 3);
+          if (names && close != std::u32string_view::npos) names->emplace_back(s.substr(k + 3, close - k - 3));
+        }
+      } else {
+        ++groups;
+      }
+    }
+  }
+  return groups;
+}
+
 std::optional<uint64_t> regex_parse_count(RegexParser& p) {
   bool any = false, overflow = false;
   uint64_t value = 0;
@@ -228,6 +270,7 @@ std::optional<uint64_t> regex_parse_count(RegexParser& p) {
 base::Result<RegexNode> regex_parse_sequence(RegexParser& p) {
   std::vector<RegexNode> items;
   while (p.has() && p.peek() != '|' && p.peek() != ')') {
+    const uint32_t groups_before = p.group_count;
     auto atom = parse_atom(p);
     if (!atom) return atom;
     if (auto q = parse_quantifier(p)) {
@@ -236,7 +279,8 @@ base::Result<RegexNode> regex_parse_sequence(RegexParser& p) {
         greedy = false;
         ++p.pos;
       }
-      atom = node(RegexRepeat{q->max, boxed(std::move(*atom)), q->min, greedy});
+      atom = node(RegexRepeat{q->max, boxed(std::move(*atom)), q->min, greedy, groups_before + 1,
+                              p.group_count - groups_before});
     }
     items.push_back(std::move(*atom));
   }

@@ -16,6 +16,7 @@ struct RegexParser {
   std::u32string pattern;  // decoded code points
   size_t pos = 0;
   uint32_t group_count = 0;
+  uint32_t total_groups = 0;  // in the whole pattern, counted before the parse
   std::vector<std::pair<std::string, uint32_t>> named_groups;
   size_t depth = 0;
 
@@ -27,6 +28,9 @@ struct RegexParser {
 };
 
 base::Result<RegexNode> regex_parse_alternation(RegexParser& p);
+// The capturing groups of a pattern, counted ahead of a parse or check (a
+// backreference may come before its group); `names` receives their names.
+uint32_t regex_count_groups(std::u32string_view s, std::vector<std::u32string>* names);
 base::Result<RegexNode> regex_parse_sequence(RegexParser& p);
 // After "\u": the escaped character, or the letter "u" when the escape is malformed.
 char32_t regex_parse_unicode_escape(RegexParser& p);
