@@ -135,4 +135,19 @@ TEST(RegexMethods, IndicesGroupsAndCapturesAgainstChromium) {
   });
 }
 
+// RegExp(pattern, flags) over RegExps, regular-expression-like objects and
+// conversions that throw; outcomes recorded from node.
+TEST(RegexMethods, ConstructorArgumentsAgainstNode) {
+  js_test::expect_outcomes({
+      {"(() => { const re = /a/g; return [RegExp(re) === re, RegExp(re, 'i') === re, new RegExp(re) === re, String(new RegExp(re, 'y'))].join() })()",
+       "true,false,false,/a/y"},
+      {"(() => { const like = { [Symbol.match]: true, source: 'src', flags: 'gi', constructor: RegExp }; return [RegExp(like) === like, String(new RegExp(like)), String(new RegExp(like, 'm'))].join() })()",
+       "true,/src/gi,/src/m"},
+      {"(() => { try { new RegExp({ toString() { throw 'intostr'; } }) } catch (e) { return e } })()", "intostr"},
+      {"(() => { try { new RegExp('a', { toString() { throw 'fl'; } }) } catch (e) { return e } })()", "fl"},
+      {"[new RegExp(undefined), new RegExp(null), RegExp('', undefined), new RegExp({ toString: () => '[a-c]*' })].join()",
+       "/(?:)/,/null/,/(?:)/,/[a-c]*/"},
+  });
+}
+
 }  // namespace

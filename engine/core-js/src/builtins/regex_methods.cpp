@@ -580,13 +580,61 @@ struct TextMatchPieces {
 
 }  // namespace
 
-Completion regexp_construct(const Value&, const Value* args, size_t argc) {
+namespace {
+
+// ECMA-262 §22.2.4.1 steps 4-7 and RegExpInitialize: the pattern and flags
+// text of a RegExp value, of a regular-expression-like object (its source
+// and flags read), or of any other value, each through ToString.
+Completion construct_regexp_from(Vm& vm, const Value& pattern, const Value& flags, bool pattern_is_regexp) {
+  Value p = pattern, f = flags;
+  if (pattern.is_heap_kind(HeapKind::Regex)) {
+    p = Value::from_string(pattern.regex()->source);
+    if (flags.is_undefined()) f = Value::from_string(pattern.regex()->flags);
+  } else if (pattern_is_regexp) {
+    Completion source = read_member(vm, pattern, "source");
+    if (source.thrown) return source;
+    p = source.value;
+    if (flags.is_undefined()) {
+      Completion got = read_member(vm, pattern, "flags");
+      if (got.thrown) return got;
+      f = got.value;
+    }
+  }
+  std::string pattern_text, flags_text;
+  if (!p.is_undefined())
+    if (auto thrown = text_of_arg(p, pattern_text)) return std::move(*thrown);
+  if (!f.is_undefined())
+    if (auto thrown = text_of_arg(f, flags_text)) return std::move(*thrown);
+  return new_regex_value(pattern_text.empty() ? std::string("(?:)") : std::move(pattern_text), std::move(flags_text));
+}
+
+// RegExp(pattern, flags) called: a regular expression whose constructor is
+// RegExp itself comes back as it is when no flags are given (step 2).
+Completion regexp_call(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
   const Value& pattern = arg_at(args, argc, 0);
   const Value& flags = arg_at(args, argc, 1);
-  if (pattern.is_heap_kind(HeapKind::Regex))
-    return new_regex_value(pattern.regex()->source, flags.is_undefined() ? pattern.regex()->flags : flags.to_string());
-  return new_regex_value(pattern.is_undefined() ? std::string("(?:)") : pattern.to_string(),
-                         flags.is_undefined() ? std::string() : flags.to_string());
+  bool pattern_is_regexp = false;
+  if (auto thrown = is_regexp(*vm, pattern, pattern_is_regexp)) return std::move(*thrown);
+  if (pattern_is_regexp && flags.is_undefined()) {
+    Completion ctor = read_member(*vm, pattern, "constructor");
+    if (ctor.thrown) return ctor;
+    auto it = vm->globals.find("RegExp");
+    if (it != vm->globals.end() && strict_equals(ctor.value, it->second)) return Completion::normal(pattern);
+  }
+  return construct_regexp_from(*vm, pattern, flags, pattern_is_regexp);
+}
+
+}  // namespace
+
+Completion regexp_construct(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  const Value& pattern = arg_at(args, argc, 0);
+  bool pattern_is_regexp = false;
+  if (auto thrown = is_regexp(*vm, pattern, pattern_is_regexp)) return std::move(*thrown);
+  return construct_regexp_from(*vm, pattern, arg_at(args, argc, 1), pattern_is_regexp);
 }
 
 namespace {
@@ -1292,7 +1340,7 @@ Value make_regexp_constructor(const GlobalBindings&) {
                                                      {"__get_@@species", named_native(regexp_species_getter, "get [Symbol.species]", 0)},
                                                      {"__nonenum_@@species", Value::boolean(true)},
                                                      {"__construct__", Value::new_native(regexp_construct)},
-                                                     {"__call__", Value::new_native(regexp_construct)},
+                                                     {"__call__", Value::new_native(regexp_call)},
                                                      {"prototype", std::move(prototype)},
                                                      {"__nonenum_prototype", Value::boolean(true)}};
   for (auto& accessor : regex_legacy_static_accessors()) members.push_back(std::move(accessor));
