@@ -150,4 +150,17 @@ TEST(RegexMethods, ConstructorArgumentsAgainstNode) {
   });
 }
 
+// lastIndex keeps any value a script sets and exec converts it when it
+// reads it (once, even when the expression is neither global nor sticky);
+// outcomes recorded from node.
+TEST(RegexMethods, LastIndexHoldsWhatScriptSetsAgainstNode) {
+  js_test::expect_outcomes({
+      {"(() => { const r = /a/g; let reads = 0; r.lastIndex = { valueOf() { reads++; return 42; } }; return [r.exec('abc'), r.lastIndex, reads].join() })()", ",0,1"},
+      {"(() => { let reads = 0; const s = /a/; const o = { valueOf() { reads++; return 0; } }; s.lastIndex = o; s.exec('a'); return [s.lastIndex === o, reads].join() })()", "true,1"},
+      {"(() => { const t = /a/g; t.lastIndex = 'x'; const d = Object.getOwnPropertyDescriptor(t, 'lastIndex'); t.lastIndex = -0; const z = Object.is(t.lastIndex, -0); t.lastIndex = 3; return [d.value, z, t.lastIndex, Object.keys(t).length, Object.getOwnPropertyNames(t)].join() })()", "x,true,3,0,lastIndex"},
+      {"(() => { const y = /a/y; y.lastIndex = { valueOf() { throw new Error('boom'); } }; try { y.test('a'); } catch (e) { return e.message; } })()", "boom"},
+      {"(() => { const big = /./g; big.lastIndex = 2 ** 53; return [big.lastIndex, big.exec('a'), big.lastIndex].join() })()", "9007199254740992,,0"},
+  });
+}
+
 }  // namespace

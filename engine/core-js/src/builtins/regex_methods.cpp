@@ -67,16 +67,16 @@ Completion search_failure(const std::string& error) {
 // ECMA-262 §22.2.7.2 RegExpBuiltinExec: lastIndex is read and written for
 // global and sticky expressions only, and a read-only one refuses the write.
 // `text` is the subject as a script string, which a match is remembered by.
+// `last_index` is ToLength(lastIndex), read by the caller (last_index_of).
 base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject,
-                                                     const Value& text) {
+                                                     const Value& text, uint64_t last_index) {
   const Regex& re = compiled_of(re_value);
-  RegexRecord& rec = *re_value.regex();
   const bool uses_last_index = re.global || re.sticky;
   if (uses_last_index && !regexp_last_index_writable(re_value)) return std::unexpected(std::string(kReadOnlyLastIndex));
-  const size_t start = uses_last_index ? rec.last_index : 0;
+  const size_t start = uses_last_index ? static_cast<size_t>(std::min<uint64_t>(last_index, subject.size() + 1)) : 0;
   base::Result<std::optional<RegexMatch>> m = search_from(re, subject, start);
   if (!m) return m;
-  if (uses_last_index) rec.last_index = *m ? (*m)->end : 0;
+  if (uses_last_index) set_regexp_last_index(re_value, Value::number(*m ? static_cast<double>((*m)->end) : 0.0));
   if (*m) remember_last_match(text, **m);
   return m;
 }
@@ -261,13 +261,28 @@ std::optional<Completion> read_flags(Vm& vm, const Value& rx, std::string& out) 
 
 bool has_flag(std::string_view flags, char c) { return flags.find(c) != std::string_view::npos; }
 
+// ToLength(? Get(R, "lastIndex")) of a RegExp (RegExpBuiltinExec step 4),
+// converting a value that is not a whole number, which may run script.
+std::optional<Completion> last_index_of(const Value& re_value, uint64_t& out) {
+  if (!regexp_last_index_is_odd(re_value)) {
+    out = re_value.regex()->last_index;
+    return std::nullopt;
+  }
+  double n = 0;
+  if (auto thrown = number_of_arg(regexp_last_index_value(re_value), n)) return thrown;
+  out = to_length(n);
+  return std::nullopt;
+}
+
 bool is_builtin_exec(const Value& f) { return f.is_heap_kind(HeapKind::Native) && f.native_fn() == regex_exec; }
 
 // RegExpBuiltinExec (ECMA-262 §22.2.7.2) of a RegExp over the text of `s`:
 // the match array or null.
 Completion builtin_exec_value(const Value& re_value, const Value& s) {
   const std::u32string subject = base::utf8_to_utf32(s.str());
-  base::Result<std::optional<RegexMatch>> m = builtin_exec(re_value, subject, s);
+  uint64_t last_index = 0;
+  if (auto thrown = last_index_of(re_value, last_index)) return std::move(*thrown);
+  base::Result<std::optional<RegexMatch>> m = builtin_exec(re_value, subject, s, last_index);
   if (!m) return search_failure(m.error());
   if (!*m) return Completion::normal(Value::null());
   return Completion::normal(match_array(compiled_of(re_value), **m, subject, s));
@@ -327,7 +342,9 @@ Completion regex_test(const Value& self, const Value* args, size_t argc) {
   if (reads_as_built(*call.vm, self, kExecMember)) {
     // The built-in exec, whose match array nothing would see.
     const std::u32string subject = base::utf8_to_utf32(call.text.str());
-    base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, call.text);
+    uint64_t last_index = 0;
+    if (auto thrown = last_index_of(self, last_index)) return std::move(*thrown);
+    base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject, call.text, last_index);
     if (!m) return search_failure(m.error());
     return Completion::normal(Value::boolean(m->has_value()));
   }
@@ -822,7 +839,7 @@ Completion global_match_builtin(const Value& rx, const Value& text) {
   const std::u32string subject = base::utf8_to_utf32(text.str());
   base::Result<std::vector<RegexMatch>> all = all_matches(re, subject, text);
   if (!all) return search_failure(all.error());
-  rx.regex()->last_index = 0;
+  set_regexp_last_index(rx, Value::number(0));
   if (all->empty()) return Completion::normal(Value::null());
   std::vector<Value> items;
   for (const RegexMatch& m : *all) items.push_back(Value::from_string(text_of(subject, m.start, m.end)));
@@ -901,9 +918,11 @@ Completion replace_builtin(Vm& vm, const Value& rx, const Value& text, bool glob
     base::Result<std::vector<RegexMatch>> found = all_matches(re, subject, text);
     if (!found) return search_failure(found.error());
     matches = std::move(*found);
-    rx.regex()->last_index = 0;
+    set_regexp_last_index(rx, Value::number(0));
   } else {
-    base::Result<std::optional<RegexMatch>> m = builtin_exec(rx, subject, text);
+    uint64_t last_index = 0;
+    if (auto thrown = last_index_of(rx, last_index)) return std::move(*thrown);
+    base::Result<std::optional<RegexMatch>> m = builtin_exec(rx, subject, text, last_index);
     if (!m) return search_failure(m.error());
     if (*m) matches.push_back(std::move(**m));
   }

@@ -1296,11 +1296,7 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     if (name == "lastIndex") {
       // Read-only once defined so, or once the RegExp is frozen.
       if (!regexp_last_index_writable(object)) return refused_write(strict, Refusal::ReadOnly, name, v);
-      double n = v.to_number();
-      uint64_t at = 0;
-      if (n >= 18446744073709551616.0) at = ~uint64_t{0};
-      else if (n >= 1) at = static_cast<uint64_t>(n);
-      object.regex()->last_index = at;
+      set_regexp_last_index(object, v);
       return Completion::normal(v);
     }
     if (std::optional<Refusal> why = marked_list_refusal(props, name)) return refused_write(strict, *why, name, v);
