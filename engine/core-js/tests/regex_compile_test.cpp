@@ -90,7 +90,7 @@ TEST(RegexCompile, Trees) {
       {"(?<=a)(?<!b)(?=c)(?!d)", "cat[(?<='a'),(?<!'b'),(?='c'),(?!'d')]"},
       {"a|", "alt['a',cat[]]"},
       {"^$\\b\\B.", "cat[^,$,\\b,\\B,any]"},
-      {"\\e\\/\\c", "cat['e','/','c']"},
+      {"\\e\\/\\c", "cat['e','/','\\','c']"},  // "\\c" without a letter is a backslash and a "c", as node reads it
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.pattern), c.tree) << c.pattern;
 }

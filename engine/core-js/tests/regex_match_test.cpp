@@ -75,8 +75,8 @@ TEST(RegexMatch, Table) {
       {"(a)\\1", "i", "aA", 0, "0-2|0-1"},
       {"\\w", "", "é", 0, "none"},
       {"\\s", "", "\u00a0", 0, "0-1"},
-      {"\\s", "", "\u0085", 0, "0-1"},
-      {"\\s", "", "\ufeff", 0, "none"},
+      {"\\s", "", "\u0085", 0, "none"},  // WhiteSpace is not Unicode's White_Space: no U+0085, but U+FEFF (as node)
+      {"\\s", "", "\ufeff", 0, "0-1"},
       {"\\p{L}", "", "é", 0, "0-1"},
       {"\\p{Lu}", "", "aÉ", 0, "1-2"},
       {"\\p{Script=Greek}+", "", "abγδ", 0, "2-4"},

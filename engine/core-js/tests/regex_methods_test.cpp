@@ -163,4 +163,17 @@ TEST(RegexMethods, LastIndexHoldsWhatScriptSetsAgainstNode) {
   });
 }
 
+// toString reads source and flags (written in their order), \c escapes and
+// the \s set; outcomes recorded from node.
+TEST(RegexMethods, ToStringControlLettersAndWhiteSpaceAgainstNode) {
+  js_test::expect_outcomes({
+      {R"js([String(new RegExp('a', 'ig')), `${/x/ymi}`, new RegExp('a', 'ig').flags, RegExp.prototype.toString.call({ source: 'S', flags: 'F' }), String(RegExp.prototype)].join())js",
+       "/a/gi,/x/imy,gi,/S/F,/(?:)/"},
+      {R"js((() => { try { RegExp.prototype.toString.call(undefined) } catch (e) { return e.constructor.name } })())js", "TypeError"},
+      {R"js([/\cA\cz/.test('\x01\x1a'), /[\c1]/.test('\x11'), /\c1/.test('\\c1'), /\s/.test('\ufeff'), /\s/.test('\x85')].join())js",
+       "true,true,true,true,false"},
+      {R"js((() => { try { /./[Symbol.search](Symbol.search) } catch (e) { return e.constructor.name } })())js", "TypeError"},
+  });
+}
+
 }  // namespace

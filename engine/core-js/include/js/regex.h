@@ -155,6 +155,9 @@ bool regex_unicode_property_known(std::string_view name);
 // ECMA-262 §22.2.3.1 RegExpInitialize: each of "dgimsuvy" at most once,
 // nothing else, and never both "u" and "v".
 bool valid_regex_flags(std::string_view flags);
+// The letters of valid flags in the order RegExp.prototype.flags writes
+// them ("dgimsuvy"), as a RegExp keeps them.
+std::string canonical_regex_flags(std::string_view flags);
 
 // What a RegExp's "source" shows for a pattern (EscapeRegExpPattern):
 // "(?:)" for the empty one, "/" outside classes and line terminators

@@ -167,6 +167,7 @@ std::optional<Completion> write_last_index(Vm& vm, const Value& rx, uint64_t at)
 template <size_t kIndex>
 Completion regexp_flag_getter(const Value& self, const Value*, size_t);
 Completion regexp_flags_getter(const Value& self, const Value*, size_t);
+Completion regexp_source_getter(const Value& self, const Value*, size_t);
 Completion regexp_symbol_match(const Value& self, const Value* args, size_t argc);
 Completion regexp_symbol_match_all(const Value& self, const Value* args, size_t argc);
 Completion regexp_symbol_replace(const Value& self, const Value* args, size_t argc);
@@ -197,11 +198,13 @@ const BuiltinMember kBuiltinMembers[] = {
     {"@@search", regexp_symbol_search},
     {"@@split", regexp_symbol_split},
     {"constructor", nullptr},
+    {"__get_source", regexp_source_getter},
 };
 constexpr size_t kBuiltinMemberCount = std::size(kBuiltinMembers);
 constexpr uint32_t kExecMember = 1u << 0;
 constexpr uint32_t kFlagMembers = 0x3FEu;  // "flags" and the eight flag getters
 constexpr uint32_t kConstructorMember = 1u << 15;
+constexpr uint32_t kSourceMember = 1u << 16;
 
 uint32_t symbol_member_bit(std::string_view key) {
   for (size_t i = 10; i < 15; ++i)
@@ -329,10 +332,30 @@ std::optional<Completion> subject_of(const Value& self, const char* method, cons
     return throw_error(std::string("TypeError: RegExp.prototype") + method + " called on incompatible receiver");
   out.vm = current_vm();
   if (!out.vm) return throw_error("no script is running");
+  if (arg_at(args, argc, 0).is_heap_kind(HeapKind::Symbol))
+    return throw_error("TypeError: Cannot convert a Symbol value to a string");
   Completion s = coerce_to_string(*out.vm, arg_at(args, argc, 0));
   if (s.thrown) return s;
   out.text = std::move(s.value);
   return std::nullopt;
+}
+
+// RegExp.prototype.toString (ECMA-262 §22.2.6.17): "/", the source, "/"
+// and the flags, each read from the receiver.
+Completion regexp_to_string(const Value& self, const Value*, size_t) {
+  if (!self.is_object_type()) return throw_error("TypeError: RegExp.prototype.toString called on incompatible receiver");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  std::string source, flags;
+  if (reads_as_built(*vm, self, kSourceMember)) {
+    source = regexp_source_text(self.regex()->source);
+  } else {
+    Completion got = read_member(*vm, self, "source");
+    if (got.thrown) return got;
+    if (auto thrown = text_of_arg(got.value, source)) return std::move(*thrown);
+  }
+  if (auto thrown = read_flags(*vm, self, flags)) return std::move(*thrown);
+  return Completion::normal(Value::from_string("/" + source + "/" + flags));
 }
 
 // RegExp.prototype.test (ECMA-262 §22.2.6.16).
@@ -383,7 +406,7 @@ Completion new_regex_value(std::string pattern, std::string flags) {
   if (!compiled) return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + compiled.error());
   auto rec = make_rc<RegexRecord>();
   rec->source = std::move(pattern);
-  rec->flags = std::move(flags);
+  rec->flags = canonical_regex_flags(flags);
   rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
   return Completion::normal(Value::new_regex(std::move(rec)));
 }
@@ -1348,7 +1371,7 @@ Value make_regexp_constructor(const GlobalBindings&) {
   // RegExp.prototype's methods, not enumerable (ECMA-262 §22.2.6).
   std::vector<std::pair<std::string, Value>> pairs{{"exec", regex_method_native("exec")},
                                                    {"test", regex_method_native("test")},
-                                                   {"toString", named_native(native_this_to_string, "toString", 0)},
+                                                   {"toString", regex_method_native("toString")},
                                                    {"__nonenum_exec", Value::boolean(true)},
                                                    {"__nonenum_test", Value::boolean(true)},
                                                    {"__nonenum_toString", Value::boolean(true)}};
@@ -1367,6 +1390,7 @@ Value make_regexp_constructor(const GlobalBindings&) {
 }
 
 Value regex_method_native(std::string_view name) {
+  if (name == "toString") return shared_named_native(regexp_to_string, "toString", 0);
   if (name == "test") return shared_named_native(regex_test, "test", 1);
   if (name == "exec") return shared_named_native(regex_exec, "exec", 1);
   return Value();

@@ -90,6 +90,13 @@ bool valid_regex_flags(std::string_view flags) {
   return (seen & (1u << kKnown.find('u'))) == 0 || (seen & (1u << kKnown.find('v'))) == 0;
 }
 
+std::string canonical_regex_flags(std::string_view flags) {
+  std::string out;
+  for (char c : std::string_view("dgimsuvy"))
+    if (flags.find(c) != std::string_view::npos) out += c;
+  return out;
+}
+
 base::Result<Regex> Regex::compile(std::string_view pattern, std::string_view flags) {
   RegexParser p;
   p.pattern = base::utf8_to_utf32(pattern);

@@ -44,6 +44,21 @@ base::Result<RegexNode> parse_decimal_escape(RegexParser& p, char32_t first) {
   return node(RegexChar{value});
 }
 
+// After "\\c": the control character of an ASCII letter (its code modulo
+// 32); in a class also of a digit or "_" (ECMA-262 §B.1.2
+// ClassControlLetter). Otherwise the backslash is itself and the "c" is
+// read again.
+char32_t control_letter_escape(RegexParser& p, bool in_class) {
+  const char32_t next = p.peek();
+  const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+  if (p.has() && (letter || (in_class && (base::is_ascii_digit(next) || next == '_')))) {
+    ++p.pos;
+    return next % 32;
+  }
+  --p.pos;
+  return '\\';
+}
+
 base::Result<RegexNode> parse_escape(RegexParser& p) {
   if (p.at_end()) return base::fail("dangling backslash");
   char32_t c = p.pattern[p.pos++];
@@ -57,6 +72,7 @@ base::Result<RegexNode> parse_escape(RegexParser& p) {
     return node(RegexProperty{read_name(p, '}', closed), c == 'P'});
   }
   if (auto control = control_escape(c)) return node(RegexChar{*control});
+  if (c == 'c') return node(RegexChar{control_letter_escape(p, false)});
   if (c == 'u') return node(RegexChar{regex_parse_unicode_escape(p)});
   if (c == 'x') return node(RegexChar{regex_parse_hex_escape(p)});
   if (c == 'k' && p.peek() == '<' && p.has()) {
@@ -81,6 +97,7 @@ char32_t class_escape_value(RegexParser& p, bool allow_escapes, char& escape_let
   if (c == '0') return 0;
   if (c == 'b') return 0x08;
   if (auto control = control_escape(c)) return *control;
+  if (c == 'c') return control_letter_escape(p, true);
   if (c == 'u') return regex_parse_unicode_escape(p);
   if (c == 'x') return regex_parse_hex_escape(p);
   return c;
