@@ -176,4 +176,13 @@ TEST(RegexMethods, ToStringControlLettersAndWhiteSpaceAgainstNode) {
   });
 }
 
+// Group names written with \u escapes name the groups they spell; outcomes
+// recorded from node.
+TEST(RegexMethods, GroupNamesWithEscapesAgainstNode) {
+  js_test::expect_outcomes({
+      {R"js(JSON.stringify([/(?<\u0041b>x)\k<Ab>/.exec('xx').groups, /(?<a\u{62}>y)/u.exec('y').groups, /(?<\ud835\udc9c>z)/.exec('z').groups]))js",
+       R"js([{"Ab":"x"},{"ab":"y"},{"𝒜":"z"}])js"},
+  });
+}
+
 }  // namespace

@@ -19,10 +19,30 @@ bool is_class_escape_letter(char32_t c) {
   return c == 'd' || c == 'D' || c == 's' || c == 'S' || c == 'w' || c == 'W';
 }
 
-// Every character up to `close` (consumed when present); `closed` says whether it was.
-std::string read_name(RegexParser& p, char32_t close, bool& closed) {
-  std::string name;
-  while (p.has() && p.peek() != close) base::utf8_append(name, p.pattern[p.pos++]);
+// A group name's text with its \u escapes read.
+std::u32string decoded_group_name(std::u32string_view text) {
+  RegexParser p;
+  p.pattern = std::u32string(text);
+  std::u32string out;
+  while (p.has()) {
+    if (p.peek() == '\\' && p.peek(1) == 'u' && p.has(1)) {
+      p.pos += 2;
+      out += regex_parse_unicode_escape(p);
+    } else {
+      out += p.pattern[p.pos++];
+    }
+  }
+  return out;
+}
+
+// Every character up to `close` (consumed when present); `closed` says
+// whether it was. A group name's \u escapes stand for their characters
+// (ECMA-262 §22.2.1, RegExpIdentifierName).
+std::string read_name(RegexParser& p, char32_t close, bool& closed, bool group_name = false) {
+  const size_t start = p.pos;
+  while (p.has() && p.peek() != close) ++p.pos;
+  std::u32string_view text = std::u32string_view(p.pattern).substr(start, p.pos - start);
+  std::string name = base::utf32_to_utf8(group_name ? decoded_group_name(text) : std::u32string(text));
   closed = p.has();
   if (closed) ++p.pos;
   return name;
@@ -78,7 +98,7 @@ base::Result<RegexNode> parse_escape(RegexParser& p) {
   if (c == 'k' && p.peek() == '<' && p.has()) {
     ++p.pos;
     bool closed;
-    std::string name = read_name(p, '>', closed);
+    std::string name = read_name(p, '>', closed, true);
     if (!closed) return base::fail("bad \\k<name> backreference");
     return node(RegexNamedBackref{std::move(name)});
   }
@@ -161,7 +181,7 @@ base::Result<RegexNode> parse_group(RegexParser& p) {
     } else if (c == '<') {
       ++p.pos;
       bool closed;
-      std::string name = read_name(p, '>', closed);
+      std::string name = read_name(p, '>', closed, true);
       if (!closed || name.empty()) return base::fail("bad named group");
       kind.name = std::move(name);
     } else if (regex_modifier_begins(c)) {
@@ -261,7 +281,7 @@ uint32_t regex_count_groups(std::u32string_view s, std::vector<std::u32string>* 
         if (k + 2 < s.size() && s[k + 2] == '<' && k + 3 < s.size() && s[k + 3] != '=' && s[k + 3] != '!') {
           ++groups;
           size_t close = s.find('>', k + 3);
-          if (names && close != std::u32string_view::npos) names->emplace_back(s.substr(k + 3, close - k - 3));
+          if (names && close != std::u32string_view::npos) names->push_back(decoded_group_name(s.substr(k + 3, close - k - 3)));
         }
       } else {
         ++groups;
