@@ -185,4 +185,14 @@ TEST(RegexMethods, GroupNamesWithEscapesAgainstNode) {
   });
 }
 
+// includes, startsWith and endsWith refuse what IsRegExp calls a regular
+// expression, reading @@match through getters; outcomes recorded from node.
+TEST(RegexMethods, StringSearchesRefuseRegExpsAsIsRegExpSeesThemAgainstNode) {
+  js_test::expect_outcomes({
+      {R"js((() => { const re = /a/; re[Symbol.match] = false; return ['/a/'.includes(re), '/a/'.startsWith(re), '/a/'.endsWith(re)].join() })())js", "true,true,true"},
+      {R"js((() => { try { 'a'.includes({ [Symbol.match]: true }) } catch (e) { return e.constructor.name } })())js", "TypeError"},
+      {R"js((() => { try { 'a'.startsWith({ get [Symbol.match]() { throw new RangeError('x') } }) } catch (e) { return e.constructor.name } })())js", "RangeError"},
+  });
+}
+
 }  // namespace

@@ -432,6 +432,15 @@ std::optional<Completion> delegate_to_method(const Value& arg, std::string_view 
 
 Completion regexp_exec(Vm& vm, const Value& rx, const Value& text) { return regexp_exec_of(vm, rx, text); }
 
+std::optional<Completion> is_regexp(Vm& vm, const Value& v, bool& out) {
+  out = false;
+  if (!v.is_object_type()) return std::nullopt;
+  Completion matcher = read_member(vm, v, "@@match");
+  if (matcher.thrown) return matcher;
+  out = matcher.value.is_undefined() ? v.is_heap_kind(HeapKind::Regex) : matcher.value.to_boolean();
+  return std::nullopt;
+}
+
 std::optional<Completion> regexp_advance_last_index(Vm& vm, const Value& rx) {
   uint64_t at = 0;
   if (auto thrown = read_last_index(vm, rx, at)) return thrown;
@@ -488,16 +497,6 @@ Completion str_match(const Value& self, const Value* args, size_t argc) {
 
 Completion str_search(const Value& self, const Value* args, size_t argc) {
   return string_pattern_method(self, arg_at(args, argc, 0), "search", "@@search", "");
-}
-
-// IsRegExp (ECMA-262 §7.2.8): a truthy @@match, else a RegExp value.
-std::optional<Completion> is_regexp(Vm& vm, const Value& v, bool& out) {
-  out = false;
-  if (!v.is_object_type()) return std::nullopt;
-  Completion matcher = read_member(vm, v, "@@match");
-  if (matcher.thrown) return matcher;
-  out = matcher.value.is_undefined() ? v.is_heap_kind(HeapKind::Regex) : matcher.value.to_boolean();
-  return std::nullopt;
 }
 
 // String.prototype.matchAll and replaceAll (ECMA-262 §22.1.3.14 step 2.b,

@@ -29,6 +29,9 @@ Value string_regex_method_native(std::string_view name);
 // when it has none (ECMA-262 §22.1.3.13 step 2 and its kin).
 std::optional<Completion> delegate_to_method(const Value& arg, std::string_view key, const Value& self,
                                              const Value& extra, size_t nargs);
+// IsRegExp (ECMA-262 §7.2.8): a truthy @@match (read through getters),
+// else a RegExp value.
+std::optional<Completion> is_regexp(Vm& vm, const Value& v, bool& out);
 // RegExpExec (ECMA-262 §22.2.7.1): the expression's "exec" as it is now
 // called with the text (a string), whose result must be an object or null;
 // the built-in exec where it has none.

@@ -128,7 +128,10 @@ Completion invalid_string_length() { return throw_error("RangeError: Invalid str
 // ECMA-262 §22.1.3.8, §22.1.3.24, §22.1.3.7: a regular expression as the
 // search text is refused.
 std::optional<Completion> refuse_regex(const Value& v, std::string_view method) {
-  if (v.is_heap_kind(HeapKind::Regex))
+  bool regexp = v.is_heap_kind(HeapKind::Regex);
+  if (Vm* vm = current_vm())
+    if (auto thrown = is_regexp(*vm, v, regexp)) return thrown;
+  if (regexp)
     return throw_error("TypeError: First argument to String.prototype." + std::string(method) +
                        " must not be a regular expression");
   return std::nullopt;
