@@ -195,4 +195,17 @@ TEST(RegexMethods, StringSearchesRefuseRegExpsAsIsRegExpSeesThemAgainstNode) {
   });
 }
 
+// RegExp.prototype.compile (Annex B) gives the expression a new pattern,
+// flags and lastIndex 0; outcome recorded from node.
+TEST(RegexMethods, CompileAgainstNode) {
+  js_test::expect_outcomes({
+      {R"js((() => { const r = /a/g; r.lastIndex = 3; const back = r.compile('b', 'i');
+         const out = [back === r, String(r), r.lastIndex, r.test('B'), r.global, String(r.compile(/x/m)), String(r.compile())];
+         try { r.compile(/x/, 'g') } catch (e) { out.push(e.constructor.name) }
+         try { RegExp.prototype.compile.call({}) } catch (e) { out.push(e.constructor.name) }
+         return out.join() })())js",
+       "true,/b/i,0,true,false,/x/m,/(?:)/,TypeError,TypeError"},
+  });
+}
+
 }  // namespace

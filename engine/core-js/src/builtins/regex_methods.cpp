@@ -358,6 +358,30 @@ Completion regexp_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string("/" + source + "/" + flags));
 }
 
+Completion construct_regexp_from(Vm& vm, const Value& pattern, const Value& flags, bool pattern_is_regexp);
+
+// RegExp.prototype.compile (ECMA-262 §B.2.4.1): the expression takes a new
+// pattern and flags (another RegExp's, which leaves no flags to give) and
+// lastIndex 0.
+Completion regexp_compile(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.compile called on a non-RegExp");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  const Value& pattern = arg_at(args, argc, 0);
+  const Value& flags = arg_at(args, argc, 1);
+  if (pattern.is_heap_kind(HeapKind::Regex) && !flags.is_undefined())
+    return throw_error("TypeError: Cannot supply flags when constructing one RegExp from another");
+  Completion made = construct_regexp_from(*vm, pattern, flags, false);
+  if (made.thrown) return made;
+  RegexRecord& into = *self.regex();
+  const RegexRecord& from = *made.value.regex();
+  into.source = from.source;
+  into.flags = from.flags;
+  into.compiled = from.compiled;
+  if (auto thrown = write_last_index(*vm, self, 0)) return std::move(*thrown);
+  return Completion::normal(self);
+}
+
 // RegExp.prototype.test (ECMA-262 §22.2.6.16).
 Completion regex_test(const Value& self, const Value* args, size_t argc) {
   SubjectCall call;
@@ -1371,6 +1395,8 @@ Value make_regexp_constructor(const GlobalBindings&) {
   std::vector<std::pair<std::string, Value>> pairs{{"exec", regex_method_native("exec")},
                                                    {"test", regex_method_native("test")},
                                                    {"toString", regex_method_native("toString")},
+                                                   {"compile", regex_method_native("compile")},
+                                                   {"__nonenum_compile", Value::boolean(true)},
                                                    {"__nonenum_exec", Value::boolean(true)},
                                                    {"__nonenum_test", Value::boolean(true)},
                                                    {"__nonenum_toString", Value::boolean(true)}};
@@ -1390,6 +1416,7 @@ Value make_regexp_constructor(const GlobalBindings&) {
 
 Value regex_method_native(std::string_view name) {
   if (name == "toString") return shared_named_native(regexp_to_string, "toString", 0);
+  if (name == "compile") return shared_named_native(regexp_compile, "compile", 2);
   if (name == "test") return shared_named_native(regex_test, "test", 1);
   if (name == "exec") return shared_named_native(regex_exec, "exec", 1);
   return Value();
