@@ -361,8 +361,7 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
   if (v.is_heap_kind(HeapKind::Regex)) {
     // A RegExp's lastIndex is its own, writable, neither enumerable nor configurable (ECMA-262 §22.2.3.1).
     if (key == "lastIndex")
-      return data_descriptor(Value::number(static_cast<double>(v.regex()->last_index)), regexp_last_index_writable(v),
-                             false, false);
+      return data_descriptor(regexp_last_index_value(v), regexp_last_index_writable(v), false, false);
     if (const Value& props = v.regex()->props; props.is_object()) return object_descriptor(props, key);
   }
   return std::nullopt;
@@ -832,10 +831,7 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
   // give it a value or make it read-only (ECMA-262 §22.2.3.1, §10.1.6.3).
   if (key == "lastIndex" && target.is_heap_kind(HeapKind::Regex)) {
     if (!change_allowed(*own_descriptor_of(target, key), d)) return redefine_refused(throws, key);
-    if (d.value) {
-      const double n = d.value->to_number();
-      target.regex()->last_index = n >= 18446744073709551616.0 ? ~uint64_t{0} : n >= 1 ? static_cast<uint64_t>(n) : 0;
-    }
+    if (d.value) set_regexp_last_index(target, *d.value);
     if (d.writable && !*d.writable) set_property(own_props_made(target), attr_marker(kNonWritable, key), Value::boolean(true));
     return Completion::normal(Value::boolean(true));
   }
@@ -967,6 +963,35 @@ bool array_write_refused(const ArrayData& data, size_t at, bool length) {
   if (length) return !scan_property(marks, "length").writable();
   if (at < data.items.size()) return !scan_property(marks, std::to_string(at)).writable();
   return !scan_property(marks, "length").writable() || !scan_property(marks, {}).extensible();
+}
+
+namespace {
+
+constexpr std::string_view kOddLastIndex = "__lastindex_value";
+
+}  // namespace
+
+bool regexp_last_index_is_odd(const Value& re) {
+  const Value& props = re.regex()->props;
+  return props.is_object() && has_own(props, kOddLastIndex);
+}
+
+Value regexp_last_index_value(const Value& re) {
+  if (regexp_last_index_is_odd(re)) return get_own(re.regex()->props, kOddLastIndex).value_or(Value());
+  return Value::number(static_cast<double>(re.regex()->last_index));
+}
+
+void set_regexp_last_index(const Value& re, const Value& v) {
+  if (v.is_number()) {
+    const double n = v.as_number();
+    if (n >= 0 && n <= 9007199254740991.0 && n == std::floor(n) && !std::signbit(n)) {
+      re.regex()->last_index = static_cast<uint64_t>(n);
+      if (regexp_last_index_is_odd(re)) delete_property(re.regex()->props, kOddLastIndex);
+      return;
+    }
+  }
+  re.regex()->last_index = 0;
+  set_property(own_props_made(re), kOddLastIndex, v);
 }
 
 bool regexp_last_index_writable(const Value& re) {

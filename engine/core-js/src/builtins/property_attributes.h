@@ -80,6 +80,15 @@ bool is_extensible_value(const Value& v);
 // Whether a RegExp's lastIndex may be written: until a define or a freeze
 // made it read-only.
 bool regexp_last_index_writable(const Value& re);
+// A RegExp's lastIndex as script last set it: a whole number from 0 to
+// 2^53 - 1 lives in the record, any other value (an object, a fraction, -0,
+// a string) beside it under a hidden key, as it was set (ECMA-262 §22.2.3.1:
+// lastIndex is an ordinary data property; exec converts it when it reads it).
+Value regexp_last_index_value(const Value& re);
+void set_regexp_last_index(const Value& re, const Value& v);
+// Whether lastIndex holds a value other than a whole number (whose
+// conversion may run script).
+bool regexp_last_index_is_odd(const Value& re);
 // Whether an assignment to element `at` (or, with `length`, to "length") of
 // an Array is refused by its markers: read-only, frozen, or past the end of
 // an array that takes no new elements.

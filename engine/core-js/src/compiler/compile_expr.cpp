@@ -554,7 +554,7 @@ void Compiler::compile_expr(const Expr& e) {
       }
       auto rec = make_rc<RegexRecord>();
       rec->source = r.pattern;
-      rec->flags = r.flags;
+      rec->flags = canonical_regex_flags(r.flags);
       rec->compiled = std::move(compiled);
       Op op = op_of(OpCode::PushRegex);
       op.set_regex(std::move(rec));

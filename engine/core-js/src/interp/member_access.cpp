@@ -629,6 +629,12 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
   return w;
 }
 
+}  // namespace
+
+const PropList* watched_regexp_prototype_list(Vm& vm) { return watch_of(vm, Vm::WatchedPrototype::RegExp).list; }
+
+namespace {
+
 [[gnu::always_inline]] inline bool prototype_may_take_write(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
   const Vm::PrototypeWatch& w = watch_of(vm, which);
   return w.taken_names != 0 && w.list && (w.taken_names & PropEntries::key_bit(name)) != 0;
@@ -975,6 +981,14 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     }
     if (std::optional<Completion> inherited = array_subclass_read(vm, object, name)) return std::move(*inherited);
   }
+  // A RegExp's own properties answer before its flags and its prototype's
+  // members (they live in an Object beside its record).
+  if (object.is_heap_kind(HeapKind::Regex) && object.regex()->props.is_object()) {
+    const Value& own = object.regex()->props;
+    const std::string key(name);
+    if (has_own(own, key) || has_own(own, "__get_" + key) || has_own(own, "__set_" + key))
+      return ordinary_get_with_receiver(vm, own, name, object);
+  }
   // A getter a script put on a primitive's prototype in place of one of the
   // engine's methods answers before the built-in tables do.
   if (std::optional<Vm::WatchedPrototype> kind = watched_primitive_prototype(object);
@@ -1305,11 +1319,7 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     if (name == "lastIndex") {
       // Read-only once defined so, or once the RegExp is frozen.
       if (!regexp_last_index_writable(object)) return refused_write(strict, Refusal::ReadOnly, name, v);
-      double n = v.to_number();
-      uint64_t at = 0;
-      if (n >= 18446744073709551616.0) at = ~uint64_t{0};
-      else if (n >= 1) at = static_cast<uint64_t>(n);
-      object.regex()->last_index = at;
+      set_regexp_last_index(object, v);
       return Completion::normal(v);
     }
     if (std::optional<Refusal> why = marked_list_refusal(props, name)) return refused_write(strict, *why, name, v);

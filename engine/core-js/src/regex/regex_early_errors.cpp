@@ -95,29 +95,7 @@ struct Checker {
 
   // Counts the capturing groups and gathers their names before the check,
   // since a reference may come before its group.
-  void count_groups() {
-    bool in_class = false;
-    for (size_t k = 0; k < s.size(); ++k) {
-      char32_t c = s[k];
-      if (c == '\\') {
-        ++k;
-      } else if (in_class) {
-        if (c == ']') in_class = false;
-      } else if (c == '[') {
-        in_class = true;
-      } else if (c == '(') {
-        if (k + 1 < s.size() && s[k + 1] == '?') {
-          if (k + 2 < s.size() && s[k + 2] == '<' && k + 3 < s.size() && s[k + 3] != '=' && s[k + 3] != '!') {
-            ++groups;
-            size_t close = s.find('>', k + 3);
-            if (close != std::u32string_view::npos) names.emplace_back(s.substr(k + 3, close - k - 3));
-          }
-        } else {
-          ++groups;
-        }
-      }
-    }
-  }
+  void count_groups() { groups = regex_count_groups(s, &names); }
 
   // "{n}", "{n,}" or "{n,m}" at the cursor: its bounds when it is one.
   std::optional<std::pair<uint64_t, std::optional<uint64_t>>> braced_bounds(size_t& after) const {
@@ -243,6 +221,10 @@ struct Checker {
       } else if (k == '<') {
         i += 2;
         if (!group_name()) return false;
+      } else if (regex_modifier_begins(k)) {
+        i += 1;
+        uint8_t add, remove;
+        if (std::optional<std::string> bad = regex_read_modifiers(s, i, add, remove)) return fail(*bad);
       } else {
         return fail("unsupported group modifier");
       }

@@ -21,37 +21,64 @@ bool is_class_escape_letter(char32_t c) {
   return c == 'd' || c == 'D' || c == 's' || c == 'S' || c == 'w' || c == 'W';
 }
 
-// Every character up to `close` (consumed when present); `closed` says whether it was.
-std::string read_name(RegexParser& p, char32_t close, bool& closed) {
-  std::string name;
-  while (p.has() && p.peek() != close) base::utf8_append(name, p.pattern[p.pos++]);
+// A group name's text with its \u escapes read.
+std::u32string decoded_group_name(std::u32string_view text) {
+  RegexParser p;
+  p.pattern = std::u32string(text);
+  std::u32string out;
+  while (p.has()) {
+    if (p.peek() == '\\' && p.peek(1) == 'u' && p.has(1)) {
+      p.pos += 2;
+      out += regex_parse_unicode_escape(p);
+    } else {
+      out += p.pattern[p.pos++];
+    }
+  }
+  return out;
+}
+
+// Every character up to `close` (consumed when present); `closed` says
+// whether it was. A group name's \u escapes stand for their characters
+// (ECMA-262 §22.2.1, RegExpIdentifierName).
+std::string read_name(RegexParser& p, char32_t close, bool& closed, bool group_name = false) {
+  const size_t start = p.pos;
+  while (p.has() && p.peek() != close) ++p.pos;
+  std::u32string_view text = std::u32string_view(p.pattern).substr(start, p.pos - start);
+  std::string name = base::utf32_to_utf8(group_name ? decoded_group_name(text) : std::u32string(text));
   closed = p.has();
   if (closed) ++p.pos;
   return name;
 }
 
-bool is_octal_digit(char32_t c) { return c >= '0' && c <= '7'; }
-
-// ECMA-262 §22.2.1 DecimalEscape after "\" and its first digit: all its
-// digits name a group (\17 with seventeen groups is one). Outside a
-// unicode pattern a number past the groups is §B.1.2's legacy octal escape
-// (\12 is a line feed), and \8 or \9 the digit itself.
-RegexNode parse_decimal_escape(RegexParser& p, char32_t first) {
-  const size_t after_first = p.pos;
-  uint64_t number = first - '0';
-  while (p.has() && p.peek() >= '0' && p.peek() <= '9') {
-    if (number <= UINT32_MAX) number = number * 10 + (p.peek() - '0');
-    ++p.pos;
-  }
-  if (number <= p.total_groups || p.unicode) return node(RegexBackref{static_cast<uint32_t>(std::min<uint64_t>(number, UINT32_MAX))});
-  p.pos = after_first;
+// After "\\" and a digit 1-9: a backreference when the number names a
+// group of the pattern; otherwise (ECMA-262 §B.1.2) "\\8" and "\\9" are the
+// digits and the rest a legacy octal escape of up to three digits.
+base::Result<RegexNode> parse_decimal_escape(RegexParser& p, char32_t first) {
+  const size_t start = p.pos - 1;
+  uint64_t n = first - '0';
+  while (p.has() && base::is_ascii_digit(p.peek()) && n <= p.total_groups) n = n * 10 + (p.pattern[p.pos++] - '0');
+  if (n <= p.total_groups) return node(RegexBackref{static_cast<uint32_t>(n)});
+  p.pos = start + 1;
   if (first >= '8') return node(RegexChar{first});
-  char32_t value = first - '0';
-  if (p.has() && is_octal_digit(p.peek())) {
-    value = value * 8 + (p.pattern[p.pos++] - '0');
-    if (first <= '3' && p.has() && is_octal_digit(p.peek())) value = value * 8 + (p.pattern[p.pos++] - '0');
-  }
+  uint32_t value = first - '0';
+  const size_t most = first <= '3' ? 2 : 1;
+  for (size_t i = 0; i < most && p.has() && p.peek() >= '0' && p.peek() <= '7'; ++i) value = value * 8 + (p.pattern[p.pos++] - '0');
   return node(RegexChar{value});
+}
+
+// After "\\c": the control character of an ASCII letter (its code modulo
+// 32); in a class also of a digit or "_" (ECMA-262 §B.1.2
+// ClassControlLetter). Otherwise the backslash is itself and the "c" is
+// read again.
+char32_t control_letter_escape(RegexParser& p, bool in_class) {
+  const char32_t next = p.peek();
+  const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+  if (p.has() && (letter || (in_class && (base::is_ascii_digit(next) || next == '_')))) {
+    ++p.pos;
+    return next % 32;
+  }
+  --p.pos;
+  return '\\';
 }
 
 base::Result<RegexNode> parse_escape(RegexParser& p) {
@@ -67,12 +94,13 @@ base::Result<RegexNode> parse_escape(RegexParser& p) {
     return node(RegexProperty{read_name(p, '}', closed), c == 'P'});
   }
   if (auto control = control_escape(c)) return node(RegexChar{*control});
+  if (c == 'c') return node(RegexChar{control_letter_escape(p, false)});
   if (c == 'u') return node(RegexChar{regex_parse_unicode_escape(p)});
   if (c == 'x') return node(RegexChar{regex_parse_hex_escape(p)});
   if (c == 'k' && p.peek() == '<' && p.has()) {
     ++p.pos;
     bool closed;
-    std::string name = read_name(p, '>', closed);
+    std::string name = read_name(p, '>', closed, true);
     if (!closed) return base::fail("bad \\k<name> backreference");
     return node(RegexNamedBackref{std::move(name)});
   }
@@ -91,6 +119,7 @@ char32_t class_escape_value(RegexParser& p, bool allow_escapes, char& escape_let
   if (c == '0') return 0;
   if (c == 'b') return 0x08;
   if (auto control = control_escape(c)) return *control;
+  if (c == 'c') return control_letter_escape(p, true);
   if (c == 'u') return regex_parse_unicode_escape(p);
   if (c == 'x') return regex_parse_hex_escape(p);
   return c;
@@ -162,9 +191,19 @@ base::Result<RegexNode> parse_group(RegexParser& p) {
     } else if (c == '<') {
       ++p.pos;
       bool closed;
-      std::string name = read_name(p, '>', closed);
+      std::string name = read_name(p, '>', closed, true);
       if (!closed || name.empty()) return base::fail("bad named group");
       kind.name = std::move(name);
+    } else if (regex_modifier_begins(c)) {
+      uint8_t add, remove;
+      if (std::optional<std::string> error = regex_read_modifiers(p.pattern, p.pos, add, remove))
+        return base::fail(*error);
+      auto body = regex_parse_alternation(p);
+      if (!body) return body;
+      if (p.at_end() || p.peek() != ')') return base::fail("unclosed group");
+      ++p.pos;
+      --p.depth;
+      return node(RegexModifiers{boxed(std::move(*body)), add, remove});
     } else {
       return base::fail("unsupported group modifier");
     }
@@ -236,25 +275,30 @@ std::optional<Quantifier> parse_quantifier(RegexParser& p) {
 
 }  // namespace
 
-uint32_t regex_count_capture_groups(std::u32string_view pattern) {
-  uint32_t count = 0;
+uint32_t regex_count_groups(std::u32string_view s, std::vector<std::u32string>* names) {
+  uint32_t groups = 0;
   bool in_class = false;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    const char32_t c = pattern[i];
+  for (size_t k = 0; k < s.size(); ++k) {
+    char32_t c = s[k];
     if (c == '\\') {
-      ++i;
+      ++k;
     } else if (in_class) {
-      in_class = c != ']';
+      if (c == ']') in_class = false;
     } else if (c == '[') {
       in_class = true;
-    } else if (c == '(' && count < UINT32_MAX) {
-      const bool plain = i + 1 >= pattern.size() || pattern[i + 1] != '?';
-      const bool named = !plain && i + 2 < pattern.size() && pattern[i + 2] == '<' &&
-                         (i + 3 >= pattern.size() || (pattern[i + 3] != '=' && pattern[i + 3] != '!'));
-      if (plain || named) ++count;
+    } else if (c == '(') {
+      if (k + 1 < s.size() && s[k + 1] == '?') {
+        if (k + 2 < s.size() && s[k + 2] == '<' && k + 3 < s.size() && s[k + 3] != '=' && s[k + 3] != '!') {
+          ++groups;
+          size_t close = s.find('>', k + 3);
+          if (names && close != std::u32string_view::npos) names->push_back(decoded_group_name(s.substr(k + 3, close - k - 3)));
+        }
+      } else {
+        ++groups;
+      }
     }
   }
-  return count;
+  return groups;
 }
 
 std::optional<uint64_t> regex_parse_count(RegexParser& p) {
@@ -273,6 +317,7 @@ std::optional<uint64_t> regex_parse_count(RegexParser& p) {
 base::Result<RegexNode> regex_parse_sequence(RegexParser& p) {
   std::vector<RegexNode> items;
   while (p.has() && p.peek() != '|' && p.peek() != ')') {
+    const uint32_t groups_before = p.group_count;
     auto atom = parse_atom(p);
     if (!atom) return atom;
     if (auto q = parse_quantifier(p)) {
@@ -281,7 +326,8 @@ base::Result<RegexNode> regex_parse_sequence(RegexParser& p) {
         greedy = false;
         ++p.pos;
       }
-      atom = node(RegexRepeat{q->max, boxed(std::move(*atom)), q->min, greedy});
+      atom = node(RegexRepeat{q->max, boxed(std::move(*atom)), q->min, greedy, groups_before + 1,
+                              p.group_count - groups_before});
     }
     items.push_back(std::move(*atom));
   }
