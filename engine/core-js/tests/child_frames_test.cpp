@@ -73,10 +73,10 @@ TEST(ChildFrames, ASrcdocLoadsLaterAndRunsInARealmOfItsOwn) {
     document.body.appendChild(f);
     console.log('appended');
   )";
-  // The page's globals stay out of the frame's bindings only where the
-  // frame binds its own; it sees the page's built-ins and other names.
+  // The frame sees the page's built-ins, never the names the page's script
+  // made (chromium: typeof page_only is "undefined" inside the frame).
   EXPECT_EQ(joined(run_page("<body></body>", script)),
-            "appended|frame kid string object false|frame load|iframe load undefined 1 about:srcdoc");
+            "appended|frame kid undefined object false|frame load|iframe load undefined 1 about:srcdoc");
 }
 
 TEST(ChildFrames, StorageChangesReachTheOtherWindowsOnly) {
@@ -193,6 +193,38 @@ TEST(ChildFrames, AnInlineHandlerRunByATaskCallsThePagesFunctions) {
   )";
   EXPECT_EQ(joined(run_page("<button id=b onclick=\"answer(event); console.log('after')\"></button>", script)),
             "answered click|after");
+}
+
+TEST(ChildFrames, AFunctionRunsInTheRealmItWasMadeIn) {
+  // Each side's function, called from the other, reads its own realm's
+  // globals and document; the page's own names are not the frame's.
+  const std::string script = R"(
+    var where = 'page';
+    function page_side() { return where + ' ' + document.body.id; }
+    document.body.id = 'top';
+    var f = document.createElement('iframe');
+    f.srcdoc = "<body id=kid><script>var where = 'frame'; function frame_side() { " +
+               "return where + ' ' + document.body.id + ' ' + parent.page_side(); }<\/script></body>";
+    f.onload = function() {
+      var w = f.contentWindow;
+      console.log(w.frame_side());
+      console.log(w.where, typeof w.page_side, w.frame_side.call(null).split(' ')[0], where);
+    };
+    document.body.appendChild(f);
+  )";
+  EXPECT_EQ(joined(run_page("<body></body>", script)), "frame kid page top|frame undefined frame page");
+}
+
+TEST(ChildFrames, AnIframeGivenItsSourceAfterInsertionLoadsOnce) {
+  // The blank document's load comes during the insertion in a browser,
+  // before a handler set afterwards could hear it.
+  const std::string script = R"(
+    var f = document.createElement('iframe');
+    document.body.appendChild(f);
+    f.onload = function() { console.log('load', f.contentDocument.body.id); };
+    f.srcdoc = '<body id=kid></body>';
+  )";
+  EXPECT_EQ(joined(run_page("<body></body>", script)), "load kid");
 }
 
 TEST(StorageInterfaces, StorageEventAndStorageFollowTheirIdl) {

@@ -26,8 +26,6 @@
 
 namespace js {
 
-namespace {
-
 struct ChildFrame {
   dom::SharedDocument container_doc;  // the document holding the iframe
   size_t container = 0;               // the iframe element
@@ -39,10 +37,15 @@ struct ChildFrame {
   // runs, the page's (traded in by the switch).
   GlobalBindings globals;
   bool realm_made = false;
+  uint32_t realm_id = 0;  // the realm's number once made (Vm::realm_id)
   // Its iframe left the document while its realm ran: it goes when the
   // realm is left, and no iframe answers with it meanwhile.
   bool removed = false;
 };
+
+namespace {
+
+
 
 enum class FrameTaskKind : uint8_t { Navigate, ContainerLoad, Storage };
 
@@ -51,6 +54,10 @@ struct FrameTask {
   std::weak_ptr<ChildFrame> frame;
   bool to_page = false;  // a storage event for the page's own window
   Value event;
+  // The load of the blank document an iframe gets at insertion, which a
+  // browser fires during the insertion itself: a src or srcdoc set before
+  // it ran takes its place.
+  bool initial_blank = false;
 };
 
 // Storage events beyond this many waiting are dropped: a page that writes
@@ -67,6 +74,7 @@ struct FrameTable {
   std::shared_ptr<ChildFrame> running;  // whose realm the Vm's globals hold; none: the page's
   std::string page_url;                 // the page's document URL while a frame's realm runs
   size_t navigations = 0;
+  uint32_t last_realm_id = 0;  // realm numbers count on across pages, never reused
   // While the page's own scripts run, frames wait (HTML: a frame's load
   // delays the page's, which comes after its scripts).
   bool held = false;
@@ -125,7 +133,10 @@ void queue_task(FrameTask task) {
 // HTML §4.8.5 "process the iframe attributes": srcdoc first, then a src
 // other than about:blank; otherwise the frame keeps its blank document and
 // only its load event comes.
-void queue_frame_load(const std::shared_ptr<ChildFrame>& f) {
+void queue_frame_load(const std::shared_ptr<ChildFrame>& f, bool initial_insertion) {
+  FrameTable& t = table();
+  if (!initial_insertion)
+    std::erase_if(t.tasks, [&](const FrameTask& task) { return task.initial_blank && task.frame.lock() == f; });
   bool navigates = false;
   {
     auto d = f->container_doc->borrow();
@@ -136,7 +147,8 @@ void queue_frame_load(const std::shared_ptr<ChildFrame>& f) {
       navigates = !text.empty() && text != "about:blank";
     }
   }
-  queue_task({navigates ? FrameTaskKind::Navigate : FrameTaskKind::ContainerLoad, f, false, Value()});
+  queue_task({navigates ? FrameTaskKind::Navigate : FrameTaskKind::ContainerLoad, f, false, Value(),
+              initial_insertion && !navigates});
 }
 
 void make_frame(const dom::SharedDocument& doc, size_t iframe) {
@@ -152,7 +164,7 @@ void make_frame(const dom::SharedDocument& doc, size_t iframe) {
   f->depth = depth;
   f->doc = make_document("");
   t.frames.push_back(f);
-  queue_frame_load(f);
+  queue_frame_load(f, true);
 }
 
 void frames_below(const dom::SharedDocument& doc, size_t node, std::vector<size_t>& out) {
@@ -184,11 +196,13 @@ void trade_realm(Vm& vm, const std::shared_ptr<ChildFrame>& f, bool enter) {
   vm.globals.swap_contents(f->globals);
   if (enter) {
     vm.outer_globals = &f->globals;
+    vm.realm_id = f->realm_id;
     t.running = f;
     t.page_url = document_url();
     set_document_url(f->url);
   } else {
     vm.outer_globals = nullptr;
+    vm.realm_id = 0;
     t.running = nullptr;
     set_document_url(t.page_url);
     if (f->removed) std::erase(t.frames, f);
@@ -203,39 +217,8 @@ void make_frame_realm(ChildFrame& f) {
   bind_document_window_names(f.globals, f.doc, parent, top);
   f.globals.notes_script_names = true;
   f.realm_made = true;
+  f.realm_id = ++t.last_realm_id;
 }
-
-// While it lives, the Vm runs in the frame's realm (none: the page's).
-class RealmSwitch {
- public:
-  RealmSwitch(Vm& vm, std::shared_ptr<ChildFrame> target) : vm_(vm), target_(std::move(target)) {
-    FrameTable& t = table();
-    previous_ = t.running;
-    if (previous_ == target_) return;
-    // A frame's realm reads the page's built-ins through the page's
-    // bindings: what the page's deferred preludes make is there first.
-    if (!previous_ && !vm_.deferred_preludes.empty()) run_deferred_preludes(vm_);
-    switched_ = true;
-    if (previous_) trade_realm(vm_, previous_, false);
-    if (target_) {
-      if (!target_->realm_made) make_frame_realm(*target_);
-      trade_realm(vm_, target_, true);
-    }
-  }
-  ~RealmSwitch() {
-    if (!switched_) return;
-    if (target_) trade_realm(vm_, target_, false);
-    if (previous_) trade_realm(vm_, previous_, true);
-  }
-  RealmSwitch(const RealmSwitch&) = delete;
-  RealmSwitch& operator=(const RealmSwitch&) = delete;
-
- private:
-  Vm& vm_;
-  std::shared_ptr<ChildFrame> target_;
-  std::shared_ptr<ChildFrame> previous_;
-  bool switched_ = false;
-};
 
 bool is_runnable_classic_script(const dom::Document& d, size_t node) {
   const dom::ElementData* e = d.node(node).element();
@@ -364,6 +347,41 @@ Value optional_text(const std::optional<std::string>& text) {
 
 }  // namespace
 
+RealmSwitch::RealmSwitch(Vm& vm, std::shared_ptr<ChildFrame> target) : vm_(vm), target_(std::move(target)) {
+  FrameTable& t = table();
+  previous_ = t.running;
+  if (previous_ == target_) return;
+  // A frame's realm reads the page's built-ins through the page's
+  // bindings: what the page's deferred preludes make is there first.
+  if (!previous_ && !vm_.deferred_preludes.empty()) run_deferred_preludes(vm_);
+  switched_ = true;
+  if (previous_) trade_realm(vm_, previous_, false);
+  if (target_) {
+    if (!target_->realm_made) make_frame_realm(*target_);
+    trade_realm(vm_, target_, true);
+  }
+}
+
+RealmSwitch::~RealmSwitch() {
+  if (!switched_) return;
+  if (target_) trade_realm(vm_, target_, false);
+  if (previous_) trade_realm(vm_, previous_, true);
+}
+
+bool enter_function_realm(Vm& vm, uint32_t realm, std::optional<RealmSwitch>& entry) {
+  if (realm == 0) {
+    entry.emplace(vm, nullptr);
+    return true;
+  }
+  for (const std::shared_ptr<ChildFrame>& f : table().frames) {
+    if (f->realm_made && f->realm_id == realm && !f->removed) {
+      entry.emplace(vm, f);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool is_frame_document(const dom::SharedDocument& doc) { return frame_of_document(doc) != nullptr; }
 
 bool has_window(const dom::SharedDocument& doc) {
@@ -430,7 +448,7 @@ void note_frame_tree_change(const dom::SharedDocument& doc, const std::vector<Va
 void note_frame_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name) {
   if (name != "src" && name != "srcdoc") return;
   std::shared_ptr<ChildFrame> f = frame_of_container(doc, node);
-  if (f) queue_frame_load(f);
+  if (f) queue_frame_load(f, false);
 }
 
 void attach_frames_in(const dom::SharedDocument& doc) {
@@ -493,6 +511,13 @@ GlobalBindings* realm_bindings_of(Vm& vm, const dom::SharedDocument& doc) {
   return f->realm_made ? &f->globals : nullptr;
 }
 
+std::optional<Value> running_realm_global(const Vm& vm, std::string_view name) {
+  if (auto it = vm.globals.find(name); it != vm.globals.end()) return it->second;
+  if (!vm.outer_globals || vm.outer_globals->script_name(name)) return std::nullopt;
+  if (auto it = vm.outer_globals->find(name); it != vm.outer_globals->end()) return it->second;
+  return std::nullopt;
+}
+
 GlobalBindings* page_realm_bindings(Vm& vm) {
   FrameTable& t = table();
   return t.running ? &t.running->globals : &vm.globals;
@@ -509,9 +534,13 @@ std::optional<RealmBinding> find_realm_binding(Vm& vm, const dom::SharedDocument
     return RealmBinding{it->second, note};
   };
   if (std::optional<RealmBinding> own = in(realm_bindings_of(vm, doc))) return own;
-  // A frame's window shows the page's built-ins.
+  // A frame's window shows the page's built-ins, not what the page's
+  // script made.
   const FrameTable& t = table();
-  if (doc.get() != t.page.get() && frame_of_document(doc)) return in(page_realm_bindings(vm));
+  if (doc.get() != t.page.get() && frame_of_document(doc)) {
+    std::optional<RealmBinding> page = in(page_realm_bindings(vm));
+    if (page && !page->note) return page;
+  }
   return std::nullopt;
 }
 
