@@ -166,6 +166,10 @@ std::optional<size_t> copy_one(const dom::Document& source, dom::Document& targe
       if (source.is_cdata_section(node)) return target.create_cdata_section(*record.text());
       return target.create_text(std::string(*record.text()));
     case NodeKind::Comment: return target.create_comment(std::string(*record.text()));
+    case NodeKind::ProcessingInstruction: {
+      const auto& pi = std::get<dom::ProcessingInstructionData>(record.data);
+      return target.create_processing_instruction(pi.target, pi.text);
+    }
     case NodeKind::Doctype: {
       const dom::DoctypeData d = *record.doctype();
       auto opt = [](const std::optional<std::string>& s) {
@@ -734,6 +738,15 @@ bool is_parent_kind(NodeKind k) { return k == NodeKind::Document || k == NodeKin
 bool is_child_kind(NodeKind k) { return k == NodeKind::Element || k == NodeKind::Doctype || is_character_data(k); }
 
 }  // namespace
+
+Completion copy_in_for_adoption(const dom::SharedDocument& doc, const Value& node, size_t& copy) {
+  LocalNode local;
+  if (Completion c = localize(doc, node, local); c.thrown) return c;
+  copy = local.id;
+  return Completion::normal(Value());
+}
+
+void release_adopted_original(const Value& original) { release_original({0, original}); }
 
 Value read_text_content(const dom::Document& doc, size_t node) {
   const dom::Node& n = doc.node(node);
