@@ -17,9 +17,12 @@
 namespace cli {
 
 void run_page_road(const std::string& html_text, PageRoad road) {
-  dom::Document parsed = html::parse_document(html_text);
-  parsed.attach_declarative_shadow_roots();
-  parsed.apply_autofocus();
+  const bool xml = js::is_xml_mime_type(road.content_type);
+  dom::Document parsed = xml ? js::parse_xml_page(html_text, road.content_type) : html::parse_document(html_text);
+  if (!xml) {
+    parsed.attach_declarative_shadow_roots();
+    parsed.apply_autofocus();
+  }
   const dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
   js::set_viewport_size(static_cast<float>(road.width), road.height);
   js::store_page_string(road.url);

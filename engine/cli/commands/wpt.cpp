@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ascii.h"
 #include "command.h"
 #include "page_road.h"
 #include "html/parser.h"
@@ -219,6 +220,11 @@ int run_wpt(const WptRun& run) {
   road.width = 800;
   road.height = 600.0f;
   road.external_scripts = true;
+  // An .xhtml, .svg or .xml test is served as XML and parsed as XML.
+  if (std::optional<std::string_view> type = page->header("content-type")) {
+    std::string essence = base::to_ascii_lower(base::trim_ascii_space(type->substr(0, type->find(';'))));
+    if (!essence.empty()) road.content_type = std::move(essence);
+  }
   road.console = [](uint8_t level, std::string_view line) {
     if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
   };
