@@ -282,11 +282,8 @@ int run_wpt_command(cli::Args args) {
   if (relative.empty() || *relative.begin() == "..")
     return cli::fail("wpt: " + parsed->positional[0] + " is not inside " + run.root.string());
   std::string path = "/" + relative.generic_string();
-  // A worker test has no window scope to run in.
-  if (path.ends_with(".worker.js")) {
-    cli::write_stdout("summary: 0 passed, 0 failed, 0 timed out, harness OK\n");
-    return 0;
-  }
+  // A worker test runs in a dedicated worker of its window page.
+  if (path.ends_with(".worker.js")) path = path.substr(0, path.size() - 3) + ".html";
   const bool any = path.ends_with(".any.js"), window = path.ends_with(".window.js");
   if (any || window) {
     std::optional<std::string> source;

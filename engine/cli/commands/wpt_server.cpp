@@ -139,8 +139,22 @@ std::string script_test_wrapper(const ScriptTestMeta& meta, std::string_view scr
   return page;
 }
 
+std::string worker_test_wrapper(std::string_view script_path) {
+  return "<!doctype html>\n<meta charset=utf-8>\n<script src=\"/resources/testharness.js\"></script>\n"
+         "<script src=\"/resources/testharnessreport.js\"></script>\n<div id=log></div>\n"
+         "<script>fetch_tests_from_worker(new Worker(\"" + html_escape(script_path) + "\"));</script>\n";
+}
+
 ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter) {
   if (path == "/resources/testharnessreport.js") return {200, "text/javascript; charset=utf-8", reporter};
+  if (path.ends_with(".worker.html")) {
+    const std::string script_path = std::string(path.substr(0, path.size() - 5)) + ".js";
+    std::optional<std::filesystem::path> script = file_under_root(root, script_path);
+    if (!script) return {403, "text/plain", "forbidden\n"};
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(*script, ec))
+      return {200, "text/html; charset=utf-8", worker_test_wrapper(script_path)};
+  }
   for (std::string_view kind : {".any", ".window"}) {
     const std::string html_suffix = std::string(kind) + ".html";
     if (!path.ends_with(html_suffix)) continue;

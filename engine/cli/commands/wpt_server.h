@@ -1,8 +1,8 @@
 #pragma once
 // The web-platform-tests file server of `wpt`: a folder served over
 // HTTP/1.1 GET on a free 127.0.0.1 port for one run, with the window
-// wrappers the suite's own server builds for `.any.js` and `.window.js`
-// files, the runner's own testharnessreport.js, the suite's substitutions
+// wrappers the suite's own server builds for `.any.js`, `.window.js` and
+// `.worker.js` files, the runner's own testharnessreport.js, the suite's substitutions
 // in `.sub.` files and `?pipe=sub` answers, and a WebSocket echo endpoint
 // (every upgrade request, whatever its path) on the same port.
 #include <atomic>
@@ -29,6 +29,10 @@ struct ScriptTestMeta {
 ScriptTestMeta read_script_test_meta(std::string_view source);
 // The window page for a script test at `script_path` (site-absolute).
 std::string script_test_wrapper(const ScriptTestMeta& meta, std::string_view script_path);
+// The window page of a dedicated worker test at `script_path` (X.worker.js,
+// which imports testharness.js itself): the worker's tests fetched into the
+// page's harness.
+std::string worker_test_wrapper(std::string_view script_path);
 
 struct ServedFile {
   uint16_t status = 200;
@@ -37,7 +41,8 @@ struct ServedFile {
 };
 // The answer for a request path (query and fragment already removed):
 // `reporter` for /resources/testharnessreport.js, a wrapper for
-// X.any.html / X.window.html when X.any.js / X.window.js exists, the file
+// X.any.html / X.window.html / X.worker.html when X.any.js / X.window.js /
+// X.worker.js exists, the file
 // under `root`, else 404; a path that leaves `root` is refused (403).
 ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter);
 // The suite's server substitutions (wptserve "sub" pipe) for a run on
