@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
@@ -17,9 +18,12 @@
 namespace cli {
 
 void run_page_road(const std::string& html_text, PageRoad road) {
-  const bool xml = js::is_xml_mime_type(road.content_type);
-  dom::Document parsed = xml ? js::parse_xml_page(html_text, road.content_type) : html::parse_document(html_text);
+  std::string_view type = road.content_type;
+  const std::string essence = base::to_ascii_lower(base::trim_ascii_space(type.substr(0, type.find(';'))));
+  const bool xml = js::is_xml_mime_type(essence);
+  dom::Document parsed = xml ? js::parse_xml_page(html_text, essence) : html::parse_document(html_text);
   if (!xml) {
+    js::settle_document_encoding(parsed, road.content_type);
     parsed.attach_declarative_shadow_roots();
     parsed.apply_autofocus();
   }

@@ -23,8 +23,9 @@ struct PageRoad {
   // External classic scripts loaded through the network stack in document
   // order; otherwise inline scripts only.
   bool external_scripts = false;
-  // The page's MIME type essence: an XML one (application/xhtml+xml,
-  // image/svg+xml, text/xml...) is parsed as XML; any other as HTML.
+  // The page's Content-Type: an XML MIME type (application/xhtml+xml,
+  // image/svg+xml, text/xml...) is parsed as XML, any other as HTML, whose
+  // encoding its charset (else its <meta>) names.
   std::string content_type = "text/html";
   // Each console line as it is written (level, text).
   std::function<void(uint8_t, std::string_view)> console;

@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/ascii.h"
 #include "command.h"
 #include "page_road.h"
 #include "html/parser.h"
@@ -169,11 +168,13 @@ class Watchdog {
 
 // The reporter: the runner keeps the harness's timeout itself (testharness.js
 // "explicit_timeout", ended through its exposed timeout()), and hands every
-// test, result and the completion to __wpt_report__.
+// test, result and the completion to __wpt_report__; a test page loaded in
+// a frame of the test reports nothing.
 std::string reporter_script(uint64_t timeout_ms) {
   return "(function () {\n"
          "  var report = __wpt_report__;\n"
          "  setup({output: false, explicit_timeout: true});\n"
+         "  if (typeof window !== 'undefined' && window.top !== window) return;\n"
          "  setTimeout(function () { timeout(); }, " + std::to_string(timeout_ms) + ");\n"
          "  add_test_state_callback(function (t) { if (t.phase === t.phases.INITIAL) report(0, t.name); });\n"
          "  add_result_callback(function (t) { report(3, t.name, t.status, t.message); });\n"
@@ -221,10 +222,8 @@ int run_wpt(const WptRun& run) {
   road.height = 600.0f;
   road.external_scripts = true;
   // An .xhtml, .svg or .xml test is served as XML and parsed as XML.
-  if (std::optional<std::string_view> type = page->header("content-type")) {
-    std::string essence = base::to_ascii_lower(base::trim_ascii_space(type->substr(0, type->find(';'))));
-    if (!essence.empty()) road.content_type = std::move(essence);
-  }
+  if (std::optional<std::string_view> type = page->header("content-type"); type && !type->empty())
+    road.content_type = std::string(*type);
   road.console = [](uint8_t level, std::string_view line) {
     if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
   };

@@ -174,10 +174,22 @@ class Document {
   // line-height rules of quirks mode apply (Quirks Mode §3.3, §3.4).
   bool limited_quirks_mode() const { return limited_quirks_mode_; }
   void set_limited_quirks_mode(bool on) { limited_quirks_mode_ = on; }
-  // DOM §4.5 content type; an XML document is any but "text/html".
+  // DOM §4.5 content type; an XML document is any but "text/html", except
+  // the HTML documents a browser makes for text and images it shows (HTML
+  // §7.5.4, §7.5.5), which keep their resource's type.
   std::string_view content_type() const { return content_type_; }
-  void set_content_type(std::string type) { content_type_ = std::move(type); }
-  bool is_xml() const { return content_type_ != "text/html"; }
+  void set_content_type(std::string type) {
+    content_type_ = std::move(type);
+    html_of_other_type_ = false;
+  }
+  void set_html_content_type(std::string type) {
+    content_type_ = std::move(type);
+    html_of_other_type_ = true;
+  }
+  bool is_xml() const { return !html_of_other_type_ && content_type_ != "text/html"; }
+  // DOM §4.5 encoding: its name as the Encoding Standard spells it.
+  std::string_view character_set() const { return character_set_; }
+  void set_character_set(std::string name) { character_set_ = std::move(name); }
   // Made by createDocument: of the XMLDocument interface.
   bool is_xml_document() const { return xml_document_; }
   void set_xml_document(bool on) { xml_document_ = on; }
@@ -203,6 +215,8 @@ class Document {
   bool quirks_mode_ = false;
   bool limited_quirks_mode_ = false;
   std::string content_type_ = "text/html";
+  bool html_of_other_type_ = false;
+  std::string character_set_ = "UTF-8";
   bool xml_document_ = false;
 };
 

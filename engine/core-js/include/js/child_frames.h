@@ -24,7 +24,7 @@ struct Vm;
 class GlobalBindings;
 
 // At most this many frames a page (nested ones included), and this deep.
-inline constexpr size_t kMaxChildFrames = 64;
+inline constexpr size_t kMaxChildFrames = 256;
 inline constexpr size_t kMaxFrameDepth = 4;
 
 // At page start: the table emptied and `page` noted as the top-level

@@ -129,6 +129,12 @@ inline constexpr size_t kMaxDocumentNodes = size_t{1} << 22;
 bool is_xml_mime_type(std::string_view essence);
 dom::Document parse_xml_page(std::string_view text, std::string content_type);
 
+// HTML §13.2.3.1 the encoding of a parsed HTML document: the charset of
+// its Content-Type (`content_type`, the header's whole value) when that
+// names an encoding, else the one its first <meta> declaring one gives (a
+// UTF-16 one read as UTF-8, x-user-defined as windows-1252), else UTF-8.
+void settle_document_encoding(dom::Document& doc, std::string_view content_type);
+
 // ---- the per-node property store (script-set and hidden members) ----
 std::optional<Value> node_expando(size_t node, std::string_view name);
 void set_node_expando(size_t node, std::string_view name, Value v);

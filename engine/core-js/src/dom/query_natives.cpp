@@ -11,10 +11,6 @@ namespace js {
 
 namespace {
 
-Value node_or_null(const dom::SharedDocument& doc, std::optional<size_t> node) {
-  return node ? Value::new_dom_node(doc, *node) : Value::null();
-}
-
 Completion selector_syntax_error(const std::string& selector) {
   return Completion::thrown_value(new_dom_exception("SyntaxError", "'" + selector + "' is not a valid selector"));
 }

@@ -22,6 +22,7 @@
 #include "js/event_objects.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
+#include "url/host.h"
 #include "url/url.h"
 
 namespace js {
@@ -115,8 +116,37 @@ bool is_connected(const dom::Document& d, size_t node) {
   return false;
 }
 
-dom::SharedDocument make_document(std::string_view html_text) {
-  dom::Document parsed = html::parse_document(html_text);
+std::string escaped_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else out += c;
+  }
+  return out;
+}
+
+// HTML §7.5 "loading a document" by the resource's MIME type: an XML type
+// parses as XML, an image becomes a document showing it and any other
+// non-HTML type a document showing its text, each keeping that type.
+dom::Document document_of_type(std::string_view text, const std::string& type, std::string_view url,
+                               std::string_view type_header) {
+  if (type == "text/html") {
+    dom::Document parsed = html::parse_document(text);
+    settle_document_encoding(parsed, type_header);
+    return parsed;
+  }
+  if (is_xml_mime_type(type)) return parse_xml_page(text, type);
+  dom::Document made = html::parse_document(
+      type.starts_with("image/") ? "<html><body><img src=\"" + escaped_text(url) + "\"></body></html>"
+                                 : "<html><head></head><body><pre>" + escaped_text(text) + "</pre></body></html>");
+  made.set_html_content_type(type);
+  return made;
+}
+
+dom::SharedDocument make_document(std::string_view text, const std::string& type = "text/html",
+                                  std::string_view url = {}, std::string_view type_header = {}) {
+  dom::Document parsed = document_of_type(text, type, url, type_header);
   parsed.attach_declarative_shadow_roots();
   dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
   // Its nodes' expandos and listeners are its own, not the page's.
@@ -261,9 +291,37 @@ std::vector<PageScript> frame_scripts(const dom::SharedDocument& doc) {
   return out;
 }
 
-// The frame's new document text: its srcdoc, or its src when that is of
-// the page's origin; none (the blank document stays) otherwise.
-std::optional<std::string> frame_source_text(ChildFrame& f) {
+// What a frame navigates to: its document's text and MIME type.
+struct FrameSource {
+  std::string text;
+  std::string type = "text/html";
+  std::string type_header;  // the Content-Type as served, for its charset
+};
+
+// HTML §7.4.2.3.4 "evaluate a javascript: URL": the script (percent-decoded)
+// runs in the frame's realm, its document the one it has now; a string
+// result is the text of the new HTML document, anything else leaves the
+// document as it is.
+std::optional<FrameSource> javascript_url_result(Vm& vm, const std::shared_ptr<ChildFrame>& f, std::string_view src) {
+  const std::string script = url::percent_decode(src.substr(src.find(':') + 1));
+  Completion c;
+  {
+    RealmSwitch in(vm, f);
+    c = run_text_in_realm(vm, script);
+  }
+  if (c.thrown) {
+    push_console_line(4, uncaught_summary(c.value));
+    return std::nullopt;
+  }
+  if (!c.value.is_str()) return std::nullopt;
+  return FrameSource{c.value.to_string(), "text/html"};
+}
+
+// The frame's new document: its srcdoc, a javascript: src's result, or its
+// src when that is of the page's origin; none (the blank document stays)
+// otherwise.
+std::optional<FrameSource> frame_source(Vm& vm, const std::shared_ptr<ChildFrame>& shared) {
+  ChildFrame& f = *shared;
   std::optional<std::string> srcdoc, src;
   {
     auto d = f.container_doc->borrow();
@@ -274,9 +332,13 @@ std::optional<std::string> frame_source_text(ChildFrame& f) {
   if (srcdoc) {
     f.url = "about:srcdoc";
     f.cross_origin = false;
-    return srcdoc;
+    return FrameSource{std::move(*srcdoc)};
   }
   if (!src) return std::nullopt;
+  if (base::starts_with_ignore_ascii_case(*src, "javascript:")) {
+    if (f.cross_origin) return std::nullopt;
+    return javascript_url_result(vm, shared, *src);
+  }
   const std::optional<url::Url> base = url::parse(document_url_for(f.container_doc));
   const std::optional<url::Url> target = url::parse(*src, base);
   const std::optional<url::Url> page = url::parse(document_url_for(table().page));
@@ -286,14 +348,14 @@ std::optional<std::string> frame_source_text(ChildFrame& f) {
     f.cross_origin = true;
     return std::nullopt;
   }
-  base::Result<std::string> text = fetch_script_source(target->serialize());
-  if (!text) {
-    push_console_line(4, "engine: frame " + target->serialize() + " did not load: " + text.error());
+  base::Result<DocumentSource> loaded = fetch_document_source(target->serialize());
+  if (!loaded) {
+    push_console_line(4, "engine: frame " + target->serialize() + " did not load: " + loaded.error());
     return std::nullopt;
   }
-  f.url = target->serialize();
+  f.url = std::move(loaded->url);
   f.cross_origin = false;
-  return std::move(*text);
+  return FrameSource{std::move(loaded->text), std::move(loaded->content_type), std::move(loaded->content_type_header)};
 }
 
 void dispatch_load_at_container(Vm& vm, const std::shared_ptr<ChildFrame>& f) {
@@ -310,9 +372,9 @@ void navigate(Vm& vm, const std::shared_ptr<ChildFrame>& f) {
       push_console_line(3, "engine: stopped after " + std::to_string(kMaxFrameNavigations) + " frame loads");
     return;
   }
-  std::optional<std::string> text = frame_source_text(*f);
-  if (text) {
-    f->doc = make_document(*text);
+  std::optional<FrameSource> source = frame_source(vm, f);
+  if (source) {
+    f->doc = make_document(source->text, source->type, f->url, source->type_header);
     f->globals.clear();
     f->realm_made = false;
     attach_frames_in(f->doc);
