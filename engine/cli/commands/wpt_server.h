@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/sys.h"
@@ -36,15 +37,19 @@ std::string worker_test_wrapper(std::string_view script_path);
 
 struct ServedFile {
   uint16_t status = 200;
-  std::string content_type;
+  std::string content_type;  // empty: no Content-Type header
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // more header lines
+  std::string reason;  // empty: "OK" for 200, "Error" otherwise
 };
 // The answer for a request path (query and fragment already removed):
-// `reporter` for /resources/testharnessreport.js, a wrapper for
+// `reporter` for /resources/testharnessreport.js, the run of a Python
+// handler for an X.py file (wpt_python_handler.h), a wrapper for
 // X.any.html / X.window.html / X.worker.html when X.any.js / X.window.js /
 // X.worker.js exists, the file
 // under `root`, else 404; a path that leaves `root` is refused (403).
-ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter);
+ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter,
+                          std::string_view query = {}, std::string_view head = {});
 // The suite's server substitutions (wptserve "sub" pipe) for a run on
 // 127.0.0.1:port: {{host}}, {{domains[]}} and {{ports[KIND][0]}} of every
 // kind (http, https, ws, wss) name this server; other tokens stay.

@@ -60,6 +60,10 @@ printf 'importScripts("/resources/testharness.js");\ntest(function () { assert_e
 expect_out "a worker test runs in a dedicated worker of its window page" 'PASS in a worker
 summary: 1 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/scope.worker.js"
 
+expect_out "the suite's Python handlers answer requests for X.py" 'PASS a handler'"'"'s body and headers
+PASS a handler'"'"'s redirect
+summary: 2 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/python.html"
+
 expect_fail "no file" "$CLI" wpt
 expect_fail "a missing file" "$CLI" wpt "$d/none.html"
 expect_fail "a root without testharness.js" "$CLI" wpt --root "$d" "$d/pass.html"
