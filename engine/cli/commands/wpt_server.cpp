@@ -17,6 +17,7 @@
 #include "base/ascii.h"
 #include "net/websocket.h"
 #include "url/host.h"
+#include "wpt_python_handler.h"
 
 namespace cli {
 
@@ -146,15 +147,16 @@ std::string worker_test_wrapper(std::string_view script_path) {
          "<script>fetch_tests_from_worker(new Worker(\"" + html_escape(script_path) + "\"));</script>\n";
 }
 
-ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter) {
+ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter,
+                          std::string_view query, std::string_view head) {
   if (path == "/resources/testharnessreport.js") return {200, "text/javascript; charset=utf-8", reporter};
-  // wptserve's X.worker.html: the page that runs X.worker.js in a dedicated worker.
   if (path.ends_with(".worker.html")) {
     const std::string script_path = std::string(path.substr(0, path.size() - 5)) + ".js";
     std::optional<std::filesystem::path> script = file_under_root(root, script_path);
     if (!script) return {403, "text/plain", "forbidden\n"};
     std::error_code ec;
-    if (std::filesystem::is_regular_file(*script, ec)) return {200, "text/html; charset=utf-8", worker_test_wrapper(script_path)};
+    if (std::filesystem::is_regular_file(*script, ec))
+      return {200, "text/html; charset=utf-8", worker_test_wrapper(script_path)};
   }
   for (std::string_view kind : {".any", ".window"}) {
     const std::string html_suffix = std::string(kind) + ".html";
@@ -167,9 +169,12 @@ ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view pa
   }
   std::optional<std::filesystem::path> file = file_under_root(root, path);
   if (!file) return {403, "text/plain", "forbidden\n"};
+  std::error_code ec;
+  if (file->extension() == ".py" && std::filesystem::is_regular_file(*file, ec))
+    return run_python_handler(*file, path, query, head);
   std::optional<std::string> body = read_whole_file(*file);
   if (!body) return {404, "text/plain", "not found\n"};
-  ServedFile served{200, std::string(content_type_of(*file)), std::move(*body), {}};
+  ServedFile served{200, std::string(content_type_of(*file)), std::move(*body)};
   std::filesystem::path headers = *file;
   headers += ".headers";
   if (std::optional<std::string> text = read_whole_file(headers)) served.extra_headers = header_lines_of(*text);
@@ -363,16 +368,17 @@ void WptServer::answer(net::sys::Socket socket) {
       std::lock_guard hold(reporter_lock_);
       reporter = reporter_;
     }
-    file = serve_wpt_path(root_, target, reporter);
+    file = serve_wpt_path(root_, target, reporter, query.empty() ? query : query.substr(1), head);
     if (file.status == 200 && (target.find(".sub.") != std::string_view::npos || query.find("pipe=sub") != std::string_view::npos))
       file.body = substitute_wpt_tokens(file.body, port_);
   }
+  std::string reply = "HTTP/1.1 " + std::to_string(file.status) + " " +
+                      (!file.reason.empty() ? file.reason : file.status == 200 ? "OK" : "Error") + "\r\n";
   // A Content-Type of the X.headers file stands in for the one the name gives.
   const bool own_type = ("\r\n" + base::to_ascii_lower(file.extra_headers)).find("\r\ncontent-type:") != std::string::npos;
-  std::string reply = "HTTP/1.1 " + std::to_string(file.status) + (file.status == 200 ? " OK" : " Error") +
-                      (own_type ? std::string() : "\r\nContent-Type: " + file.content_type) +
-                      "\r\nContent-Length: " + std::to_string(file.body.size()) + "\r\nConnection: close\r\n" +
-                      file.extra_headers + "\r\n";
+  if (!file.content_type.empty() && !own_type) reply += "Content-Type: " + file.content_type + "\r\n";
+  for (const auto& [name, value] : file.headers) reply += name + ": " + value + "\r\n";
+  reply += "Content-Length: " + std::to_string(file.body.size()) + "\r\nConnection: close\r\n" + file.extra_headers + "\r\n";
   reply += file.body;
   (void)net::sys::write_all(socket, std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
 }

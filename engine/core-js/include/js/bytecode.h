@@ -98,6 +98,7 @@ struct FnDef final : Record {
   uint32_t prototype_at = 0;
   bool is_async = false, is_generator = false, is_arrow = false, sloppy = true;
   bool is_method = false;  // a method or accessor: no constructor, no "prototype"
+  uint32_t realm = 0;  // the realm the closure was made in (Vm::realm_id)
   uint32_t hot = 0;  // calls offered to the hot-function tier, up to its threshold
   // The hot-function tier's cells, shared with the template (none: not tried).
   std::shared_ptr<TierCell<JitFunction>> fast;

@@ -405,6 +405,9 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.exec called on a non-RegExp");
   Vm* vm = current_vm();
   if (!vm) return throw_error("no script is running");
+  // ToString (ECMA-262 §22.2.6.2 step 3): a Symbol subject is a TypeError.
+  if (arg_at(args, argc, 0).is_heap_kind(HeapKind::Symbol))
+    return throw_error("TypeError: Cannot convert a Symbol value to a string");
   Completion s = coerce_to_string(*vm, arg_at(args, argc, 0));
   if (s.thrown) return s;
   return builtin_exec_value(self, s.value);

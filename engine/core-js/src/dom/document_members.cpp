@@ -289,7 +289,8 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   }
   if (name == "URL" || name == "documentURI") return page_href();
   if (name == "contentType") return Value::from_str(doc.content_type());
-  if (name == "characterSet" || name == "charset" || name == "inputEncoding") return Value::from_str("UTF-8");
+  if (name == "characterSet" || name == "charset" || name == "inputEncoding")
+    return Value::from_str(doc.character_set());
   if (name == "referrer") return Value::from_str("");
   if (name == "visibilityState") return Value::from_str("visible");
   if (name == "compatMode") return Value::from_str(doc.quirks_mode() ? "BackCompat" : "CSS1Compat");

@@ -172,6 +172,9 @@ Completion get_elements_by_tag_name_ns_native(const Value& self, const Value* ar
 // document.write joins its arguments' texts; writeln adds a line feed.
 Completion write_joined(const Value& self, const Value* args, size_t argc, bool line) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
+  // HTML §8.4.3 document.write step 1: an XML document refuses.
+  if (self.dom_document()->borrow()->is_xml())
+    return Completion::thrown_value(new_dom_exception("InvalidStateError", "an XML document cannot be written to"));
   std::string text;
   for (size_t i = 0; i < argc; ++i) text += args[i].to_string();
   if (line) text += '\n';

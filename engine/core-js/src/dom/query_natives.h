@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <optional>
 
+#include "dom/shared_document.h"
+
 #include "js/value.h"
 
 namespace js {
 
 inline bool is_node_wrapper(const Value& v) { return v.is_heap_kind(HeapKind::Dom); }
-
-// The wrapper of a node of `doc`, or null for none.
+// The wrapper of a node of `doc`, or null without one.
 inline Value node_or_null(const dom::SharedDocument& doc, std::optional<size_t> node) {
   return node ? Value::new_dom_node(doc, *node) : Value::null();
 }

@@ -158,7 +158,13 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   if (shown_key(key) == "__proto__") key = "__proto__";
   if (o.is_object()) {
     if (std::optional<bool> element = typed_array_has(o, k, key)) return found(*element);
-    return in_object(vm, o, k, key);
+    Completion c = in_object(vm, o, k, key);
+    // A global object that is a plain object (a worker's scope) holds the
+    // realm's global bindings as its properties.
+    if (!c.thrown && !c.value.to_boolean())
+      if (auto global = vm.globals.find("globalThis"); global != vm.globals.end() && strict_equals(global->second, o))
+        return found(vm.globals.find(shown_key(key)) != vm.globals.end());
+    return c;
   }
   if (o.is_array()) return in_array(vm, o, k, key);
   // A function's own keys are found whatever they hold (undefined too).

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/conversions.h"
 #include "js/cycles.h"
 #include "js/debugger.h"
@@ -259,7 +260,9 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   }
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
   const CodeVec* body_code = def->code ? def->code.get() : r.vm.main_code.get();
-  if (!receiver && body_code && !def->is_async && !def->is_arrow && !hot_tier_refused(*def) && !debugger_hook_armed()) {
+  // A function of another realm runs in a nested run inside that realm.
+  const bool other_realm = def->realm != r.vm.realm_id;
+  if (!receiver && body_code && !other_realm && !def->is_async && !def->is_arrow && !hot_tier_refused(*def) && !debugger_hook_armed()) {
     FunctionOffer offer = jit_call_native_entry(r.vm, *body_code, *def, callee.fn_env(), args.data(), args.size());
     if (offer.handled) return {CallOutcome::Value_, std::move(offer.value)};
   }
@@ -274,13 +277,15 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   Rc<CodeVec> target = def->code ? def->code : r.vm.main_code;
   // A body of the main code called from other code (an inline handler's,
   // run from a task while no script runs) still runs in the main code.
-  bool same_run = target == r.code || !target;
+  bool same_run = !target || (target == r.code && !other_realm);
   if (!same_run) {
     // A body in another code vector runs in a nested run of its own.
     if (r.vm.nested_runs >= kMaxNestedRuns) return outcome_of(throw_error("RangeError: maximum call stack size exceeded"));
     frame.caller_env = env;
     std::vector<CallFrame> frames = take_spare_frames();
     frames.push_back(std::move(frame));
+    std::optional<RealmSwitch> realm;
+    if (other_realm) (void)enter_function_realm(r.vm, def->realm, realm);
     Rc<CodeVec> saved = std::exchange(r.vm.nested_program, def->code);
     ++r.vm.nested_runs;
     Completion c = r.vm.run(target, def->entry, std::move(frames), Rc<Env>(env), {}, Value(), std::nullopt, {});
@@ -1672,6 +1677,7 @@ L_MakeFunction: {
   def->params = tmpl->params;
   def->entry = tmpl->entry;
   def->code = nested_program;
+  def->realm = realm_id;
   def->is_async = tmpl->is_async;
   def->is_generator = tmpl->is_generator;
   def->is_arrow = tmpl->is_arrow;
@@ -1706,7 +1712,7 @@ L_NewSpread: {
       const Value& callee_ref = r.stack[r.stack.size() - argc - 1];
       FnDef* def = callee_ref.fn_def();
       const CodeVec* target = def->code ? def->code.get() : main_code.get();
-      bool same_run = target == r.code.get() || !target;
+      bool same_run = (target == r.code.get() || !target) && def->realm == realm_id;
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
         size_t base = r.stack.size() - taken;
         // The hot-function tier may answer the call with no frame at all.
@@ -2108,6 +2114,9 @@ L_DirectEval: {
   std::optional<Value> callee = env_lookup_declared(r.env.get(), "eval");
   if (!callee) {
     if (auto it = globals.find("eval"); it != globals.end()) callee = it->second;
+    // A frame's realm reads the page's built-in eval.
+    else if (outer_globals && !outer_globals->script_name("eval"))
+      if (auto page = outer_globals->find("eval"); page != outer_globals->end()) callee = page->second;
   }
   if (!callee) THROW(error_from_message("eval is not defined"));
   Completion c;

@@ -25,17 +25,19 @@ std::optional<Value> global_binding(Vm& vm, const Op& op) {
   auto it = vm.globals.find(BindingName(op.name(), op.n));
   if (it != vm.globals.end()) return it->second;
   if (vm.outer_globals) [[unlikely]] {
+    // The page's built-ins answer; the names the page's own script made
+    // are its window's alone.
     auto outer = vm.outer_globals->find(BindingName(op.name(), op.n));
-    if (outer != vm.outer_globals->end()) return outer->second;
+    if (outer != vm.outer_globals->end() && !vm.outer_globals->script_name(op.name())) return outer->second;
   }
   return std::nullopt;
 }
 
-// A write to a name only the page's realm binds, while a frame's runs.
+// A write to a built-in name only the page's realm binds, while a frame's runs.
 bool assign_outer_global(Vm& vm, const Op& op, const Value& v) {
   if (!vm.outer_globals) return false;
   auto outer = vm.outer_globals->find(BindingName(op.name(), op.n));
-  if (outer == vm.outer_globals->end()) return false;
+  if (outer == vm.outer_globals->end() || vm.outer_globals->script_name(op.name())) return false;
   outer->second = v;
   return true;
 }

@@ -50,12 +50,6 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
   if (it->second.is_window()) {
     if (std::optional<Value> v = window_own_property(it->second.dom_document(), name))
       return Completion::normal(std::move(*v));
-    // In a frame's realm, what script set on the page's window shows through.
-    if (vm.outer_globals)
-      if (auto page = vm.outer_globals->find("globalThis");
-          page != vm.outer_globals->end() && page->second.is_window())
-        if (std::optional<Value> v = window_own_property(page->second.dom_document(), name))
-          return Completion::normal(std::move(*v));
     // The window's event handlers (`onload`) are bare names too.
     if (name.starts_with("on")) {
       const dom::SharedDocument& doc = it->second.dom_document();

@@ -335,7 +335,8 @@ base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute
   if (!u) return std::unexpected("cannot resolve script url " + std::string(absolute_url));
   base::Result<net::FetchResponse> r = net::fetch(*u);
   if (!r) return std::unexpected(r.error());
-  return js::ScriptResponse{r->status, r->text()};
+  return js::ScriptResponse{r->status, r->text(), std::string(r->header("content-type").value_or("")),
+                            r->url.serialize()};
 }
 
 js::ScriptFetchResult fetch_request_response(const js::ScriptFetchRequest& request) {
