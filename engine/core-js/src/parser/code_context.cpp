@@ -201,12 +201,12 @@ bool names_read_only_global(const Parser& p, std::string_view name) {
 
 Expr read_only_global_write(const Parser& p, const std::string& name, Expr value) {
   if (!p.code.strict) return value;
-  return refused_assignment(std::move(value), "Cannot assign to read only property '" + name + "' of object");
+  return refused_assignment(std::move(value), "TypeError", "Cannot assign to read only property '" + name + "' of object");
 }
 
-Expr refused_assignment(Expr value, std::string message) {
+Expr refused_assignment(Expr value, std::string error, std::string message) {
   Stmts body;
-  body.push_back(stmt::Throw{expr::New{ident("TypeError"), exprs_of(str(std::move(message)))}});
+  body.push_back(stmt::Throw{expr::New{ident(std::move(error)), exprs_of(str(std::move(message)))}});
   Exprs steps;
   steps.push_back(std::move(value));
   steps.push_back(call(expr::Function{{}, std::move(body), false, true}, {}));

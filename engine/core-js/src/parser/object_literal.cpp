@@ -89,6 +89,8 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   if (eat_punct(p, "...")) {
     auto v = parse_binary_expr(p, 0);
     if (!v) return base::fail(v.error());
+    // `({...a,} = b)` is no pattern (ECMA-262 §13.15.1).
+    if (p.current().is_punct(",") && p.at(p.pos + 1).is_punct("}")) *v = no_assignment_target(std::move(*v));
     entries.emplace_back(PropKey{PropKey::Spread{}}, std::move(*v));
     return {};
   }
@@ -123,7 +125,9 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
     if (!fn) return base::fail(fn.error());
     mark_method(*fn);
     entries.emplace_back(static_key(*key), std::move(*fn));
-  } else if (eat_punct(p, "=")) {
+  } else if (p.current().is_punct("=")) {
+    p.cover_initializers.push_back(p.pos);
+    skip_token(p);
     auto def = parse_binary_expr(p, 2);
     if (!def) return base::fail(def.error());
     entries.emplace_back(static_key(*key), Expr(expr::Assign{*key, std::move(*def)}));

@@ -243,6 +243,7 @@ base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeCo
     out.push_back(std::move(*s));
   }
   if (!token_text) return base::fail(token_text.error());
+  if (!p.cover_initializers.empty()) return base::fail("Invalid shorthand property initializer");
   std::vector<Stmt> program = out.take();
   // Only a text that holds both words can hold the early error.
   if (source.find("delete") != std::string_view::npos && source.find("use strict") != std::string_view::npos) {

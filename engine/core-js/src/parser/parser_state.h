@@ -91,6 +91,15 @@ struct Parser {
   // function expressions, whose bodies are scanned for the name afterwards).
   std::vector<size_t> pins;
   mutable size_t line_hint = 0;  // the line run of the last `line` answer
+  // The token index just past the last arrow function or yield expression
+  // read: such an AssignmentExpression is no operand, so no operator may
+  // follow it unless it is parenthesised.
+  size_t assignment_end = SIZE_MAX;
+  // The "=" of each shorthand with an initializer (`{ a = 1 }`) read in an
+  // object literal and not yet taken into an assignment pattern: one left at
+  // the end is an early error (ECMA-262 §13.2.5.1, CoverInitializedName).
+  std::vector<size_t> cover_initializers;
+
   // The items of the statement and argument lists being read, innermost
   // last (see ListBuilder).
   std::vector<Stmt> stmt_stack;
@@ -280,8 +289,9 @@ bool names_constant(const Parser& p, std::string_view name);
 // scope around binds it but the global one, whose var declarations do not.
 bool names_read_only_global(const Parser& p, std::string_view name);
 // An assignment of `value` that may not store: the value is worked out, then
-// a TypeError with `message` thrown (ECMA-262 §9.1.1.1.5 step 4, §10.1.9.2).
-Expr refused_assignment(Expr value, std::string message);
+// an `error` (TypeError, ReferenceError) with `message` thrown (ECMA-262
+// §9.1.1.1.5 step 4, §10.1.9.2).
+Expr refused_assignment(Expr value, std::string error, std::string message);
 // A write of `value` to such a global: sloppy code's does nothing (the value
 // is still worked out), strict code's throws a TypeError.
 Expr read_only_global_write(const Parser& p, const std::string& name, Expr value);
@@ -306,6 +316,10 @@ bool function_refers_to_name(const Expr& fn, std::string_view name, const Parser
 std::string default_class_name();
 
 // ---- expressions ----
+// The binding power the operand of a unary operator is read at (a `**` after
+// it is an early error, ECMA-262 §13.6), and that of ++ and -- (a `**` after
+// it applies to the update expression).
+inline constexpr uint8_t kUnaryOperand = 23, kUpdateOperand = 24;
 Res<Expr> parse_expression(Parser& p);
 Res<Expr> parse_binary_expr(Parser& p, uint8_t min_bp);
 Res<Expr> parse_unary_expr(Parser& p);
@@ -416,6 +430,15 @@ Expr with_default(Expr value, std::optional<Expr> def);
 // An optional "=" and the expression after it, read at `min_bp`.
 Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp);
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out);
+// An assignment pattern read from tokens `from` on takes in the shorthand
+// initializers read inside it.
+void take_cover_initializers(Parser& p, size_t from);
+// A rest element that stands last, with no initializer, no trailing comma,
+// and in an object pattern a plain reference (ECMA-262 §13.15.5.1).
+Res<void> check_rest_elements(const Expr& pattern);
+// What a literal inside parentheses, or a rest element before a trailing
+// comma, is read as: the same value, but no assignment target.
+Expr no_assignment_target(Expr e);
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out);
 // An array assignment pattern whose targets are references (`[o.a, o[k]] = v`),
 // stepped in the standard's order; its value is `value`.

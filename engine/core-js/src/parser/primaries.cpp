@@ -79,6 +79,7 @@ Res<Expr> parse_arrow(Parser& p, bool is_async) {
   }
   Expr fn = make_function(std::move(params), std::move(body), is_async, true, false);
   set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
+  p.assignment_end = p.pos;
   return fn;
 }
 
@@ -97,6 +98,13 @@ Res<Expr> parse_paren(Parser& p) {
     e = expr::Seq{std::move(items)};
   }
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
+  // `({a}) = 1`, `[({a})] = 1` are no patterns (ECMA-262 §13.15.1: a
+  // parenthesised literal), where the literal stands as a target may.
+  const Lexeme& after = p.current();
+  if ((e.is<expr::Array>() || e.is<expr::Object>()) &&
+      (after.is_punct("=") || after.is_punct(",") || after.is_punct("]") || after.is_punct("}") ||
+       after.is_punct(")") || after.is_word("of") || after.is_keyword("in")))
+    return no_assignment_target(std::move(e));
   return e;
 }
 
@@ -110,6 +118,8 @@ Res<Expr> parse_array_literal(Parser& p) {
     if (eat_punct(p, "...")) {
       auto e = parse_binary_expr(p, 0);
       if (!e) return e;
+      // `[...a,] = b` is no pattern (ECMA-262 §13.15.1).
+      if (p.current().is_punct(",") && p.at(p.pos + 1).is_punct("]")) *e = no_assignment_target(std::move(*e));
       items.push_back(expr::Spread{std::move(*e)});
     } else {
       auto e = parse_binary_expr(p, 0);
@@ -237,7 +247,10 @@ Res<Expr> parse_yield(Parser& p) {
   }
   if (p.code.in_params) return base::fail("Yield expression not allowed in formal parameter");
   // A line break after yield ends it (ECMA-262 §15.5: [no LineTerminator here]).
-  if (p.newline_before(p.pos)) return Expr(expr::Yield{});
+  if (p.newline_before(p.pos)) {
+    p.assignment_end = p.pos;
+    return Expr(expr::Yield{});
+  }
   bool delegate = eat_punct(p, "*");
   const Lexeme t = p.current();
   bool no_arg = !delegate && (t.kind == TokenKind::Eof || t.is_punct(")") || t.is_punct("]") ||
@@ -249,6 +262,7 @@ Res<Expr> parse_yield(Parser& p) {
     if (!arg) return arg;
     y.arg = std::move(*arg);
   }
+  p.assignment_end = p.pos;
   return Expr(std::move(y));
 }
 
@@ -267,7 +281,7 @@ Res<Expr> regex_literal(const Lexeme& t) {
 }
 
 Res<Expr> prefix(Parser& p, std::string op) {
-  auto operand = parse_binary_expr(p, 23);
+  auto operand = parse_binary_expr(p, kUnaryOperand);
   if (!operand) return operand;
   return Expr(expr::Unary{std::move(op), std::move(*operand)});
 }
@@ -287,7 +301,7 @@ Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
     // (Inside other functions an await still reads as the operator: the
     // AsyncFunction constructor makes its functions from a plain function's text.)
     if (p.code.in_params && p.code.in_async) return base::fail("Illegal await-expression in formal parameters");
-    auto operand = parse_binary_expr(p, 23);
+    auto operand = parse_binary_expr(p, kUnaryOperand);
     if (!operand) return operand;
     return Expr(expr::Await{std::move(*operand)});
   }
@@ -345,7 +359,7 @@ Res<Expr> parse_unary_expr(Parser& p) {
       if (s == "[") return parse_array_literal(p);
       if (s == "{") return parse_object_literal(p);
       if (s == "++" || s == "--") {
-        auto target = parse_binary_expr(p, 23);
+        auto target = parse_binary_expr(p, kUpdateOperand);
         if (!target) return target;
         if (auto r = check_simple_target(p, *target); !r) return base::fail(r.error());
         return Expr(expr::Update{std::string(s), true, std::move(*target)});

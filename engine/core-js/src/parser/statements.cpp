@@ -235,6 +235,18 @@ Res<InOfRest> parse_in_of_rest(Parser& p) {
   return r;
 }
 
+// Whether the tokens from `i` on reach an `in` before a `;`, `,` or the
+// head's `)` (brackets skipped whole): a `for (var a = b in o)` head.
+bool initializer_ends_at_in(const Parser& p, size_t i) {
+  for (;;) {
+    const Lexeme& t = p.at(i);
+    if (t.kind == TokenKind::Eof || t.is_punct(";") || t.is_punct(",") || t.is_punct(")")) return false;
+    if (t.is_keyword("in")) return true;
+    const int32_t close = p.partner(i);
+    i = close > static_cast<int32_t>(i) ? static_cast<size_t>(close) + 1 : i + 1;
+  }
+}
+
 Res<Stmt> parse_for(Parser& p) {
   skip_token(p);
   bool is_await = false;
@@ -246,7 +258,11 @@ Res<Stmt> parse_for(Parser& p) {
   BlockScope head_scope(p);
   size_t head = p.pos;
   std::string kind;
-  if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) kind = next_token(p).text_copy();
+  // `for (let in o)`: sloppy code's let is a name there (ECMA-262 §14.7.5: lookahead ≠ let).
+  const bool let_named = at_keyword(p, "let") && p.at(p.pos + 1).is_keyword("in");
+  if (let_named && p.code.strict) return base::fail("let is disallowed as a lexically bound name");
+  if (!let_named && (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")))
+    kind = next_token(p).text_copy();
   if (is_pattern_in_of(p)) {
     std::string element = "__fe_el" + pos_text(p);
     bool is_object = p.current().is_punct("{");
@@ -256,6 +272,8 @@ Res<Stmt> parse_for(Parser& p) {
       // whose targets may be any references (`for ([o.a, o["b"]] of …)`).
       auto target = parse_unary_expr(p);
       if (!target) return fail_as(target);
+      if (auto r = check_rest_elements(*target); !r) return fail_as(r);
+      take_cover_initializers(p, head);
       Exprs stores;
       if (auto r = lower_assign_target(p, std::move(*target), ident(element), stores); !r) return fail_as(r);
       for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
@@ -276,15 +294,36 @@ Res<Stmt> parse_for(Parser& p) {
   if (kind.empty() && !is_await && p.current().is_keyword("async") && p.at(p.pos + 1).is_word("of") &&
       !p.at(p.pos + 2).is_punct("=>"))
     return base::fail("The left-hand side of a for-of loop may not be 'async'");
-  if (p.current().kind == TokenKind::Identifier &&
-      (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
+  // `for (var a = 1 in o)`: sloppy code's var may have an initializer,
+  // assigned once before the loop (ECMA-262 §B.3.5).
+  const bool var_initialized = kind == "var" && !p.code.strict && !is_await &&
+                               p.current().kind == TokenKind::Identifier && p.at(p.pos + 1).is_punct("=") &&
+                               initializer_ends_at_in(p, p.pos + 2);
+  if (let_named || ((p.current().kind == TokenKind::Identifier || var_initialized) &&
+                    (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in") || var_initialized))) {
     const size_t at = p.pos;
     std::string name = next_token(p).text_copy();
+    std::optional<Expr> initializer;
     if (!kind.empty()) {
       if (auto r = declare_name(p, kind, name); !r) return fail_as(r);
     }
+    if (var_initialized) {
+      skip_token(p);  // "="
+      // An AssignmentExpression without `in`: read above the relational operators.
+      auto init = parse_binary_expr(p, 17);
+      if (!init) return fail_as(init);
+      if (!p.current().is_keyword("in")) return base::fail("Unexpected initializer in for-in head");
+      initializer = std::move(*init);
+    }
     auto rest = parse_in_of_rest(p);
     if (!rest) return fail_as(rest);
+    if (initializer) {
+      Stmts block;
+      block.push_back(var_decl("var", name, std::move(*initializer)));
+      block.push_back(lower_for_in_of(rest->n, kind, std::move(name), std::move(rest->iterable), false, false,
+                                      std::move(rest->body)));
+      return Stmt(stmt::Block{std::move(block)});
+    }
     if (kind.empty()) {
       // No declaration: each value is assigned to the name, which resolves
       // as any reference does (a `let` of an enclosing block included). The
@@ -314,6 +353,8 @@ Res<Stmt> parse_for(Parser& p) {
         reference = std::move(*target);
       else p.pos = head;
     }
+    // What the attempt read is read again.
+    take_cover_initializers(p, head);
     if (reference) {
       std::string element = "__fe_el" + std::to_string(at);
       Exprs stores;
