@@ -8,6 +8,8 @@ namespace {
 
 using js_test::ast;
 using js_test::error_of;
+using js_test::fixture_ast;
+using js_test::fixture_error_of;
 
 struct Golden {
   const char* src;
@@ -470,18 +472,22 @@ Import "m"
   "d" <- "default"
   "e" <- "x-y"
 )~"},
-    {R"~(export {a as b, c}; export {a as b} from "m"; export * as ns from "m")~",
+    {R"~(export {a as b, c}; export {a as d} from "m"; export * as ns from "m"; var a, c)~",
      R"~(Line 1
 Export
   "b" <- "a"
   "c" <- "c"
 Line 1
 Export
-  "b" <- "a"
+  "d" <- "a"
   Import "m"
     "a" <- "a"
 Line 1
 ExportAll "m"
+Line 1
+VarSeq
+  VarDecl var "a"
+  VarDecl var "c"
 )~"},
     {R"~(export default 1 + 2)~",
      R"~(Line 1
@@ -597,7 +603,7 @@ Export
 };
 
 TEST(JsLowering, GoldenTrees) {
-  for (const auto& g : kGoldens) EXPECT_EQ(ast(g.src), g.tree) << g.src;
+  for (const auto& g : kGoldens) EXPECT_EQ(fixture_ast(g.src), g.tree) << g.src;
 }
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {
@@ -633,12 +639,11 @@ TEST(JsLowering, ErrorTexts) {
       {"import {a as 1} from \"m\"", "expected identifier, got Number(1.0) (near: import { a as 1 >>> } from 'm' Eof)"},
       {"import {a", "expected '}', found Eof (near: import { a >>> Eof)"},
       {"export * \"m\"", "expected 'from' after 'export *' (near: export * >>> 'm' Eof)"},
-      {"export default function () {}",
-       "expected identifier, got Punctuator(\"(\") (near: export default function ( >>> ) { } Eof)"},
-      {"export if (x) {}", "ok"},
+      {"export default function () {}", "ok"},
+      {"export if (x) {}", "Unexpected Keyword(\"if\") after export (near: export >>> if ( x ))"},
       {"import x from \"m\" assert { type: \"json\" }; f()", "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.src), c.error) << c.src;
+  for (const auto& c : cases) EXPECT_EQ(fixture_error_of(c.src), c.error) << c.src;
 }
 
 }  // namespace

@@ -32,8 +32,18 @@ Res<void> declare_var(Parser& p, const std::string& name) {
   return {};
 }
 
+Res<void> declare_lexical(Parser& p, const std::string& name) {
+  if (name == "let") return base::fail("let is disallowed as a lexically bound name");
+  DeclaredNames& s = p.scopes.back();
+  if (holds(s.lexical, name) || holds(s.vars, name) || holds(s.params, name)) return redeclared(name);
+  s.lexical.insert(name);
+  return {};
+}
+
 Res<void> declare_function(Parser& p, const std::string& name) {
   DeclaredNames& s = p.scopes.back();
+  // A module's top-level functions are lexical declarations (ECMA-262 §16.2.1.1).
+  if (s.top_level && p.code.module_code && p.scopes.size() == 1) return declare_lexical(p, name);
   if (s.top_level) {
     if (holds(s.lexical, name)) return redeclared(name);
     s.vars.insert(name);
@@ -47,13 +57,6 @@ Res<void> declare_function(Parser& p, const std::string& name) {
   return {};
 }
 
-Res<void> declare_lexical(Parser& p, const std::string& name) {
-  if (name == "let") return base::fail("let is disallowed as a lexically bound name");
-  DeclaredNames& s = p.scopes.back();
-  if (holds(s.lexical, name) || holds(s.vars, name) || holds(s.params, name)) return redeclared(name);
-  s.lexical.insert(name);
-  return {};
-}
 
 // Whether the string token at `i` is a directive ending its statement.
 bool is_directive_at(const Parser& p, size_t i) {
@@ -83,6 +86,7 @@ FunctionContext::FunctionContext(Parser& p, CodeKind kind, bool is_async, bool i
   c.strict = saved_code_.strict || kind == CodeKind::Constructor || kind == CodeKind::DerivedConstructor;
   c.in_function = kind != CodeKind::StaticBlock;
   c.in_async = is_async;
+  c.module_code = saved_code_.module_code;
   if (kind == CodeKind::Arrow) {
     c.no_arguments = saved_code_.no_arguments;
     c.params_in_generator = saved_generator_;
@@ -152,7 +156,7 @@ Res<void> check_binding_name(const Parser& p, std::string_view name) {
   const bool arrow_params = p.code.in_params;
   if (name == "yield" && (p.in_generator || (arrow_params && p.code.params_in_generator)))
     return base::fail("Unexpected yield as a name in a generator");
-  if (name == "await" && (p.code.in_async || (arrow_params && p.code.params_in_async)))
+  if (name == "await" && (p.code.in_async || p.code.module_code || (arrow_params && p.code.params_in_async)))
     return base::fail("Unexpected await as a name in an async function");
   return {};
 }

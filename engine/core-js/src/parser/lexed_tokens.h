@@ -127,6 +127,7 @@ struct LexedTokens {
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store = std::make_unique<LexemeStore>();
   bool stray_character = false;  // a character that starts no token (skipped)
+  bool html_like_comment = false;  // an HTML-like comment (skipped), which modules do not have
 };
 
 LexedTokens lex_source(std::string_view source);

@@ -426,6 +426,7 @@ class Lexer {
       }
     }
     if (html_like_comment_at(c)) {
+      out_.html_like_comment = true;
       skip_to_line_end(p_ + 3);
       return true;
     }

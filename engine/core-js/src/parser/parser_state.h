@@ -31,6 +31,7 @@ struct CodeContext {
   bool super_call = false;      // super(): a derived class's constructor
   bool in_async = false;        // await is an operator, not a name
   bool strict = false;
+  bool module_code = false;     // a module's code: await is reserved in all of it, import.meta is read
   bool unique_params = false;   // arrows and methods: no parameter name twice
   bool in_params = false;       // the parameter list is being read
   // An arrow's parameters inside a generator or an async function, where
@@ -64,6 +65,7 @@ struct Parser {
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store;
   bool stray_character = false;  // the lexer skipped a character that starts no token
+  bool html_like_comment = false;  // the lexer skipped an HTML-like comment
   size_t pos = 0;
   bool in_generator = false;
   // Hidden names made so far by lowerings that need names unique in the unit.
@@ -99,6 +101,15 @@ struct Parser {
   // object literal and not yet taken into an assignment pattern: one left at
   // the end is an early error (ECMA-262 §13.2.5.1, CoverInitializedName).
   std::vector<size_t> cover_initializers;
+
+  // The private names (`#x`) used in each class body being read, innermost
+  // last, after those used outside every class: each must be declared by a
+  // class around its use (ECMA-262 §15.7.1 AllPrivateIdentifiersValid).
+  std::vector<std::vector<std::string>> private_uses = std::vector<std::vector<std::string>>(1);
+
+  // A module's export names, and the local names its `export { a as b }`
+  // lists name, which its top level must declare (ECMA-262 §16.2.1.1).
+  std::vector<std::string> export_names, exported_locals;
 
   // The items of the statement and argument lists being read, innermost
   // last (see ListBuilder).
@@ -380,6 +391,10 @@ struct PrivateName {
 };
 using PrivateKeys = std::unordered_map<std::string, PrivateName>;
 void rename_private_names(Expr& e, const PrivateKeys& keys);
+// A use of private name `name` ("#x") where the parse stands.
+inline void note_private_use(Parser& p, std::string name) { p.private_uses.back().push_back(std::move(name)); }
+// The error of the private names used outside every class, if any.
+Res<void> check_private_uses_outside_classes(const Parser& p);
 void rename_private_names(Stmt& s, const PrivateKeys& keys);
 // The key of private name `name` ("#x") of the class parsed at `p`: an engine
 // key no listing shows and no script key can equal.
@@ -415,6 +430,9 @@ bool eat_word(Parser& p, std::string_view word);
 Res<std::string> parse_module_export_name(Parser& p);
 void skip_import_attributes(Parser& p);
 std::vector<std::string> declared_names(const Stmt& s);
+// A module's export names once each, and each name its export lists give
+// declared at its top level.
+Res<void> check_module_exports(const Parser& p);
 
 // ---- destructuring ----
 Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object);

@@ -8,7 +8,12 @@ namespace {
 Res<std::string> property_name(Parser& p, std::string_view error_prefix) {
   const Lexeme t = p.current();
   skip_token(p);
-  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return t.text_copy();
+  if (t.kind == TokenKind::Keyword) return t.text_copy();
+  if (t.kind == TokenKind::Identifier) {
+    std::string name = t.text_copy();
+    if (name[0] == '#') note_private_use(p, name);
+    return name;
+  }
   return base::fail(std::string(error_prefix) + token_debug_form(t));
 }
 

@@ -223,9 +223,12 @@ Res<Expr> parse_new(Parser& p) {
 
 Res<Expr> parse_import_expression(Parser& p) {
   if (eat_punct(p, ".")) {
-    auto name = expect_ident(p);
-    if (!name) return base::fail(name.error());
-    return ident("__import_meta__");
+    const Lexeme t = next_token(p);
+    if (!t.is(TokenKind::Identifier, "meta") || t.has_fault(Lexeme::kEscapedKeyword))
+      return base::fail("expected 'meta' after import., got " + token_debug_form(t));
+    if (!p.code.module_code) return base::fail("Cannot use 'import.meta' outside a module");
+    // The module's object, which is no assignment target (ECMA-262 §13.15.1).
+    return no_assignment_target(ident("__import_meta__"));
   }
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   auto specifier = parse_binary_expr(p, 0);
@@ -280,9 +283,17 @@ Res<Expr> regex_literal(const Lexeme& t) {
   return Expr(std::move(lit));
 }
 
+bool is_private_member(const Expr& e) {
+  if (const auto* m = e.get_if<expr::Member>()) return !m->engine_key && m->property.starts_with('#');
+  if (const auto* m = e.get_if<expr::OptionalMember>()) return m->property.starts_with('#');
+  return false;
+}
+
 Res<Expr> prefix(Parser& p, std::string op) {
   auto operand = parse_binary_expr(p, kUnaryOperand);
   if (!operand) return operand;
+  // A private element cannot be deleted (ECMA-262 §13.5.1.1).
+  if (op == "delete" && is_private_member(*operand)) return base::fail("Private fields can not be deleted");
   return Expr(expr::Unary{std::move(op), std::move(*operand)});
 }
 
@@ -344,7 +355,12 @@ Res<Expr> parse_unary_expr(Parser& p) {
     case TokenKind::String: return str(t.text_copy());
     case TokenKind::Regex: return regex_literal(t);
     case TokenKind::Identifier:
-      if (!t.text().empty() && t.text()[0] == '#') return ident(t.text_copy());
+      if (!t.text().empty() && t.text()[0] == '#') {
+        // A private name alone is only the left side of `in` (ECMA-262 §13.10).
+        if (!p.current().is_keyword("in")) return base::fail("Unexpected private name " + t.text_copy());
+        note_private_use(p, t.text_copy());
+        return ident(t.text_copy());
+      }
       if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
       if (p.code.no_arguments && t.same_text("arguments"))
         return base::fail("'arguments' is not allowed in class field initializer or static initialization block");

@@ -348,8 +348,10 @@ Res<Stmt> parse_for(Parser& p) {
       TokenPin keep(p);
       auto target = parse_unary_expr(p);
       if (target) target = parse_postfix_chain(p, std::move(*target));
+      // A call only in sloppy code, where each pass throws (ECMA-262 §14.7.5.1, web-compat).
       if (target && (p.current().is_word("of") || p.current().is_word("in")) &&
-          (target->is<expr::Ident>() || target->is<expr::Member>() || target->is<expr::Index>()))
+          (target->is<expr::Ident>() || target->is<expr::Member>() || target->is<expr::Index>() ||
+           (target->is<expr::Call>() && !p.code.strict)))
         reference = std::move(*target);
       else p.pos = head;
     }
@@ -358,7 +360,10 @@ Res<Stmt> parse_for(Parser& p) {
     if (reference) {
       std::string element = "__fe_el" + std::to_string(at);
       Exprs stores;
-      if (auto r = lower_assign_target(p, std::move(*reference), ident(element), stores); !r) return fail_as(r);
+      if (reference->is<expr::Call>())
+        stores.push_back(refused_assignment(std::move(*reference), "ReferenceError", "Invalid left-hand side in for-loop"));
+      else if (auto r = lower_assign_target(p, std::move(*reference), ident(element), stores); !r)
+        return fail_as(r);
       Stmts pattern;
       for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
       auto rest = parse_in_of_rest(p);
@@ -438,8 +443,14 @@ Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
   if (k == "throw") return parse_throw(p);
   if (k == "break") return parse_jump(p, true);
   if (k == "continue") return parse_jump(p, false);
-  if (k == "import" && !p.at(p.pos + 1).is_punct(".") && !p.at(p.pos + 1).is_punct("(")) return parse_import(p);
-  if (k == "export") return parse_export(p);
+  const bool declaration = k == "export" || (k == "import" && !p.at(p.pos + 1).is_punct(".") &&
+                                              !p.at(p.pos + 1).is_punct("("));
+  if (declaration) {
+    // Import and export declarations stand only at a module's top level (ECMA-262 §16.2).
+    if (!p.code.module_code || p.code.in_function || p.scopes.size() != 1)
+      return base::fail("Cannot use " + std::string(k) + " declaration outside a module's top level");
+    return k == "import" ? parse_import(p) : parse_export(p);
+  }
   if (k == "return") return parse_return(p);
   if (k == "switch") return parse_switch(p);
   if (k == "function") return parse_function_declaration(p);

@@ -16,6 +16,8 @@ Res<Expr> parse_substitution(Parser& outer, const std::string& source) {
   if (sub.current().kind != TokenKind::Eof)
     return base::fail("Unexpected " + token_debug_form(sub.current()) + " in template substitution");
   if (!sub.cover_initializers.empty()) return base::fail("Invalid shorthand property initializer");
+  // Its private names are the class's around the template.
+  for (std::string& name : sub.private_uses.front()) note_private_use(outer, std::move(name));
   return e;
 }
 
