@@ -14,7 +14,7 @@ TEST(JsParser, SnippetsThatParse) {
       "", "// only a comment", ";;;", "a\nb", "a = 1\nb = 2", "let;", "let {a} = v;", "let [a] = v;",
       "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();", "with: x;",
       "debugger;", "debugger(1)", "debugger.x", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
-      "for await (;;) {}", "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
+      "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
       "function f() { return 1; }", "await p;", "label: for (;;) { break label; continue label; }",
       "switch (x) { case 1: ; ; case 2: f(); default: g() }", "x => ({})", "async x => x",
       "async (x) => x", "async(x)", "(a, b) => { return a + b }", "(() => {})()", "() => {}\n(x)", "a\n++b",

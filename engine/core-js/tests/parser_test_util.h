@@ -31,6 +31,11 @@ inline std::string error_of(std::string_view src) {
   return r ? "ok" : r.error();
 }
 
+inline std::string module_error_of(std::string_view src) {
+  auto r = js::parse_module_code(src);
+  return r ? "ok" : r.error();
+}
+
 inline std::string fixture_error_of(std::string_view src) {
   auto r = module_text(src) ? js::parse_module_code(src) : js::parse_program(src);
   return r ? "ok" : r.error();

@@ -240,15 +240,17 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   // A method's text runs from its first token after "static" to its body's closing brace.
   const std::optional<uint32_t> begin = token_start(p, p.pos);
   bool is_async = false;
-  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "=", "}"})) {
+  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "=", "}"}) &&
+      !p.at(p.pos + 1).newline_before()) {
     is_async = true;
     skip_token(p);
   }
   bool is_generator = eat_punct(p, "*");
+  const bool escaped_key = p.current().has_fault(Lexeme::kEscapedKeyword);
   auto key = parse_member_key(p);
   if (!key) return base::fail(key.error());
   MemberKind kind = MemberKind::Method;
-  if (!is_async && !is_generator && !key->computed && (key->text == "get" || key->text == "set")) {
+  if (!is_async && !is_generator && !key->computed && !escaped_key && (key->text == "get" || key->text == "set")) {
     const Lexeme t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
       kind = key->text == "get" ? MemberKind::Getter : MemberKind::Setter;
@@ -575,7 +577,8 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
       is_static = true;
       if (eat_punct(p, "{")) {
         FunctionContext context(p, CodeKind::StaticBlock, false, false);
-        p.code.in_async = true;  // await is reserved there
+        p.code.static_block = true;  // await is reserved there
+        p.code.no_arguments = true;
         auto body = parse_block_body(p);
         if (!body) return base::fail(body.error());
         b.statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(*body), false, false}});

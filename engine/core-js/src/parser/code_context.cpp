@@ -40,7 +40,7 @@ Res<void> declare_lexical(Parser& p, const std::string& name) {
   return {};
 }
 
-Res<void> declare_function(Parser& p, const std::string& name) {
+Res<void> declare_function(Parser& p, const std::string& name, bool plain) {
   DeclaredNames& s = p.scopes.back();
   // A module's top-level functions are lexical declarations (ECMA-262 §16.2.1.1).
   if (s.top_level && p.code.module_code && p.scopes.size() == 1) return declare_lexical(p, name);
@@ -49,11 +49,11 @@ Res<void> declare_function(Parser& p, const std::string& name) {
     s.vars.insert(name);
     return {};
   }
-  // In a block, sloppy code may declare one function name twice (ECMA-262 §B.3.2.4).
-  const bool repeat = !p.code.strict && holds(s.functions, name);
+  // In a block, sloppy code may declare one plain function name twice (ECMA-262 §B.3.2.4).
+  const bool repeat = plain && !p.code.strict && holds(s.functions, name);
   if ((holds(s.lexical, name) && !repeat) || holds(s.vars, name) || holds(s.params, name)) return redeclared(name);
   if (!repeat) s.lexical.insert(name);
-  s.functions.insert(name);
+  if (plain) s.functions.insert(name);
   return {};
 }
 
@@ -90,7 +90,7 @@ FunctionContext::FunctionContext(Parser& p, CodeKind kind, bool is_async, bool i
   if (kind == CodeKind::Arrow) {
     c.no_arguments = saved_code_.no_arguments;
     c.params_in_generator = saved_generator_;
-    c.params_in_async = saved_code_.in_async;
+    c.params_in_async = saved_code_.in_async || saved_code_.static_block || saved_code_.module_code;
     c.new_target = saved_code_.new_target;
     c.super_property = saved_code_.super_property;
     c.super_call = saved_code_.super_call;
@@ -149,14 +149,27 @@ Res<void> check_name_token(const Parser& p, const Lexeme& t) {
   return check_binding_name(p, t.text());
 }
 
+Res<void> check_reference_name(const Parser& p, const Lexeme& t) {
+  if (auto r = check_name_token(p, t); !r) return r;
+  const std::string_view name = t.text();
+  if (name == "enum") return base::fail("Unexpected reserved word");
+  if (p.code.strict && strict_reserved(name)) return base::fail("Unexpected strict mode reserved word");
+  if (name == "yield" && p.in_generator) return base::fail("Unexpected yield as a name in a generator");
+  if (name == "await" && (p.code.in_async || p.code.module_code || p.code.static_block))
+    return base::fail("Unexpected await as a name in an async function");
+  return {};
+}
+
 Res<void> check_binding_name(const Parser& p, std::string_view name) {
+  if (name == "enum") return base::fail("Unexpected reserved word");
   if (p.code.strict && (name == "eval" || name == "arguments"))
     return base::fail("Unexpected eval or arguments in strict mode");
   if (p.code.strict && strict_reserved(name)) return base::fail("Unexpected strict mode reserved word");
   const bool arrow_params = p.code.in_params;
   if (name == "yield" && (p.in_generator || (arrow_params && p.code.params_in_generator)))
     return base::fail("Unexpected yield as a name in a generator");
-  if (name == "await" && (p.code.in_async || p.code.module_code || (arrow_params && p.code.params_in_async)))
+  if (name == "await" &&
+      (p.code.in_async || p.code.module_code || p.code.static_block || (arrow_params && p.code.params_in_async)))
     return base::fail("Unexpected await as a name in an async function");
   return {};
 }
@@ -170,7 +183,8 @@ Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name
     return {};
   }
   if (kind == "var") return declare_var(p, name);
-  if (kind == "function") return declare_function(p, name);
+  if (kind == "function" || kind == "async or generator function")
+    return declare_function(p, name, kind == "function");
   if (kind == "catch") {
     p.scopes.back().params.insert(name);
     return {};
@@ -249,6 +263,9 @@ Res<void> check_substatement(const Parser& p, bool function_allowed, bool under_
   const Lexeme& t = p.current();
   if (t.is_keyword("const") || t.is_keyword("class"))
     return base::fail("Lexical declaration cannot appear in a single-statement context");
+  if (t.is_keyword("export") ||
+      (t.is_keyword("import") && !p.at(p.pos + 1).is_punct("(") && !p.at(p.pos + 1).is_punct(".")))
+    return base::fail("An import or export declaration cannot appear in a single-statement context");
   if (t.is_keyword("let")) {
     const Lexeme& next = p.at(p.pos + 1);
     if (next.is_punct("[") || (!next.newline_before() && (next.kind == TokenKind::Identifier || next.is_punct("{"))))
@@ -272,7 +289,11 @@ Res<void> check_simple_target(const Parser& p, const Expr& target) {
       return base::fail("Unexpected eval or arguments in strict mode");
     return {};
   }
-  if (target.is<expr::Member>() || target.is<expr::Index>() || (!p.code.strict && target.is<expr::Call>())) return {};
+  if (target.is<expr::Member>() || target.is<expr::Index>()) return {};
+  if (const auto* c = target.get_if<expr::Call>(); c && !p.code.strict) {
+    const auto* callee = c->callee->get_if<expr::Ident>();
+    if (!callee || callee->name != kDynamicImport) return {};
+  }
   return base::fail("invalid assignment target");
 }
 

@@ -150,7 +150,8 @@ Res<Stmt> parse_function_declaration(Parser& p) {
   bool generator = eat_punct(p, "*");
   auto name = expect_ident(p);
   if (!name) return base::fail(name.error());
-  if (auto r = declare_name(p, "function", *name); !r) return base::fail(r.error());
+  if (auto r = declare_name(p, is_async || generator ? "async or generator function" : "function", *name); !r)
+    return base::fail(r.error());
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   FunctionContext context(p, CodeKind::Plain, is_async, generator);
   auto params = parse_params(p);

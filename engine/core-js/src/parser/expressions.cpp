@@ -159,6 +159,8 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
     if (min > 2) return base::fail("Unexpected arrow function or yield expression as an operand");
     return first;
   }
+  // `#x in o` is a relational expression: #x is no operand of a tighter operator.
+  if (p.private_in_end == p.pos && min > 15) return base::fail("Unexpected private name before 'in'");
   auto chained = parse_postfix_chain(p, std::move(*first));
   if (!chained) return chained;
   Expr left = std::move(*chained);
@@ -196,6 +198,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
     if (!right) return right;
     std::string_view text = op->text;
     if (op->cls == OpClass::Assign) {
+      if (p.optional_chain_end == op_pos) return base::fail("Invalid left-hand side in assignment: an optional chain");
       Res<Expr> built;
       if (text == "=") {
         built = assign_to(p, std::move(left), std::move(*right), expr::StoreForm::Plain, start);

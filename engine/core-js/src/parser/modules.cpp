@@ -23,11 +23,21 @@ Res<std::string> from_clause_tail(Parser& p) {
 
 using NamePairs = std::vector<std::pair<std::string, std::string>>;
 
+// Whether a name of an import or export list may stand for a binding: an
+// identifier, not a string or a reserved word (ECMA-262 §16.2.2.1, §16.2.3.1).
+bool names_binding(const Lexeme& t) {
+  return t.kind == TokenKind::Identifier || (t.kind == TokenKind::Keyword && !is_reserved_word(t.text()));
+}
+
 // The list "{ a, b as c, ... }" after its "{", through the "}": each name with
-// the name after "as" (read by `alias`), or itself.
-Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&)) {
+// the name after "as" (read by `alias`), or itself. `all_binding` tells
+// whether every first name could be a binding's.
+Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&), bool& all_binding) {
   NamePairs out;
+  all_binding = true;
   while (!p.current().is_punct("}")) {
+    const bool binding = names_binding(p.current());
+    all_binding = all_binding && binding;
     auto name = parse_module_export_name(p);
     if (!name) return base::fail(name.error());
     std::string second = *name;
@@ -35,6 +45,8 @@ Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&)) 
       auto a = alias(p);
       if (!a) return base::fail(a.error());
       second = std::move(*a);
+    } else if (alias == expect_ident && !binding) {
+      return base::fail("Unexpected '" + *name + "' imported without 'as'");
     }
     out.emplace_back(std::move(*name), std::move(second));
     if (!eat_punct(p, ",")) break;
@@ -119,7 +131,8 @@ Res<Stmt> parse_import(Parser& p) {
     if (auto r = declare_import(p, *local); !r) return base::fail(r.error());
     imp.specs.push_back({std::move(*local), std::nullopt});
   } else if (eat_punct(p, "{")) {
-    auto names = parse_brace_names(p, expect_ident);
+    bool all_binding = true;
+    auto names = parse_brace_names(p, expect_ident, all_binding);
     if (!names) return base::fail(names.error());
     for (auto& [imported, local] : *names) {
       if (auto r = declare_import(p, local); !r) return base::fail(r.error());
@@ -147,7 +160,8 @@ Res<Stmt> parse_export(Parser& p) {
     return Stmt(stmt::ExportAll{std::move(*source)});
   }
   if (eat_punct(p, "{")) {
-    auto listed = parse_brace_names(p, parse_module_export_name);
+    bool all_binding = true;
+    auto listed = parse_brace_names(p, parse_module_export_name, all_binding);
     if (!listed) return base::fail(listed.error());
     std::vector<std::pair<std::string, std::string>> names;
     for (auto& [local, exported] : *listed) {
@@ -161,6 +175,8 @@ Res<Stmt> parse_export(Parser& p) {
       for (const auto& [exported, local] : names) imp.specs.push_back({local, local});
       return Stmt(stmt::Export{Stmt(std::move(imp)), std::move(names)});
     }
+    // Without a from, the list names local bindings.
+    if (!all_binding) return base::fail("Unexpected string or reserved word as a local name in an export list");
     eat_punct(p, ";");
     for (const auto& [exported, local] : names) p.exported_locals.push_back(local);
     return Stmt(stmt::Export{{}, std::move(names)});

@@ -32,6 +32,7 @@ struct CodeContext {
   bool in_async = false;        // await is an operator, not a name
   bool strict = false;
   bool module_code = false;     // a module's code: await is reserved in all of it, import.meta is read
+  bool static_block = false;    // a class static block's own code: await is reserved, no operator
   bool unique_params = false;   // arrows and methods: no parameter name twice
   bool in_params = false;       // the parameter list is being read
   // An arrow's parameters inside a generator or an async function, where
@@ -64,7 +65,7 @@ struct Parser {
   BlockList<Lexeme> tokens;
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store;
-  bool stray_character = false;  // the lexer skipped a character that starts no token
+  bool stray_character = false;  // the lexer skipped a character that starts no token, or ended in a comment
   bool html_like_comment = false;  // the lexer skipped an HTML-like comment
   size_t pos = 0;
   bool in_generator = false;
@@ -97,6 +98,12 @@ struct Parser {
   // read: such an AssignmentExpression is no operand, so no operator may
   // follow it unless it is parenthesised.
   size_t assignment_end = SIZE_MAX;
+  // The token index just past the last private name read before `in`
+  // (`#x in o`), which is only a relational expression's left side.
+  size_t private_in_end = SIZE_MAX;
+  // The token index just past the last member chain read that holds a `?.`:
+  // no assignment or update may take it (ECMA-262 §13.15.1).
+  size_t optional_chain_end = SIZE_MAX;
   // The "=" of each shorthand with an initializer (`{ a = 1 }`) read in an
   // object literal and not yet taken into an assignment pattern: one left at
   // the end is an early error (ECMA-262 §13.2.5.1, CoverInitializedName).
@@ -266,7 +273,8 @@ Res<void> check_token_text(const Parser& p);
 // Opens the script's top-level scope and reads its directive prologue.
 void begin_script(Parser& p);
 // A name bound by a declaration of `kind` ("var", "let", "const", "class",
-// "function", "catch"; a parameter when the parameter list is being read):
+// "function", "async or generator function", "catch"; a parameter when the
+// parameter list is being read):
 // refused when the name may not be bound there or is already declared in a
 // way the new one conflicts with.
 Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name);
@@ -275,6 +283,10 @@ bool is_reserved_word(std::string_view w);
 // A word read as a name: one spelled with escapes may not spell a reserved
 // word, nor a word reserved where the code stands.
 Res<void> check_name_token(const Parser& p, const Lexeme& t);
+// A word read as an identifier reference: not one reserved where the code
+// stands (yield in generators, await in async code and modules, the strict
+// mode words, enum), nor one spelled with escapes as a reserved word.
+Res<void> check_reference_name(const Parser& p, const Lexeme& t);
 // A name the code binds or assigns: eval and arguments not in strict code,
 // nor the words reserved where the code stands.
 Res<void> check_binding_name(const Parser& p, std::string_view name);
@@ -331,6 +343,8 @@ std::string default_class_name();
 // it is an early error, ECMA-262 §13.6), and that of ++ and -- (a `**` after
 // it applies to the update expression).
 inline constexpr uint8_t kUnaryOperand = 23, kUpdateOperand = 24;
+// The callee import(...) is read as, a call no assignment may target.
+inline constexpr std::string_view kDynamicImport = "__dynamic_import__";
 Res<Expr> parse_expression(Parser& p);
 Res<Expr> parse_binary_expr(Parser& p, uint8_t min_bp);
 Res<Expr> parse_unary_expr(Parser& p);

@@ -90,6 +90,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       }
     } else if ((t.is_punct("++") || t.is_punct("--")) && !t.newline_before()) {
       // No line break may stand before a postfix operator (ECMA-262 §13.4).
+      if (optional_chain) return base::fail("Invalid left-hand side expression in postfix operation");
       if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
@@ -100,6 +101,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
     if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
   }
   p.depth = saved_depth;
+  if (optional_chain) p.optional_chain_end = p.pos;
   return e;
 }
 

@@ -30,7 +30,7 @@ bool arrow_at(const Parser& p, size_t i) { return p.at(i).is_punct("=>") && !p.a
 bool detect_arrow(const Parser& p, bool& is_async) {
   size_t start = p.pos;
   is_async = false;
-  if (p.current().is_keyword("async") && p.pos + 1 < p.token_count()) {
+  if (p.current().is_keyword("async") && p.pos + 1 < p.token_count() && !p.at(p.pos + 1).newline_before()) {
     const Lexeme next = p.at(p.pos + 1);
     if ((next.kind == TokenKind::Identifier && arrow_at(p, p.pos + 2)) ||
         (next.is_punct("(") && is_arrow_after_paren(p, p.pos + 1))) {
@@ -203,11 +203,14 @@ Res<Expr> parse_async_function_expression(Parser& p) {
 Res<Expr> parse_new(Parser& p) {
   if (eat_punct(p, ".")) {
     Lexeme t = next_token(p);
-    if (!t.is(TokenKind::Identifier, "target"))
+    if (!t.is(TokenKind::Identifier, "target") || t.has_fault(Lexeme::kEscapedKeyword))
       return base::fail("expected 'target' after new., got " + token_debug_form(t));
     if (!p.code.new_target) return base::fail("new.target expression is not allowed here");
     return ident("__newtarget__");
   }
+  // import(...) is no constructor (ECMA-262 §13.3.10: ImportCall is no MemberExpression).
+  if (p.current().is_keyword("import") && p.at(p.pos + 1).is_punct("("))
+    return base::fail("Cannot use new with import");
   auto callee = parse_new_callee(p);
   if (!callee) return callee;
   // `new a?.b()`: an optional chain may not follow a new without arguments (ECMA-262 §13.3).
@@ -240,10 +243,12 @@ Res<Expr> parse_import_expression(Parser& p) {
   }
   eat_punct(p, ",");
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
-  return call(ident("__dynamic_import__"), exprs_of(std::move(*specifier)));
+  return call(ident(std::string(kDynamicImport)), exprs_of(std::move(*specifier)));
 }
 
 Res<Expr> parse_yield(Parser& p) {
+  // An arrow's parameters inside a generator hold no yield (ECMA-262 §15.3.1).
+  if (p.code.in_params && p.code.params_in_generator) return base::fail("Yield expression not allowed in formal parameter");
   if (!p.in_generator) {
     if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
     return ident("yield");
@@ -257,7 +262,7 @@ Res<Expr> parse_yield(Parser& p) {
   bool delegate = eat_punct(p, "*");
   const Lexeme t = p.current();
   bool no_arg = !delegate && (t.kind == TokenKind::Eof || t.is_punct(")") || t.is_punct("]") ||
-                              t.is_punct("}") || t.is_punct(",") || t.is_punct(";"));
+                              t.is_punct("}") || t.is_punct(",") || t.is_punct(";") || t.is_punct(":"));
   expr::Yield y;
   y.delegate = delegate;
   if (!no_arg) {
@@ -297,6 +302,23 @@ Res<Expr> prefix(Parser& p, std::string op) {
   return Expr(expr::Unary{std::move(op), std::move(*operand)});
 }
 
+// A classic script's top level may await, as the shell's and the page's
+// scripts do: an await there is the operator when an operand follows it on
+// its line that could not follow a name (`await p`, `await new P()`), and a
+// name otherwise (`await = 1`, `await(x)`).
+bool top_level_await(const Parser& p) {
+  if (p.code.in_function || p.code.no_arguments) return false;
+  const Lexeme& next = p.current();
+  if (next.newline_before()) return false;
+  switch (next.kind) {
+    case TokenKind::Identifier: case TokenKind::Number: case TokenKind::String: case TokenKind::BigInt:
+      return true;
+    case TokenKind::Keyword: return !next.same_text("in") && !next.same_text("instanceof");
+    case TokenKind::Punctuator: return next.is_punct("{") || next.is_punct("!") || next.is_punct("~");
+    default: return false;
+  }
+}
+
 Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
   std::string_view k = t.text();
   if (k == "true" || k == "false") return Expr(expr::Bool{k == "true"});
@@ -305,20 +327,34 @@ Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
     const Lexeme& next = p.current();
     if (next.is_punct("(") ? !p.code.super_call : !p.code.super_property)
       return base::fail("'super' keyword unexpected here");
+    // super is only a call or a property's base (ECMA-262 §13.3.7).
+    if (!next.is_punct("(") && !next.is_punct(".") && !next.is_punct("["))
+      return base::fail("'super' keyword unexpected here");
   }
   if (k == "this" || k == "super") return ident(std::string(k));
   if (k == "typeof" || k == "void" || k == "delete") return prefix(p, std::string(k));
   if (k == "await") {
-    // (Inside other functions an await still reads as the operator: the
-    // AsyncFunction constructor makes its functions from a plain function's text.)
-    if (p.code.in_params && p.code.in_async) return base::fail("Illegal await-expression in formal parameters");
+    const CodeContext& c = p.code;
+    // Outside async code a script's await is a name; a module's and a static
+    // block's is reserved (ECMA-262 §15.8.1, §15.7.1), and so are those of
+    // the parameters of an arrow inside them.
+    if (c.in_params && c.params_in_async) return base::fail("Illegal await-expression in formal parameters");
+    if (!c.in_async || c.static_block) {
+      if (c.module_code || c.static_block) return base::fail("await is only valid in async functions and the top level bodies of modules");
+      if (!top_level_await(p)) return ident("await");
+    }
+    if (c.in_params) return base::fail("Illegal await-expression in formal parameters");
     auto operand = parse_binary_expr(p, kUnaryOperand);
     if (!operand) return operand;
     return Expr(expr::Await{std::move(*operand)});
   }
   if (k == "yield") return parse_yield(p);
+  if (k == "let") {
+    if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
+    return ident("let");
+  }
   if (k == "async") {
-    if (at_keyword(p, "function")) return parse_async_function_expression(p);
+    if (at_keyword(p, "function") && !p.current().newline_before()) return parse_async_function_expression(p);
     return ident("async");
   }
   if (k == "function") return parse_function_expression(p);
@@ -359,9 +395,10 @@ Res<Expr> parse_unary_expr(Parser& p) {
         // A private name alone is only the left side of `in` (ECMA-262 §13.10).
         if (!p.current().is_keyword("in")) return base::fail("Unexpected private name " + t.text_copy());
         note_private_use(p, t.text_copy());
+        p.private_in_end = p.pos;
         return ident(t.text_copy());
       }
-      if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
+      if (auto r = check_reference_name(p, t); !r) return base::fail(r.error());
       if (p.code.no_arguments && t.same_text("arguments"))
         return base::fail("'arguments' is not allowed in class field initializer or static initialization block");
       return ident(t.text_copy());
@@ -377,6 +414,7 @@ Res<Expr> parse_unary_expr(Parser& p) {
       if (s == "++" || s == "--") {
         auto target = parse_binary_expr(p, kUpdateOperand);
         if (!target) return target;
+        if (p.optional_chain_end == p.pos) return base::fail("Invalid left-hand side expression in prefix operation");
         if (auto r = check_simple_target(p, *target); !r) return base::fail(r.error());
         return Expr(expr::Update{std::string(s), true, std::move(*target)});
       }
