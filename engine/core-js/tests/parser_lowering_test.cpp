@@ -618,13 +618,13 @@ TEST(JsLowering, ErrorTexts) {
     const char* error;
   };
   const Case cases[] = {
-      {"class A { 1n() {} }",
-       "expected class member name, got BigInt(1) (near: class A { BigInt(1) >>> ( ) { })"},
+      // A BigInt names the key of its decimal digits.
+      {"class A { 1n() {} }", "ok"},
       {"class A { get ; }", "ok"},
       {"class A { get () {} }", "ok"},
-      {"class A { get 1n() {} }", "expected accessor name, got BigInt(1) (near: class A { get BigInt(1) >>> ( ) { })"},
-      {"({ get 1n() {} })", "expected accessor name, got BigInt(1) (near: ( { get BigInt(1) >>> ( ) { })"},
-      {"({ 1n: 2 })", "expected property key, got BigInt(1) (near: ( { BigInt(1) >>> : 2 } ))"},
+      {"class A { get 1n() {} }", "ok"},
+      {"({ get 1n() {} })", "ok"},
+      {"({ 1n: 2 })", "ok"},
       {"class A {", "expected '}', found Eof (near: class A { >>> Eof)"},
       {"class A extends B", "expected '{', found Eof (near: class A extends B >>> Eof)"},
       {"let [...r, a] = v", "expected ']', found Punctuator(\",\") (near: let [ ... r >>> , a ] =)"},

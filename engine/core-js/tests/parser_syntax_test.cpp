@@ -12,8 +12,8 @@ using js_test::error_of;
 TEST(JsParser, SnippetsThatParse) {
   const char* cases[] = {
       "", "// only a comment", ";;;", "a\nb", "a = 1\nb = 2", "let;", "let {a} = v;", "let [a] = v;",
-      "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();", "with: x;",
-      "debugger;", "debugger(1)", "debugger.x", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
+      "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();",
+      "debugger;", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
       "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
       "function f() { return 1; }", "await p;", "label: for (;;) { break label; continue label; }",
       "switch (x) { case 1: ; ; case 2: f(); default: g() }", "x => ({})", "async x => x",
@@ -107,7 +107,8 @@ TEST(JsParser, ProgramShape) {
             "Line 3\nVarSeq\n  VarDecl var \"a\"\n    Number 1\n  VarDecl var \"b\"\n");
   EXPECT_EQ(ast("function f() { return\nx }"),
             "Line 1\nFunctionDecl \"f\" []\n  Line 1\n  Return\n  Line 2\n  ExprStmt\n    Ident \"x\"\n");
-  EXPECT_EQ(ast("throw\nx"), "Line 1\nThrow\n  Ident \"x\"\n");
+  EXPECT_EQ(ast("throw x"), "Line 1\nThrow\n  Ident \"x\"\n");
+  EXPECT_EQ(error_of("throw\nx"), "Illegal newline after throw (near: throw >>> x Eof)");
   EXPECT_EQ(ast("while (1) { break\nfoo }"),
             "Line 1\nWhile\n  Number 1\n  Block\n    Line 1\n    Break\n    Line 2\n    ExprStmt\n      Ident \"foo\"\n");
   EXPECT_EQ(ast("debugger == 1"),

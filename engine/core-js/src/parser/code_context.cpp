@@ -62,7 +62,13 @@ Res<void> declare_function(Parser& p, const std::string& name, bool plain) {
 bool is_directive_at(const Parser& p, size_t i) {
   if (p.at(i).kind != TokenKind::String) return false;
   const Lexeme& next = p.at(i + 1);
-  return next.is_punct(";") || next.is_punct("}") || next.kind == TokenKind::Eof || next.newline_before();
+  if (next.is_punct(";") || next.is_punct("}") || next.kind == TokenKind::Eof) return true;
+  // On a later line, a token that could go on with the expression (`+ 1`,
+  // `(x)`, `.length`) makes the string no statement of its own.
+  if (!next.newline_before()) return false;
+  if (next.kind == TokenKind::Template || next.is_keyword("in") || next.is_keyword("instanceof")) return false;
+  return next.kind != TokenKind::Punctuator || next.is_punct("{") || next.is_punct("!") || next.is_punct("~") ||
+         next.is_punct("++") || next.is_punct("--");
 }
 
 // Whether the directive prologue from the cursor holds "use strict" as
@@ -152,7 +158,8 @@ Res<void> check_name_token(const Parser& p, const Lexeme& t) {
 Res<void> check_reference_name(const Parser& p, const Lexeme& t) {
   if (auto r = check_name_token(p, t); !r) return r;
   const std::string_view name = t.text();
-  if (name == "enum") return base::fail("Unexpected reserved word");
+  // The reserved words read as identifier tokens.
+  if (name == "enum" || name == "with" || name == "debugger") return base::fail("Unexpected reserved word");
   if (p.code.strict && strict_reserved(name)) return base::fail("Unexpected strict mode reserved word");
   if (name == "yield" && p.in_generator) return base::fail("Unexpected yield as a name in a generator");
   if (name == "await" && (p.code.in_async || p.code.module_code || p.code.static_block))
@@ -161,7 +168,7 @@ Res<void> check_reference_name(const Parser& p, const Lexeme& t) {
 }
 
 Res<void> check_binding_name(const Parser& p, std::string_view name) {
-  if (name == "enum") return base::fail("Unexpected reserved word");
+  if (name == "enum" || name == "with" || name == "debugger") return base::fail("Unexpected reserved word");
   if (p.code.strict && (name == "eval" || name == "arguments"))
     return base::fail("Unexpected eval or arguments in strict mode");
   if (p.code.strict && strict_reserved(name)) return base::fail("Unexpected strict mode reserved word");

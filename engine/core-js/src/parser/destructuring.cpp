@@ -27,6 +27,7 @@ std::optional<std::string> pattern_key_text(const Lexeme& t) {
   switch (t.kind) {
     case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
+    case TokenKind::BigInt: return i128_to_string(t.bigint());
     default: return std::nullopt;
   }
 }

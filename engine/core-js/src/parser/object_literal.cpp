@@ -23,6 +23,7 @@ std::optional<std::string> key_text(const Lexeme& t) {
       return t.text_copy();
     case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
+    case TokenKind::BigInt: return i128_to_string(t.bigint());  // its decimal digits (ECMA-262 §13.2.5.4)
     default: return std::nullopt;
   }
 }

@@ -247,7 +247,10 @@ base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeCo
   }
   if (!token_text) return base::fail(token_text.error());
   if (!p.cover_initializers.empty()) return base::fail("Invalid shorthand property initializer");
-  if (auto r = check_private_uses_outside_classes(p); !r) return base::fail(r.error());
+  // (Eval code may name the private names of the classes around its call.)
+  if (p.global_code || p.code.module_code) {
+    if (auto r = check_private_uses_outside_classes(p); !r) return base::fail(r.error());
+  }
   if (p.code.module_code) {
     if (auto r = check_module_exports(p); !r) return base::fail(r.error());
   }

@@ -105,6 +105,8 @@ Res<Stmt> parse_jump(Parser& p, bool is_break) {
 
 Res<Stmt> parse_throw(Parser& p) {
   skip_token(p);
+  // No line break may follow throw (ECMA-262 §14.14).
+  if (p.current().newline_before()) return base::fail("Illegal newline after throw");
   auto e = parse_expression(p);
   if (!e) return fail_as(e);
   if (auto r = end_statement(p); !r) return fail_as(r);

@@ -68,6 +68,49 @@ bool is_known_property(const std::string& text) {
 
 // One class atom's first and last UTF-16 unit (a code point in a unicode
 // pattern: both the same), or none for a class escape such as \d.
+// A group name as written, its \\u escapes (\\uXXXX, an escaped pair of
+// surrogates, \\u{X}) decoded: a name and a reference to it compare so.
+std::u32string decoded_name(std::u32string_view raw) {
+  auto hex_at = [&](size_t at, size_t count) -> std::optional<uint32_t> {
+    if (at + count > raw.size()) return std::nullopt;
+    uint32_t v = 0;
+    for (size_t k = at; k < at + count; ++k) {
+      const int d = hex_digit(raw[k]);
+      if (d < 0) return std::nullopt;
+      v = v * 16 + static_cast<uint32_t>(d);
+    }
+    return v;
+  };
+  std::u32string out;
+  for (size_t k = 0; k < raw.size();) {
+    if (raw[k] == '\\' && k + 1 < raw.size() && raw[k + 1] == 'u') {
+      if (k + 2 < raw.size() && raw[k + 2] == '{') {
+        const size_t close = raw.find('}', k + 3);
+        if (close != std::u32string_view::npos && close > k + 3 && close - k - 3 <= 8) {
+          if (auto v = hex_at(k + 3, close - k - 3); v && *v <= 0x10FFFF) {
+            out += static_cast<char32_t>(*v);
+            k = close + 1;
+            continue;
+          }
+        }
+      } else if (auto v = hex_at(k + 2, 4)) {
+        k += 6;
+        if (*v >= 0xD800 && *v <= 0xDBFF && k + 1 < raw.size() && raw[k] == '\\' && raw[k + 1] == 'u') {
+          if (auto low = hex_at(k + 2, 4); low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            out += static_cast<char32_t>(0x10000 + ((*v - 0xD800) << 10) + (*low - 0xDC00));
+            k += 6;
+            continue;
+          }
+        }
+        out += static_cast<char32_t>(*v);
+        continue;
+      }
+    }
+    out += raw[k++];
+  }
+  return out;
+}
+
 struct ClassAtom {
   std::optional<std::pair<char32_t, char32_t>> units;
 };
@@ -110,7 +153,7 @@ struct Checker {
           if (k + 2 < s.size() && s[k + 2] == '<' && k + 3 < s.size() && s[k + 3] != '=' && s[k + 3] != '!') {
             ++groups;
             size_t close = s.find('>', k + 3);
-            if (close != std::u32string_view::npos) names.emplace_back(s.substr(k + 3, close - k - 3));
+            if (close != std::u32string_view::npos) names.push_back(decoded_name(s.substr(k + 3, close - k - 3)));
           }
         } else {
           ++groups;
@@ -359,7 +402,7 @@ struct Checker {
       if (peek() != '<') return fail("invalid named reference");
       size_t close = s.find('>', i);
       if (close == std::u32string_view::npos) return fail("invalid named reference");
-      std::u32string name(s.substr(i + 1, close - i - 1));
+      const std::u32string name = decoded_name(s.substr(i + 1, close - i - 1));
       if (std::find(names.begin(), names.end(), name) == names.end()) return fail("invalid named capture referenced");
       i = close + 1;
       return true;

@@ -22,7 +22,15 @@ bool is_class_escape_letter(char32_t c) {
 // Every character up to `close` (consumed when present); `closed` says whether it was.
 std::string read_name(RegexParser& p, char32_t close, bool& closed) {
   std::string name;
-  while (p.has() && p.peek() != close) base::utf8_append(name, p.pattern[p.pos++]);
+  while (p.has() && p.peek() != close) {
+    char32_t c = p.pattern[p.pos++];
+    // A group name may spell its characters as \u escapes (ECMA-262 §22.2.1, RegExpIdentifierName).
+    if (c == '\\' && p.peek() == 'u' && p.has()) {
+      ++p.pos;
+      c = regex_parse_unicode_escape(p);
+    }
+    base::utf8_append(name, c);
+  }
   closed = p.has();
   if (closed) ++p.pos;
   return name;
@@ -44,11 +52,14 @@ base::Result<RegexNode> parse_escape(RegexParser& p) {
   if (c == 'u') return node(RegexChar{regex_parse_unicode_escape(p)});
   if (c == 'x') return node(RegexChar{regex_parse_hex_escape(p)});
   if (c == 'k' && p.peek() == '<' && p.has()) {
+    const size_t after_k = p.pos;
     ++p.pos;
     bool closed;
     std::string name = read_name(p, '>', closed);
-    if (!closed) return base::fail("bad \\k<name> backreference");
-    return node(RegexNamedBackref{std::move(name)});
+    if (closed) return node(RegexNamedBackref{std::move(name)});
+    // Unclosed, it is the identity escape of "k" that a pattern without
+    // named groups or the u flag may hold (the early errors refused others).
+    p.pos = after_k;
   }
   return node(RegexChar{c});
 }
