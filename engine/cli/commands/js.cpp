@@ -169,7 +169,8 @@ int run_script_here(ScriptSetup& setup, std::string text, bool strict) {
     js::set_console_sink(nullptr);
     (void)js::take_console_lines();
     if (r.parse_failed) {
-      status = cli::fail("SyntaxError: " + r.error);
+      // An early error is thrown before any of the script runs (ECMA-262 §16.1.7 ParseScript).
+      status = cli::fail("Uncaught SyntaxError: " + r.error);
       return;
     }
     if (!r.ok) {

@@ -127,7 +127,7 @@ void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScrip
                      script.parser_node);
   auto program = script.module ? parse_module(script.text, script.url.value_or("")) : parse_program(script.text);
   if (!program) {
-    push_console_line(4, "SyntaxError: " + program.error());
+    push_console_line(4, "Uncaught SyntaxError: " + program.error() + (script.url ? " (in " + *script.url + ")" : ""));
     set_current_script(std::nullopt, std::nullopt);
     return;
   }
