@@ -95,6 +95,8 @@ Res<Stmt> parse_declaration(Parser& p) {
       if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
       auto init = parse_initializer(p, 2);
       if (!init) return base::fail(init.error());
+      // A const has its value where it is declared (ECMA-262 §14.3.1.1).
+      if (kind == "const" && !*init) return base::fail("Missing initializer in const declaration");
       if (kind == "var" && *init && names_read_only_global(p, *name)) {
         // The global property stays as it is: the initializer only runs.
         out.push_back(expr_stmt(read_only_global_write(p, *name, std::move(**init))));

@@ -150,12 +150,18 @@ Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_
   return make_function(std::move(*params), std::move(*body), is_async, false, is_generator);
 }
 
+bool names_function_expression(const Lexeme& t) {
+  return t.kind == TokenKind::Identifier || t.is_keyword("async") || t.is_keyword("yield") || t.is_keyword("await") ||
+         t.is_keyword("let");
+}
+
 Res<Expr> parse_function_expression(Parser& p) {
   const std::optional<uint32_t> begin = token_start(p, p.pos - 1);  // "function"
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
-  // "async" is a keyword token but a valid function name, as in declarations.
-  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
+  // "async", "yield", "await" and "let" are keyword tokens but may name a
+  // function expression; its own code decides whether they are reserved there.
+  if (names_function_expression(p.current())) name = next_token(p).text_copy();
   std::optional<TokenPin> pin;
   if (name) pin.emplace(p);
   size_t start = 0;
@@ -179,7 +185,7 @@ Res<Expr> parse_async_function_expression(Parser& p) {
   skip_token(p);  // "function"
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
-  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
+  if (names_function_expression(p.current())) name = next_token(p).text_copy();
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   Res<Params> params = base::fail("");
   Res<Stmts> body = base::fail("");
