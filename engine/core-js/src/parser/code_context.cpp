@@ -158,12 +158,33 @@ Res<void> check_name_token(const Parser& p, const Lexeme& t) {
 Res<void> check_reference_name(const Parser& p, const Lexeme& t) {
   if (auto r = check_name_token(p, t); !r) return r;
   const std::string_view name = t.text();
-  // The reserved words read as identifier tokens.
-  if (name == "enum" || name == "with" || name == "debugger") return base::fail("Unexpected reserved word");
-  if (p.code.strict && strict_reserved(name)) return base::fail("Unexpected strict mode reserved word");
-  if (name == "yield" && p.in_generator) return base::fail("Unexpected yield as a name in a generator");
-  if (name == "await" && (p.code.in_async || p.code.module_code || p.code.static_block))
-    return base::fail("Unexpected await as a name in an async function");
+  // This runs for every name an expression reads: its first letter picks
+  // the one or few words it could be.
+  enum class Word { None, Reserved, StrictReserved, Yield, Await } word = Word::None;
+  switch (name.empty() ? '\0' : name[0]) {
+    case 'a': if (name == "await") word = Word::Await; break;
+    case 'd': if (name == "debugger") word = Word::Reserved; break;
+    case 'e': if (name == "enum") word = Word::Reserved; break;
+    case 'w': if (name == "with") word = Word::Reserved; break;
+    case 'y': if (name == "yield") word = Word::Yield; break;
+    case 'i': case 'l': case 'p': case 's': if (strict_reserved(name)) word = Word::StrictReserved; break;
+    default: return {};
+  }
+  switch (word) {
+    case Word::None: return {};
+    case Word::Reserved: return base::fail("Unexpected reserved word");  // read as identifier tokens
+    case Word::StrictReserved:
+      if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
+      return {};
+    case Word::Yield:
+      if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
+      if (p.in_generator) return base::fail("Unexpected yield as a name in a generator");
+      return {};
+    case Word::Await:
+      if (p.code.in_async || p.code.module_code || p.code.static_block)
+        return base::fail("Unexpected await as a name in an async function");
+      return {};
+  }
   return {};
 }
 
