@@ -118,6 +118,7 @@ struct ClassAtom {
 struct Checker {
   std::u32string_view s;
   bool unicode = false;
+  bool sets = false;  // the v flag: a class holds set syntax
   size_t i = 0;
   size_t depth = 0;
   uint32_t groups = 0;                 // capturing groups in the whole pattern
@@ -495,6 +496,10 @@ struct Checker {
       if (!has(1)) return fail("dangling backslash in class");
       return character_escape(true, atom);
     }
+    // Under the v flag these stand in a class only escaped (ECMA-262 §22.2.1:
+    // ClassSetSyntaxCharacter).
+    if (sets && (c == '(' || c == ')' || c == '{' || c == '}' || c == '/' || c == '|'))
+      return fail("invalid character in a class under the v flag");
     ++i;
     // A pattern without the unicode flag reads an astral character as its two UTF-16 units.
     if (!unicode && c > 0xFFFF)
@@ -535,6 +540,7 @@ std::optional<std::string> regex_early_error(std::string_view pattern, std::stri
   Checker c;
   c.s = text;
   c.unicode = flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
+  c.sets = flags.find('v') != std::string_view::npos;
   c.count_groups();
   if (!c.disjunction()) return c.error;
   if (c.has()) return std::string(c.peek() == ')' ? "unexpected ')' in pattern" : "unexpected character");
