@@ -46,7 +46,7 @@ TEST(PageScripts, FailuresAreConsoleLinesAndLaterScriptsRun) {
                               "throw new TypeError('bad')", "console.log('z')"});
   ASSERT_EQ(run.lines.size(), 6u);
   EXPECT_EQ(run.lines[0], "a");
-  EXPECT_TRUE(run.lines[1].starts_with("SyntaxError: ")) << run.lines[1];
+  EXPECT_TRUE(run.lines[1].starts_with("Uncaught SyntaxError: ")) << run.lines[1];
   EXPECT_EQ(run.lines[2], "Uncaught oops");
   EXPECT_TRUE(run.lines[3].starts_with("Uncaught ")) << run.lines[3];
   EXPECT_TRUE(run.lines[4].starts_with("Uncaught TypeError: bad")) << run.lines[4];

@@ -11,6 +11,8 @@ namespace {
 
 using js_test::ast;
 using js_test::error_of;
+using js_test::fixture_ast;
+using js_test::fixture_error_of;
 
 struct Golden {
   const char* src;
@@ -526,18 +528,22 @@ Import "m"
   "d" <- "default"
   "e" <- "x-y"
 )~"},
-    {R"~(export {a as b, c}; export {a as b} from "m"; export * as ns from "m")~",
+    {R"~(export {a as b, c}; export {a as d} from "m"; export * as ns from "m"; var a, c)~",
      R"~(Line 1
 Export
   "b" <- "a"
   "c" <- "c"
 Line 1
 Export
-  "b" <- "a"
+  "d" <- "a"
   Import "m"
     "a" <- "a"
 Line 1
 ExportAll "m"
+Line 1
+VarSeq
+  VarDecl var "a"
+  VarDecl var "c"
 )~"},
     {R"~(export default 1 + 2)~",
      R"~(Line 1
@@ -662,7 +668,7 @@ std::string without_class_serials(std::string tree) {
 }
 
 TEST(JsLowering, GoldenTrees) {
-  for (const auto& g : kGoldens) EXPECT_EQ(without_class_serials(ast(g.src)), g.tree) << g.src;
+  for (const auto& g : kGoldens) EXPECT_EQ(without_class_serials(fixture_ast(g.src)), g.tree) << g.src;
 }
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {
@@ -677,13 +683,13 @@ TEST(JsLowering, ErrorTexts) {
     const char* error;
   };
   const Case cases[] = {
-      {"class A { 1n() {} }",
-       "expected class member name, got BigInt(1) (near: class A { BigInt(1) >>> ( ) { })"},
+      // A BigInt names the key of its decimal digits.
+      {"class A { 1n() {} }", "ok"},
       {"class A { get ; }", "ok"},
       {"class A { get () {} }", "ok"},
-      {"class A { get 1n() {} }", "expected accessor name, got BigInt(1) (near: class A { get BigInt(1) >>> ( ) { })"},
-      {"({ get 1n() {} })", "expected accessor name, got BigInt(1) (near: ( { get BigInt(1) >>> ( ) { })"},
-      {"({ 1n: 2 })", "expected property key, got BigInt(1) (near: ( { BigInt(1) >>> : 2 } ))"},
+      {"class A { get 1n() {} }", "ok"},
+      {"({ get 1n() {} })", "ok"},
+      {"({ 1n: 2 })", "ok"},
       {"class A {", "expected '}', found Eof (near: class A { >>> Eof)"},
       {"class A extends B", "expected '{', found Eof (near: class A extends B >>> Eof)"},
       {"let [...r, a] = v", "expected ']', found Punctuator(\",\") (near: let [ ... r >>> , a ] =)"},
@@ -698,12 +704,11 @@ TEST(JsLowering, ErrorTexts) {
       {"import {a as 1} from \"m\"", "expected identifier, got Number(1.0) (near: import { a as 1 >>> } from 'm' Eof)"},
       {"import {a", "expected '}', found Eof (near: import { a >>> Eof)"},
       {"export * \"m\"", "expected 'from' after 'export *' (near: export * >>> 'm' Eof)"},
-      {"export default function () {}",
-       "expected identifier, got Punctuator(\"(\") (near: export default function ( >>> ) { } Eof)"},
-      {"export if (x) {}", "ok"},
+      {"export default function () {}", "ok"},
+      {"export if (x) {}", "Unexpected Keyword(\"if\") after export (near: export >>> if ( x ))"},
       {"import x from \"m\" assert { type: \"json\" }; f()", "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.src), c.error) << c.src;
+  for (const auto& c : cases) EXPECT_EQ(fixture_error_of(c.src), c.error) << c.src;
 }
 
 }  // namespace

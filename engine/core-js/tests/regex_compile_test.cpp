@@ -109,9 +109,11 @@ TEST(RegexCompile, Errors) {
       {"[a-\\", "dangling backslash"},
       {"(?<>a)", "bad named group"},
       {"(?<name", "bad named group"},
-      {"\\k<n", "bad \\k<name> backreference"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.pattern), "error: " + std::string(c.error)) << c.pattern;
+  // An unclosed \k< is the identity escape of "k" that a pattern without
+  // named groups may hold (ECMA-262 §B.1.2); the early errors refuse the others.
+  EXPECT_EQ(parse("\\k<n"), "cat['k','<','n']");
 }
 
 TEST(RegexCompile, GroupsFlagsAndHints) {

@@ -20,11 +20,13 @@ struct Vm;
 // script) and its text. A classic script the parser meets on its way gives
 // its element: it runs where the parser stands, seeing only the document
 // before it. A deferred one (defer, module) runs once the parse is done.
+// A module's text (`module`, with its URL) is read as a module.
 struct PageScript {
   std::optional<std::string> url;
   std::string text;
   std::optional<size_t> parser_node;
   bool deferred = false;
+  bool module = false;
 };
 
 // An external script whose source did not load, at its place in the run

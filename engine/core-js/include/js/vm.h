@@ -502,7 +502,8 @@ struct ConsoleEvalResult {
   std::vector<std::string> lines;
 };
 ConsoleEvalResult eval_with_console(std::string_view text, const EvalOptions& options = {});
-// The compiler's listing of a script text, or the parser's message.
-base::Result<std::string> dump_bytecode(std::string_view text);
+// The compiler's listing of a script text (of a module's own statements when
+// `module`), or the parser's message.
+base::Result<std::string> dump_bytecode(std::string_view text, bool module = false);
 
 }  // namespace js

@@ -32,6 +32,7 @@ std::optional<std::string> plain_key_text(const Lexeme& t) {
   switch (t.kind) {
     case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
+    case TokenKind::BigInt: return i128_to_string(t.bigint());
     default: return std::nullopt;
   }
 }
@@ -99,6 +100,29 @@ struct ClassBuilder {
 
   Expr home(bool is_static) const {
     return is_static ? ident(home_binding) : member(ident(home_binding), "prototype");
+  }
+
+  // What each private name is declared as so far.
+  struct PrivateDeclaration {
+    bool getter = false, setter = false, other = false, is_static = false;
+  };
+  std::unordered_map<std::string, PrivateDeclaration> private_declared;
+
+  // A private name is declared once, save a getter and a setter of the same
+  // placement, and never as #constructor (ECMA-262 §15.7.1).
+  Res<void> declare_private(const std::string& name, MemberKind kind, bool is_field, bool is_static) {
+    if (name == "#constructor") return base::fail("Classes may not have a private field named '#constructor'");
+    auto [it, fresh] = private_declared.try_emplace(name);
+    PrivateDeclaration& d = it->second;
+    const bool getter = !is_field && kind == MemberKind::Getter, setter = !is_field && kind == MemberKind::Setter;
+    const bool pairs = !fresh && !d.other && d.is_static == is_static && ((getter && !d.getter && d.setter) ||
+                                                                        (setter && !d.setter && d.getter));
+    if (!fresh && !pairs) return base::fail("Identifier '" + name + "' has already been declared");
+    d.getter = d.getter || getter;
+    d.setter = d.setter || setter;
+    d.other = !getter && !setter;
+    d.is_static = is_static;
+    return {};
   }
 
   const std::string& private_key(Parser& p, const std::string& name) {
@@ -221,21 +245,27 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   // A method's text runs from its first token after "static" to its body's closing brace.
   const std::optional<uint32_t> begin = token_start(p, p.pos);
   bool is_async = false;
-  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "=", "}"})) {
+  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "=", "}"}) &&
+      !p.at(p.pos + 1).newline_before()) {
     is_async = true;
     skip_token(p);
   }
   bool is_generator = eat_punct(p, "*");
+  const bool escaped_key = p.current().has_fault(Lexeme::kEscapedKeyword);
   auto key = parse_member_key(p);
   if (!key) return base::fail(key.error());
   MemberKind kind = MemberKind::Method;
-  if (!is_async && !is_generator && !key->computed && (key->text == "get" || key->text == "set")) {
+  if (!is_async && !is_generator && !key->computed && !escaped_key && (key->text == "get" || key->text == "set")) {
     const Lexeme t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
       kind = key->text == "get" ? MemberKind::Getter : MemberKind::Setter;
       key = parse_member_key(p, "accessor name");
       if (!key) return base::fail(key.error());
     }
+  }
+  const bool is_field = kind == MemberKind::Method && !is_async && !is_generator && !p.current().is_punct("(");
+  if (key->is_private()) {
+    if (auto r = b.declare_private(key->text, kind, is_field, is_static); !r) return r;
   }
   if (kind != MemberKind::Method || p.current().is_punct("(")) {
     if (auto r = expect_punct(p, "("); !r) return r;
@@ -277,6 +307,9 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     b.add_method(p, is_static, std::move(*key), kind, std::move(fn));
     return {};
   }
+  // A field named constructor, or a static one named prototype (ECMA-262 §15.7.1).
+  if (!key->computed && (key->text == "constructor" || (is_static && key->text == "prototype")))
+    return base::fail("Classes may not have a field named '" + key->text + "'");
   Expr value = expr::Undefined{};
   if (eat_punct(p, "=")) {
     // An initializer is read as a method's body is (ECMA-262 §15.7.1).
@@ -286,7 +319,9 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     if (!v) return base::fail(v.error());
     value = std::move(*v);
   }
-  eat_punct(p, ";");
+  // A field ends at a ";", the body's "}" or a line break (ECMA-262 §12.10.1).
+  if (!eat_punct(p, ";") && !p.current().is_punct("}") && !p.current().newline_before())
+    return base::fail("Unexpected " + token_debug_form(p.current()) + " after a class field");
   b.add_field(p, is_static, std::move(*key), std::move(value));
   return {};
 }
@@ -524,6 +559,12 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
     if (auto r = check_binding_name(p, *name); !r) return base::fail(r.error());
     parts.name = std::move(*name);
   }
+  // The private names the body uses, which it or a class around it declares.
+  struct PrivateUses {
+    Parser& p;
+    explicit PrivateUses(Parser& parser) : p(parser) { p.private_uses.emplace_back(); }
+    ~PrivateUses() { p.private_uses.pop_back(); }
+  } private_uses{p};
   ClassBuilder b;
   b.binding = parts.name ? *parts.name : unnamed.empty() ? std::string(expr::kAnonymousClassPrefix) + pos_text(p) : std::string(unnamed);
   b.home_binding = next_home_binding();
@@ -549,7 +590,8 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
       is_static = true;
       if (eat_punct(p, "{")) {
         FunctionContext context(p, CodeKind::StaticBlock, false, false);
-        p.code.in_async = true;  // await is reserved there
+        p.code.static_block = true;  // await is reserved there
+        p.code.no_arguments = true;
         auto body = parse_block_body(p);
         if (!body) return base::fail(body.error());
         b.statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(*body), false, false}});
@@ -558,6 +600,11 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
     }
     if (auto r = parse_member(p, b, is_static); !r) return base::fail(r.error());
   }
+  // A name this class does not declare is left to the classes around it.
+  std::vector<std::string> undeclared;
+  for (std::string& name : p.private_uses.back())
+    if (!b.private_declared.count(name)) undeclared.push_back(std::move(name));
+  for (std::string& name : undeclared) p.private_uses[p.private_uses.size() - 2].push_back(std::move(name));
   b.make_instance_inits();
   auto rewrite_all = [&](auto&& rewrite) {
     b.each_part([&](auto& node, bool is_static) { rewrite(node, is_static); });

@@ -79,8 +79,8 @@ ConsoleEvalResult eval_with_console(std::string_view text, const EvalOptions& op
   return out;
 }
 
-base::Result<std::string> dump_bytecode(std::string_view text) {
-  auto program = parse_program(text);
+base::Result<std::string> dump_bytecode(std::string_view text, bool module) {
+  auto program = module ? parse_module_code(text) : parse_program(text);
   if (!program) return base::fail(program.error());
   Compiler c;
   (void)c.compile_program(*program, true, true);

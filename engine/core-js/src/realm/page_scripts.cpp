@@ -125,9 +125,9 @@ void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript&
 void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
   set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url, &doc,
                      script.parser_node);
-  auto program = parse_program(script.text);
+  auto program = script.module ? parse_module(script.text, script.url.value_or("")) : parse_program(script.text);
   if (!program) {
-    push_console_line(4, "SyntaxError: " + program.error());
+    push_console_line(4, "Uncaught SyntaxError: " + program.error() + (script.url ? " (in " + *script.url + ")" : ""));
     set_current_script(std::nullopt, std::nullopt);
     return;
   }

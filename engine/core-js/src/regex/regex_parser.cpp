@@ -98,11 +98,14 @@ base::Result<RegexNode> parse_escape(RegexParser& p) {
   if (c == 'u') return node(RegexChar{regex_parse_unicode_escape(p)});
   if (c == 'x') return node(RegexChar{regex_parse_hex_escape(p)});
   if (c == 'k' && p.peek() == '<' && p.has()) {
+    const size_t after_k = p.pos;
     ++p.pos;
     bool closed;
     std::string name = read_name(p, '>', closed, true);
-    if (!closed) return base::fail("bad \\k<name> backreference");
-    return node(RegexNamedBackref{std::move(name)});
+    if (closed) return node(RegexNamedBackref{std::move(name)});
+    // Unclosed, it is the identity escape of "k" that a pattern without
+    // named groups or the u flag may hold (the early errors refused others).
+    p.pos = after_k;
   }
   return node(RegexChar{c});
 }
