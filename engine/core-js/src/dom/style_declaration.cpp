@@ -471,6 +471,7 @@ Completion style_write_native(const Value&, const Value* args, size_t argc) {
         if (!d->contains(node) || !d->node(node).is_element()) return Completion::normal(Value());
         if (std::optional<std::string_view> before = d->get_attribute(node, "style")) old = std::string(*before);
         d->set_attribute(node, "style", serialize_declarations(parse_declarations(value)));
+        if (!old) d->float_style_attribute(node);
       }
       note_attribute_change(doc, node, "style", std::move(old));
       break;
@@ -582,6 +583,7 @@ bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std:
     if (!changed) return false;
     std::erase_if(list, [](const Declaration& decl) { return decl.name.empty(); });
     d->set_attribute(node, "style", serialize_declarations(list));
+    if (!old) d->float_style_attribute(node);
   }
   note_attribute_change(doc, node, "style", std::move(old));
   return true;
