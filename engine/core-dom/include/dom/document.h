@@ -103,6 +103,10 @@ class Document {
   std::optional<std::string> exchange_attribute_value_exact(NodeId id, std::string_view key, std::string_view value);
   // The names in the order they were first set.
   std::vector<std::string> attribute_names(NodeId id) const;
+  // The style attribute the CSSOM has just made floats after those added
+  // later until a read settles it (ElementData::style_attribute_floats).
+  void float_style_attribute(NodeId id);
+  void settle_style_attribute(NodeId id) const;
 
   // --- Namespaces (DOM §4.9). An attribute's namespace: its own, else the
   // one its key's prefix gives (xlink, xml, xmlns), else for the key "xmlns"

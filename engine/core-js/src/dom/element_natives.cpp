@@ -77,6 +77,7 @@ Completion get_attribute_native(const Value& self, const Value* args, size_t arg
   auto d = self.dom_document()->borrow();
   std::optional<std::string> key = attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
   if (!key) return Completion::normal(Value::null());
+  if (*key == "style") d->settle_style_attribute(self.dom_node());
   return Completion::normal(Value::from_str(*d->get_attribute_exact(self.dom_node(), *key)));
 }
 
@@ -127,6 +128,7 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
       lowered = base::to_ascii_lower(given);
       key = lowered;
     }
+    if (key == "style") d->settle_style_attribute(node);
     old = d->exchange_attribute_value_exact(node, key, value);
     if (!old) {
       spaced = spaced_attribute_key(key);
@@ -197,6 +199,7 @@ Completion toggle_attribute_native(const Value& self, const Value* args, size_t 
 Completion has_attributes_native(const Value& self, const Value*, size_t) {
   if (!is_element_wrapper(self)) return Completion::normal(Value::boolean(false));
   auto d = self.dom_document()->borrow();
+  d->settle_style_attribute(self.dom_node());
   return Completion::normal(Value::boolean(!d->node(self.dom_node()).element()->attrs.empty()));
 }
 
@@ -205,6 +208,7 @@ Completion get_attribute_names_native(const Value& self, const Value*, size_t) {
   if (!is_element_wrapper(self)) return Completion::normal(Value::new_array({}));
   std::vector<Value> names;
   auto d = self.dom_document()->borrow();
+  d->settle_style_attribute(self.dom_node());
   const dom::ElementData& e = *d->node(self.dom_node()).element();
   for (const dom::Attribute& a : e.attrs) {
     std::string qualified;
@@ -288,6 +292,7 @@ Completion get_attribute_node_native(const Value& self, const Value* args, size_
   if (!is_element_wrapper(self)) return Completion::normal(Value::null());
   auto d = self.dom_document()->borrow();
   std::optional<std::string> key = attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
+  if (key && *key == "style") d->settle_style_attribute(self.dom_node());
   return Completion::normal(key ? attribute_object_of(self.dom_document(), *d, self.dom_node(), *key) : Value::null());
 }
 

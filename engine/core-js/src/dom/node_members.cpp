@@ -470,6 +470,7 @@ Value named_node_map_members() {
 // so el.attributes === el.attributes. Its indices and names are answered
 // by the live-collection reads (attribute_map_item, attribute_map_names).
 Value attributes_of(const MemberContext& m) {
+  m.doc.settle_style_attribute(m.node);
   if (std::optional<Value> kept = node_expando(m.handle, m.node, kMapKeptAs); kept && kept->is_object()) return *kept;
   Value map = Value::object_from_pairs({{"__htmlcollection__", Value::boolean(true)},
                                         {std::string(kMapOwnerSlot), Value::new_dom_node(m.handle, m.node)},
