@@ -554,6 +554,21 @@ TEST(ByteBuffers, SizesAreBounded) {
   EXPECT_TRUE(js::allocate_byte_buffer(1));
 }
 
+// Reflect.set on a typed array with another receiver (ECMA-262 §10.4.5.5):
+// a key naming no element changes nothing and converts nothing, one naming
+// an element sets on the receiver as an ordinary object (answers from
+// Debian's chromium).
+TEST(TypedArrays, ReflectSetWithAnotherReceiver) {
+  expect_outcomes({
+      {"var r = []; var t = new Uint8Array([5]); var calls = 0; var v = { valueOf() { calls++; return 9; } };"
+       " var recv = Object.defineProperty({}, '0', { set() { r.push('setter'); }, get() { return 1; }, configurable: true });"
+       " r.push(Reflect.set(t, '-0', v, recv), Reflect.set(t, '1.5', v, {}), Reflect.set(t, 1, v, new Uint8Array([1, 1])),"
+       " Reflect.set(t, 0, v, recv), calls);"
+       " var plain = {}; r.push(Reflect.set(t, 0, 7, plain), plain[0], t[0], Reflect.set(t, 0, v), t[0], calls); r.join()",
+       "true,true,true,false,0,true,7,5,true,9,1"},
+  });
+}
+
 TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
   // A typed array's buffer, offset and length are its prototype's getters:
   // writing them changes nothing (results recorded from node).

@@ -97,15 +97,17 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
     proto = get_prototype(*proto);
   }
   // A function or an array at the chain's end answers as it does itself.
-  if (!proto) {
+  if (!proto)
     if (std::optional<Value> other = function_or_array_prototype(last)) return in_chain_end(vm, k, *other);
-    if (std::optional<Completion> held = in_script_prototype(vm, k, last)) return *held;
-  }
   if (inherits_key(o, key)) return found(true);
   // A chain that ends without a prototype of its own ends at Object.prototype,
   // with what script added to it.
   if (!proto && !chain_ends_at_null(o) && object_prototype_has(vm, key)) return found(true);
-  return found(!get_member(o, key).is_undefined());
+  if (!get_member(o, key).is_undefined()) return found(true);
+  // Only a miss asks the implicit prototype, so the found keys stay as cheap.
+  if (!proto)
+    if (std::optional<Completion> held = in_script_prototype(vm, k, last)) return *held;
+  return found(false);
 }
 
 // ECMA-262 §10.4.5.2 [[HasProperty]] of a typed array: a canonical numeric
