@@ -159,11 +159,19 @@ int run_script_here(ScriptSetup& setup, std::string text, bool strict) {
         defer_realm_preludes(vm);
       };
     }
-    // Console lines go out as they are written, so none is lost to the log's cap.
-    js::set_console_sink([](uint8_t, std::string_view line) {
+    // Console lines go out as they are written, so none is lost to the log's
+    // cap; warnings and errors (console.warn, error, trace, assert) go to
+    // standard error, as node writes them.
+    js::set_console_sink([](uint8_t level, std::string_view line) {
       std::string out(line);
       out += '\n';
-      cli::write_stdout(out);
+      if (level >= 3) {
+        std::fflush(stdout);
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        std::fflush(stderr);
+      } else {
+        cli::write_stdout(out);
+      }
     });
     js::EvalResult r = js::eval_in_fresh_realm(text, options);
     js::set_console_sink(nullptr);

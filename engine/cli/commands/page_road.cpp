@@ -20,6 +20,8 @@ void run_page_road(const std::string& html_text, PageRoad road) {
   dom::Document parsed = html::parse_document(html_text);
   parsed.attach_declarative_shadow_roots();
   parsed.apply_autofocus();
+  parsed.set_last_modified(std::move(road.last_modified));
+  parsed.set_http_content_language(std::move(road.content_language));
   const dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
   js::set_viewport_size(static_cast<float>(road.width), road.height);
   js::store_page_string(road.url);

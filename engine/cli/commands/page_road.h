@@ -23,6 +23,8 @@ struct PageRoad {
   // External classic scripts loaded through the network stack in document
   // order; otherwise inline scripts only.
   bool external_scripts = false;
+  // The response's Last-Modified and Content-Language header texts.
+  std::string last_modified, content_language;
   // Each console line as it is written (level, text).
   std::function<void(uint8_t, std::string_view)> console;
   js::PageRunOptions options;

@@ -219,6 +219,8 @@ int run_wpt(const WptRun& run) {
   road.width = 800;
   road.height = 600.0f;
   road.external_scripts = true;
+  road.last_modified = std::string(page->header("Last-Modified").value_or(""));
+  road.content_language = std::string(page->header("Content-Language").value_or(""));
   road.console = [](uint8_t level, std::string_view line) {
     if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
   };
@@ -276,11 +278,8 @@ int run_wpt_command(cli::Args args) {
   if (relative.empty() || *relative.begin() == "..")
     return cli::fail("wpt: " + parsed->positional[0] + " is not inside " + run.root.string());
   std::string path = "/" + relative.generic_string();
-  // A worker test has no window scope to run in.
-  if (path.ends_with(".worker.js")) {
-    cli::write_stdout("summary: 0 passed, 0 failed, 0 timed out, harness OK\n");
-    return 0;
-  }
+  // A worker test runs from its X.worker.html page.
+  if (path.ends_with(".worker.js")) path = path.substr(0, path.size() - 3) + ".html";
   const bool any = path.ends_with(".any.js"), window = path.ends_with(".window.js");
   if (any || window) {
     std::optional<std::string> source;

@@ -34,10 +34,19 @@ struct ServedFile {
   uint16_t status = 200;
   std::string content_type;
   std::string body;
+  // Header lines the file's X.headers beside it adds, each ending in CRLF.
+  std::string extra_headers;
 };
+// The lines of a wptserve X.headers file ("Name: value" each) as header
+// lines ending in CRLF: a line without a colon, with a bad name or with a
+// control character is left out.
+std::string header_lines_of(std::string_view text);
+// The window page for a dedicated-worker test at `script_path` (X.worker.js).
+std::string worker_test_wrapper(std::string_view script_path);
 // The answer for a request path (query and fragment already removed):
 // `reporter` for /resources/testharnessreport.js, a wrapper for
-// X.any.html / X.window.html when X.any.js / X.window.js exists, the file
+// X.any.html / X.window.html when X.any.js / X.window.js exists and for
+// X.worker.html when X.worker.js does, the file
 // under `root`, else 404; a path that leaves `root` is refused (403).
 ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter);
 // The suite's server substitutions (wptserve "sub" pipe) for a run on

@@ -18,7 +18,7 @@ expect_run "long delays run at once, in order" "$(lines short long)" "" 0 -e \
   'setTimeout(() => console.log("long"), 1e9); setTimeout(() => console.log("short"), 5000)'
 expect_run "animation frames step by 16" "$(lines 16 32 48)" "" 0 -e \
   'requestAnimationFrame(t => { console.log(t); requestAnimationFrame(u => console.log(u)); }); requestAnimationFrame(t => console.log(t))'
-expect_run "queueMicrotask and reportError" "$(lines sync micro 'Uncaught TypeError: bad')" "" 0 -e \
+expect_run "queueMicrotask and reportError" "$(lines sync micro)" "Uncaught TypeError: bad" 0 -e \
   'queueMicrotask(() => { console.log("micro"); reportError(new TypeError("bad")); }); console.log("sync")'
 expect_run "an awaited timer resumes the script before later timers" "$(lines before after later)" "" 0 -e \
   'setTimeout(() => console.log("later"), 500); console.log("before");

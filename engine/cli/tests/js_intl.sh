@@ -21,6 +21,6 @@ expect_run "ties away from zero, digit options clamped, never a throw" "3|0.1000
   'const f = (o, x) => new Intl.NumberFormat("en", o).format(x);
    console.log([f({maximumFractionDigits: 0}, 2.5), f({maximumFractionDigits: 50}, 0.1),
      f({minimumFractionDigits: 3, maximumFractionDigits: 1}, 1.25), f({style: "currency", currency: "EURO"}, 1)].join("|"))'
-expect_run "the date and time of the fixed clock face" "1/1/1970, 12:00:00 AM|12/31/1969, 11:59:59 PM" "" 0 -e \
+expect_run "the time of the fixed clock face, in the short style" "12:00 AM|11:59 PM" "" 0 -e \
   'const d = new Intl.DateTimeFormat("en", {timeStyle: "short"}); console.log(d.format(0) + "|" + d.format(-1))'
 finish

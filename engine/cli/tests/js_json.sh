@@ -40,7 +40,8 @@ json_ok y_string_u+2028_line_sep '["\xe2\x80\xa8"]' '["'$'\xe2\x80\xa8''"]'
 json_ok y_string_with_del_character '["a\x7fa"]' '["a'$'\x7f''a"]'
 json_ok y_object_proto_key '{"__proto__":{"polluted":1},"__typename":"T"}' '{"__proto__":{"polluted":1},"__typename":"T"}'
 # Dialect kept on purpose: leading zeros in the integer part.
-json_ok dialect_leading_zero '[01, -012.5]' '[1,-12.5]'
+json_refused n_number_leading_zero '[01, -012.5]' 'Invalid number in JSON'
+json_refused n_number_minus_leading_zero '[-012.5]' 'Invalid number in JSON'
 # Invalid UTF-8 reads as U+FFFD (JSONTestSuite's i_ files).
 json_ok i_string_invalid_utf-8 '["\xff"]' '["�"]'
 json_ok i_string_1st_surrogate_but_2nd_missing '["\\uDADA"]' '["�"]'

@@ -3,10 +3,10 @@
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 expect_run "map and join" "2,4,6" "" 0 -e 'console.log([1,2,3].map(x=>x*2).join())'
-expect_run "number texts" "Infinity 0 0.30000000000000004 a1" "" 0 -e 'console.log(1/0, -0, 0.1+0.2, "a"+1)'
+expect_run "number texts" "Infinity -0 0.30000000000000004 a1" "" 0 -e 'console.log(1/0, -0, 0.1+0.2, "a"+1)'
 expect_run "property of undefined" "" "Uncaught TypeError: Cannot read properties of undefined (reading 'x')" 1 \
   -e 'undefined.x'
-expect_run "lines before a throw stay" "$(printf 'a\nb')" "Uncaught Error: boom" 1 \
+expect_run "lines before a throw stay" "a" "$(printf 'b\nUncaught Error: boom')" 1 \
   -e 'console.log("a"); console.error("b"); throw new Error("boom"); console.log("c")'
 expect_run "uncaught primitive" "" "Uncaught 42" 1 -e 'throw 42'
 expect_run "syntax error does not run" "" "SyntaxError: unexpected end of input (near: console . log ( 1 ) ; f ( Eof)" 1 \
@@ -41,8 +41,8 @@ expect_run "jobs run after the script" "$(printf 'sync\nthen 4')" "" 0 \
 expect_run "errors in jobs keep the status" "ok" "" 0 -e 'Promise.resolve().then(() => { throw 1; }); console.log("ok")'
 # Update expressions convert through ToNumeric and evaluate the target once.
 expect_run "increment of a string" "6" "" 0 -e 'var x="5"; x++; console.log(x)'
-expect_run "index target evaluated once" "1 2" "" 0 -e 'var n=0; function f(){n++; return 0} var a=[1]; a[f()]++; console.log(n, a)'
-expect_run "postfix yields the old number" "5 number 7 6 11 bigint" "" 0 \
+expect_run "index target evaluated once" "1 [ 2 ]" "" 0 -e 'var n=0; function f(){n++; return 0} var a=[1]; a[f()]++; console.log(n, a)'
+expect_run "postfix yields the old number" "5 number 7 6 11n bigint" "" 0 \
   -e 'var o={p:"5"}; var r=o.p++; var q=++o.p; var b=10n; b++; console.log(r, typeof r, q, --o.p, b, typeof b)'
 expect_run "labelled block" "$(printf 'a\nc')" "" 0 -e 'l: { console.log("a"); break l; console.log("b"); } console.log("c")'
 expect_run "switch default placed first" "$(printf 'd\none\ntwo')" "" 0 \

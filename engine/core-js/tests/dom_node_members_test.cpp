@@ -128,7 +128,7 @@ TEST(NodeMembers, NamesTextAndReflections) {
       {"console.log(document.body.attributes.length, document.getElementById('a').firstChild.attributes.length)",
        "0 0"},
       {"console.log(document.hasFocus(), document.body.queryCommandState(), document.body.queryCommandValue() === '', "
-       "document.body.scrollIntoView(), typeof document.body.requestFullscreen().then, document.body.getRootNode)",
+       "document.body.scrollIntoView(), typeof document.body.requestFullscreen().then, typeof document.body.getRootNode)",
        "true false true undefined function function"},
   });
 }

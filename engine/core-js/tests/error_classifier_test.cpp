@@ -56,10 +56,13 @@ TEST(ErrorClassifier, PrefixAndPhraseRows) {
 TEST(ErrorClassifier, ObjectEntriesInOrder) {
   Value e = js::error_from_string("TypeError: x");
   const auto& entries = e.props()->entries;
-  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].first, "name");
   EXPECT_EQ(entries[1].first, "message");
   EXPECT_EQ(entries[2].first, "__errname__");
+  // Neither is enumerable, as an error's own members are not.
+  EXPECT_EQ(entries[3].first, "__nonenum_name");
+  EXPECT_EQ(entries[4].first, "__nonenum_message");
   EXPECT_FALSE(js::is_public_key(entries[2].first));
   EXPECT_EQ(e.to_string(), "TypeError: x");
   EXPECT_EQ(js::error_from_message("TypeError: ").to_string(), "TypeError");

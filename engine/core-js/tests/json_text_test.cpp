@@ -72,8 +72,10 @@ TEST(JsonParse, ValuesEscapesAndKeys) {
     const char* text;
     const char* want;
   } cases[] = {
-      {"01", "1"},  // the engine's leading-zero dialect
-      {"-0012.5e1", "-125"},
+      // No leading zero (ECMA-404), as node refuses them too.
+      {"01", "SyntaxError: Invalid number in JSON"},
+      {"-0012.5e1", "SyntaxError: Invalid number in JSON"},
+      {"-0.5e1", "-5"},
       {"1e400", "null"},
       {" [1, \"a\", true, false, null, {}] ", "[1,\"a\",true,false,null,{}]"},
       {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\\"\\\\/\\b\\f\\n\\r\\t\""},

@@ -783,6 +783,11 @@ TEST(ObjectModel, ScriptAdditionsReachWrappersAndArrayAccessors) {
        "var e = (function () { 'use strict'; try { b.ro = 3; } catch (x) { return x.name; } })();"
        "[a.size, seen.join(), b.ro, e].join()",
        "3,5,1,TypeError"},
+      // What script adds to Object.prototype is `in` every object, array and
+      // function whose chain ends there (node's answers).
+      {"Object.prototype.q = 1; ['q' in {}, 'q' in [], 'q' in function () {}, 'q' in Object.create(null),"
+       " 'q' in Object.create({}), 'r' in {}, 'q' in new Proxy({}, {})].join()",
+       "true,true,true,false,true,false,true"},
       {"var props = []; Object.defineProperty(props, 'p', {get: function () { return {value: 7, enumerable: true}; },"
        " enumerable: true}); Object.defineProperties({}, props).p",
        "7"},

@@ -2,6 +2,9 @@
 // declarations: golden trees of small fixtures, and the error texts.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "parser_test_util.h"
 
 namespace {
@@ -35,7 +38,7 @@ VarSeq
         Ident "__super_construct"
         args:
           Member "__staticbase__"
-            Ident "B"
+            Ident "__clshome__"
           Ident "this"
           Array
             Number 1
@@ -54,7 +57,7 @@ VarSeq
             Ident "this"
         args:
           Member "__staticbase__"
-            Ident "B"
+            Ident "__clshome__"
     ExprStmt
       Call
         Ident "f"
@@ -63,6 +66,8 @@ VarSeq
       AssignMember "y"
         Ident "this"
         Number 2
+  VarDecl let "__clshome__"
+    Ident "B"
   ExprStmt
     AssignMember "__staticbase__"
       Ident "B"
@@ -97,7 +102,7 @@ VarSeq
                       args:
                         Ident "this"
                         Member "prototype"
-                          Ident "B"
+                          Ident "__clshome__"
                         Str "m"
                   args:
                     Ident "this"
@@ -120,6 +125,8 @@ VarSeq
           Ident "__class_call_error"
           args:
             Str ""
+  VarDecl let "__clshome__"
+    Ident "_class"
   ExprStmt
     Call
       Ident "__class_define"
@@ -149,7 +156,7 @@ ExprStmt
               Ident "__super_construct"
               args:
                 Member "__staticbase__"
-                  Ident "__clsx2"
+                  Ident "__clshome__"
                 Ident "this"
                 Ident "arguments"
                 Ident "__newtarget__"
@@ -167,7 +174,9 @@ ExprStmt
                   Ident "this"
               args:
                 Member "__staticbase__"
-                  Ident "__clsx2"
+                  Ident "__clshome__"
+      VarDecl let "__clshome__"
+        Ident "__clsx2"
       ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx2"
@@ -207,7 +216,7 @@ ExprStmt
                           Ident "__super_get"
                           args:
                             Ident "this"
-                            Ident "__clsx2"
+                            Ident "__clshome__"
                             Str "x"
           args:
             Ident "__clsx2"
@@ -426,35 +435,82 @@ Block
     {R"~(for await (const v of list) g(v))~",
      R"~(Line 1
 Block
-  VarDecl var "__fe_iter8"
-    Array
-      Spread
-        Await
-          Ident "list"
-  For
-    init:
-      VarDecl var "__fe_i8"
-        Number 0
-    test:
-      Binary "<"
-        Ident "__fe_i8"
-        Member "length"
-          Ident "__fe_iter8"
-    update:
-      Update "++" postfix
-        Ident "__fe_i8"
-    body:
-      Block
-        VarDecl const "v"
-          Await
-            Index
-              Ident "__fe_iter8"
-              Ident "__fe_i8"
+  VarDecl var "__fa8_pair"
+    Call
+      Ident "__async_iter_open"
+      args:
+        Ident "list"
+  VarDecl var "__fa8_it"
+    Index
+      Ident "__fa8_pair"
+      Number 0
+  VarDecl var "__fa8_async"
+    Index
+      Ident "__fa8_pair"
+      Number 1
+  VarDecl var "__fa8_result"
+  VarDecl var "__fa8_value"
+  VarDecl var "__fa8_done"
+    Bool true
+  Try
+    For
+      init:
+      test:
+      update:
+        Assign "__fa8_done"
+          Bool true
+      body:
+        Block
+          ExprStmt
+            Assign "__fa8_result"
+              Conditional
+                Ident "__fa8_async"
+                Await
+                  Call
+                    Member "next"
+                      Ident "__fa8_it"
+                Call
+                  Member "next"
+                    Ident "__fa8_it"
+          If
+            Call
+              Ident "__async_iter_done"
+              args:
+                Ident "__fa8_result"
+            Break
+          ExprStmt
+            Assign "__fa8_value"
+              Conditional
+                Ident "__fa8_async"
+                Member "value"
+                  Ident "__fa8_result"
+                Await
+                  Member "value"
+                    Ident "__fa8_result"
+          ExprStmt
+            Assign "__fa8_done"
+              Bool false
+          VarDecl const "v"
+            Ident "__fa8_value"
+          ExprStmt
+            Call
+              Ident "g"
+              args:
+                Ident "v"
+    finally:
+      If
+        Logical "&&"
+          Unary "!"
+            Ident "__fa8_done"
+          Binary "!="
+            Member "return"
+              Ident "__fa8_it"
+            Null
         ExprStmt
-          Call
-            Ident "g"
-            args:
-              Ident "v"
+          Await
+            Call
+              Member "return"
+                Ident "__fa8_it"
 )~"},
     {R"~(import d, * as ns from "m")~",
      R"~(Line 1
@@ -512,7 +568,7 @@ Export
           Ident "__super_construct"
           args:
             Member "__staticbase__"
-              Ident "_class"
+              Ident "__clshome__"
             Ident "this"
             Ident "arguments"
             Ident "__newtarget__"
@@ -530,7 +586,9 @@ Export
               Ident "this"
           args:
             Member "__staticbase__"
-              Ident "_class"
+              Ident "__clshome__"
+    VarDecl let "__clshome__"
+      Ident "_class"
     ExprStmt
       AssignMember "__staticbase__"
         Ident "_class"
@@ -596,8 +654,15 @@ Export
 )~"},
 };
 
+// The tree with the serial of each class's hidden home binding taken out:
+// the serial counts the classes the process has read.
+std::string without_class_serials(std::string tree) {
+  static const std::regex serial("__clshome[0-9]+__");
+  return std::regex_replace(tree, serial, "__clshome__");
+}
+
 TEST(JsLowering, GoldenTrees) {
-  for (const auto& g : kGoldens) EXPECT_EQ(ast(g.src), g.tree) << g.src;
+  for (const auto& g : kGoldens) EXPECT_EQ(without_class_serials(ast(g.src)), g.tree) << g.src;
 }
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {

@@ -129,13 +129,18 @@ TEST(JsParser, StatementForms) {
       {"try {} catch (e) { f() } finally {}",
        "Line 1\nTry\n  catch \"e\":\n    Line 1\n    ExprStmt\n      Call\n        Ident \"f\"\n  finally:\n"},
       {"a: b: c", "Line 1\nLabeled \"a\"\n  Labeled \"b\"\n    ExprStmt\n      Ident \"c\"\n"},
-      {"tag``",
-       "Line 1\nExprStmt\n  Call\n    Ident \"tag\"\n    args:\n      Call\n        Function [\"__tpl_q\", \"__tpl_r\"]\n"
-       "          ExprStmt\n            AssignMember \"raw\"\n              Ident \"__tpl_q\"\n              Ident \"__tpl_r\"\n"
-       "          Return\n            Ident \"__tpl_q\"\n        args:\n          Array\n            Str \"\"\n"
-       "          Array\n            Str \"\"\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(ast(c.src), c.tree) << c.src;
+  // A tagged template calls its tag with the site's template object; the
+  // site's number differs from parse to parse, the rest of the tree does not.
+  std::string tagged = ast("tag`a${x}b`");
+  const size_t number = tagged.find("Number ");
+  ASSERT_NE(number, std::string::npos) << tagged;
+  tagged.replace(number + 7, tagged.find('\n', number) - number - 7, "N");
+  EXPECT_EQ(tagged,
+            "Line 1\nExprStmt\n  Call\n    Ident \"tag\"\n    args:\n      Call\n        Ident \"__template_object\"\n"
+            "        args:\n          Number N\n          Array\n            Str \"a\"\n            Str \"b\"\n"
+            "          Array\n            Str \"a\"\n            Str \"b\"\n      Ident \"x\"\n");
 }
 
 TEST(JsParser, OperatorPrecedence) {

@@ -64,8 +64,10 @@ TEST(RegexMatch, Table) {
       {"K", "i", "k", 0, "0-1"},
       {"σ", "i", "Σ", 0, "0-1"},
       {"σ", "i", "ς", 0, "none"},
-      {"[A-Z]", "i", "q", 0, "none"},
+      {"[A-Z]", "i", "q", 0, "0-1"},
       {"[a-z]", "i", "Q", 0, "0-1"},
+      {"[A-F]+", "i", "xaFc", 0, "1-4"},  // validator.js's hex and UUID patterns
+      {"^#?[0-9A-F]{3}$", "i", "#abc", 0, "0-4"},
       {"[xyz]", "i", "Y", 0, "0-1"},
       {"\\u00e9", "i", "É", 0, "0-1"},
       {"\\u212a", "i", "k", 0, "0-1"},  // KELVIN SIGN lower-cases to k
@@ -86,6 +88,13 @@ TEST(RegexMatch, Table) {
       {"\\P{Foo}", "", "x", 0, "0-1"},
       {"\\p{Foo=L}", "", "x", 0, "none"},
       {"\\p{Any}\\p{ASCII}", "", "😀a", 0, "0-2"},
+      // Property escapes inside a class under u (highlight.js's Python
+      // identifiers); without u they are the literal letters.
+      {"[\\p{XID_Start}_]\\p{XID_Continue}*", "u", " fib(n)", 0, "1-4"},
+      {"[_\\p{Lu}]+", "u", "aÉB_c", 0, "1-4"},
+      {"[\\P{L}]+", "u", "ab1;c", 0, "2-4"},
+      {"[^\\p{L}\\d]", "u", "é1x-", 0, "3-4"},
+      {"[\\p{L}]", "", "ap{", 0, "1-2"},
       {"a", "", "😀a", 0, "1-2"},
       {"\\uD83D\\uDE00", "", "x😀", 0, "1-2"},
       {"[\\uD83D\\uDE00]", "", "x😀", 0, "1-2"},

@@ -36,6 +36,18 @@ TEST(RegexMethods, ConstructTestAndExec) {
        " out.join()",
        "2,3,0"},
       {"var re = /a/; re.test('aa'); re.test('aa'); String(re.lastIndex)", "0"},
+      // The subject is ToString'd through the object's own toString (d3-format
+      // hands its specifier object to exec); a Symbol subject throws.
+      {"var spec = { toString() { return ' >-,.0f' } };"
+       " var m = /^(?:(.)?([<>=^]))?([+\\-( ])?(,)?(\\.\\d+)?([a-z%])?$/i.exec(spec);"
+       " [JSON.stringify(m), /f$/.test(spec), /x/.test({ valueOf() { return 'x' }, toString: null })].join(' ')",
+       R"js([" >-,.0f"," ",">","-",",",".0","f"] true true)js"},
+      {"try { /a/.exec(Symbol()) } catch (e) { e.name }", "TypeError"},
+      // A backreference takes as many digits as name a group (validator.js's
+      // ISO 8601 pattern refers to \\17).
+      {"[/^(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)\\11$/.test('abcdefghijkk'), /^(a)\\12$/.test('a\\n'),"
+       " /^(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)\\11$/.test('abcdefghijka1')].join()",
+       "true,true,false"},
   });
 }
 

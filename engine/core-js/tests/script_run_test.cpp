@@ -209,7 +209,8 @@ TEST(ScriptRun, ConsoleLinesInOrder) {
   Outcome out = run_script(
       "console.log('a', 1, true); console.warn(); console.error([1, [2]]); console.groupEnd('x');"
       "console.info({}); console.assert(1 === 2, 'bad'); console.log('%s', 'keep')");
-  std::vector<std::string> want = {"a 1 true", "", "1,2", "[object Object]", "Assertion failed: bad", "%s keep"};
+  // The texts node's console gives the same calls.
+  std::vector<std::string> want = {"a 1 true", "", "[ 1, [ 2 ] ]", "{}", "Assertion failed: bad", "keep"};
   EXPECT_EQ(out.lines, want);
 }
 
@@ -295,8 +296,9 @@ TEST(Errors, MessagesAreClassified) {
   for (const auto& [message, want] : cases) EXPECT_EQ(js::error_from_message(message).to_string(), want) << message;
   js::Value e = js::error_from_message("maximum call stack size exceeded");
   ASSERT_TRUE(e.is_object());
-  ASSERT_EQ(e.props()->entries.size(), 3u);
+  ASSERT_EQ(e.props()->entries.size(), 5u);
   EXPECT_EQ(e.props()->entries[2].first, "__errname__");
+  EXPECT_EQ(e.props()->entries[3].first, "__nonenum_name");
 }
 
 }  // namespace

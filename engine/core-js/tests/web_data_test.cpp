@@ -53,6 +53,26 @@ TEST(StructuredClone, CopiesBinaryDataAndSharesBufferAcrossViews) {
   });
 }
 
+// A transfer list moves ArrayBuffers: the clone holds their bytes, the views
+// over them clone over that clone, the originals are detached; a buffer
+// listed twice, detached or not a buffer is a DataCloneError (answers from
+// Debian's chromium).
+TEST(StructuredClone, TransfersArrayBuffers) {
+  js_test::expect_outcomes({
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var r = [];"
+       " var ab = new ArrayBuffer(4); var u = new Uint8Array(ab); u[1] = 7;"
+       " var c = structuredClone({ b: ab, v: u }, { transfer: [ab] });"
+       " r.push(ab.byteLength, u.length, u[1], c.b.byteLength, c.v[1], c.v.buffer === c.b, c.b instanceof ArrayBuffer);"
+       " r.push(t(() => structuredClone(ab, { transfer: [ab] })));"
+       " var d = new ArrayBuffer(2); r.push(t(() => structuredClone(1, { transfer: [d, d] })), d.byteLength);"
+       " r.push(t(() => structuredClone(1, { transfer: [{}] })), t(() => structuredClone(1, { transfer: 5 })),"
+       " t(() => structuredClone(1, 5)));"
+       " var g = new ArrayBuffer(3, { maxByteLength: 8 }); var h = structuredClone(g, { transfer: [g] });"
+       " r.push(h.resizable, h.maxByteLength, h.byteLength, g.detached); r.join()",
+       "0,0,,4,7,true,true,DataCloneError,DataCloneError,2,DataCloneError,TypeError,TypeError,true,8,3,true"},
+  });
+}
+
 TEST(StructuredClone, RefusesFunctionsSymbolsAndDomHandles) {
   const std::string probe = "; try { structuredClone(X); 'cloned' } catch (e) { e.name + ': ' + e.message + ' ' + e.code }";
   auto with = [&](const std::string& x) {

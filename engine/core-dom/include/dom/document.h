@@ -178,6 +178,12 @@ class Document {
   std::string_view content_type() const { return content_type_; }
   void set_content_type(std::string type) { content_type_ = std::move(type); }
   bool is_xml() const { return content_type_ != "text/html"; }
+  // What the response that carried the document said of it: the text of
+  // its Last-Modified and Content-Language headers (empty: none).
+  std::string_view last_modified() const { return last_modified_; }
+  void set_last_modified(std::string text) { last_modified_ = std::move(text); }
+  std::string_view http_content_language() const { return http_content_language_; }
+  void set_http_content_language(std::string text) { http_content_language_ = std::move(text); }
   // Made by createDocument: of the XMLDocument interface.
   bool is_xml_document() const { return xml_document_; }
   void set_xml_document(bool on) { xml_document_ = on; }
@@ -203,6 +209,7 @@ class Document {
   bool quirks_mode_ = false;
   bool limited_quirks_mode_ = false;
   std::string content_type_ = "text/html";
+  std::string last_modified_, http_content_language_;
   bool xml_document_ = false;
 };
 

@@ -185,7 +185,11 @@ struct OpList final : Record {
 //   Load     kLoadLeadsGroup: a frame slot's read that the next instructions
 //            (an indexed read or write by frame slots, a numeric operator on
 //            two frame slots, a step by one stored back) follow; a hint the
-//            interpreter checks before it takes them together
+//            interpreter checks before it takes them together;
+//            kLoadCallee: the callee name of a call in a with body or eval
+//            code, an undefined pushed beneath it: a name a with object
+//            binds puts that object there as the call's this (ECMA-262
+//            §9.1.1.2.10 WithBaseObject)
 inline constexpr uint8_t kDeclareIfMissing = 1;
 // DeclareLet of a function declaration: at the top level of a script it
 // binds a var-like property of the global object.
@@ -199,7 +203,7 @@ inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecreme
 // "return" does, undefined).
 inline constexpr uint8_t kIterRestValues = 1, kIterCloseNormal = 2, kIterCloseAfterThrow = 3;
 inline constexpr uint8_t kDupTwo = 1;
-inline constexpr uint8_t kLoadLeadsGroup = 1;
+inline constexpr uint8_t kLoadLeadsGroup = 1, kLoadCallee = 2;
 
 // One instruction: 32 bytes, read in place by the interpreter and the loop
 // JIT. `n` is the jump target or count; for an instruction naming a variable

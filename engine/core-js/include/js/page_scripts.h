@@ -37,8 +37,11 @@ struct ScriptLoadFailure {
 };
 
 struct PageRunOptions {
-  // The interpreter's step limit for each script and each drain.
-  uint64_t step_limit = 50'000'000;
+  // The interpreter's step limit for each script and each drain: only a
+  // guard against a script that never ends, as a browser has no limit.
+  // Real pages' heaviest work (signing and key exchange in pure script)
+  // takes some hundred million steps; a billion is seconds of running.
+  uint64_t step_limit = 1'000'000'000;
   // A realm for a debugger session: its globals include the debugger natives.
   bool debugger_session = false;
   // A prelude run before the page's scripts (its errors are console lines),

@@ -27,6 +27,7 @@ struct RegexClass {
   std::vector<char32_t> singles;
   std::vector<std::pair<char32_t, char32_t>> ranges;  // inclusive; a reversed range matches nothing
   std::string escapes;                                // letters from d D s S w W
+  std::vector<std::pair<std::string, bool>> properties;  // \p{name} (false) and \P{name} (true), unicode only
   bool negated = false;
   // Filled by compilation: the ASCII code points the class matches under the
   // expression's flags, negation included.

@@ -305,6 +305,12 @@ struct Vm {
   Value iterator_prototype;
   // %IteratorHelperPrototype% of this realm, made on first use.
   Value iterator_helper_prototype;
+  // The console's formatter of this realm (realm/console.cpp), made on the
+  // first console line that needs more than plain texts and numbers.
+  Value console_format;
+  // The template objects of this realm's tagged templates, by the site that
+  // made each (realm/template_objects.cpp): one object a site, every time.
+  std::unordered_map<uint64_t, Value> template_objects;
   // What the web bindings keep per realm (src/webapi defines it), made on
   // first use and freed with the realm.
   std::shared_ptr<void> web_realm_state;

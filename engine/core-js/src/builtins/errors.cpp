@@ -73,14 +73,23 @@ Value new_error_object(std::string_view class_name, const Value* args, size_t ar
     set_property(object, "name", name);
     set_property(object, "__errname__", name);
     set_property(object, "errors", std::move(errors));
+    set_property(object, "__nonenum_errors", Value::boolean(true));
     return object;
   }
   Value name = Value::from_str(class_name);
   Value message = argc > 0 && !args[0].is_undefined() ? Value::from_string(args[0].to_string()) : Value::from_str("");
-  std::vector<std::pair<std::string, Value>> entries{
-      {"name", name}, {"message", std::move(message)}, {"__errname__", name}};
+  // The members an error holds are not enumerable (ECMA-262 §20.5.1.1 and
+  // InstallErrorCause): Object.keys, spread and JSON see none of them.
+  std::vector<std::pair<std::string, Value>> entries{{"name", name},
+                                                     {"message", std::move(message)},
+                                                     {"__errname__", name},
+                                                     {"__nonenum_name", Value::boolean(true)},
+                                                     {"__nonenum_message", Value::boolean(true)}};
   if (argc > 1 && args[1].is_object()) {
-    if (auto cause = get_own(args[1], "cause")) entries.emplace_back("cause", *cause);
+    if (auto cause = get_own(args[1], "cause")) {
+      entries.emplace_back("cause", *cause);
+      entries.emplace_back("__nonenum_cause", Value::boolean(true));
+    }
   }
   return Value::object_from_pairs(std::move(entries));
 }
@@ -199,6 +208,7 @@ void error_stack_text(const Value& v, const std::vector<std::string>& frame_name
     text += "\n    at " + (frame_names[i].empty() ? std::string("<anonymous>") : frame_names[i]);
   text += "\n    at <anonymous>";
   set_property(v, "stack", Value::from_string(std::move(text)));
+  set_property(v, "__nonenum_stack", Value::boolean(true));
 }
 
 }  // namespace js

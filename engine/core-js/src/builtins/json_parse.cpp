@@ -276,7 +276,7 @@ class JsonParser {
     return true;
   }
 
-  // ECMA-404 numbers, with leading zeros allowed in the integer part.
+  // ECMA-404 numbers: an integer part of "0" or digits without a leading zero.
   bool read_number(Value& out) {
     size_t start = pos_;
     while (pos_ < s_.size()) {
@@ -293,7 +293,9 @@ class JsonParser {
     };
     bool negative = i < t.size() && t[i] == '-';
     if (negative) ++i;
+    const size_t integer_start = i;
     if (!digits()) return set_error(kBadNumber);
+    if (t[integer_start] == '0' && i - integer_start > 1) return set_error(kBadNumber);
     bool whole = true;
     if (i < t.size() && t[i] == '.') {
       ++i;

@@ -147,6 +147,15 @@ Completion native_this_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string(self.to_string()));
 }
 
+// String.prototype.toString and valueOf (ECMA-262 §22.1.3.32, §22.1.3.35):
+// thisStringValue, a TypeError for anything but a string or its wrapper.
+Completion native_this_string_value(const Value& self, const Value*, size_t) {
+  if (self.is_str()) return Completion::normal(self);
+  if (self.is_object())
+    if (std::optional<Value> p = get_own(self, "__primitive__"); p && p->is_str()) return Completion::normal(*p);
+  return throw_error("TypeError: String.prototype.valueOf requires that 'this' be a String");
+}
+
 Completion native_object_to_string(const Value& self, const Value*, size_t) {
   // Wrappers, errors and dates read through this name answer with their own text.
   if (self.is_object() && (has_own(self, "__primitive__") || has_own(self, "__errname__") || has_own(self, "__time__")))
@@ -167,7 +176,8 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "length") return Value::number(static_cast<double>(v.str_record()->chars));
       if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
       if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
-      if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
+      if (name == "toString") return shared_named_native(native_this_string_value, "toString", 0);
+      if (name == "valueOf") return shared_named_native(native_this_string_value, "valueOf", 0);
       if (Value m = string_regex_method_native(name); !m.is_undefined()) return m;
       return or_universal(string_method_native(name), name);
     case HeapKind::Symbol: {

@@ -97,6 +97,19 @@ std::optional<OwnDescriptor> live_collection_descriptor(const Value& v, std::str
   return data_descriptor(std::move(named), false, false, true);
 }
 
+Completion species_self(const Value& self, const Value*, size_t) { return Completion::normal(self); }
+
+// A built-in constructor's get [Symbol.species] is its "__species_self__"
+// mark (ECMA-262 §23.1.2.5, §24.1.2.3, §27.2.4.9 ...): as a descriptor, an
+// accessor answering its this value, configurable, not enumerable.
+OwnDescriptor species_mark_descriptor() {
+  OwnDescriptor d;
+  d.accessor = true;
+  d.get = shared_named_native(species_self, "get [Symbol.species]", 0);
+  d.configurable = true;
+  return d;
+}
+
 std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view key) {
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) return std::nullopt;
@@ -142,6 +155,17 @@ void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
 }
 
 }  // namespace
+
+Completion create_data_property_or_throw(const Value& o, std::string_view key, const Value& v) {
+  GivenDescriptor d;
+  d.value = v;
+  d.writable = d.enumerable = d.configurable = true;
+  return define_own_property(o, key, d, true);
+}
+
+bool is_string_wrapper_own_key(const Value& o, std::string_view key) {
+  return o.is_object() && string_wrapper_text_owning(o, key).has_value();
+}
 
 namespace {
 
@@ -276,6 +300,7 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     if (hooks)
       if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
     if (auto d = object_descriptor(v, key)) return d;
+    if (key == "@@species" && has_own(v, "__species_self__")) return species_mark_descriptor();
     if (hooks && is_html_collection(*v.props())) return live_collection_descriptor(v, key);
     // The global object's properties are the realm's bindings.
     Vm* vm = current_vm();
@@ -760,6 +785,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
 
 namespace {
 Completion define_ordinary_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
+  typed_array_keep_view_slot(proxied, key);
   // A chain of proxies is walked, not recursed into. An ordinary object's
   // list is searched once: the scan below also tells a proxy.
   Value target = proxied;
@@ -795,7 +821,10 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
     if (!element->has_value() || d.is_accessor() || !d.configurable.value_or(true) || !d.enumerable.value_or(true) ||
         !d.writable.value_or(true))
       return redefine_refused(throws, key);
-    if (d.value) typed_array_set_index(target, Value::from_str(key), *d.value);
+    if (d.value)
+      if (std::optional<Completion> written = typed_array_write(target, Value::from_str(key), *d.value);
+          written && written->thrown)
+        return *written;
     return Completion::normal(Value::boolean(true));
   }
   // A RegExp's lastIndex keeps its value in the record: a define may only

@@ -69,6 +69,9 @@ Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out
 // "Cannot redefine property: K" (a new key on an object that takes none:
 // "#<Object> is not extensible"). `throws` false answers false instead.
 Completion define_own_property(const Value& o, std::string_view key, const GivenDescriptor& d, bool throws = true);
+// CreateDataPropertyOrThrow (ECMA-262 §7.3.7): a written, enumerable,
+// configurable data property, or the TypeError of a refused define.
+Completion create_data_property_or_throw(const Value& o, std::string_view key, const Value& v);
 
 // The object that holds the named properties of `v` (itself, a function's
 // own-property object, made on first use), or none for other values.
@@ -155,6 +158,10 @@ Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_v
 Value key_as_value(std::string_view stored);
 // A descriptor object holding only the fields given.
 Value given_descriptor_object(const GivenDescriptor& d);
+
+// Whether `key` names a String wrapper's "length" or one of its characters:
+// own, read-only, not configurable (ECMA-262 §10.4.3).
+bool is_string_wrapper_own_key(const Value& o, std::string_view key);
 
 // The wrapper object of a primitive (ToObject): "__primitive__" and "__class__".
 Value box_primitive(const Value& v);

@@ -706,6 +706,13 @@ void Compiler::compile_expr(const Expr& e) {
           op.set_text(make_str(names));
         }
         emit(std::move(op));
+      } else if (no_scope_cache && callee.is<expr::Ident>() && !callee.as<expr::Ident>().name.starts_with("__")) {
+        // A name a with object binds is called with that object as this.
+        emit(op_of(OpCode::PushUndef));
+        Op load = op_text(OpCode::Load, callee.as<expr::Ident>().name);
+        load.small = kLoadCallee;
+        emit(std::move(load));
+        Impl::args_and_call(*this, call.args, true, callee_name(callee));
       } else {
         compile_expr(callee);
         Impl::args_and_call(*this, call.args, false, callee_name(callee));

@@ -54,6 +54,23 @@ bool inherits_key(const Value& object, std::string_view key) {
   return false;
 }
 
+// The chain past an object whose prototype is implicit (a plain object's
+// Object.prototype, a wrapper's or a function's kind prototype): `in` of
+// the prototype Object.getPrototypeOf answers, when that finds the key.
+// The depth is bounded, so no chain of kinds recurses without end.
+thread_local int t_script_prototype_depth = 0;
+[[gnu::noinline]] std::optional<Completion> in_script_prototype(Vm& vm, const Value& k, const Value& o) {
+  if (t_script_prototype_depth >= 64) return std::nullopt;
+  const Value arg = o;
+  Completion proto = object_static_native("getPrototypeOf")(Value(), &arg, 1);
+  if (proto.thrown || !proto.value.is_object_type() || proto.value.bits() == o.bits()) return std::nullopt;
+  ++t_script_prototype_depth;
+  Completion c = in_operator(vm, k, proto.value);
+  --t_script_prototype_depth;
+  if (c.thrown || c.value.to_boolean()) return c;
+  return std::nullopt;
+}
+
 // `in` of a function or an array that ends an Object's chain (out of line:
 // the common chains end at Object.prototype).
 [[gnu::noinline]] Completion in_chain_end(Vm& vm, const Value& k, const Value& end) { return in_operator(vm, k, end); }
@@ -80,9 +97,14 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
     proto = get_prototype(*proto);
   }
   // A function or an array at the chain's end answers as it does itself.
-  if (!proto)
+  if (!proto) {
     if (std::optional<Value> other = function_or_array_prototype(last)) return in_chain_end(vm, k, *other);
+    if (std::optional<Completion> held = in_script_prototype(vm, k, last)) return *held;
+  }
   if (inherits_key(o, key)) return found(true);
+  // A chain that ends without a prototype of its own ends at Object.prototype,
+  // with what script added to it.
+  if (!proto && !chain_ends_at_null(o) && object_prototype_has(vm, key)) return found(true);
   return found(!get_member(o, key).is_undefined());
 }
 
@@ -122,6 +144,8 @@ Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key
   }
   if (array_extra_prop_get(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  // Past Array.prototype's built-in members, Object.prototype's.
+  if (object_prototype_has(vm, key)) return found(true);
   // The array methods answer as members.
   return found(!get_member(o, key).is_undefined());
 }
@@ -140,7 +164,10 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  if (o.is_function() && object_prototype_has(vm, key)) return found(true);
   if (!get_member(o, key).is_undefined()) return found(true);
+  if (o.is_function())
+    if (std::optional<Completion> held = in_script_prototype(vm, k, o)) return *held;
   // A custom element has its class's members.
   if (o.is_heap_kind(HeapKind::Dom) && !o.is_window() && custom_class_holder(o, key)) return found(true);
   if (o.is_window()) {

@@ -25,8 +25,9 @@ Completion bit_not_step(Vm& vm, Value v);
 // False when OMBRIX_NO_SCOPE_IC is set (read once per process).
 bool scope_caches_enabled();
 // Load and LoadOrUndefined: the value (or what a with object's trap or getter
-// threw), or none when the name is bound nowhere.
-std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches);
+// threw), or none when the name is bound nowhere. `with_base`, when given,
+// receives the with object that bound the name.
+std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches, Value* with_base = nullptr);
 // Store: assigns, or creates a global. False when strict code assigns to a
 // name bound nowhere (a ReferenceError); thrown when a with object's trap or
 // setter throws.

@@ -810,6 +810,15 @@ std::optional<Completion> kind_prototype_read(Vm& vm, const Value& object, std::
 
 }  // namespace
 
+bool object_prototype_has(Vm& vm, std::string_view name) {
+  const Vm::PrototypeWatch& w = watch_of(vm, Vm::WatchedPrototype::Object);
+  if (!w.list) return false;
+  if (w.list->entries.may_hold(name) && find_own_property(*w.list, name)) return true;
+  if ((w.accessor_names & PropEntries::key_bit(name)) == 0) return false;
+  const std::string getter = "__get_" + std::string(name);
+  return find_own_property(*w.list, getter) || find_own_property(*w.list, "__set_" + std::string(name));
+}
+
 std::optional<bool> kind_prototype_has(Vm& vm, const Value& object, std::string_view name) {
   KindMember k = kind_prototype_member(vm, object, name);
   if (k.where == KindMember::Where::Tables) return std::nullopt;
@@ -909,6 +918,18 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     }
     if (plain.end != PlainRead::End::Other)
       if (std::optional<Completion> missing = plain_chain_miss(vm, object, name, plain.end)) return std::move(*missing);
+    // A private name is the object's own or absent: no proxy trap and no
+    // prototype answers for it (ECMA-262 §7.3.27 PrivateElementFind), so a
+    // class's cached field read misses on anything else and takes the
+    // checked step.
+    if (is_private_key(name)) {
+      const PropList& own = *object.props();
+      std::optional<size_t> at = find_own_property(own, name);
+      if (!at) return Completion::normal(Value());
+      Value v = own.entries[*at].second;
+      if (!v.is_undefined()) fill_member_cache(vm, ic_at, *at);
+      return Completion::normal(std::move(v));
+    }
     // A proxy's list holds its slots only: its traps answer every name.
     if (is_proxy_list(*object.props())) return proxy_get(vm, object, name, object);
     // An index of a mapped arguments object reads its parameter now.
@@ -1105,8 +1126,10 @@ Completion write_proto_setter(const Value& object, const Value& v) {
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
-  if (may_name_typed_array_element(name) && typed_array_set_index(object, Value::from_str(name), v))
-    return Completion::normal(v);
+  if (may_name_typed_array_element(name))
+    if (std::optional<Completion> written = typed_array_write(object, Value::from_str(name), v)) return *written;
+  if (std::optional<Completion> refused = typed_array_slot_write(object, name, strict))
+    return refused->thrown ? *refused : Completion::normal(v);
   if (name.size() == 9 && name == "__proto__" && !is_proxy(object)) return write_proto_setter(object, v);
   if (plain_write(vm, object, name, v, ic_at)) return Completion::normal(v);
   OwnScan own = scan_own(*object.props(), name, true);
@@ -1400,7 +1423,7 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
 
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
-  if (typed_array_set_index(object, key, v)) return Completion::normal(v);
+  if (std::optional<Completion> written = typed_array_write(object, key, v)) return *written;
   if (key.is_object()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;

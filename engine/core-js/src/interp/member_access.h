@@ -84,6 +84,9 @@ PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hi
   constexpr std::string_view kGetter = "__get_";
   return key.size() == kGetter.size() + name.size() && key.substr(kGetter.size()) == name && key.starts_with(kGetter);
 }
+// Whether Object.prototype's own list holds the name (what script added
+// to it, or put over a built-in member).
+bool object_prototype_has(Vm& vm, std::string_view name);
 // Whether an Object's prototype chain (the prototypes scripts set and the
 // ones `new` linked) ends in null rather than at Object.prototype.
 bool chain_ends_at_null(const Value& object);

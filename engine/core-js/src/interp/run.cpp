@@ -798,10 +798,13 @@ template <bool Plain>
   if (!typed_element_index(key, index)) return false;
   const TypedArrayView* view = typed_array_view(object_slot);
   if (!view || !view->data) return false;
+  const Value& v = stack.back();
+  // A value that needs converting (which may run script and throw) takes
+  // the full write.
+  if (view->kind < TypedArrayKind::BigInt64 ? !v.is_number() : !v.is_heap_kind(HeapKind::BigInt)) return false;
   if (index < view->length) {
-    const Value& v = stack.back();
-    if (v.is_number() && view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, v.as_number());
-    else typed_array_store(*view, index, v);
+    if (view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, v.as_number());
+    else typed_array_store_bigint(*view, index, v);
   }
   object_slot = stack.take_back();
   stack.pop_back();
@@ -883,11 +886,12 @@ template <bool Plain>
   uint64_t index;
   const TypedArrayView* view = typed_element_view(object, d, index);
   if (!view) return false;
+  // A value that needs converting (which may run script and throw) takes
+  // the full write.
+  if (view->kind < TypedArrayKind::BigInt64 ? !value->is_number() : !value->is_heap_kind(HeapKind::BigInt)) return false;
   if (index < view->length) {
-    if (value->is_number() && view->kind < TypedArrayKind::BigInt64)
-      typed_array_store_number(*view, index, value->as_number());
-    else
-      typed_array_store(*view, index, *value);
+    if (view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, value->as_number());
+    else typed_array_store_bigint(*view, index, *value);
   }
   stack.push_back(*value);
   return true;
@@ -1314,6 +1318,31 @@ L_PushNull:
   r.push(Value::null());
   FAST_NEXT();
 L_PushUndef:
+  // `x === undefined` and `x !== undefined` (no conversion, no script) and a
+  // conditional jump on the answer, with the Pop on the side it goes to, are
+  // taken at once, each counted as its own step, unless one is due for the
+  // step check.
+  if (pc + 2 < code_len && ops[pc + 1].op == OpCode::Bin && !r.stack.empty() && budget > 3) {
+    const auto bop = static_cast<BinOp>(ops[pc + 1].small);
+    if (bop == BinOp::StrictEq || bop == BinOp::StrictNe) {
+      const bool truth = r.stack.back().is_undefined() == (bop == BinOp::StrictEq);
+      --budget;
+      if (ops[pc + 2].op == OpCode::JumpIfFalse) {
+        const uint64_t to = truth ? pc + 3 : ops[pc + 2].n;
+        --budget;
+        if (to < code_len && ops[to].op == OpCode::Pop) {
+          --budget;
+          r.stack.pop_back();
+          FAST_JUMP(to + 1);
+        }
+        r.stack.back() = Value::boolean(truth);
+        FAST_JUMP(to);
+      }
+      r.stack.back() = Value::boolean(truth);
+      ++pc;
+      FAST_NEXT();
+    }
+  }
   r.push(Value());
   FAST_NEXT();
 L_Load:
@@ -1386,9 +1415,12 @@ L_LoadOrUndefined: {
     FAST_NEXT();
   }
   SYNC_STEPS();
-  std::optional<Completion> found = read_name(*this, r.env.get(), op, scope_ic);
+  Value with_base;
+  std::optional<Completion> found =
+      read_name(*this, r.env.get(), op, scope_ic, op.small == kLoadCallee ? &with_base : nullptr);
   if (found) {
     if (found->thrown) THROW(std::move(found->value));
+    if (!with_base.is_undefined() && !r.stack.empty()) r.stack.back() = std::move(with_base);
     // The global object reaches script: what deferred preludes make is on it first.
     if (!deferred_preludes.empty()) [[unlikely]]
       run_deferred_preludes_if_global(*this, found->value);

@@ -76,13 +76,17 @@ Completion with_object_binds(Vm& vm, const Value& object, std::string_view name)
 
 // The full walk of a with body or eval code: declarative scopes answer from
 // their maps, object scopes ask their objects. None when no scope binds the
-// name (the global map answers next).
-std::optional<Completion> read_through_scopes(Vm& vm, Env* env, std::string_view name) {
+// name (the global map answers next). `with_base` receives the with object
+// that bound it.
+std::optional<Completion> read_through_scopes(Vm& vm, Env* env, std::string_view name, Value* with_base) {
   for (Env* e = env; e; e = e->parent.get()) {
     if (e->is_with) {
       Completion binds = with_object_binds(vm, e->with_object, name);
       if (binds.thrown) return binds;
-      if (binds.value.to_boolean()) return read_member(vm, e->with_object, name);
+      if (binds.value.to_boolean()) {
+        if (with_base) *with_base = e->with_object;
+        return read_member(vm, e->with_object, name);
+      }
     }
     if (auto v = e->own_binding(name)) return Completion::normal(std::move(*v));
   }
@@ -138,10 +142,10 @@ bool scope_caches_enabled() { return scope_cache_switch_on(); }
 
 bool member_caches_enabled() { return member_cache_switch_on(); }
 
-std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches) {
+std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches, Value* with_base) {
   uint32_t slot = op.slot;
   if (slot == kSlotNeverCache) {
-    if (auto c = read_through_scopes(vm, env, op.name())) return c;
+    if (auto c = read_through_scopes(vm, env, op.name(), with_base)) return c;
     if (auto v = global_binding(vm, op)) return Completion::normal(std::move(*v));
     return std::nullopt;
   }

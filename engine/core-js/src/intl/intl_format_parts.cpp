@@ -78,6 +78,7 @@ Completion intl_datetime_format_to_parts(const Value& self, const Value* args, s
       else push_part(parts, "literal", run);
     } else if (is_letter(run[0])) {
       if (run == "AM" || run == "PM") push_part(parts, "dayPeriod", run);
+      else if (run == "at" || run == "UTC") push_part(parts, run == "at" ? "literal" : "timeZoneName", run);
       else if (is_weekday(run)) push_part(parts, "weekday", run);
       else {
         push_part(parts, "month", run);

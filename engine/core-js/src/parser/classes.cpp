@@ -7,6 +7,7 @@
 // names become keys of their own class, and a derived class calls its parent
 // constructor and records it in the constructor chain.
 #include <algorithm>
+#include <atomic>
 
 #include "parser/parser_state.h"
 #include "parser/tree_walk.h"
@@ -75,6 +76,9 @@ PropKey literal_computed_key(Expr key, bool engine_key) {
 
 struct ClassBuilder {
   std::string binding;
+  // The hidden name the constructor and methods reach their class by, which
+  // no name of theirs can shadow (a parameter named as the class).
+  std::string home_binding;
   bool derived = false;
   std::vector<std::pair<PropKey, Expr>> methods, static_methods;
   // The keys of the instance private methods and accessors, which each new
@@ -94,7 +98,7 @@ struct ClassBuilder {
   std::vector<StaticEntry> statics;
 
   Expr home(bool is_static) const {
-    return is_static ? ident(binding) : member(ident(binding), "prototype");
+    return is_static ? ident(home_binding) : member(ident(home_binding), "prototype");
   }
 
   const std::string& private_key(Parser& p, const std::string& name) {
@@ -495,6 +499,13 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   return prefix;
 }
 
+// A name of its own for each class the process reads: several scripts'
+// classes share the global scope.
+std::string next_home_binding() {
+  static std::atomic<uint64_t> serial{0};
+  return "__clshome" + std::to_string(++serial) + "__";
+}
+
 }  // namespace
 
 Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
@@ -515,6 +526,7 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
   }
   ClassBuilder b;
   b.binding = parts.name ? *parts.name : unnamed.empty() ? std::string(expr::kAnonymousClassPrefix) + pos_text(p) : std::string(unnamed);
+  b.home_binding = next_home_binding();
   if (at_keyword(p, "extends")) {
     skip_token(p);
     auto h = parse_binary_expr(p, 26);
@@ -559,7 +571,7 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
   if (parts.heritage) {
     // The parent is read from the class where `extends` left it, not by
     // evaluating the heritage again at each construction.
-    parts.ctor_body = assemble_derived(p, b, engine_member(ident(b.binding), "__staticbase__"));
+    parts.ctor_body = assemble_derived(p, b, engine_member(ident(b.home_binding), "__staticbase__"));
   } else {
     parts.ctor_body = std::move(b.instance_inits);
     for (auto& st : b.ctor_stmts) parts.ctor_body.push_back(std::move(st));
@@ -570,6 +582,7 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
                          expr_stmt(expr::Logical{"&&", binary("===", ident("__newtarget__"), expr::Undefined{}),
                                                  call(ident("__class_call_error"), exprs_of(str(parts.name.value_or(""))))}));
   parts.binding = std::move(b.binding);
+  parts.home_binding = std::move(b.home_binding);
   parts.methods = std::move(b.methods);
   parts.static_methods = std::move(b.static_methods);
   parts.statics = std::move(b.statics);
@@ -590,6 +603,7 @@ void push_static_member(Stmts& out, const std::string& name, StaticEntry entry) 
 
 void push_class_definition(Stmts& out, ClassParts& parts) {
   const std::string& n = parts.binding;
+  out.push_back(var_decl("let", parts.home_binding, ident(n)));
   if (parts.heritage) {
     out.push_back(expr_stmt(assign_engine_member(
         ident(n), "__staticbase__", call(ident("__class_heritage"), exprs_of(std::move(*parts.heritage))))));

@@ -333,6 +333,9 @@ struct ClassParts {
   Stmts ctor_body;
   // The class's name inside its body, the binding its lowering defines.
   std::string binding;
+  // The hidden binding of the class that its constructor and methods read
+  // (for their parent and home object); its definition declares it.
+  std::string home_binding;
   // The methods and accessors of the prototype and of the constructor, as
   // object-literal entries that name their functions.
   std::vector<std::pair<PropKey, Expr>> methods, static_methods;

@@ -247,7 +247,10 @@ Res<Expr> parse_yield(Parser& p) {
   if (!no_arg) {
     auto arg = parse_binary_expr(p, 2);
     if (!arg) return arg;
-    y.arg = std::move(*arg);
+    // An async generator awaits what it yields (ECMA-262 §27.6.3.8
+    // AsyncGeneratorYield step 5): a rejected promise throws at the yield.
+    if (p.code.in_async && !delegate) y.arg = Expr(expr::Await{std::move(*arg)});
+    else y.arg = std::move(*arg);
   }
   return Expr(std::move(y));
 }

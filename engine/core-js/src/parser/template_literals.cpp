@@ -1,5 +1,7 @@
 // Template literals: untagged ones become string concatenation, tagged ones a
 // call of the tag with the strings array (and its `raw` twin) and the values.
+#include <atomic>
+
 #include "parser/parser_state.h"
 
 namespace js {
@@ -34,16 +36,18 @@ Res<Expr> parse_template_literal(Parser& p, const Lexeme& tpl) {
 }
 
 Res<Expr> parse_tagged_template(Parser& p, Expr tag, const Lexeme& tpl) {
+  // GetTemplateObject (ECMA-262 §13.2.8.4): the site's frozen strings array
+  // with its frozen raw strings, made once a site and realm. Every site a
+  // parse reads gets a number of its own.
+  static std::atomic<uint64_t> next_site{1};
   const TemplateParts& parts = tpl.template_parts();
-  Stmts body;
-  body.push_back(expr_stmt(expr::AssignMember{ident("__tpl_q"), "raw", ident("__tpl_r")}));
-  body.push_back(stmt::Return{ident("__tpl_q")});
-  Expr builder = expr::Function{{"__tpl_q", "__tpl_r"}, std::move(body), false, false};
   Exprs cooked, raw;
   for (const auto& s : parts.cooked) cooked.push_back(str(s));
   for (const auto& s : parts.raw) raw.push_back(str(s));
   Exprs args;
-  args.push_back(call(std::move(builder), exprs_of(expr::Array{std::move(cooked)}, expr::Array{std::move(raw)})));
+  args.push_back(call(ident("__template_object"),
+                      exprs_of(num(static_cast<double>(next_site.fetch_add(1, std::memory_order_relaxed))),
+                               expr::Array{std::move(cooked)}, expr::Array{std::move(raw)})));
   for (const auto& source : parts.exprs) {
     auto e = parse_substitution(p, source);
     if (!e) return e;

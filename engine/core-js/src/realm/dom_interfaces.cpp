@@ -8,6 +8,7 @@
 #include "dom/object_event_targets.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
+#include "js/object.h"
 #include "realm/global_natives.h"
 
 namespace js {

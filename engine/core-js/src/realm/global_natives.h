@@ -39,6 +39,11 @@ Completion dynamic_import_native(const Value& self, const Value* args, size_t ar
 Completion object_rest_native(const Value& self, const Value* args, size_t argc);
 // The keys a for-in loop over its one argument visits, own then inherited.
 Completion for_in_keys_native(const Value& self, const Value* args, size_t argc);
+// A lowered for-await loop's GetIterator(obj, async) and step check.
+Completion async_iter_open_native(const Value& self, const Value* args, size_t argc);
+Completion async_iter_done_native(const Value& self, const Value* args, size_t argc);
+// A tagged template's strings object: (site number, cooked strings, raw strings).
+Completion template_object_native(const Value& self, const Value* args, size_t argc);
 // `super(args)` of a derived class: (parent, this, the arguments).
 Completion super_construct_native(const Value& self, const Value* args, size_t argc);
 Completion derived_result_native(const Value& self, const Value* args, size_t argc);

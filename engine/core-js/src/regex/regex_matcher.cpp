@@ -157,10 +157,15 @@ class Matcher {
     bool fold = ic();
     for (char32_t single : cls.singles)
       if (single == c || (fold && ascii_fold(single) == ascii_fold(c))) return true;
+    // Under ignore_case a letter matches a range holding either of its cases ([A-F] holds "a").
+    const char32_t lower = ascii_fold(c), upper = (c >= 'a' && c <= 'z') ? c - 32 : c;
     for (auto [lo, hi] : cls.ranges)
-      if ((c >= lo && c <= hi) || (fold && ascii_fold(c) >= lo && ascii_fold(c) <= hi)) return true;
+      if ((c >= lo && c <= hi) || (fold && ((lower >= lo && lower <= hi) || (upper >= lo && upper <= hi))))
+        return true;
     for (char letter : cls.escapes)
       if (escape_matches(letter, c)) return true;
+    for (const auto& [name, negated] : cls.properties)
+      if (regex_unicode_property_match(name, c) != negated) return true;
     return false;
   }
 
@@ -549,7 +554,7 @@ bool regex_may_match_non_ascii(const Regex& re, const RegexNode& n) {
     case 0: return std::get<RegexChar>(n.value).c >= 0x80 || re.ignore_case;
     case 2: {
       const auto& cls = std::get<RegexClass>(n.value);
-      if (cls.negated) return true;
+      if (cls.negated || !cls.properties.empty()) return true;
       for (char32_t single : cls.singles)
         if (single >= 0x80) return true;
       for (auto [lo, hi] : cls.ranges)

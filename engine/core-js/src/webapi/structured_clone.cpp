@@ -11,12 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "interp/member_access.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/realm.h"
 #include "js/runtime_helpers.h"
+#include "js/vm.h"
 #include "js/web_data.h"
 
 namespace js {
@@ -219,14 +222,29 @@ class Cloner {
     out = Value::new_object();
     out.props()->entries.reserve(v.props()->entries.size());
     remember(v, out);
-    stack_.push_back({v, out, 0, has_hidden_key(v) ? non_enumerable_keys(v) : std::vector<std::string>{}});
+    std::vector<std::string> hidden = has_hidden_key(v) ? non_enumerable_keys(v) : std::vector<std::string>{};
+    if (has_own(v, "__errname__")) keep_error_members(out, hidden);
+    stack_.push_back({v, out, 0, std::move(hidden)});
     return std::nullopt;
   }
 
   void remember(const Value& source, const Value& copy) { memo_.clones.emplace(source.cell(), copy); }
 
+  // An error's name, message, cause and stack go with it though they are
+  // not enumerable (HTML §2.7.3 serializes an Error's name and message),
+  // and stay so on the copy.
+  static void keep_error_members(const Value& copy, std::vector<std::string>& hidden) {
+    for (std::string_view member : {"name", "message", "cause", "stack"}) {
+      auto at = std::find(hidden.begin(), hidden.end(), member);
+      if (at == hidden.end()) continue;
+      hidden.erase(at);
+      copy.props()->entries.emplace_back(std::string(kNonEnumMark) + std::string(member), Value::boolean(true));
+    }
+  }
+
   // One copy of a source byte buffer per clone operation.
   Rc<ByteBuffer> copied_buffer(ByteBuffer* source, std::optional<Completion>& failed) {
+    if (auto done = memo_.transferred.find(source); done != memo_.transferred.end()) return done->second;
     if (auto done = buffers_.find(source); done != buffers_.end()) return done->second;
     Rc<ByteBuffer> copy = allocate_byte_buffer(source->size());
     if (!copy) {
@@ -250,9 +268,24 @@ class Cloner {
     }
     TypedArrayBuffer view = typed_array_view_buffer(v);
     if (view.kind != TypedArrayKind::None && view.buffer) {
-      Rc<ByteBuffer> copy = copied_buffer(view.buffer.get(), failed);
-      if (failed) return Value();
-      return make_typed_array_over(view.kind, std::move(copy), view.byte_offset, view.length);
+      // The view's clone is over its buffer's clone: views sharing a buffer
+      // share one, and a transferred buffer's clone is the one they get.
+      Value buffer_object = get_own(v, "buffer").value_or(Value());
+      Value buffer_clone;
+      if (auto seen = buffer_object.is_object() ? memo_.clones.find(buffer_object.cell()) : memo_.clones.end();
+          seen != memo_.clones.end()) {
+        buffer_clone = seen->second;
+      } else {
+        Rc<ByteBuffer> copy = copied_buffer(view.buffer.get(), failed);
+        if (failed) return Value();
+        buffer_clone = make_array_buffer_over(std::move(copy));
+        if (buffer_object.is_object()) remember(buffer_object, buffer_clone);
+      }
+      const Value given[3] = {buffer_clone, Value::number(static_cast<double>(view.byte_offset)),
+                              Value::number(static_cast<double>(view.length))};
+      Completion made = typed_array_construct(view.kind, given, 3);
+      if (made.thrown) failed = made;
+      return made.value;
     }
     if (std::optional<DataViewInfo> info = data_view_info(v)) {
       ByteBuffer* source = buffer_of(v);
@@ -276,9 +309,51 @@ Value data_clone_error(std::string_view what) {
 
 Completion structured_clone(const Value& value, CloneMemo& memo) { return Cloner(memo).run(value); }
 
+namespace {
+
+// The options' transfer list (HTML §2.7.5 StructuredSerializeWithTransfer
+// steps 1-4): ArrayBuffers only, each once and not detached; each gets its
+// clone, a new buffer holding its bytes, before the value is cloned.
+std::optional<Completion> prepare_transfers(const Value& options, CloneMemo& memo, std::vector<Value>& out) {
+  if (options.is_nullish()) return std::nullopt;
+  if (!options.is_object_type()) return throw_error("TypeError: structuredClone: the options must be an object");
+  Vm* vm = current_vm();
+  if (!vm) return std::nullopt;
+  Completion list = read_member(*vm, options, "transfer");
+  if (list.thrown) return list;
+  if (list.value.is_undefined()) return std::nullopt;
+  if (!list.value.is_object_type()) return throw_error("TypeError: structuredClone: the transfer list is not iterable");
+  CollectedValues items = collect_iterable(*vm, list.value);
+  if (items.thrown) return Completion::thrown_value(items.error);
+  for (const Value& item : items.values) {
+    if (!item.is_object_type()) return throw_error("TypeError: structuredClone: a transferable must be an object");
+    ByteBuffer* buffer = is_array_buffer(item) ? buffer_of(item) : nullptr;
+    if (!buffer || buffer->external()) return Completion::thrown_value(data_clone_error("A transferable"));
+    if (memo.transferred.count(buffer)) return Completion::thrown_value(data_clone_error("A duplicate transferable"));
+    if (buffer->detached()) return Completion::thrown_value(data_clone_error("A detached ArrayBuffer"));
+    Rc<ByteBuffer> moved = buffer->resizable() ? allocate_resizable_byte_buffer(buffer->size(), buffer->max_size())
+                                               : allocate_byte_buffer(buffer->size());
+    if (!moved) return throw_error(kBufferAllocationFailed);
+    if (buffer->size()) std::memcpy(moved->data(), buffer->data(), buffer->size());
+    memo.clones.emplace(item.cell(), make_array_buffer_over(moved));
+    memo.transferred.emplace(buffer, std::move(moved));
+    out.push_back(item);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// structuredClone(value, { transfer }): the transferred buffers are
+// detached once the clone is made.
 Completion structured_clone_global(const Value&, const Value* args, size_t argc) {
   CloneMemo memo;
-  return structured_clone(arg_at(args, argc, 0), memo);
+  std::vector<Value> transferred;
+  if (std::optional<Completion> failed = prepare_transfers(arg_at(args, argc, 1), memo, transferred)) return *failed;
+  Completion c = structured_clone(arg_at(args, argc, 0), memo);
+  if (c.thrown) return c;
+  for (const Value& buffer : transferred) (void)detach_array_buffer(buffer);
+  return c;
 }
 
 Value structured_clone_function() { return Value::new_native(structured_clone_global); }

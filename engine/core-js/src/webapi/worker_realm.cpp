@@ -132,7 +132,9 @@ void install_worker_scope(Vm& vm, std::string_view script_url) {
     set_property(self, name, Value::new_native(fn));
     vm.globals.insert_or_assign(BindingKey(name), Value::new_native(fn));
   }
-  for (const char* name : {"self", "globalThis"}) vm.globals.insert_or_assign(BindingKey(name), self);
+  // Script outside any function sees the scope as this, too.
+  for (const char* name : {"self", "globalThis", "this"}) vm.globals.insert_or_assign(BindingKey(name), self);
+  set_property(self, "self", self);
   if (std::optional<url::Url> parsed = url::parse(script_url)) {
     Value location = make_worker_location(*parsed);
     set_property(self, "location", location);
@@ -140,6 +142,27 @@ void install_worker_scope(Vm& vm, std::string_view script_url) {
   }
   worker_scope().self = std::move(self);
 }
+
+// HTML §10.2.1: the scope's interfaces, DedicatedWorkerGlobalScope on
+// WorkerGlobalScope on EventTarget, which no script constructs; the scope
+// is an instance of them.
+constexpr std::string_view kScopeInterfacesSource = R"((function (scope) {
+  function illegal() { throw new TypeError('Illegal constructor'); }
+  function make(name, parent) {
+    var f = {[name]: function () { illegal(); }}[name];
+    if (parent) {
+      Object.setPrototypeOf(f, parent);
+      f.prototype = Object.create(parent.prototype);
+    }
+    Object.defineProperty(f.prototype, 'constructor', {value: f, writable: true, configurable: true});
+    Object.defineProperty(f.prototype, Symbol.toStringTag, {value: name, configurable: true});
+    Object.defineProperty(scope, name, {value: f, writable: true, configurable: true});
+    return f;
+  }
+  var target = typeof EventTarget === 'function' ? EventTarget : make('EventTarget', null);
+  var dedicated = make('DedicatedWorkerGlobalScope', make('WorkerGlobalScope', target));
+  Object.setPrototypeOf(scope, dedicated.prototype);
+})(self))";
 
 // The handler set by `onmessage = f` (a global) or `self.onmessage = f`.
 Value global_handler(Vm& vm, std::string_view name) {
@@ -190,9 +213,15 @@ base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source, st
       return base::fail(std::move(text));
     }
   }
+  std::string syntax_error;
+  if (std::optional<Completion> made = run_classic_script(*vm, kScopeInterfacesSource, syntax_error);
+      !made || made->thrown) {
+    std::string text = made ? uncaught_summary(made->value) : "SyntaxError: " + syntax_error;
+    end_worker_realm(std::move(vm));
+    return base::fail(std::move(text));
+  }
   // The script's step budget is its own.
   vm->steps = 0;
-  std::string syntax_error;
   std::optional<Completion> ran = run_classic_script(*vm, source, syntax_error);
   if (!ran || ran->thrown) {
     std::string text = ran ? uncaught_summary(ran->value) : "SyntaxError: " + syntax_error;

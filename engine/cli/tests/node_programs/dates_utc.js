@@ -1,0 +1,21 @@
+// Date arithmetic in UTC, ISO text, parsing and components.
+const d = new Date(Date.UTC(2024, 1, 28, 23, 59, 30, 250));
+console.log(d.toISOString(), d.getTime(), d.valueOf() === +d, JSON.stringify({ d }));
+const next = new Date(d.getTime() + 86400000);
+console.log(next.toISOString(), next.getUTCDate(), next.getUTCMonth(), next.getUTCDay());
+const leap = (y) => new Date(Date.UTC(y, 1, 29)).getUTCMonth() === 1;
+console.log([1900, 2000, 2023, 2024, 2100].map(leap));
+console.log(Date.parse("2024-03-10T01:30:00Z"), Date.parse("2024-03-10"), Date.parse("not a date"));
+console.log(new Date("2020-01-01T00:00:00.000Z").toISOString(), new Date(0).toUTCString());
+const days = (a, b) => Math.round((b - a) / 86400000);
+console.log(days(new Date("2024-01-01"), new Date("2024-12-25")));
+const dd = new Date(Date.UTC(2024, 0, 31));
+dd.setUTCMonth(1);
+console.log(dd.toISOString());
+const iso = (y, m, day) => new Date(Date.UTC(y, m - 1, day)).toISOString().slice(0, 10);
+console.log(iso(2024, 13, 1), iso(2024, 0, 1), iso(2024, 3, 0));
+console.log(new Date(8.64e15 + 1).getTime(), String(new Date(NaN)), new Date(2024, 0, 1).getFullYear());
+const fmt = new Intl.DateTimeFormat("en-US", { timeZone: "UTC", year: "numeric", month: "long", day: "numeric", weekday: "long" });
+console.log(fmt.format(d));
+console.log(d.toLocaleDateString("en-US", { timeZone: "UTC" }), d.toLocaleTimeString("en-US", { timeZone: "UTC" }));
+console.log(new Intl.DateTimeFormat("en-GB", { timeZone: "UTC", dateStyle: "medium", timeStyle: "short" }).format(d));
