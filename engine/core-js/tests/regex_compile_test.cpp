@@ -68,7 +68,9 @@ TEST(RegexCompile, Trees) {
       {"*a", "cat['*','a']"},
       {"a**", "cat[rep{0,}'a','*']"},
       {"a+?", "rep{1,?}'a'"},
-      {"\\12", "'U+000A'"},  // no group 1: a legacy octal escape, as node reads it
+      // Past the groups a decimal escape is a legacy octal one (Annex B).
+      {"\\12", "'U+000A'"},
+      {"(a)\\12\\1\\8\\400", "cat[(1:'a'),'U+000A',ref1,'8',' ','0']"},
       {"\\0", "'U+0000'"},
       {"\\xZZ", "'x'"},
       {"\\x41", "'A'"},

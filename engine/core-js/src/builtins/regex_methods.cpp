@@ -320,6 +320,13 @@ std::optional<Completion> exec_is_builtin(Vm& vm, const Value& rx, bool& builtin
   return std::nullopt;
 }
 
+// ToString of a subject (ECMA-262 §22.2.6.2 step 3 and its kin): an
+// object's toString or valueOf runs, a Symbol throws.
+Completion subject_string(Vm& vm, const Value& v) {
+  if (v.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a string");
+  return coerce_to_string(vm, v);
+}
+
 // The running realm and the text of a method's string argument.
 struct SubjectCall {
   Vm* vm = nullptr;
@@ -332,9 +339,7 @@ std::optional<Completion> subject_of(const Value& self, const char* method, cons
     return throw_error(std::string("TypeError: RegExp.prototype") + method + " called on incompatible receiver");
   out.vm = current_vm();
   if (!out.vm) return throw_error("no script is running");
-  if (arg_at(args, argc, 0).is_heap_kind(HeapKind::Symbol))
-    return throw_error("TypeError: Cannot convert a Symbol value to a string");
-  Completion s = coerce_to_string(*out.vm, arg_at(args, argc, 0));
+  Completion s = subject_string(*out.vm, arg_at(args, argc, 0));
   if (s.thrown) return s;
   out.text = std::move(s.value);
   return std::nullopt;
@@ -405,10 +410,7 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.exec called on a non-RegExp");
   Vm* vm = current_vm();
   if (!vm) return throw_error("no script is running");
-  // ToString (ECMA-262 §22.2.6.2 step 3): a Symbol subject is a TypeError.
-  if (arg_at(args, argc, 0).is_heap_kind(HeapKind::Symbol))
-    return throw_error("TypeError: Cannot convert a Symbol value to a string");
-  Completion s = coerce_to_string(*vm, arg_at(args, argc, 0));
+  Completion s = subject_string(*vm, arg_at(args, argc, 0));
   if (s.thrown) return s;
   return builtin_exec_value(self, s.value);
 }

@@ -1,6 +1,7 @@
 // The methods of string values (ECMA-262 §22.1.3), handed out as natives by
 // the member read. Positions count the Unicode scalar values of the stored
 // UTF-8 text, the engine's unit for string lengths and indexes.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -365,11 +366,16 @@ Completion str_normalize(const Value& self, const Value* args, size_t argc) {
 }
 // String.prototype.localeCompare (ECMA-262 §22.1.3.12) without a locale: the
 // two texts in plain character order, which their UTF-8 bytes compared one by
-// one give; -1, 0 or 1, and arguments past the first are not read.
+// one give, after NFC so that canonically equivalent texts compare equal (as
+// the method requires); -1, 0 or 1, and arguments past the first are not read.
 Completion str_locale_compare(const Value& self, const Value* args, size_t argc) {
   STRING_RECEIVER("localeCompare");
   TEXT_ARG(other, 0);
-  const int order = s.bytes().compare(other);
+  auto composed = [](std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? std::string(text) : base::normalize(text, base::NormalForm::Nfc);
+  };
+  const int order = composed(s.bytes()).compare(composed(other));
   return Completion::normal(Value::number(order < 0 ? -1 : order > 0 ? 1 : 0));
 }
 // Text held as scalar values is always well formed (ECMA-262 §22.1.3.10, §22.1.3.31).

@@ -100,7 +100,7 @@ std::string canonical_regex_flags(std::string_view flags) {
 base::Result<Regex> Regex::compile(std::string_view pattern, std::string_view flags) {
   RegexParser p;
   p.pattern = base::utf8_to_utf32(pattern);
-  p.total_groups = regex_count_groups(p.pattern, nullptr);
+  p.total_groups = regex_count_capture_groups(p.pattern);
   p.unicode = flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
   auto root = regex_parse_alternation(p);
   if (!root) return base::fail(root.error());

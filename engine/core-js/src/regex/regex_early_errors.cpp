@@ -139,7 +139,7 @@ struct Checker {
 
   // Counts the capturing groups and gathers their names before the check,
   // since a reference may come before its group.
-  void count_groups() { groups = regex_count_groups(s, &names); }
+  void count_groups() { groups = regex_count_capture_groups(s, &names); }
 
   // "{n}", "{n,}" or "{n,m}" at the cursor: its bounds when it is one.
   std::optional<std::pair<uint64_t, std::optional<uint64_t>>> braced_bounds(size_t& after) const {

@@ -50,19 +50,27 @@ std::string read_name(RegexParser& p, char32_t close, bool& closed, bool group_n
   return name;
 }
 
-// After "\\" and a digit 1-9: a backreference when the number names a
-// group of the pattern; otherwise (ECMA-262 §B.1.2) "\\8" and "\\9" are the
-// digits and the rest a legacy octal escape of up to three digits.
-base::Result<RegexNode> parse_decimal_escape(RegexParser& p, char32_t first) {
-  const size_t start = p.pos - 1;
-  uint64_t n = first - '0';
-  while (p.has() && base::is_ascii_digit(p.peek()) && n <= p.total_groups) n = n * 10 + (p.pattern[p.pos++] - '0');
-  if (n <= p.total_groups) return node(RegexBackref{static_cast<uint32_t>(n)});
-  p.pos = start + 1;
+bool is_octal_digit(char32_t c) { return c >= '0' && c <= '7'; }
+
+// ECMA-262 §22.2.1 DecimalEscape after "\" and its first digit: all its
+// digits name a group (\17 with seventeen groups is one). Outside a
+// unicode pattern a number past the groups is §B.1.2's legacy octal escape
+// (\12 is a line feed), and \8 or \9 the digit itself.
+RegexNode parse_decimal_escape(RegexParser& p, char32_t first) {
+  const size_t after_first = p.pos;
+  uint64_t number = first - '0';
+  while (p.has() && p.peek() >= '0' && p.peek() <= '9') {
+    if (number <= UINT32_MAX) number = number * 10 + (p.peek() - '0');
+    ++p.pos;
+  }
+  if (number <= p.total_groups || p.unicode) return node(RegexBackref{static_cast<uint32_t>(std::min<uint64_t>(number, UINT32_MAX))});
+  p.pos = after_first;
   if (first >= '8') return node(RegexChar{first});
-  uint32_t value = first - '0';
-  const size_t most = first <= '3' ? 2 : 1;
-  for (size_t i = 0; i < most && p.has() && p.peek() >= '0' && p.peek() <= '7'; ++i) value = value * 8 + (p.pattern[p.pos++] - '0');
+  char32_t value = first - '0';
+  if (p.has() && is_octal_digit(p.peek())) {
+    value = value * 8 + (p.pattern[p.pos++] - '0');
+    if (first <= '3' && p.has() && is_octal_digit(p.peek())) value = value * 8 + (p.pattern[p.pos++] - '0');
+  }
   return node(RegexChar{value});
 }
 
@@ -172,6 +180,16 @@ base::Result<RegexNode> parse_class(RegexParser& p) {
   return node(std::move(cls));
 }
 
+// A modifier group's flag for one of i, m and s; 0 for any other character.
+uint8_t modifier_bit(char32_t c) {
+  switch (c) {
+    case 'i': return kModifierIgnoreCase;
+    case 'm': return kModifierMultiline;
+    case 's': return kModifierDotAll;
+    default: return 0;
+  }
+}
+
 base::Result<RegexNode> parse_group(RegexParser& p) {
   if (++p.depth > kRegexMaxNesting) return base::fail("pattern nesting too deep");
   struct Kind {
@@ -278,30 +296,51 @@ std::optional<Quantifier> parse_quantifier(RegexParser& p) {
 
 }  // namespace
 
-uint32_t regex_count_groups(std::u32string_view s, std::vector<std::u32string>* names) {
-  uint32_t groups = 0;
+// The flags of a modifier group, "(?ims-ims:...)" (ECMA-262 §22.2.1 and the
+// early errors of §22.2.1.1: no letter twice, and not "-" alone).
+std::optional<std::string> regex_read_modifiers(std::u32string_view s, size_t& at, uint8_t& add, uint8_t& remove) {
+  size_t k = at;
+  add = remove = 0;
+  bool dash = false;
+  for (; k < s.size() && s[k] != ':'; ++k) {
+    if (s[k] == '-' && !dash) {
+      dash = true;
+      continue;
+    }
+    const uint8_t bit = modifier_bit(s[k]);
+    if (bit == 0) return "unsupported group modifier";
+    if ((add | remove) & bit) return "repeated flag in group modifier";
+    (dash ? remove : add) |= bit;
+  }
+  if (k >= s.size()) return "unclosed group modifier";
+  if (dash && add == 0 && remove == 0) return "empty group modifier";
+  at = k + 1;
+  return std::nullopt;
+}
+
+uint32_t regex_count_capture_groups(std::u32string_view pattern, std::vector<std::u32string>* names) {
+  uint32_t count = 0;
   bool in_class = false;
-  for (size_t k = 0; k < s.size(); ++k) {
-    char32_t c = s[k];
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char32_t c = pattern[i];
     if (c == '\\') {
-      ++k;
+      ++i;
     } else if (in_class) {
-      if (c == ']') in_class = false;
+      in_class = c != ']';
     } else if (c == '[') {
       in_class = true;
-    } else if (c == '(') {
-      if (k + 1 < s.size() && s[k + 1] == '?') {
-        if (k + 2 < s.size() && s[k + 2] == '<' && k + 3 < s.size() && s[k + 3] != '=' && s[k + 3] != '!') {
-          ++groups;
-          size_t close = s.find('>', k + 3);
-          if (names && close != std::u32string_view::npos) names->push_back(decoded_group_name(s.substr(k + 3, close - k - 3)));
-        }
-      } else {
-        ++groups;
+    } else if (c == '(' && count < UINT32_MAX) {
+      const bool plain = i + 1 >= pattern.size() || pattern[i + 1] != '?';
+      const bool named = !plain && i + 2 < pattern.size() && pattern[i + 2] == '<' &&
+                         (i + 3 >= pattern.size() || (pattern[i + 3] != '=' && pattern[i + 3] != '!'));
+      if (plain || named) ++count;
+      if (named && names) {
+        const size_t close = pattern.find('>', i + 3);
+        if (close != std::u32string_view::npos) names->push_back(decoded_group_name(pattern.substr(i + 3, close - i - 3)));
       }
     }
   }
-  return groups;
+  return count;
 }
 
 std::optional<uint64_t> regex_parse_count(RegexParser& p) {

@@ -16,10 +16,10 @@ struct RegexParser {
   std::u32string pattern;  // decoded code points
   size_t pos = 0;
   uint32_t group_count = 0;
-  uint32_t total_groups = 0;  // in the whole pattern, counted before the parse
   std::vector<std::pair<std::string, uint32_t>> named_groups;
   size_t depth = 0;
-  bool unicode = false;  // the u or v flag: \p{...} is a property escape in a class too
+  bool unicode = false;       // the u or v flag: \p{...} is a property escape in a class too
+  uint32_t total_groups = 0;  // the capturing groups of the whole pattern
 
   bool at_end() const { return pos >= pattern.size(); }
   char32_t peek(size_t ahead = 0) const {
@@ -28,10 +28,11 @@ struct RegexParser {
   bool has(size_t ahead = 0) const { return pos + ahead < pattern.size(); }
 };
 
+// The capturing groups a pattern holds, counted ahead of the parse (a
+// backreference's digits are read up to that number); `names` receives
+// their names, \u escapes read.
+uint32_t regex_count_capture_groups(std::u32string_view pattern, std::vector<std::u32string>* names = nullptr);
 base::Result<RegexNode> regex_parse_alternation(RegexParser& p);
-// The capturing groups of a pattern, counted ahead of a parse or check (a
-// backreference may come before its group); `names` receives their names.
-uint32_t regex_count_groups(std::u32string_view s, std::vector<std::u32string>* names);
 base::Result<RegexNode> regex_parse_sequence(RegexParser& p);
 // After "\u": the escaped character, or the letter "u" when the escape is malformed.
 char32_t regex_parse_unicode_escape(RegexParser& p);
