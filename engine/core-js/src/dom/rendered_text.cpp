@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/unicode.h"
 #include "dom/node_limits.h"
 #include "dom/node_members.h"
 #include "dom/page_styles.h"
@@ -112,9 +113,15 @@ bool is_block_level(std::string_view display) {
          display == "flow";
 }
 
-// CSS Text §2.1: ASCII case mapping of the transformed text (other letters
-// keep their case here).
+// CSS Text §2.1: uppercase and lowercase by Unicode's full, locale-less
+// mappings ("ß" upper-cases to "SS"); capitalize on ASCII letters.
 void append_transformed(std::string_view text, std::string_view transform, bool& word_start, std::string& out) {
+  if ((transform == "uppercase" || transform == "lowercase") && !text.empty()) {
+    out += transform == "uppercase" ? base::to_upper_full(text) : base::to_lower_full(text);
+    const char last = text.back();
+    word_start = last == ' ' || last == '\t' || last == '\n';
+    return;
+  }
   for (char c : text) {
     const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
     if (transform == "uppercase" || (transform == "capitalize" && word_start && letter))
