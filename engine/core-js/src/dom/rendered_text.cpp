@@ -239,14 +239,21 @@ bool is_atomic_inline(std::string_view display) {
 
 // White space directly inside a table, a table section or a row is not
 // rendered (tables hold no text of their own).
-bool is_table_white_space(const dom::Document& doc, size_t text) {
+// White space directly inside a table, a row group or a row (by tag, or by
+// the display of the box it sits in: CSS 2.1 §17.2.1 drops it there).
+bool is_table_white_space(const dom::Document& doc, size_t text, std::string_view parent_display) {
   const std::optional<size_t> parent = doc.parent(text);
   if (!parent) return false;
   const dom::ElementData* e = doc.node(*parent).element();
-  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  if (!e) return false;
   // An optgroup shows its options, not its own text.
-  if (e->tag == "optgroup") return true;
-  if (e->tag != "table" && e->tag != "tbody" && e->tag != "thead" && e->tag != "tfoot" && e->tag != "tr") return false;
+  if (e->ns == dom::kHtmlNamespace && e->tag == "optgroup") return true;
+  const bool table_tag = e->ns == dom::kHtmlNamespace && (e->tag == "table" || e->tag == "tbody" ||
+                                                          e->tag == "thead" || e->tag == "tfoot" || e->tag == "tr");
+  const bool table_box = parent_display == "table" || parent_display == "inline-table" ||
+                         parent_display == "table-row" || parent_display == "table-row-group" ||
+                         parent_display == "table-header-group" || parent_display == "table-footer-group";
+  if (!table_tag && !table_box) return false;
   return doc.node(text).text()->find_first_not_of(" \t\n\r\f") == std::string::npos;
 }
 
@@ -303,7 +310,8 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
       continue;
     }
     if (n.is_text()) {
-      if (!step.style.hidden && !is_table_white_space(doc, step.node)) lines.text(*n.text(), step.style);
+      if (!step.style.hidden && !is_table_white_space(doc, step.node, step.style.display))
+        lines.text(*n.text(), step.style);
       continue;
     }
     if (!n.is_element()) continue;
