@@ -51,12 +51,12 @@ bool is_block_tag(std::string_view tag) {
 // Elements not rendered unless a style says otherwise.
 bool is_unrendered_tag(std::string_view tag) {
   return tag == "head" || tag == "style" || tag == "title" || tag == "script" || tag == "meta" ||
-         tag == "link" || tag == "base";
+         tag == "link" || tag == "base" || tag == "rp";
 }
 
 // Elements whose content is never rendered text, whatever their style
 // (noscript holds unparsed text while scripting is on).
-bool is_never_rendered_tag(std::string_view tag) { return tag == "template" || tag == "noscript" || tag == "rp"; }
+bool is_never_rendered_tag(std::string_view tag) { return tag == "template" || tag == "noscript"; }
 
 // Replaced elements and form controls (HTML §15.4): an atomic piece of the
 // line whose content is not the element's text.
