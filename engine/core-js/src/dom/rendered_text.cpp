@@ -19,6 +19,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "css/pseudo_class.h"
 #include "dom/node_limits.h"
 #include "dom/node_members.h"
 #include "dom/page_styles.h"
@@ -36,6 +37,7 @@ struct BoxStyle {
   std::string display = "inline";
   std::string white_space = "normal";
   std::string text_transform = "none";
+  bool turkic = false;  // the language is Turkish or Azeri: dotted and dotless i case apart
   bool hidden = false;  // visibility hidden or collapse: its text is left out
   bool out_of_flow = false;  // floated or absolutely positioned: a block boundary
 };
@@ -74,13 +76,21 @@ std::string keyword(std::string_view v) {
   return base::to_ascii_lower(v);
 }
 
+bool has_turkic_language(const dom::Document& doc, size_t node) {
+  const std::string language = css::element_language(doc, node);
+  const std::string_view primary = std::string_view(language).substr(0, language.find('-'));
+  return primary == "tr" || primary == "az";
+}
+
 BoxStyle style_of(const dom::Document& doc, const css::StyleTable& table, size_t node, const BoxStyle& parent) {
   BoxStyle s;
   s.white_space = parent.white_space;
   s.text_transform = parent.text_transform;
+  s.turkic = parent.turkic;
   s.hidden = parent.hidden;
   const dom::ElementData* e = doc.node(node).element();
   if (!e) return s;
+  if (doc.get_attribute(node, "lang") || doc.get_attribute(node, "xml:lang")) s.turkic = has_turkic_language(doc, node);
   if (e->ns == dom::kHtmlNamespace) {
     if (is_unrendered_tag(e->tag) || doc.get_attribute(node, "hidden")) s.display = "none";
     else if (is_block_tag(e->tag)) s.display = "block";
@@ -113,11 +123,33 @@ bool is_block_level(std::string_view display) {
          display == "flow";
 }
 
-// CSS Text §2.1: uppercase and lowercase by Unicode's full, locale-less
-// mappings ("ß" upper-cases to "SS"); capitalize on ASCII letters.
-void append_transformed(std::string_view text, std::string_view transform, bool& word_start, std::string& out) {
+// The Turkic i's swapped for the letters the locale-less mappings give
+// them: i for U+0130 before upper-casing, I for U+0131 and U+0130 for i
+// before lower-casing.
+std::string turkic_case_prepared(std::string_view text, bool upper) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (upper && text[i] == 'i') out += "\xC4\xB0";
+    else if (!upper && text[i] == 'I') out += "\xC4\xB1";
+    else if (!upper && text.substr(i, 2) == "\xC4\xB0") out += 'i', ++i;
+    else out += text[i];
+  }
+  return out;
+}
+
+// CSS Text §2.1: uppercase and lowercase by Unicode's full mappings ("ß"
+// upper-cases to "SS"), Turkic ones for a Turkic language; capitalize on
+// ASCII letters.
+void append_transformed(std::string_view text, std::string_view transform, bool turkic, bool& word_start,
+                        std::string& out) {
   if ((transform == "uppercase" || transform == "lowercase") && !text.empty()) {
-    out += transform == "uppercase" ? base::to_upper_full(text) : base::to_lower_full(text);
+    const bool upper = transform == "uppercase";
+    std::string source(text);
+    // Unicode SpecialCasing.txt: in Turkish and Azeri, i upper-cases to
+    // U+0130 and I lower-cases to U+0131 (U+0130 to i).
+    if (turkic) source = turkic_case_prepared(source, upper);
+    out += upper ? base::to_upper_full(source) : base::to_lower_full(source);
     const char last = text.back();
     word_start = last == ' ' || last == '\t' || last == '\n';
     return;
@@ -206,7 +238,7 @@ class TextLines {
   void flush(std::string& piece, const BoxStyle& style) {
     if (piece.empty()) return;
     breaks_out();
-    append_transformed(piece, style.text_transform, word_start_, out_);
+    append_transformed(piece, style.text_transform, style.turkic, word_start_, out_);
     line_has_content_ = true;
     piece.clear();
   }
@@ -298,7 +330,10 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
     return {};
   TextLines lines;
   std::vector<Step> stack;
-  push_children(doc, node, style_of(doc, table, node, BoxStyle{}), stack);
+  // The element's language may come from above it.
+  BoxStyle outer;
+  outer.turkic = has_turkic_language(doc, node);
+  push_children(doc, node, style_of(doc, table, node, outer), stack);
   while (!stack.empty()) {
     const Step step = stack.back();
     stack.pop_back();
