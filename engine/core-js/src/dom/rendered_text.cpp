@@ -113,6 +113,8 @@ BoxStyle style_of(const dom::Document& doc, const css::StyleTable& table, size_t
   if (e->ns == dom::kHtmlNamespace && s.display != "none") {
     if (e->tag == "tr") s.display = "table-row";
     else if (e->tag == "td" || e->tag == "th") s.display = "table-cell";
+    else if (s.display == "block" && (e->tag == "tbody" || e->tag == "thead" || e->tag == "tfoot"))
+      s.display = "table-row-group";
   }
   return s;
 }
@@ -311,11 +313,37 @@ void push_children(const dom::Document& doc, size_t node, const BoxStyle& style,
     if (doc.node(*it).kind() != dom::NodeKind::Fragment) stack.push_back({*it, false, style});
 }
 
+// Whether a row has an element after it in its parent, or its row group
+// a row after it in the table (a later group's, or one of the table's own).
+bool is_followed_by_a_row(const dom::Document& doc, size_t row) {
+  if (has_next_element_sibling(doc, row)) return true;
+  const std::optional<size_t> parent = doc.parent(row);
+  if (!parent) return false;
+  const dom::ElementData* e = doc.node(*parent).element();
+  auto is_group = [&](size_t n) {
+    const dom::ElementData* g = doc.node(n).element();
+    return g && g->ns == dom::kHtmlNamespace && (g->tag == "tbody" || g->tag == "thead" || g->tag == "tfoot");
+  };
+  if (!is_group(*parent)) return false;
+  const std::optional<size_t> table = doc.parent(*parent);
+  if (!table) return false;
+  const std::vector<size_t>& kids = doc.node(*table).children;
+  for (auto at = std::find(kids.begin(), kids.end(), *parent) + 1; at < kids.end(); ++at) {
+    const dom::ElementData* k = doc.node(*at).element();
+    if (k && k->ns == dom::kHtmlNamespace && k->tag == "tr") return true;
+    if (k && is_group(*at))
+      for (size_t r : doc.node(*at).children)
+        if (const dom::ElementData* t = doc.node(r).element(); t && t->ns == dom::kHtmlNamespace && t->tag == "tr")
+          return true;
+  }
+  return false;
+}
+
 int breaks_around(const dom::Document& doc, size_t node, const BoxStyle& style) {
   const dom::ElementData* e = doc.node(node).element();
   if (e && e->ns == dom::kHtmlNamespace && e->tag == "p") return 2;
   if (e && e->ns == dom::kHtmlNamespace && (e->tag == "option" || e->tag == "optgroup")) return 1;
-  if (is_block_level(style.display) || style.display == "table-row" || style.out_of_flow) return 1;
+  if (is_block_level(style.display) || style.out_of_flow) return 1;
   return 0;
 }
 
@@ -340,7 +368,12 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
     const dom::Node& n = doc.node(step.node);
     if (step.leaving) {
       if (is_atomic_inline(step.style.display)) lines.leave_atomic_inline();
+      // HTML §3.2.7 "rendered text collection steps": a node that is not
+      // visible gives only what its children give.
+      if (step.style.hidden) continue;
       if (step.style.display == "table-cell" && has_next_element_sibling(doc, step.node)) lines.literal('\t');
+      // A row other than its table's last ends in a line feed.
+      if (step.style.display == "table-row" && is_followed_by_a_row(doc, step.node)) lines.literal('\n');
       if (int count = breaks_around(doc, step.node, step.style)) lines.required_breaks(count);
       continue;
     }
@@ -354,10 +387,11 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
     if (style.display == "none") continue;
     const dom::ElementData& e = *n.element();
     if (e.ns == dom::kHtmlNamespace && e.tag == "br") {
-      lines.literal('\n');
+      if (!style.hidden) lines.literal('\n');
       continue;
     }
-    if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);
+    if (!style.hidden)
+      if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);
     if (e.ns == dom::kHtmlNamespace && is_replaced_tag(e.tag)) {
       // A block-level one is only its line breaks.
       if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);
