@@ -316,19 +316,47 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   return Value();
 }
 
-// HTML §3.1.6: one named element answers itself (an iframe its window),
-// more answer a live collection of them.
-Value read_document_named_property(const dom::SharedDocument& handle, size_t node, std::string_view name) {
+namespace {
+
+// HTML §3.1.6 and §7.2.2.3: one named element answers itself (an iframe
+// its window), more answer a live collection of them; on the window the
+// first iframe named so answers for all.
+Value named_property(const dom::SharedDocument& handle, std::string_view name, bool of_window) {
   std::vector<size_t> named;
+  std::optional<size_t> frame;
+  size_t root = 0;
   {
     auto d = handle->borrow();
-    if (node != d->root() || name.empty() || name.starts_with("__")) return Value();
-    document_named_elements(*d, name, named);
-    if (named.size() == 1 && d->tag(named[0]) != "iframe") return Value::new_dom_node(handle, named[0]);
+    if (name.empty() || name.starts_with("__")) return Value();
+    root = d->root();
+    document_named_elements(*d, name, named, of_window);
+    if (of_window)
+      for (size_t n : named)
+        if (d->tag(n) == "iframe" && d->get_attribute(n, "name") == std::optional<std::string_view>(name)) {
+          frame = n;
+          break;
+        }
+    if (!frame && named.size() == 1 && (of_window || d->tag(named[0]) != "iframe"))
+      return Value::new_dom_node(handle, named[0]);
   }
+  if (frame) return frame_content_window(handle, *frame);
   if (named.empty()) return Value();
   if (named.size() == 1) return frame_content_window(handle, named[0]);
-  return make_document_named_collection(handle, node, std::string(name));
+  return make_document_named_collection(handle, root, std::string(name), of_window);
+}
+
+}  // namespace
+
+Value read_document_named_property(const dom::SharedDocument& handle, size_t node, std::string_view name) {
+  {
+    auto d = handle->borrow();
+    if (node != d->root()) return Value();
+  }
+  return named_property(handle, name, false);
+}
+
+Value read_window_named_property(const dom::SharedDocument& handle, std::string_view name) {
+  return named_property(handle, name, true);
 }
 
 Value read_window_member(std::string_view name) {

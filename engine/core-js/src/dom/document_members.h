@@ -26,6 +26,9 @@ Completion null_answer_native(const Value& self, const Value* args, size_t argc)
 // The document's named property (HTML §3.1.6); undefined when nothing is
 // named so or the receiver is not the document.
 Value read_document_named_property(const dom::SharedDocument& handle, size_t node, std::string_view name);
+// The window's named property (HTML §7.2.2.3) over the document; undefined
+// when nothing is named so.
+Value read_window_named_property(const dom::SharedDocument& handle, std::string_view name);
 // A window member (the same value on every receiver); undefined otherwise.
 Value read_window_member(std::string_view name);
 

@@ -212,6 +212,7 @@ Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool el
 constexpr std::string_view kDocumentFilterSlot = "__coll_filter__";
 constexpr std::string_view kElementNameSlot = "__coll_name__";
 constexpr std::string_view kDocumentNameSlot = "__coll_named__";
+constexpr std::string_view kWindowNameSlot = "__coll_window_named__";
 
 bool is_html_child(const dom::Document& doc, size_t node, std::string_view tag) {
   const dom::ElementData* e = doc.node(node).element();
@@ -277,16 +278,30 @@ bool is_document_named_element(const dom::Document& doc, size_t n, std::string_v
   return img && name && !name->empty();
 }
 
-void document_named_elements(const dom::Document& doc, std::string_view key, std::vector<size_t>& out) {
+// HTML §7.2.2.3 the window's named objects: iframes (their windows),
+// embed, form, img and object elements whose name is the key, and HTML
+// elements whose id is.
+bool is_window_named_element(const dom::Document& doc, size_t n, std::string_view key) {
+  const dom::ElementData* e = doc.node(n).element();
+  if (!e || e->ns != dom::kHtmlNamespace || key.empty()) return false;
+  if (doc.get_attribute(n, "id") == std::optional<std::string_view>(key)) return true;
+  const std::string_view tag = e->tag;
+  return (tag == "iframe" || tag == "embed" || tag == "form" || tag == "img" || tag == "object") &&
+         doc.get_attribute(n, "name") == std::optional<std::string_view>(key);
+}
+
+void document_named_elements(const dom::Document& doc, std::string_view key, std::vector<size_t>& out,
+                             bool of_window) {
   if (key.empty()) return;
   std::vector<size_t> elements;
   for (size_t child : doc.node(doc.root()).children) elements_in_tree_order(doc, child, elements);
   for (size_t n : elements)
-    if (is_document_named_element(doc, n, key)) out.push_back(n);
+    if (of_window ? is_window_named_element(doc, n, key) : is_document_named_element(doc, n, key)) out.push_back(n);
 }
 
-Value make_document_named_collection(const dom::SharedDocument& doc, size_t root, std::string key) {
-  return make_live_collection(doc, root, kDocumentNameSlot, Value::from_string(std::move(key)), true);
+Value make_document_named_collection(const dom::SharedDocument& doc, size_t root, std::string key, bool of_window) {
+  return make_live_collection(doc, root, of_window ? kWindowNameSlot : kDocumentNameSlot,
+                              Value::from_string(std::move(key)), true);
 }
 
 bool is_document_collection_name(std::string_view name) {
@@ -542,7 +557,9 @@ std::vector<size_t> compute_collection_ids(const Value& collection, const Value&
     for (size_t n : elements)
       if (passes_document_filter(*d, n, kept)) nodes.push_back(n);
   } else if (std::optional<Value> key = get_own(collection, kDocumentNameSlot)) {
-    document_named_elements(*d, key->to_string(), nodes);
+    document_named_elements(*d, key->to_string(), nodes, false);
+  } else if (std::optional<Value> window_key = get_own(collection, kWindowNameSlot)) {
+    document_named_elements(*d, window_key->to_string(), nodes, true);
   } else if (std::optional<Value> wanted = get_own(collection, kElementNameSlot)) {
     const std::string name = wanted->to_string();
     std::vector<size_t> elements;

@@ -321,7 +321,9 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         return *done;
       if (nullable) return write_text_content(doc, node, v.is_nullish() ? std::string() : text, name == "textContent");
     }
-    if (name == "innerText") return set_inner_text(doc, node, text);
+    // HTML §3.2.7: an HTML element's innerText ([LegacyNullToEmptyString]);
+    // on other elements the name is an ordinary property.
+    if (name == "innerText" && is_html_element(doc, node)) return set_inner_text(doc, node, v.is_null() ? "" : text);
   }
   set_node_expando(doc, node, name, v);
   return Completion::normal(Value());

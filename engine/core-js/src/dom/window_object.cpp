@@ -250,7 +250,11 @@ Value get_window_property(const dom::SharedDocument& doc, std::string_view name)
   if (Value v = read_frame_window_member(doc, name); !v.is_undefined()) return v;
   if (Vm* vm = current_vm())
     if (std::optional<Value> v = read_realm_binding(*vm, doc, name)) return std::move(*v);
-  return Value();
+  // HTML §7.2.2.1: the browsing context's name, empty for this page until
+  // script sets one (an own property then).
+  if (name == "name") return Value::from_str("");
+  // HTML §7.2.2.3: the window's named objects.
+  return read_window_named_property(doc, name);
 }
 
 Completion set_window_property(const dom::SharedDocument& doc, std::string_view name, const Value& v) {

@@ -2,6 +2,7 @@
 // (plain properties, getters) reads as a global name. The object's own list
 // is read through copies, so a getter may change it freely.
 #include "dom/viewport_objects.h"
+#include "dom/document_members.h"
 #include "dom/event_handlers.h"
 #include "global_table.h"
 #include "js/builtins.h"
@@ -72,7 +73,13 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
         name == "pageXOffset" || name == "pageYOffset" || name == "scroll" || name == "scrollTo" ||
         name == "scrollBy" || is_viewport_member_name(name))
       return Completion::normal(get_member(it->second, name));
-    return inherited_from_object_prototype(vm, name);
+    if (std::optional<Completion> inherited = inherited_from_object_prototype(vm, name)) return inherited;
+    // Last, the window's name and then its named objects (HTML §7.2.2.3):
+    // elements by id, and iframes, embeds, forms, images and objects by name.
+    if (name == "name") return Completion::normal(get_member(it->second, name));
+    if (Value named = read_window_named_property(it->second.dom_document(), name); !named.is_undefined())
+      return Completion::normal(std::move(named));
+    return std::nullopt;
   }
   if (!it->second.is_object()) return std::nullopt;
   Value global_object = it->second;
