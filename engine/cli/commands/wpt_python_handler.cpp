@@ -177,6 +177,14 @@ ServedFile failure(std::string text) { return {500, "text/plain", "python handle
 // Runs python3 on the shim, bounded in time and output; the child's
 // standard output, or none when it did not end well.
 std::optional<std::string> run_shim(const std::filesystem::path& file, const std::string& request, std::string& error) {
+  // Everything the child needs is made before the fork: a child of a
+  // threaded process may not allocate. Debian's own interpreter is taken
+  // where it is, not a wrapper script a PATH may put first.
+  const std::string path = file.string();
+  const std::string folder = file.parent_path().string();
+  std::error_code ec;
+  const char* python = std::filesystem::exists("/usr/bin/python3", ec) ? "/usr/bin/python3" : "python3";
+  const char* argv[] = {"python3", "-c", kShim, path.c_str(), request.c_str(), nullptr};
   int out[2];
   if (::pipe(out) != 0) return error = "no pipe", std::nullopt;
   const pid_t child = ::fork();
@@ -189,10 +197,8 @@ std::optional<std::string> run_shim(const std::filesystem::path& file, const std
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
-    const std::string path = file.string();
-    const char* argv[] = {"python3", "-c", kShim, path.c_str(), request.c_str(), nullptr};
-    ::chdir(file.parent_path().c_str());
-    ::execvp("python3", const_cast<char* const*>(argv));
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    ::execvp(python, const_cast<char* const*>(argv));
     ::_exit(127);
   }
   ::close(out[1]);
