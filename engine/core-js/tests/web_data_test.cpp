@@ -31,6 +31,8 @@ TEST(StructuredClone, KeepsCyclesSharedPartsAndBuiltInKinds) {
       {"var m = structuredClone(new Map([[1, {v: 2}]])); [m instanceof Map, m.get(1).v, m.size].join()", "true,2,1"},
       {"var s = structuredClone(new Set(['a', 'b'])); [s.has('b'), s.size].join()", "true,2"},
       {"var e = structuredClone(new RangeError('bad')); [e.name, e.message].join()", "RangeError,bad"},
+      // Holes stay holes (node gives the same).
+      {"var c = structuredClone([1, , 3]); [c.length, 1 in c, c[2]].join()", "3,false,3"},
       {"[structuredClone(10n), structuredClone('s'), structuredClone(null), structuredClone()].join()", "10,s,,"},
       {"class K { constructor() { this.x = 1; } m() {} } var c = structuredClone(new K()); [c.x, typeof c.m].join()",
        "1,undefined"},

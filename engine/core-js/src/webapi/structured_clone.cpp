@@ -119,10 +119,18 @@ class Cloner {
           stack_.pop_back();
           continue;
         }
-        const Value& item = items[stack_[top].next++];
+        const size_t at = stack_[top].next++;
+        const Value& item = items[at];
+        Value copy = stack_[top].copy;
+        // A hole stays a hole (HTML §2.7.3 copies only the array's own properties).
+        if (array_hole_at(*source.array_data(), at)) {
+          ArrayData& target = *copy.array_data();
+          target.items.emplace_back();
+          mark_array_holes(target, at, at + 1);
+          continue;
+        }
         if (is_callable(item)) return fail("function");
         Value cloned;
-        Value copy = stack_[top].copy;
         if (std::optional<Completion> failed = place(item, cloned)) return *failed;
         copy.array_data()->items.push_back(std::move(cloned));
         continue;
