@@ -3,6 +3,7 @@
 
 #include "js/bytecode.h"
 #include "op_build.h"
+#include "static_scopes.h"
 #include "parser/tree_walk.h"
 
 namespace js {
@@ -24,15 +25,8 @@ bool is_lexical_init(const Stmt& s) {
 }
 
 // The let and const names a for head declares.
-std::vector<std::string> for_head_lexical_names(const Stmt& init) {
-  std::vector<std::string> names;
-  auto add = [&](const Stmt& d) {
-    if (d.is<stmt::VarDecl>() && d.as<stmt::VarDecl>().kind != "var") names.push_back(d.as<stmt::VarDecl>().name);
-  };
-  add(init);
-  if (init.is<stmt::VarSeq>())
-    for (const Stmt& d : init.as<stmt::VarSeq>().items) add(d);
-  return names;
+std::vector<std::pair<std::string, StaticBinding>> for_head_lexical_names(const Stmt& init) {
+  return let_and_const_names(std::span<const Stmt>(&init, 1));
 }
 
 // Whether a loop's test, update or body makes a function, which may keep
@@ -43,22 +37,14 @@ bool makes_closures(const stmt::For& loop) {
   if (loop.test) exprs.push_back(&*loop.test);
   if (loop.update) exprs.push_back(&*loop.update);
   if (loop.body) stmts.push_back(&*loop.body);
-  auto on_expr = [&](const Expr& e) { exprs.push_back(&e); };
-  auto on_stmt = [&](const Stmt& s) { stmts.push_back(&s); };
-  while (!stmts.empty() || !exprs.empty()) {
-    if (!exprs.empty()) {
-      const Expr* e = exprs.back();
-      exprs.pop_back();
-      if (e->is<expr::Function>() || e->is<expr::Generator>()) return true;
-      each_child_of_expr(*e, on_expr, on_stmt);
-      continue;
-    }
-    const Stmt* s = stmts.back();
-    stmts.pop_back();
-    if (s->is<stmt::FunctionDecl>() || s->is<stmt::GeneratorDecl>()) return true;
-    each_child_of_stmt(*s, on_expr, on_stmt);
-  }
-  return false;
+  return search_tree(
+      std::move(stmts), std::move(exprs),
+      [](const Expr& e) {
+        return e.is<expr::Function>() || e.is<expr::Generator>() ? NodeSearch::Found : NodeSearch::Descend;
+      },
+      [](const Stmt& s) {
+        return s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>() ? NodeSearch::Found : NodeSearch::Descend;
+      });
 }
 
 // Builds the call statement `name(args...)` of the module shims.
@@ -88,10 +74,33 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
   auto block_body = [&](const std::vector<Stmt>& list) {
     for (const Stmt& x : list) compile_stmt(x, contexts);
   };
+  // A block's declarations made at its start, then its other statements.
+  auto hoisted_body = [&](const std::vector<Stmt>& list) {
+    scopes->declare_lexical_names(list);
+    hoist_declarations(list, {});
+    for (const Stmt& x : list) {
+      if (x.is<stmt::FunctionDecl>() || x.is<stmt::GeneratorDecl>()) continue;
+      compile_stmt(x, contexts);
+    }
+  };
+  // A catch clause's scope: its parameter bound to the thrown value.
+  auto enter_catch_scope = [&](const std::optional<std::string>& param) {
+    emit(op_of(OpCode::PushScope));
+    ++scope_depth;
+    scopes->enter(StaticScopes::Region::Block);
+    if (param) {
+      scopes->declare(*param, StaticBinding::Plain);
+      emit(op_text(OpCode::DeclareLet, *param));
+    } else {
+      emit(op_of(OpCode::Pop));
+    }
+  };
   auto scoped = [&](const std::vector<Stmt>& list) {
     emit(op_of(OpCode::PushScope));
     ++scope_depth;
-    block_body(list);
+    scopes->enter(StaticScopes::Region::Block);
+    hoisted_body(list);
+    scopes->leave();
     emit(op_of(OpCode::PopScope));
     --scope_depth;
   };
@@ -107,6 +116,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       if (!d.init) emit(op_of(OpCode::PushUndef));
       else compile_named_value(*d.init, d.name);
       emit(op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name));
+      if (d.kind != "var") scopes->mark_initialized(d.name);
       return;
     }
     case StmtKind::VarSeq:
@@ -125,11 +135,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       }
       emit(op_of(OpCode::PushScope));
       ++scope_depth;
-      hoist_declarations(body, {});
-      for (const Stmt& x : body) {
-        if (x.is<stmt::FunctionDecl>() || x.is<stmt::GeneratorDecl>()) continue;
-        compile_stmt(x, contexts);
-      }
+      scopes->enter(StaticScopes::Region::Block);
+      hoisted_body(body);
+      scopes->leave();
       emit(op_of(OpCode::PopScope));
       --scope_depth;
       return;
@@ -168,7 +176,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::EnterWith));
       ++scope_depth;
       bool saved = std::exchange(no_scope_cache, true);
+      scopes->enter(StaticScopes::Region::Dynamic);
       compile_stmt(*w.body, contexts);
+      scopes->leave();
       no_scope_cache = saved;
       emit(op_of(OpCode::PopScope));
       --scope_depth;
@@ -226,6 +236,11 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       if (scope) {
         emit(op_of(OpCode::PushScope));
         ++scope_depth;
+        scopes->enter(StaticScopes::Region::Block);
+        for (const auto& [name, kind] : for_head_lexical_names(*n.init)) {
+          scopes->declare(name, kind);
+          emit_lexical_hoisting(name, true);
+        }
       }
       if (n.init) compile_stmt(*n.init, contexts);
       uint64_t head = size();
@@ -242,11 +257,11 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         // Each pass gets bindings of its own, copied from the last pass's
         // (ECMA-262 CreatePerIterationEnvironment), so a closure made in a
         // pass keeps that pass's values.
-        std::vector<std::string> names = for_head_lexical_names(*n.init);
-        for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i]));
+        std::vector<std::pair<std::string, StaticBinding>> names = for_head_lexical_names(*n.init);
+        for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i].first));
         emit(op_of(OpCode::PopScope));
         emit(op_of(OpCode::PushScope));
-        for (const std::string& name : names) emit(op_text(OpCode::DeclareLet, name));
+        for (const auto& name : names) emit(op_text(OpCode::DeclareLet, name.first));
       }
       if (n.update) {
         compile_dropped_expr(*n.update);
@@ -259,6 +274,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       }
       uint64_t brk = size();
       if (scope) {
+        scopes->leave();
         emit(op_of(OpCode::PopScope));
         --scope_depth;
       }
@@ -329,11 +345,16 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::PushScope));
       ++scope_depth;
       std::vector<std::string> names;
-      for (const auto& c : sw.clauses)
+      scopes->enter(StaticScopes::Region::Switch);
+      for (const auto& c : sw.clauses) {
         for (const Stmt& x : c.body) collect_lexical_names(x, names, false);
+        scopes->declare_lexical_names(c.body);
+      }
       for (const std::string& n : names) {
-        emit(op_of(OpCode::PushUndef));
-        emit(op_text(OpCode::DeclareLet, n));
+        bool let = false;
+        for (const auto& c : sw.clauses)
+          for (const auto& l : let_and_const_names(c.body)) let = let || l.first == n;
+        emit_lexical_hoisting(n, let);
       }
       std::vector<std::pair<size_t, uint64_t>> clause_jumps;
       std::optional<size_t> default_clause;
@@ -363,6 +384,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::Pop));
       emit(op_of(OpCode::PopScope));
       --scope_depth;
+      scopes->leave();
       for (const auto& [i, j] : clause_jumps) patch(j, starts[i]);
       patch(to_default, default_clause ? starts[*default_clause] : end);
       pop_loop(end, end);
@@ -382,11 +404,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         --handler_depth;
         uint64_t end = emit(op_of(OpCode::Jump));
         patch(handler, size());
-        emit(op_of(OpCode::PushScope));
-        ++scope_depth;
-        if (t.catch_param) emit(op_text(OpCode::DeclareLet, *t.catch_param));
-        else emit(op_of(OpCode::Pop));
-        if (t.catch_block) block_body(*t.catch_block);
+        enter_catch_scope(t.catch_param);
+        if (t.catch_block) hoisted_body(*t.catch_block);
+        scopes->leave();
         emit(op_of(OpCode::PopScope));
         --scope_depth;
         patch(end, size());
@@ -409,13 +429,11 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         emit(op_of(OpCode::SetPendingThrow));
         to_block.push_back(emit(op_of(OpCode::Jump)));
       } else {
-        emit(op_of(OpCode::PushScope));
-        ++scope_depth;
-        if (t.catch_param) emit(op_text(OpCode::DeclareLet, *t.catch_param));
-        else emit(op_of(OpCode::Pop));
+        enter_catch_scope(t.catch_param);
         uint64_t h2 = emit(op_of(OpCode::PushHandler));
         ++handler_depth;
-        block_body(*t.catch_block);
+        hoisted_body(*t.catch_block);
+        scopes->leave();
         emit(op_of(OpCode::PopHandler));
         --handler_depth;
         emit(op_of(OpCode::PopScope));

@@ -129,6 +129,30 @@ Completion delete_binding(Vm& vm, Env* env, std::string_view name) {
   return c;
 }
 
+Value uninitialized_binding_error(std::string_view name) {
+  return error_from_string("ReferenceError: Cannot access '" + std::string(name) + "' before initialization");
+}
+
+bool binding_is_uninitialized(Vm& vm, Env* env, std::string_view name) {
+  for (Env* e = env; e; e = e->parent.get()) {
+    if (e->is_with) return false;
+    if (const Value* v = e->map.find(BindingName(name))) return v->is_uninitialized();
+  }
+  auto it = vm.globals.find(BindingName(name));
+  return it != vm.globals.end() && it->second.is_uninitialized();
+}
+
+void declare_uninitialized(Vm& vm, Env& env, const Op& op) {
+  if (env.parent) {
+    env.declare(op.text(), op.n, Value::uninitialized());
+    return;
+  }
+  if (vm.globals.find(BindingName(op.name(), op.n)) == vm.globals.end()) {
+    vm.globals.emplace(BindingKey(op.name(), op.n), Value());
+    vm.globals.note_script_name(op.name(), ScriptGlobal::Lexical);
+  }
+}
+
 uint64_t next_global_property_serial() {
   static thread_local uint64_t serial = 0;
   return ++serial;

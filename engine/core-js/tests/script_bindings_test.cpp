@@ -1,0 +1,133 @@
+// Bindings as scripts see them: the temporal dead zone of let, const and class
+// names, assignments to a const, and the bindings each loop pass makes. The
+// expected values are node's (20) answers to the same scripts, each run as a
+// classic script.
+#include <gtest/gtest.h>
+
+#include "script_outcome.h"
+
+namespace {
+
+// Reads, writes and typeof of a let, const or class name before its declaration
+// ran throw a ReferenceError: in its own scope, from a closure called early, in
+// switch clauses, in a loop body entered again, in a for head, a try or catch
+// block, a generator resumed late and direct eval; a read once the declaration
+// ran sees the value.
+TEST(ScriptBindings, TemporalDeadZone) {
+  js_test::expect_outcomes({
+      {R"js((() => { try { x; let x = 1; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { x = 2; let x = 1; return x; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { typeof x; let x; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { const r = [typeof undeclaredName]; { r.push(typeof y); let y; } return r.join(); } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { function g() { return y; } const r = g(); let y = 1; return r; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { function g() { return y; } let y = 1; return g(); })())js",
+       R"js(1)js"},
+      {R"js((() => { try { let a = a; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { const {p = q, q} = {}; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { switch (1) { case 0: let a = 1; case 1: return a; } } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { switch (2) { case 1: let s = 1; break; case 2: s = 5; return s; } } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { switch (1) { case 1: let s = 1; return s; } })())js",
+       R"js(1)js"},
+      {R"js((() => { try { const r = []; for (let j = 0; j < 2; j++) { if (j) r.push(k); let k = j; } return r.join(); } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { const fs = []; for (let i = 0; i < 2; i++) { fs.push(() => v); let v = i * 10; } return fs.map(f => f()).join(); } catch (e) { return e.name; } })())js",
+       R"js(0,10)js"},
+      {R"js((() => { try { for (let i = i; ;) {} } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { try { k2; let k2 = 1; } finally {} return 'no'; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { try { throw 1; } catch (e) { k3; let k3 = e; } } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { return h(); function h() { return 'hoisted'; } } catch (e) { return e.name; } })())js",
+       R"js(hoisted)js"},
+      {R"js((() => { try { let a = 1; { a; let a = 2; } } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { eval('x'); let x = 1; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { let x = 1; return eval('x'); })())js",
+       R"js(1)js"},
+      {R"js((() => { try { function* g() { yield 1; yield z; } const it = g(); it.next(); const r = it.next(); let z = 5; return r.value; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { function* g() { yield 1; yield z; } let z = 5; const it = g(); it.next(); return it.next().value; })())js",
+       R"js(5)js"},
+      {R"js((() => { try { function g() { return typeof later; } g(); let later; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { let {a, b = a} = {a: 1}; return a + b; })())js",
+       R"js(2)js"},
+  });
+}
+
+// An assignment to a const throws a TypeError, in sloppy and strict code, from
+// the same function or a closure or a function declared before the const, by
+// every form of assignment; one to a const still uninitialized throws the
+// ReferenceError first; a const read stays as it was.
+TEST(ScriptBindings, ConstAssignment) {
+  js_test::expect_outcomes({
+      {R"js((() => { try { const c = 1; c = 2; return c; } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { 'use strict'; const c = 1; c = 2; } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { const c = 1; try { (() => { c = 2; })(); } catch (e) { return e.name + c; } })())js",
+       R"js(TypeError1)js"},
+      {R"js((() => { function g() { c = 5; } const c = 1; try { g(); } catch (e) { return e.name + c; } })())js",
+       R"js(TypeError1)js"},
+      {R"js((() => { try { const c = 1; c++; } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { const c = 1; c += 1; } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { const c = 0; c ||= 1; } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { const c = 1; c ||= 2; return c; })())js",
+       R"js(1)js"},
+      {R"js((() => { try { const c = 1; [c] = [2]; } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { const c = 1; for (c of [1]) {} } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { for (const i = 0; i < 1; i++) {} } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { c9 = 1; const c9 = 2; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { function g() { c8 = 1; } g(); const c8 = 2; } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { const c = 1; function g() { let c = 2; c = 3; return c; } return g() + c; })())js",
+       R"js(4)js"},
+      {R"js((() => { const c = 1; function g() { var c; c = 3; return c; } return g() + c; })())js",
+       R"js(4)js"},
+      {R"js((() => { const c = 1; function g(c) { c = 4; return c; } return g() + c; })())js",
+       R"js(5)js"},
+      {R"js((() => { const c = 1; function g() { eval('var c'); c = 6; return c; } return g() + c; })())js",
+       R"js(7)js"},
+      {R"js((() => { const c = 1; const o = {c: 0}; with (o) { c = 7; } return o.c + c; })())js",
+       R"js(8)js"},
+  });
+}
+
+// Each pass of a for loop with a let head, and each for-in and for-of pass,
+// binds its own copy: a closure keeps its pass's value.
+TEST(ScriptBindings, PerIterationBindings) {
+  js_test::expect_outcomes({
+      {R"js((() => { const fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); return fs.map(f => f()).join(); })())js",
+       R"js(0,1,2)js"},
+      {R"js((() => { const fs = []; for (const i of [1, 2, 3]) fs.push(() => i); return fs.map(f => f()).join(); })())js",
+       R"js(1,2,3)js"},
+      {R"js((() => { const fs = []; for (let k in {a: 1, b: 2}) fs.push(() => k); return fs.map(f => f()).join(); })())js",
+       R"js(a,b)js"},
+      {R"js((() => { let s = 0; for (let i = 0; i < 100; i++) { const d = i * 2; s += d; } return s; })())js",
+       R"js(9900)js"},
+      {R"js((() => { let n = 0; function inc() { n++; } inc(); inc(); return n; })())js",
+       R"js(2)js"},
+      {R"js((() => { const fib = n => n < 2 ? n : fib(n - 1) + fib(n - 2); return fib(15); })())js",
+       R"js(610)js"},
+  });
+}
+
+}  // namespace
