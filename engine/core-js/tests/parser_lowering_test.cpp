@@ -31,15 +31,16 @@ VarSeq
             Str "B"
     Line 1
     ExprStmt
-      Call
-        Ident "__super_construct"
-        args:
-          Member "__staticbase__"
-            Ident "B"
-          Ident "this"
-          Array
-            Number 1
-          Ident "__newtarget__"
+      Assign "this"
+        Call
+          Ident "__super_construct"
+          args:
+            Member "__staticbase__"
+              Ident "B"
+            Ident "this"
+            Array
+              Number 1
+            Ident "__newtarget__"
     ExprStmt
       AssignMember "__ctorchain__"
         Ident "this"
@@ -63,6 +64,8 @@ VarSeq
       AssignMember "y"
         Ident "this"
         Number 2
+    Return
+      Ident "this"
   ExprStmt
     AssignMember "__staticbase__"
       Ident "B"
@@ -145,14 +148,15 @@ ExprStmt
                 args:
                   Str ""
           ExprStmt
-            Call
-              Ident "__super_construct"
-              args:
-                Member "__staticbase__"
-                  Ident "__clsx2"
-                Ident "this"
-                Ident "arguments"
-                Ident "__newtarget__"
+            Assign "this"
+              Call
+                Ident "__super_construct"
+                args:
+                  Member "__staticbase__"
+                    Ident "__clsx2"
+                  Ident "this"
+                  Ident "arguments"
+                  Ident "__newtarget__"
           ExprStmt
             AssignMember "__ctorchain__"
               Ident "this"
@@ -168,6 +172,8 @@ ExprStmt
               args:
                 Member "__staticbase__"
                   Ident "__clsx2"
+          Return
+            Ident "this"
       ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx2"
@@ -508,14 +514,15 @@ Export
             args:
               Str ""
       ExprStmt
-        Call
-          Ident "__super_construct"
-          args:
-            Member "__staticbase__"
-              Ident "_class"
-            Ident "this"
-            Ident "arguments"
-            Ident "__newtarget__"
+        Assign "this"
+          Call
+            Ident "__super_construct"
+            args:
+              Member "__staticbase__"
+                Ident "_class"
+              Ident "this"
+              Ident "arguments"
+              Ident "__newtarget__"
       ExprStmt
         AssignMember "__ctorchain__"
           Ident "this"
@@ -531,6 +538,8 @@ Export
           args:
             Member "__staticbase__"
               Ident "_class"
+      Return
+        Ident "this"
     ExprStmt
       AssignMember "__staticbase__"
         Ident "_class"

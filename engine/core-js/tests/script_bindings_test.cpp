@@ -130,4 +130,49 @@ TEST(ScriptBindings, PerIterationBindings) {
   });
 }
 
+// A derived constructor binds `this` from its super call: an object its parent
+// returns becomes `this` (fields and all), `this` read before the call throws a
+// ReferenceError (from an arrow too), a second call throws once its parent ran,
+// and what it returns is checked.
+TEST(ScriptBindings, DerivedConstructors) {
+  js_test::expect_outcomes({
+      {R"js((() => { const o = {}; class A { constructor() { return o; } } class B extends A { f = 3; constructor() { super(); this.y = 2; } } const b = new B(); return (b === o) + ',' + o.f + ',' + o.y; })())js",
+       R"js(true,3,2)js"},
+      {R"js((() => { const o = {}; class A { constructor() { return o; } } class B extends A {} class C extends B { constructor() { super(); this.c = 1; } } return (new C() === o) + ',' + o.c; })())js",
+       R"js(true,1)js"},
+      {R"js((() => { const o = {k: 1}; function A() { return o; } class B extends A {} return new B() === o; })())js",
+       R"js(true)js"},
+      {R"js((() => { function A() { this.p = 1; return 5; } class B extends A {} const b = new B(); return (b instanceof B) + ',' + b.p; })())js",
+       R"js(true,1)js"},
+      {R"js((() => { class A {} let r; class B extends A { constructor() { r = super(); } } const b = new B(); return r === b; })())js",
+       R"js(true)js"},
+      {R"js((() => { class A { constructor(x) { this.x = x; } } class B extends A { constructor(x) { return super(x); } } return new B(7).x; })())js",
+       R"js(7)js"},
+      {R"js((() => { try { class A {} class B extends A { constructor() { this.x = 1; super(); } } new B(); } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { class A {} class B extends A { constructor() { const f = () => this; f(); super(); } } new B(); } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { class A {} class B extends A { constructor() { const f = () => this; super(); this.ok = f() === this; } } return new B().ok; })())js",
+       R"js(true)js"},
+      {R"js((() => { class A { constructor() { this.q = 9; } } class B extends A { constructor() { const f = () => super(); f(); } } return new B().q; })())js",
+       R"js(9)js"},
+      {R"js((() => { try { class A {} class B extends A { constructor() { super(); super(); } } new B(); } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { class A {} class B extends A { constructor() { super(); return 1; } } new B(); } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { class A {} class B extends A { constructor() {} } new B(); } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { class A {} class B extends A { constructor() { return {z: 1}; } } return new B().z; })())js",
+       R"js(1)js"},
+      {R"js((() => { class A {} class B extends A { constructor() { super(); return; } } return new B() instanceof B; })())js",
+       R"js(true)js"},
+      {R"js((() => { class M extends Array {} const m = new M(1, 2, 3); return m.length + ',' + (m instanceof M) + ',' + Array.isArray(m); })())js",
+       R"js(3,true,true)js"},
+      {R"js((() => { class E extends Error { constructor(m) { super(m); this.name = 'E'; } } const e = new E('x'); return e.message + (e instanceof E) + (e instanceof Error) + e.name; })())js",
+       R"js(xtruetrueE)js"},
+      {R"js((() => { class P extends Promise {} const p = new P(r => r(1)); return (p instanceof P) + typeof p.then; })())js",
+       R"js(truefunction)js"},
+  });
+}
+
 }  // namespace
