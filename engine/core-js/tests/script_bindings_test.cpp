@@ -175,4 +175,33 @@ TEST(ScriptBindings, DerivedConstructors) {
   });
 }
 
+// At the top level of a script, var and function declarations are enumerable
+// properties of the global object that delete refuses, an assignment to an
+// unbound name makes one delete takes away, a let or const makes none, and
+// undefined, NaN and Infinity stay as they are.
+TEST(ScriptBindings, GlobalBindings) {
+  js_test::expect_outcomes({
+      {R"js(var V = 3; function F() {} JSON.stringify([Object.getOwnPropertyDescriptor(globalThis, 'V'), Object.getOwnPropertyDescriptor(globalThis, 'F').configurable, Object.getOwnPropertyDescriptor(globalThis, 'F').enumerable]))js",
+       R"js([{"value":3,"writable":true,"enumerable":true,"configurable":false},false,true])js"},
+      {R"js(let L = 1; const K = 2; [typeof globalThis.L, 'K' in globalThis, Object.getOwnPropertyDescriptor(globalThis, 'L'), L + K].join())js",
+       R"js(undefined,false,,3)js"},
+      {R"js(var V = 3; function F() {} [delete globalThis.V, delete globalThis.F, typeof V, typeof F].join())js",
+       R"js(false,false,number,function)js"},
+      {R"js(IG = 1; const d = JSON.stringify(Object.getOwnPropertyDescriptor(globalThis, 'IG')); [d, delete globalThis.IG, typeof IG].join())js",
+       R"js({"value":1,"writable":true,"enumerable":true,"configurable":true},true,undefined)js"},
+      {R"js(IG3 = 1; [eval('delete IG3'), typeof IG3].join())js",
+       R"js(true,undefined)js"},
+      {R"js(var A1 = 1; let B1 = 2; A2 = 3; function A3() {} Object.keys(globalThis).filter(k => /^[AB][0-9]$/.test(k)).sort().join())js",
+       R"js(A1,A2,A3)js"},
+      {R"js(var A1 = 1; let B1 = 2; const seen = []; for (const k in globalThis) if (/^[AB][0-9]$/.test(k)) seen.push(k); seen.join())js",
+       R"js(A1)js"},
+      {R"js(NaN = 1; undefined = 2; Infinity = 3; [NaN, undefined, Infinity].join())js",
+       R"js(NaN,,Infinity)js"},
+      {R"js((function () { 'use strict'; try { undefined = 1; } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((function () { undefined = 1; return typeof undefined; })())js",
+       R"js(undefined)js"},
+  });
+}
+
 }  // namespace
