@@ -1,9 +1,18 @@
 // Bindings as scripts see them: the temporal dead zone of let, const and class
 // names, assignments to a const, and the bindings each loop pass makes. The
 // expected values are node's (20) answers to the same scripts, each run as a
-// classic script.
+// classic script (in a fresh node process, vm.runInThisContext).
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
 #include "script_outcome.h"
 
 namespace {
@@ -202,6 +211,57 @@ TEST(ScriptBindings, GlobalBindings) {
       {R"js((function () { undefined = 1; return typeof undefined; })())js",
        R"js(undefined)js"},
   });
+}
+
+// The scripts of a page are global code of one realm: a let or const that
+// names what an earlier script declared (or a var or function naming an
+// earlier let or const) is a SyntaxError before the script runs; a later
+// script sees an earlier one's let in its temporal dead zone and its const
+// refusing assignments. The expected text is what Debian's chromium wrote
+// into the page (--dump-dom) for the same scripts.
+TEST(ScriptBindings, PageScriptsShareTheGlobalScope) {
+  const std::vector<std::string> texts = {
+      R"js(// Each script of the page is global code of one realm: a let or const that
+// names what an earlier script declared (or a var or function naming an
+// earlier let) is refused before the script runs; what was declared stays.
+function out(t) { document.getElementById('out').textContent += t + '\n'; }
+window.onerror = function (msg, src, line, col, err) { out('error ' + (err && err.name)); return true; };
+let a = 1; const b = 2; var v = 3; function f() {})js",
+      R"js(out('second runs'); let a = 10;)js",
+      R"js(out('third runs'); var b = 20;)js",
+      R"js(out('fourth runs'); let v = 30;)js",
+      R"js(out('fifth runs'); let f = 40;)js",
+      R"js(out('sixth ' + a + ' ' + b + ' ' + v + ' ' + typeof f + ' ' + ('a' in window) + ' ' + window.b + ' ' + ('v' in window));)js",
+      R"js(let undefined = 1; out('seventh runs');)js",
+      R"js(out('eighth'); let d = 1; const e2 = d + 1;)js",
+      R"js(out('ninth ' + d + e2); { let d = 5; out('block ' + d); })js",
+      R"js(out('tenth ' + (function () { try { return late; } catch (e) { return e.name; } })()); let late = 1;)js",
+      R"js(out('eleventh ' + late + ' ' + (function () { try { e2 = 3; } catch (e) { return e.name; } })());)js",
+      "console.log(document.getElementById('out').textContent)",
+  };
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<pre id=out></pre>"));
+    std::vector<js::PageScript> scripts;
+    for (const std::string& t : texts) scripts.push_back({std::nullopt, t});
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+    js::set_console_sink(nullptr);
+    vm.reset();
+  });
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), R"txt(error SyntaxError
+error SyntaxError
+error SyntaxError
+error SyntaxError
+sixth 1 2 3 function false undefined true
+error SyntaxError
+eighth
+ninth 12
+block 5
+tenth ReferenceError
+eleventh 1 TypeError
+)txt");
 }
 
 }  // namespace

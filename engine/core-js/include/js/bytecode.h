@@ -199,6 +199,9 @@ inline constexpr uint8_t kDeclareIfMissing = 1;
 // binds a var-like property of the global object.
 inline constexpr uint8_t kDeclareFunction = 2;
 inline constexpr uint8_t kDeclareUninitialized = 4;
+// DeclareLet of a const's initialisation: at the top level of a script the
+// global binding refuses assignments from then on.
+inline constexpr uint8_t kDeclareConstant = 8;
 // Beside kStrictWrite on a Store and in place of kLoadLeadsGroup on a Load.
 inline constexpr uint8_t kChecksUninitialized = 8;
 inline constexpr uint8_t kAccessorKeyWrite = 1, kStrictWrite = 2, kDeleteBinding = 4;
@@ -399,6 +402,9 @@ constexpr uint8_t kEvalInParams = 2;
 // The names a script's var statements and top-level function declarations
 // bind (ECMA-262 §8.2.7 VarDeclaredNames of a Script).
 std::vector<std::string> var_declared_names(const std::vector<Stmt>& program);
+// The names its top-level let and const declarations bind (§8.2.4
+// LexicallyDeclaredNames of a Script).
+std::vector<std::string> lexically_declared_names(const std::vector<Stmt>& program);
 // Whether a body's directive prologue leaves it sloppy.
 bool body_is_sloppy(const std::vector<Stmt>& body);
 

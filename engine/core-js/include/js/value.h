@@ -227,7 +227,7 @@ class Value {
   // §9.1.1.1 an uninitialized binding): a word only scope entries hold,
   // never the operand stack or a property. Reading or writing the binding
   // then throws a ReferenceError.
-  static constexpr uint64_t kUninitializedBits = 0x7ffc000000000005ull;
+  static constexpr uint64_t kUninitializedBits = 0x7ffc000000000006ull;
 
   Value() = default;
   [[gnu::always_inline]] Value(const Value& o) : bits_(o.bits_) { retain(); }

@@ -115,7 +115,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       if (d.kind == "var" && !d.init) return;
       if (!d.init) emit(op_of(OpCode::PushUndef));
       else compile_named_value(*d.init, d.name);
-      emit(op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name));
+      Op declare = op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name);
+      if (d.kind == "const") declare.small = kDeclareConstant;
+      emit(std::move(declare));
       if (d.kind != "var") scopes->mark_initialized(d.name);
       return;
     }

@@ -564,6 +564,12 @@ bool body_is_sloppy(const std::vector<Stmt>& body) {
   return true;
 }
 
+std::vector<std::string> lexically_declared_names(const std::vector<Stmt>& program) {
+  std::vector<std::string> names;
+  for (auto& [name, kind] : let_and_const_names(program)) names.push_back(std::move(name));
+  return names;
+}
+
 std::vector<std::string> var_declared_names(const std::vector<Stmt>& program) {
   std::vector<std::string> names;
   for (const Stmt& s : program) {

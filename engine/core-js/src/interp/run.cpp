@@ -947,15 +947,16 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
 // assignment made stays as it was); a function declaration (§9.1.1.4.18)
 // and a lexical one are noted whatever was there.
 void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_missing, ScriptGlobal made_by) {
+  const bool constant = op.op == OpCode::DeclareLet && op.small == kDeclareConstant;
   auto it = globals.find(BindingName(op.name(), op.n));
   if (it != globals.end()) {
     if (!if_missing) it->second = std::move(v);
     if (op.op == OpCode::DeclareLet) [[unlikely]]
-      globals.note_script_name(op.name(), made_by);
+      globals.note_script_name(op.name(), made_by, constant);
     return;
   }
   globals.emplace(BindingKey(op.name(), op.n), std::move(v));
-  globals.note_script_name(op.name(), made_by);
+  globals.note_script_name(op.name(), made_by, constant);
 }
 
 // The same while preludes wait: one that makes the name runs first.
@@ -1449,8 +1450,8 @@ L_Store: {
     FAST_NEXT();
   }
   SYNC_STEPS();
-  if ((op.small & kChecksUninitialized) && binding_is_uninitialized(*this, r.env.get(), op.name()))
-    THROW(uninitialized_binding_error(op.name()));
+  if (op.small & kChecksUninitialized)
+    if (std::optional<Value> refused = refused_write(*this, r.env.get(), op.name())) THROW(std::move(*refused));
   Completion stored = write_name(*this, r.env.get(), op, v, scope_ic);
   if (stored.thrown) THROW(std::move(stored.value));
   if (!stored.value.to_boolean())
