@@ -213,6 +213,48 @@ TEST(ScriptBindings, GlobalBindings) {
   });
 }
 
+// In sloppy code a plain function declared in a block or case clause also sets
+// the function's (or script's) var of its name when its declaration is reached,
+// unless a let, const or parameter of the name stands between; strict code,
+// async functions and generators keep it to the block; a var statement in a
+// catch clause assigns the catch parameter.
+TEST(ScriptBindings, BlockFunctionsInSloppyCode) {
+  js_test::expect_outcomes({
+      {R"js((function () { { function bf() { return 1; } } return typeof bf; })())js",
+       R"js(function)js"},
+      {R"js((function () { const r = typeof bf; { function bf() { return 1; } } return r; })())js",
+       R"js(undefined)js"},
+      {R"js((function () { if (true) { function g() { return 'g'; } } return g(); })())js",
+       R"js(g)js"},
+      {R"js((function () { if (false) { function g() { return 'g'; } } return typeof g; })())js",
+       R"js(undefined)js"},
+      {R"js((function () { let q = 1; { function q() {} } return typeof q; })())js",
+       R"js(number)js"},
+      {R"js((function (p) { { function p() {} } return typeof p; })())js",
+       R"js(undefined)js"},
+      {R"js((function () { { let z = 1; { function z() {} } } return typeof z; })())js",
+       R"js(undefined)js"},
+      {R"js((function () { 'use strict'; { function sf() {} } return typeof sf; })())js",
+       R"js(undefined)js"},
+      {R"js((function () { { function h() { return 1; } } { function h() { return 2; } } return h(); })())js",
+       R"js(2)js"},
+      {R"js((function () { switch (1) { case 1: function sw() { return 's'; } } return typeof sw; })())js",
+       R"js(function)js"},
+      {R"js((function () { { async function af() {} } { function* gf() {} } return typeof af + typeof gf; })())js",
+       R"js(undefinedundefined)js"},
+      {R"js((function () { const fs = []; for (let i = 0; i < 2; i++) { function lf() { return i; } fs.push(lf); } return fs.map(f => f()).join() + typeof lf; })())js",
+       R"js(0,1function)js"},
+      {R"js({ function topf() { return 'top'; } } typeof topf + ' ' + ('topf' in globalThis))js",
+       R"js(function true)js"},
+      {R"js((function () { try { throw 1; } catch (e) { var e = 2; } return typeof e; })())js",
+       R"js(undefined)js"},
+      {R"js((function () { var r; try { throw 1; } catch (e) { var e = 2; r = e; } return r; })())js",
+       R"js(2)js"},
+      {R"js(function q() {} var w; ['q' in globalThis, 'w' in globalThis, 'Math' in globalThis].join())js",
+       R"js(true,true,true)js"},
+  });
+}
+
 // The scripts of a page are global code of one realm: a let or const that
 // names what an earlier script declared (or a var or function naming an
 // earlier let or const) is a SyntaxError before the script runs; a later

@@ -75,11 +75,23 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     for (const Stmt& x : list) compile_stmt(x, contexts);
   };
   // A block's declarations made at its start, then its other statements.
+  // In sloppy code a plain function declared in a block also sets the
+  // function's var of its name where the declaration stands (ECMA-262
+  // §B.3.2.1 FunctionDeclarationInstantiation changes).
+  auto copy_block_function_to_var = [&](const stmt::FunctionDecl& f) {
+    if (strict_code || f.is_async || !scopes->block_function_reaches_var(f.name)) return;
+    emit(op_text(OpCode::Load, f.name));
+    emit(op_text(OpCode::Declare, f.name));
+  };
   auto hoisted_body = [&](const std::vector<Stmt>& list) {
     scopes->declare_lexical_names(list);
     hoist_declarations(list, {});
     for (const Stmt& x : list) {
-      if (x.is<stmt::FunctionDecl>() || x.is<stmt::GeneratorDecl>()) continue;
+      if (x.is<stmt::FunctionDecl>()) {
+        copy_block_function_to_var(x.as<stmt::FunctionDecl>());
+        continue;
+      }
+      if (x.is<stmt::GeneratorDecl>()) continue;
       compile_stmt(x, contexts);
     }
   };
@@ -89,7 +101,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     ++scope_depth;
     scopes->enter(StaticScopes::Region::Block);
     if (param) {
-      scopes->declare(*param, StaticBinding::Plain);
+      scopes->declare(*param, StaticBinding::CatchParam);
       emit(op_text(OpCode::DeclareLet, *param));
     } else {
       emit(op_of(OpCode::Pop));
@@ -113,6 +125,13 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     case StmtKind::VarDecl: {
       const auto& d = s.as<stmt::VarDecl>();
       if (d.kind == "var" && !d.init) return;
+      if (d.kind == "var" && scopes->names_catch_parameter(d.name)) {
+        // `var e = v` inside `catch (e)` assigns the catch parameter (§B.3.4).
+        compile_named_value(*d.init, d.name);
+        emit_name_store(d.name);
+        emit(op_of(OpCode::Pop));
+        return;
+      }
       if (!d.init) emit(op_of(OpCode::PushUndef));
       else compile_named_value(*d.init, d.name);
       Op declare = op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name);
@@ -149,6 +168,8 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
       keep_source_text(f.source);
       emit(op_text(OpCode::DeclareLet, f.name));
+      // A case clause's function sets the function's var too.
+      if (scopes->innermost_is(StaticScopes::Region::Switch)) copy_block_function_to_var(f);
       return;
     }
     case StmtKind::GeneratorDecl: {

@@ -175,7 +175,7 @@ StaticName StaticScopes::resolve(std::string_view name) const {
     auto it = s.names.find(std::string(name));
     if (it != s.names.end()) {
       const Binding& b = it->second;
-      if (b.kind == StaticBinding::Plain) return {false, false};
+      if (b.kind != StaticBinding::Let && b.kind != StaticBinding::Const) return {false, false};
       bool proven = b.initialized && same_function && s.region != Region::Switch;
       return {!proven, b.kind == StaticBinding::Const};
     }
@@ -187,6 +187,29 @@ StaticName StaticScopes::resolve(std::string_view name) const {
   }
   // A global of another script, the realm's, or none.
   return {};
+}
+
+bool StaticScopes::block_function_reaches_var(std::string_view name) const {
+  for (size_t i = scopes_.size() - 1; i-- > 0;) {
+    const Scope& s = scopes_[i];
+    auto it = s.names.find(std::string(name));
+    if (it != s.names.end()) {
+      StaticBinding k = it->second.kind;
+      if (k == StaticBinding::Let || k == StaticBinding::Const || k == StaticBinding::Param) return false;
+    }
+    if (s.region == Region::Function) return true;
+  }
+  return false;
+}
+
+bool StaticScopes::names_catch_parameter(std::string_view name) const {
+  for (size_t i = scopes_.size(); i-- > 0;) {
+    const Scope& s = scopes_[i];
+    if (auto it = s.names.find(std::string(name)); it != s.names.end())
+      return it->second.kind == StaticBinding::CatchParam;
+    if (s.region == Region::Function) return false;
+  }
+  return false;
 }
 
 bool holds_direct_eval(const std::vector<Stmt>& body) {
@@ -638,7 +661,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   }
   const FrameLayout* enclosing_layout = std::exchange(frame_layout, call_names->plain ? &layout : nullptr);
   scopes->enter(StaticScopes::Region::Function, holds_direct_eval(body));
-  for (const std::string& p : params) scopes->declare(p, StaticBinding::Plain);
+  for (const std::string& p : params) scopes->declare(p, StaticBinding::Param);
   for (const std::string& v : vars) scopes->declare(v, StaticBinding::Plain);
   scopes->declare_lexical_names(body);
   hoist_declarations(body, bound_at_call);
@@ -707,11 +730,23 @@ void Compiler::mark_method() {
   if (made.op == OpCode::MakeFunction && made.fn()) made.fn()->is_method = true;
 }
 
+// In sloppy code a function declared in a block is also a var of the script
+// (ECMA-262 §B.3.2.2), undefined until its block runs.
 void compile_script(Compiler& c, const std::vector<Stmt>& program) {
   std::vector<std::string> vars;
   for (const Stmt& s : program) collect_var_names(s, vars);
+  std::vector<std::string> block_functions;
+  if (!c.strict_code) {
+    std::vector<std::string> lexical;
+    for (const Stmt& s : program) collect_lexical_names(s, lexical, false);
+    std::vector<std::string> own = var_declared_names(program);
+    for (const auto& [name, kind] : let_and_const_names(program)) own.push_back(name);
+    for (const std::string& n : lexical)
+      if (!contains_name(own, n)) block_functions.push_back(n);
+  }
   for (const std::string& v : vars) c.emit_hoisted_var(v);
-  c.hoist_declarations(program, kNoNames);
+  for (const std::string& f : block_functions) c.emit_hoisted_var(f);
+  c.hoist_declarations(program, block_functions);
 }
 
 base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, bool keep_last_value,

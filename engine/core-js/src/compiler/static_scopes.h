@@ -21,7 +21,9 @@ namespace js {
 
 // How a name was declared in its scope.
 enum class StaticBinding : uint8_t {
-  Plain,  // a parameter, var, function or catch parameter: never uninitialized
+  Plain,  // a var or function: never uninitialized
+  Param,
+  CatchParam,
   Let,
   Const,
 };
@@ -54,7 +56,15 @@ class StaticScopes {
   // The innermost let or const of `name` in this function now holds its value.
   void mark_initialized(std::string_view name);
   StaticName resolve(std::string_view name) const;
+  // Whether a function declared in the innermost block may also set the
+  // function's var of its name (ECMA-262 §B.3.2.1): no let, const or
+  // parameter of the name lies between.
+  bool block_function_reaches_var(std::string_view name) const;
+  // Whether the nearest binding of `name` in this function is a catch
+  // parameter (a var statement's initializer assigns it, §B.3.4).
+  bool names_catch_parameter(std::string_view name) const;
   bool empty() const { return scopes_.empty(); }
+  bool innermost_is(Region region) const { return !scopes_.empty() && scopes_.back().region == region; }
 
  private:
   struct Binding {

@@ -69,6 +69,15 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
       return found(true);
   }
   if (owns_key(o, key)) return found(true);
+  // The global object's properties are also the realm's bindings but a
+  // top-level let, const or class (ECMA-262 §9.1.1.4).
+  if (const Value* global = vm.globals.global_this_entry(); global && global->is_object() && global->props() == o.props()) {
+    const std::string_view name = shown_key(key);
+    if (auto it = vm.globals.find(name); it != vm.globals.end() && !name.starts_with("__") && name != "this") {
+      const ScriptGlobalNote* note = vm.globals.script_name(name);
+      if (!(note && note->made_by == ScriptGlobal::Lexical)) return found(true);
+    }
+  }
   // A proxy on the prototype chain answers for what lies beyond it
   // (ECMA-262 §10.1.7.1 OrdinaryHasProperty).
   std::optional<Value> proto = get_prototype(o);
