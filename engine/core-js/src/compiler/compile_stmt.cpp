@@ -29,14 +29,8 @@ std::vector<std::pair<std::string, StaticBinding>> for_head_lexical_names(const 
   return let_and_const_names(std::span<const Stmt>(&init, 1));
 }
 
-// Whether a loop's test, update or body makes a function, which may keep
-// the scope of the pass it was made in.
-bool makes_closures(const stmt::For& loop) {
-  std::vector<const Stmt*> stmts;
-  std::vector<const Expr*> exprs;
-  if (loop.test) exprs.push_back(&*loop.test);
-  if (loop.update) exprs.push_back(&*loop.update);
-  if (loop.body) stmts.push_back(&*loop.body);
+// Whether a function is made under the given nodes.
+bool makes_closures_under(std::vector<const Stmt*> stmts, std::vector<const Expr*> exprs) {
   return search_tree(
       std::move(stmts), std::move(exprs),
       [](const Expr& e) {
@@ -46,6 +40,20 @@ bool makes_closures(const stmt::For& loop) {
         return s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>() ? NodeSearch::Found : NodeSearch::Descend;
       });
 }
+
+// Whether a loop's test, update or body makes a function, which may keep
+// the scope of the pass it was made in.
+bool makes_closures(const stmt::For& loop) {
+  std::vector<const Stmt*> stmts;
+  std::vector<const Expr*> exprs;
+  if (loop.test) exprs.push_back(&*loop.test);
+  if (loop.update) exprs.push_back(&*loop.update);
+  if (loop.body) stmts.push_back(&*loop.body);
+  return makes_closures_under(std::move(stmts), std::move(exprs));
+}
+
+// Whether a statement (a for loop's head) makes a function.
+bool makes_closures_in(const Stmt& s) { return makes_closures_under({&s}, {}); }
 
 // Builds the call statement `name(args...)` of the module shims.
 Stmt shim_call(const std::string& name, std::vector<Expr> args) {
@@ -82,6 +90,15 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     if (strict_code || f.is_async || !scopes->block_function_reaches_var(f.name)) return;
     emit(op_text(OpCode::Load, f.name));
     emit(op_text(OpCode::Declare, f.name));
+  };
+  // A for loop's new bindings for the next pass, copied from the last
+  // pass's (ECMA-262 §14.7.4.4 CreatePerIterationEnvironment).
+  auto copy_pass_bindings = [&](const Stmt& init) {
+    std::vector<std::pair<std::string, StaticBinding>> names = for_head_lexical_names(init);
+    for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i].first));
+    emit(op_of(OpCode::PopScope));
+    emit(op_of(OpCode::PushScope));
+    for (const auto& name : names) emit(op_text(OpCode::DeclareLet, name.first));
   };
   auto hoisted_body = [&](const std::vector<Stmt>& list) {
     scopes->declare_lexical_names(list);
@@ -266,6 +283,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         }
       }
       if (n.init) compile_stmt(*n.init, contexts);
+      // A closure the head made keeps the bindings as the head left them:
+      // the first pass gets its own copy too.
+      if (scope && makes_closures_in(*n.init)) copy_pass_bindings(*n.init);
       uint64_t head = size();
       std::optional<uint64_t> exit;
       if (n.test) {
@@ -280,11 +300,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         // Each pass gets bindings of its own, copied from the last pass's
         // (ECMA-262 CreatePerIterationEnvironment), so a closure made in a
         // pass keeps that pass's values.
-        std::vector<std::pair<std::string, StaticBinding>> names = for_head_lexical_names(*n.init);
-        for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i].first));
-        emit(op_of(OpCode::PopScope));
-        emit(op_of(OpCode::PushScope));
-        for (const auto& name : names) emit(op_text(OpCode::DeclareLet, name.first));
+        copy_pass_bindings(*n.init);
       }
       if (n.update) {
         compile_dropped_expr(*n.update);
@@ -475,7 +491,13 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       // A finally block that ends normally leaves the value as it found it;
       // the value waits on the operand stack meanwhile.
       emit(op_of(OpCode::PushCompletion));
-      block_body(*t.finally_block);
+      {
+        // A finally block that declares names binds them in a scope of its own.
+        std::vector<std::string> declared;
+        for (const Stmt& x : *t.finally_block) collect_lexical_names(x, declared, false);
+        if (declared.empty()) block_body(*t.finally_block);
+        else scoped(*t.finally_block);
+      }
       finally_levels.pop_back();
       emit(op_of(OpCode::PopCompletion));
       emit(op_of(OpCode::EndFinally));
