@@ -259,6 +259,32 @@ TEST(ScriptBindings, BlockFunctionsInSloppyCode) {
   });
 }
 
+// A class declaration binds its name as a let does: uninitialized before the
+// declaration (from a closure too), scoped to its block, assignable, and no
+// property of the global object.
+TEST(ScriptBindings, ClassDeclarations) {
+  js_test::expect_outcomes({
+      {R"js((() => { try { new K(); class K {} } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { typeof K; class K {} } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { try { function g() { return K; } g(); class K {} } catch (e) { return e.name; } })())js",
+       R"js(ReferenceError)js"},
+      {R"js((() => { class K { m() { return 1; } } return new K().m(); })())js",
+       R"js(1)js"},
+      {R"js((() => { { class K {} } return typeof K; })())js",
+       R"js(undefined)js"},
+      {R"js((() => { class K {} K = 5; return K; })())js",
+       R"js(5)js"},
+      {R"js((() => { class K { static s = K.name; } return K.s; })())js",
+       R"js(K)js"},
+      {R"js((() => { const r = []; for (let i = 0; i < 2; i++) { class K { v() { return i; } } r.push(new K().v()); } return r.join(); })())js",
+       R"js(0,1)js"},
+      {R"js(class Q {} [globalThis.Q === undefined, 'Q' in globalThis, typeof Q].join())js",
+       R"js(true,false,function)js"},
+  });
+}
+
 // The scripts of a page are global code of one realm: a let or const that
 // names what an earlier script declared (or a var or function naming an
 // earlier let or const) is a SyntaxError before the script runs; a later

@@ -185,6 +185,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
       keep_source_text(f.source);
       emit(op_text(OpCode::DeclareLet, f.name));
+      scopes->mark_initialized(f.name);
       // A case clause's function sets the function's var too.
       if (scopes->innermost_is(StaticScopes::Region::Switch)) copy_block_function_to_var(f);
       return;

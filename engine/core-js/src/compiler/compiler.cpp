@@ -119,9 +119,23 @@ void collect_lexical_names(const Stmt& s, std::vector<std::string>& names, bool 
 
 // The compiler's scopes of declared names (static_scopes.h) and the
 // resolution of a name against them.
+// A class declaration as the front end lowers it: a function declaration
+// whose body starts by refusing a call without `new`.
+bool is_class_declaration(const Stmt& s) {
+  if (!s.is<stmt::FunctionDecl>()) return false;
+  const std::vector<Stmt>& body = s.as<stmt::FunctionDecl>().body;
+  if (body.empty() || !body[0].is<stmt::ExprStmt>()) return false;
+  const Expr& e = body[0].as<stmt::ExprStmt>().expr;
+  if (!e.is<expr::Logical>() || !e.as<expr::Logical>().right->is<expr::Call>()) return false;
+  const Expr& callee = *e.as<expr::Logical>().right->as<expr::Call>().callee;
+  return callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__class_call_error";
+}
+
 std::vector<std::pair<std::string, StaticBinding>> let_and_const_names(std::span<const Stmt> body) {
   std::vector<std::pair<std::string, StaticBinding>> out;
+  // A class binds its name as a let does (ECMA-262 §15.7.15).
   auto lexical = [&](const Stmt& d) {
+    if (is_class_declaration(d)) out.emplace_back(d.as<stmt::FunctionDecl>().name, StaticBinding::Let);
     if (!d.is<stmt::VarDecl>()) return;
     const auto& v = d.as<stmt::VarDecl>();
     if (v.kind == "let") out.emplace_back(v.name, StaticBinding::Let);
