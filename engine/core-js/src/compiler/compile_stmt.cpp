@@ -1,5 +1,6 @@
 // Statements and control flow: each leaves the operand stack as it found it.
 #include <memory>
+#include <unordered_set>
 
 #include "js/bytecode.h"
 #include "op_build.h"
@@ -385,17 +386,14 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::PushScope));
       ++scope_depth;
       std::vector<std::string> names;
+      std::unordered_set<std::string> lets;
       scopes->enter(StaticScopes::Region::Switch);
       for (const auto& c : sw.clauses) {
         for (const Stmt& x : c.body) collect_lexical_names(x, names, false);
         scopes->declare_lexical_names(c.body);
+        lets.merge(let_and_const_name_set(c.body));
       }
-      for (const std::string& n : names) {
-        bool let = false;
-        for (const auto& c : sw.clauses)
-          for (const auto& l : let_and_const_names(c.body)) let = let || l.first == n;
-        emit_lexical_hoisting(n, let);
-      }
+      for (const std::string& n : names) emit_lexical_hoisting(n, lets.contains(n));
       std::vector<std::pair<size_t, uint64_t>> clause_jumps;
       std::optional<size_t> default_clause;
       for (size_t i = 0; i < sw.clauses.size(); ++i) {

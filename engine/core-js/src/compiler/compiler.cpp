@@ -1,6 +1,7 @@
 // The compiler record, operator table, names and the function/script layout.
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -201,6 +202,12 @@ StaticName StaticScopes::resolve(std::string_view name) const {
   }
   // A global of another script, the realm's, or none.
   return {};
+}
+
+std::unordered_set<std::string> let_and_const_name_set(std::span<const Stmt> body) {
+  std::unordered_set<std::string> names;
+  for (auto& [name, kind] : let_and_const_names(body)) names.insert(std::move(name));
+  return names;
 }
 
 bool StaticScopes::block_function_reaches_var(std::string_view name) const {
@@ -467,10 +474,10 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
       if (s.is<stmt::FunctionDecl>()) add_name(var_functions, s.as<stmt::FunctionDecl>().name);
       else if (s.is<stmt::GeneratorDecl>()) add_name(var_functions, s.as<stmt::GeneratorDecl>().name);
     }
-  std::vector<std::pair<std::string, StaticBinding>> lexical = let_and_const_names(body);
+  const std::unordered_set<std::string> lexical = let_and_const_name_set(body);
   for (const std::string& n : names) {
     if (contains_name(excluded, n) || contains_name(var_functions, n)) continue;
-    emit_lexical_hoisting(n, std::any_of(lexical.begin(), lexical.end(), [&](const auto& l) { return l.first == n; }));
+    emit_lexical_hoisting(n, lexical.contains(n));
   }
   for (const Stmt& s : body) {
     if (s.is<stmt::FunctionDecl>()) {
@@ -663,10 +670,8 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
     // consts come last, bound uninitialized.
     std::vector<std::string> lexical;
     for (const Stmt& s : body) collect_lexical_names(s, lexical, false);
-    std::vector<std::pair<std::string, StaticBinding>> lets = let_and_const_names(body);
-    auto is_let = [&](const std::string& n) {
-      return std::any_of(lets.begin(), lets.end(), [&](const auto& l) { return l.first == n; });
-    };
+    const std::unordered_set<std::string> lets = let_and_const_name_set(body);
+    auto is_let = [&](const std::string& n) { return lets.contains(n); };
     for (const std::string& n : lexical)
       if (!is_let(n) && !contains_name(bound_at_call, n) && !layout.positions.contains(n)) bind_at_call(n);
     call_names->uninitialized_from = call_names->locals.size();

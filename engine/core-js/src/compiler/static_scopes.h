@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "js/ast.h"
@@ -81,6 +82,7 @@ class StaticScopes {
 
 // The names a statement list's own let and const declarations bind.
 std::vector<std::pair<std::string, StaticBinding>> let_and_const_names(std::span<const Stmt> body);
+std::unordered_set<std::string> let_and_const_name_set(std::span<const Stmt> body);
 
 // What a search of a tree does at one node.
 enum class NodeSearch : uint8_t { Descend, Skip, Found };
