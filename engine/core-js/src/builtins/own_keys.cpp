@@ -66,9 +66,8 @@ std::vector<std::string> enumerable_list_keys(const Value& props) {
   return keys;
 }
 
-// The global object's properties are also the globals script made: its var
-// and function declarations and the names its assignments bound (a let,
-// const or class binds none), in the order they were made.
+}  // namespace
+
 void add_script_made_global_keys(const Value& v, std::vector<std::string>& keys) {
   const Vm* vm = current_vm();
   if (!vm || !v.is_object()) return;
@@ -82,8 +81,6 @@ void add_script_made_global_keys(const Value& v, std::vector<std::string>& keys)
   std::sort(made.begin(), made.end());
   for (const auto& [serial, name] : made) keys.emplace_back(name);
 }
-
-}  // namespace
 
 std::vector<std::string> own_enumerable_keys(const Value& v) {
   std::vector<std::string> keys;

@@ -1095,6 +1095,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
   if (std::optional<std::vector<std::string>> elements = typed_array_own_keys(v, out)) return std::move(*elements);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
   order_index_keys_first(out);
+  add_script_made_global_keys(v, out);
   // A String wrapper lists its characters first and its "length" before
   // the keys that are not indexes (ECMA-262 §10.4.3.3).
   if (std::optional<Value> text = get_own(v, "__primitive__"); text && text->is_str()) {
