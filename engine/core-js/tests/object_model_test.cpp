@@ -1200,7 +1200,8 @@ TEST(ObjectModel, BuiltInPrototypesNameTheirConstructor) {
   });
 }
 
-// Deleting a global the realm installed unbinds it; the fixed values refuse.
+// Deleting a global the realm installed unbinds it; the fixed values and what
+// a var declaration made refuse.
 TEST(ObjectModel, DeletingABuiltInGlobalUnbindsIt) {
   expect_outcomes({
       {"var kept = Proxy; [delete globalThis.Proxy, typeof Proxy, globalThis.hasOwnProperty('Proxy'),"
@@ -1211,7 +1212,7 @@ TEST(ObjectModel, DeletingABuiltInGlobalUnbindsIt) {
       {"(function () { 'use strict'; try { delete globalThis.NaN; return 'deleted'; } catch (e) { return e.name; } })()",
        "TypeError"},
       {"var mine = 1; globalThis.set = 2; [delete globalThis.mine, mine, delete globalThis.set, typeof set].join()",
-       "true,1,true,undefined"},
+       "false,1,true,undefined"},
   });
 }
 

@@ -55,8 +55,9 @@ TEST(PageScripts, FailuresAreConsoleLinesAndLaterScriptsRun) {
 }
 
 TEST(PageScripts, EachScriptStartsWithAFreshStepBudget) {
-  // Each spin takes well over half of the limit.
-  const std::string spin = "let n = 0; for (let i = 0; i < 1000; i++) n += i; console.log(n)";
+  // Each spin takes well over half of the limit (in a block: a top-level let
+  // of the same name in a second script would be a redeclaration).
+  const std::string spin = "{ let n = 0; for (let i = 0; i < 1000; i++) n += i; console.log(n) }";
   PageRun run = run_page("", {spin, spin}, 25000);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"499500", "499500"}));
   PageRun over = run_page("", {"for (;;) {}", "console.log('after')"}, 25000);

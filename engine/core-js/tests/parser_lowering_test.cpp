@@ -36,15 +36,16 @@ VarSeq
             Str "B"
     Line 1
     ExprStmt
-      Call
-        Ident "__super_construct"
-        args:
-          Member "__staticbase__"
-            Ident "__clshome__"
-          Ident "this"
-          Array
-            Number 1
-          Ident "__newtarget__"
+      Assign "this"
+        Call
+          Ident "__super_construct"
+          args:
+            Member "__staticbase__"
+              Ident "__clshome__"
+            Ident "this"
+            Array
+              Number 1
+            Ident "__newtarget__"
     ExprStmt
       AssignMember "__ctorchain__"
         Ident "this"
@@ -68,6 +69,8 @@ VarSeq
       AssignMember "y"
         Ident "this"
         Number 2
+    Return
+      Ident "this"
   VarDecl let "__clshome__"
     Ident "B"
   ExprStmt
@@ -154,14 +157,15 @@ ExprStmt
                 args:
                   Str ""
           ExprStmt
-            Call
-              Ident "__super_construct"
-              args:
-                Member "__staticbase__"
-                  Ident "__clshome__"
-                Ident "this"
-                Ident "arguments"
-                Ident "__newtarget__"
+            Assign "this"
+              Call
+                Ident "__super_construct"
+                args:
+                  Member "__staticbase__"
+                    Ident "__clshome__"
+                  Ident "this"
+                  Ident "arguments"
+                  Ident "__newtarget__"
           ExprStmt
             AssignMember "__ctorchain__"
               Ident "this"
@@ -177,6 +181,8 @@ ExprStmt
               args:
                 Member "__staticbase__"
                   Ident "__clshome__"
+          Return
+            Ident "this"
       VarDecl let "__clshome__"
         Ident "__clsx2"
       ExprStmt
@@ -570,14 +576,15 @@ Export
             args:
               Str ""
       ExprStmt
-        Call
-          Ident "__super_construct"
-          args:
-            Member "__staticbase__"
-              Ident "__clshome__"
-            Ident "this"
-            Ident "arguments"
-            Ident "__newtarget__"
+        Assign "this"
+          Call
+            Ident "__super_construct"
+            args:
+              Member "__staticbase__"
+                Ident "__clshome__"
+              Ident "this"
+              Ident "arguments"
+              Ident "__newtarget__"
       ExprStmt
         AssignMember "__ctorchain__"
           Ident "this"
@@ -593,6 +600,8 @@ Export
           args:
             Member "__staticbase__"
               Ident "__clshome__"
+      Return
+        Ident "this"
     VarDecl let "__clshome__"
       Ident "_class"
     ExprStmt

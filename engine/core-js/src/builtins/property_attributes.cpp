@@ -312,6 +312,14 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
     const std::string_view name = shown_key(key);
     const bool fixed = name == "NaN" || name == "Infinity" || name == "undefined";
+    // What script made (ECMA-262 §9.1.1.4.17-18, §6.2.5.6 PutValue): a var
+    // or function declaration an enumerable property it cannot delete, an
+    // assignment to an unbound name a plain one; a let, const or class
+    // none at all.
+    if (const ScriptGlobalNote* note = vm->globals.script_name(name)) {
+      if (note->made_by == ScriptGlobal::Lexical) return std::nullopt;
+      return data_descriptor(binding->second, true, true, note->made_by == ScriptGlobal::Assigned);
+    }
     return data_descriptor(binding->second, !fixed, false, !fixed);
   }
   if (v.is_array()) {
@@ -1141,6 +1149,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
   if (std::optional<std::vector<std::string>> elements = typed_array_own_keys(v, out)) return std::move(*elements);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
   order_index_keys_first(out);
+  add_script_made_global_keys(v, out);
   // A String wrapper lists its characters first and its "length" before
   // the keys that are not indexes (ECMA-262 §10.4.3.3).
   if (std::optional<Value> text = get_own(v, "__primitive__"); text && text->is_str()) {

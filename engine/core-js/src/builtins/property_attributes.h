@@ -117,6 +117,10 @@ void order_index_keys_first(std::vector<std::string>& keys);
 // The own string keys of a value in order (element indexes first), each
 // once, non-enumerable ones included, as stored.
 std::vector<std::string> own_string_keys(const Value& v);
+// The global object's properties are also the globals script made: its var
+// and function declarations and the names its assignments bound (a let,
+// const or class binds none), added to `keys` in the order they were made.
+void add_script_made_global_keys(const Value& v, std::vector<std::string>& keys);
 // The own symbol keys ("@@" keys that name script symbols) of an Object.
 std::vector<std::string> own_symbol_keys(const Value& v);
 

@@ -86,6 +86,18 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
       return found(true);
   }
   if (owns_key(o, key)) return found(true);
+  // The global object's properties are also the realm's bindings but a
+  // top-level let, const or class (ECMA-262 §9.1.1.4).
+  if (const Value* global = vm.globals.global_this_entry(); global && global->is_object() && global->props() == o.props()) {
+    const std::string_view name = shown_key(key);
+    if (auto it = vm.globals.find(name); it != vm.globals.end() && !name.starts_with("__") && name != "this") {
+      const ScriptGlobalNote* note = vm.globals.script_name(name);
+      // A lexical binding is no property of the global object, nor is one
+      // of the same name further up its chain (a redeclaration is refused).
+      if (note && note->made_by == ScriptGlobal::Lexical) return found(false);
+      return found(true);
+    }
+  }
   // A proxy on the prototype chain answers for what lies beyond it
   // (ECMA-262 §10.1.7.1 OrdinaryHasProperty).
   std::optional<Value> proto = get_prototype(o);
@@ -164,8 +176,11 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
     // A global object that is a plain object (a worker's scope) holds the
     // realm's global bindings as its properties.
     if (!c.thrown && !c.value.to_boolean())
-      if (auto global = vm.globals.find("globalThis"); global != vm.globals.end() && strict_equals(global->second, o))
-        return found(vm.globals.find(shown_key(key)) != vm.globals.end());
+      if (auto global = vm.globals.find("globalThis"); global != vm.globals.end() && strict_equals(global->second, o)) {
+        const std::string_view name = shown_key(key);
+        const ScriptGlobalNote* note = vm.globals.script_name(name);
+        return found(vm.globals.find(name) != vm.globals.end() && !(note && note->made_by == ScriptGlobal::Lexical));
+      }
     return c;
   }
   if (o.is_array()) return in_array(vm, o, k, key);

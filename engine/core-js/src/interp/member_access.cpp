@@ -394,6 +394,9 @@ namespace {
 std::optional<Value> global_binding(Vm& vm, std::string_view name) {
   auto it = vm.globals.find(name);
   if (it == vm.globals.end() || it->second.is_undefined()) return std::nullopt;
+  // A let, const or class at the top level is a binding, no property.
+  if (const ScriptGlobalNote* note = vm.globals.script_name(name); note && note->made_by == ScriptGlobal::Lexical)
+    return std::nullopt;
   return it->second;
 }
 

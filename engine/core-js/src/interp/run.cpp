@@ -956,15 +956,16 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
 // assignment made stays as it was); a function declaration (§9.1.1.4.18)
 // and a lexical one are noted whatever was there.
 void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_missing, ScriptGlobal made_by) {
+  const bool constant = op.op == OpCode::DeclareLet && op.small == kDeclareConstant;
   auto it = globals.find(BindingName(op.name(), op.n));
   if (it != globals.end()) {
     if (!if_missing) it->second = std::move(v);
     if (op.op == OpCode::DeclareLet) [[unlikely]]
-      globals.note_script_name(op.name(), made_by);
+      globals.note_script_name(op.name(), made_by, constant);
     return;
   }
   globals.emplace(BindingKey(op.name(), op.n), std::move(v));
-  globals.note_script_name(op.name(), made_by);
+  globals.note_script_name(op.name(), made_by, constant);
 }
 
 // The same while preludes wait: one that makes the name runs first.
@@ -1033,8 +1034,11 @@ Rc<Env> build_function_env(Vm& vm, const Value& callee, const Value& self, const
     for (size_t i = 0; i < names.params.size(); ++i)
       env->map.add(names.params[i].first.get(), names.params[i].second,
                    i < argc ? bound_word<kTake>(args[i]) : Value());
-    // The body's top-level declarations, distinct from all of the above.
-    for (const auto& [name, hash] : names.locals) env->map.add(name.get(), hash, Value());
+    // The body's top-level declarations, distinct from all of the above;
+    // its lets and consts uninitialized.
+    for (size_t i = 0; i < names.locals.size(); ++i)
+      env->map.add(names.locals[i].first.get(), names.locals[i].second,
+                   i < names.uninitialized_from ? Value() : Value::uninitialized());
     return env;
   }
   bind_parameters(*env, *def->params, args, argc);
@@ -1072,7 +1076,7 @@ bool refill_function_env(Env& env, const Value& callee, const Value* args, size_
   for (size_t i = 0; i < names.locals.size(); ++i) {
     Value* slot = env.map.find_shared_at(static_cast<uint32_t>(params + i), names.locals[i].first.get());
     if (!slot) return false;
-    *slot = Value();
+    *slot = i < names.uninitialized_from ? Value() : Value::uninitialized();
   }
   return true;
 }
@@ -1357,8 +1361,12 @@ L_LoadOrUndefined: {
     // A run of instructions the compiler marked at its first Load, every
     // name in it a frame slot, is taken at once (each instruction counted
     // as its own step) when the run and its values are the plain case,
-    // unless one is due for the step check.
-    if (op.small == kLoadLeadsGroup && !debug_hook && pc + 3 < code_len && budget > 4) [[unlikely]] {
+    // unless one is due for the step check. A binding the compiler could
+    // not prove initialized is checked instead.
+    if (op.small) [[unlikely]] {
+    if (op.small & kChecksUninitialized) {
+      if (cell->is_uninitialized()) goto uninitialized_binding;
+    } else if (op.small == kLoadLeadsGroup && !debug_hook && pc + 3 < code_len && budget > 4) {
       const Op& next = ops[pc + 1];
       const OpCode third = ops[pc + 2].op;
       if (next.op == OpCode::ToNum) {
@@ -1416,16 +1424,18 @@ L_LoadOrUndefined: {
         }
       }
     }
+    }
     r.push(*cell);
     FAST_NEXT();
   }
   SYNC_STEPS();
   Value with_base;
   std::optional<Completion> found =
-      read_name(*this, r.env.get(), op, scope_ic, op.small == kLoadCallee ? &with_base : nullptr);
+      read_name(*this, r.env.get(), op, scope_ic, (op.small & kLoadCallee) ? &with_base : nullptr);
   if (found) {
     if (found->thrown) THROW(std::move(found->value));
     if (!with_base.is_undefined() && !r.stack.empty()) r.stack.back() = std::move(with_base);
+    if (found->value.is_uninitialized()) THROW(uninitialized_binding_error(op.name()));
     // The global object reaches script: what deferred preludes make is on it first.
     if (!deferred_preludes.empty()) [[unlikely]]
       run_deferred_preludes_if_global(*this, found->value);
@@ -1454,6 +1464,8 @@ L_Store: {
   if (r.stack.empty()) r.push(Value());
   const Value& v = r.stack.back();
   if (Value* cell = cached_binding(*this, r.env.get(), op, pc, scope_ic)) {
+    if ((op.small & kChecksUninitialized) && cell->is_uninitialized()) [[unlikely]]
+      goto uninitialized_binding;
     *cell = v;
     // A Pop of the stored value, or the statement's PopCompletion, goes with
     // it (counted as its own step).
@@ -1475,12 +1487,17 @@ L_Store: {
     FAST_NEXT();
   }
   SYNC_STEPS();
+  if (op.small & kChecksUninitialized)
+    if (std::optional<Value> refused = refused_write(*this, r.env.get(), op.name())) THROW(std::move(*refused));
   Completion stored = write_name(*this, r.env.get(), op, v, scope_ic);
   if (stored.thrown) THROW(std::move(stored.value));
   if (!stored.value.to_boolean())
     THROW(error_from_string("ReferenceError: " + std::string(op.name()) + " is not defined"));
   RELOAD_NEXT();
 }
+uninitialized_binding:
+  SYNC_STEPS();
+  THROW(uninitialized_binding_error(ops[pc].name()));
 L_Declare: {
   Op& op = ops[pc];
   // A var statement run at the top level of a function body: the binding
@@ -1514,6 +1531,11 @@ L_Declare: {
 }
 L_DeclareLet: {
   const Op& op = ops[pc];
+  if (op.small == kDeclareUninitialized) [[unlikely]] {
+    SYNC_STEPS();
+    declare_uninitialized(*this, *r.env, op);
+    NEXT();
+  }
   // Bound in this scope already (a function body's top-level let, hoisted
   // at the call): the value is replaced in place.
   if (r.env->parent && !r.stack.empty())
@@ -2119,6 +2141,7 @@ L_DirectEval: {
       if (auto page = outer_globals->find("eval"); page != outer_globals->end()) callee = page->second;
   }
   if (!callee) THROW(error_from_message("eval is not defined"));
+  if (callee->is_uninitialized()) THROW(uninitialized_binding_error("eval"));
   Completion c;
   if (callee->is_heap_kind(HeapKind::Intrinsic) && callee->intrinsic_id() == IntrinsicId::Eval) {
     if (args.empty()) c = Completion::normal(Value());

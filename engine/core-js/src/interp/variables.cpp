@@ -135,6 +135,41 @@ Completion delete_binding(Vm& vm, Env* env, std::string_view name) {
   return c;
 }
 
+Value uninitialized_binding_error(std::string_view name) {
+  return error_from_string("ReferenceError: Cannot access '" + std::string(name) + "' before initialization");
+}
+
+std::optional<Value> refused_write(Vm& vm, Env* env, std::string_view name) {
+  for (Env* e = env; e; e = e->parent.get()) {
+    if (e->is_with) return std::nullopt;
+    if (const Value* v = e->map.find(BindingName(name))) {
+      if (v->is_uninitialized()) return uninitialized_binding_error(name);
+      return std::nullopt;
+    }
+  }
+  auto it = vm.globals.find(BindingName(name));
+  if (it == vm.globals.end()) return std::nullopt;
+  if (it->second.is_uninitialized()) return uninitialized_binding_error(name);
+  // A const of an earlier script: the instruction never caches the binding,
+  // so every write comes here.
+  if (const ScriptGlobalNote* note = vm.globals.script_name(name); note && note->constant)
+    return error_from_string("TypeError: Assignment to constant variable.");
+  return std::nullopt;
+}
+
+// At the global scope the binding is made only for a name not bound yet: a
+// global of the realm's or an earlier assignment keeps its value.
+void declare_uninitialized(Vm& vm, Env& env, const Op& op) {
+  if (env.parent) {
+    env.declare(op.text(), op.n, Value::uninitialized());
+    return;
+  }
+  if (vm.globals.find(BindingName(op.name(), op.n)) == vm.globals.end()) {
+    vm.globals.emplace(BindingKey(op.name(), op.n), Value::uninitialized());
+    vm.globals.note_script_name(op.name(), ScriptGlobal::Lexical);
+  }
+}
+
 uint64_t next_global_property_serial() {
   static thread_local uint64_t serial = 0;
   return ++serial;

@@ -212,8 +212,10 @@ struct LoopTranslator {
         case OpCode::IterArr:
         case OpCode::BitNot:
         case OpCode::GetMember: break;
-        case OpCode::Declare:
         case OpCode::DeclareLet:
+          if (code[j].small != kDeclareUninitialized) --d;
+          break;
+        case OpCode::Declare:
         case OpCode::Bin:
         case OpCode::SetMember:
         case OpCode::GetIndex: --d; break;
@@ -393,6 +395,13 @@ struct LoopTranslator {
         return true;
       }
       case OpCode::DeclareLet: {
+        // A let hoisted uninitialized: its register is made by the
+        // declaration itself, and no use comes before that (see
+        // let_uses_stay_in_their_blocks).
+        if (op.small == kDeclareUninitialized) {
+          out.ops.emplace_back(JitOpTag::Nop);
+          return true;
+        }
         if (!emit_named(JitOpTag::DeclareLetReg, regs, op.name())) return false;
         uint16_t r = out.ops.back().a;
         if (let_seen.size() <= r) let_seen.resize(r + 1, 0);

@@ -333,14 +333,14 @@ bool is_super_call(const Expr& e) {
 
 // `super(args)`: the parent constructor runs on this object, with this
 // construction's `new.target`; a built-in parent gives it its own internal
-// state ("__super_construct").
+// state ("__super_construct"). What the parent gives is bound as `this`
+// (ECMA-262 §13.3.7.1 step 7): an object a parent returns takes its place.
 Stmt super_construct_call(const Expr& heritage, Expr args) {
-  return expr_stmt(
-      call(ident("__super_construct"), [&] {
-        Exprs list = exprs_of(heritage, ident("this"), std::move(args));
-        list.push_back(ident("__newtarget__"));
-        return list;
-      }()));
+  return expr_stmt(expr::Assign{"this", call(ident("__super_construct"), [&] {
+                                  Exprs list = exprs_of(heritage, ident("this"), std::move(args));
+                                  list.push_back(ident("__newtarget__"));
+                                  return list;
+                                }())});
 }
 
 // A constructor's own code reaches into arrows, which share its `this` and
@@ -366,6 +366,26 @@ size_t count_super_calls(const Stmt& s) {
   return n;
 }
 
+// Whether an arrow in the constructor's own code reads `this`: it may run
+// before the super call has bound it.
+bool arrow_reads_this(const Stmt& s, bool in_arrow = false);
+bool arrow_reads_this(const Expr& e, bool in_arrow = false) {
+  if (is_own_code_boundary(e)) return false;
+  if (in_arrow && e.is<expr::Ident>() && e.as<expr::Ident>().name == "this") return true;
+  const bool inner = in_arrow || e.is<expr::Function>();
+  bool found = false;
+  each_child_of_expr(e, [&](const Expr& x) { found = found || arrow_reads_this(x, inner); },
+                     [&](const Stmt& x) { found = found || arrow_reads_this(x, inner); });
+  return found;
+}
+bool arrow_reads_this(const Stmt& s, bool in_arrow) {
+  if (is_own_code_boundary(s)) return false;
+  bool found = false;
+  each_child_of_stmt(s, [&](const Expr& x) { found = found || arrow_reads_this(x, in_arrow); },
+                     [&](const Stmt& x) { found = found || arrow_reads_this(x, in_arrow); });
+  return found;
+}
+
 // Each `super(args)` of the constructor's own code, children first, becomes
 // what `make` builds from its arguments.
 template <class Make>
@@ -385,9 +405,9 @@ void replace_super_calls(Stmt& s, Make& make) {
 // The end of a derived constructor (ECMA-262 §10.2.2 [[Construct]] steps
 // 10-12): an object it returns is the result; otherwise `this` must be bound
 // (ReferenceError) and anything but undefined is a TypeError.
-// "__derived_result"(value, bound).
+// "__derived_result"(value, bound, this): undefined gives the bound `this`.
 Expr derived_result(Expr value, Expr bound) {
-  return call(ident("__derived_result"), exprs_of(std::move(value), std::move(bound)));
+  return call(ident("__derived_result"), exprs_of(std::move(value), std::move(bound), ident("this")));
 }
 Expr derived_result(Expr value, bool bound) { return derived_result(std::move(value), Expr(expr::Bool{bound})); }
 
@@ -399,6 +419,7 @@ void check_returns(Stmt& s, const Expr& bound) {
     const bool known_bound = bound.is<expr::Bool>() && bound.as<expr::Bool>().value;
     if (r->value) r->value = derived_result(std::move(*r->value), bound);
     else if (!known_bound) r->value = derived_result(expr::Undefined{}, bound);
+    else r->value = ident("this");
     return;
   }
   each_child_of_stmt(s, [](Expr&) {}, [&](Stmt& x) { check_returns(x, bound); });
@@ -448,7 +469,9 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   // A super call inside an expression, a nested statement or an arrow, or a
   // second one at a statement's start, is known to have run only when it
   // runs: a flag says so.
-  const bool flagged = all_calls > leading || leading > 1;
+  bool arrows_read_this = false;
+  for (const auto& st : b.ctor_stmts) arrows_read_this = arrows_read_this || arrow_reads_this(st);
+  const bool flagged = all_calls > leading || leading > 1 || (all_calls > 0 && arrows_read_this);
   const std::string bound = "__thisbound" + pos_text(p);
   // The chain statements that follow a super call. Each super call is
   // followed by the instance members; the last copy of them takes the
@@ -485,7 +508,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
       check_returns(st, ident(bound));
       out.push_back(std::move(st));
     }
-    out.push_back(expr_stmt(derived_result(expr::Undefined{}, ident(bound))));
+    out.push_back(stmt::Return{derived_result(expr::Undefined{}, ident(bound))});
     return out;
   }
   if (all_calls == 0 && b.has_ctor) {
@@ -525,12 +548,16 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
       }
     }
   }
-  if (replaced) return out;
+  if (replaced) {
+    out.push_back(stmt::Return{ident("this")});
+    return out;
+  }
   // No constructor written: the default one hands its arguments on.
   Stmts prefix;
   prefix.push_back(super_construct_call(heritage, ident("arguments")));
   chain(prefix);
   for (auto& st : out) prefix.push_back(std::move(st));
+  prefix.push_back(stmt::Return{ident("this")});
   return prefix;
 }
 

@@ -155,7 +155,12 @@ bool drop_deleted_global(Vm& vm, const Value& object, std::string_view name) {
     return true;
   // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
   if (name == "NaN" || name == "Infinity" || name == "undefined") return false;
-  if (name == "globalThis" || name.starts_with("__") || !installed_by_realm(name)) return true;
+  // A var or function declaration stays (ECMA-262 §9.1.1.4.7 via the
+  // property's [[Configurable]] false); a let, const or class is no property.
+  const ScriptGlobalNote* note = vm.globals.script_name(name);
+  if (note && note->made_by == ScriptGlobal::Declared) return false;
+  if (note && note->made_by == ScriptGlobal::Lexical) return true;
+  if (name == "globalThis" || name.starts_with("__") || (!note && !installed_by_realm(name))) return true;
   Value dropped;  // released after the map has let go of it
   if (auto it = vm.globals.find(name); it != vm.globals.end()) {
     dropped = std::move(it->second);
