@@ -25,7 +25,7 @@ enum class PseudoClassKind : uint8_t {
   Unknown, Is, Not, Has, Host, Root, Scope, Empty, FirstChild, LastChild, OnlyChild, FirstOfType, LastOfType,
   OnlyOfType, NthChild, NthLastChild, NthOfType, NthLastOfType, Link, AnyLink, Hover, Focus, FocusWithin,
   FocusVisible, Lang, Dir, Enabled, Disabled, Checked, Default, Required, Optional, Valid, Invalid, ReadWrite,
-  ReadOnly, PlaceholderShown, Defined
+  ReadOnly, PlaceholderShown, Defined, Target
 };
 
 // The items of a selector-list argument, compiled; null for an empty item.

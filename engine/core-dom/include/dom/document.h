@@ -187,6 +187,10 @@ class Document {
     html_of_other_type_ = true;
   }
   bool is_xml() const { return !html_of_other_type_ && content_type_ != "text/html"; }
+  // The fragment of the document's URL, percent-decoded: the id of the
+  // element :target matches (empty: none).
+  std::string_view target_fragment() const { return target_fragment_; }
+  void set_target_fragment(std::string fragment) { target_fragment_ = std::move(fragment); }
   // DOM §4.5 encoding: its name as the Encoding Standard spells it.
   std::string_view character_set() const { return character_set_; }
   void set_character_set(std::string name) { character_set_ = std::move(name); }
@@ -217,6 +221,7 @@ class Document {
   std::string content_type_ = "text/html";
   bool html_of_other_type_ = false;
   std::string character_set_ = "UTF-8";
+  std::string target_fragment_;
   bool xml_document_ = false;
 };
 
