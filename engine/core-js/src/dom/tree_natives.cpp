@@ -39,7 +39,9 @@ Completion not_a_node(std::string_view method) {
 
 NodeKind kind_of(const dom::Document& doc, size_t node) { return doc.node(node).kind(); }
 
-bool is_character_data(NodeKind k) { return k == NodeKind::Text || k == NodeKind::Comment; }
+bool is_character_data(NodeKind k) {
+  return k == NodeKind::Text || k == NodeKind::Comment || k == NodeKind::ProcessingInstruction;
+}
 
 // The children a script sees (template contents are not among them).
 std::vector<size_t> kids(const dom::Document& doc, size_t node) { return listed_children(doc, node); }
