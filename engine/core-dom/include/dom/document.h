@@ -187,6 +187,11 @@ class Document {
     html_of_other_type_ = true;
   }
   bool is_xml() const { return !html_of_other_type_ && content_type_ != "text/html"; }
+  // DOM §4.5 URL, when the document has one of its own ("about:blank" for
+  // those createHTMLDocument, createDocument and new Document() make);
+  // empty: its window's.
+  std::string_view own_url() const { return own_url_; }
+  void set_own_url(std::string url) { own_url_ = std::move(url); }
   // The fragment of the document's URL, percent-decoded: the id of the
   // element :target matches (empty: none).
   std::string_view target_fragment() const { return target_fragment_; }
@@ -222,6 +227,7 @@ class Document {
   bool html_of_other_type_ = false;
   std::string character_set_ = "UTF-8";
   std::string target_fragment_;
+  std::string own_url_;
   bool xml_document_ = false;
 };
 

@@ -270,7 +270,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "head") return by_tag_or_null(handle, doc, "head");
   if (name == "body") return by_tag_or_null(handle, doc, "body");
   if (name == "title") return document_title(doc);
-  if (name == "URL" || name == "documentURI") return page_href();
+  if (name == "URL" || name == "documentURI") return doc.own_url().empty() ? page_href() : Value::from_str(doc.own_url());
   if (name == "contentType") return Value::from_str(doc.content_type());
   if (name == "characterSet" || name == "charset" || name == "inputEncoding")
     return Value::from_str(doc.character_set());

@@ -459,6 +459,9 @@ bool has_window(const dom::SharedDocument& doc) {
 std::string document_url_for(const dom::SharedDocument& doc) {
   FrameTable& t = table();
   if (std::shared_ptr<ChildFrame> f = frame_of_document(doc)) return f->url;
+  // A document script made with a URL of its own (about:blank).
+  if (doc && !doc->is_mutably_borrowed())
+    if (auto d = doc->borrow(); !d->own_url().empty()) return std::string(d->own_url());
   return t.running ? t.page_url : document_url();
 }
 

@@ -35,6 +35,7 @@ namespace js {
 namespace {
 
 Value make_dom_exception_global(const GlobalBindings&) { return make_dom_exception_constructor(); }
+Value make_dom_implementation_global(const GlobalBindings&) { return make_dom_implementation_interface(); }
 Value make_event_global(const GlobalBindings&) { return make_event_constructor("Event", event_construct); }
 Value make_custom_event_global(const GlobalBindings&) {
   return make_event_constructor("CustomEvent", custom_event_construct);
@@ -68,6 +69,7 @@ constexpr auto written_rows() {
     made_row("customElements", make_custom_elements_object),
     native_row("fetch", page_fetch_native),
     lazy_row("DOMException", make_dom_exception_global),
+    lazy_row("DOMImplementation", make_dom_implementation_global),
     lazy_row("Event", make_event_global),
     lazy_row("CustomEvent", make_custom_event_global),
     constructor_row("UIEvent", event_interface_construct_of<EventInterface::UIEvent>, nullptr, 1),
