@@ -97,6 +97,7 @@ constexpr auto written_rows() {
     constructor_row("ToggleEvent", event_interface_construct_of<EventInterface::ToggleEvent>, nullptr, 1),
     constructor_row("PromiseRejectionEvent", event_interface_construct_of<EventInterface::PromiseRejectionEvent>,
                     nullptr, 1),
+    constructor_row("GamepadEvent", event_interface_construct_of<EventInterface::GamepadEvent>, nullptr, 1),
     native_row("setTimeout", native_set_timeout),
     native_row("setInterval", native_set_interval),
     native_row("requestAnimationFrame", native_animation_frame),
@@ -423,7 +424,7 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "PointerEvent", "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent",
     "CompositionEvent", "ClipboardEvent", "ProgressEvent", "MessageEvent", "PopStateEvent", "HashChangeEvent",
     "AnimationEvent", "TransitionEvent", "ErrorEvent", "StorageEvent", "CloseEvent", "SubmitEvent", "FormDataEvent",
-    "ToggleEvent", "PromiseRejectionEvent",
+    "ToggleEvent", "PromiseRejectionEvent", "GamepadEvent",
 });
 
 // The "length" ECMA-262 gives each constructor of the language (§20 to §28).
