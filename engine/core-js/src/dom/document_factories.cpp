@@ -16,6 +16,7 @@
 #include "dom/range_natives.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/dom_bindings.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -210,14 +211,36 @@ std::string unsigned_text(const Value& v) {
 
 }  // namespace
 
+namespace {
+
+// The data argument through ToString, which may run script (an object's
+// toString) or throw; none when it threw.
+std::optional<std::string> data_text(const Value* args, size_t argc, Completion& thrown) {
+  if (!argc || args[0].is_undefined()) return std::string();
+  Vm* vm = current_vm();
+  if (!vm || !args[0].is_object_type()) return data_argument(args, argc);
+  Completion c = coerce_to_string(*vm, args[0]);
+  if (c.thrown) {
+    thrown = std::move(c);
+    return std::nullopt;
+  }
+  return c.value.to_string();
+}
+
+}  // namespace
+
 Completion text_construct(const Value&, const Value* args, size_t argc) {
-  const std::string data = data_argument(args, argc);
-  return construct_in_page([&](dom::Document& d) { return d.create_text(data); });
+  Completion thrown;
+  const std::optional<std::string> data = data_text(args, argc, thrown);
+  if (!data) return thrown;
+  return construct_in_page([&](dom::Document& d) { return d.create_text(*data); });
 }
 
 Completion comment_construct(const Value&, const Value* args, size_t argc) {
-  const std::string data = data_argument(args, argc);
-  return construct_in_page([&](dom::Document& d) { return d.create_comment(data); });
+  Completion thrown;
+  const std::optional<std::string> data = data_text(args, argc, thrown);
+  if (!data) return thrown;
+  return construct_in_page([&](dom::Document& d) { return d.create_comment(*data); });
 }
 
 Completion fragment_construct(const Value&, const Value*, size_t) {
