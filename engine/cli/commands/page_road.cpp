@@ -10,6 +10,7 @@
 #include "dom/shared_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
+#include "js/page_location.h"
 #include "js/event_objects.h"
 #include "js/vm.h"
 #include "shot/engine_thread_state.h"
@@ -22,6 +23,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
   const std::string essence = base::to_ascii_lower(base::trim_ascii_space(type.substr(0, type.find(';'))));
   const bool xml = js::is_xml_mime_type(essence);
   dom::Document parsed = xml ? js::parse_xml_page(html_text, essence) : html::parse_document(html_text);
+  js::set_indicated_part(parsed, road.url);
   if (!xml) {
     js::settle_document_encoding(parsed, road.content_type);
     parsed.attach_declarative_shadow_roots();

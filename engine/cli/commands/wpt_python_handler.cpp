@@ -4,6 +4,7 @@
 // in base64). The child is bounded in time and in what it may print.
 #include "wpt_python_handler.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@ namespace cli {
 namespace {
 
 constexpr auto kHandlerTime = std::chrono::seconds(20);
+constexpr const char* kPython = "/usr/bin/python3";
 constexpr size_t kMaxHandlerOutput = size_t{80} << 20;
 
 // The stand-in: the request's GET and headers as the suite's server gives
@@ -177,16 +179,13 @@ ServedFile failure(std::string text) { return {500, "text/plain", "python handle
 // Runs python3 on the shim, bounded in time and output; the child's
 // standard output, or none when it did not end well.
 std::optional<std::string> run_shim(const std::filesystem::path& file, const std::string& request, std::string& error) {
-  // Everything the child needs is made before the fork: a child of a
-  // threaded process may not allocate. Debian's own interpreter is taken
-  // where it is, not a wrapper script a PATH may put first.
+  // Everything the child needs is made before the fork: between fork and
+  // exec it may not allocate (another thread may hold the allocator's lock).
   const std::string path = file.string();
   const std::string folder = file.parent_path().string();
-  std::error_code ec;
-  const char* python = std::filesystem::exists("/usr/bin/python3", ec) ? "/usr/bin/python3" : "python3";
   const char* argv[] = {"python3", "-c", kShim, path.c_str(), request.c_str(), nullptr};
   int out[2];
-  if (::pipe(out) != 0) return error = "no pipe", std::nullopt;
+  if (::pipe2(out, O_CLOEXEC) != 0) return error = "no pipe", std::nullopt;
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(out[0]);
@@ -194,11 +193,10 @@ std::optional<std::string> run_shim(const std::filesystem::path& file, const std
     return error = "no child process", std::nullopt;
   }
   if (child == 0) {
+    // dup2 clears the close-on-exec flag of the copy it makes.
     ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    ::execvp(python, const_cast<char* const*>(argv));
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::execv(kPython, const_cast<char* const*>(argv));
     ::_exit(127);
   }
   ::close(out[1]);
@@ -244,7 +242,7 @@ ServedFile run_python_handler(const std::filesystem::path& file, std::string_vie
   ServedFile served;
   served.content_type.clear();
   const base::JsonValue* status = answer->find("status");
-  if (status && status->kind == base::JsonValue::Kind::Number && status->number >= 100 && status->number < 1000)
+  if (status && status->kind == base::JsonValue::Kind::Number && status->number >= 0 && status->number < 1000)
     served.status = static_cast<uint16_t>(status->number);
   if (const base::JsonValue* reason = answer->find("reason"); reason && reason->is_string())
     served.reason = reason->string;

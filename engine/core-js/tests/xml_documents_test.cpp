@@ -77,10 +77,14 @@ TEST(XmlDocuments, TextThatIsNotWellFormedGivesAnErrorDocument) {
                        {"failed('<a><!-- x -- y --></a>')", "true"},
                        {"failed('<a>]]></a>')", "true"},
                        {"failed('<![CDATA[x]]><a/>')", "true"},
-                       // An entity's value is expanded one level only, and
-                       // holds no markup.
+                       // An entity's value is expanded one level only; markup
+                       // in it is parsed in place and must be balanced there
+                       // (chromium's DOMParser agrees on these).
                        {"failed('<!DOCTYPE a [<!ENTITY x \"y\"><!ENTITY z \"&x;&x;\">]><a>&z;</a>')", "true"},
-                       {"failed('<!DOCTYPE a [<!ENTITY x \"<b/>\">]><a>&x;</a>')", "true"},
+                       {"failed('<!DOCTYPE a [<!ENTITY x \"<b>\">]><a>&x;</a>')", "true"},
+                       {"new XMLSerializer().serializeToString(parse('<!DOCTYPE a [<!ENTITY t \"<i>in</i> text\">]>"
+                        "<a>one &t; two &t;</a>').documentElement)",
+                        "<a>one <i>in</i> text two <i>in</i> text</a>"},
                        // Well-formed ones, for contrast.
                        {"failed('<!DOCTYPE a [<!ENTITY e \"]\">]><a/>')", "false"},
                        {"failed(' <a/> <!--after--> ')", "false"},

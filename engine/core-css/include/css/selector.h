@@ -19,13 +19,17 @@ using SelectorTokens = std::shared_ptr<const std::vector<std::string>>;
 
 struct CompiledSelector;
 
+// CSS Syntax §4.3.7 "consume an escaped code point" for the backslash at
+// text[at]: what it stands for appended to `out`; the position after it.
+size_t append_css_escape(std::string_view text, size_t at, std::string& out);
+
 // A pseudo-class name read as a number; Is stands for :is() and its aliases
 // :where(), :matches(), :any() and :-webkit-any(); Unknown never matches.
 enum class PseudoClassKind : uint8_t {
   Unknown, Is, Not, Has, Host, Root, Scope, Empty, FirstChild, LastChild, OnlyChild, FirstOfType, LastOfType,
   OnlyOfType, NthChild, NthLastChild, NthOfType, NthLastOfType, Link, AnyLink, Hover, Focus, FocusWithin,
   FocusVisible, Lang, Dir, Enabled, Disabled, Checked, Default, Required, Optional, Valid, Invalid, ReadWrite,
-  ReadOnly, PlaceholderShown, Defined
+  ReadOnly, PlaceholderShown, Defined, Target
 };
 
 // The items of a selector-list argument, compiled; null for an empty item.

@@ -49,7 +49,8 @@ bool is_case_insensitive_html_attribute(std::string_view name) {
 SimpleTest attribute_test(std::string_view part) {
   SimpleTest test;
   test.kind = SimpleTest::Kind::Attribute;
-  std::string_view inner = trim(part.substr(1, part.size() - 2));
+  // The closing bracket, when written (one the selector's end closes has none).
+  std::string_view inner = trim(part.substr(1, part.size() - (part.ends_with(']') ? 2 : 1)));
   bool fold_case = false, flagged = false;
   if (inner.size() > 1) {
     std::string_view tail = inner.substr(inner.size() - 2);
@@ -73,8 +74,17 @@ SimpleTest attribute_test(std::string_view part) {
     test.op = candidate.op;
     test.fold_case = fold_case;
     test.text = trim(inner.substr(0, at));
-    std::string_view wanted = strip_quote_runs(trim(inner.substr(at + candidate.text.size())));
-    test.wanted = fold_case ? base::to_ascii_lower(wanted) : std::string(wanted);
+    std::string_view written = strip_quote_runs(trim(inner.substr(at + candidate.text.size())));
+    std::string wanted;
+    for (size_t i = 0; i < written.size();) {
+      if (written[i] == '\\') {
+        i = append_css_escape(written, i, wanted);
+      } else {
+        wanted += written[i];
+        ++i;
+      }
+    }
+    test.wanted = fold_case ? base::to_ascii_lower(wanted) : std::move(wanted);
     test.html_fold_case = !flagged && is_case_insensitive_html_attribute(test.text);
     return test;
   }

@@ -238,6 +238,7 @@ constexpr NamedKind kPseudoClassNames[] = {
     {"read-only", PseudoClassKind::ReadOnly},
     {"placeholder-shown", PseudoClassKind::PlaceholderShown},
     {"defined", PseudoClassKind::Defined},
+    {"target", PseudoClassKind::Target},
 };
 
 bool match_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind, std::string_view name,
@@ -277,6 +278,9 @@ bool match_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind
     case K::NthLastOfType: return positional(doc, node, name, argument);
     case K::Hover: return is_hovered(node);
     case K::Focus: return doc.focused() == node;
+    // HTML §7.4.6.3 the indicated part: the element whose id the document
+    // URL's fragment names.
+    case K::Target: return !doc.target_fragment().empty() && doc.get_attribute(node, "id") == doc.target_fragment();
     case K::FocusWithin: {
       auto focused = doc.focused();
       if (!focused) return false;

@@ -29,6 +29,30 @@ size_t utf8_sequence_length(std::string_view text, size_t pos) {
 
 }  // namespace
 
+size_t append_css_escape(std::string_view text, size_t at, std::string& out) {
+  size_t i = at + 1;
+  if (i >= text.size()) return i;  // a final backslash is dropped
+  if (base::is_ascii_hex(text[i])) {
+    uint32_t cp = 0;
+    size_t digits = 0;
+    while (i < text.size() && digits < 6 && base::is_ascii_hex(text[i])) {
+      char h = text[i];
+      cp = cp * 16 + static_cast<uint32_t>(base::is_ascii_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+      ++i, ++digits;
+    }
+    size_t next;
+    if (i < text.size() && is_white_space_at(text, i, next)) i = next;
+    if (cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+      if (cp == 0) out += '\0';
+      else base::utf8_append(out, cp);
+    }
+    return i;
+  }
+  size_t len = utf8_sequence_length(text, i);
+  out.append(text.substr(i, len));
+  return i + len;
+}
+
 std::string space_combinators(std::string_view selector) {
   std::string out;
   out.reserve(selector.size() + 8);
@@ -142,30 +166,7 @@ std::vector<std::string> split_compound(std::string_view text) {
       parts.emplace_back(text.substr(i, end - i));
       i = end;
     } else if (c == '\\') {
-      ++i;
-      if (i >= text.size()) break;  // a final backslash is dropped
-      if (base::is_ascii_hex(text[i])) {
-        uint32_t cp = 0;
-        size_t digits = 0;
-        while (i < text.size() && digits < 6 && base::is_ascii_hex(text[i])) {
-          char h = text[i];
-          cp = cp * 16 + static_cast<uint32_t>(base::is_ascii_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
-          ++i, ++digits;
-        }
-        size_t next;
-        if (i < text.size() && is_white_space_at(text, i, next)) i = next;
-        if (cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-          if (cp == 0) {
-            current += '\0';
-          } else {
-            base::utf8_append(current, cp);
-          }
-        }
-      } else {
-        size_t len = utf8_sequence_length(text, i);
-        current.append(text.substr(i, len));
-        i += len;
-      }
+      i = append_css_escape(text, i, current);
     } else {
       current += c;
       ++i;

@@ -197,6 +197,15 @@ class Document {
   void set_last_modified(std::string text) { last_modified_ = std::move(text); }
   std::string_view http_content_language() const { return http_content_language_; }
   void set_http_content_language(std::string text) { http_content_language_ = std::move(text); }
+  // DOM §4.5 URL, when the document has one of its own ("about:blank" for
+  // those createHTMLDocument, createDocument and new Document() make);
+  // empty: its window's.
+  std::string_view own_url() const { return own_url_; }
+  void set_own_url(std::string url) { own_url_ = std::move(url); }
+  // The fragment of the document's URL, percent-decoded: the id of the
+  // element :target matches (empty: none).
+  std::string_view target_fragment() const { return target_fragment_; }
+  void set_target_fragment(std::string fragment) { target_fragment_ = std::move(fragment); }
   // DOM §4.5 encoding: its name as the Encoding Standard spells it.
   std::string_view character_set() const { return character_set_; }
   void set_character_set(std::string name) { character_set_ = std::move(name); }
@@ -228,6 +237,8 @@ class Document {
   std::string last_modified_, http_content_language_;
   bool html_of_other_type_ = false;
   std::string character_set_ = "UTF-8";
+  std::string target_fragment_;
+  std::string own_url_;
   bool xml_document_ = false;
 };
 

@@ -52,7 +52,8 @@ Value frame_content_window(const dom::SharedDocument& doc, size_t iframe);
 bool is_frame_document(const dom::SharedDocument& doc);
 bool has_window(const dom::SharedDocument& doc);
 // The URL of a document: a frame's own (about:blank, about:srcdoc or what
-// it loaded), the page's for the page and the documents script made.
+// it loaded), a script-made document's own (about:blank), else the page's
+// (the page, and DOMParser's documents).
 std::string document_url_for(const dom::SharedDocument& doc);
 // Window members that depend on where a document's window sits: parent,
 // top, frameElement, length and frames[i]; undefined for other names.

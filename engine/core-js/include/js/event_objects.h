@@ -61,7 +61,7 @@ enum class EventInterface : uint8_t {
   Event, CustomEvent, UIEvent, MouseEvent, PointerEvent, WheelEvent, DragEvent, KeyboardEvent, FocusEvent,
   InputEvent, TouchEvent, CompositionEvent, ClipboardEvent, ProgressEvent, MessageEvent, PopStateEvent,
   HashChangeEvent, AnimationEvent, TransitionEvent, ErrorEvent, StorageEvent, CloseEvent, SubmitEvent,
-  FormDataEvent, ToggleEvent, PromiseRejectionEvent,
+  FormDataEvent, ToggleEvent, PromiseRejectionEvent, GamepadEvent,
 };
 // The hidden entry naming an event's interface, for `extra`.
 std::pair<std::string, Value> event_interface_field(EventInterface iface);

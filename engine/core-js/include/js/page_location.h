@@ -15,6 +15,9 @@
 namespace url {
 struct Url;
 }
+namespace dom {
+class Document;
+}
 
 namespace js {
 
@@ -26,6 +29,9 @@ Value location_part(std::string_view component);
 // "scheme://host[:port]" of an http or https document URL with a host, else none.
 std::optional<std::string> page_origin();
 Value make_location_object();
+// HTML §7.4.6.3 the indicated part: the fragment of the document's URL,
+// percent-decoded, names the element :target matches.
+void set_indicated_part(dom::Document& doc, std::string_view url);
 // The Location setters' step: `component` ("hash", "search" or "pathname")
 // of the document URL set to `text`; an unparsable document URL stays.
 void navigate_location(std::string_view component, std::string_view text);

@@ -44,15 +44,13 @@ constexpr std::string_view kClassListFactorySource = R"((function (el, op) {
     },
     supports: function () { throw new TypeError("DOMTokenList has no supported tokens."); },
     toString: function () { return op(el, 0); },
-    forEach: function (f, self) {
-      var list = op(el, 7);
-      for (var i = 0; i < list.length; i++) f.call(self, list[i], i, this);
-    },
-    keys: function () { return op(el, 7).keys(); },
-    values: function () { return op(el, 7).values(); },
-    entries: function () { return op(el, 7).entries(); }
+    // WebIDL §3.7.9: an iterable with an indexed getter takes Array's own.
+    forEach: Array.prototype.forEach,
+    keys: Array.prototype.keys,
+    values: Array.prototype.values,
+    entries: Array.prototype.entries
   };
-  target[Symbol.iterator] = target.values;
+  target[Symbol.iterator] = Array.prototype[Symbol.iterator];
   target[Symbol.toStringTag] = 'DOMTokenList';
   return new Proxy(target, {
     get: function (t, k) {

@@ -16,6 +16,7 @@
 #include "dom/range_natives.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/dom_bindings.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -64,6 +65,7 @@ Completion create_html_document_native(const Value& self, const Value* args, siz
   dom::SharedDocument made = new_script_document();
   {
     auto d = made->borrow_mut();
+    d->set_own_url("about:blank");
     const size_t doctype = d->create_doctype("html", std::nullopt, std::nullopt);
     (void)d->append_child(d->root(), doctype);
     const size_t html = d->create_element("html");
@@ -85,6 +87,7 @@ Completion create_html_document_native(const Value& self, const Value* args, siz
 // element, when a name is given.
 Completion create_document_native(const Value& self, const Value* args, size_t argc) {
   if (!owner_of(self)) return throw_error("TypeError: createDocument: illegal invocation");
+  if (argc < 2) return throw_error("TypeError: createDocument: 2 arguments required, but only " + std::to_string(argc) + " present");
   const std::optional<std::string> ns = namespace_argument(arg_at(args, argc, 0));
   const Value qualified = arg_at(args, argc, 1);
   const Value doctype = arg_at(args, argc, 2);
@@ -95,6 +98,7 @@ Completion create_document_native(const Value& self, const Value* args, size_t a
   // DOM §4.5.1 createDocument: an XMLDocument whose content type follows
   // the namespace.
   d->set_xml_document(true);
+  d->set_own_url("about:blank");
   d->set_content_type(ns == "http://www.w3.org/1999/xhtml"   ? "application/xhtml+xml"
                       : ns == "http://www.w3.org/2000/svg" ? "image/svg+xml"
                                                            : "application/xml");
@@ -105,7 +109,8 @@ Completion create_document_native(const Value& self, const Value* args, size_t a
     if (std::optional<size_t> copy = copy_node(*source, *d, doctype.dom_node(), false))
       (void)d->append_child(d->root(), *copy);
   }
-  const std::string name = qualified.is_nullish() ? std::string() : qualified.to_string();
+  // [LegacyNullToEmptyString]: null is the empty name, undefined "undefined".
+  const std::string name = qualified.is_null() ? std::string() : qualified.to_string();
   if (!name.empty()) {
     ExtractedName extracted;
     if (Completion c = validate_and_extract(*d, ns, name, extracted); c.thrown) return c;
@@ -126,12 +131,45 @@ dom::SharedDocument new_script_document() {
   return made;
 }
 
+namespace {
+
+std::vector<std::pair<std::string, Value>> dom_implementation_methods() {
+  return {{"createDocumentType", shared_native(create_document_type_native)},
+          {"createDocument", shared_native(create_document_native)},
+          {"createHTMLDocument", shared_native(create_html_document_native)},
+          {"hasFeature", shared_native(has_feature_native)}};
+}
+
+Completion dom_implementation_illegal(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Illegal constructor");
+}
+
+Completion dom_implementation_has_instance(const Value&, const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  return Completion::normal(Value::boolean(v.is_object() && get_own(v, "__document__").has_value()));
+}
+
+}  // namespace
+
+// DOM §4.5 document.implementation: one object per document, made on first read.
 Value make_dom_implementation(const dom::SharedDocument& doc) {
-  return Value::object_from_pairs({{"createDocumentType", Value::new_native(create_document_type_native)},
-                                   {"createDocument", Value::new_native(create_document_native)},
-                                   {"createHTMLDocument", Value::new_native(create_html_document_native)},
-                                   {"hasFeature", Value::new_native(has_feature_native)},
-                                   {"__document__", Value::new_dom_node(doc, 0)}});
+  if (std::optional<Value> made = node_expando(doc, 0, "__implementation__")) return *made;
+  std::vector<std::pair<std::string, Value>> members = dom_implementation_methods();
+  members.emplace_back("__document__", Value::new_dom_node(doc, 0));
+  Value made = Value::object_from_pairs(std::move(members));
+  set_node_expando(doc, 0, "__implementation__", made);
+  return made;
+}
+
+Value make_dom_implementation_interface() {
+  Value prototype = Value::object_from_pairs(dom_implementation_methods());
+  Value ctor = Value::object_from_pairs({{"__construct__", Value::new_native(dom_implementation_illegal)},
+                                         {"__call__", Value::new_native(dom_implementation_illegal)},
+                                         {"@@hasInstance", Value::new_native(dom_implementation_has_instance)},
+                                         {"name", Value::from_str("DOMImplementation")},
+                                         {"prototype", prototype}});
+  define_data_property(prototype, "constructor", ctor, false, false);
+  return ctor;
 }
 
 namespace {
@@ -173,14 +211,36 @@ std::string unsigned_text(const Value& v) {
 
 }  // namespace
 
+namespace {
+
+// The data argument through ToString, which may run script (an object's
+// toString) or throw; none when it threw.
+std::optional<std::string> data_text(const Value* args, size_t argc, Completion& thrown) {
+  if (!argc || args[0].is_undefined()) return std::string();
+  Vm* vm = current_vm();
+  if (!vm || !args[0].is_object_type()) return data_argument(args, argc);
+  Completion c = coerce_to_string(*vm, args[0]);
+  if (c.thrown) {
+    thrown = std::move(c);
+    return std::nullopt;
+  }
+  return c.value.to_string();
+}
+
+}  // namespace
+
 Completion text_construct(const Value&, const Value* args, size_t argc) {
-  const std::string data = data_argument(args, argc);
-  return construct_in_page([&](dom::Document& d) { return d.create_text(data); });
+  Completion thrown;
+  const std::optional<std::string> data = data_text(args, argc, thrown);
+  if (!data) return thrown;
+  return construct_in_page([&](dom::Document& d) { return d.create_text(*data); });
 }
 
 Completion comment_construct(const Value&, const Value* args, size_t argc) {
-  const std::string data = data_argument(args, argc);
-  return construct_in_page([&](dom::Document& d) { return d.create_comment(data); });
+  Completion thrown;
+  const std::optional<std::string> data = data_text(args, argc, thrown);
+  if (!data) return thrown;
+  return construct_in_page([&](dom::Document& d) { return d.create_comment(*data); });
 }
 
 Completion fragment_construct(const Value&, const Value*, size_t) {
@@ -226,8 +286,16 @@ Completion audio_construct(const Value&, const Value* args, size_t argc) {
   });
 }
 
+// DOM §4.5 new Document(): an XML document of type application/xml at
+// about:blank, of the Document interface itself.
 Completion document_construct(const Value&, const Value*, size_t) {
-  return Completion::normal(Value::new_dom_node(new_script_document(), 0));
+  dom::SharedDocument made = new_script_document();
+  {
+    auto d = made->borrow_mut();
+    d->set_content_type("application/xml");
+    d->set_own_url("about:blank");
+  }
+  return Completion::normal(Value::new_dom_node(made, 0));
 }
 
 // DOM §4.5 createProcessingInstruction: the target must be an XML name and

@@ -16,6 +16,9 @@ dom::SharedDocument new_script_document();
 // The DOMImplementation object of `doc` (createDocumentType,
 // createDocument, createHTMLDocument, hasFeature).
 Value make_dom_implementation(const dom::SharedDocument& doc);
+// The DOMImplementation interface object: it constructs nothing, and
+// `instanceof` answers for every document's implementation.
+Value make_dom_implementation_interface();
 
 // `new Document()`: an empty document of its own.
 Completion document_construct(const Value& self, const Value* args, size_t argc);

@@ -287,7 +287,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
     std::optional<size_t> n = html_element_child(doc, name == "body");
     return n ? Value::new_dom_node(handle, *n) : Value::null();
   }
-  if (name == "URL" || name == "documentURI") return page_href();
+  if (name == "URL" || name == "documentURI") return doc.own_url().empty() ? page_href() : Value::from_str(doc.own_url());
   if (name == "contentType") return Value::from_str(doc.content_type());
   if (name == "characterSet" || name == "charset" || name == "inputEncoding")
     return Value::from_str(doc.character_set());

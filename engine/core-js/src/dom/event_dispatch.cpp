@@ -70,20 +70,28 @@ Value target_wrapper(const dom::SharedDocument& doc, size_t node) {
   return Value::new_window(doc, doc->borrow()->root());
 }
 
-// Calls the listeners of one node that the phase takes; false once the
-// event's immediate propagation was stopped.
-// `capture` picks the listeners of one flag; the phase is what eventPhase
-// reads (at the target, both passes read AT_TARGET).
+// Which of a node's listeners a pass calls: the capturing ones, the others,
+// or at the target both, capturing ones first, from one copy of the list
+// (a listener added by one there waits for the next dispatch, as browsers
+// have it).
+enum class Pass : uint8_t { Capture, Bubble, Both };
+
+// Calls the listeners of one node that the pass takes; false once the
+// event's immediate propagation was stopped. The phase is what eventPhase
+// reads.
 bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase,
-                           bool capture) {
+                           Pass pass) {
   Value current = target_wrapper(doc, node);
   set_property(event, "currentTarget", current);
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
   const std::string type = get_member(event, "type").to_string();
   prepare_handler_for_dispatch(doc, node, type);
   const uint64_t removals = listener_removal_count();
-  for (const ListenerRegistration& r : listeners_of(doc.get(), node, type)) {
-    if (r.capture != capture) continue;
+  std::vector<ListenerRegistration> listeners = listeners_of(doc.get(), node, type);
+  if (pass == Pass::Both)
+    std::stable_partition(listeners.begin(), listeners.end(), [](const ListenerRegistration& r) { return r.capture; });
+  for (const ListenerRegistration& r : listeners) {
+    if ((pass == Pass::Capture && !r.capture) || (pass == Pass::Bubble && r.capture)) continue;
     // DOM §2.9 "inner invoke": a listener removed meanwhile is skipped.
     if (listener_removal_count() != removals && !listener_registered(r)) continue;
     if (r.once && !take_once_listener(doc.get(), node, type, r.listener, r.capture)) continue;
@@ -486,14 +494,15 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   // target too), then the target's other listeners and, when the event
   // bubbles, the bubble listeners back up to the root.
   for (size_t i = path.size(); going && i-- > 1;) {
-    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing, true) && !slot_is_true(event, "__stopped__");
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing, Pass::Capture) &&
+            !slot_is_true(event, "__stopped__");
   }
   if (going)
-    going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget, true) && !slot_is_true(event, "__stopped__");
-  if (going)
-    going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget, false) && !slot_is_true(event, "__stopped__");
+    going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget, Pass::Both) &&
+            !slot_is_true(event, "__stopped__");
   for (size_t i = 1; going && bubbles && i < path.size(); ++i)
-    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Bubbling, false) && !slot_is_true(event, "__stopped__");
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Bubbling, Pass::Bubble) &&
+            !slot_is_true(event, "__stopped__");
   // DOM Standard "dispatch", the last steps: the phase, current target and
   // flags are cleared, so the same event can be dispatched again.
   set_property(event, "eventPhase", Value::number(0));

@@ -317,8 +317,9 @@ constexpr auto kEventInterfaces = std::to_array<EventInterfaceRow>({
     {"FormDataEvent", EventInterface::Event},
     {"ToggleEvent", EventInterface::Event},
     {"PromiseRejectionEvent", EventInterface::Event},
+    {"GamepadEvent", EventInterface::Event},
 });
-static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::PromiseRejectionEvent) + 1);
+static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::GamepadEvent) + 1);
 
 constexpr std::string_view kInterfaceSlot = "__event_iface__";
 
@@ -420,6 +421,9 @@ constexpr InitMember kSubmitMembers[] = {{"submitter", MK::ObjectOrNull}};
 constexpr InitMember kFormDataMembers[] = {{"formData", MK::RequiredObject}};
 constexpr InitMember kToggleMembers[] = {{"newState", MK::Text}, {"oldState", MK::Text}};
 constexpr InitMember kPromiseRejectionMembers[] = {{"promise", MK::RequiredObject}, {"reason", MK::Any}};
+// Gamepad §8.2 GamepadEventInit; no gamepad is connected here, so an event
+// made without one has null (as browsers make it).
+constexpr InitMember kGamepadMembers[] = {{"gamepad", MK::ObjectOrNull}};
 
 // The init members an interface adds to its parent's (Event's own, bubbles,
 // cancelable and composed, are read by event_init_entries).
@@ -451,6 +455,7 @@ std::span<const InitMember> own_members(EventInterface iface) {
     case EventInterface::FormDataEvent: return kFormDataMembers;
     case EventInterface::ToggleEvent: return kToggleMembers;
     case EventInterface::PromiseRejectionEvent: return kPromiseRejectionMembers;
+    case EventInterface::GamepadEvent: return kGamepadMembers;
   }
   return {};
 }

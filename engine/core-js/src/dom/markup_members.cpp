@@ -127,6 +127,10 @@ Completion insert_adjacent_text_native(const Value& self, const Value* args, siz
 // The selectors argument of matches and closest: a malformed list is a
 // SyntaxError (Selectors §4.1 "parse a selector" fails on it).
 std::optional<std::string> selectors_argument(const Value* args, size_t argc, Completion& error) {
+  if (argc == 0) {
+    error = throw_error("TypeError: 1 argument required, but only 0 present");
+    return std::nullopt;
+  }
   std::string text = text_argument(args, argc, 0);
   if (is_selector_syntax_error(text)) {
     error = Completion::thrown_value(new_dom_exception("SyntaxError", "'" + text + "' is not a valid selector"));

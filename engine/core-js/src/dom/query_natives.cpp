@@ -20,6 +20,7 @@ Completion selector_syntax_error(const std::string& selector) {
 
 Completion native_query_selector(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::null());
+  if (argc == 0) return throw_error("TypeError: 1 argument required, but only 0 present");
   const std::string selector = selector_argument(args, argc);
   if (is_selector_syntax_error(selector)) return selector_syntax_error(selector);
   const dom::SharedDocument& doc = self.dom_document();
@@ -38,6 +39,7 @@ Completion native_query_selector(const Value& self, const Value* args, size_t ar
 
 Completion native_query_selector_all(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
+  if (argc == 0) return throw_error("TypeError: 1 argument required, but only 0 present");
   const std::string selector = selector_argument(args, argc);
   if (is_selector_syntax_error(selector)) return selector_syntax_error(selector);
   const dom::SharedDocument& doc = self.dom_document();

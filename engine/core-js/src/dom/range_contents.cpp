@@ -11,6 +11,7 @@
 #include "dom/range.h"
 #include "dom/range_natives.h"
 #include "dom/tree_natives.h"
+#include "js/observers.h"
 #include "js/builtins.h"
 
 namespace js {
@@ -27,6 +28,22 @@ std::vector<size_t> listed(const dom::Document& doc, size_t node) {
 std::string characters(std::string_view text, uint64_t from, uint64_t to) {
   const size_t a = utf16_byte_at(text, from), b = utf16_byte_at(text, std::max(from, to));
   return std::string(text.substr(a, b - a));
+}
+
+// The data changes the operations made, each a characterData mutation
+// record to queue once the document is no longer borrowed (the node and
+// the data it held before).
+thread_local std::vector<std::pair<size_t, std::string>> t_data_changes;
+
+void queue_data_change_records(const dom::SharedDocument& doc) {
+  std::vector<std::pair<size_t, std::string>> changes = std::exchange(t_data_changes, {});
+  for (const auto& [node, old_value] : changes) queue_character_data_mutation_records(doc, node, old_value);
+}
+
+// A range operation's end: its characterData records, then the change count.
+void finish_range_change(const dom::SharedDocument& doc) {
+  queue_data_change_records(doc);
+  count_document_change();
 }
 
 // The tree changes every operation here is made of, each with its live
@@ -51,6 +68,7 @@ struct Editor {
     const size_t a = utf16_byte_at(text, from), b = utf16_byte_at(text, std::max(from, to));
     std::string kept = text.substr(0, a) + text.substr(b);
     const uint64_t removed = std::max(from, to) - from;
+    t_data_changes.emplace_back(node, text);
     doc.replace_text(node, std::move(kept));
     ranges_after_replace_data(handle, doc, node, from, removed, 0);
   }
@@ -212,7 +230,7 @@ Completion contents_of(const Value& self, Mode mode) {
     Completion c = copy_out(*r, *d, mode, fragment);
     if (c.thrown) return c;
   }
-  if (mode == Mode::Extract) count_document_change();
+  if (mode == Mode::Extract) finish_range_change(r->doc);
   return Completion::normal(Value::new_dom_node(r->doc, fragment));
 }
 
@@ -285,7 +303,7 @@ Completion range_delete_contents_native(const Value& self, const Value*, size_t)
       r->start = r->end = after;
     }
   }
-  count_document_change();
+  finish_range_change(r->doc);
   return Completion::normal(Value());
 }
 
@@ -352,7 +370,7 @@ Completion insert_into_range(RangeState* r, const Value& node_value, size_t& pla
     if (collapsed) r->end = {parent, new_offset};
   }
   if (!original.is_undefined()) release_adopted_original(original);
-  count_document_change();
+  finish_range_change(r->doc);
   return Completion::normal(Value());
 }
 
@@ -415,7 +433,7 @@ Completion range_surround_contents_native(const Value& self, const Value* args, 
     r->start = {*parent, index};
     r->end = {*parent, index + 1};
   }
-  count_document_change();
+  finish_range_change(r->doc);
   return Completion::normal(Value());
 }
 

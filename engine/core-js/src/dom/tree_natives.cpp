@@ -39,7 +39,9 @@ Completion not_a_node(std::string_view method) {
 
 NodeKind kind_of(const dom::Document& doc, size_t node) { return doc.node(node).kind(); }
 
-bool is_character_data(NodeKind k) { return k == NodeKind::Text || k == NodeKind::Comment; }
+bool is_character_data(NodeKind k) {
+  return k == NodeKind::Text || k == NodeKind::Comment || k == NodeKind::ProcessingInstruction;
+}
 
 // The children a script sees (template contents are not among them).
 std::vector<size_t> kids(const dom::Document& doc, size_t node) { return listed_children(doc, node); }
@@ -663,12 +665,17 @@ Completion is_same_node_native(const Value& self, const Value* args, size_t argc
 }
 
 // DOM §4.4 getRootNode: the top of the receiver's tree.
-Completion get_root_node_native(const Value& self, const Value*, size_t) {
+// DOM §4.4 getRootNode(options): the root, or with options.composed the
+// shadow-including root (a shadow root's host's root, and so on up).
+Completion get_root_node_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return throw_error("TypeError: getRootNode: the receiver is not a Node");
+  const Value options = arg_at(args, argc, 0);
+  const bool composed = options.is_object_type() && get_member(options, "composed").to_boolean();
   auto d = self.dom_document()->borrow();
   size_t top = self.dom_node();
   for (size_t steps = 0; steps <= kMaxDocumentNodes; ++steps) {
     std::optional<size_t> up = parent_node_of(*d, top);
+    if (!up && composed && d->is_shadow_root(top)) up = d->parent(top);
     if (!up) break;
     top = *up;
   }

@@ -63,7 +63,18 @@ class XmlParser {
       if (end == std::string_view::npos) return fail("unclosed XML declaration");
       pos_ = end + 2;
     }
-    while (!error_ && pos_ < s_.size()) step();
+    while (!error_) {
+      if (pos_ >= s_.size()) {
+        // The end of an entity's replacement text: the text that referred
+        // to it goes on.
+        if (outer_.empty()) break;
+        s_ = outer_.back().text;
+        pos_ = outer_.back().pos;
+        outer_.pop_back();
+        continue;
+      }
+      step();
+    }
     if (error_) return error_;
     if (!open_.empty()) return fail("unclosed element <" + open_.back().qualified + ">");
     if (!root_seen_) return fail("no root element");
@@ -345,13 +356,46 @@ class XmlParser {
     else open_.push_back({element, qualified, outer_bindings});
   }
 
+  // XML §4.4.3 "included": a reference in content to an entity whose value
+  // holds markup; its replacement text is parsed in place (one level: such
+  // a value refers to no entity). The reference's offset and length in
+  // `raw`, and the value.
+  struct MarkupReference {
+    size_t at, length;
+    const std::string* value;
+  };
+  std::optional<MarkupReference> markup_reference(std::string_view raw) const {
+    for (size_t at = raw.find('&'); at != std::string_view::npos; at = raw.find('&', at + 1)) {
+      const size_t semi = raw.find(';', at);
+      if (semi == std::string_view::npos) return std::nullopt;
+      auto entity = entities_.find(std::string(raw.substr(at + 1, semi - at - 1)));
+      if (entity != entities_.end() && entity->second.find('<') != std::string::npos)
+        return MarkupReference{at, semi + 1 - at, &entity->second};
+    }
+    return std::nullopt;
+  }
+
   void text() {
-    const size_t end = std::min(s_.find('<', pos_), s_.size());
-    const std::string_view raw = s_.substr(pos_, end - pos_);
+    size_t end = std::min(s_.find('<', pos_), s_.size());
+    std::string_view raw = s_.substr(pos_, end - pos_);
+    std::optional<MarkupReference> markup = open_.empty() ? std::nullopt : markup_reference(raw);
+    if (markup) {
+      if (!outer_.empty()) return (void)fail("an entity's value refers to an entity");
+      expanded_ += markup->value->size();
+      if (expanded_ > kMaxExpandedBytes) return (void)fail("entities expand past the limit");
+      raw = raw.substr(0, markup->at);
+      end = pos_ + markup->at;
+    }
     if (raw.find("]]>") != std::string_view::npos) return (void)fail("\"]]>\" in text");
     std::string value;
     if (!decode(raw, false, value)) return;
     pos_ = end;
+    if (markup) {
+      outer_.push_back({s_, pos_ + markup->length});
+      s_ = *markup->value;
+      pos_ = 0;
+      if (value.empty()) return;
+    }
     if (open_.empty()) {
       for (char c : value)
         if (!is_xml_space(c)) return (void)fail("text outside the document element");
@@ -432,6 +476,13 @@ class XmlParser {
 
   std::string_view s_;
   size_t pos_ = 0;
+  // While an entity's replacement text is parsed: where the text that
+  // referred to it resumes.
+  struct Resume {
+    std::string_view text;
+    size_t pos;
+  };
+  std::vector<Resume> outer_;
   dom::Document& doc_;
   size_t max_nodes_;
   std::vector<OpenElement> open_;

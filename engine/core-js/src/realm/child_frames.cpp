@@ -20,6 +20,7 @@
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
+#include "js/page_location.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
 #include "url/host.h"
@@ -147,6 +148,7 @@ dom::Document document_of_type(std::string_view text, const std::string& type, s
 dom::SharedDocument make_document(std::string_view text, const std::string& type = "text/html",
                                   std::string_view url = {}, std::string_view type_header = {}) {
   dom::Document parsed = document_of_type(text, type, url, type_header);
+  set_indicated_part(parsed, url);
   parsed.attach_declarative_shadow_roots();
   dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
   // Its nodes' expandos and listeners are its own, not the page's.
@@ -354,6 +356,10 @@ std::optional<FrameSource> frame_source(Vm& vm, const std::shared_ptr<ChildFrame
     return std::nullopt;
   }
   f.url = std::move(loaded->url);
+  // HTML §7.4.2.3.3: a response URL without a fragment takes the one the
+  // navigation asked for (the frame's :target and location.hash).
+  if (const std::string asked = target->serialize(); f.url.find('#') == std::string::npos)
+    if (const size_t hash = asked.find('#'); hash != std::string::npos) f.url += asked.substr(hash);
   f.cross_origin = false;
   return FrameSource{std::move(loaded->text), std::move(loaded->content_type), std::move(loaded->content_type_header)};
 }
@@ -453,6 +459,9 @@ bool has_window(const dom::SharedDocument& doc) {
 std::string document_url_for(const dom::SharedDocument& doc) {
   FrameTable& t = table();
   if (std::shared_ptr<ChildFrame> f = frame_of_document(doc)) return f->url;
+  // A document script made with a URL of its own (about:blank).
+  if (doc && !doc->is_mutably_borrowed())
+    if (auto d = doc->borrow(); !d->own_url().empty()) return std::string(d->own_url());
   return t.running ? t.page_url : document_url();
 }
 

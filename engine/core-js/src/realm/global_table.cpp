@@ -35,6 +35,7 @@ namespace js {
 namespace {
 
 Value make_dom_exception_global(const GlobalBindings&) { return make_dom_exception_constructor(); }
+Value make_dom_implementation_global(const GlobalBindings&) { return make_dom_implementation_interface(); }
 Value make_event_global(const GlobalBindings&) { return make_event_constructor("Event", event_construct); }
 Value make_custom_event_global(const GlobalBindings&) {
   return make_event_constructor("CustomEvent", custom_event_construct);
@@ -68,6 +69,7 @@ constexpr auto written_rows() {
     made_row("customElements", make_custom_elements_object),
     native_row("fetch", page_fetch_native),
     lazy_row("DOMException", make_dom_exception_global),
+    lazy_row("DOMImplementation", make_dom_implementation_global),
     lazy_row("Event", make_event_global),
     lazy_row("CustomEvent", make_custom_event_global),
     constructor_row("UIEvent", event_interface_construct_of<EventInterface::UIEvent>, nullptr, 1),
@@ -95,6 +97,7 @@ constexpr auto written_rows() {
     constructor_row("ToggleEvent", event_interface_construct_of<EventInterface::ToggleEvent>, nullptr, 1),
     constructor_row("PromiseRejectionEvent", event_interface_construct_of<EventInterface::PromiseRejectionEvent>,
                     nullptr, 1),
+    constructor_row("GamepadEvent", event_interface_construct_of<EventInterface::GamepadEvent>, nullptr, 1),
     native_row("setTimeout", native_set_timeout),
     native_row("setInterval", native_set_interval),
     native_row("requestAnimationFrame", native_animation_frame),
@@ -425,7 +428,7 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "PointerEvent", "WheelEvent", "DragEvent", "KeyboardEvent", "FocusEvent", "InputEvent", "TouchEvent",
     "CompositionEvent", "ClipboardEvent", "ProgressEvent", "MessageEvent", "PopStateEvent", "HashChangeEvent",
     "AnimationEvent", "TransitionEvent", "ErrorEvent", "StorageEvent", "CloseEvent", "SubmitEvent", "FormDataEvent",
-    "ToggleEvent", "PromiseRejectionEvent",
+    "ToggleEvent", "PromiseRejectionEvent", "GamepadEvent",
 });
 
 // The "length" ECMA-262 gives each constructor of the language (§20 to §28).

@@ -5,6 +5,8 @@
 #include "js/document_state.h"
 #include "js/input_delivery.h"
 #include "js/page_location.h"
+#include "dom/document.h"
+#include "url/host.h"
 #include "url/setters.h"
 #include "url/url.h"
 
@@ -139,6 +141,11 @@ Value make_location_object() {
       {"reload", Value::new_native(noop_native)},
       {"ancestorOrigins", std::move(ancestor_origins)},
   });
+}
+
+void set_indicated_part(dom::Document& doc, std::string_view url) {
+  const size_t hash = url.find('#');
+  doc.set_target_fragment(hash == std::string_view::npos ? std::string() : url::percent_decode(url.substr(hash + 1)));
 }
 
 }  // namespace js
