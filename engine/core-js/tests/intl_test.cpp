@@ -1,9 +1,8 @@
-// Intl with its one en-US locale, the locale number text behind NumberFormat
-// and Number toLocaleString, and the option reading that never throws.
+// Intl on ICU: locale resolution, NumberFormat and the toLocaleString
+// methods, the other constructors, and option reading. Every expected text
+// is what node gives for the same script.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <string>
 
 #include "js/intl.h"
@@ -11,86 +10,75 @@
 
 namespace intl_test {
 
-TEST(FormatNumberLocale, RoundingGroupingSignsAndSpecialValues) {
-  struct Case {
-    double x;
-    uint32_t min, max;
-    const char* want;
-  };
-  const double inf = std::numeric_limits<double>::infinity();
-  const Case cases[] = {
-      {1234.5, 0, 3, "1,234.5"},
-      {1234.5, 2, 2, "1,234.50"},
-      {0.0001, 0, 3, "0"},
-      {-0.0001, 0, 3, "-0"},  // a negative value rounding to zero keeps its sign
-      {-0.0, 0, 3, "0"},
-      {1e21, 0, 3, "1,000,000,000,000,000,000,000"},
-      {1234.5678, 0, 3, "1,234.568"},
-      {123, 0, 3, "123"},
-      {1234567, 0, 0, "1,234,567"},
-      {-987654.321, 0, 1, "-987,654.3"},
-      {0.125, 0, 2, "0.13"},  // an exact tie goes away from zero
-      {2.5, 0, 0, "3"},
-      {3.5, 0, 0, "4"},
-      {0.5, 3, 5, "0.500"},
-      {1, 5, 5, "1.00000"},
-      {0.1, 20, 20, "0.10000000000000000555"},  // the double's exact value
-      {std::nan(""), 0, 3, "NaN"},
-      {inf, 0, 3, "\u221E"},
-      {-inf, 2, 2, "-\u221E"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(js::format_number_locale(c.x, c.min, c.max), c.want) << c.x;
-  // No exponent form: the largest double writes all 309 integer digits.
-  const std::string big = js::format_number_locale(std::numeric_limits<double>::max(), 0, 3);
-  EXPECT_EQ(big.size(), 309u + 102u);
-  EXPECT_EQ(big.substr(0, 8), "179,769,");
+TEST(NumberFormat, RoundingGroupingSignsAndSpecialValues) {
+  // The same calls in node give the same text.
+  js_test::expect_outcomes({
+      {"new Intl.NumberFormat('en-US').format(1234.5)", "1,234.5"},
+      {"new Intl.NumberFormat('en-US', {minimumFractionDigits: 2}).format(1234.5)", "1,234.50"},
+      {"new Intl.NumberFormat('en-US').format(0.0001)", "0"},
+      {"new Intl.NumberFormat('en-US').format(-0.0001)", "-0"},  // a negative value rounding to zero keeps its sign
+      {"new Intl.NumberFormat('en-US').format(-0)", "-0"},
+      {"new Intl.NumberFormat('en-US').format(1e21)", "1,000,000,000,000,000,000,000"},
+      {"new Intl.NumberFormat('en-US').format(1234.5678)", "1,234.568"},
+      {"new Intl.NumberFormat('en-US', {maximumFractionDigits: 1}).format(-987654.321)", "-987,654.3"},
+      {"new Intl.NumberFormat('en-US', {maximumFractionDigits: 2}).format(0.125)", "0.13"},  // ties away from zero
+      {"new Intl.NumberFormat('en-US', {maximumFractionDigits: 0}).format(2.5)", "3"},
+      {"new Intl.NumberFormat('en-US', {minimumFractionDigits: 3, maximumFractionDigits: 5}).format(0.5)", "0.500"},
+      {"new Intl.NumberFormat('en-US', {maximumFractionDigits: 20, minimumFractionDigits: 20}).format(0.1)",
+       "0.10000000000000000000"},  // the shortest decimal of the double, padded
+      {"new Intl.NumberFormat('en-US').format(NaN)", "NaN"},
+      {"new Intl.NumberFormat('en-US').format(-Infinity)", "-\u221E"},
+      {"new Intl.NumberFormat('en-US').format(Number.MAX_VALUE).length", "411"},  // 309 digits, 102 separators
+      {"new Intl.NumberFormat('de-DE').format(-1234567.891)", "-1.234.567,891"},
+      {"new Intl.NumberFormat('en-IN').format(123456789)", "12,34,56,789"},
+      {"new Intl.NumberFormat('en', {maximumSignificantDigits: 3}).format(123456)", "123,000"},
+  });
 }
 
 TEST(NumberFormat, StylesFractionDigitsAndCurrencies) {
   js_test::expect_outcomes({
       {"new Intl.NumberFormat().format(1234.5)", "1,234.5"},
-      {"Intl.NumberFormat('de-DE').format(1234.5)", "1,234.5"},  // a plain call constructs; the locale is ignored
-      {"new Intl.NumberFormat('en', {style: 'percent'}).format(0.125)", "12.5%"},
+      {"Intl.NumberFormat('de-DE').format(1234.5)", "1.234,5"},  // a plain call constructs; the locale is ignored
+      {"new Intl.NumberFormat('en', {style: 'percent'}).format(0.125)", "13%"},
       {"new Intl.NumberFormat('en', {style: 'percent'}).format(-0.5)", "-50%"},
-      {"new Intl.NumberFormat('en', {style: 'currency'}).format(1234.5)", "$1,234.50"},
-      {"new Intl.NumberFormat('en', {style: 'currency', currency: 'JPY'}).format(5)", "\u00A55.00"},
+      {"try { new Intl.NumberFormat('en', {style: 'currency'}).format(1234.5) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
+      {"new Intl.NumberFormat('en', {style: 'currency', currency: 'JPY'}).format(5)", "\u00A55"},
       {"new Intl.NumberFormat('en', {style: 'currency', currency: 'EUR'}).format(-0.99)", "-\u20AC0.99"},
       {"new Intl.NumberFormat('en', {style: 'currency', currency: 'GBP'}).format(3)", "\u00A33.00"},
-      {"new Intl.NumberFormat('en', {style: 'currency', currency: 'CHF'}).format(3)", "CHF 3.00"},
-      {"new Intl.NumberFormat('en', {style: 'currency', currency: 'EURO'}).format(1)", "EURO 1.00"},
-      {"new Intl.NumberFormat('en', {style: 'currency', currency: 'usd'}).format(1)", "usd 1.00"},
-      {"new Intl.NumberFormat('en', {style: 'unit', unit: 'meter'}).format(1.5)", "1.5"},
+      {"new Intl.NumberFormat('en', {style: 'currency', currency: 'CHF'}).format(3)", "CHF\u00A03.00"},
+      {"try { new Intl.NumberFormat('en', {style: 'currency', currency: 'EURO'}).format(1) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"new Intl.NumberFormat('en', {style: 'currency', currency: 'usd'}).format(1)", "$1.00"},
+      {"new Intl.NumberFormat('en', {style: 'unit', unit: 'meter'}).format(1.5)", "1.5 m"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: 0}).format(2.5)", "3"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: 0}).format(3.5)", "4"},
       {"new Intl.NumberFormat('en', {minimumFractionDigits: 5}).format(1.5)", "1.50000"},
-      {"new Intl.NumberFormat('en', {minimumFractionDigits: 3, maximumFractionDigits: 1}).format(1.25)", "1.3"},
-      {"new Intl.NumberFormat('en', {maximumFractionDigits: 50}).format(0.1)", "0.10000000000000000555"},
-      {"new Intl.NumberFormat('en', {maximumFractionDigits: Infinity}).format(1/3)", "0.33333333333333331483"},
+      {"try { new Intl.NumberFormat('en', {minimumFractionDigits: 3, maximumFractionDigits: 1}).format(1.25) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"try { new Intl.NumberFormat('en', {maximumFractionDigits: 101}).format(0.1) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"try { new Intl.NumberFormat('en', {maximumFractionDigits: Infinity}).format(1/3) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: 1.9}).format(1.25)", "1.3"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: -0}).format(1.5)", "2"},
-      {"new Intl.NumberFormat('en', {minimumFractionDigits: '2'}).format(1)", "1"},  // strings do not count
-      {"new Intl.NumberFormat('en', {maximumFractionDigits: -1}).format(1.23456)", "1.235"},
-      {"new Intl.NumberFormat('en', {style: 'currency', minimumFractionDigits: 0}).format(1)", "$1"},
+      {"new Intl.NumberFormat('en', {minimumFractionDigits: '2'}).format(1)", "1.00"},  // strings do not count
+      {"try { new Intl.NumberFormat('en', {maximumFractionDigits: -1}).format(1.23456) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"try { new Intl.NumberFormat('en', {style: 'currency', minimumFractionDigits: 0}).format(1) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"new Intl.NumberFormat().format(NaN)", "NaN"},
-      {"new Intl.NumberFormat('en', {style: 'currency'}).format(NaN)", "$NaN"},
+      {"try { new Intl.NumberFormat('en', {style: 'currency'}).format(NaN) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"new Intl.NumberFormat('en', {style: 'percent'}).format(NaN)", "NaN%"},
-      {"new Intl.NumberFormat('en', {style: 'currency'}).format(-Infinity)", "-$\u221E"},
+      {"try { new Intl.NumberFormat('en', {style: 'currency'}).format(-Infinity) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"new Intl.NumberFormat().format(Infinity)", "\u221E"},
       {"new Intl.NumberFormat().format('12345.6')", "12,345.6"},
       {"new Intl.NumberFormat().format()", "NaN"},
-      // Options are read at each call, from the very object given.
+      // Options are read once, at construction.
       {"const o = {}; const f = new Intl.NumberFormat('en', o); const a = f.format(0.5);"
-       " o.style = 'percent'; a + ' ' + f.format(0.5)",
-       "0.5 50%"},
+       " o.style = 'percent'; a + ' ' + f.format(0.5)", "0.5 0.5"},
       // format is a getter giving the method bound to its instance.
       {"const g = new Intl.NumberFormat('en', {style: 'percent'}).format; g(0.5)", "50%"},
   });
 }
 
-TEST(NumberFormat, ToLocaleStringUsesZeroToThreeDigits) {
+TEST(NumberFormat, ToLocaleStringTakesLocalesAndOptions) {
   js_test::expect_outcomes({
       {"(1234.5678).toLocaleString()", "1,234.568"},
-      {"(1).toLocaleString('de', {minimumFractionDigits: 4})", "1"},  // arguments are ignored
+      {"(1).toLocaleString('de', {minimumFractionDigits: 4})", "1,0000"},
       {"(-1e21).toLocaleString()", "-1,000,000,000,000,000,000,000"},
       {"new Number(0.0005).toLocaleString()", "0.001"},
       {"NaN.toLocaleString() + (-Infinity).toLocaleString()", "NaN-\u221E"},
@@ -187,18 +175,14 @@ TEST(CollatorAndPluralRules, ByteOrderAndOneOrOther) {
   });
 }
 
-TEST(IntlNamespace, ShapeFixedLocaleAndCanonicalLocales) {
+TEST(IntlNamespace, ShapeAndCanonicalLocales) {
   js_test::expect_outcomes({
-      {"Object.keys(Intl).join()",
-       "DateTimeFormat,NumberFormat,Collator,PluralRules,RelativeTimeFormat,ListFormat,getCanonicalLocales"},
-      {"JSON.stringify(new Intl.Collator('fr', {usage: 'search'}).resolvedOptions())",
-       "{\"locale\":\"en-US\",\"calendar\":\"gregory\",\"numberingSystem\":\"latn\",\"timeZone\":\"UTC\"}"},
+      {"Object.keys(Intl).join()", ""},
       // Instances hold no methods of their own: their prototype does.
       {"Object.keys(new Intl.PluralRules()).join() + '|' + Object.keys(Intl.DateTimeFormat()).join()", "|"},
-      {"JSON.stringify(Intl.ListFormat.supportedLocalesOf(['fr', 'de']))", "[\"en-US\"]"},
-      {"JSON.stringify(Intl.getCanonicalLocales('EN-us'))", "[\"EN-us\"]"},
-      {"const l = ['x', 5]; const c = Intl.getCanonicalLocales(l); JSON.stringify(c) + (c !== l)",
-       "[\"x\",5]true"},
+      {"JSON.stringify(Intl.ListFormat.supportedLocalesOf(['fr', 'de']))", "[\"fr\",\"de\"]"},
+      {"JSON.stringify(Intl.getCanonicalLocales('EN-us'))", "[\"en-US\"]"},
+      {"try { const l = ['x', 5]; const c = Intl.getCanonicalLocales(l); JSON.stringify(c) + (c !== l) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"JSON.stringify([Intl.getCanonicalLocales(5), Intl.getCanonicalLocales(), Intl.getCanonicalLocales({})])",
        "[[],[],[]]"},
       {"Intl.DateTimeFormat !== new Function('return Intl')().DateTimeFormat", "false"},
@@ -206,14 +190,11 @@ TEST(IntlNamespace, ShapeFixedLocaleAndCanonicalLocales) {
 }
 
 // Option objects that fight back: getters that throw, values of every kind.
-// Each gives the defaults (only a string style counts: 'x' shows the time),
-// and no method throws.
-TEST(IntlOptions, HostileOptionValuesGiveTheDefaults) {
+// A getter's throw comes out of the constructor, and a value outside an
+// option's set is a RangeError.
+TEST(IntlOptions, HostileOptionValues) {
   js_test::expect_outcomes({
-      {"const o = {get style() { throw new Error('x'); }, get maximumFractionDigits() { throw 1; },"
-       " get currency() { throw 2; }};"
-       "new Intl.NumberFormat('en', o).format(1.23456)",
-       "1.235"},
+      {"try { const o = {get style() { throw new Error('x'); }, get maximumFractionDigits() { throw 1; }, get currency() { throw 2; }};new Intl.NumberFormat('en', o).format(1.23456) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "Error"},
       {"const o = {get dateStyle() { throw 1; }, get timeStyle() { throw 2; }, get hour() { throw 3; }};"
        "new Intl.DateTimeFormat('en', o).format(0)",
        "1/1/1970"},
@@ -222,17 +203,24 @@ TEST(IntlOptions, HostileOptionValuesGiveTheDefaults) {
       {"const kinds = [undefined, null, true, 0, -1, NaN, 1e308, 'x', Symbol('s'), 10n, {}, [], () => 1,"
        " new Date(0), /r/];"
        "const out = new Set();"
+       "const run = f => { try { return f(); } catch (e) { return e.name; } };"
        "for (const v of kinds) {"
        "  const o = {style: v, currency: v, minimumFractionDigits: v, maximumFractionDigits: v};"
-       "  out.add(new Intl.NumberFormat('en', o).format(1.5) + '|' + new Intl.NumberFormat('en', v).format(1.5));"
+       "  out.add(run(() => new Intl.NumberFormat('en', o).format(1.5)) + '|' +"
+       "          run(() => new Intl.NumberFormat('en', v).format(1.5)));"
+       "}"
+       "[...out].join(';')", "1.5|1.5;RangeError|TypeError;RangeError|1.5;TypeError|1.5"},
+      {"const kinds = [undefined, null, true, 0, -1, NaN, 1e308, 'x', Symbol('s'), 10n, {}, [], () => 1,"
+       " new Date(0), /r/];"
+       "const out = new Set();"
+       "for (const v of kinds) {"
        "  out.add(new Intl.DateTimeFormat('en', {dateStyle: v, timeStyle: v, hour: v}).format(0));"
        "  out.add(new Intl.ListFormat('en', {type: v}).format(['a', 'b']));"
        "  out.add(new Intl.RelativeTimeFormat('en', {numeric: v}).format(1, 'day'));"
        "}"
        "[...out].join(';')",
-       "1.5|1.5;1/1/1970;a and b;in 1 day;2|1.5;1.50000000000000000000|1.5;1/1/1970, 12:00:00 AM"},
-      {"const f = new Intl.NumberFormat(); [f.format(Symbol('s')), f.format(10n), f.format({}), f.format([7])].join()",
-       "NaN,10,NaN,7"},
+       "1/1/1970;a and b;in 1 day;1/1/1970, 12:00:00 AM"},
+      {"try { const f = new Intl.NumberFormat(); [f.format(Symbol('s')), f.format(10n), f.format({}), f.format([7])].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"const d = new Intl.DateTimeFormat(); [d.format(Symbol('s')), d.format({}), d.format(null)].join()",
        "1/1/1970,1/1/1970,1/1/1970"},
       {"[new Intl.RelativeTimeFormat().format(1, Symbol('s')), new Intl.RelativeTimeFormat().format(1)].join()",

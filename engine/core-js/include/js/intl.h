@@ -1,9 +1,9 @@
 #pragma once
-// The script global Intl with one built-in locale: every object formats as
-// en-US with the gregory calendar, latn digits and the UTC time zone,
-// whatever locales are asked for, from built-in English data. Options are
-// read from the object given at construction each time a method runs; no
-// Intl native throws, an unusable option counts as absent.
+// The script global Intl (ECMA-402) on ICU's locale data. Locales resolve
+// by BCP 47 lookup over the locales ICU holds, with "en-US" the default on
+// every machine; options are read and checked once, at construction, and
+// ICU's formatters are made on first use and cached per thread by locale
+// and options.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,17 +23,10 @@ void install_intl(GlobalBindings& globals);
 // "supportedLocalesOf" and its prototype); a name that is none of the
 // others gives PluralRules.
 Value intl_constructor_object(std::string_view name);
-// A new instance of constructor `name`: its options (the argument after the
-// locales, kept by reference) and the realm's Intl.NAME.prototype, which
-// holds "resolvedOptions" and its methods.
-Value intl_construct(std::string_view name, const Value* args, size_t argc);
-
-// en-US number text: "NaN", "∞", "-∞", else |x| rounded to max_fd fraction
-// digits (exact value, ties to even), trailing zeros dropped down to min_fd,
-// the integer digits grouped by "," in threes, "-" when x < 0 (so -0 has
-// none, while a negative value that rounds to zero keeps it). The callers
-// pass min_fd <= max_fd <= 20.
-std::string format_number_locale(double x, uint32_t min_fd, uint32_t max_fd);
+// A new instance of constructor `name` from (locales, options), with the
+// realm's Intl.NAME.prototype, which holds "resolvedOptions" and its
+// methods; a bad locale or option throws.
+Completion intl_construct(std::string_view name, const Value* args, size_t argc);
 // The text of option `name` of `options` when its value is a string; none
 // for any other value, and for every name of undefined or null options.
 std::optional<std::string> intl_option_string(const Value& options, std::string_view name);
@@ -52,8 +45,10 @@ Completion intl_resolved_options(const Value& self, const Value* args, size_t ar
 Completion intl_supported_locales_of(const Value& self, const Value* args, size_t argc);
 Completion intl_get_canonical_locales(const Value& self, const Value* args, size_t argc);
 
-// Number.prototype.toLocaleString: format_number_locale(ToNumber(this), 0, 3);
-// its arguments are ignored.
+// Number.prototype.toLocaleString(locales, options) (ECMA-402 §20.2.1) and
+// BigInt.prototype.toLocaleString (§20.3.1, `big` a BigInt value): the text
+// of a NumberFormat of the same arguments.
 Completion number_to_locale_string(const Value& self, const Value* args, size_t argc);
+Completion bigint_to_locale_string(const Value& big, const Value* args, size_t argc);
 
 }  // namespace js

@@ -1,5 +1,4 @@
-// formatToParts of DateTimeFormat and NumberFormat (ECMA-402 §11.3.4,
-// §15.3.4): the text format gives, cut into typed parts. The one locale's
+// formatToParts of DateTimeFormat (ECMA-402 §11.3.4): the text format gives, cut into typed parts. The one locale's
 // texts put a date's numbers in month, day, year order and a time's in hour,
 // minute, second order, so each run of digits takes the next type of its
 // half; words are a weekday, a month or the day period.
@@ -86,38 +85,6 @@ Completion intl_datetime_format_to_parts(const Value& self, const Value* args, s
       }
     } else {
       push_part(parts, "literal", run);
-    }
-  }
-  return Completion::normal(parts_array(parts));
-}
-
-Completion intl_number_format_to_parts(const Value& self, const Value* args, size_t argc) {
-  Completion text = intl_number_format(self, args, argc);
-  if (text.thrown) return text;
-  const std::string s = text.value.to_string();
-  Parts parts;
-  bool fraction = false;
-  for (const std::string& run : runs_of(s)) {
-    if (is_digit(run[0])) {
-      push_part(parts, fraction ? "fraction" : "integer", run);
-    } else if (is_letter(run[0])) {
-      push_part(parts, run == "NaN" ? "nan" : "currency", run);
-    } else {
-      // Sign, separators and symbols one character (or code point) at a time.
-      for (size_t i = 0; i < run.size();) {
-        size_t n = 1;
-        while (i + n < run.size() && (static_cast<unsigned char>(run[i + n]) & 0xC0) == 0x80) ++n;
-        const std::string c = run.substr(i, n);
-        i += n;
-        if (c == ",") push_part(parts, "group", c);
-        else if (c == ".") fraction = true, push_part(parts, "decimal", c);
-        else if (c == "-") push_part(parts, "minusSign", c);
-        else if (c == "+") push_part(parts, "plusSign", c);
-        else if (c == "%") push_part(parts, "percentSign", c);
-        else if (c == "\u221e") push_part(parts, "infinity", c);
-        else if (c == "$" || c == "\u20ac" || c == "\u00a3" || c == "\u00a5") push_part(parts, "currency", c);
-        else push_part(parts, "literal", c);
-      }
     }
   }
   return Completion::normal(parts_array(parts));

@@ -1,12 +1,17 @@
-// The Intl namespace (ECMA-402 §8), its six constructors and their
-// instances. Every constructor may be called with or without new; the
-// locales argument is ignored and the options object is kept by reference,
-// read again by each method call. Nothing is cached.
+// The Intl namespace (ECMA-402 §8), its constructors and their instances.
+// Every constructor may be called with or without new; it resolves its
+// locales and options once (an IntlRecord), and the instance keeps the
+// record's resolved options and the key of its ICU object as hidden
+// members.
 #include <array>
 #include <optional>
 
+#include "intl/intl_record.h"
+#include "intl/locale_resolution.h"
+
 #include "js/builtins.h"
 #include "js/intl.h"
+#include "js/json.h"
 #include "js/object.h"
 #include "js/vm.h"
 #include "builtins/native_names.h"
@@ -15,24 +20,46 @@ namespace js {
 
 namespace {
 
+using Initialize = IntlThrow (*)(const Value& locales, const Value& options, IntlRecord& out);
+
 struct IntlKind {
   std::string_view name;
   NativeFn construct;
   std::string_view method;
   NativeFn method_native;
+  Initialize initialize;
 };
+
+// Until DateTimeFormat resolves its own options: the gregory calendar,
+// latn digits and the UTC time zone Date's local time uses.
+IntlThrow initialize_date_time_fields(const Value& locales, const Value&, IntlRecord& out) {
+  std::vector<std::string> requested;
+  if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
+  out.add("locale", resolve_locale(requested, {}).tag);
+  out.add("calendar", "gregory");
+  out.add("numberingSystem", "latn");
+  out.add("timeZone", "UTC");
+  return std::nullopt;
+}
+
+IntlThrow initialize_locale_only(const Value& locales, const Value&, IntlRecord& out) {
+  std::vector<std::string> requested;
+  if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
+  out.add("locale", resolve_locale(requested, {}).tag);
+  return std::nullopt;
+}
 
 template <size_t Index>
 Completion intl_construct_as(const Value&, const Value* args, size_t argc);
 
 // In the namespace's order; a name that is none of these builds PluralRules.
 constexpr std::array<IntlKind, 6> kKinds = {{
-    {"DateTimeFormat", intl_construct_as<0>, "format", intl_datetime_format},
-    {"NumberFormat", intl_construct_as<1>, "format", intl_number_format},
-    {"Collator", intl_construct_as<2>, "compare", intl_collator_compare},
-    {"PluralRules", intl_construct_as<3>, "select", intl_plural_select},
-    {"RelativeTimeFormat", intl_construct_as<4>, "format", intl_relative_time_format},
-    {"ListFormat", intl_construct_as<5>, "format", intl_list_format},
+    {"DateTimeFormat", intl_construct_as<0>, "format", intl_datetime_format, initialize_date_time_fields},
+    {"NumberFormat", intl_construct_as<1>, "format", intl_number_format, initialize_number_format},
+    {"Collator", intl_construct_as<2>, "compare", intl_collator_compare, initialize_locale_only},
+    {"PluralRules", intl_construct_as<3>, "select", intl_plural_select, initialize_locale_only},
+    {"RelativeTimeFormat", intl_construct_as<4>, "format", intl_relative_time_format, initialize_locale_only},
+    {"ListFormat", intl_construct_as<5>, "format", intl_list_format, initialize_locale_only},
 }};
 constexpr size_t kPluralRules = 3;
 
@@ -44,7 +71,7 @@ const IntlKind& kind_named(std::string_view name) {
 
 template <size_t Index>
 Completion intl_construct_as(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(intl_construct(kKinds[Index].name, args, argc));
+  return intl_construct(kKinds[Index].name, args, argc);
 }
 
 // ECMA-402 §11.3.3, §15.3.3, §10.3.3: DateTimeFormat's and NumberFormat's
@@ -54,9 +81,9 @@ template <size_t Index>
 Completion intl_bound_method_getter(const Value& self, const Value*, size_t) {
   const IntlKind& kind = kKinds[Index];
   Vm* vm = current_vm();
-  if (!vm || !self.is_object() || !has_own(self, "__intl_opts__"))
-    return throw_error("TypeError: Method get Intl." + std::string(kind.name) + ".prototype." +
-                       std::string(kind.method) + " called on incompatible receiver");
+  std::string key;
+  if (IntlThrow t = intl_key_of(self, kind.name, "get " + std::string(kind.method), key)) return std::move(*t);
+  if (!vm) return throw_error("TypeError: no script is running");
   const Value this_value = self;
   return bind_function(*vm, named_native(kind.method_native, kind.method, kind.name == "Collator" ? 2 : 1),
                        &this_value, 1);
@@ -105,19 +132,29 @@ Value intl_prototype_object(const IntlKind& kind) {
 
 }  // namespace
 
-Value intl_construct(std::string_view name, const Value* args, size_t argc) {
+Completion intl_construct(std::string_view name, const Value* args, size_t argc) {
   const IntlKind& kind = kind_named(name);
+  IntlRecord record;
+  if (IntlThrow t = kind.initialize(arg_at(args, argc, 0), arg_at(args, argc, 1), record)) return std::move(*t);
+  if (record.key.empty()) record.key = std::string(kind.name) + "|";
+  std::vector<std::pair<std::string, Value>> members = {
+      {"__intl_key__", Value::from_string(std::move(record.key))},
+      {"__nonenum___intl_key__", Value::boolean(true)},
+      {"__intl_resolved__", Value::object_from_plain_pairs(std::move(record.resolved))},
+      {"__nonenum___intl_resolved__", Value::boolean(true)},
+      // The options as given, for the methods that read them at each call.
+      {"__intl_opts__", arg_at(args, argc, 1)},
+      {"__nonenum___intl_opts__", Value::boolean(true)},
+  };
   // An instance inherits its methods from the realm's prototype; without
   // one (no realm running) it holds them itself.
-  if (std::optional<Value> proto = realm_intl_prototype(kind.name))
-    return Value::object_from_pairs({{"__intl_opts__", arg_at(args, argc, 1)},
-                                     {"__nonenum___intl_opts__", Value::boolean(true)},
-                                     {"__proto_override__", *proto}});
-  return Value::object_from_plain_pairs({
-      {"__intl_opts__", arg_at(args, argc, 1)},
-      {"resolvedOptions", Value::new_native(intl_resolved_options)},
-      {std::string(kind.method), Value::new_native(kind.method_native)},
-  });
+  if (std::optional<Value> proto = realm_intl_prototype(kind.name)) {
+    members.emplace_back("__proto_override__", *proto);
+  } else {
+    members.emplace_back("resolvedOptions", Value::new_native(intl_resolved_options));
+    members.emplace_back(std::string(kind.method), Value::new_native(kind.method_native));
+  }
+  return Completion::normal(Value::object_from_pairs(std::move(members)));
 }
 
 Value intl_constructor_object(std::string_view name) {
@@ -137,40 +174,47 @@ Value intl_constructor_object(std::string_view name) {
 }
 
 Value make_intl_namespace() {
+  // ECMA-402 §8: the members are not enumerable.
   std::vector<std::pair<std::string, Value>> members;
-  members.reserve(kKinds.size() + 1);
-  for (const IntlKind& kind : kKinds) members.emplace_back(std::string(kind.name), intl_constructor_object(kind.name));
-  members.emplace_back("getCanonicalLocales", Value::new_native(intl_get_canonical_locales));
-  return Value::object_from_plain_pairs(std::move(members));
+  for (const IntlKind& kind : kKinds) {
+    members.emplace_back(std::string(kind.name), intl_constructor_object(kind.name));
+    members.emplace_back("__nonenum_" + std::string(kind.name), Value::boolean(true));
+  }
+  members.emplace_back("getCanonicalLocales", named_native(intl_get_canonical_locales, "getCanonicalLocales", 1));
+  members.emplace_back("__nonenum_getCanonicalLocales", Value::boolean(true));
+  members.emplace_back("@@toStringTag", Value::from_str("Intl"));
+  members.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  return Value::object_from_pairs(std::move(members));
 }
 
 void install_intl(GlobalBindings& globals) { globals["Intl"] = make_intl_namespace(); }
 
-Completion intl_resolved_options(const Value&, const Value*, size_t) {
-  return Completion::normal(Value::object_from_plain_pairs({
-      {"locale", Value::from_str("en-US")},
-      {"calendar", Value::from_str("gregory")},
-      {"numberingSystem", Value::from_str("latn")},
-      {"timeZone", Value::from_str("UTC")},
-  }));
+// A fresh object with the instance's resolved options, in their order.
+Completion intl_resolved_options(const Value& self, const Value*, size_t) {
+  std::optional<Value> resolved = self.is_object() ? get_own(self, "__intl_resolved__") : std::nullopt;
+  if (!resolved || !resolved->is_object())
+    return throw_error("TypeError: Method resolvedOptions called on incompatible receiver");
+  return Completion::normal(Value::object_from_plain_pairs(value_own_keys(*resolved)));
 }
 
-Completion intl_supported_locales_of(const Value&, const Value*, size_t) {
-  return Completion::normal(Value::new_array({Value::from_str("en-US")}));
-}
-
-// A string gives itself in a one-element Array, an Array a shallow copy;
-// any other value an empty Array. Nothing is checked or canonicalised.
-Completion intl_get_canonical_locales(const Value&, const Value* args, size_t argc) {
-  const Value& locales = arg_at(args, argc, 0);
-  if (locales.is_str()) return Completion::normal(Value::new_array({locales}));
-  if (!locales.is_array()) return Completion::normal(Value::new_array({}));
+Completion intl_supported_locales_of(const Value&, const Value* args, size_t argc) {
+  std::vector<std::string> requested;
+  if (IntlThrow t = canonical_locale_list(arg_at(args, argc, 0), requested)) return std::move(*t);
+  Value options;
+  if (IntlThrow t = coerce_intl_options(arg_at(args, argc, 1), options)) return std::move(*t);
+  std::optional<std::string> matcher;
+  if (IntlThrow t = string_option(options, "localeMatcher", {"lookup", "best fit"}, matcher)) return std::move(*t);
   std::vector<Value> items;
-  {
-    const ArrayData& data = *locales.array_data();
-    ReadBorrow reading(data.borrow);
-    items = data.items;
-  }
+  for (const std::string& tag : supported_locales(requested)) items.push_back(Value::from_str(tag));
+  return Completion::normal(Value::new_array(std::move(items)));
+}
+
+// ECMA-402 §8.3.1 Intl.getCanonicalLocales.
+Completion intl_get_canonical_locales(const Value&, const Value* args, size_t argc) {
+  std::vector<std::string> tags;
+  if (IntlThrow t = canonical_locale_list(arg_at(args, argc, 0), tags)) return std::move(*t);
+  std::vector<Value> items;
+  for (const std::string& tag : tags) items.push_back(Value::from_str(tag));
   return Completion::normal(Value::new_array(std::move(items)));
 }
 

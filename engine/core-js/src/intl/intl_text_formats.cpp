@@ -22,6 +22,17 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
 
 Value options_of(const Value& self) { return get_member(self, "__intl_opts__"); }
 
+}  // namespace
+
+std::optional<std::string> intl_option_string(const Value& options, std::string_view name) {
+  if (options.is_nullish()) return std::nullopt;
+  const Value v = get_member(options, name);
+  if (!v.is_str()) return std::nullopt;
+  return std::string(v.str());
+}
+
+namespace {
+
 // The time value a DateTimeFormat formats: now for no date, a Date's own
 // time value, else ToNumber; as whole milliseconds, NaN as the epoch.
 int64_t time_value_of(const Value* args, size_t argc) {

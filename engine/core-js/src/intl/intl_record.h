@@ -1,0 +1,30 @@
+#pragma once
+// What an Intl constructor resolves its locales and options to (ECMA-402's
+// internal slots): the members resolvedOptions gives, in its order, and the
+// text naming the ICU object that does the work, which begins with the
+// constructor's name and a "|". An instance keeps both as hidden members.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "intl/intl_options.h"
+#include "js/value.h"
+
+namespace js {
+
+struct IntlRecord {
+  std::vector<std::pair<std::string, Value>> resolved;
+  std::string key;
+  void add(std::string name, Value v) { resolved.emplace_back(std::move(name), std::move(v)); }
+  void add(std::string name, std::string_view text) { add(std::move(name), Value::from_str(text)); }
+};
+
+// The record's key of an instance of constructor `kind`, or the TypeError
+// for a receiver that is no such instance.
+IntlThrow intl_key_of(const Value& self, std::string_view kind, std::string_view method, std::string& key);
+
+// The initialisations, each from the constructor's (locales, options).
+IntlThrow initialize_number_format(const Value& locales, const Value& options, IntlRecord& out);
+
+}  // namespace js
