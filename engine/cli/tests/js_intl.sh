@@ -21,6 +21,6 @@ expect_run "ties away from zero, bad digit options and currencies throw" "3|0.1|
   'const f = (o, x) => { try { return new Intl.NumberFormat("en", o).format(x) } catch (e) { return e.name } };
    console.log([f({maximumFractionDigits: 0}, 2.5), f({maximumFractionDigits: 20}, 0.1), f({minimumFractionDigits: 3, maximumFractionDigits: 1}, 1.25),
      f({style: "currency", currency: "EURO"}, 1), f({style: "currency", currency: "eur"}, 1), f({maximumFractionDigits: 1.9}, 1.25)].join("|"))'
-expect_run "the date and time of the fixed clock face" "1/1/1970, 12:00:00 AM|12/31/1969, 11:59:59 PM" "" 0 -e \
-  'const d = new Intl.DateTimeFormat("en", {timeStyle: "short"}); console.log(d.format(0) + "|" + d.format(-1))'
+expect_run "Date's local time zone, UTC, is the default one" "12:00 AM|11:59 PM|UTC" "" 0 -e \
+  'const d = new Intl.DateTimeFormat("en", {timeStyle: "short"}); console.log(d.format(0) + "|" + d.format(-1) + "|" + d.resolvedOptions().timeZone)'
 finish

@@ -88,30 +88,27 @@ TEST(NumberFormat, ToLocaleStringTakesLocalesAndOptions) {
 TEST(DateTimeFormat, DateStylesTimePartAndTimeValues) {
   js_test::expect_outcomes({
       {"new Intl.DateTimeFormat().format(0)", "1/1/1970"},
-      {"new Intl.DateTimeFormat('en', {timeStyle: 'short'}).format(0)", "1/1/1970, 12:00:00 AM"},
-      {"new Intl.DateTimeFormat('en', {dateStyle: 'long', hour: 'numeric'}).format(43200000)",
-       "January 1, 1970, 12:00:00 PM"},
-      {"new Intl.DateTimeFormat('en', {dateStyle: 'full'}).format(Date.UTC(2024, 0, 5))", "January 5, 2024"},
+      {"new Intl.DateTimeFormat('en', {timeStyle: 'short'}).format(0)", "12:00 AM"},
+      {"try { new Intl.DateTimeFormat('en', {dateStyle: 'long', hour: 'numeric'}).format(43200000) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
+      {"new Intl.DateTimeFormat('en', {dateStyle: 'full'}).format(Date.UTC(2024, 0, 5))", "Friday, January 5, 2024"},
       {"new Intl.DateTimeFormat('en', {dateStyle: 'medium'}).format(Date.UTC(2024, 8, 5))", "Sep 5, 2024"},
       {"new Intl.DateTimeFormat('en', {dateStyle: 'medium'}).format(Date.UTC(2024, 4, 5))", "May 5, 2024"},
-      {"new Intl.DateTimeFormat('en', {timeStyle: 'full'}).format(Date.UTC(2024, 0, 5, 15, 4, 5))",
-       "1/5/2024, 3:04:05 PM"},
-      {"new Intl.DateTimeFormat('en', {timeStyle: 'full'}).format(Date.UTC(2024, 0, 5, 0, 0, 9))",
-       "1/5/2024, 12:00:09 AM"},
+      {"new Intl.DateTimeFormat('en', {timeStyle: 'full'}).format(Date.UTC(2024, 0, 5, 15, 4, 5))", "3:04:05 PM Coordinated Universal Time"},
+      {"new Intl.DateTimeFormat('en', {timeStyle: 'full'}).format(Date.UTC(2024, 0, 5, 0, 0, 9))", "12:00:09 AM Coordinated Universal Time"},
       {"new Intl.DateTimeFormat().format(-1)", "12/31/1969"},
-      {"new Intl.DateTimeFormat('en', {hour: '2-digit'}).format(-1)", "12/31/1969, 11:59:59 PM"},
+      {"new Intl.DateTimeFormat('en', {hour: '2-digit'}).format(-1)", "11 PM"},
       {"new Intl.DateTimeFormat().format(new Date(Date.UTC(2000, 1, 29)))", "2/29/2000"},
-      {"new Intl.DateTimeFormat().format(new Date(NaN))", "1/1/1970"},
-      {"new Intl.DateTimeFormat().format(NaN)", "1/1/1970"},
+      {"try { new Intl.DateTimeFormat().format(new Date(NaN)) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"try { new Intl.DateTimeFormat().format(NaN) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"new Intl.DateTimeFormat().format('86400000')", "1/2/1970"},
-      {"new Intl.DateTimeFormat().format({valueOf: 1})", "1/1/1970"},
-      {"new Intl.DateTimeFormat('en', {dateStyle: 'short'}).format(0)", "1/1/1970"},
-      {"new Intl.DateTimeFormat('en', {dateStyle: 5}).format(0)", "1/1/1970"},
-      {"new Intl.DateTimeFormat('en', {hour: true}).format(0)", "1/1/1970"},
-      {"new Intl.DateTimeFormat().format(-62198755200000)", "1/1/-1"},
-      // Time values past a Date's range saturate at the 64-bit limits.
-      {"new Intl.DateTimeFormat().format(1e300)", "8/17/292278994"},
-      {"new Intl.DateTimeFormat('en', {hour: 'numeric'}).format(-Infinity)", "5/16/-292275055, 4:47:04 PM"},
+      {"try { new Intl.DateTimeFormat().format({valueOf: 1}) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"new Intl.DateTimeFormat('en', {dateStyle: 'short'}).format(0)", "1/1/70"},
+      {"try { new Intl.DateTimeFormat('en', {dateStyle: 5}).format(0) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"try { new Intl.DateTimeFormat('en', {hour: true}).format(0) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"new Intl.DateTimeFormat().format(-62198755200000)", "1/1/2"},
+      // Time values past a Date's range are a RangeError, as NaN is.
+      {"try { new Intl.DateTimeFormat().format(1e300) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"try { new Intl.DateTimeFormat('en', {hour: 'numeric'}).format(-Infinity) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"typeof new Intl.DateTimeFormat().format() + (new Intl.DateTimeFormat().format().split('/').length)",
        "string3"},
   });
@@ -195,9 +192,7 @@ TEST(IntlNamespace, ShapeAndCanonicalLocales) {
 TEST(IntlOptions, HostileOptionValues) {
   js_test::expect_outcomes({
       {"try { const o = {get style() { throw new Error('x'); }, get maximumFractionDigits() { throw 1; }, get currency() { throw 2; }};new Intl.NumberFormat('en', o).format(1.23456) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "Error"},
-      {"const o = {get dateStyle() { throw 1; }, get timeStyle() { throw 2; }, get hour() { throw 3; }};"
-       "new Intl.DateTimeFormat('en', o).format(0)",
-       "1/1/1970"},
+      {"try { const o = {get dateStyle() { throw 1; }, get timeStyle() { throw 2; }, get hour() { throw 3; }};new Intl.DateTimeFormat('en', o).format(0) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "threw 3"},
       {"new Intl.RelativeTimeFormat('en', {get numeric() { throw 1; }}).format(-1, 'day')", "1 day ago"},
       {"new Intl.ListFormat('en', {get type() { throw 1; }}).format(['a', 'b'])", "a and b"},
       {"const kinds = [undefined, null, true, 0, -1, NaN, 1e308, 'x', Symbol('s'), 10n, {}, [], () => 1,"
@@ -213,16 +208,23 @@ TEST(IntlOptions, HostileOptionValues) {
       {"const kinds = [undefined, null, true, 0, -1, NaN, 1e308, 'x', Symbol('s'), 10n, {}, [], () => 1,"
        " new Date(0), /r/];"
        "const out = new Set();"
+       "const run = f => { try { return f(); } catch (e) { return e.name; } };"
        "for (const v of kinds) {"
-       "  out.add(new Intl.DateTimeFormat('en', {dateStyle: v, timeStyle: v, hour: v}).format(0));"
+       "  out.add(run(() => new Intl.DateTimeFormat('en', {dateStyle: v, timeStyle: v, hour: v}).format(0)));"
+       "  out.add(run(() => new Intl.DateTimeFormat('en', {timeZone: v}).format(0)));"
+       "}"
+       "[...out].join(';')", "1/1/1970;RangeError;TypeError"},
+      {"const kinds = [undefined, null, true, 0, -1, NaN, 1e308, 'x', Symbol('s'), 10n, {}, [], () => 1,"
+       " new Date(0), /r/];"
+       "const out = new Set();"
+       "for (const v of kinds) {"
        "  out.add(new Intl.ListFormat('en', {type: v}).format(['a', 'b']));"
        "  out.add(new Intl.RelativeTimeFormat('en', {numeric: v}).format(1, 'day'));"
        "}"
        "[...out].join(';')",
-       "1/1/1970;a and b;in 1 day;1/1/1970, 12:00:00 AM"},
+       "a and b;in 1 day"},
       {"try { const f = new Intl.NumberFormat(); [f.format(Symbol('s')), f.format(10n), f.format({}), f.format([7])].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
-      {"const d = new Intl.DateTimeFormat(); [d.format(Symbol('s')), d.format({}), d.format(null)].join()",
-       "1/1/1970,1/1/1970,1/1/1970"},
+      {"try { const d = new Intl.DateTimeFormat(); [d.format(Symbol('s')), d.format({}), d.format(null)].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"[new Intl.RelativeTimeFormat().format(1, Symbol('s')), new Intl.RelativeTimeFormat().format(1)].join()",
        "in 1 symbol(s),in 1 undefined"},
   });

@@ -27,10 +27,6 @@ Value intl_constructor_object(std::string_view name);
 // realm's Intl.NAME.prototype, which holds "resolvedOptions" and its
 // methods; a bad locale or option throws.
 Completion intl_construct(std::string_view name, const Value* args, size_t argc);
-// The text of option `name` of `options` when its value is a string; none
-// for any other value, and for every name of undefined or null options.
-std::optional<std::string> intl_option_string(const Value& options, std::string_view name);
-
 // The instance methods, each reading its options from `self`.
 Completion intl_number_format(const Value& self, const Value* args, size_t argc);
 Completion intl_datetime_format(const Value& self, const Value* args, size_t argc);
@@ -44,6 +40,17 @@ Completion intl_number_format_to_parts(const Value& self, const Value* args, siz
 Completion intl_resolved_options(const Value& self, const Value* args, size_t argc);
 Completion intl_supported_locales_of(const Value& self, const Value* args, size_t argc);
 Completion intl_get_canonical_locales(const Value& self, const Value* args, size_t argc);
+
+// Which components a date text needs and which it shows when none is
+// asked (ECMA-402 §11.1.2 CreateDateTimeFormat's required and defaults).
+struct DateTimeDefaults {
+  enum Kind : uint8_t { Any, Date, Time, All };
+  Kind required = Any;
+  Kind defaults = Date;
+};
+// Date.prototype.toLocaleString, toLocaleDateString and toLocaleTimeString
+// (ECMA-402 §21.4.4) of time value `t` with (locales, options).
+Completion date_to_locale_text(double t, const Value* args, size_t argc, DateTimeDefaults defaults);
 
 // Number.prototype.toLocaleString(locales, options) (ECMA-402 §20.2.1) and
 // BigInt.prototype.toLocaleString (§20.3.1, `big` a BigInt value): the text

@@ -30,18 +30,6 @@ struct IntlKind {
   Initialize initialize;
 };
 
-// Until DateTimeFormat resolves its own options: the gregory calendar,
-// latn digits and the UTC time zone Date's local time uses.
-IntlThrow initialize_date_time_fields(const Value& locales, const Value&, IntlRecord& out) {
-  std::vector<std::string> requested;
-  if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
-  out.add("locale", resolve_locale(requested, {}).tag);
-  out.add("calendar", "gregory");
-  out.add("numberingSystem", "latn");
-  out.add("timeZone", "UTC");
-  return std::nullopt;
-}
-
 IntlThrow initialize_locale_only(const Value& locales, const Value&, IntlRecord& out) {
   std::vector<std::string> requested;
   if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
@@ -54,7 +42,7 @@ Completion intl_construct_as(const Value&, const Value* args, size_t argc);
 
 // In the namespace's order; a name that is none of these builds PluralRules.
 constexpr std::array<IntlKind, 6> kKinds = {{
-    {"DateTimeFormat", intl_construct_as<0>, "format", intl_datetime_format, initialize_date_time_fields},
+    {"DateTimeFormat", intl_construct_as<0>, "format", intl_datetime_format, initialize_date_time_format},
     {"NumberFormat", intl_construct_as<1>, "format", intl_number_format, initialize_number_format},
     {"Collator", intl_construct_as<2>, "compare", intl_collator_compare, initialize_locale_only},
     {"PluralRules", intl_construct_as<3>, "select", intl_plural_select, initialize_locale_only},

@@ -1,7 +1,6 @@
-// The methods of Intl's date, relative-time, list, collator and plural
-// objects over the one built-in locale: English words, the UTC calendar and
-// the 12-hour clock. Options come from the instance's "__intl_opts__" slot
-// at each call; none of these natives throws.
+// The methods of Intl's relative-time, list, collator and plural objects
+// over the one built-in locale: English words. Options come from the
+// instance's "__intl_opts__" slot at each call.
 #include <array>
 #include <cmath>
 
@@ -16,62 +15,7 @@ namespace js {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-
 Value options_of(const Value& self) { return get_member(self, "__intl_opts__"); }
-
-}  // namespace
-
-std::optional<std::string> intl_option_string(const Value& options, std::string_view name) {
-  if (options.is_nullish()) return std::nullopt;
-  const Value v = get_member(options, name);
-  if (!v.is_str()) return std::nullopt;
-  return std::string(v.str());
-}
-
-namespace {
-
-// The time value a DateTimeFormat formats: now for no date, a Date's own
-// time value, else ToNumber; as whole milliseconds, NaN as the epoch.
-int64_t time_value_of(const Value* args, size_t argc) {
-  const Value& date = arg_at(args, argc, 0);
-  double t = 0;
-  if (date.is_undefined()) {
-    // The clock Date.now reads.
-    t = date_now_native(Value(), nullptr, 0).value.to_number();
-  } else if (date.is_object()) {
-    const Value slot = get_member(date, "__time__");
-    t = slot.is_number() ? slot.as_number() : date.to_number();
-  } else {
-    t = date.to_number();
-  }
-  return base::saturating_cast<int64_t>(t);
-}
-
-std::string date_text(const DateFields& f, const std::optional<std::string>& style) {
-  const std::string day_year = std::to_string(f.day) + ", " + std::to_string(f.year);
-  const std::string_view month = kMonthNames[static_cast<size_t>(f.month - 1)];
-  if (style == "full" || style == "long") return std::string(month) + " " + day_year;
-  if (style == "medium") return std::string(month.substr(0, 3)) + " " + day_year;
-  return std::to_string(f.month) + "/" + std::to_string(f.day) + "/" + std::to_string(f.year);
-}
-
-void append_two_digits(std::string& out, int64_t v) {
-  out += static_cast<char>('0' + v / 10);
-  out += static_cast<char>('0' + v % 10);
-}
-
-std::string time_text(const DateFields& f) {
-  std::string out = std::to_string(f.hours % 12 == 0 ? 12 : f.hours % 12);
-  out += ':';
-  append_two_digits(out, f.minutes);
-  out += ':';
-  append_two_digits(out, f.seconds);
-  out += f.hours < 12 ? " AM" : " PM";
-  return out;
-}
 
 // "yesterday", "today", "tomorrow" and their week, month and year kin.
 std::optional<std::string_view> relative_phrase(std::string_view unit, double v) {
@@ -109,17 +53,6 @@ std::string magnitude_text(double m) {
 }
 
 }  // namespace
-
-Completion intl_datetime_format(const Value& self, const Value* args, size_t argc) {
-  const DateFields f = date_fields_of_ms(time_value_of(args, argc));
-  const Value options = options_of(self);
-  std::string text = date_text(f, intl_option_string(options, "dateStyle"));
-  if (intl_option_string(options, "timeStyle") || intl_option_string(options, "hour")) {
-    text += ", ";
-    text += time_text(f);
-  }
-  return Completion::normal(Value::from_string(std::move(text)));
-}
 
 Completion intl_relative_time_format(const Value& self, const Value* args, size_t argc) {
   const double v = arg_at(args, argc, 0).to_number();

@@ -210,6 +210,14 @@ ResolvedLocale resolve_locale(const std::vector<std::string>& requested, std::ve
   return out;
 }
 
+std::string numbering_system_of(const ResolvedLocale& locale) {
+  std::string name = locale.value_of("nu");
+  if (!name.empty()) return name;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberingSystem> ns(icu::NumberingSystem::createInstance(locale.icu, status));
+  return U_SUCCESS(status) && ns ? ns->getName() : "latn";
+}
+
 std::vector<std::string> supported_locales(const std::vector<std::string>& requested) {
   std::vector<std::string> out;
   for (const std::string& tag : requested)

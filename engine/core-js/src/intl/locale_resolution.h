@@ -51,6 +51,8 @@ struct ResolvedLocale {
 // with a valid value are kept; an option's value wins over the tag's, and
 // the key then leaves the tag unless both agree.
 ResolvedLocale resolve_locale(const std::vector<std::string>& requested, std::vector<LocaleKeyOption> keys);
+// The numbering system in force: the "nu" key's, else the locale's own.
+std::string numbering_system_of(const ResolvedLocale& locale);
 // ECMA-402 §9.2.8 LookupSupportedLocales: the requested locales with data.
 std::vector<std::string> supported_locales(const std::vector<std::string>& requested);
 // Whether `value` is a value ICU takes for extension key `key`.

@@ -283,12 +283,7 @@ IntlThrow initialize_number_format(const Value& locales, const Value& options_ar
   if (IntlThrow t = string_option(options, "signDisplay", {"auto", "never", "always", "exceptZero", "negative"}, sign_display))
     return t;
 
-  std::string numbering_name = locale.value_of("nu");
-  if (numbering_name.empty()) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberingSystem> ns(icu::NumberingSystem::createInstance(locale.icu, status));
-    numbering_name = U_SUCCESS(status) && ns ? ns->getName() : "latn";
-  }
+  const std::string numbering_name = numbering_system_of(locale);
   out.add("locale", locale.tag);
   out.add("numberingSystem", numbering_name);
   out.add("style", style_v);
