@@ -159,13 +159,12 @@ TEST(ListFormat, AMillionItemsInOnePass) {
   EXPECT_EQ(length, std::to_string(999999 * 4 + 4 + 2));
 }
 
-TEST(CollatorAndPluralRules, ByteOrderAndOneOrOther) {
+TEST(CollatorAndPluralRules, LocaleOrderAndPluralCategories) {
   js_test::expect_outcomes({
       {"const c = new Intl.Collator(); [c.compare('Z', 'a'), c.compare(10, 9), c.compare('a', 'ab'),"
-       " c.compare('b', 'a'), c.compare('x', 'x')].join()",
-       "-1,-1,-1,1,0"},
-      {"new Intl.Collator('de', {sensitivity: 'base', numeric: true}).compare('a', 'A')", "1"},
-      {"new Intl.Collator().compare('\\uFFFD', '\\u{1F308}')", "-1"},  // code point order
+       " c.compare('b', 'a'), c.compare('x', 'x')].join()", "1,-1,-1,1,0"},
+      {"new Intl.Collator('de', {sensitivity: 'base', numeric: true}).compare('a', 'A')", "0"},
+      {"new Intl.Collator().compare('\\uFFFD', '\\u{1F308}')", "1"},  // collation order, not code points
       {"new Intl.Collator().compare()", "0"},
       {"const p = new Intl.PluralRules(); [1, 0, 2, 1.5, NaN, '1', -1].map(n => p.select(n)).join()",
        "one,other,other,other,other,one,other"},
@@ -175,6 +174,9 @@ TEST(CollatorAndPluralRules, ByteOrderAndOneOrOther) {
 TEST(IntlNamespace, ShapeAndCanonicalLocales) {
   js_test::expect_outcomes({
       {"Object.keys(Intl).join()", ""},
+      {"JSON.stringify(new Intl.Collator('fr', {usage: 'search'}).resolvedOptions())",
+       "{\"locale\":\"fr\",\"usage\":\"search\",\"sensitivity\":\"variant\",\"ignorePunctuation\":false,"
+       "\"collation\":\"default\",\"numeric\":false,\"caseFirst\":\"false\"}"},
       // Instances hold no methods of their own: their prototype does.
       {"Object.keys(new Intl.PluralRules()).join() + '|' + Object.keys(Intl.DateTimeFormat()).join()", "|"},
       {"JSON.stringify(Intl.ListFormat.supportedLocalesOf(['fr', 'de']))", "[\"fr\",\"de\"]"},

@@ -52,6 +52,10 @@ struct DateTimeDefaults {
 // (ECMA-402 §21.4.4) of time value `t` with (locales, options).
 Completion date_to_locale_text(double t, const Value* args, size_t argc, DateTimeDefaults defaults);
 
+// String.prototype.localeCompare's order of `a` and `b` (ECMA-402 §19.1.1):
+// -1, 0 or 1 by an Intl.Collator of (locales, options).
+Completion locale_compare(std::string_view a, std::string_view b, const Value& locales, const Value& options);
+
 // Number.prototype.toLocaleString(locales, options) (ECMA-402 §20.2.1) and
 // BigInt.prototype.toLocaleString (§20.3.1, `big` a BigInt value): the text
 // of a NumberFormat of the same arguments.

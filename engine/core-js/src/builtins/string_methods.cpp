@@ -11,6 +11,7 @@
 #include "builtins/regex_methods.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
+#include "js/intl.h"
 #include "js/iteration.h"
 #include "method_table.h"
 
@@ -360,14 +361,12 @@ Completion str_normalize(const Value& self, const Value* args, size_t argc) {
   if (s.length() == s.bytes().size()) return Completion::normal(Value::from_str(s.bytes()));
   return Completion::normal(Value::from_string(base::normalize(s.bytes(), *f)));
 }
-// String.prototype.localeCompare (ECMA-262 §22.1.3.12) without a locale: the
-// two texts in plain character order, which their UTF-8 bytes compared one by
-// one give; -1, 0 or 1, and arguments past the first are not read.
+// String.prototype.localeCompare (ECMA-402 §19.1.1): by an Intl.Collator
+// of the locales and options arguments.
 Completion str_locale_compare(const Value& self, const Value* args, size_t argc) {
   STRING_RECEIVER("localeCompare");
   TEXT_ARG(other, 0);
-  const int order = s.bytes().compare(other);
-  return Completion::normal(Value::number(order < 0 ? -1 : order > 0 ? 1 : 0));
+  return locale_compare(s.bytes(), other, arg_at(args, argc, 1), arg_at(args, argc, 2));
 }
 // Text held as scalar values is always well formed (ECMA-262 §22.1.3.10, §22.1.3.31).
 Completion str_is_well_formed(const Value& self, const Value*, size_t) {

@@ -44,7 +44,7 @@ Completion intl_construct_as(const Value&, const Value* args, size_t argc);
 constexpr std::array<IntlKind, 6> kKinds = {{
     {"DateTimeFormat", intl_construct_as<0>, "format", intl_datetime_format, initialize_date_time_format},
     {"NumberFormat", intl_construct_as<1>, "format", intl_number_format, initialize_number_format},
-    {"Collator", intl_construct_as<2>, "compare", intl_collator_compare, initialize_locale_only},
+    {"Collator", intl_construct_as<2>, "compare", intl_collator_compare, initialize_collator},
     {"PluralRules", intl_construct_as<3>, "select", intl_plural_select, initialize_locale_only},
     {"RelativeTimeFormat", intl_construct_as<4>, "format", intl_relative_time_format, initialize_locale_only},
     {"ListFormat", intl_construct_as<5>, "format", intl_list_format, initialize_locale_only},

@@ -28,6 +28,7 @@ IntlThrow intl_key_of(const Value& self, std::string_view kind, std::string_view
 // The initialisations, each from the constructor's (locales, options).
 IntlThrow initialize_number_format(const Value& locales, const Value& options, IntlRecord& out);
 IntlThrow initialize_date_time_format(const Value& locales, const Value& options, IntlRecord& out);
+IntlThrow initialize_collator(const Value& locales, const Value& options, IntlRecord& out);
 // The same with the component defaults of Date's locale texts.
 IntlThrow initialize_date_time_format(const Value& locales, const Value& options, DateTimeDefaults defaults,
                                       IntlRecord& out);

@@ -1,4 +1,4 @@
-// The methods of Intl's relative-time, list, collator and plural objects
+// The methods of Intl's relative-time, list and plural objects
 // over the one built-in locale: English words. Options come from the
 // instance's "__intl_opts__" slot at each call.
 #include <array>
@@ -99,13 +99,6 @@ Completion intl_list_format(const Value& self, const Value* args, size_t argc) {
     out += items.back();
   }
   return Completion::normal(Value::from_string(std::move(out)));
-}
-
-// Texts in the order of their UTF-8 bytes, which is code point order; no
-// locale ordering, case folding or numeric collation.
-Completion intl_collator_compare(const Value&, const Value* args, size_t argc) {
-  const int c = arg_at(args, argc, 0).to_string().compare(arg_at(args, argc, 1).to_string());
-  return Completion::normal(Value::number(c < 0 ? -1 : c > 0 ? 1 : 0));
 }
 
 Completion intl_plural_select(const Value&, const Value* args, size_t argc) {
