@@ -11,7 +11,6 @@
 namespace intl_test {
 
 TEST(NumberFormat, RoundingGroupingSignsAndSpecialValues) {
-  // The same calls in node give the same text.
   js_test::expect_outcomes({
       {"new Intl.NumberFormat('en-US').format(1234.5)", "1,234.5"},
       {"new Intl.NumberFormat('en-US', {minimumFractionDigits: 2}).format(1234.5)", "1,234.50"},
@@ -38,7 +37,7 @@ TEST(NumberFormat, RoundingGroupingSignsAndSpecialValues) {
 TEST(NumberFormat, StylesFractionDigitsAndCurrencies) {
   js_test::expect_outcomes({
       {"new Intl.NumberFormat().format(1234.5)", "1,234.5"},
-      {"Intl.NumberFormat('de-DE').format(1234.5)", "1.234,5"},  // a plain call constructs; the locale is ignored
+      {"Intl.NumberFormat('de-DE').format(1234.5)", "1.234,5"},  // a plain call constructs
       {"new Intl.NumberFormat('en', {style: 'percent'}).format(0.125)", "13%"},
       {"new Intl.NumberFormat('en', {style: 'percent'}).format(-0.5)", "-50%"},
       {"try { new Intl.NumberFormat('en', {style: 'currency'}).format(1234.5) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
@@ -57,7 +56,7 @@ TEST(NumberFormat, StylesFractionDigitsAndCurrencies) {
       {"try { new Intl.NumberFormat('en', {maximumFractionDigits: Infinity}).format(1/3) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: 1.9}).format(1.25)", "1.3"},
       {"new Intl.NumberFormat('en', {maximumFractionDigits: -0}).format(1.5)", "2"},
-      {"new Intl.NumberFormat('en', {minimumFractionDigits: '2'}).format(1)", "1.00"},  // strings do not count
+      {"new Intl.NumberFormat('en', {minimumFractionDigits: '2'}).format(1)", "1.00"},  // strings convert
       {"try { new Intl.NumberFormat('en', {maximumFractionDigits: -1}).format(1.23456) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"try { new Intl.NumberFormat('en', {style: 'currency', minimumFractionDigits: 0}).format(1) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"new Intl.NumberFormat().format(NaN)", "NaN"},
@@ -119,20 +118,20 @@ TEST(RelativeTimeFormat, PhrasesNumbersAndUnits) {
       {"new Intl.RelativeTimeFormat().format(-1, 'day')", "1 day ago"},
       {"new Intl.RelativeTimeFormat('en', {numeric: 'auto'}).format(-1, 'day')", "yesterday"},
       {"new Intl.RelativeTimeFormat('en', {numeric: 'auto'}).format(1, 'months')", "next month"},
-      {"new Intl.RelativeTimeFormat('en', {numeric: 'auto'}).format(0, 'WEEK')", "this week"},
+      {"try { new Intl.RelativeTimeFormat('en', {numeric: 'auto'}).format(0, 'WEEK') } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"new Intl.RelativeTimeFormat('en', {numeric: 'auto'}).format(-0, 'year')", "this year"},
       {"new Intl.RelativeTimeFormat('en', {numeric: 'auto'}).format(2, 'day')", "in 2 days"},
-      {"new Intl.RelativeTimeFormat().format(2, 'Weeks')", "in 2 weeks"},
+      {"try { new Intl.RelativeTimeFormat().format(2, 'Weeks') } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"new Intl.RelativeTimeFormat().format(1, 'hour')", "in 1 hour"},
       {"new Intl.RelativeTimeFormat('en', {numeric: 'auto'}).format(1, 'hour')", "in 1 hour"},
       {"new Intl.RelativeTimeFormat().format(1.5, 'hours')", "in 1.5 hours"},
       {"new Intl.RelativeTimeFormat().format(-0.1, 'second')", "0.1 seconds ago"},
       {"new Intl.RelativeTimeFormat().format(0, 'days')", "in 0 days"},
-      {"new Intl.RelativeTimeFormat().format(-0, 'days')", "in 0 days"},
-      {"new Intl.RelativeTimeFormat().format(NaN, 'day')", "in NaN days"},
-      {"new Intl.RelativeTimeFormat().format(-Infinity, 'day')", "inf days ago"},
-      {"new Intl.RelativeTimeFormat().format(1e21, 'year')", "in 1000000000000000000000 years"},
-      {"new Intl.RelativeTimeFormat().format('3', 'minutess')", "in 3 minutes"},
+      {"new Intl.RelativeTimeFormat().format(-0, 'days')", "0 days ago"},
+      {"try { new Intl.RelativeTimeFormat().format(NaN, 'day') } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"try { new Intl.RelativeTimeFormat().format(-Infinity, 'day') } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
+      {"new Intl.RelativeTimeFormat().format(1e21, 'year')", "in 1,000,000,000,000,000,000,000 years"},
+      {"try { new Intl.RelativeTimeFormat().format('3', 'minutess') } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
   });
 }
 
@@ -143,10 +142,10 @@ TEST(ListFormat, ConjunctionDisjunctionAndNonLists) {
       {"new Intl.ListFormat().format(['a', 'b', 'c'])", "a, b, and c"},
       {"new Intl.ListFormat('en', {type: 'disjunction'}).format(['a', 'b', 'c'])", "a, b, or c"},
       {"new Intl.ListFormat('en', {type: 'disjunction'}).format(['a', 'b'])", "a or b"},
-      {"new Intl.ListFormat('en', {type: 'unit'}).format(['a', 'b'])", "a and b"},
-      {"new Intl.ListFormat().format([1, null, undefined, [2, 3]])", "1, null, undefined, and 2,3"},
+      {"new Intl.ListFormat('en', {type: 'unit'}).format(['a', 'b'])", "a, b"},
+      {"try { new Intl.ListFormat().format([1, null, undefined, [2, 3]]) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"JSON.stringify(new Intl.ListFormat().format([]))", "\"\""},
-      {"JSON.stringify(new Intl.ListFormat().format('abc'))", "\"\""},
+      {"JSON.stringify(new Intl.ListFormat().format('abc'))", "\"a, b, and c\""},
       {"JSON.stringify(new Intl.ListFormat().format())", "\"\""},
   });
 }
@@ -166,8 +165,7 @@ TEST(CollatorAndPluralRules, LocaleOrderAndPluralCategories) {
       {"new Intl.Collator('de', {sensitivity: 'base', numeric: true}).compare('a', 'A')", "0"},
       {"new Intl.Collator().compare('\\uFFFD', '\\u{1F308}')", "1"},  // collation order, not code points
       {"new Intl.Collator().compare()", "0"},
-      {"const p = new Intl.PluralRules(); [1, 0, 2, 1.5, NaN, '1', -1].map(n => p.select(n)).join()",
-       "one,other,other,other,other,one,other"},
+      {"const p = new Intl.PluralRules(); [1, 0, 2, 1.5, NaN, '1', -1].map(n => p.select(n)).join()", "one,other,other,other,other,one,one"},
   });
 }
 
@@ -195,8 +193,8 @@ TEST(IntlOptions, HostileOptionValues) {
   js_test::expect_outcomes({
       {"try { const o = {get style() { throw new Error('x'); }, get maximumFractionDigits() { throw 1; }, get currency() { throw 2; }};new Intl.NumberFormat('en', o).format(1.23456) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "Error"},
       {"try { const o = {get dateStyle() { throw 1; }, get timeStyle() { throw 2; }, get hour() { throw 3; }};new Intl.DateTimeFormat('en', o).format(0) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "threw 3"},
-      {"new Intl.RelativeTimeFormat('en', {get numeric() { throw 1; }}).format(-1, 'day')", "1 day ago"},
-      {"new Intl.ListFormat('en', {get type() { throw 1; }}).format(['a', 'b'])", "a and b"},
+      {"try { new Intl.RelativeTimeFormat('en', {get numeric() { throw 1; }}).format(-1, 'day') } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "threw 1"},
+      {"try { new Intl.ListFormat('en', {get type() { throw 1; }}).format(['a', 'b']) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "threw 1"},
       {"const kinds = [undefined, null, true, 0, -1, NaN, 1e308, 'x', Symbol('s'), 10n, {}, [], () => 1,"
        " new Date(0), /r/];"
        "const out = new Set();"
@@ -219,16 +217,18 @@ TEST(IntlOptions, HostileOptionValues) {
       {"const kinds = [undefined, null, true, 0, -1, NaN, 1e308, 'x', Symbol('s'), 10n, {}, [], () => 1,"
        " new Date(0), /r/];"
        "const out = new Set();"
+       "const run = f => { try { return f(); } catch (e) { return e.name; } };"
        "for (const v of kinds) {"
-       "  out.add(new Intl.ListFormat('en', {type: v}).format(['a', 'b']));"
-       "  out.add(new Intl.RelativeTimeFormat('en', {numeric: v}).format(1, 'day'));"
+       "  out.add(run(() => new Intl.ListFormat('en', {type: v}).format(['a', 'b'])));"
+       "  out.add(run(() => new Intl.RelativeTimeFormat('en', {numeric: v}).format(1, 'day')));"
+       "  out.add(run(() => new Intl.PluralRules('en', {type: v}).select(1)));"
+       "  out.add(run(() => new Intl.Collator('en', {sensitivity: v}).compare('a', 'A')));"
+       "  out.add(run(() => new Intl.Segmenter('en', {granularity: v}).segment('ab').containing(0).segment));"
        "}"
-       "[...out].join(';')",
-       "a and b;in 1 day"},
+       "[...out].join(';')", "a and b;in 1 day;one;-1;a;RangeError;TypeError"},
       {"try { const f = new Intl.NumberFormat(); [f.format(Symbol('s')), f.format(10n), f.format({}), f.format([7])].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"try { const d = new Intl.DateTimeFormat(); [d.format(Symbol('s')), d.format({}), d.format(null)].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
-      {"[new Intl.RelativeTimeFormat().format(1, Symbol('s')), new Intl.RelativeTimeFormat().format(1)].join()",
-       "in 1 symbol(s),in 1 undefined"},
+      {"try { [new Intl.RelativeTimeFormat().format(1, Symbol('s')), new Intl.RelativeTimeFormat().format(1)].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
   });
 }
 

@@ -15,7 +15,7 @@
 namespace js {
 
 // A new namespace: DateTimeFormat, NumberFormat, Collator, PluralRules,
-// RelativeTimeFormat, ListFormat and getCanonicalLocales, in that order.
+// RelativeTimeFormat, ListFormat, Segmenter and getCanonicalLocales.
 Value make_intl_namespace();
 // Binds "Intl" to a new namespace.
 void install_intl(GlobalBindings& globals);
@@ -37,6 +37,10 @@ Completion intl_list_format(const Value& self, const Value* args, size_t argc);
 // formatToParts: the text format gives, as {type, value} parts.
 Completion intl_datetime_format_to_parts(const Value& self, const Value* args, size_t argc);
 Completion intl_number_format_to_parts(const Value& self, const Value* args, size_t argc);
+Completion intl_relative_time_format_to_parts(const Value& self, const Value* args, size_t argc);
+Completion intl_list_format_to_parts(const Value& self, const Value* args, size_t argc);
+// Segmenter's segment: a Segments object over the text.
+Completion intl_segmenter_segment(const Value& self, const Value* args, size_t argc);
 Completion intl_resolved_options(const Value& self, const Value* args, size_t argc);
 Completion intl_supported_locales_of(const Value& self, const Value* args, size_t argc);
 Completion intl_get_canonical_locales(const Value& self, const Value* args, size_t argc);

@@ -20,10 +20,9 @@ namespace {
 // The key's parts: "Collator|<locale>|<sensitivity>|<punctuation>".
 icu::Collator* collator_of(const std::string& key) {
   return cached_icu_object<icu::Collator>(key, [&]() -> std::unique_ptr<icu::Collator> {
-    const size_t a = key.find('|'), b = key.find('|', a + 1), c = key.find('|', b + 1);
-    const std::string tag = key.substr(a + 1, b - a - 1);
-    const std::string sensitivity = key.substr(b + 1, c - b - 1);
-    const bool ignore_punctuation = key.substr(c + 1) == "true";
+    const std::vector<std::string> parts = key_fields(key, 3);
+    const std::string &tag = parts[0], &sensitivity = parts[1];
+    const bool ignore_punctuation = parts[2] == "true";
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));

@@ -203,24 +203,15 @@ icu::DateFormat::EStyle style_of(std::string_view s) {
   return icu::DateFormat::kNone;
 }
 
-// The key's parts: "DateTimeFormat|<locale>|<zone>|<pattern>".
-struct DateKey {
-  std::string locale, zone, pattern;
-};
-
-DateKey split_key(const std::string& key) {
-  const size_t a = key.find('|'), b = key.find('|', a + 1), c = key.find('|', b + 1);
-  return {key.substr(a + 1, b - a - 1), key.substr(b + 1, c - b - 1), key.substr(c + 1)};
-}
-
 icu::SimpleDateFormat* date_formatter(const std::string& key) {
   return cached_icu_object<icu::SimpleDateFormat>(key, [&]() -> std::unique_ptr<icu::SimpleDateFormat> {
-    const DateKey parts = split_key(key);
+    // "DateTimeFormat|<locale>|<zone>|<pattern>"
+    const std::vector<std::string> parts = key_fields(key, 3);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(parts.locale, status);
-    auto format = std::make_unique<icu::SimpleDateFormat>(icu_text(parts.pattern), locale, status);
+    const icu::Locale locale = icu::Locale::forLanguageTag(parts[0], status);
+    auto format = std::make_unique<icu::SimpleDateFormat>(icu_text(parts[2]), locale, status);
     if (U_FAILURE(status)) return nullptr;
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu_text(parts.zone == "UTC" ? "Etc/UTC" : parts.zone)));
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu_text(parts[1] == "UTC" ? "Etc/UTC" : parts[1])));
     // Dates before 1582 in the proleptic Gregorian calendar, as Date counts them.
     if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(const_cast<icu::Calendar*>(format->getCalendar()))) {
       UErrorCode change = U_ZERO_ERROR;
@@ -294,12 +285,10 @@ Completion date_text(const std::string& key, double t) {
 IntlThrow initialize_date_time_format(const Value& locales, const Value& options_arg, DateTimeDefaults defaults,
                                       IntlRecord& out) {
   std::vector<std::string> requested;
-  if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
   Value options;
-  if (IntlThrow t = coerce_intl_options(options_arg, options)) return t;
-  std::optional<std::string> matcher, calendar, numbering, hour_cycle, time_zone, format_matcher, date_style, time_style;
+  if (IntlThrow t = begin_initialization(locales, options_arg, requested, options)) return t;
+  std::optional<std::string> calendar, numbering, hour_cycle, time_zone, format_matcher, date_style, time_style;
   std::optional<bool> hour12;
-  if (IntlThrow t = string_option(options, "localeMatcher", {"lookup", "best fit"}, matcher)) return t;
   if (IntlThrow t = string_option(options, "calendar", {}, calendar)) return t;
   if (calendar && !valid_locale_key_value("ca", *calendar)) return throw_error("RangeError: Invalid calendar : " + *calendar);
   if (IntlThrow t = string_option(options, "numberingSystem", {}, numbering)) return t;

@@ -30,24 +30,18 @@ struct IntlKind {
   Initialize initialize;
 };
 
-IntlThrow initialize_locale_only(const Value& locales, const Value&, IntlRecord& out) {
-  std::vector<std::string> requested;
-  if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
-  out.add("locale", resolve_locale(requested, {}).tag);
-  return std::nullopt;
-}
-
 template <size_t Index>
 Completion intl_construct_as(const Value&, const Value* args, size_t argc);
 
 // In the namespace's order; a name that is none of these builds PluralRules.
-constexpr std::array<IntlKind, 6> kKinds = {{
+constexpr std::array<IntlKind, 7> kKinds = {{
     {"DateTimeFormat", intl_construct_as<0>, "format", intl_datetime_format, initialize_date_time_format},
     {"NumberFormat", intl_construct_as<1>, "format", intl_number_format, initialize_number_format},
     {"Collator", intl_construct_as<2>, "compare", intl_collator_compare, initialize_collator},
-    {"PluralRules", intl_construct_as<3>, "select", intl_plural_select, initialize_locale_only},
-    {"RelativeTimeFormat", intl_construct_as<4>, "format", intl_relative_time_format, initialize_locale_only},
-    {"ListFormat", intl_construct_as<5>, "format", intl_list_format, initialize_locale_only},
+    {"PluralRules", intl_construct_as<3>, "select", intl_plural_select, initialize_plural_rules},
+    {"RelativeTimeFormat", intl_construct_as<4>, "format", intl_relative_time_format, initialize_relative_time_format},
+    {"ListFormat", intl_construct_as<5>, "format", intl_list_format, initialize_list_format},
+    {"Segmenter", intl_construct_as<6>, "segment", intl_segmenter_segment, initialize_segmenter},
 }};
 constexpr size_t kPluralRules = 3;
 
@@ -104,9 +98,12 @@ Value intl_prototype_object(const IntlKind& kind) {
     members.emplace_back("__get_" + std::string(kind.method),
                          named_native(kBoundGetters[index], "get " + std::string(kind.method), 0));
   else
-    members.emplace_back(std::string(kind.method), named_native(kind.method_native, kind.method, 1));
+    members.emplace_back(std::string(kind.method), named_native(kind.method_native, kind.method, kind.name == "RelativeTimeFormat" ? 2 : 1));
   if (kind.name == "DateTimeFormat") members.emplace_back("formatToParts", named_native(intl_datetime_format_to_parts, "formatToParts", 1));
   if (kind.name == "NumberFormat") members.emplace_back("formatToParts", named_native(intl_number_format_to_parts, "formatToParts", 1));
+  if (kind.name == "RelativeTimeFormat")
+    members.emplace_back("formatToParts", named_native(intl_relative_time_format_to_parts, "formatToParts", 2));
+  if (kind.name == "ListFormat") members.emplace_back("formatToParts", named_native(intl_list_format_to_parts, "formatToParts", 1));
   const size_t methods = members.size();
   for (size_t i = 0; i < methods; ++i) {
     std::string_view key = members[i].first;
@@ -120,6 +117,28 @@ Value intl_prototype_object(const IntlKind& kind) {
 
 }  // namespace
 
+std::vector<std::string> key_fields(const std::string& key, size_t count) {
+  std::vector<std::string> out;
+  size_t at = key.find('|');
+  while (at != std::string::npos && out.size() + 1 < count) {
+    const size_t next = key.find('|', at + 1);
+    if (next == std::string::npos) break;
+    out.push_back(key.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  out.push_back(at == std::string::npos ? std::string() : key.substr(at + 1));
+  out.resize(count);
+  return out;
+}
+
+IntlThrow begin_initialization(const Value& locales, const Value& options_arg, std::vector<std::string>& requested,
+                               Value& options) {
+  if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
+  if (IntlThrow t = coerce_intl_options(options_arg, options)) return t;
+  std::optional<std::string> matcher;
+  return string_option(options, "localeMatcher", {"lookup", "best fit"}, matcher);
+}
+
 Completion intl_construct(std::string_view name, const Value* args, size_t argc) {
   const IntlKind& kind = kind_named(name);
   IntlRecord record;
@@ -130,9 +149,6 @@ Completion intl_construct(std::string_view name, const Value* args, size_t argc)
       {"__nonenum___intl_key__", Value::boolean(true)},
       {"__intl_resolved__", Value::object_from_plain_pairs(std::move(record.resolved))},
       {"__nonenum___intl_resolved__", Value::boolean(true)},
-      // The options as given, for the methods that read them at each call.
-      {"__intl_opts__", arg_at(args, argc, 1)},
-      {"__nonenum___intl_opts__", Value::boolean(true)},
   };
   // An instance inherits its methods from the realm's prototype; without
   // one (no realm running) it holds them itself.

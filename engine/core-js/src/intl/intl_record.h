@@ -25,10 +25,23 @@ struct IntlRecord {
 // for a receiver that is no such instance.
 IntlThrow intl_key_of(const Value& self, std::string_view kind, std::string_view method, std::string& key);
 
+// The `count` fields of a key after its constructor's name, the last one
+// holding the rest of the text.
+std::vector<std::string> key_fields(const std::string& key, size_t count);
+
+// The steps that begin most initialisations: CanonicalizeLocaleList,
+// CoerceOptionsToObject and the localeMatcher option.
+IntlThrow begin_initialization(const Value& locales, const Value& options_arg, std::vector<std::string>& requested,
+                               Value& options);
+
 // The initialisations, each from the constructor's (locales, options).
 IntlThrow initialize_number_format(const Value& locales, const Value& options, IntlRecord& out);
 IntlThrow initialize_date_time_format(const Value& locales, const Value& options, IntlRecord& out);
 IntlThrow initialize_collator(const Value& locales, const Value& options, IntlRecord& out);
+IntlThrow initialize_plural_rules(const Value& locales, const Value& options, IntlRecord& out);
+IntlThrow initialize_relative_time_format(const Value& locales, const Value& options, IntlRecord& out);
+IntlThrow initialize_list_format(const Value& locales, const Value& options, IntlRecord& out);
+IntlThrow initialize_segmenter(const Value& locales, const Value& options, IntlRecord& out);
 // The same with the component defaults of Date's locale texts.
 IntlThrow initialize_date_time_format(const Value& locales, const Value& options, DateTimeDefaults defaults,
                                       IntlRecord& out);

@@ -15,6 +15,8 @@
 #include "intl/icu_bridge.h"
 #include "intl/intl_record.h"
 #include "intl/locale_resolution.h"
+#include "intl/number_digits.h"
+#include "intl/number_parts.h"
 #include "js/builtins.h"
 #include "js/intl.h"
 #include "js/object.h"
@@ -117,18 +119,9 @@ std::string increment_text(int n, int digits) {
   return text;
 }
 
-struct DigitOptions {
-  int min_integer = 1;
-  int min_fraction = 0, max_fraction = 3;
-  int min_significant = 1, max_significant = 21;
-  bool show_fraction = true, show_significant = false;
-  std::string rounding_priority = "auto";  // as computed: auto, morePrecision, lessPrecision
-  std::string rounding_mode = "halfExpand";
-  int rounding_increment = 1;
-  std::string trailing_zero_display = "auto";
-};
+}  // namespace
 
-// ECMA-402 §15.1.3 SetNumberFormatDigitOptions.
+
 IntlThrow read_digit_options(const Value& options, int fraction_min_default, int fraction_max_default, bool compact,
                              DigitOptions& d) {
   std::optional<int> mnid;
@@ -224,16 +217,13 @@ std::string precision_stem(const DigitOptions& d, bool compact_rounding) {
   return fraction + strip;
 }
 
-}  // namespace
 
 IntlThrow initialize_number_format(const Value& locales, const Value& options_arg, IntlRecord& out) {
   std::vector<std::string> requested;
-  if (IntlThrow t = canonical_locale_list(locales, requested)) return t;
   Value options;
-  if (IntlThrow t = coerce_intl_options(options_arg, options)) return t;
-  std::optional<std::string> matcher, numbering, style, currency, currency_display, currency_sign, unit, unit_display,
+  if (IntlThrow t = begin_initialization(locales, options_arg, requested, options)) return t;
+  std::optional<std::string> numbering, style, currency, currency_display, currency_sign, unit, unit_display,
       notation, compact_display, sign_display;
-  if (IntlThrow t = string_option(options, "localeMatcher", {"lookup", "best fit"}, matcher)) return t;
   if (IntlThrow t = string_option(options, "numberingSystem", {}, numbering)) return t;
   if (numbering && !is_type_sequence(*numbering))
     return throw_error("RangeError: Invalid numberingSystem : " + *numbering);
@@ -348,15 +338,13 @@ IntlThrow initialize_number_format(const Value& locales, const Value& options_ar
   return std::nullopt;
 }
 
-namespace {
-
 const LocalizedNumberFormatter* number_formatter(const std::string& key) {
   return cached_icu_object<LocalizedNumberFormatter>(key, [&]() -> std::unique_ptr<LocalizedNumberFormatter> {
-    const size_t bar = key.find('|', sizeof("NumberFormat"));
-    const std::string tag = key.substr(sizeof("NumberFormat"), bar - sizeof("NumberFormat"));
+    // "NumberFormat|<locale>|<skeleton>"
+    const std::vector<std::string> parts = key_fields(key, 2);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
-    icu::UnicodeString skeleton = icu_text(std::string_view(key).substr(bar + 1));
+    const icu::Locale locale = icu::Locale::forLanguageTag(parts[0], status);
+    icu::UnicodeString skeleton = icu_text(parts[1]);
     UParseError parse{};
     icu::number::UnlocalizedNumberFormatter unlocalized =
         icu::number::NumberFormatter::forSkeleton(skeleton, parse, status);
@@ -364,6 +352,8 @@ const LocalizedNumberFormatter* number_formatter(const std::string& key) {
     return std::make_unique<LocalizedNumberFormatter>(unlocalized.locale(locale));
   });
 }
+
+namespace {
 
 // The formatted value of ToNumeric(x): a BigInt exactly, anything else as
 // its Number.
@@ -414,6 +404,33 @@ std::string_view number_part_type(int32_t field, const icu::UnicodeString& text,
 
 }  // namespace
 
+std::vector<NumberPart> number_parts(const icu::FormattedValue& formatted, double x) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString text = formatted.toString(status);
+  // Each UTF-16 unit takes the type of the narrowest number field holding it.
+  std::vector<int32_t> field(static_cast<size_t>(text.length()), -1);
+  std::vector<int32_t> width(static_cast<size_t>(text.length()), INT32_MAX);
+  icu::ConstrainedFieldPosition position;
+  position.constrainCategory(UFIELD_CATEGORY_NUMBER);
+  while (formatted.nextPosition(position, status) && U_SUCCESS(status)) {
+    const int32_t w = position.getLimit() - position.getStart();
+    for (int32_t i = position.getStart(); i < position.getLimit() && i < text.length(); ++i)
+      if (w < width[static_cast<size_t>(i)]) width[static_cast<size_t>(i)] = w, field[static_cast<size_t>(i)] = position.getField();
+  }
+  std::vector<NumberPart> parts;
+  for (int32_t i = 0; i < text.length();) {
+    int32_t j = i + 1;
+    // A field's span is one part, and so is a run of literal text.
+    while (j < text.length() && field[static_cast<size_t>(j)] == field[static_cast<size_t>(i)] &&
+           (field[static_cast<size_t>(i)] == -1 || width[static_cast<size_t>(j)] == width[static_cast<size_t>(i)]))
+      ++j;
+    parts.push_back({number_part_type(field[static_cast<size_t>(i)], text, i, x), utf8_text(text.tempSubStringBetween(i, j)),
+                     field[static_cast<size_t>(i)] == -1});
+    i = j;
+  }
+  return parts;
+}
+
 IntlThrow intl_key_of(const Value& self, std::string_view kind, std::string_view method, std::string& key) {
   if (self.is_object()) {
     if (std::optional<Value> k = get_own(self, "__intl_key__"); k && k->is_str()) {
@@ -440,31 +457,11 @@ Completion intl_number_format_to_parts(const Value& self, const Value* args, siz
   const Value& x = arg_at(args, argc, 0);
   icu::number::FormattedNumber formatted;
   if (IntlThrow t = format_numeric(key, x, formatted)) return std::move(*t);
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString text = formatted.toString(status);
-  // Each UTF-16 unit takes the type of the narrowest field holding it.
-  std::vector<int32_t> field(static_cast<size_t>(text.length()), -1);
-  std::vector<int32_t> width(static_cast<size_t>(text.length()), INT32_MAX);
-  icu::ConstrainedFieldPosition position;
-  position.constrainCategory(UFIELD_CATEGORY_NUMBER);
-  while (formatted.nextPosition(position, status) && U_SUCCESS(status)) {
-    const int32_t w = position.getLimit() - position.getStart();
-    for (int32_t i = position.getStart(); i < position.getLimit() && i < text.length(); ++i)
-      if (w < width[static_cast<size_t>(i)]) width[static_cast<size_t>(i)] = w, field[static_cast<size_t>(i)] = position.getField();
-  }
   const double number = x.is_heap_kind(HeapKind::BigInt) ? 0 : x.to_number();
   std::vector<Value> parts;
-  for (int32_t i = 0; i < text.length();) {
-    int32_t j = i + 1;
-    // A field's span is one part, and so is a run of literal text.
-    while (j < text.length() && field[static_cast<size_t>(j)] == field[static_cast<size_t>(i)] &&
-           (field[static_cast<size_t>(i)] == -1 || width[static_cast<size_t>(j)] == width[static_cast<size_t>(i)]))
-      ++j;
-    const std::string_view type = number_part_type(field[static_cast<size_t>(i)], text, i, number);
+  for (const NumberPart& part : number_parts(formatted, number))
     parts.push_back(Value::object_from_plain_pairs(
-        {{"type", Value::from_str(type)}, {"value", Value::from_string(utf8_text(text.tempSubStringBetween(i, j)))}}));
-    i = j;
-  }
+        {{"type", Value::from_str(part.type)}, {"value", Value::from_string(part.text)}}));
   return Completion::normal(Value::new_array(std::move(parts)));
 }
 
