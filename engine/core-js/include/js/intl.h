@@ -37,6 +37,7 @@ Completion intl_list_format(const Value& self, const Value* args, size_t argc);
 // formatToParts: the text format gives, as {type, value} parts.
 Completion intl_datetime_format_to_parts(const Value& self, const Value* args, size_t argc);
 Completion intl_number_format_to_parts(const Value& self, const Value* args, size_t argc);
+Completion intl_datetime_format_range(const Value& self, const Value* args, size_t argc);
 Completion intl_relative_time_format_to_parts(const Value& self, const Value* args, size_t argc);
 Completion intl_list_format_to_parts(const Value& self, const Value* args, size_t argc);
 // Segmenter's segment: a Segments object over the text.
@@ -59,6 +60,10 @@ Completion date_to_locale_text(double t, const Value* args, size_t argc, DateTim
 // String.prototype.localeCompare's order of `a` and `b` (ECMA-402 §19.1.1):
 // -1, 0 or 1 by an Intl.Collator of (locales, options).
 Completion locale_compare(std::string_view a, std::string_view b, const Value& locales, const Value& options);
+
+// toLocaleUpperCase (`upper`) and toLocaleLowerCase of `text` in the case
+// rules of the first of `locales`.
+Completion locale_case_map(std::string_view text, const Value& locales, bool upper);
 
 // Number.prototype.toLocaleString(locales, options) (ECMA-402 §20.2.1) and
 // BigInt.prototype.toLocaleString (§20.3.1, `big` a BigInt value): the text

@@ -255,6 +255,31 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string(self.to_string()));
 }
 
+// Array.prototype.toLocaleString (ECMA-402 §19.5.1): each element's
+// toLocaleString(locales, options), nullish ones as empty text, joined by
+// ",".
+Completion array_to_locale_string(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (self.is_nullish()) return throw_error("TypeError: Array.prototype.toLocaleString called on null or undefined");
+  std::vector<Value> items;
+  if (!vm || array_like_to_vec(self, items) == ArrayLike::No) return Completion::normal(Value::from_str(""));
+  const Value pass[2] = {arg_at(args, argc, 0), arg_at(args, argc, 1)};
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    if (items[i].is_nullish()) continue;
+    Completion method = read_member(*vm, items[i], "toLocaleString");
+    if (method.thrown) return method;
+    if (!is_callable(method.value)) return throw_error("TypeError: toLocaleString is not a function");
+    Completion text = call_function(*vm, method.value, items[i], pass, 2);
+    if (text.thrown) return text;
+    Completion s = coerce_to_string(*vm, text.value);
+    if (s.thrown) return s;
+    out += s.value.to_string();
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
 // keys, values, entries and "@@iterator" (ECMA-262 §23.1.3.4, .19, .36,
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
@@ -424,6 +449,7 @@ Value array_method_native(std::string_view name) {
       {"at", {array_at, "at", 1}},
       {"fill", {array_fill, "fill", 1}},
       {"toString", {array_to_string, "toString", 0}},
+      {"toLocaleString", {array_to_locale_string, "toLocaleString", 0}},
       {"keys", {array_keys, "keys", 0}},
       {"values", {array_values, "values", 0}},
       {"entries", {array_entries, "entries", 0}},

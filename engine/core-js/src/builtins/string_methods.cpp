@@ -268,11 +268,12 @@ Completion str_case_map(const Value& self, const Value*, size_t) {
   }
   return Completion::normal(Value::from_string(std::move(out)));
 }
-// toLocaleUpperCase and toLocaleLowerCase (ECMA-262 §22.1.3.25, §22.1.3.24):
-// functions of their own; the one locale, en-US, maps case as the root does.
+// toLocaleUpperCase and toLocaleLowerCase (ECMA-402 §19.1.2, §19.1.3): in
+// the case rules of the locales argument.
 template <bool Upper>
 Completion str_locale_case_map(const Value& self, const Value* args, size_t argc) {
-  return str_case_map<Upper>(self, args, argc);
+  STRING_RECEIVER(Upper ? "toLocaleUpperCase" : "toLocaleLowerCase");
+  return locale_case_map(s.bytes(), arg_at(args, argc, 0), Upper);
 }
 
 // ECMA-262 §12.2 WhiteSpace and §12.3 LineTerminator: the characters trim

@@ -270,14 +270,33 @@ IntlThrow formatted_date(const std::string& key, double t, icu::UnicodeString& t
   return std::nullopt;
 }
 
-// format's text. Browsers write the blank before a day period as an
-// ordinary space where CLDR has a narrow no-break one (formatToParts keeps
-// it), and so do we.
+// The interval formatter of a DateTimeFormat key: the skeleton of its
+// pattern, in the same locale and time zone.
+icu::DateIntervalFormat* interval_formatter(const std::string& key) {
+  return cached_icu_object<icu::DateIntervalFormat>("interval|" + key, [&]() -> std::unique_ptr<icu::DateIntervalFormat> {
+    const std::vector<std::string> parts = key_fields(key, 3);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(parts[0], status);
+    const icu::UnicodeString skeleton = icu::DateTimePatternGenerator::staticGetSkeleton(icu_text(parts[2]), status);
+    std::unique_ptr<icu::DateIntervalFormat> format(icu::DateIntervalFormat::createInstance(skeleton, locale, status));
+    if (U_FAILURE(status) || !format) return nullptr;
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu_text(parts[1] == "UTC" ? "Etc/UTC" : parts[1])));
+    return format;
+  });
+}
+
+// Browsers write the blank before a day period as an ordinary space where
+// CLDR has a narrow no-break one (formatToParts keeps it), and so do we.
+Value text_with_plain_spaces(icu::UnicodeString text) {
+  text.findAndReplace(u"\u202f", u" ");
+  return Value::from_string(utf8_text(text));
+}
+
+// format's text.
 Completion date_text(const std::string& key, double t) {
   icu::UnicodeString text;
   if (IntlThrow e = formatted_date(key, t, text, nullptr)) return std::move(*e);
-  text.findAndReplace(u"\u202f", u" ");
-  return Completion::normal(Value::from_string(utf8_text(text)));
+  return Completion::normal(text_with_plain_spaces(std::move(text)));
 }
 
 }  // namespace
@@ -457,6 +476,24 @@ Completion intl_datetime_format_to_parts(const Value& self, const Value* args, s
   }
   push("literal", at, text.length());
   return Completion::normal(Value::new_array(std::move(parts)));
+}
+
+// ECMA-402 §11.3.5 formatRange: both dates ToNumber'd and TimeClip'd.
+Completion intl_datetime_format_range(const Value& self, const Value* args, size_t argc) {
+  std::string key;
+  if (IntlThrow t = intl_key_of(self, "DateTimeFormat", "formatRange", key)) return std::move(*t);
+  if (arg_at(args, argc, 0).is_undefined() || arg_at(args, argc, 1).is_undefined())
+    return throw_error("TypeError: startDate and endDate are required");
+  double from = 0, to = 0;
+  if (IntlThrow t = time_value_of(arg_at(args, argc, 0), from)) return std::move(*t);
+  if (IntlThrow t = time_value_of(arg_at(args, argc, 1), to)) return std::move(*t);
+  icu::DateIntervalFormat* format = interval_formatter(key);
+  if (!format) return throw_error("RangeError: Unsupported date format options");
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DateInterval interval(from, to);
+  icu::UnicodeString text = format->formatToValue(interval, status).toString(status);
+  if (U_FAILURE(status)) return throw_error("RangeError: The dates could not be formatted");
+  return Completion::normal(text_with_plain_spaces(std::move(text)));
 }
 
 Completion date_to_locale_text(double t, const Value* args, size_t argc, DateTimeDefaults defaults) {

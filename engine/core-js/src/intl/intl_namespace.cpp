@@ -99,7 +99,10 @@ Value intl_prototype_object(const IntlKind& kind) {
                          named_native(kBoundGetters[index], "get " + std::string(kind.method), 0));
   else
     members.emplace_back(std::string(kind.method), named_native(kind.method_native, kind.method, kind.name == "RelativeTimeFormat" ? 2 : 1));
-  if (kind.name == "DateTimeFormat") members.emplace_back("formatToParts", named_native(intl_datetime_format_to_parts, "formatToParts", 1));
+  if (kind.name == "DateTimeFormat") {
+    members.emplace_back("formatToParts", named_native(intl_datetime_format_to_parts, "formatToParts", 1));
+    members.emplace_back("formatRange", named_native(intl_datetime_format_range, "formatRange", 2));
+  }
   if (kind.name == "NumberFormat") members.emplace_back("formatToParts", named_native(intl_number_format_to_parts, "formatToParts", 1));
   if (kind.name == "RelativeTimeFormat")
     members.emplace_back("formatToParts", named_native(intl_relative_time_format_to_parts, "formatToParts", 2));
