@@ -15,7 +15,8 @@
 namespace js {
 
 // A new namespace: DateTimeFormat, NumberFormat, Collator, PluralRules,
-// RelativeTimeFormat, ListFormat, Segmenter and getCanonicalLocales.
+// RelativeTimeFormat, ListFormat, Segmenter, DisplayNames and
+// getCanonicalLocales.
 Value make_intl_namespace();
 // Binds "Intl" to a new namespace.
 void install_intl(GlobalBindings& globals);
@@ -40,6 +41,8 @@ Completion intl_number_format_to_parts(const Value& self, const Value* args, siz
 Completion intl_datetime_format_range(const Value& self, const Value* args, size_t argc);
 Completion intl_relative_time_format_to_parts(const Value& self, const Value* args, size_t argc);
 Completion intl_list_format_to_parts(const Value& self, const Value* args, size_t argc);
+// DisplayNames' of: the locale's name of a code.
+Completion intl_display_names_of(const Value& self, const Value* args, size_t argc);
 // Segmenter's segment: a Segments object over the text.
 Completion intl_segmenter_segment(const Value& self, const Value* args, size_t argc);
 Completion intl_resolved_options(const Value& self, const Value* args, size_t argc);

@@ -99,19 +99,9 @@ Completion intl_collator_compare(const Value& self, const Value* args, size_t ar
 }
 
 Completion locale_compare(std::string_view a, std::string_view b, const Value& locales, const Value& options) {
-  if (locales.is_undefined() && options.is_undefined()) {
-    // The default collator's key, worked out once per thread.
-    thread_local std::string default_key;
-    if (default_key.empty()) {
-      IntlRecord record;
-      if (IntlThrow t = initialize_collator(Value::undefined(), Value::undefined(), record)) return std::move(*t);
-      default_key = std::move(record.key);
-    }
-    return compare_with(default_key, a, b);
-  }
-  IntlRecord record;
-  if (IntlThrow t = initialize_collator(locales, options, record)) return std::move(*t);
-  return compare_with(record.key, a, b);
+  std::string key;
+  if (IntlThrow t = key_for_locales("Collator", locales, options, initialize_collator, key)) return std::move(*t);
+  return compare_with(key, a, b);
 }
 
 }  // namespace js

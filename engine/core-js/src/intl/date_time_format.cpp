@@ -498,10 +498,17 @@ Completion intl_datetime_format_range(const Value& self, const Value* args, size
 
 Completion date_to_locale_text(double t, const Value* args, size_t argc, DateTimeDefaults defaults) {
   if (std::isnan(t)) return Completion::normal(Value::from_str("Invalid Date"));
-  IntlRecord record;
-  if (IntlThrow e = initialize_date_time_format(arg_at(args, argc, 0), arg_at(args, argc, 1), defaults, record))
+  static constexpr Initialize kInitialize[] = {
+      [](const Value& l, const Value& o, IntlRecord& r) { return initialize_date_time_format(l, o, {DateTimeDefaults::Any, DateTimeDefaults::All}, r); },
+      [](const Value& l, const Value& o, IntlRecord& r) { return initialize_date_time_format(l, o, {DateTimeDefaults::Date, DateTimeDefaults::Date}, r); },
+      [](const Value& l, const Value& o, IntlRecord& r) { return initialize_date_time_format(l, o, {DateTimeDefaults::Time, DateTimeDefaults::Time}, r); },
+  };
+  static constexpr std::string_view kKinds[] = {"DateTimeFormat-all", "DateTimeFormat-date", "DateTimeFormat-time"};
+  const size_t which = defaults.required == DateTimeDefaults::Date ? 1 : defaults.required == DateTimeDefaults::Time ? 2 : 0;
+  std::string key;
+  if (IntlThrow e = key_for_locales(kKinds[which], arg_at(args, argc, 0), arg_at(args, argc, 1), kInitialize[which], key))
     return std::move(*e);
-  return date_text(record.key, t);
+  return date_text(key, t);
 }
 
 }  // namespace js

@@ -5,6 +5,7 @@
 // members.
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 #include "intl/intl_record.h"
 #include "intl/locale_resolution.h"
@@ -20,8 +21,6 @@ namespace js {
 
 namespace {
 
-using Initialize = IntlThrow (*)(const Value& locales, const Value& options, IntlRecord& out);
-
 struct IntlKind {
   std::string_view name;
   NativeFn construct;
@@ -34,7 +33,7 @@ template <size_t Index>
 Completion intl_construct_as(const Value&, const Value* args, size_t argc);
 
 // In the namespace's order; a name that is none of these builds PluralRules.
-constexpr std::array<IntlKind, 7> kKinds = {{
+constexpr std::array<IntlKind, 8> kKinds = {{
     {"DateTimeFormat", intl_construct_as<0>, "format", intl_datetime_format, initialize_date_time_format},
     {"NumberFormat", intl_construct_as<1>, "format", intl_number_format, initialize_number_format},
     {"Collator", intl_construct_as<2>, "compare", intl_collator_compare, initialize_collator},
@@ -42,6 +41,7 @@ constexpr std::array<IntlKind, 7> kKinds = {{
     {"RelativeTimeFormat", intl_construct_as<4>, "format", intl_relative_time_format, initialize_relative_time_format},
     {"ListFormat", intl_construct_as<5>, "format", intl_list_format, initialize_list_format},
     {"Segmenter", intl_construct_as<6>, "segment", intl_segmenter_segment, initialize_segmenter},
+    {"DisplayNames", intl_construct_as<7>, "of", intl_display_names_of, initialize_display_names},
 }};
 constexpr size_t kPluralRules = 3;
 
@@ -132,6 +132,29 @@ std::vector<std::string> key_fields(const std::string& key, size_t count) {
   out.push_back(at == std::string::npos ? std::string() : key.substr(at + 1));
   out.resize(count);
   return out;
+}
+
+IntlThrow key_for_locales(std::string_view kind, const Value& locales, const Value& options, Initialize initialize,
+                          std::string& key) {
+  const bool cacheable = options.is_undefined() && (locales.is_undefined() || locales.is_str());
+  if (!cacheable) {
+    IntlRecord record;
+    if (IntlThrow t = initialize(locales, options, record)) return t;
+    key = std::move(record.key);
+    return std::nullopt;
+  }
+  constexpr size_t kLimit = 256;
+  thread_local std::unordered_map<std::string, std::string> keys;
+  std::string name = std::string(kind) + (locales.is_str() ? "|" + std::string(locales.str()) : "");
+  if (auto found = keys.find(name); found != keys.end()) {
+    key = found->second;
+    return std::nullopt;
+  }
+  IntlRecord record;
+  if (IntlThrow t = initialize(locales, options, record)) return t;
+  if (keys.size() >= kLimit) keys.clear();
+  key = keys.emplace(std::move(name), std::move(record.key)).first->second;
+  return std::nullopt;
 }
 
 IntlThrow begin_initialization(const Value& locales, const Value& options_arg, std::vector<std::string>& requested,

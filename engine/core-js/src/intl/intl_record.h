@@ -34,6 +34,14 @@ std::vector<std::string> key_fields(const std::string& key, size_t count);
 IntlThrow begin_initialization(const Value& locales, const Value& options_arg, std::vector<std::string>& requested,
                                Value& options);
 
+// The key `initialize` gives for (locales, undefined options), cached per
+// thread by `kind` and the locales text when locales is undefined or a
+// string: the toLocaleString methods called in a loop resolve once. The
+// resolved options are not kept.
+using Initialize = IntlThrow (*)(const Value& locales, const Value& options, IntlRecord& out);
+IntlThrow key_for_locales(std::string_view kind, const Value& locales, const Value& options, Initialize initialize,
+                          std::string& key);
+
 // The initialisations, each from the constructor's (locales, options).
 IntlThrow initialize_number_format(const Value& locales, const Value& options, IntlRecord& out);
 IntlThrow initialize_date_time_format(const Value& locales, const Value& options, IntlRecord& out);
@@ -42,6 +50,7 @@ IntlThrow initialize_plural_rules(const Value& locales, const Value& options, In
 IntlThrow initialize_relative_time_format(const Value& locales, const Value& options, IntlRecord& out);
 IntlThrow initialize_list_format(const Value& locales, const Value& options, IntlRecord& out);
 IntlThrow initialize_segmenter(const Value& locales, const Value& options, IntlRecord& out);
+IntlThrow initialize_display_names(const Value& locales, const Value& options, IntlRecord& out);
 // The same with the component defaults of Date's locale texts.
 IntlThrow initialize_date_time_format(const Value& locales, const Value& options, DateTimeDefaults defaults,
                                       IntlRecord& out);

@@ -469,15 +469,14 @@ Completion number_to_locale_string(const Value& self, const Value* args, size_t 
   if (!self.is_number() && !(self.is_object() && get_own(self, "__primitive__") && get_own(self, "__primitive__")->is_number()))
     return throw_error("TypeError: Number.prototype.toLocaleString requires that 'this' be a Number");
   const Value x = self.is_number() ? self : *get_own(self, "__primitive__");
-  IntlRecord record;
-  if (IntlThrow t = initialize_number_format(arg_at(args, argc, 0), arg_at(args, argc, 1), record)) return std::move(*t);
-  return number_text(record.key, x);
+  return bigint_to_locale_string(x, args, argc);
 }
 
 Completion bigint_to_locale_string(const Value& big, const Value* args, size_t argc) {
-  IntlRecord record;
-  if (IntlThrow t = initialize_number_format(arg_at(args, argc, 0), arg_at(args, argc, 1), record)) return std::move(*t);
-  return number_text(record.key, big);
+  std::string key;
+  if (IntlThrow t = key_for_locales("NumberFormat", arg_at(args, argc, 0), arg_at(args, argc, 1), initialize_number_format, key))
+    return std::move(*t);
+  return number_text(key, big);
 }
 
 }  // namespace js
