@@ -28,7 +28,8 @@ Value intl_constructor_object(std::string_view name);
 // realm's Intl.NAME.prototype, which holds "resolvedOptions" and its
 // methods; a bad locale or option throws.
 Completion intl_construct(std::string_view name, const Value* args, size_t argc);
-// The instance methods, each reading its options from `self`.
+// The instance methods, each working with the ICU object of `self`'s key (a
+// TypeError for a receiver that is no instance of the kind).
 Completion intl_number_format(const Value& self, const Value* args, size_t argc);
 Completion intl_datetime_format(const Value& self, const Value* args, size_t argc);
 Completion intl_collator_compare(const Value& self, const Value* args, size_t argc);

@@ -357,16 +357,22 @@ namespace {
 
 // The formatted value of ToNumeric(x): a BigInt exactly, anything else as
 // its Number.
-IntlThrow format_numeric(const std::string& key, const Value& x, icu::number::FormattedNumber& out) {
+IntlThrow format_numeric(const std::string& key, const Value& x, icu::number::FormattedNumber& out,
+                         double* number = nullptr) {
+  // The conversion may run script, so it comes before the cached formatter
+  // is taken.
+  double d = 0;
+  const bool big = x.is_heap_kind(HeapKind::BigInt);
+  if (!big)
+    if (IntlThrow t = number_of_arg(x, d)) return t;
+  if (number) *number = d;
   const LocalizedNumberFormatter* formatter = number_formatter(key);
   if (!formatter) return throw_error("RangeError: Unsupported number format options");
   UErrorCode status = U_ZERO_ERROR;
-  if (x.is_heap_kind(HeapKind::BigInt)) {
+  if (big) {
     const std::string digits = x.to_string();
     out = formatter->formatDecimal(icu::StringPiece(digits), status);
   } else {
-    double d = 0;
-    if (IntlThrow t = number_of_arg(x, d)) return t;
     out = formatter->formatDouble(d, status);
   }
   if (U_FAILURE(status)) return throw_error("RangeError: The number could not be formatted");
@@ -456,8 +462,8 @@ Completion intl_number_format_to_parts(const Value& self, const Value* args, siz
   if (IntlThrow t = intl_key_of(self, "NumberFormat", "formatToParts", key)) return std::move(*t);
   const Value& x = arg_at(args, argc, 0);
   icu::number::FormattedNumber formatted;
-  if (IntlThrow t = format_numeric(key, x, formatted)) return std::move(*t);
-  const double number = x.is_heap_kind(HeapKind::BigInt) ? 0 : x.to_number();
+  double number = 0;
+  if (IntlThrow t = format_numeric(key, x, formatted, &number)) return std::move(*t);
   std::vector<Value> parts;
   for (const NumberPart& part : number_parts(formatted, number))
     parts.push_back(Value::object_from_plain_pairs(
