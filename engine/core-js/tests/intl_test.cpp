@@ -226,6 +226,13 @@ TEST(IntlOptions, HostileOptionValues) {
        "  out.add(run(() => new Intl.Segmenter('en', {granularity: v}).segment('ab').containing(0).segment));"
        "}"
        "[...out].join(';')", "a and b;in 1 day;one;-1;a;RangeError;TypeError"},
+      // A valueOf that fills the formatter cache past its limit before format
+      // takes its formatter.
+      {"const f = new Intl.NumberFormat('en'); let n = 0;"
+       "const o = {valueOf() { for (let i = 0; i < 300; i++) new Intl.NumberFormat('en', {minimumIntegerDigits:"
+       " 1 + (i % 21), maximumFractionDigits: i % 20}).format(1); n++; return 5; }};"
+       "[f.format(o), f.formatToParts(o).length, n].join(' ')",
+       "5 1 2"},
       {"try { const f = new Intl.NumberFormat(); [f.format(Symbol('s')), f.format(10n), f.format({}), f.format([7])].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"try { const d = new Intl.DateTimeFormat(); [d.format(Symbol('s')), d.format({}), d.format(null)].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
       {"try { [new Intl.RelativeTimeFormat().format(1, Symbol('s')), new Intl.RelativeTimeFormat().format(1)].join() } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "TypeError"},
