@@ -1,6 +1,6 @@
-# ombrix-cli js: Intl and toLocaleString give node's en-US text (ICU, TZ=UTC)
-# on the calls of js_intl_cases.js (skipped when node is not installed), and
-# the fixed locale where the engine keeps to its own rules.
+# ombrix-cli js: Intl and toLocaleString give node's text (ICU, TZ=UTC) on
+# the calls of js_intl_cases.js (skipped when node is not installed), and on a
+# few calls whose results were recorded from node.
 . "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -14,13 +14,13 @@ if command -v node >/dev/null 2>&1; then
 else
   echo "skipped: node is not installed (the comparison)"
 fi
-expect_run "one locale whatever is asked" "en-US gregory latn UTC|1,234.5" "" 0 -e \
-  'const o = new Intl.DateTimeFormat("ja-JP-u-ca-japanese", {timeZone: "Asia/Tokyo"}).resolvedOptions();
-   console.log([o.locale, o.calendar, o.numberingSystem, o.timeZone].join(" ") + "|" + new Intl.NumberFormat("de-DE").format(1234.5))'
-expect_run "ties away from zero, digit options clamped, never a throw" "3|0.10000000000000000555|1.3|EURO 1.00" "" 0 -e \
-  'const f = (o, x) => new Intl.NumberFormat("en", o).format(x);
-   console.log([f({maximumFractionDigits: 0}, 2.5), f({maximumFractionDigits: 50}, 0.1),
-     f({minimumFractionDigits: 3, maximumFractionDigits: 1}, 1.25), f({style: "currency", currency: "EURO"}, 1)].join("|"))'
-expect_run "the time of the fixed clock face, in the short style" "12:00 AM|11:59 PM" "" 0 -e \
-  'const d = new Intl.DateTimeFormat("en", {timeStyle: "short"}); console.log(d.format(0) + "|" + d.format(-1))'
+expect_run "locales resolve by lookup, en-US by default" "1.234,5|de-CH-u-nu-arab|en-US" "" 0 -e \
+  'console.log([new Intl.NumberFormat("de-DE").format(1234.5), new Intl.NumberFormat("de-CH-u-nu-arab").resolvedOptions().locale,
+     new Intl.NumberFormat("xx").resolvedOptions().locale].join("|"))'
+expect_run "ties away from zero, bad digit options and currencies throw" "3|0.1|RangeError|RangeError|€1.00|1.3" "" 0 -e \
+  'const f = (o, x) => { try { return new Intl.NumberFormat("en", o).format(x) } catch (e) { return e.name } };
+   console.log([f({maximumFractionDigits: 0}, 2.5), f({maximumFractionDigits: 20}, 0.1), f({minimumFractionDigits: 3, maximumFractionDigits: 1}, 1.25),
+     f({style: "currency", currency: "EURO"}, 1), f({style: "currency", currency: "eur"}, 1), f({maximumFractionDigits: 1.9}, 1.25)].join("|"))'
+expect_run "Date's local time zone, UTC, is the default one" "12:00 AM|11:59 PM|UTC" "" 0 -e \
+  'const d = new Intl.DateTimeFormat("en", {timeStyle: "short"}); console.log(d.format(0) + "|" + d.format(-1) + "|" + d.resolvedOptions().timeZone)'
 finish

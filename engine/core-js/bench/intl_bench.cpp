@@ -1,4 +1,4 @@
-// en-US number text and list text: 10^6 format_number_locale calls over
+// en-US number text and list text: 10^6 Number toLocaleString calls over
 // numbers of every size and sign, and ListFormat over lists of growing length
 // (the time per item stays flat). compare_intl.sh sets them beside node's
 // toLocaleString and Intl.ListFormat.
@@ -29,7 +29,8 @@ void BM_FormatNumberLocale1M(benchmark::State& state) {
   const std::vector<double> numbers = sample_numbers();
   for (auto _ : state) {
     size_t bytes = 0;
-    for (int i = 0; i < 1000000; ++i) bytes += js::format_number_locale(numbers[i & 1023], 0, 3).size();
+    for (int i = 0; i < 1000000; ++i)
+      bytes += js::number_to_locale_string(js::Value::number(numbers[i & 1023]), nullptr, 0).value.to_string().size();
     benchmark::DoNotOptimize(bytes);
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
@@ -41,7 +42,7 @@ void BM_IntlListFormat(benchmark::State& state) {
     std::vector<js::Value> items;
     for (int64_t i = 0; i < state.range(0); ++i) items.push_back(js::Value::from_string("item" + std::to_string(i)));
     const js::Value list = js::Value::new_array(std::move(items));
-    const js::Value format = js::intl_construct("ListFormat", nullptr, 0);
+    const js::Value format = js::intl_construct("ListFormat", nullptr, 0).value;
     for (auto _ : state) benchmark::DoNotOptimize(js::intl_list_format(format, &list, 1));
   });
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -63,14 +63,14 @@ TEST(StringMethods, PaddingRepeatTrimCaseAndSplit) {
 }
 
 // Results past the string limit are refused before anything is allocated.
-// Without a locale the order is the characters' own: upper case before lower,
-// a prefix before its longer text; the answer is -1, 0 or 1 (the same order
-// that sorting with it gives in node under the C locale).
-TEST(StringMethods, LocaleCompareInCharacterOrder) {
+// Without a locale the order is en-US collation's: letters before their
+// accented and upper-case kin, a prefix before its longer text; the answer
+// is -1, 0 or 1 (as node gives).
+TEST(StringMethods, LocaleCompareInCollationOrder) {
   js_test::expect_outcomes({
-      {R"js(['a'.localeCompare('b'), 'b'.localeCompare('a'), 'a'.localeCompare('a'), 'B'.localeCompare('a'), 'ab'.localeCompare('abc'), 'abc'.localeCompare('ab'), ''.localeCompare('')].join())js", "-1,1,0,-1,-1,1,0"},
-      {R"js(['é'.localeCompare('z'), '😀'.localeCompare('\uffff'), 'undefined'.localeCompare(), String(1).localeCompare(1)].join())js", "1,1,0,0"},
-      {R"js(['pear', 'Apple', 'fig', 'apple'].sort((a, b) => a.localeCompare(b)).join() + ' ' + typeof String.prototype.localeCompare + ' ' + 'x'.localeCompare.length)js", "Apple,apple,fig,pear function 1"},
+      {R"js(['a'.localeCompare('b'), 'b'.localeCompare('a'), 'a'.localeCompare('a'), 'B'.localeCompare('a'), 'ab'.localeCompare('abc'), 'abc'.localeCompare('ab'), ''.localeCompare('')].join())js", "-1,1,0,1,-1,1,0"},
+      {R"js(['é'.localeCompare('z'), '😀'.localeCompare('\uffff'), 'undefined'.localeCompare(), String(1).localeCompare(1)].join())js", "-1,-1,0,0"},
+      {R"js(['pear', 'Apple', 'fig', 'apple'].sort((a, b) => a.localeCompare(b)).join() + ' ' + typeof String.prototype.localeCompare + ' ' + 'x'.localeCompare.length)js", "apple,Apple,fig,pear function 1"},
       // Canonically equivalent texts compare equal (node: 0, 0).
       {R"js(['o\u0308'.localeCompare('\u00f6'), '\u1e9b\u0323'.localeCompare('\u017f\u0323\u0307')].join())js", "0,0"},
   });

@@ -38,9 +38,6 @@ std::string date_to_date_string(double t);
 std::string date_to_time_string(double t);
 // "Thu, 01 Jan 1970 00:00:00 GMT".
 std::string date_to_utc_string(double t);
-// "1/1/1970" and "12:00:00 AM".
-std::string date_to_locale_date_string(double t);
-std::string date_to_locale_time_string(double t);
 
 // The time value of a date string: the ISO form of ECMA-262 §21.4.1.32, and
 // the toString, toUTCString and RFC 2822 forms; NaN for anything else.

@@ -1,9 +1,9 @@
 #pragma once
-// The script global Intl with one built-in locale: every object formats as
-// en-US with the gregory calendar, latn digits and the UTC time zone,
-// whatever locales are asked for, from built-in English data. Options are
-// read from the object given at construction each time a method runs; no
-// Intl native throws, an unusable option counts as absent.
+// The script global Intl (ECMA-402) on ICU's locale data. Locales resolve
+// by BCP 47 lookup over the locales ICU holds, with "en-US" the default on
+// every machine; options are read and checked once, at construction, and
+// ICU's formatters are made on first use and cached per thread by locale
+// and options.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +15,8 @@
 namespace js {
 
 // A new namespace: DateTimeFormat, NumberFormat, Collator, PluralRules,
-// RelativeTimeFormat, ListFormat and getCanonicalLocales, in that order.
+// RelativeTimeFormat, ListFormat, Segmenter, DisplayNames and
+// getCanonicalLocales.
 Value make_intl_namespace();
 // Binds "Intl" to a new namespace.
 void install_intl(GlobalBindings& globals);
@@ -23,22 +24,12 @@ void install_intl(GlobalBindings& globals);
 // "supportedLocalesOf" and its prototype); a name that is none of the
 // others gives PluralRules.
 Value intl_constructor_object(std::string_view name);
-// A new instance of constructor `name`: its options (the argument after the
-// locales, kept by reference) and the realm's Intl.NAME.prototype, which
-// holds "resolvedOptions" and its methods.
-Value intl_construct(std::string_view name, const Value* args, size_t argc);
-
-// en-US number text: "NaN", "∞", "-∞", else |x| rounded to max_fd fraction
-// digits (exact value, ties to even), trailing zeros dropped down to min_fd,
-// the integer digits grouped by "," in threes, "-" when x < 0 (so -0 has
-// none, while a negative value that rounds to zero keeps it). The callers
-// pass min_fd <= max_fd <= 20.
-std::string format_number_locale(double x, uint32_t min_fd, uint32_t max_fd);
-// The text of option `name` of `options` when its value is a string; none
-// for any other value, and for every name of undefined or null options.
-std::optional<std::string> intl_option_string(const Value& options, std::string_view name);
-
-// The instance methods, each reading its options from `self`.
+// A new instance of constructor `name` from (locales, options), with the
+// realm's Intl.NAME.prototype, which holds "resolvedOptions" and its
+// methods; a bad locale or option throws.
+Completion intl_construct(std::string_view name, const Value* args, size_t argc);
+// The instance methods, each working with the ICU object of `self`'s key (a
+// TypeError for a receiver that is no instance of the kind).
 Completion intl_number_format(const Value& self, const Value* args, size_t argc);
 Completion intl_datetime_format(const Value& self, const Value* args, size_t argc);
 Completion intl_collator_compare(const Value& self, const Value* args, size_t argc);
@@ -48,12 +39,40 @@ Completion intl_list_format(const Value& self, const Value* args, size_t argc);
 // formatToParts: the text format gives, as {type, value} parts.
 Completion intl_datetime_format_to_parts(const Value& self, const Value* args, size_t argc);
 Completion intl_number_format_to_parts(const Value& self, const Value* args, size_t argc);
+Completion intl_datetime_format_range(const Value& self, const Value* args, size_t argc);
+Completion intl_relative_time_format_to_parts(const Value& self, const Value* args, size_t argc);
+Completion intl_list_format_to_parts(const Value& self, const Value* args, size_t argc);
+// DisplayNames' of: the locale's name of a code.
+Completion intl_display_names_of(const Value& self, const Value* args, size_t argc);
+// Segmenter's segment: a Segments object over the text.
+Completion intl_segmenter_segment(const Value& self, const Value* args, size_t argc);
 Completion intl_resolved_options(const Value& self, const Value* args, size_t argc);
 Completion intl_supported_locales_of(const Value& self, const Value* args, size_t argc);
 Completion intl_get_canonical_locales(const Value& self, const Value* args, size_t argc);
 
-// Number.prototype.toLocaleString: format_number_locale(ToNumber(this), 0, 3);
-// its arguments are ignored.
+// Which components a date text needs and which it shows when none is
+// asked (ECMA-402 §11.1.2 CreateDateTimeFormat's required and defaults).
+struct DateTimeDefaults {
+  enum Kind : uint8_t { Any, Date, Time, All };
+  Kind required = Any;
+  Kind defaults = Date;
+};
+// Date.prototype.toLocaleString, toLocaleDateString and toLocaleTimeString
+// (ECMA-402 §21.4.4) of time value `t` with (locales, options).
+Completion date_to_locale_text(double t, const Value* args, size_t argc, DateTimeDefaults defaults);
+
+// String.prototype.localeCompare's order of `a` and `b` (ECMA-402 §19.1.1):
+// -1, 0 or 1 by an Intl.Collator of (locales, options).
+Completion locale_compare(std::string_view a, std::string_view b, const Value& locales, const Value& options);
+
+// toLocaleUpperCase (`upper`) and toLocaleLowerCase of `text` in the case
+// rules of the first of `locales`.
+Completion locale_case_map(std::string_view text, const Value& locales, bool upper);
+
+// Number.prototype.toLocaleString(locales, options) (ECMA-402 §20.2.1) and
+// BigInt.prototype.toLocaleString (§20.3.1, `big` a BigInt value): the text
+// of a NumberFormat of the same arguments.
 Completion number_to_locale_string(const Value& self, const Value* args, size_t argc);
+Completion bigint_to_locale_string(const Value& big, const Value* args, size_t argc);
 
 }  // namespace js

@@ -245,9 +245,10 @@ Completion array_with(const Value& self, const Value* args, size_t argc) {
 // inside itself gives "", as engines do for a cycle.
 thread_local std::vector<const void*> t_locale_strings_running;
 
-// Array.prototype.toLocaleString (ECMA-262 §23.1.3.32): each element but
-// undefined and null answers its own toLocaleString, joined by ",".
-Completion array_to_locale_string(const Value& self, const Value*, size_t) {
+// Array.prototype.toLocaleString (ECMA-262 §23.1.3.32, ECMA-402 §19.5.1):
+// each element but undefined and null answers its own
+// toLocaleString(locales, options), joined by ",".
+Completion array_to_locale_string(const Value& self, const Value* args, size_t argc) {
   if (self.is_nullish()) return throw_error("TypeError: Array.prototype.toLocaleString called on null or undefined");
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(Value::from_str(""));
@@ -271,7 +272,8 @@ Completion array_to_locale_string(const Value& self, const Value*, size_t) {
     Completion method = read_member(*vm, element.value, "toLocaleString");
     if (method.thrown) return method;
     if (!is_callable(method.value)) return throw_error("TypeError: toLocaleString is not a function");
-    Completion text = call_function(*vm, method.value, element.value, nullptr, 0);
+    const Value pass[2] = {arg_at(args, argc, 0), arg_at(args, argc, 1)};
+    Completion text = call_function(*vm, method.value, element.value, pass, 2);
     if (text.thrown) return text;
     Completion shown = coerce_to_string(*vm, text.value);
     if (shown.thrown) return shown;

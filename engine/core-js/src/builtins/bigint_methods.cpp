@@ -5,6 +5,7 @@
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/conversions.h"
+#include "js/intl.h"
 #include "js/vm.h"
 
 namespace js {
@@ -58,8 +59,10 @@ Completion bigint_to_string_native(const Value& self, const Value* args, size_t 
   return Completion::normal(Value::from_string(bigint_radix_text(big->bigint(), radix)));
 }
 
-Completion bigint_to_locale_string_native(const Value& self, const Value*, size_t) {
-  return bigint_to_string_native(self, nullptr, 0);
+Completion bigint_to_locale_string_native(const Value& self, const Value* args, size_t argc) {
+  std::optional<Value> big = this_bigint(self);
+  if (!big) return throw_error("TypeError: BigInt.prototype.toLocaleString requires that 'this' be a BigInt");
+  return bigint_to_locale_string(*big, args, argc);
 }
 
 Completion bigint_value_of_native(const Value& self, const Value*, size_t) {

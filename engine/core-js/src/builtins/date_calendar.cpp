@@ -376,20 +376,6 @@ std::string date_to_utc_string(double t) {
          std::string(month_name(static_cast<int>(f.month))) + " " + year_text(f.year) + " " + clock_text(f) + " GMT";
 }
 
-std::string date_to_locale_date_string(double t) {
-  if (t != t) return "Invalid Date";
-  const DateFields f = date_fields_of(t);
-  return std::to_string(f.month) + "/" + std::to_string(f.day) + "/" + std::to_string(f.year);
-}
-
-std::string date_to_locale_time_string(double t) {
-  if (t != t) return "Invalid Date";
-  const DateFields f = date_fields_of(t);
-  const int64_t hour12 = f.hours % 12 == 0 ? 12 : f.hours % 12;
-  return std::to_string(hour12) + ":" + two_digits(f.minutes) + ":" + two_digits(f.seconds) +
-         (f.hours < 12 ? " AM" : " PM");
-}
-
 double parse_date_string(std::string_view text) {
   std::string_view trimmed = base::trim_white_space(text);
   if (trimmed.empty() || trimmed.size() > 256) return NAN;

@@ -10,6 +10,7 @@
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/date.h"
+#include "js/intl.h"
 #include "js/object.h"
 #include "js/realm.h"
 #include "js/vm.h"
@@ -144,6 +145,12 @@ template <std::string (*Text)(double)>
 Completion date_text(const Value& self, const Value*, size_t) {
   DATE_RECEIVER(t);
   return Completion::normal(Value::from_string(Text(t)));
+}
+// The locale texts (ECMA-402 §21.4.4), through Intl.DateTimeFormat.
+template <DateTimeDefaults::Kind Required, DateTimeDefaults::Kind Defaults>
+Completion date_locale_text(const Value& self, const Value* args, size_t argc) {
+  DATE_RECEIVER(t);
+  return date_to_locale_text(t, args, argc, DateTimeDefaults{Required, Defaults});
 }
 Completion date_to_iso(const Value& self, const Value*, size_t) {
   DATE_RECEIVER(t);
@@ -290,9 +297,9 @@ Value make_date_prototype() {
   p.emplace_back("toGMTString", p.back().second);
   add("toDateString", date_text<date_to_date_string>, 0);
   add("toTimeString", date_text<date_to_time_string>, 0);
-  add("toLocaleString", date_text<date_to_gmt_string>, 0);
-  add("toLocaleDateString", date_text<date_to_locale_date_string>, 0);
-  add("toLocaleTimeString", date_text<date_to_locale_time_string>, 0);
+  add("toLocaleString", date_locale_text<DateTimeDefaults::Any, DateTimeDefaults::All>, 0);
+  add("toLocaleDateString", date_locale_text<DateTimeDefaults::Date, DateTimeDefaults::Date>, 0);
+  add("toLocaleTimeString", date_locale_text<DateTimeDefaults::Time, DateTimeDefaults::Time>, 0);
   add("@@toPrimitive", date_to_primitive, 1);
   // The prototype's methods are not enumerable (ECMA-262 §21.4.4).
   const size_t methods = p.size();

@@ -12,6 +12,7 @@
 #include "builtins/regex_methods.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
+#include "js/intl.h"
 #include "js/iteration.h"
 #include "method_table.h"
 
@@ -271,11 +272,12 @@ Completion str_case_map(const Value& self, const Value*, size_t) {
   }
   return Completion::normal(Value::from_string(std::move(out)));
 }
-// toLocaleUpperCase and toLocaleLowerCase (ECMA-262 §22.1.3.25, §22.1.3.24):
-// functions of their own; the one locale, en-US, maps case as the root does.
+// toLocaleUpperCase and toLocaleLowerCase (ECMA-402 §19.1.2, §19.1.3): in
+// the case rules of the locales argument.
 template <bool Upper>
 Completion str_locale_case_map(const Value& self, const Value* args, size_t argc) {
-  return str_case_map<Upper>(self, args, argc);
+  STRING_RECEIVER(Upper ? "toLocaleUpperCase" : "toLocaleLowerCase");
+  return locale_case_map(s.bytes(), arg_at(args, argc, 0), Upper);
 }
 
 // ECMA-262 §12.2 WhiteSpace and §12.3 LineTerminator: the characters trim
@@ -364,19 +366,12 @@ Completion str_normalize(const Value& self, const Value* args, size_t argc) {
   if (s.length() == s.bytes().size()) return Completion::normal(Value::from_str(s.bytes()));
   return Completion::normal(Value::from_string(base::normalize(s.bytes(), *f)));
 }
-// String.prototype.localeCompare (ECMA-262 §22.1.3.12) without a locale: the
-// two texts in plain character order, which their UTF-8 bytes compared one by
-// one give, after NFC so that canonically equivalent texts compare equal (as
-// the method requires); -1, 0 or 1, and arguments past the first are not read.
+// String.prototype.localeCompare (ECMA-402 §19.1.1): by an Intl.Collator
+// of the locales and options arguments.
 Completion str_locale_compare(const Value& self, const Value* args, size_t argc) {
   STRING_RECEIVER("localeCompare");
   TEXT_ARG(other, 0);
-  auto composed = [](std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? std::string(text) : base::normalize(text, base::NormalForm::Nfc);
-  };
-  const int order = composed(s.bytes()).compare(composed(other));
-  return Completion::normal(Value::number(order < 0 ? -1 : order > 0 ? 1 : 0));
+  return locale_compare(s.bytes(), other, arg_at(args, argc, 1), arg_at(args, argc, 2));
 }
 // Text held as scalar values is always well formed (ECMA-262 §22.1.3.10, §22.1.3.31).
 Completion str_is_well_formed(const Value& self, const Value*, size_t) {
