@@ -415,12 +415,12 @@ struct Compiler::Impl {
   static void named_value(Compiler& c, const Expr& value, const std::string& name) {
     if (value.is<expr::Function>()) {
       const auto& f = value.as<expr::Function>();
-      c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : name);
+      c.compile_function(f.params, f.expected_args, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : name);
       c.keep_source_text(f.source);
       if (f.is_method) c.mark_method();
     } else if (value.is<expr::Generator>()) {
       const auto& f = value.as<expr::Generator>();
-      c.compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : name);
+      c.compile_function(f.params, f.expected_args, f.body, f.is_async, false, true, f.own_name ? *f.own_name : name);
       c.keep_source_text(f.source);
     } else if (value.is<expr::Conditional>() && value.as<expr::Conditional>().is_default) {
       conditional(c, value.as<expr::Conditional>(), &name);
@@ -782,14 +782,14 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::Object: Impl::object_literal(*this, e.as<expr::Object>()); return;
     case ExprKind::Function: {
       const auto& f = e.as<expr::Function>();
-      compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : "");
+      compile_function(f.params, f.expected_args, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : "");
       keep_source_text(f.source);
       if (f.is_method) mark_method();
       return;
     }
     case ExprKind::Generator: {
       const auto& f = e.as<expr::Generator>();
-      compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : "");
+      compile_function(f.params, f.expected_args, f.body, f.is_async, false, true, f.own_name ? *f.own_name : "");
       keep_source_text(f.source);
       return;
     }

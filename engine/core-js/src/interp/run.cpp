@@ -1675,6 +1675,7 @@ L_MakeFunction: {
   const FnDef* tmpl = ops[pc].fn();
   auto def = make_rc<FnDef>();
   def->params = tmpl->params;
+  def->expected_args = tmpl->expected_args;
   def->entry = tmpl->entry;
   def->code = nested_program;
   def->realm = realm_id;

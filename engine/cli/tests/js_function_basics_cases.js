@@ -1,0 +1,25 @@
+// What every function has as node gives it: its "length" (the parameters
+// before the first default or rest), Function.prototype itself, and the
+// "this" a sloppy or strict body sees; js_function_basics.sh runs this file
+// through both. One line per case.
+const cases = [
+  "[function (a, b = 1, c) {}, (a, b = 2) => 0, function (a, ...r) {}, function ({a} = 1, b) {}].map(f => f.length).join()",
+  "[function ({a}, [b], c = 1) {}, function (a, b, c) {}, (...r) => 0, a => 0].map(f => f.length).join()",
+  "[async function (a, b = 1) {}, function* (a, b, c = 1) {}, async function* (a = 1) {}, async (a, b = 1) => 0].map(f => f.length).join()",
+  "[({m(a, b = 1) {}}).m, ({*g(a, b = 1) {}}).g, ({async m(a, b, c = 1) {}}).m].map(f => f.length).join()",
+  "[class { constructor(a, b = 1, c) {} }, class { static s(a, b, c = 1) {} }.s, class { m(a = 1) {} }.prototype.m].map(f => f.length).join()",
+  "[class extends Object { constructor(a, b = 1) { super(); } }, class {}, class extends Array {}].map(f => f.length).join()",
+  "Object.getOwnPropertyDescriptor({ set x(v = 1) {} }, 'x').set.length",
+  "[new Function('a', 'b = 2', ''), Function('a, b', 'c = 1', ''), new Function('a', '...b', '')].map(f => f.length).join()",
+  "function (a, b = 1) {}.bind(null, 1).length",
+  "JSON.stringify(Object.getOwnPropertyDescriptor(function (a = 1) {}, 'length'))",
+];
+for (const c of cases) {
+  let out;
+  try {
+    out = String(eval('(' + c + ')'));
+  } catch (e) {
+    out = 'threw ' + e.name;
+  }
+  console.log(c + ' => ' + out);
+}
