@@ -13,6 +13,13 @@ const cases = [
   "[new Function('a', 'b = 2', ''), Function('a, b', 'c = 1', ''), new Function('a', '...b', '')].map(f => f.length).join()",
   "function (a, b = 1) {}.bind(null, 1).length",
   "JSON.stringify(Object.getOwnPropertyDescriptor(function (a = 1) {}, 'length'))",
+  "typeof Function.prototype + ' ' + Function.prototype() + ' ' + Function.prototype(1, 2, 3)",
+  "Function.prototype.length + '/' + JSON.stringify(Function.prototype.name) + '/' + Function.prototype.call()",
+  "Object.prototype.toString.call(Function.prototype) + ' ' + Function.prototype.toString().includes('native code')",
+  "(() => { try { new Function.prototype(); return 'made'; } catch (e) { return e.name; } })()",
+  "[Object.getPrototypeOf(Function.prototype) === Object.prototype, Function.prototype instanceof Object, Function.prototype instanceof Function].join()",
+  "[typeof Object.create(Function.prototype), Function.prototype.hasOwnProperty('prototype')].join()",
+  "[1, 2].map(Function.prototype).join() + '|' + [3].filter(Function.prototype).length",
 ];
 for (const c of cases) {
   let out;
