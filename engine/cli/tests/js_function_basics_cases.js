@@ -20,6 +20,23 @@ const cases = [
   "[Object.getPrototypeOf(Function.prototype) === Object.prototype, Function.prototype instanceof Object, Function.prototype instanceof Function].join()",
   "[typeof Object.create(Function.prototype), Function.prototype.hasOwnProperty('prototype')].join()",
   "[1, 2].map(Function.prototype).join() + '|' + [3].filter(Function.prototype).length",
+  "(function () { return typeof this; }).call(1)",
+  "(function () { 'use strict'; return typeof this; }).call(1)",
+  "[null, undefined].map(v => (function () { return this === globalThis; }).call(v)).join()",
+  "[null, undefined].map(v => (function () { 'use strict'; return this; }).call(v)).join()",
+  "[5, 'ab', true, 1n, Symbol.iterator].map(v => (function () { return Object.prototype.toString.call(this) + typeof this; }).call(v)).join()",
+  "(function () { return this instanceof Number && this.valueOf() === 5 && this + 1; }).call(5)",
+  "(function () { return this.length + this[0]; }).apply('xyz')",
+  "(() => { Number.prototype.double = function () { return this * 2 }; return (4).double(); })()",
+  "(() => { String.prototype.shout = function () { return this.toUpperCase() + '!' + typeof this }; return 'hi'.shout(); })()",
+  "(() => { Boolean.prototype.neg = function () { return !this.valueOf() }; return true.neg(); })()",
+  "(() => { BigInt.prototype.twice = function () { return this * 2n }; return String((3n).twice()); })()",
+  "(() => { Symbol.prototype.d = function () { return this.description + typeof this }; return Symbol('q').d(); })()",
+  "(() => { Number.prototype.s = function () { 'use strict'; return typeof this }; return (1).s(); })()",
+  "(() => { const o = { f() { return this === o; } }; return o.f(); })()",
+  "(function () { return typeof this; }).bind('s')()",
+  "Reflect.apply(function () { return typeof this; }, 2, [])",
+  "[1].map(function () { return typeof this; }, 7).join()",
 ];
 for (const c of cases) {
   let out;

@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "builtins/property_attributes.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
 #include "js/conversions.h"
@@ -987,7 +988,8 @@ template <bool kTake>
 }
 
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
-// callee given undefined or null; primitives stay unboxed) and "arguments"
+// callee given undefined or null, a primitive's wrapper for one given a
+// primitive) and "arguments"
 // unless the callee is an arrow or its body never reads them, then the
 // parameters, which hide same-named bindings. With kTake the receiver and
 // the arguments are stack words the caller drops next: the plain binding
@@ -1014,6 +1016,10 @@ Rc<Env> build_function_env(Vm& vm, const Value& callee, const Value& self, const
         run_deferred_preludes(vm);
       auto it = vm.globals.find(kGlobalThis);
       env->map.add(names.this_name.get(), kThisHash, it != vm.globals.end() ? it->second : self);
+    } else if (def->sloppy && !self.is_object_type()) [[unlikely]] {
+      // ECMA-262 §10.2.1.2 OrdinaryCallBindThis: sloppy code sees a
+      // primitive this as its wrapper object.
+      env->map.add(names.this_name.get(), kThisHash, box_primitive(self));
     } else {
       env->map.add(names.this_name.get(), kThisHash, bound_word<kTake>(self));
     }
