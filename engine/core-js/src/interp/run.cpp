@@ -446,7 +446,7 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   }
   // Object keys name the property their string conversion gives, in order.
   for (Value& key : keys) {
-    if (!key.is_object()) continue;
+    if (!key.is_object() && !key.is_array()) continue;
     Completion k = to_primitive(r.vm, key, "string");
     if (k.thrown) return k;
     key = std::move(k.value);
@@ -1970,8 +1970,18 @@ L_DeleteIndex: {
     RELOAD_NEXT();
   }
   std::string key;
-  if (ops[pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
-  else key = ops[pc].name();
+  if (ops[pc].op == OpCode::DeleteIndex) {
+    Value k = r.pop();
+    // An object key names the property its string conversion gives.
+    if (k.is_object() || k.is_array()) {
+      Completion c = to_primitive(*this, k, "string");
+      if (c.thrown) THROW(std::move(c.value));
+      k = std::move(c.value);
+    }
+    key = script_property_key(k);
+  } else {
+    key = ops[pc].name();
+  }
   Value o = r.pop();
   // An array without attribute marks loses an element in place.
   if (o.is_array() && !o.array_data()->named.is_object() && element_index_of(Value::from_str(key)) >= 0) {
