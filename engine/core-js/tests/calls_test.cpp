@@ -161,7 +161,8 @@ TEST(Calls, ThisAndArguments) {
   js_test::expect_outcomes({
       {"function f() { return this === globalThis; } f()", "true"},
       {"function f() { 'use strict'; return this; } typeof f()", "undefined"},
-      {"function f() { return typeof this; } f.call(5)", "number"},
+      {"function f() { return typeof this; } f.call(5)", "object"},
+      {"function f() { 'use strict'; return typeof this; } f.call(5)", "number"},
       {"var o = {m() { return this === o; }}; o.m()", "true"},
       {"var o = {m() { return (() => this)(); }}; o.m() === o", "true"},
       {"function f() { return arguments.length + ':' + arguments[1]; } f(1, 2, 3)", "3:2"},

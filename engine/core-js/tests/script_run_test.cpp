@@ -101,7 +101,8 @@ const Case kCompletions[] = {
     // Hidden slots that loop, and nesting past any stack: bounded, no crash.
     {"var o = {}; o.__primitive__ = o; typeof ('' + o)", "string"},
     {"var p = {}; p.__proxy_target__ = p; typeof p", "object"},
-    {"var a = []; for (var i = 0; i < 300000; i++) a = [a]; String(a).length", "0"},
+    {"var a = []; for (var i = 0; i < 300000; i++) a = [a]; var r; try { r = String(a).length; } catch (e) { r = e.name; } r",
+     "RangeError"},
     {"var gs = []; function* g(i) { yield i + 1 < 2000 ? gs[i + 1].next().value : 'end'; }"
      "for (var i = 0; i < 2000; i++) gs.push(g(i)); var r; try { r = gs[0].next().value; } catch (e) { r = e.name; } r",
      "RangeError"},

@@ -280,12 +280,16 @@ struct Function {
   // A method or accessor of an object literal or class: not a constructor,
   // so it has no "prototype" (ECMA-262 §15.4.4 DefineMethod).
   bool is_method = false;
+  // The parameters before the first one with a default (every one: none has
+  // one); the function's "length" counts no more (ECMA-262 §15.1.5).
+  uint32_t expected_args = UINT32_MAX;
   bool operator==(const Function&) const;
 };
 struct Generator {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
   std::shared_ptr<const std::string> own_name;
   SourceSpan source;
+  uint32_t expected_args = UINT32_MAX;  // as Function's
   bool operator==(const Generator&) const;
 };
 struct Yield { Box<Expr> arg; bool delegate = false; bool operator==(const Yield&) const; };  // arg optional
@@ -394,11 +398,13 @@ struct For {
 struct FunctionDecl {
   std::string name; std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
   SourceSpan source;
+  uint32_t expected_args = UINT32_MAX;  // as expr::Function's
   bool operator==(const FunctionDecl&) const;
 };
 struct GeneratorDecl {
   std::string name; std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
   SourceSpan source;
+  uint32_t expected_args = UINT32_MAX;  // as expr::Function's
   bool operator==(const GeneratorDecl&) const;
 };
 struct Import {

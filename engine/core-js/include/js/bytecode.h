@@ -93,6 +93,8 @@ struct NativeEntry;  // a body compiled to machine code
 struct FnDef final : Record {
   FnDef() : Record(TraceKind::FunctionDef) {}
   std::shared_ptr<const std::vector<std::string>> params;
+  // The parameters before the first with a default (all: none has one).
+  uint32_t expected_args = UINT32_MAX;
   uint64_t entry = 0;
   Rc<CodeVec> code;  // none: the realm's main code vector
   Value props;       // an Object holding the function's own properties (made on first write)
@@ -368,8 +370,8 @@ class Compiler {
   void emit_function_declaration(bool as_var, const std::string& name);
   void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
   void emit_lexical_hoisting(const std::string& name, bool uninitialized);
-  void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
-                        bool is_arrow, bool is_generator, const std::string& name);
+  void compile_function(const std::vector<std::string>& params, uint32_t expected_args, const std::vector<Stmt>& body,
+                        bool is_async, bool is_arrow, bool is_generator, const std::string& name);
   // The function compile_function just made keeps the text it was written as.
   void keep_source_text(const SourceSpan& source);
   // Marks the function literal just made a method (no "prototype").

@@ -531,6 +531,27 @@ bool sort_array_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Comp
 
 namespace {
 
+// The arrays whose join is running on this thread, innermost last.
+thread_local std::vector<const ArrayData*> t_arrays_joining;
+struct JoinInProgress {
+  bool entered = false;
+  explicit JoinInProgress(const Value& self) {
+    const ArrayData* data = self.is_array() ? self.array_data() : nullptr;
+    if (data && std::find(t_arrays_joining.begin(), t_arrays_joining.end(), data) != t_arrays_joining.end()) return;
+    if (data) t_arrays_joining.push_back(data);
+    entered = true;
+    pushed = data != nullptr;
+  }
+  ~JoinInProgress() {
+    if (pushed) t_arrays_joining.pop_back();
+  }
+  JoinInProgress(const JoinInProgress&) = delete;
+  JoinInProgress& operator=(const JoinInProgress&) = delete;
+
+ private:
+  bool pushed = false;
+};
+
 // The callback methods on a plain Array: the element list read live, the
 // length fixed at the start (ECMA-262 §23.1.3), an element the callback
 // removed no longer visited; anything else takes the generic algorithm.
@@ -655,6 +676,10 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     }
     case IntrinsicId::ArrayJoin: {
       if (!primitive_args(args, argc)) return generic_array_arm(vm, id, self, args, argc);
+      // An array met again inside its own join gives the empty text, as in
+      // node: an array that holds itself joins without unbounded recursion.
+      JoinInProgress joining(self);
+      if (!joining.entered) return Completion::normal(Value::from_str(""));
       std::string sep = argc && !args[0].is_undefined() ? args[0].to_string() : ",";
       std::string out;
       for (size_t i = 0; i < len; ++i) {
@@ -666,6 +691,8 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
           Completion s = coerce_to_string(vm, v);
           if (s.thrown) return s;
           s.value.to_string(out);
+        } else if (v.is_heap_kind(HeapKind::Symbol)) {
+          return throw_error("TypeError: Cannot convert a Symbol value to a string");
         } else {
           v.to_string(out);
         }

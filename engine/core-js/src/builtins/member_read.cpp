@@ -124,10 +124,14 @@ Value universal_method(std::string_view name) {
 
 Value or_universal(Value v, std::string_view name) { return v.is_undefined() ? universal_method(name) : v; }
 
+// ExpectedArgumentCount (ECMA-262 §15.1.5): the parameters before a rest or
+// the first with a default.
 size_t visible_param_count(const FnDef& def) {
   size_t n = 0;
-  for (const std::string& p : *def.params)
+  for (const std::string& p : *def.params) {
+    if (n == def.expected_args) break;
     if (p.empty() || p[0] != '\0') ++n;
+  }
   return n;
 }
 

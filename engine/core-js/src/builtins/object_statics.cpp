@@ -350,9 +350,9 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     kind = name->to_string();  // an error the engine made has its class's prototype
   std::optional<Value> proto = builtin_prototype(kind);
   // A class's own prototype carries its brand too: its prototype is Error's,
-  // or Object's for Error.prototype itself.
+  // or Object's for Error.prototype and Function.prototype themselves.
   if (proto && v.is_object() && proto->props() == v.props() && kind != "Object")
-    proto = builtin_prototype(kind == "Error" ? "Object" : "Error");
+    proto = builtin_prototype(kind == "Error" || kind == "Function" ? "Object" : "Error");
   if (!proto) proto = builtin_prototype("Object");
   if (!proto) {
     auto own = get_own(self, "prototype");

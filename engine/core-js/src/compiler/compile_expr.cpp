@@ -235,6 +235,42 @@ struct Compiler::Impl {
     c.patch(end, c.size());
   }
 
+  // `delete a?.b.c` (ECMA-262 §13.5.1.2 with §13.3.9.1): the chain up to the
+  // last link is evaluated as a chain; a nullish link ends it, and the delete
+  // answers true without deleting anything.
+  static void delete_in_chain(Compiler& c, const Expr& x) {
+    std::vector<uint64_t> exits;
+    const uint8_t strict = c.strict_code ? kStrictWrite : 0;
+    if (x.is<expr::OptionalMember>() || x.is<expr::Member>()) {
+      const bool optional = x.is<expr::OptionalMember>();
+      const Expr& object = optional ? *x.as<expr::OptionalMember>().object : *x.as<expr::Member>().object;
+      link(c, object, exits);
+      if (optional) nullish_exit(c, exits);
+      Op del = op_text(OpCode::DeleteMember,
+                       optional ? stored_member_key(x.as<expr::OptionalMember>().property, false)
+                                : stored_member_key(x.as<expr::Member>().property, x.as<expr::Member>().engine_key));
+      del.small = strict;
+      c.emit(std::move(del));
+    } else if (x.is<expr::OptionalIndex>() || x.is<expr::Index>()) {
+      const bool optional = x.is<expr::OptionalIndex>();
+      link(c, optional ? *x.as<expr::OptionalIndex>().object : *x.as<expr::Index>().object, exits);
+      if (optional) nullish_exit(c, exits);
+      c.compile_expr(optional ? *x.as<expr::OptionalIndex>().index : *x.as<expr::Index>().index);
+      c.emit(op_small(OpCode::DeleteIndex, strict));
+    } else {
+      // A call ends the chain: its value is no reference.
+      optional_chain(c, x);
+      c.emit(op_of(OpCode::Pop));
+      c.emit(op_small(OpCode::PushBool, 1));
+      return;
+    }
+    if (exits.empty()) return;
+    uint64_t end = c.emit(op_of(OpCode::Jump));
+    for (uint64_t j : exits) c.patch(j, c.size());
+    c.emit(op_small(OpCode::PushBool, 1));
+    c.patch(end, c.size());
+  }
+
   static void unary(Compiler& c, const expr::Unary& u) {
     const Expr& x = *u.expr;
     if (u.op == "typeof") {
@@ -244,7 +280,9 @@ struct Compiler::Impl {
       return;
     }
     if (u.op == "delete") {
-      if (x.is<expr::Member>()) {
+      if (x.is<expr::OptionalMember>() || x.is<expr::OptionalIndex>() || chain_has_optional(&x)) {
+        delete_in_chain(c, x);
+      } else if (x.is<expr::Member>()) {
         c.compile_expr(*x.as<expr::Member>().object);
         Op del = op_text(OpCode::DeleteMember,
                          stored_member_key(x.as<expr::Member>().property, x.as<expr::Member>().engine_key));
@@ -441,12 +479,12 @@ struct Compiler::Impl {
   static void named_value(Compiler& c, const Expr& value, const std::string& name) {
     if (value.is<expr::Function>()) {
       const auto& f = value.as<expr::Function>();
-      c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : name);
+      c.compile_function(f.params, f.expected_args, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : name);
       c.keep_source_text(f.source);
       if (f.is_method) c.mark_method();
     } else if (value.is<expr::Generator>()) {
       const auto& f = value.as<expr::Generator>();
-      c.compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : name);
+      c.compile_function(f.params, f.expected_args, f.body, f.is_async, false, true, f.own_name ? *f.own_name : name);
       c.keep_source_text(f.source);
     } else if (value.is<expr::Conditional>() && value.as<expr::Conditional>().is_default) {
       conditional(c, value.as<expr::Conditional>(), &name);
@@ -812,14 +850,14 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::Object: Impl::object_literal(*this, e.as<expr::Object>()); return;
     case ExprKind::Function: {
       const auto& f = e.as<expr::Function>();
-      compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : "");
+      compile_function(f.params, f.expected_args, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : "");
       keep_source_text(f.source);
       if (f.is_method) mark_method();
       return;
     }
     case ExprKind::Generator: {
       const auto& f = e.as<expr::Generator>();
-      compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : "");
+      compile_function(f.params, f.expected_args, f.body, f.is_async, false, true, f.own_name ? *f.own_name : "");
       keep_source_text(f.source);
       return;
     }

@@ -183,7 +183,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     }
     case StmtKind::FunctionDecl: {
       const auto& f = s.as<stmt::FunctionDecl>();
-      compile_function(f.params, f.body, f.is_async, false, false, f.name);
+      compile_function(f.params, f.expected_args, f.body, f.is_async, false, false, f.name);
       keep_source_text(f.source);
       emit(op_text(OpCode::DeclareLet, f.name));
       scopes->mark_initialized(f.name);
@@ -193,7 +193,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     }
     case StmtKind::GeneratorDecl: {
       const auto& f = s.as<stmt::GeneratorDecl>();
-      compile_function(f.params, f.body, f.is_async, false, true, f.name);
+      compile_function(f.params, f.expected_args, f.body, f.is_async, false, true, f.name);
       keep_source_text(f.source);
       emit(op_text(OpCode::DeclareLet, f.name));
       return;

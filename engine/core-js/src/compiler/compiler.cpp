@@ -482,12 +482,12 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
   for (const Stmt& s : body) {
     if (s.is<stmt::FunctionDecl>()) {
       const auto& f = s.as<stmt::FunctionDecl>();
-      compile_function(f.params, f.body, f.is_async, false, false, f.name);
+      compile_function(f.params, f.expected_args, f.body, f.is_async, false, false, f.name);
       keep_source_text(f.source);
       emit_function_declaration(as_vars, f.name);
     } else if (s.is<stmt::GeneratorDecl>()) {
       const auto& f = s.as<stmt::GeneratorDecl>();
-      compile_function(f.params, f.body, f.is_async, false, true, f.name);
+      compile_function(f.params, f.expected_args, f.body, f.is_async, false, true, f.name);
       keep_source_text(f.source);
       emit_function_declaration(as_vars, f.name);
     }
@@ -624,7 +624,8 @@ std::vector<std::string> var_declared_names(const std::vector<Stmt>& program) {
   return names;
 }
 
-void Compiler::compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body,
+void Compiler::compile_function(const std::vector<std::string>& params, uint32_t expected_args,
+                                const std::vector<Stmt>& body,
                                 bool is_async, bool is_arrow, bool is_generator, const std::string& name) {
   uint64_t jump = emit(op_of(OpCode::Jump));
   uint64_t entry = size();
@@ -702,6 +703,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   bool params_at_call = std::exchange(generator_params_at_call, enclosing_params_at_call) && is_generator;
   auto def = make_rc<FnDef>();
   def->params = std::make_shared<const std::vector<std::string>>(params);
+  def->expected_args = expected_args;
   def->call_names = std::move(call_names);
   def->entry = entry;
   def->is_async = is_async;

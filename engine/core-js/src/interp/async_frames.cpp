@@ -197,9 +197,16 @@ AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
   // one first, so a thenable's "then" is called (from a job) and its outcome
   // awaited, and a suspending frame resumes a turn later even for a plain value.
   if (!is_promise(awaited)) {
-    if (awaited.is_object() && get_method(awaited, "then")) {
+    if (awaited.is_object()) {
+      // The resolution reads "then" once, as script reads it: a getter or a
+      // proxy's get trap answers (§27.2.1.3.2 steps 9 to 12).
       Value adopting = new_promise(0, Value());
       resolve_promise(adopting, awaited);
+      const double state = promise_state(adopting);
+      if (!suspends && state != 0) {
+        mark_promise_handled(adopting);
+        return {state == 2 ? AwaitOutcome::Throw : AwaitOutcome::Push, promise_result(adopting)};
+      }
       awaited = std::move(adopting);
     } else if (suspends) {
       awaited = new_promise(1, std::move(awaited));

@@ -169,7 +169,7 @@ std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, cons
     if (frame_names) error_stack_text(made.value, *frame_names);
     return made;
   }
-  if (slots.strctor && argc > 0 && args[0].is_object()) return coerce_to_string(vm, args[0]);
+  if (slots.strctor && argc > 0 && (args[0].is_object() || args[0].is_array())) return coerce_to_string(vm, args[0]);
   if (slots.fnctor) return construct_dynamic_function(vm, args, argc);
   if (slots.call) return slots.call(Value(), args, argc);
   if (slots.construct) return slots.construct(Value(), args, argc);

@@ -167,6 +167,13 @@ Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key
 }  // namespace
 
 Completion in_operator(Vm& vm, const Value& k, const Value& o) {
+  // ECMA-262 §13.10.1: an object key names the property its conversion
+  // gives (ToPropertyKey), once the right side is known to be an object.
+  if ((k.is_object() || k.is_array()) && o.is_object_type()) {
+    Completion key = to_primitive(vm, k, "string");
+    if (key.thrown) return key;
+    return in_operator(vm, key.value, o);
+  }
   // Symbols keep their own key text, so well-known symbol keys are found.
   std::string key = script_property_key(k);
   if (shown_key(key) == "__proto__") key = "__proto__";

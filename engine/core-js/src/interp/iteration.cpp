@@ -150,7 +150,37 @@ std::vector<Value> iterate_to_vec(const Value& v) {
 
 // A list iterator's own properties, in the order make_list_iterator lays
 // them out: a step finds them by place while a script has not reshaped it.
-enum ListIteratorSlot : size_t { kListItems = 0, kListPosition = 1, kListNext = 3, kListSlots = 5 };
+enum ListIteratorSlot : size_t {
+  kListItems = 0,
+  kListPosition = 1,
+  kListPrototype = 2,
+  kListNext = 3,
+  kListSlots = 5,
+  // An Array or String iterator: the first three alone, "next" inherited.
+  kKindListSlots = 3
+};
+
+namespace {
+
+// Whether a list iterator's own slots are as made, and it steps with the
+// built-in "next": its own (a plain list iterator), or the one its kind's
+// prototype still holds first, where it was made.
+[[gnu::always_inline]] inline bool steps_built_in(const PropEntries& entries) {
+  if (entries[kListItems].first != "__genarr__" || !entries[kListItems].second.is_array() ||
+      entries[kListPosition].first != "__gi__" || !entries[kListPosition].second.is_number())
+    return false;
+  if (entries.size() == kListSlots)
+    return entries[kListNext].first == "next" && entries[kListNext].second.is_heap_kind(HeapKind::Native) &&
+           entries[kListNext].second.native_fn() == list_iterator_next;
+  // The third slot of an iterator as made is its prototype (a script cannot
+  // remove the engine's slots, only change what they hold).
+  if (entries.size() != kKindListSlots || !entries[kListPrototype].second.is_object()) return false;
+  const PropEntries& proto = entries[kListPrototype].second.props()->entries;
+  return proto.size() > 0 && proto[0].first == "next" && proto[0].second.is_heap_kind(HeapKind::Native) &&
+         proto[0].second.native_fn() == list_iterator_next_checked;
+}
+
+}  // namespace
 
 Completion list_iterator_next_checked(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object() || !has_own(self, "__genarr__"))
@@ -163,11 +193,16 @@ Value make_list_iterator(std::vector<Value> values, ListIteratorKind kind) {
 }
 
 Value make_live_list_iterator(const Value& array, ListIteratorKind kind) {
-  Value proto = kind == ListIteratorKind::Plain ? iterator_prototype()
-                                                : list_iterator_prototype(kind == ListIteratorKind::String);
+  // An Array or String iterator inherits "next" from its kind's prototype
+  // (%ArrayIteratorPrototype%, ECMA-262 §23.1.5.2) and @@iterator from the
+  // Iterator prototype; a plain list iterator carries both itself.
+  if (kind != ListIteratorKind::Plain)
+    return Value::object_from_pairs({{"__genarr__", array},
+                                     {"__gi__", Value::number(0)},
+                                     {"__proto_override__", list_iterator_prototype(kind == ListIteratorKind::String)}});
   return Value::object_from_pairs({{"__genarr__", array},
                                    {"__gi__", Value::number(0)},
-                                   {"__proto_override__", std::move(proto)},
+                                   {"__proto_override__", iterator_prototype()},
                                    {"next", Value::new_native(list_iterator_next)},
                                    {"@@iterator", Value::new_native(return_this)}});
 }
@@ -273,8 +308,13 @@ std::optional<Value> replaced_array_iteration(Vm& vm, const Value& array) {
   auto method = get_own(*proto, "@@iterator");
   if (!method) return std::nullopt;
   static const NativeFn kBuiltin = array_method_native("values").native_fn();
-  if (method->is_heap_kind(HeapKind::Native) && method->native_fn() == kBuiltin) return std::nullopt;
-  return method;
+  if (!method->is_heap_kind(HeapKind::Native) || method->native_fn() != kBuiltin) return method;
+  // The built-in iterator, whose steps a script replaced on
+  // %ArrayIteratorPrototype%: the protocol runs them.
+  if (std::optional<Value> next = get_own(list_iterator_prototype(false), "next");
+      !next || !next->is_heap_kind(HeapKind::Native) || next->native_fn() != list_iterator_next_checked)
+    return method;
+  return std::nullopt;
 }
 
 namespace {
@@ -479,11 +519,7 @@ Completion iter_step(Vm& vm, const Value& iterator, Value& value) {
   // opens) steps in place, without a result object.
   if (iterator.is_object()) {
     auto& entries = iterator.props()->entries;
-    if (entries.size() == kListSlots && entries[kListNext].first == "next" &&
-        entries[kListNext].second.is_heap_kind(HeapKind::Native) &&
-        entries[kListNext].second.native_fn() == list_iterator_next && entries[kListItems].first == "__genarr__" &&
-        entries[kListItems].second.is_array() && entries[kListPosition].first == "__gi__" &&
-        entries[kListPosition].second.is_number()) {
+    if ((entries.size() == kListSlots || entries.size() == kKindListSlots) && steps_built_in(entries)) {
       const double position = entries[kListPosition].second.as_number();
       const size_t at = position > 0 ? static_cast<size_t>(position) : 0;
       const std::vector<Value>& values = entries[kListItems].second.array_data()->items;

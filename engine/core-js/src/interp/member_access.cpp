@@ -1369,8 +1369,8 @@ bool array_prototypes_hold_index(Vm& vm, std::string_view key) {
 Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_nullish()) return nullish_property_error(object, "read", to_property_key(key));
   if (std::optional<Value> element = typed_array_get_index(object, key)) return Completion::normal(std::move(*element));
-  // An Object key names the property its string conversion gives.
-  if (key.is_object()) {
+  // An Object key (an Array too) names the property its string conversion gives.
+  if (key.is_object() || key.is_array()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;
     return read_index(vm, object, k.value);
@@ -1427,7 +1427,7 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
   if (std::optional<Completion> written = typed_array_write(object, key, v)) return *written;
-  if (key.is_object()) {
+  if (key.is_object() || key.is_array()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;
     return write_index(vm, object, k.value, v, strict);

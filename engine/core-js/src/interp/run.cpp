@@ -8,6 +8,7 @@
 #include "base/numeric.h"
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "builtins/property_attributes.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
 #include "js/conversions.h"
@@ -445,7 +446,7 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   }
   // Object keys name the property their string conversion gives, in order.
   for (Value& key : keys) {
-    if (!key.is_object()) continue;
+    if (!key.is_object() && !key.is_array()) continue;
     Completion k = to_primitive(r.vm, key, "string");
     if (k.thrown) return k;
     key = std::move(k.value);
@@ -988,7 +989,8 @@ template <bool kTake>
 }
 
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
-// callee given undefined or null; primitives stay unboxed) and "arguments"
+// callee given undefined or null, a primitive's wrapper for one given a
+// primitive) and "arguments"
 // unless the callee is an arrow or its body never reads them, then the
 // parameters, which hide same-named bindings. With kTake the receiver and
 // the arguments are stack words the caller drops next: the plain binding
@@ -1015,6 +1017,10 @@ Rc<Env> build_function_env(Vm& vm, const Value& callee, const Value& self, const
         run_deferred_preludes(vm);
       auto it = vm.globals.find(kGlobalThis);
       env->map.add(names.this_name.get(), kThisHash, it != vm.globals.end() ? it->second : self);
+    } else if (def->sloppy && !self.is_object_type()) [[unlikely]] {
+      // ECMA-262 §10.2.1.2 OrdinaryCallBindThis: sloppy code sees a
+      // primitive this as its wrapper object.
+      env->map.add(names.this_name.get(), kThisHash, box_primitive(self));
     } else {
       env->map.add(names.this_name.get(), kThisHash, bound_word<kTake>(self));
     }
@@ -1697,6 +1703,7 @@ L_MakeFunction: {
   const FnDef* tmpl = ops[pc].fn();
   auto def = make_rc<FnDef>();
   def->params = tmpl->params;
+  def->expected_args = tmpl->expected_args;
   def->entry = tmpl->entry;
   def->code = nested_program;
   def->realm = realm_id;
@@ -1985,8 +1992,18 @@ L_DeleteIndex: {
     RELOAD_NEXT();
   }
   std::string key;
-  if (ops[pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
-  else key = ops[pc].name();
+  if (ops[pc].op == OpCode::DeleteIndex) {
+    Value k = r.pop();
+    // An object key names the property its string conversion gives.
+    if (k.is_object() || k.is_array()) {
+      Completion c = to_primitive(*this, k, "string");
+      if (c.thrown) THROW(std::move(c.value));
+      k = std::move(c.value);
+    }
+    key = script_property_key(k);
+  } else {
+    key = ops[pc].name();
+  }
   Value o = r.pop();
   // An array without attribute marks loses an element in place.
   if (o.is_array() && !o.array_data()->named.is_object() && element_index_of(Value::from_str(key)) >= 0) {

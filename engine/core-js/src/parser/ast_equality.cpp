@@ -77,11 +77,13 @@ bool same_own_name(const std::shared_ptr<const std::string>& a, const std::share
 }
 }  // namespace
 bool expr::Function::operator==(const Function& o) const {
-  return params == o.params && body == o.body && is_async == o.is_async && is_arrow == o.is_arrow &&
+  return params == o.params && expected_args == o.expected_args && body == o.body && is_async == o.is_async &&
+         is_arrow == o.is_arrow &&
          is_method == o.is_method && same_own_name(own_name, o.own_name);
 }
 bool expr::Generator::operator==(const Generator& o) const {
-  return params == o.params && body == o.body && is_async == o.is_async && same_own_name(own_name, o.own_name);
+  return params == o.params && expected_args == o.expected_args && body == o.body && is_async == o.is_async &&
+         same_own_name(own_name, o.own_name);
 }
 bool expr::Yield::operator==(const Yield&) const = default;
 bool expr::New::operator==(const New&) const = default;

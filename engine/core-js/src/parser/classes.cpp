@@ -95,6 +95,7 @@ struct ClassBuilder {
   Stmts instance_inits;
   bool has_ctor = false;
   std::vector<std::string> ctor_params;
+  uint32_t ctor_expected_args = UINT32_MAX;
   Stmts ctor_stmts;
   std::vector<StaticEntry> statics;
 
@@ -297,12 +298,13 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
       b.has_ctor = true;
       if (!is_generator) {
         b.ctor_params = std::move(params->names);
+        b.ctor_expected_args = params->expected_args;
         b.ctor_stmts = std::move(all);
       }
       return {};
     }
-    Expr fn = is_generator ? Expr(expr::Generator{std::move(params->names), std::move(all), is_async})
-                           : Expr(method_function(std::move(params->names), std::move(all), is_async));
+    Expr fn = is_generator ? generator_function(std::move(*params), std::move(all), is_async)
+                           : method_function(std::move(*params), std::move(all), is_async);
     set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
     b.add_method(p, is_static, std::move(*key), kind, std::move(fn));
     return {};
@@ -642,6 +644,7 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
     else rewrite_super_stmt(node, b.home(is_static));
   });
   parts.ctor_params = std::move(b.ctor_params);
+  parts.ctor_expected_args = b.ctor_expected_args;
   if (parts.heritage) {
     // The parent is read from the class where `extends` left it, not by
     // evaluating the heritage again at each construction.
@@ -692,6 +695,7 @@ void push_class_definition(Stmts& out, ClassParts& parts) {
 
 Expr lower_class_expression(Parser&, ClassParts parts) {
   expr::Function fn{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
+  fn.expected_args = parts.ctor_expected_args;
   if (!parts.name && !parts.heritage && parts.statics.empty() && parts.methods.empty() && parts.static_methods.empty() &&
       parts.field_keys.empty()) {
     Expr ctor = std::move(fn);

@@ -10,6 +10,12 @@ Stmt default_param(const std::string& name, Expr value) {
   return stmt::If{binary("===", ident(name), expr::Undefined{}), expr_stmt(expr::Assign{name, std::move(value)}), {}};
 }
 
+// The parameter just read has a default: if it is the first, the ones before
+// it are the function's expected arguments (ECMA-262 §15.1.5).
+void note_first_default(Params& out) {
+  if (out.expected_args == UINT32_MAX) out.expected_args = static_cast<uint32_t>(out.names.size() - 1);
+}
+
 const std::string kRestMarker = std::string(1, '\0') + "rest:";
 
 Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
@@ -24,6 +30,7 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
     if (!pattern) return base::fail(pattern.error());
     out.names.push_back(hidden);
     if (eat_punct(p, "=")) {
+      note_first_default(out);
       bool saved = std::exchange(p.in_param_default, true);
       auto def = parse_binary_expr(p, 2);
       p.in_param_default = saved;
@@ -58,6 +65,7 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
   if (auto r = declare_name(p, "var", *name); !r) return r;
   out.names.push_back(*name);
   if (eat_punct(p, "=")) {
+    note_first_default(out);
     bool saved = std::exchange(p.in_param_default, true);
     auto def = parse_binary_expr(p, 0);
     p.in_param_default = saved;
@@ -165,8 +173,10 @@ Res<Stmt> parse_function_declaration(Parser& p) {
                         : join_prologue(std::move(params->prologue), std::move(*body));
   SourceSpan text = source_span(p, begin, token_end(p, p.pos - 1));
   if (generator)
-    return Stmt(stmt::GeneratorDecl{std::move(*name), std::move(params->names), std::move(all), is_async, std::move(text)});
-  return Stmt(stmt::FunctionDecl{std::move(*name), std::move(params->names), std::move(all), is_async, std::move(text)});
+    return Stmt(stmt::GeneratorDecl{std::move(*name), std::move(params->names), std::move(all), is_async, std::move(text),
+                                    params->expected_args});
+  return Stmt(stmt::FunctionDecl{std::move(*name), std::move(params->names), std::move(all), is_async, std::move(text),
+                                 params->expected_args});
 }
 
 Res<Stmt> parse_class_declaration(Parser& p) {
@@ -176,7 +186,7 @@ Res<Stmt> parse_class_declaration(Parser& p) {
     if (auto r = declare_name(p, "class", *parts->name); !r) return base::fail(r.error());
   }
   Stmt f = stmt::FunctionDecl{parts->binding, std::move(parts->ctor_params), std::move(parts->ctor_body), false,
-                              std::move(parts->source)};
+                              std::move(parts->source), parts->ctor_expected_args};
   Stmts out;
   out.push_back(std::move(f));
   push_class_definition(out, *parts);

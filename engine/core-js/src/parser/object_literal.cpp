@@ -39,8 +39,8 @@ Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator, int accessor
   if (!body) return base::fail(body.error());
   Stmts all = is_generator ? join_generator_prologue(std::move(params->prologue), std::move(*body))
                            : join_prologue(std::move(params->prologue), std::move(*body));
-  if (is_generator) return Expr(expr::Generator{std::move(params->names), std::move(all), is_async});
-  return method_function(std::move(params->names), std::move(all), is_async);
+  if (is_generator) return generator_function(std::move(*params), std::move(all), is_async);
+  return method_function(std::move(*params), std::move(all), is_async);
 }
 
 using Entry = std::pair<PropKey, Expr>;

@@ -369,6 +369,7 @@ struct StaticEntry {
 };
 struct ClassParts {
   std::vector<std::string> ctor_params;
+  uint32_t ctor_expected_args = UINT32_MAX;  // as Params's
   Stmts ctor_body;
   // The class's name inside its body, the binding its lowering defines.
   std::string binding;
@@ -424,6 +425,8 @@ Res<Stmt> parse_declaration(Parser& p);
 struct Params {
   std::vector<std::string> names;
   Stmts prologue;
+  // How many names come before the first with a default (all: none has one).
+  uint32_t expected_args = UINT32_MAX;
 };
 Res<Params> parse_params(Parser& p);
 // An accessor's parameter count: none for a getter (`expected` 0), one that is
@@ -522,10 +525,17 @@ inline Expr assign_engine_member(Expr object, std::string property, Expr value) 
 }
 inline Expr call(Expr callee, Exprs args) { return expr::Call{std::move(callee), std::move(args)}; }
 // A method or accessor body as a function that is no constructor.
-inline Expr method_function(std::vector<std::string> params, Stmts body, bool is_async) {
-  expr::Function method{std::move(params), std::move(body), is_async, false};
+inline Expr method_function(Params params, Stmts body, bool is_async) {
+  expr::Function method{std::move(params.names), std::move(body), is_async, false};
+  method.expected_args = params.expected_args;
   method.is_method = true;
   return method;
+}
+// A generator function of the parameters and statements.
+inline Expr generator_function(Params params, Stmts body, bool is_async) {
+  expr::Generator g{std::move(params.names), std::move(body), is_async};
+  g.expected_args = params.expected_args;
+  return g;
 }
 inline Expr binary(std::string op, Expr l, Expr r) { return expr::Binary{std::move(op), std::move(l), std::move(r)}; }
 inline Stmt expr_stmt(Expr e) { return stmt::ExprStmt{std::move(e)}; }

@@ -17,8 +17,10 @@ void keep_own_name(Expr& fn, const std::string& name) {
 Expr make_function(Params params, Stmts body, bool is_async, bool is_arrow, bool is_generator) {
   Stmts all = is_generator ? join_generator_prologue(std::move(params.prologue), std::move(body))
                            : join_prologue(std::move(params.prologue), std::move(body));
-  if (is_generator) return expr::Generator{std::move(params.names), std::move(all), is_async};
-  return expr::Function{std::move(params.names), std::move(all), is_async, is_arrow};
+  if (is_generator) return generator_function(std::move(params), std::move(all), is_async);
+  expr::Function f{std::move(params.names), std::move(all), is_async, is_arrow};
+  f.expected_args = params.expected_args;
+  return f;
 }
 
 // An "=>" at token `i` on the line its parameters end (ECMA-262 §15.3: no

@@ -80,6 +80,30 @@ Completion function_to_primitive(Vm& vm, const Value& fn, std::string_view hint)
   return Completion::normal(primitive_of(fn));
 }
 
+// OrdinaryToPrimitive over an Array (ECMA-262 §7.1.1.1): its valueOf and
+// toString as member reads find them, so Array.prototype.toString joins the
+// elements through their own conversions, and what a script put on the array
+// or on Array.prototype runs.
+// Arrays nested in arrays convert through natives calling natives: each
+// level counts as a nested call, so the depth has the calls' bound.
+Completion array_to_primitive(Vm& vm, const Value& array, std::string_view hint) {
+  if (vm.native_depth >= kMaxNativeNesting) return throw_error("RangeError: Maximum call stack size exceeded");
+  struct Nested {
+    Vm& vm;
+    explicit Nested(Vm& v) : vm(v) { ++vm.native_depth; }
+    ~Nested() { --vm.native_depth; }
+  } nested(vm);
+  MethodOrder order = method_order(hint);
+  for (std::string_view name : {order.first, order.second}) {
+    Completion m = read_member(vm, array, name);
+    if (m.thrown) return m;
+    if (!conversion_callable(m.value)) continue;
+    Completion c = call_function(vm, m.value, array, nullptr, 0);
+    if (c.thrown || !object_like_result(c.value)) return c;
+  }
+  return conversion_type_error("Cannot convert object to primitive value");
+}
+
 // What one pass over an Object's own list finds for a conversion: the
 // wrapper and proxy slots, the @@toPrimitive entry and its getter, and the
 // two method names of the hint. Copies, so script may run afterwards.
@@ -212,6 +236,7 @@ std::optional<Value> get_method(const Value& v, std::string_view name) {
 Completion to_primitive(Vm& vm, const Value& v, std::string_view hint) {
   if (!v.is_heap()) return Completion::normal(v);
   if (v.is_function()) return function_to_primitive(vm, v, hint);
+  if (v.is_array()) return array_to_primitive(vm, v, hint);
   if (!v.is_object()) return Completion::normal(primitive_of(v));
   return object_to_primitive(vm, v, hint);
 }
@@ -239,10 +264,10 @@ Completion proxy_to_primitive(Vm& vm, const Value& proxy, const Value& target, c
 
 Completion coerce_to_string(Vm& vm, const Value& v) {
   if (v.is_str()) return Completion::normal(v);
-  if (!v.is_object()) return Completion::normal(as_str(primitive_of(v)));
+  if (!v.is_object() && !v.is_array()) return Completion::normal(as_str(primitive_of(v)));
   // ToPrimitive with hint string (ECMA-262 §7.1.17 step 10): an own toString
   // that is not callable, or one giving an object, leaves the turn to valueOf.
-  Completion c = object_to_primitive(vm, v, "string");
+  Completion c = v.is_array() ? array_to_primitive(vm, v, "string") : object_to_primitive(vm, v, "string");
   if (c.thrown) return c;
   if (c.value.is_heap_kind(HeapKind::Symbol)) return conversion_type_error("Cannot convert a Symbol value to a string");
   c.value = as_str(std::move(c.value));

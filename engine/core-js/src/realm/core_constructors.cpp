@@ -416,6 +416,16 @@ Value make_object_constructor(const GlobalBindings&) {
   return Value::object_from_pairs(std::move(pairs));
 }
 
+namespace {
+// Function.prototype is itself a function: called with any arguments it
+// returns undefined (ECMA-262 §20.2.3).
+Completion function_prototype_call(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+// It is no constructor.
+Completion function_prototype_construct(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Function.prototype is not a constructor");
+}
+}  // namespace
+
 Value make_function_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({
       {"__fnctor__", Value::boolean(true)},
@@ -423,7 +433,9 @@ Value make_function_constructor(const GlobalBindings&) {
       {"__construct__", native(function_construct)},
       // Function.prototype's own "length" 0 and "name" "" are read-only,
       // not enumerable and configurable (ECMA-262 §20.2.3).
-      {"prototype", Value::object_from_pairs({{"call", Value::new_intrinsic(IntrinsicId::FnCall)},
+      {"prototype", Value::object_from_pairs({{"__call__", native(function_prototype_call)},
+                                              {"__construct__", native(function_prototype_construct)},
+                                              {"call", Value::new_intrinsic(IntrinsicId::FnCall)},
                                               {"apply", Value::new_intrinsic(IntrinsicId::FnApply)},
                                               {"bind", Value::new_intrinsic(IntrinsicId::FnBind)},
                                               {"toString", function_to_string_native()},
