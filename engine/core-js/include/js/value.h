@@ -212,6 +212,9 @@ static_assert(sizeof(HeapCell) == 64);
 // names it there from then on.
 extern constinit thread_local uint32_t NODE_MOVE_EPOCH;
 void follow_node_move(HeapCell* cell);
+// A number for hashing a node wrapper that stays the same when its node
+// moves to another document (the node's id where it was before any move).
+size_t node_hash_identity(HeapCell* cell);
 // Releases what a cell owns once its strong count reached 0; iterative over
 // chains (a work list drained by the outermost release).
 void drop_heap_cell(HeapCell* cell);

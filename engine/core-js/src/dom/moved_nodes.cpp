@@ -44,6 +44,12 @@ struct MoveForwards {
   // The documents a followed wrapper gave up its hold on, freed at the next
   // move (never inside a native that may still be reading one).
   std::vector<dom::SharedDocument> let_go;
+  // Each moved node's new place -> where it was before its first move, with
+  // its new document to tell a freed one's entries (hashing by the first
+  // place keeps keyed collections of nodes right across moves).
+  std::unordered_map<NodePlace, std::pair<std::weak_ptr<base::ThreadCell<dom::Document>>, size_t>,
+                     NodePlaceHash>
+      first_place_of;
   size_t swept_at = 0;
 };
 
@@ -77,6 +83,7 @@ void sweep_freed_documents(MoveForwards& m) {
   if (m.forwards.size() < 2 * m.swept_at + 64) return;
   for (auto it = m.forwards.begin(); it != m.forwards.end();)
     it = it->second.source.expired() ? drop_forward(m, it) : std::next(it);
+  std::erase_if(m.first_place_of, [](const auto& entry) { return entry.second.first.expired(); });
   m.swept_at = m.forwards.size();
 }
 
@@ -98,6 +105,12 @@ void add_forward(MoveForwards& m, const dom::SharedDocument& from, size_t old_no
   }
   if (auto stale = m.forwards.find(old_place); stale != m.forwards.end()) drop_forward(m, stale);
   m.forwards.emplace(old_place, Forward{from, to, new_node});
+  size_t first = old_node;
+  if (auto f = m.first_place_of.find(old_place); f != m.first_place_of.end()) {
+    if (!f->second.first.expired()) first = f->second.second;
+    m.first_place_of.erase(f);
+  }
+  m.first_place_of[new_place] = {to, first};
   std::vector<NodePlace>& list = m.sources_of[new_place];
   list.insert(list.end(), moved_on.begin(), moved_on.end());
 }
@@ -149,6 +162,17 @@ void follow_node_move(HeapCell* cell) {
   m.let_go.push_back(std::exchange(*held, it->second.document));
   cell->a = reinterpret_cast<void*>(static_cast<uintptr_t>(it->second.node));
   cell->c = reinterpret_cast<uint64_t>(held->get());
+}
+
+size_t node_hash_identity(HeapCell* cell) {
+  if (!names_a_node(cell->kind)) return reinterpret_cast<uintptr_t>(cell->a);
+  if (cell->move_epoch != NODE_MOVE_EPOCH) follow_node_move(cell);
+  const auto node = static_cast<size_t>(reinterpret_cast<uintptr_t>(cell->a));
+  MoveForwards& m = move_forwards();
+  if (m.first_place_of.empty()) return node;
+  auto it = m.first_place_of.find(NodePlace{reinterpret_cast<const void*>(cell->c), node});
+  if (it == m.first_place_of.end() || it->second.first.expired()) return node;
+  return it->second.second;
 }
 
 void note_moved_nodes(const dom::SharedDocument& from, const dom::SharedDocument& to, const MovedNodePairs& pairs) {
