@@ -11,6 +11,7 @@
 
 #include "base/hash.h"
 #include "dom/binding_records.h"
+#include "dom/custom_elements.h"
 #include "js/value.h"
 
 namespace js {
@@ -178,6 +179,7 @@ size_t node_hash_identity(HeapCell* cell) {
 void note_moved_nodes(const dom::SharedDocument& from, const dom::SharedDocument& to, const MovedNodePairs& pairs) {
   if (pairs.empty() || from == to) return;
   move_node_records(from, to, pairs);
+  queue_adoption_reactions(from, to, pairs);
   MoveForwards& m = move_forwards();
   std::vector<dom::SharedDocument> released = std::move(m.let_go);
   m.let_go.clear();
