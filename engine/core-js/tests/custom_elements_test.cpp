@@ -109,7 +109,8 @@ TEST(CustomElements, UpgradesRunConstructorThenAttributesThenConnected) {
 }
 
 // An element moved into another document leaves this one: it hears its
-// disconnection, and its connection again when it comes back.
+// disconnection, its connection there (as chromium calls it), and both again
+// when it comes back.
 // customElements.upgrade upgrades the defined elements of a tree that is
 // not connected, which define leaves alone.
 TEST(CustomElements, MovesOutOfTheDocumentAndExplicitUpgrades) {
@@ -118,7 +119,7 @@ TEST(CustomElements, MovesOutOfTheDocumentAndExplicitUpgrades) {
        "customElements.define('x-m', logging('M', [])); var m = document.getElementById('m');"
        "var other = document.implementation.createHTMLDocument('t'); other.body.appendChild(m); log.push('moved');"
        "document.body.appendChild(m); log.push('back'); done()",
-       "M ctor, M connected, M disconnected, moved, M connected, back"},
+       "M ctor, M connected, M disconnected, M connected, moved, M disconnected, M connected, back"},
       {"<body>",
        "var d = document.createElement('div'); d.innerHTML = '<x-u a=1></x-u><p><x-u></x-u></p>';"
        "customElements.define('x-u', logging('U', ['a'])); log.push('defined'); customElements.upgrade(d);"

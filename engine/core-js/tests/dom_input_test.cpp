@@ -312,14 +312,14 @@ TEST(DomInput, AppendChildRunsInsertedScriptsAndChecksTheTree) {
        " catch (e) { names.push(e.name) } }); console.log(names.join(' '), d.parentNode === document.body,"
        " p.parentNode === d, d.childNodes.length)",
        "HierarchyRequestError HierarchyRequestError HierarchyRequestError true true 1"},
-      // A node of another document comes into this one (as its copy, the
-      // original leaving its own tree), and so do a template's contents.
+      // A node of another document comes into this one (the same node, now
+      // in this tree, as chromium answers), and so do a template's contents.
       {"var other = new DOMParser().parseFromString('<b id=x>bold</b>', 'text/html').getElementById('x');"
        "var t = document.createElement('template'); t.innerHTML = '<i>it</i>';"
        "document.body.appendChild(other); document.body.appendChild(t.content); var x = document.getElementById('x');"
        "console.log(x.ownerDocument === document, x.textContent, other.parentNode,"
-       " document.body.lastChild.textContent, t.content.childNodes.length)",
-       "true bold null it 0"},
+       " document.body.lastChild.textContent, t.content.childNodes.length, x === other)",
+       "true bold [object HTMLBodyElement] it 0 true"},
   };
   for (const Case& c : cases) EXPECT_EQ(run_page(page, c.script), c.want) << c.script;
 }

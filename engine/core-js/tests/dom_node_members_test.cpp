@@ -730,11 +730,11 @@ TEST(NodeTree, CopiesComparisonsAndNormalize) {
       {with("a.append('', 'two', ''); a.appendChild(document.createComment('k')); a.append('', 'three');"
             " a.normalize(); console.log(a.childNodes.length, a.firstChild.data, a.lastChild.data)").c_str(),
        "3 onetwo three"},
-      // A node of another document is copied in; the original leaves its tree.
+      // A node of another document moves in: the same node, out of its old tree.
       {with("var doc = document.implementation.createHTMLDocument('d'); var e = doc.createElement('em');"
             " doc.body.appendChild(e); var got = p.appendChild(e); console.log(got.parentNode === p, doc.body.childNodes.length,"
-            " got.ownerDocument === document, doc.title, doc.documentElement.nodeName)").c_str(),
-       "true 0 true d HTML"},
+            " got.ownerDocument === document, doc.title, doc.documentElement.nodeName, got === e, e.parentNode === p)").c_str(),
+       "true 0 true d HTML true true"},
   });
 }
 
@@ -759,8 +759,8 @@ TEST(NodeTree, ImportAndAdopt) {
        "false true one true"},
       {with("var e = doc.createElement('em'); e.textContent = 'x'; doc.body.appendChild(e);"
             " var got = document.adoptNode(e); console.log(got.ownerDocument === document, got.parentNode,"
-            " got.textContent, doc.body.childNodes.length)").c_str(),
-       "true null x 0"},
+            " got.textContent, doc.body.childNodes.length, got === e)").c_str(),
+       "true null x 0 true"},
       {with("var got = document.adoptNode(a); console.log(got === a, a.parentNode, p.childNodes.length,"
             " a.ownerDocument === document)").c_str(),
        "true null 0 true"},

@@ -202,8 +202,19 @@ struct alignas(16) HeapCell {
   uint64_t c = 0;
   HeapCell* next_release = nullptr;  // link of the release work list
   uint8_t weakly_held = 0;           // a weak hold names it (js/weak_holds.h)
+  // A node wrapper's note of the last node move it has caught up with.
+  uint32_t move_epoch = 0;
 };
 static_assert(sizeof(HeapCell) == 64);
+// Counts the moves of nodes to another document (dom/moved_nodes.cpp). A
+// document owns its nodes, so a moved node is made anew in its new one; a
+// node wrapper whose epoch is behind looks up where its node went and
+// names it there from then on.
+extern constinit thread_local uint32_t NODE_MOVE_EPOCH;
+void follow_node_move(HeapCell* cell);
+// A number for hashing a node wrapper that stays the same when its node
+// moves to another document (the node's id where it was before any move).
+size_t node_hash_identity(HeapCell* cell);
 // Releases what a cell owns once its strong count reached 0; iterative over
 // chains (a work list drained by the outermost release).
 void drop_heap_cell(HeapCell* cell);
@@ -376,7 +387,11 @@ class Value {
   RegexRecord* regex() const { return static_cast<RegexRecord*>(cell()->a); }
   i128 bigint() const;
   // The node id and document of a DOM wrapper or canvas context.
-  size_t dom_node() const { return static_cast<size_t>(reinterpret_cast<uintptr_t>(cell()->a)); }
+  size_t dom_node() const {
+    if (cell()->move_epoch != NODE_MOVE_EPOCH) [[unlikely]]
+      follow_node_move(cell());
+    return static_cast<size_t>(reinterpret_cast<uintptr_t>(cell()->a));
+  }
   const dom::SharedDocument& dom_document() const;
 
   // Conversions that never run script, except the own native "toString" of a

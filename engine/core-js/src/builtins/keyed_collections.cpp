@@ -85,7 +85,9 @@ uint64_t key_hash(const Value& v) {
     case ValueKind::Function:
       return mix(reinterpret_cast<uintptr_t>(v.fn_def()) ^ mix(reinterpret_cast<uintptr_t>(v.fn_env())));
     case ValueKind::Intrinsic: return mix(static_cast<uint64_t>(v.intrinsic_id()) + 1) ^ kind;
-    default: return mix(reinterpret_cast<uintptr_t>(v.cell()->a)) ^ kind;
+    // A node's wrappers: by the node, as it was before it moved between
+    // documents, so that a key stored before a move is found after it.
+    default: return mix(node_hash_identity(v.cell())) ^ kind;
   }
 }
 

@@ -1,5 +1,6 @@
 // The bindings' per-thread records and the embedder seam that fills them.
 #include "dom/binding_records.h"
+#include "dom/moved_nodes.h"
 
 #include "js/env.h"
 #include "dom/range.h"
@@ -186,6 +187,20 @@ bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::strin
   });
 }
 
+void move_node_properties(const dom::SharedDocument& from, const dom::SharedDocument& to,
+                          const std::vector<std::pair<size_t, size_t>>& pairs) {
+  std::vector<std::pair<size_t, NodeProperties>> taken;
+  with_store_of<true>(from, [&](NodePropertyStore& store) {
+    if (store.empty()) return;
+    for (const auto& [old_node, new_node] : pairs)
+      if (auto props = store.extract(old_node)) taken.emplace_back(new_node, std::move(props.mapped()));
+  });
+  if (taken.empty()) return;
+  with_store_of<true>(to, [&](NodePropertyStore& store) {
+    for (auto& [node, props] : taken) store[node] = std::move(props);
+  });
+}
+
 std::vector<std::pair<uint64_t, std::string>> node_expando_entries(const dom::SharedDocument& doc, size_t node) {
   std::vector<std::pair<uint64_t, std::string>> made;
   with_store_of<false>(doc, [&](const NodePropertyStore& store) {
@@ -248,6 +263,7 @@ void reset_page_bindings() {
   *INSERTED_SCRIPTS.borrow_mut() = {};
   ATTRIBUTE_CHANGES.borrow_mut()->clear();
   t_node_accessors_defined = false;
+  forget_moved_nodes();
   DOM_TREE_VERSION = 0;
   LAYOUT_FRESH = 0;
 }

@@ -268,6 +268,10 @@ extern thread_local base::ThreadCell<std::string>& AUTHOR_CSS;
 
 // Removes a node's property; whether it was there.
 bool delete_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name);
+// The properties of the nodes `pairs` names in `from` go to the nodes they
+// pair them with in `to` (a move between documents).
+void move_node_properties(const dom::SharedDocument& from, const dom::SharedDocument& to,
+                          const std::vector<std::pair<size_t, size_t>>& pairs);
 // The names of a node's properties (hidden "__..." entries left out), in
 // the order they were first stored.
 std::vector<std::string> node_expando_names(const dom::SharedDocument& doc, size_t node);

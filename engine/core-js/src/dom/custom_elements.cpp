@@ -35,7 +35,7 @@ namespace js {
 
 namespace {
 
-enum class ReactionKind : uint8_t { Upgrade, Connected, Disconnected, AttributeChanged };
+enum class ReactionKind : uint8_t { Upgrade, Connected, Disconnected, Adopted, AttributeChanged };
 
 struct Reaction {
   ReactionKind kind;
@@ -44,6 +44,7 @@ struct Reaction {
   std::string name;  // the attribute of an AttributeChanged record
   std::optional<std::string> old_value;
   std::optional<std::string> new_value;
+  dom::SharedDocument old_doc = nullptr;  // the document an Adopted element left
 };
 
 // An element of one document.
@@ -120,6 +121,11 @@ bool connected(const dom::Document& d, size_t node) {
 
 bool upgraded(size_t node) {
   std::optional<Value> mark = node_expando(node, "__ce_upgraded");
+  return mark && mark->to_boolean();
+}
+// The same for an element of any document (its own store of properties).
+bool upgraded(const dom::SharedDocument& doc, size_t node) {
+  std::optional<Value> mark = node_expando(doc, node, "__ce_upgraded");
   return mark && mark->to_boolean();
 }
 
@@ -233,6 +239,13 @@ void run_one(Vm& vm, const Reaction& r) {
     }
     case ReactionKind::Connected: (void)call_callback(vm, element, "connectedCallback"); return;
     case ReactionKind::Disconnected: (void)call_callback(vm, element, "disconnectedCallback"); return;
+    case ReactionKind::Adopted: {
+      const size_t old_root = r.old_doc->borrow()->root();
+      const size_t new_root = r.doc->borrow()->root();
+      (void)call_callback(vm, element, "adoptedCallback",
+                          {Value::new_dom_node(r.old_doc, old_root), Value::new_dom_node(r.doc, new_root)});
+      return;
+    }
     case ReactionKind::AttributeChanged: {
       auto text_or_null = [](const std::optional<std::string>& t) { return t ? Value::from_str(*t) : Value::null(); };
       (void)call_callback(vm, element, "attributeChangedCallback",
@@ -360,8 +373,11 @@ void queue_attribute_reaction(const dom::SharedDocument& doc, size_t node, std::
   push({ReactionKind::AttributeChanged, doc, node, std::string(name), std::move(old_value), std::move(now)});
 }
 
+// HTML: an upgraded element hears its connection and disconnection in any
+// document; only the page's document has the definitions that upgrade.
 void queue_insertion_reactions(const dom::SharedDocument& doc, size_t parent, const std::vector<Value>& added) {
-  if (registry().definitions == 0 || added.empty() || !is_page_document(doc)) return;
+  if (registry().definitions == 0 || added.empty()) return;
+  const bool page = is_page_document(doc);
   std::vector<std::pair<ReactionKind, size_t>> found;
   {
     auto d = doc->borrow();
@@ -371,15 +387,15 @@ void queue_insertion_reactions(const dom::SharedDocument& doc, size_t parent, co
       if (v.is_heap_kind(HeapKind::Dom) && d->contains(v.dom_node())) roots.push_back(v.dom_node());
     for (size_t n : shadow_including_order(*d, roots)) {
       if (!d->node(n).is_element()) continue;
-      if (upgraded(n)) found.emplace_back(ReactionKind::Connected, n);
-      else if (defined_name_of(*d, n)) found.emplace_back(ReactionKind::Upgrade, n);
+      if (upgraded(doc, n)) found.emplace_back(ReactionKind::Connected, n);
+      else if (page && defined_name_of(*d, n)) found.emplace_back(ReactionKind::Upgrade, n);
     }
   }
   for (const auto& [kind, n] : found) push({kind, doc, n, std::string(), std::nullopt, std::nullopt});
 }
 
 void queue_removal_reactions(const dom::SharedDocument& doc, size_t old_parent, const std::vector<Value>& removed) {
-  if (registry().definitions == 0 || removed.empty() || !is_page_document(doc)) return;
+  if (registry().definitions == 0 || removed.empty()) return;
   std::vector<size_t> found;
   {
     auto d = doc->borrow();
@@ -389,9 +405,21 @@ void queue_removal_reactions(const dom::SharedDocument& doc, size_t old_parent, 
       if (v.is_heap_kind(HeapKind::Dom) && d->contains(v.dom_node()) && !connected(*d, v.dom_node()))
         roots.push_back(v.dom_node());
     for (size_t n : shadow_including_order(*d, roots))
-      if (d->node(n).is_element() && upgraded(n)) found.push_back(n);
+      if (d->node(n).is_element() && upgraded(doc, n)) found.push_back(n);
   }
   for (size_t n : found) push({ReactionKind::Disconnected, doc, n, std::string(), std::nullopt, std::nullopt});
+}
+
+void queue_adoption_reactions(const dom::SharedDocument& from, const dom::SharedDocument& to,
+                              const std::vector<std::pair<size_t, size_t>>& moved) {
+  if (registry().definitions == 0) return;
+  for (const auto& [old_node, node] : moved) {
+    (void)old_node;
+    if (!upgraded(to, node)) continue;
+    Reaction r{ReactionKind::Adopted, to, node, std::string(), std::nullopt, std::nullopt};
+    r.old_doc = from;
+    push(std::move(r));
+  }
 }
 
 void upgrade_created_element(Vm& vm, const dom::SharedDocument& doc, size_t node) {

@@ -32,6 +32,10 @@ void queue_attribute_reaction(const dom::SharedDocument& doc, size_t node, std::
                               std::optional<std::string>& old_value);
 void queue_insertion_reactions(const dom::SharedDocument& doc, size_t parent, const std::vector<Value>& added);
 void queue_removal_reactions(const dom::SharedDocument& doc, size_t old_parent, const std::vector<Value>& removed);
+// HTML's adoptedCallback of the upgraded elements among `moved` (each node
+// of `to` a node of `from` moved to), in tree order.
+void queue_adoption_reactions(const dom::SharedDocument& from, const dom::SharedDocument& to,
+                              const std::vector<std::pair<size_t, size_t>>& moved);
 
 // Forgets the queue and the observed-attribute lists (a page starts).
 void reset_custom_element_reactions();

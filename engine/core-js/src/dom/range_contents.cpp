@@ -313,11 +313,11 @@ namespace {
 // split first. A node of another document is adopted: its copy here is
 // what goes in (`placed` names the node inserted).
 Completion insert_into_range(RangeState* r, const Value& node_value, size_t& placed) {
-  Value original;  // the node of another document the copy stands for
+  AdoptedCopy adopted;  // a node of another document, copied in
   size_t node = node_value.dom_node();
   if (node_value.dom_document() != r->doc) {
-    if (Completion c = copy_in_for_adoption(r->doc, node_value, node); c.thrown) return c;
-    original = node_value;
+    if (Completion c = copy_in_for_adoption(r->doc, node_value, adopted); c.thrown) return c;
+    node = adopted.id;
   }
   placed = node;
   {
@@ -369,7 +369,7 @@ Completion insert_into_range(RangeState* r, const Value& node_value, size_t& pla
     }
     if (collapsed) r->end = {parent, new_offset};
   }
-  if (!original.is_undefined()) release_adopted_original(original);
+  if (!adopted.original.is_undefined()) release_adopted_original(r->doc, adopted);
   finish_range_change(r->doc);
   return Completion::normal(Value());
 }

@@ -29,7 +29,7 @@ Value element_script_object(const dom::SharedDocument& doc, size_t node, std::st
     auto d = doc->borrow();
     if (!d->node(node).is_element()) return Value();
   }
-  if (std::optional<Value> kept = node_expando(node, kept_as)) return *kept;
+  if (std::optional<Value> kept = node_expando(doc, node, kept_as)) return *kept;
   std::optional<Value> factory = realm_factory(factory_key, source);
   Vm* vm = current_vm();
   if (!factory || !vm) return Value();
@@ -37,7 +37,7 @@ Value element_script_object(const dom::SharedDocument& doc, size_t node, std::st
   args.insert(args.end(), extra.begin(), extra.end());
   Completion c = call_function(*vm, *factory, Value(), args.data(), args.size());
   if (c.thrown) return Value();
-  set_node_expando(node, kept_as, c.value);
+  set_node_expando(doc, node, kept_as, c.value);
   return c.value;
 }
 

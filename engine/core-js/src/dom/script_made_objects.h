@@ -1,8 +1,9 @@
 #pragma once
 // Per-element objects that a small script function of the realm makes (the
 // style declaration, dataset): the function is compiled once per page and
-// kept on the window's hidden store, each element's object on its own, so
-// both go with the page's other values.
+// kept on the window's hidden store, each element's object with the
+// element's own properties (in its document's store, so it moves with the
+// element to another document), so both go with the page's other values.
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>

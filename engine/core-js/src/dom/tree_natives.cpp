@@ -3,6 +3,7 @@
 // containment and positions walk explicit stacks or parent links, so a tree
 // built ten thousand levels deep by script costs no native recursion.
 #include "dom/tree_natives.h"
+#include "dom/moved_nodes.h"
 
 #include <algorithm>
 #include <string>
@@ -192,12 +193,9 @@ Value wrap(const dom::SharedDocument& doc, size_t node) { return Value::new_dom_
 
 // The node a wrapper names, in the receiver's document: a node of another
 // document is copied in first (DOM "adopt" moves it; documents here own
-// their nodes, so the copy stands in for it and the original leaves its
-// tree once the insertion is valid).
-struct LocalNode {
-  size_t id = 0;
-  Value original;  // set for a node of another document
-};
+// their nodes, so the copy becomes it once the insertion is valid and the
+// original has left its tree).
+using LocalNode = AdoptedCopy;
 
 Completion localize(const dom::SharedDocument& doc, const Value& v, LocalNode& out) {
   if (v.dom_document() == doc) {
@@ -207,7 +205,7 @@ Completion localize(const dom::SharedDocument& doc, const Value& v, LocalNode& o
   auto source = v.dom_document()->borrow();
   if (v.dom_node() == source->root()) return hierarchy_error("the node cannot be inserted");
   auto target = doc->borrow_mut();
-  std::optional<size_t> copy = copy_node(*source, *target, v.dom_node(), true);
+  std::optional<size_t> copy = copy_node(*source, *target, v.dom_node(), true, &out.pairs);
   if (!copy) return node_limit_error();
   out.id = *copy;
   out.original = v;
@@ -216,22 +214,32 @@ Completion localize(const dom::SharedDocument& doc, const Value& v, LocalNode& o
 
 // The adopted original leaves its old place, with the removing steps of
 // its old document (DOM "adopt" removes it first, so a custom element there
-// hears its disconnection); a fragment gives up its children.
-void release_original(const LocalNode& local) {
+// hears its disconnection); a fragment gives up its children. Then the
+// original's wrappers and records pass to the copy in `doc`: an inserted
+// fragment's children only (DOM §4.2.3 "insert" adopts them, the emptied
+// fragment stays where it was), all of it with `whole` (adoptNode).
+void release_original(const dom::SharedDocument& doc, const LocalNode& local, bool whole = false) {
   if (local.original.is_undefined()) return;
-  const dom::SharedDocument& source = local.original.dom_document();
+  const dom::SharedDocument source = local.original.dom_document();
   const size_t node = local.original.dom_node();
   std::optional<size_t> old_parent;
+  bool fragment = false;
   {
     auto d = source->borrow_mut();
-    if (kind_of(*d, node) == NodeKind::Fragment) {
+    fragment = kind_of(*d, node) == NodeKind::Fragment;
+    if (fragment) {
       for (size_t child : d->children(node)) d->detach(child);
-      return;
+    } else {
+      old_parent = d->parent(node);
+      d->detach(node);
     }
-    old_parent = d->parent(node);
-    d->detach(node);
   }
   if (old_parent) run_node_insertion_steps(source, *old_parent, {}, {local.original});
+  if (!fragment || whole || local.pairs.empty()) {
+    note_moved_nodes(source, doc, local.pairs);
+    return;
+  }
+  note_moved_nodes(source, doc, MovedNodePairs(local.pairs.begin() + 1, local.pairs.end()));
 }
 
 // DOM §4.2.3 "insert" after the checks passed: the node (a fragment's
@@ -278,7 +286,7 @@ Completion place_node(const dom::SharedDocument& doc, size_t parent, const Value
     }
     insert_checked(doc, *d, parent, local.id, reference, added);
   }
-  release_original(local);
+  release_original(doc, local);
   run_node_insertion_steps(doc, parent, std::move(added), std::move(removed));
   return Completion::normal(local.original.is_undefined() ? given : wrap(doc, local.id));
 }
@@ -365,7 +373,7 @@ Completion replace_all_children(const dom::SharedDocument& doc, size_t parent, c
     }
     insert_checked(doc, *d, parent, local.id, std::nullopt, added);
   }
-  release_original(local);
+  release_original(doc, local);
   run_node_insertion_steps(doc, parent, std::move(added), std::move(removed));
   return Completion::normal(Value());
 }
@@ -549,8 +557,7 @@ Completion import_node_native(const Value& self, const Value* args, size_t argc)
 
 // DOM §4.5 adoptNode: the node leaves its parent and belongs to the
 // receiver document from then on. A node of another document moves the way
-// an insertion moves it in: its copy here stands for it (and is returned)
-// and the original leaves its tree.
+// an insertion moves it in (see AdoptedCopy), a fragment with its children.
 Completion adopt_node_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self) || self.dom_node() != self.dom_document()->borrow()->root())
     return throw_error("TypeError: adoptNode: the receiver is not a Document");
@@ -572,7 +579,7 @@ Completion adopt_node_native(const Value& self, const Value* args, size_t argc) 
     if (old_parent) run_node_insertion_steps(source, *old_parent, {}, {node});
   } else {
     if (Completion c = localize(doc, node, local); c.thrown) return c;
-    release_original(local);
+    release_original(doc, local, true);
   }
   return Completion::normal(local.original.is_undefined() ? node : wrap(doc, local.id));
 }
@@ -748,14 +755,11 @@ bool is_child_kind(NodeKind k) { return k == NodeKind::Element || k == NodeKind:
 
 }  // namespace
 
-Completion copy_in_for_adoption(const dom::SharedDocument& doc, const Value& node, size_t& copy) {
-  LocalNode local;
-  if (Completion c = localize(doc, node, local); c.thrown) return c;
-  copy = local.id;
-  return Completion::normal(Value());
+Completion copy_in_for_adoption(const dom::SharedDocument& doc, const Value& node, AdoptedCopy& copy) {
+  return localize(doc, node, copy);
 }
 
-void release_adopted_original(const Value& original) { release_original({0, original}); }
+void release_adopted_original(const dom::SharedDocument& doc, const AdoptedCopy& copy) { release_original(doc, copy); }
 
 Value read_text_content(const dom::Document& doc, size_t node) {
   const dom::Node& n = doc.node(node);
@@ -800,8 +804,10 @@ Completion pre_insert(const dom::SharedDocument& doc, size_t parent, const Value
   return place_node(doc, parent, node, child, false);
 }
 
-std::optional<size_t> copy_node(const dom::Document& source, dom::Document& target, size_t node, bool deep) {
+std::optional<size_t> copy_node(const dom::Document& source, dom::Document& target, size_t node, bool deep,
+                                std::vector<std::pair<size_t, size_t>>* pairs) {
   std::optional<size_t> top = copy_one(source, target, node);
+  if (top && pairs) pairs->emplace_back(node, *top);
   if (!top || !deep) return top;
   // (source node, its copy's parent), children pushed last-first so that
   // they are appended in order.
@@ -816,6 +822,7 @@ std::optional<size_t> copy_node(const dom::Document& source, dom::Document& targ
     work.pop_back();
     std::optional<size_t> made = copy_one(source, target, from);
     if (!made) return std::nullopt;
+    if (pairs) pairs->emplace_back(from, *made);
     (void)target.append_child(to, *made);
     push_children(from, *made);
   }

@@ -31,23 +31,32 @@ std::optional<Value> pre_insertion_error(const dom::Document& doc, size_t parent
 
 // DOM §4.2.3 "pre-insert" of the node a wrapper names (a fragment stands
 // for its children) into `parent` before `child`, then the insertion
-// steps. A node of another document is copied in (its copy is inserted and
-// the original leaves its parent). Thrown: the validity error.
+// steps. A node of another document is adopted (see AdoptedCopy). Thrown: the validity error.
 Completion pre_insert(const dom::SharedDocument& doc, size_t parent, const Value& node,
                       std::optional<size_t> child);
 
 // DOM "adopt" of a node of another document, the way insertions here take
-// one in: its deep copy, parentless, made in `doc` (`copy` names it); else
-// the thrown error (a document, the node limit). Once the copy is placed,
-// release_adopted_original takes the original out of its old place (a
-// fragment gives up its children) with its old document's removing steps.
-Completion copy_in_for_adoption(const dom::SharedDocument& doc, const Value& node, size_t& copy);
-void release_adopted_original(const Value& original);
+// one in: documents own their nodes, so its deep copy, parentless, is made
+// in the receiving document (`id` names it, `pairs` pairs each original
+// node with its copy); else the thrown error (a document, the node limit).
+// Once the copy is placed, release_adopted_original takes the original out
+// of its old place (a fragment gives up its children) with its old
+// document's removing steps, and the original's wrappers, listeners and
+// properties pass to the copy: it is the same node to script.
+struct AdoptedCopy {
+  size_t id = 0;
+  Value original;  // set for a node of another document
+  std::vector<std::pair<size_t, size_t>> pairs;
+};
+Completion copy_in_for_adoption(const dom::SharedDocument& doc, const Value& node, AdoptedCopy& copy);
+void release_adopted_original(const dom::SharedDocument& doc, const AdoptedCopy& copy);
 
 // A parentless copy of `node` of `source` made in `target` (which may be
 // the same document): with its subtree when `deep`. Walks an explicit
-// stack; none when the target's node limit is reached.
-std::optional<size_t> copy_node(const dom::Document& source, dom::Document& target, size_t node, bool deep);
+// stack; none when the target's node limit is reached. With `pairs`, each
+// node copied is listed with its copy, in tree order.
+std::optional<size_t> copy_node(const dom::Document& source, dom::Document& target, size_t node, bool deep,
+                                std::vector<std::pair<size_t, size_t>>* pairs = nullptr);
 // The same within one document.
 std::optional<size_t> clone_in_place(dom::Document& doc, size_t node, bool deep);
 

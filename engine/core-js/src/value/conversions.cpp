@@ -445,6 +445,8 @@ bool strict_equals(const Value& a, const Value& b) {
              a.intrinsic_second_word() == b.intrinsic_second_word();
     // Node id, document, and whether it is the window.
     default:
+      (void)a.dom_node();  // a moved node's wrappers name its new place first
+      (void)b.dom_node();
       return a.cell()->a == b.cell()->a && a.cell()->c == b.cell()->c && a.cell()->intrinsic == b.cell()->intrinsic;
   }
 }

@@ -379,6 +379,8 @@ Value Value::new_canvas_ctx(const dom::SharedDocument& doc, size_t node) {
 }
 
 const dom::SharedDocument& Value::dom_document() const {
+  if (cell()->move_epoch != NODE_MOVE_EPOCH) [[unlikely]]
+    follow_node_move(cell());
   return *reinterpret_cast<const dom::SharedDocument*>(cell()->b);
 }
 
