@@ -220,9 +220,11 @@ Completion combine_input(Vm& vm, const Value& self, const Value& resolve_fn, con
 void perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, const Value& iterable,
                         std::string_view mode, const Value& record) {
   auto reject = [&](const Value& reason) { (void)finish_combinator(record, false, reason); };
+  if (iterable.is_nullish()) return reject(error_from_message("TypeError: " + iterable.to_string() + " is not iterable"));
   Completion method = read_member(vm, iterable, "@@iterator");
   if (!method.thrown && !is_callable(method.value))
-    method = throw_error("TypeError: " + iterable.to_string() + " is not iterable");
+    method = throw_error("TypeError: " + (iterable.is_object_type() ? std::string("object") : iterable.to_string()) +
+                         " is not iterable");
   if (method.thrown) return reject(method.value);
   Completion iterator = call_function(vm, method.value, iterable, nullptr, 0);
   if (!iterator.thrown && !iterator.value.is_object_type())
