@@ -221,6 +221,8 @@ Completion zip_results(const Value& self, std::vector<Value> results) {
 }
 
 Completion zip_step(Vm& vm, const Value& self, bool& done, Value& out) {
+  // From here on a return resumes it at a yield.
+  set_property(self, "__hstarted__", Value::boolean(true));
   ZipState z = zip_state(self);
   const auto mode = static_cast<int>(number_slot(self, "__hstate__"));
   const Value padding = slot(self, "__hzippad__");
@@ -382,7 +384,6 @@ Completion helper_next(Vm& vm, const Value& self) {
   if (slot(self, "__hrun__").to_boolean()) return helper_type_error("Iterator helper is already running");
   if (slot(self, "__hdone__").to_boolean()) return Completion::normal(iter_result_done());
   set_property(self, "__hrun__", Value::boolean(true));
-  set_property(self, "__hstarted__", Value::boolean(true));
   bool done = false;
   Value out;
   Completion c = helper_step(vm, self, done, out);
