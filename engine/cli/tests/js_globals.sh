@@ -40,7 +40,7 @@ expect_out "Number" "prototype,POSITIVE_INFINITY,NEGATIVE_INFINITY,MAX_VALUE,MIN
 MIN_SAFE_INTEGER,isNaN,isFinite,isInteger,isSafeInteger,parseFloat,parseInt,length,name 0 true -9007199254740991 false true" \
   "$CLI" js -e 'print(Object.getOwnPropertyNames(Number).join(), Object.keys(Number).length, Number.MIN_VALUE === 5e-324, Number.MIN_SAFE_INTEGER, Number.isNaN("x"),
                       Number.isSafeInteger(2 ** 53 - 1))'
-expect_out "Math" "PI,E,LN2,LN10,LOG2E,LOG10E,SQRT2,SQRT1_2,abs 44 expm1 0 -8 3 1 5 32 -0" "$CLI" js -e \
+expect_out "Math" "PI,E,LN2,LN10,LOG2E,LOG10E,SQRT2,SQRT1_2,abs 45 expm1 0 -8 3 1 5 32 -0" "$CLI" js -e \
   'var k = Object.getOwnPropertyNames(Math); print(k.slice(0, 9).join(), k.length, k[39], Object.keys(Math).length, Math.imul(-2, 4), Math.hypot(3, 4) - 2,
    Math.sign(9), Math.round(4.5), Math.clz32(0), 1 / Math.round(-0.4) < 0 ? "-0" : "+0")'
 # Node keeps the legacy node-type constants and Element inherits them; an

@@ -41,6 +41,16 @@ TEST(Dates, AgainstNodeInUtc) {
   });
 }
 
+// Date.prototype[@@toPrimitive] and toJSON are generic: OrdinaryToPrimitive
+// in the hint's order over any object, and toJSON through the receiver's own
+// toISOString. Recorded from node.
+TEST(Dates, ToPrimitiveAndToJsonAreGeneric) {
+  js_test::expect_outcomes({
+      {R"js(var out = []; var o = { valueOf() { out.push('valueOf'); return 7; }, toString() { out.push('toString'); return 's'; } }; var tp = Date.prototype[Symbol.toPrimitive]; out.push(tp.call(o, 'number'), tp.call(o, 'default'), tp.call({ toString: null, valueOf() { return 'v'; } }, 'string')); try { tp.call({ toString: null, valueOf: null }, 'default'); } catch (e) { out.push(e.name); } var d = Object.getOwnPropertyDescriptor(Date.prototype, Symbol.toPrimitive); out.push(d.writable, d.configurable, d.enumerable); var toJSON = Date.prototype.toJSON; out.push(toJSON.call({ toISOString() { return 'iso'; } }), toJSON.call({ valueOf() { return Infinity; }, toISOString() { return 'x'; } })); Number.prototype.toISOString = function () { return 'num ' + this; }; out.push(toJSON.call(10), JSON.stringify({ d: new Date(0) }), JSON.stringify(new Date(NaN))); out.join())js",
+       R"(valueOf,toString,7,s,v,TypeError,false,true,false,iso,,num 10,{"d":"1970-01-01T00:00:00.000Z"},null)"},
+  });
+}
+
 TEST(Dates, CalendarAndTexts) {
   EXPECT_EQ(js::date_to_iso_string(0), "1970-01-01T00:00:00.000Z");
   EXPECT_EQ(js::date_to_iso_string(-62198755200000.0), "-000001-01-01T00:00:00.000Z");

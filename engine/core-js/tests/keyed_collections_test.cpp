@@ -313,6 +313,57 @@ TEST(IteratorObjects, ArrayIteratorsAndHelpers) {
        "a,\xC3\xA9,1,true,function,true"},
       {"var out = []; for (const c of new String('xy')) out.push(c); out.join() + [...'ab'].length", "x,y2"},
   });
+  // chunks and windows, as the iterator-chunking proposal defines them: the
+  // size is checked (closing the receiver) before "next" is read; a last
+  // short chunk is given, a short window only with "allow-partial" and only
+  // when no full one came.
+  expect_outcomes({
+      {"function* g(n) { for (let i = 0; i < n; i++) yield i; }"
+       "[g(5).chunks(2).toArray().join('|'), g(4).windows(3).toArray().join('|'), g(2).windows(3).toArray().length,"
+       " g(2).windows(3, 'allow-partial').toArray().join('|'), g(3).windows(2, 'allow-partial').toArray().join('|')].join(' ')",
+       "0,1|2,3|4 0,1,2|1,2,3 0 0,1 0,1|1,2"},
+      {"var log = []; var src = {__proto__: Iterator.prototype, get next() { log.push('next'); return () => ({done: true}); },"
+       " return() { log.push('return'); return {}; }};"
+       "for (const args of [[0], [1.5], ['2'], [2 ** 32], [1, 'bad']]) try { src.windows(...args); } catch (e) { log.push(e.name); }"
+       "src.chunks(1); log.join()",
+       "return,RangeError,return,TypeError,return,TypeError,return,RangeError,return,TypeError,next"},
+      // After the source ended, return does not reach it.
+      {"var closed = 0; var src = {__proto__: Iterator.prototype, n: 0, next() { return {done: this.n++ > 2, value: this.n}; },"
+       " return() { closed++; return {}; }};"
+       "var c = src.chunks(2); c.next(); c.next(); c.return(); var w = src.windows(1); w.return(); closed",
+       "1"},
+      {"var it = [5, 6].values(); it.includes(6, Number.MAX_SAFE_INTEGER + 1)",
+       "Uncaught RangeError: skippedElements must be a non-negative integer"},
+  });
+  // Iterator.zip and Iterator.zipKeyed (the joint-iteration proposal): the
+  // three modes, padding, and the open iterators closed last first.
+  expect_outcomes({
+      {"var a = [1, 2, 3], b = ['x', 'y'];"
+       "[Iterator.zip([a, b]).toArray().join('|'), Iterator.zip([a, b], {mode: 'longest', padding: [0, '-']}).toArray().join('|'),"
+       " Iterator.zip([a, b], {mode: 'longest'}).toArray().length, Iterator.zip([]).next().done,"
+       " JSON.stringify(Iterator.zipKeyed({p: a, q: b, r: undefined}).toArray())].join(' ')",
+       "1,x|2,y 1,x|2,y|3,- 3 true [{\"p\":1,\"q\":\"x\"},{\"p\":2,\"q\":\"y\"}]"},
+      {"var log = []; function src(name, n) { var i = 0; return {__proto__: Iterator.prototype,"
+       " next() { return {done: i++ >= n, value: name + i}; }, return() { log.push(name); return {}; }}; }"
+       "var z = Iterator.zip([src('a', 5), src('b', 1), src('c', 5)]); z.next(); z.next();"
+       "var s = Iterator.zip([src('d', 5), src('e', 5)]); s.next(); s.return();"
+       "try { Iterator.zip([src('f', 1), src('g', 2)], {mode: 'strict'}).toArray(); } catch (e) { log.push(e.name); }"
+       "log.join()",
+       "c,a,e,d,g,TypeError"},
+      {"Iterator.zip([[1]], {mode: 'widest'})",
+       "Uncaught TypeError: Iterator.zip mode must be \"shortest\", \"longest\" or \"strict\""},
+      {"var p = Object.getPrototypeOf(Iterator.zipKeyed({k: [1]}).next().value); p === null", "true"},
+  });
+  // Iterator.prototype's tag and constructor are accessors whose setters
+  // write on the receiver, never on the prototype.
+  expect_outcomes({
+      {"var d = Object.getOwnPropertyDescriptor(Iterator.prototype, Symbol.toStringTag);"
+       "var o = Object.create(Iterator.prototype); o[Symbol.toStringTag] = 'Mine'; o.constructor = 1;"
+       "[typeof d.get, typeof d.set, d.enumerable, Iterator.prototype.constructor === Iterator,"
+       " Object.prototype.toString.call(o), Object.getOwnPropertyNames(o).join(), Iterator.prototype[Symbol.toStringTag]].join()",
+       "function,function,false,true,[object Mine],constructor,Iterator"},
+      {"Iterator.prototype[Symbol.toStringTag] = 'x'", "Uncaught TypeError: Cannot assign to this property of Iterator.prototype"},
+  });
   base::run_with_stack(base::kEngineThreadStack, [] {
     // The items iterator: no helper methods, a fresh done result every time.
     Value it = js::make_items_iterator({Value::from_str("a")});

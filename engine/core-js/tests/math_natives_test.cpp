@@ -26,6 +26,20 @@ TEST(MathNatives, EdgeTableAgainstNode) {
   });
 }
 
+// Math.sumPrecise's exact sums, checked against Python's exact rationals
+// (fractions.Fraction summed, then float()): cancellation, a tie rounded to
+// even, an overflowing partial sum that comes back, and the signed zeros.
+TEST(MathNatives, SumPreciseIsExactThenRoundedOnce) {
+  js_test::expect_outcomes({
+      {R"js([Math.sumPrecise([1e308, 1e308, -1e308]), Math.sumPrecise([0.1, 0.2, 0.3]), Math.sumPrecise([1, 1e100, 1, -1e100]), Math.sumPrecise([2 ** 53, 1]), Math.sumPrecise([2 ** 53, 1, 2 ** -30]), Math.sumPrecise([5e-324, 5e-324, -1e-310]), Math.sumPrecise([1.7976931348623157e308, 1.7976931348623157e308]), Math.sumPrecise([-1.7976931348623157e308, -9.979201547673598e291])].join())js",
+       "1e+308,0.6,2,9007199254740992,9007199254740994,-9.999999999999e-311,Infinity,-1.7976931348623157e+308"},
+      {R"js([Object.is(Math.sumPrecise([]), -0), Object.is(Math.sumPrecise([-0, -0]), -0), Object.is(Math.sumPrecise([-0, 0]), 0), Object.is(Math.sumPrecise([3, -3]), 0), Math.sumPrecise([1, NaN, Infinity]), Math.sumPrecise([Infinity, -Infinity]), Math.sumPrecise([-Infinity, 1]), Math.sumPrecise(new Set([1, 2]).values())].join())js",
+       "true,true,true,true,NaN,NaN,-Infinity,3"},
+      {R"js(var closed = false; var it = {[Symbol.iterator]() { return {next: () => ({value: '1', done: false}), return() { closed = true; return {}; }}; }}; try { Math.sumPrecise(it); } catch (e) { closed + e.name })js",
+       "trueTypeError"},
+  });
+}
+
 TEST(MathNatives, LookupByName) {
   for (const char* name : {"abs", "floor", "sqrt", "sin", "random", "expm1", "asinh"})
     EXPECT_NE(js::math_function_by_name(name), nullptr) << name;

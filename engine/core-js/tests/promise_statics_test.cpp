@@ -112,6 +112,32 @@ TEST(PromiseStatics, AThrowingCapabilityResolveRejects) {
   });
 }
 
+// The combinators take their inputs one at a time, each through the
+// constructor's resolve and its then; a then that throws closes the iterator
+// and rejects; a receiver that is no constructor throws before iterating;
+// Promise.all hands the capability's own reject to each then. Recorded from node.
+TEST(PromiseStatics, CombinatorsStepResolveAndCloseInTurn) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("function src(tag) { var i = 0; return { [Symbol.iterator]() { return { next() { log(tag + ' next');"
+           " return { done: i > 1, value: i++ }; }, return() { log(tag + ' return'); return {}; } }; } }; }"
+           "function P(executor) { return new Promise(executor); }"
+           "P.resolve = function (v) { log('resolve ' + v); return { then() { if (v === 1) throw 'then threw'; } }; };"
+           "for (const f of ['all', 'allSettled', 'any', 'race']) {"
+           "  Promise[f].call(P, src(f)).then(() => log(f + ' fulfilled'), e => log(f + ' ' + e));"
+           "  try { Promise[f].call(eval, src(f + ' eval')); } catch (e) { log(f + ' ' + e.name); }"
+           "}"
+           "var rejectFn = () => {}; function C(executor) { executor(() => {}, rejectFn); } C.resolve = v => v;"
+           "Promise.all.call(C, [{ then(a, b) { log('same reject ' + (b === rejectFn)); } }]);");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(),
+              "all next,resolve 0,all next,resolve 1,all return,all TypeError,allSettled next,resolve 0,allSettled next,"
+              "resolve 1,allSettled return,allSettled TypeError,any next,resolve 0,any next,resolve 1,any return,"
+              "any TypeError,race next,resolve 0,race next,resolve 1,race return,race TypeError,same reject true,"
+              "all then threw,allSettled then threw,any then threw,race then threw");
+  });
+}
+
 TEST(PromiseStatics, ARunOnNoObjectThrows) {
   js_test::on_engine_stack([] {
     Realm r;

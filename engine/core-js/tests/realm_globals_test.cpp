@@ -178,7 +178,8 @@ TEST(RealmGlobals, GlobalsMadeOnFirstReadMatchTheRest) {
     EXPECT_TRUE(js::has_own(ctor, "length") && js::has_own(ctor, "name")) << c.name;
     if (std::optional<Value> proto = js::get_own(ctor, "prototype"); proto && proto->is_object()) {
       EXPECT_TRUE(js::has_own(ctor, "__nonwritable_prototype")) << c.name;
-      std::optional<Value> back = js::get_own(*proto, "constructor");
+      // Iterator.prototype's "constructor" is an accessor (ECMA-262 §27.1.4.1).
+      std::optional<Value> back = js::get_own(*proto, c.name == "Iterator" ? "__get_constructor" : "constructor");
       ASSERT_TRUE(back.has_value()) << c.name;
       if (c.name != "Iterator") EXPECT_EQ(back->bits(), ctor.bits()) << c.name;
     }

@@ -62,10 +62,13 @@ TEST(IteratorPrototype, EntriesInOrderAndOnePerThread) {
     for (const auto& [k, v] : entries)
       if (!k.starts_with("__")) keys += k + " ";
     EXPECT_EQ(keys, "@@iterator map filter take drop flatMap reduce toArray forEach some every find includes join "
-                    "@@toStringTag ");
+                    "chunks windows ");
     EXPECT_EQ(entries[1].second.intrinsic_id(), js::IntrinsicId::IterMap);
     EXPECT_EQ(entries[11].second.intrinsic_id(), js::IntrinsicId::IterFind);
-    EXPECT_EQ(entries.back().second.to_string(), "Iterator");
+    // Its tag is an accessor whose getter answers "Iterator".
+    std::optional<Value> tag = js::get_own(proto, "__get_@@toStringTag");
+    ASSERT_TRUE(tag && tag->is_heap_kind(js::HeapKind::Native));
+    EXPECT_EQ(tag->native_fn()(proto, nullptr, 0).value.to_string(), "Iterator");
     // "@@iterator" gives its this value back.
     Value self = Value::new_object();
     js::Completion c = entries[0].second.native_fn()(self, nullptr, 0);

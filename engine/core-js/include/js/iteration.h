@@ -57,8 +57,12 @@ Completion list_iterator_next_checked(const Value& self, const Value* args, size
 // "next" and "@@iterator"), without the Iterator prototype's methods.
 Value make_items_iterator(std::vector<Value> values);
 // Iterator.concat, and the Iterator prototype's natives by name
-// ("includes", "join"; null for any other).
+// ("includes", "join", "chunks", "windows", the accessors' "get @@toStringTag",
+// "set @@toStringTag", "get constructor", "set constructor"; null for any other).
 Completion iterator_concat_native(const Value& self, const Value* args, size_t argc);
+// Iterator.zip and Iterator.zipKeyed.
+Completion iterator_zip_native(const Value& self, const Value* args, size_t argc);
+Completion iterator_zip_keyed_native(const Value& self, const Value* args, size_t argc);
 NativeFn iterator_prototype_native(std::string_view name);
 // The Iterator prototype's methods, a helper's "next" and Iterator.from.
 Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);

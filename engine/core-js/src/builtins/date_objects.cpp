@@ -7,6 +7,8 @@
 
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/date.h"
@@ -157,28 +159,41 @@ Completion date_to_iso(const Value& self, const Value*, size_t) {
   if (t != t) return throw_error("RangeError: Invalid time value");
   return Completion::normal(Value::from_string(date_to_iso_string(t)));
 }
-// ECMA-262 §21.4.4.37: null for a time value that is not finite.
+// ECMA-262 §21.4.4.37 Date.prototype.toJSON: generic over any object, null
+// for a primitive form that is a non-finite Number, else what the object's
+// own toISOString gives.
 Completion date_to_json(const Value& self, const Value*, size_t) {
-  std::optional<double> t = time_of(self);
-  if (!t) {
-    if (self.is_nullish()) return throw_error("TypeError: Date.prototype.toJSON called on null or undefined");
-    return Completion::normal(Value::null());
-  }
-  if (*t != *t) return Completion::normal(Value::null());
-  return Completion::normal(Value::from_string(date_to_iso_string(*t)));
+  if (self.is_nullish()) return throw_error("TypeError: Date.prototype.toJSON called on null or undefined");
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  const Value o = self.is_object_type() ? self : box_primitive(self);
+  Completion tv = to_primitive(*vm, o, "number");
+  if (tv.thrown) return tv;
+  if (tv.value.is_number() && !std::isfinite(tv.value.as_number())) return Completion::normal(Value::null());
+  Completion method = read_member(*vm, o, "toISOString");
+  if (method.thrown) return method;
+  if (!is_callable(method.value)) return throw_error("TypeError: toISOString is not a function");
+  return call_function(*vm, method.value, o, nullptr, 0);
 }
-// ECMA-262 §21.4.4.45 Date.prototype[@@toPrimitive].
+// ECMA-262 §21.4.4.45 Date.prototype[@@toPrimitive]: OrdinaryToPrimitive
+// (§7.1.1.1) over any object, "string" and "default" trying toString first.
 Completion date_to_primitive(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_object()) return throw_error("TypeError: Date.prototype[Symbol.toPrimitive] called on a non-object");
+  if (!self.is_object_type()) return throw_error("TypeError: Date.prototype[Symbol.toPrimitive] called on a non-object");
   const Value& hint = arg_at(args, argc, 0);
   if (!hint.is_str() || (hint.str() != "string" && hint.str() != "default" && hint.str() != "number"))
     return throw_error("TypeError: Invalid hint: " + hint.to_string());
-  std::optional<double> t = time_of(self);
-  if (!t) return Completion::normal(Value::from_string(self.to_string()));
-  if (hint.str() == "number") return Completion::normal(Value::number(*t));
-  return Completion::normal(Value::from_string(date_to_gmt_string(*t)));
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  const bool number_first = hint.str() == "number";
+  for (const char* name : {number_first ? "valueOf" : "toString", number_first ? "toString" : "valueOf"}) {
+    Completion method = read_member(*vm, self, name);
+    if (method.thrown) return method;
+    if (!is_callable(method.value)) continue;
+    Completion result = call_function(*vm, method.value, self, nullptr, 0);
+    if (result.thrown || !result.value.is_object_type()) return result;
+  }
+  return throw_error("TypeError: Cannot convert object to primitive value");
 }
-
 
 }  // namespace
 
@@ -304,6 +319,8 @@ Value make_date_prototype() {
   // The prototype's methods are not enumerable (ECMA-262 §21.4.4).
   const size_t methods = p.size();
   for (size_t i = 0; i < methods; ++i) p.emplace_back("__nonenum_" + p[i].first, Value::boolean(true));
+  // @@toPrimitive is not writable, yet configurable (ECMA-262 §21.4.4.45).
+  p.emplace_back("__nonwritable_@@toPrimitive", Value::boolean(true));
   return Value::object_from_pairs(std::move(p));
 }
 

@@ -7,9 +7,11 @@
 // gives an iterator that already inherits from Iterator.prototype as it is,
 // anything else wrapped (%WrapForValidIteratorPrototype%). A callback that
 // throws, an early answer and a refused argument close the underlying
-// iterator (IteratorClose); a helper that threw is finished.
+// iterator (IteratorClose); a helper that threw is finished. chunks, windows
+// and Iterator.zip/zipKeyed are helpers of the same kind.
 #include <cmath>
 
+#include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -38,14 +40,16 @@ Completion close_normally(Vm& vm, const Value& iterator, Value result) {
 }
 
 // IteratorStep over (iterator, next): done (true) or a value.
-Completion step_direct(Vm& vm, const Value& iterator, const Value& next, bool& done, Value& value) {
+// With `read_value` false it is IteratorStep: "value" is not read.
+Completion step_direct(Vm& vm, const Value& iterator, const Value& next, bool& done, Value& value,
+                       bool read_value = true) {
   Completion r = call_function(vm, next, iterator, nullptr, 0);
   if (r.thrown) return r;
   if (!r.value.is_object_type()) return helper_type_error("Iterator result " + r.value.to_string() + " is not an object");
   Completion d = read_member(vm, r.value, "done");
   if (d.thrown) return d;
   done = d.value.to_boolean();
-  if (done) return Completion::normal(Value());
+  if (done || !read_value) return Completion::normal(Value());
   Completion v = read_member(vm, r.value, "value");
   if (v.thrown) return v;
   value = std::move(v.value);
@@ -110,6 +114,162 @@ Completion flattenable(Vm& vm, const Value& v, bool strings, Value& iterator, Va
   Completion n = read_member(vm, iterator, "next");
   if (n.thrown) return n;
   next = std::move(n.value);
+  return Completion::normal(Value());
+}
+
+// chunks and windows (the iterator-chunking proposal): "__hstate__" is the
+// size, "__harg__" true when a short window may be given at the end,
+// "__hwindow__" the window last given. Once the source ends it is dropped, so
+// that a return after a last short chunk does not reach it.
+Completion chunk_step(Vm& vm, const Value& self, bool windows, bool& done, Value& out) {
+  const Value source = slot(self, "__hsrc__");
+  if (source.is_undefined()) {
+    done = true;
+    return Completion::normal(Value());
+  }
+  const auto size = static_cast<size_t>(number_slot(self, "__hstate__"));
+  std::vector<Value> buffer;
+  if (windows) {
+    if (Value last = slot(self, "__hwindow__"); last.is_array()) buffer = last.array_data()->items;
+    if (buffer.size() == size) buffer.erase(buffer.begin());
+  }
+  Value v;
+  while (buffer.size() < size) {
+    if (Completion s = pull(vm, self, done, v); s.thrown) return s;
+    if (!done) {
+      buffer.push_back(std::move(v));
+      continue;
+    }
+    set_property(self, "__hsrc__", Value());
+    const bool give_short = windows ? slot(self, "__harg__").to_boolean() && !slot(self, "__hwindow__").is_array()
+                                    : true;
+    if (buffer.empty() || !give_short) return Completion::normal(Value());
+    done = false;
+    out = Value::new_array(std::move(buffer));
+    return Completion::normal(Value());
+  }
+  out = Value::new_array(buffer);
+  if (windows) set_property(self, "__hwindow__", Value::new_array(std::move(buffer)));
+  return Completion::normal(Value());
+}
+
+// Joint iteration (Iterator.zip and Iterator.zipKeyed, the joint-iteration
+// proposal's IteratorZip). The helper holds in "__harg__" the iterators and
+// their "next" methods in pairs, in "__hzipopen__" whether each is still open
+// (openIters), in "__hzipnull__" whether a "longest" one ran out and gives
+// its padding now, in "__hzippad__" the padding, in "__hzipkeys__" the keys
+// of zipKeyed (undefined for zip) and in "__hstate__" the mode.
+enum ZipMode { kZipShortest = 0, kZipLongest = 1, kZipStrict = 2 };
+
+struct ZipState {
+  std::vector<Value>* pairs = nullptr;
+  std::vector<Value>* open = nullptr;
+  std::vector<Value>* exhausted = nullptr;
+  size_t count() const { return pairs ? pairs->size() / 2 : 0; }
+};
+
+ZipState zip_state(const Value& self) {
+  ZipState z;
+  Value pairs = slot(self, "__harg__"), open = slot(self, "__hzipopen__"), gone = slot(self, "__hzipnull__");
+  if (pairs.is_array() && open.is_array() && gone.is_array()) {
+    z.pairs = &pairs.array_data()->items;
+    z.open = &open.array_data()->items;
+    z.exhausted = &gone.array_data()->items;
+    if (z.open->size() != z.count() || z.exhausted->size() != z.count()) z.pairs = nullptr;
+  }
+  return z;
+}
+
+// IteratorCloseAll (the open ones, last first): a throw goes on past every
+// later close; a normal completion is replaced by the first close that fails.
+Completion close_all(Vm& vm, const std::vector<Value>& iterators, Completion completion) {
+  for (size_t i = iterators.size(); i-- > 0;) {
+    if (completion.thrown) {
+      completion = close_with_throw(vm, iterators[i], std::move(completion));
+      continue;
+    }
+    if (std::optional<Completion> failed = close_iterator(vm, iterators[i])) completion = std::move(*failed);
+  }
+  return completion;
+}
+
+// The open iterators of a zip helper in order, each marked closed.
+std::vector<Value> take_open(const ZipState& z) {
+  std::vector<Value> open;
+  for (size_t i = 0; i < z.count(); ++i)
+    if ((*z.open)[i].to_boolean()) {
+      open.push_back((*z.pairs)[2 * i]);
+      (*z.open)[i] = Value::boolean(false);
+    }
+  return open;
+}
+
+Completion close_zip(Vm& vm, const Value& self, Completion completion) {
+  return close_all(vm, take_open(zip_state(self)), std::move(completion));
+}
+
+// The results in their finished form: an array for zip, a null-prototype
+// object under the keys for zipKeyed.
+Completion zip_results(const Value& self, std::vector<Value> results) {
+  const Value keys = slot(self, "__hzipkeys__");
+  if (!keys.is_array()) return Completion::normal(Value::new_array(std::move(results)));
+  Value obj = Value::object_from_pairs({{"__proto_override__", Value::null()}});
+  const std::vector<Value>& names = keys.array_data()->items;
+  for (size_t i = 0; i < results.size() && i < names.size(); ++i)
+    if (Completion c = create_data_property_or_throw(obj, names[i].to_string(), results[i]); c.thrown) return c;
+  return Completion::normal(obj);
+}
+
+Completion zip_step(Vm& vm, const Value& self, bool& done, Value& out) {
+  // From here on a return resumes it at a yield.
+  set_property(self, "__hstarted__", Value::boolean(true));
+  ZipState z = zip_state(self);
+  const auto mode = static_cast<int>(number_slot(self, "__hstate__"));
+  const Value padding = slot(self, "__hzippad__");
+  done = true;
+  if (z.count() == 0) return Completion::normal(Value());
+  std::vector<Value> results;
+  for (size_t i = 0; i < z.count(); ++i) {
+    auto pad = [&] {
+      return padding.is_array() && i < padding.array_data()->items.size() ? padding.array_data()->items[i] : Value();
+    };
+    if ((*z.exhausted)[i].to_boolean()) {
+      results.push_back(pad());
+      continue;
+    }
+    bool ended = false;
+    Value v;
+    Completion s = step_direct(vm, (*z.pairs)[2 * i], (*z.pairs)[2 * i + 1], ended, v);
+    if (s.thrown || ended) (*z.open)[i] = Value::boolean(false);
+    if (s.thrown) return close_zip(vm, self, std::move(s));
+    if (!ended) {
+      results.push_back(std::move(v));
+      continue;
+    }
+    if (mode == kZipShortest) return close_zip(vm, self, Completion::normal(Value()));
+    if (mode == kZipStrict) {
+      if (i != 0) return close_zip(vm, self, helper_type_error("Iterator.zip: the iterators are not of the same length"));
+      for (size_t k = 1; k < z.count(); ++k) {
+        bool k_ended = false;
+        Value ignored;
+        Completion open = step_direct(vm, (*z.pairs)[2 * k], (*z.pairs)[2 * k + 1], k_ended, ignored, false);
+        if (open.thrown || k_ended) (*z.open)[k] = Value::boolean(false);
+        if (open.thrown) return close_zip(vm, self, std::move(open));
+        if (!k_ended)
+          return close_zip(vm, self, helper_type_error("Iterator.zip: the iterators are not of the same length"));
+      }
+      return Completion::normal(Value());
+    }
+    bool any_open = false;
+    for (const Value& o : *z.open) any_open = any_open || o.to_boolean();
+    if (!any_open) return Completion::normal(Value());
+    (*z.exhausted)[i] = Value::boolean(true);
+    results.push_back(pad());
+  }
+  Completion finished = zip_results(self, std::move(results));
+  if (finished.thrown) return close_zip(vm, self, std::move(finished));
+  done = false;
+  out = std::move(finished.value);
   return Completion::normal(Value());
 }
 
@@ -181,6 +341,8 @@ Completion helper_step(Vm& vm, const Value& self, bool& done, Value& out) {
       set_property(self, "__hinner__", std::move(it));
     }
   }
+  if (op == "chunks" || op == "windows") return chunk_step(vm, self, op == "windows", done, out);
+  if (op == "zip") return zip_step(vm, self, done, out);
   if (op == "concat") {
     // "__harg__": the iterables and their iterator methods, in pairs;
     // "__hi__": the next pair to open.
@@ -250,6 +412,16 @@ Completion helper_return_native(const Value& self, const Value*, size_t) {
   if (slot(self, "__hrun__").to_boolean()) return helper_type_error("Iterator helper is already running");
   if (slot(self, "__hdone__").to_boolean()) return Completion::normal(iter_result_done());
   set_property(self, "__hdone__", Value::boolean(true));
+  if (slot(self, "__hop__").to_string() == "zip") {
+    // Resumed at a yield, the helper is running while it closes (a nested
+    // return is refused); at its start it is already finished.
+    const bool started = slot(self, "__hstarted__").to_boolean();
+    if (started) set_property(self, "__hrun__", Value::boolean(true));
+    Completion closed = close_zip(*vm, self, Completion::normal(Value()));
+    set_property(self, "__hrun__", Value::boolean(false));
+    if (closed.thrown) return closed;
+    return Completion::normal(iter_result_done());
+  }
   const Value source = slot(self, "__hsrc__");
   Value inner = slot(self, "__hinner__");
   set_property(self, "__hinner__", Value());
@@ -404,7 +576,7 @@ Completion iterator_includes(Vm& vm, const Value& self, const Value* args, size_
     if (!skip_arg.is_number())
       return close_with_throw(vm, self, helper_type_error("skippedElements must be a number"));
     skip = skip_arg.as_number();
-    if (std::isnan(skip) || skip < 0 || (!std::isinf(skip) && std::trunc(skip) != skip))
+    if (std::isnan(skip) || skip < 0 || (!std::isinf(skip) && (std::trunc(skip) != skip || skip > 9007199254740991.0)))
       return close_with_throw(vm, self, throw_error("RangeError: skippedElements must be a non-negative integer"));
   }
   Completion next = read_member(vm, self, "next");
@@ -420,6 +592,30 @@ Completion iterator_includes(Vm& vm, const Value& self, const Value* args, size_
     }
     if (same_value_zero(v, want)) return close_normally(vm, self, Value::boolean(true));
   }
+}
+
+// Iterator.prototype.chunks (chunkSize) and .windows (windowSize, undersized):
+// the size an integral Number from 1 to 2^32 - 1, "undersized" "only-full"
+// (the default) or "allow-partial"; a refusal closes the receiver before its
+// "next" is read.
+Completion iterator_chunking(Vm& vm, const Value& self, bool windows, const Value* args, size_t argc) {
+  const char* name = windows ? "windows" : "chunks";
+  if (!self.is_object_type()) return helper_type_error(std::string("Iterator.prototype.") + name + " called on non-object");
+  const Value& size = arg_at(args, argc, 0);
+  if (!size.is_number() || !std::isfinite(size.as_number()) || std::trunc(size.as_number()) != size.as_number())
+    return close_with_throw(vm, self, helper_type_error(std::string(name) + " size must be an integral number"));
+  if (size.as_number() < 1 || size.as_number() > 4294967295.0)
+    return close_with_throw(vm, self, throw_error(std::string("RangeError: ") + name + " size must be from 1 to 2^32 - 1"));
+  bool allow_partial = false;
+  if (windows) {
+    const Value& undersized = arg_at(args, argc, 1);
+    allow_partial = undersized.is_str() && undersized.to_string() == "allow-partial";
+    if (!undersized.is_undefined() && !allow_partial && !(undersized.is_str() && undersized.to_string() == "only-full"))
+      return close_with_throw(vm, self, helper_type_error("undersized must be \"only-full\" or \"allow-partial\""));
+  }
+  Completion next = read_member(vm, self, "next");
+  if (next.thrown) return next;
+  return Completion::normal(new_helper(vm, self, next.value, name, Value::boolean(allow_partial), size.as_number()));
 }
 
 // Iterator.prototype.join (separator): the values' texts, nullish ones empty.
@@ -474,6 +670,188 @@ Completion iterator_join_native(const Value& self, const Value* args, size_t arg
   return iterator_join(*vm, self, args, argc);
 }
 
+Completion iterator_chunks_native(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_chunking(*vm, self, false, args, argc);
+}
+Completion iterator_windows_native(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_chunking(*vm, self, true, args, argc);
+}
+
+// SetterThatIgnoresPrototypeProperties (ECMA-262 §27.1.4.1.1): a write to
+// Iterator.prototype itself is refused, one to an inheriting object lands on
+// that object as its own data property.
+Completion set_ignoring_prototype(const Value& self, std::string_view key, const Value& v) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  if (!self.is_object_type()) return helper_type_error("Cannot set a property on a non-object");
+  const Value home = iterator_prototype();
+  if (self.is_object() && home.is_object() && self.props() == home.props())
+    return helper_type_error("Cannot assign to this property of Iterator.prototype");
+  std::optional<OwnDescriptor> own;
+  if (Completion c = get_own_property(self, key, own); c.thrown) return c;
+  if (!own) {
+    if (Completion c = create_data_property_or_throw(self, key, v); c.thrown) return c;
+    return Completion::normal(Value());
+  }
+  if (Completion c = write_member(*vm, self, key, v, {}, true); c.thrown) return c;
+  return Completion::normal(Value());
+}
+Completion tag_getter_native(const Value&, const Value*, size_t) { return Completion::normal(Value::from_str("Iterator")); }
+Completion tag_setter_native(const Value& self, const Value* args, size_t argc) {
+  return set_ignoring_prototype(self, "@@toStringTag", arg_at(args, argc, 0));
+}
+Completion constructor_getter_native(const Value&, const Value*, size_t) {
+  return Completion::normal(get_own(iterator_prototype(), "__iterctor__").value_or(Value()));
+}
+Completion constructor_setter_native(const Value& self, const Value* args, size_t argc) {
+  return set_ignoring_prototype(self, "constructor", arg_at(args, argc, 0));
+}
+
+// Iterator.zip (iterables, options) and Iterator.zipKeyed (iterables,
+// options): the options read first (mode, then padding for "longest"), then
+// the iterables opened; a failure on the way closes what was opened, last
+// first, and the iterable list itself.
+struct ZipOptions {
+  int mode = kZipShortest;
+  Value padding;
+};
+
+Completion read_zip_options(Vm& vm, const Value& options, ZipOptions& out) {
+  if (options.is_undefined()) return Completion::normal(Value());
+  if (!options.is_object_type()) return helper_type_error("Iterator.zip options must be an object");
+  Completion mode = read_member(vm, options, "mode");
+  if (mode.thrown) return mode;
+  if (!mode.value.is_undefined()) {
+    const std::string m = mode.value.is_str() ? mode.value.to_string() : std::string();
+    if (m == "longest") out.mode = kZipLongest;
+    else if (m == "strict") out.mode = kZipStrict;
+    else if (m != "shortest") return helper_type_error("Iterator.zip mode must be \"shortest\", \"longest\" or \"strict\"");
+  }
+  if (out.mode != kZipLongest) return Completion::normal(Value());
+  Completion padding = read_member(vm, options, "padding");
+  if (padding.thrown) return padding;
+  if (!padding.value.is_undefined() && !padding.value.is_object_type())
+    return helper_type_error("Iterator.zip padding must be an object");
+  out.padding = std::move(padding.value);
+  return Completion::normal(Value());
+}
+
+// GetIterator (ECMA-262 §7.4.3) for a sync iterator: the iterator and its "next".
+Completion open_iterator(Vm& vm, const Value& v, Value& iterator, Value& next) {
+  Completion method = read_member(vm, v, "@@iterator");
+  if (method.thrown) return method;
+  if (!is_callable(method.value)) return helper_type_error(v.to_string() + " is not iterable");
+  Completion it = call_function(vm, method.value, v, nullptr, 0);
+  if (it.thrown) return it;
+  if (!it.value.is_object_type()) return helper_type_error("Result of the Symbol.iterator method is not an object");
+  Completion n = read_member(vm, it.value, "next");
+  if (n.thrown) return n;
+  iterator = std::move(it.value);
+  next = std::move(n.value);
+  return Completion::normal(Value());
+}
+
+std::vector<Value> iterators_of(const std::vector<Value>& pairs) {
+  std::vector<Value> out;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) out.push_back(pairs[i]);
+  return out;
+}
+
+Value new_zip_helper(Vm& vm, std::vector<Value> pairs, const ZipOptions& options, std::vector<Value> padding,
+                     Value keys) {
+  const size_t count = pairs.size() / 2;
+  Value helper = new_helper(vm, Value(), Value(), "zip", Value::new_array(std::move(pairs)), options.mode);
+  set_property(helper, "__hzipopen__", Value::new_array(std::vector<Value>(count, Value::boolean(true))));
+  set_property(helper, "__hzipnull__", Value::new_array(std::vector<Value>(count, Value::boolean(false))));
+  set_property(helper, "__hzippad__", Value::new_array(std::move(padding)));
+  set_property(helper, "__hzipkeys__", std::move(keys));
+  return helper;
+}
+
+Completion iterator_zip(Vm& vm, const Value& iterables, const Value& options_arg) {
+  if (!iterables.is_object_type()) return helper_type_error("Iterator.zip needs an object of iterables");
+  ZipOptions options;
+  if (Completion c = read_zip_options(vm, options_arg, options); c.thrown) return c;
+  Value input, input_next;
+  if (Completion c = open_iterator(vm, iterables, input, input_next); c.thrown) return c;
+  std::vector<Value> pairs;
+  for (;;) {
+    bool ended = false;
+    Value v;
+    if (Completion s = step_direct(vm, input, input_next, ended, v); s.thrown)
+      return close_all(vm, iterators_of(pairs), std::move(s));
+    if (ended) break;
+    Value it, next;
+    if (Completion c = flattenable(vm, v, false, it, next); c.thrown) {
+      std::vector<Value> open{input};
+      for (Value& o : iterators_of(pairs)) open.push_back(std::move(o));
+      return close_all(vm, open, std::move(c));
+    }
+    if (pairs.size() >= 2 * kMaxArrayLength) return close_all(vm, iterators_of(pairs), throw_error("RangeError: too many iterators"));
+    pairs.push_back(std::move(it));
+    pairs.push_back(std::move(next));
+  }
+  const size_t count = pairs.size() / 2;
+  std::vector<Value> padding;
+  if (options.mode == kZipLongest && !options.padding.is_undefined()) {
+    Value pad_it, pad_next;
+    if (Completion c = open_iterator(vm, options.padding, pad_it, pad_next); c.thrown)
+      return close_all(vm, iterators_of(pairs), std::move(c));
+    bool using_iterator = true;
+    for (size_t i = 0; i < count && using_iterator; ++i) {
+      Value v;
+      bool ended = false;
+      if (Completion s = step_direct(vm, pad_it, pad_next, ended, v); s.thrown)
+        return close_all(vm, iterators_of(pairs), std::move(s));
+      if (ended) using_iterator = false;
+      else padding.push_back(std::move(v));
+    }
+    if (using_iterator)
+      if (std::optional<Completion> failed = close_iterator(vm, pad_it))
+        return close_all(vm, iterators_of(pairs), std::move(*failed));
+  }
+  padding.resize(count);
+  return Completion::normal(new_zip_helper(vm, std::move(pairs), options, std::move(padding), Value()));
+}
+
+Completion iterator_zip_keyed(Vm& vm, const Value& iterables, const Value& options_arg) {
+  if (!iterables.is_object_type()) return helper_type_error("Iterator.zipKeyed needs an object of iterables");
+  ZipOptions options;
+  if (Completion c = read_zip_options(vm, options_arg, options); c.thrown) return c;
+  std::vector<std::string> all_keys;
+  if (Completion c = own_property_keys(iterables, all_keys); c.thrown) return c;
+  std::vector<Value> pairs, keys;
+  for (const std::string& key : all_keys) {
+    std::optional<OwnDescriptor> desc;
+    if (Completion c = get_own_property(iterables, key, desc); c.thrown)
+      return close_all(vm, iterators_of(pairs), std::move(c));
+    if (!desc || !desc->enumerable) continue;
+    Completion value = read_index(vm, iterables, key_as_value(key));
+    if (value.thrown) return close_all(vm, iterators_of(pairs), std::move(value));
+    if (value.value.is_undefined()) continue;
+    Value it, next;
+    if (Completion c = flattenable(vm, value.value, false, it, next); c.thrown)
+      return close_all(vm, iterators_of(pairs), std::move(c));
+    keys.push_back(Value::from_str(key));
+    pairs.push_back(std::move(it));
+    pairs.push_back(std::move(next));
+  }
+  std::vector<Value> padding;
+  if (options.mode == kZipLongest && !options.padding.is_undefined())
+    for (const Value& key : keys) {
+      Completion v = read_index(vm, options.padding, key_as_value(key.to_string()));
+      if (v.thrown) return close_all(vm, iterators_of(pairs), std::move(v));
+      padding.push_back(std::move(v.value));
+    }
+  padding.resize(keys.size());
+  return Completion::normal(
+      new_zip_helper(vm, std::move(pairs), options, std::move(padding), Value::new_array(std::move(keys))));
+}
+
 // Whether Iterator.prototype is on the value's prototype chain
 // (OrdinaryHasInstance(%Iterator%, v)).
 bool inherits_iterator_prototype(const Value& v) {
@@ -504,9 +882,26 @@ Completion iterator_concat_native(const Value&, const Value* args, size_t argc) 
   return iterator_concat(*vm, args, argc);
 }
 
+Completion iterator_zip_native(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_zip(*vm, arg_at(args, argc, 0), arg_at(args, argc, 1));
+}
+Completion iterator_zip_keyed_native(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_zip_keyed(*vm, arg_at(args, argc, 0), arg_at(args, argc, 1));
+}
+
 NativeFn iterator_prototype_native(std::string_view name) {
   if (name == "includes") return iterator_includes_native;
   if (name == "join") return iterator_join_native;
+  if (name == "chunks") return iterator_chunks_native;
+  if (name == "windows") return iterator_windows_native;
+  if (name == "get @@toStringTag") return tag_getter_native;
+  if (name == "set @@toStringTag") return tag_setter_native;
+  if (name == "get constructor") return constructor_getter_native;
+  if (name == "set constructor") return constructor_setter_native;
   return nullptr;
 }
 

@@ -25,11 +25,18 @@ Value make_iterator_prototype() {
   // Built-in methods are not enumerable (ECMA-262 §18).
   for (const auto& [name, id] : kHelpers) entries.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
   entries.emplace_back("__nonenum_@@iterator", Value::boolean(true));
-  for (const char* name : {"includes", "join"}) {
+  for (const char* name : {"includes", "join", "chunks", "windows"}) {
     entries.emplace_back(name, named_native(iterator_prototype_native(name), name, 1));
     entries.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
   }
-  entries.emplace_back("@@toStringTag", Value::from_str("Iterator"));
+  // Iterator.prototype[@@toStringTag] and .constructor are accessors whose
+  // setters write on the receiver only (ECMA-262 §27.1.4.1, §27.1.4.14).
+  entries.emplace_back("__get_@@toStringTag", named_native(iterator_prototype_native("get @@toStringTag"), "get [Symbol.toStringTag]", 0));
+  entries.emplace_back("__set_@@toStringTag", named_native(iterator_prototype_native("set @@toStringTag"), "set [Symbol.toStringTag]", 1));
+  entries.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  entries.emplace_back("__get_constructor", named_native(iterator_prototype_native("get constructor"), "get constructor", 0));
+  entries.emplace_back("__set_constructor", named_native(iterator_prototype_native("set constructor"), "set constructor", 1));
+  entries.emplace_back("__nonenum_constructor", Value::boolean(true));
   return Value::object_from_pairs(std::move(entries));
 }
 

@@ -465,14 +465,21 @@ Completion iterator_construct(const Value&, const Value*, size_t) {
 Completion iterator_construct_into(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
 
 Value make_iterator_global(const GlobalBindings&) {
-  return Value::object_from_pairs({{"from", Value::new_intrinsic(IntrinsicId::IterFrom)},
+  Value ctor = Value::object_from_pairs({{"from", Value::new_intrinsic(IntrinsicId::IterFrom)},
                                    {"__nonenum_from", Value::boolean(true)},
                                    {"concat", named_native(iterator_concat_native, "concat", 0)},
                                    {"__nonenum_concat", Value::boolean(true)},
+                                   {"zip", named_native(iterator_zip_native, "zip", 1)},
+                                   {"__nonenum_zip", Value::boolean(true)},
+                                   {"zipKeyed", named_native(iterator_zip_keyed_native, "zipKeyed", 1)},
+                                   {"__nonenum_zipKeyed", Value::boolean(true)},
                                    {"prototype", shared_iterator_prototype()},
                                    {"__call__", native(iterator_call)},
                                    {"__construct__", native(iterator_construct)},
                                    {"__construct_into__", native(iterator_construct_into)}});
+  // What Iterator.prototype's "constructor" getter answers.
+  set_property(shared_iterator_prototype(), "__iterctor__", ctor);
+  return ctor;
 }
 
 Value make_reflect_object(const GlobalBindings&) {

@@ -130,7 +130,7 @@ void name_constructor(const Value& ctor, const ConstructorLength& c) {
       set_property(ctor, mark, Value::boolean(true));
     // Its prototype names it back: writable, not enumerable, configurable
     // (ECMA-262 §20.1.3.1, §20.3.3.1 and the like).
-    if (proto->is_object() && !has_own(*proto, "constructor"))
+    if (proto->is_object() && !has_own(*proto, "constructor") && !has_own(*proto, "__get_constructor"))
       define_data_property(*proto, "constructor", ctor, false, false);
   }
   if (has_own(ctor, "name") || has_own(ctor, "length")) return;

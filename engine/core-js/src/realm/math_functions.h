@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "js/value.h"
+
 namespace js {
 
 double js_round(double d);
@@ -19,5 +21,7 @@ double js_min_step(double r, double d);
 double js_hypot_of(const double* values, size_t n);
 double js_imul(double x, double y);
 double js_clz32(double x);
+// Math.sumPrecise: the exact sum of an iterable's Numbers, rounded once.
+Completion math_sum_precise(const Value& self, const Value* args, size_t argc);
 
 }  // namespace js

@@ -197,6 +197,7 @@ constexpr MathMethod kMathMethods[] = {
     {"asinh", math_unary<std::asinh>, 1}, {"acosh", math_unary<std::acosh>, 1}, {"atanh", math_unary<std::atanh>, 1},
     // ECMA-262 §21.3.2.17: the nearest binary16 value.
     {"f16round", math_unary<float16_round>, 1},
+    {"sumPrecise", math_sum_precise, 1},
 };
 
 #undef MATH_ARG

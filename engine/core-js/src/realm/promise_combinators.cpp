@@ -183,45 +183,81 @@ Completion capability_executor(const Value& self, const Value* args, size_t argc
 
 // One input of a combinator (ECMA-262 §27.2.4.1.2 steps 8.d-8.s): the
 // value through the constructor's resolve, then that promise's "then" with
-// the input's element functions. False once a step threw and rejected the
-// result.
-bool combine_input(Vm& vm, const Value& self, const Value& resolve_fn, const Value& item, size_t i,
-                   std::string_view mode, const Value& record) {
+// the input's element functions. What a step threw comes back.
+Completion combine_input(Vm& vm, const Value& self, const Value& resolve_fn, const Value& item, size_t i,
+                         std::string_view mode, const Value& record) {
   Completion next = call_function(vm, resolve_fn, self, &item, 1);
   Completion then = next.thrown ? next : read_member(vm, next.value, "then");
   if (!then.thrown && !is_callable(then.value))
     then = throw_error("TypeError: " + then.value.to_string() + " is not a function");
-  if (then.thrown) {
-    (void)finish_combinator(record, false, then.value);
-    return false;
-  }
+  if (then.thrown) return then;
   set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
   Value element = element_record(record, i);
   Value fns[2] = {bind_promise_function(resolve_element, element),
                   bind_promise_function(reject_element, mode == "allSettled" ? element : element_record(record, i))};
-  Completion invoked = call_function(vm, then.value, next.value, fns, 2);
-  if (invoked.thrown) {
-    (void)finish_combinator(record, false, invoked.value);
-    return false;
+  // Where the standard passes the result's own functions (Promise.all's and
+  // race's reject, any's and race's resolve: ECMA-262 §27.2.4.1.2,
+  // §27.2.4.3.1, §27.2.4.5.1), a constructor's capability gets them as they are.
+  const Value cap_resolve = get_own(record, "capResolve").value_or(Value());
+  const Value cap_reject = get_own(record, "capReject").value_or(Value());
+  if (is_callable(cap_resolve) && is_callable(cap_reject)) {
+    if (mode == "any" || mode == "race") fns[0] = cap_resolve;
+    if (mode == "all" || mode == "race") fns[1] = cap_reject;
   }
-  return true;
+  Completion invoked = call_function(vm, then.value, next.value, fns, 2);
+  if (invoked.thrown) return invoked;
+  return Completion::normal(Value());
 }
 
-// ECMA-262 §27.2.4.1.2 and its siblings: every value goes through the
-// constructor's own "resolve" (read once, before the values are) and gets
-// the element functions through the "then" of what that returns, so a
-// replaced resolve or then is seen; an abrupt step rejects the result. The
-// count starts at one and drops once more after the last value, so an input
-// that settles at once cannot finish the result early.
-Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std::vector<Value> items,
-                         std::string_view mode, const Value& record) {
-  Value result = get_own(record, "result").value_or(Value());
-  set_property(record, "slots", Value::new_array(std::vector<Value>(items.size())));
+// ECMA-262 §27.2.4.1.2 and its siblings: the values are taken from the
+// iterator one at a time, each through the constructor's own "resolve" (read
+// once, before iterating) and given the element functions through the
+// "then" of what that returns, so a replaced resolve or then is seen. A step
+// of the iterator that throws rejects the result; a resolve or then that
+// throws closes the iterator first (IteratorClose). The count starts at one
+// and drops once more after the last value, so an input that settles at once
+// cannot finish the result early.
+void perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, const Value& iterable,
+                        std::string_view mode, const Value& record) {
+  auto reject = [&](const Value& reason) { (void)finish_combinator(record, false, reason); };
+  if (iterable.is_nullish()) return reject(error_from_message("TypeError: " + iterable.to_string() + " is not iterable"));
+  Completion method = read_member(vm, iterable, "@@iterator");
+  if (!method.thrown && !is_callable(method.value))
+    method = throw_error("TypeError: " + (iterable.is_object_type() ? std::string("object") : iterable.to_string()) +
+                         " is not iterable");
+  if (method.thrown) return reject(method.value);
+  Completion iterator = call_function(vm, method.value, iterable, nullptr, 0);
+  if (!iterator.thrown && !iterator.value.is_object_type())
+    iterator = throw_error("TypeError: Result of the Symbol.iterator method is not an object");
+  if (iterator.thrown) return reject(iterator.value);
+  Completion next = read_member(vm, iterator.value, "next");
+  if (next.thrown) return reject(next.value);
+  Value slots = Value::new_array({});
+  set_property(record, "slots", slots);
   set_property(record, "remaining", Value::number(1));
-  for (size_t i = 0; i < items.size(); ++i)
-    if (!combine_input(vm, self, resolve_fn, items[i], i, mode, record)) return result;
+  for (size_t i = 0;; ++i) {
+    Completion r = call_function(vm, next.value, iterator.value, nullptr, 0);
+    if (!r.thrown && !r.value.is_object_type())
+      r = throw_error("TypeError: Iterator result " + r.value.to_string() + " is not an object");
+    if (r.thrown) return reject(r.value);
+    Completion done = read_member(vm, r.value, "done");
+    if (done.thrown) return reject(done.value);
+    if (done.value.to_boolean()) break;
+    Completion item = read_member(vm, r.value, "value");
+    if (item.thrown) return reject(item.value);
+    if (slots.array_data()->items.size() >= kMaxArrayLength) {
+      item = throw_error("RangeError: Invalid array length");
+    } else {
+      slots.array_data()->items.emplace_back();
+      item = combine_input(vm, self, resolve_fn, item.value, i, mode, record);
+    }
+    if (item.thrown) {
+      Completion ret = read_member(vm, iterator.value, "return");
+      if (!ret.thrown && is_callable(ret.value)) (void)call_function(vm, ret.value, iterator.value, nullptr, 0);
+      return reject(item.value);
+    }
+  }
   count_down_after_inputs(record);
-  return result;
 }
 
 // Promise.allKeyed and Promise.allSettledKeyed (the TC39 await-dictionary
@@ -257,7 +293,10 @@ bool perform_keyed_combinator(Vm& vm, const Value& self, const Value& resolve_fn
     const size_t index = keys.array_data()->items.size();
     keys.array_data()->items.push_back(Value::from_str(key));
     slots.array_data()->items.emplace_back();
-    if (!combine_input(vm, self, resolve_fn, value.value, index, mode, record)) return true;
+    if (Completion c = combine_input(vm, self, resolve_fn, value.value, index, mode, record); c.thrown) {
+      (void)finish_combinator(record, false, c.value);
+      return true;
+    }
   }
   count_down_after_inputs(record);
   return true;
@@ -281,15 +320,13 @@ Value combinator_record(const PromiseCapability& cap, std::string_view mode) {
 Completion run_combinator_static(const Value& self, const Value* args, size_t argc, std::string_view mode) {
   if (!self.is_object_type()) return throw_error("TypeError: Promise." + std::string(mode) + " called on non-object");
   const Value& iterable = arg_at(args, argc, 0);
-  // An own "@@iterator" that cannot be called makes no iterator either.
-  std::optional<Value> own_iterator = iterable.is_object() ? get_own(iterable, "@@iterator") : std::nullopt;
-  if (!iterable.is_object_type() && !iterable.is_str())
-    return Completion::normal(
-        new_promise(2, error_from_message("TypeError: " + iterable.to_string() + " is not iterable")));
-  if (own_iterator && !is_callable(*own_iterator))
-    return Completion::normal(new_promise(2, error_from_message("TypeError: object is not iterable")));
   Vm* vm = current_vm();
-  if (!vm) return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
+  if (!vm) {
+    if (!iterable.is_object_type() && !iterable.is_str())
+      return Completion::normal(
+          new_promise(2, error_from_message("TypeError: " + iterable.to_string() + " is not iterable")));
+    return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
+  }
   // ECMA-262 §27.2.1.5: the result comes from the receiver as a constructor.
   PromiseCapability cap = new_promise_capability(*vm, self);
   if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
@@ -303,9 +340,7 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
   if (!resolve_fn.thrown && !is_callable(resolve_fn.value))
     resolve_fn = throw_error("TypeError: Promise resolve or reject function is not callable");
   if (resolve_fn.thrown) return rejected(std::move(resolve_fn.value));
-  CollectedValues items = collect_iterable(*vm, iterable);
-  if (items.thrown) return rejected(std::move(items.error));
-  (void)perform_combinator(*vm, self, resolve_fn.value, std::move(items.values), mode, record);
+  perform_combinator(*vm, self, resolve_fn.value, iterable, mode, record);
   return Completion::normal(cap.promise);
 }
 
