@@ -1,4 +1,4 @@
-// Array and String iterators as node gives them: "next" lives on
+// Array and String iterators (values, keys, entries) as node gives them: "next" lives on
 // %ArrayIteratorPrototype% (none is the iterator's own), so a script that
 // replaces it there is heard by for-of, spread and destructuring alike;
 // js_array_iterators.sh runs this file through both. One line per case.
@@ -16,6 +16,12 @@ const cases = [
   "(() => { const proto = Object.getPrototypeOf([][Symbol.iterator]()); const orig = proto.next; proto.next = function () { return { done: true }; }; const out = []; for (const x of [1, 2]) out.push(x); proto.next = orig; for (const x of [3]) out.push(x); return out.join(); })()",
   "(() => { const it = [1, 2, 3][Symbol.iterator](); it.next = () => ({ done: true }); let n = 0; for (const x of it) n++; return n; })()",
   "(() => { const a = [1]; const out = []; for (const x of a) { out.push(x); if (a.length < 4) a.push(x + 1); } return out.join(); })()",
+  "[[].keys(), [].entries(), [].values()].map(it => it.hasOwnProperty('next') || it.hasOwnProperty(Symbol.iterator)).join()",
+  "[...[5, 6].keys()].join() + ' ' + JSON.stringify([...['a', 'b'].entries()])",
+  "(() => { const it = [1].entries(); return JSON.stringify([it.next(), it.next(), it.next()]); })()",
+  "(() => { const it = [1, 2].keys(); return it[Symbol.iterator]() === it && Object.getPrototypeOf(it) === Object.getPrototypeOf([].values()); })()",
+  "(() => { const out = []; for (const [i, v] of ['x', 'y'].entries()) out.push(i + v); return out.join(); })()",
+  "(() => { const a = [1]; const it = a.keys(); a.push(2); return [...it].join(); })()",
 ];
 for (const c of cases) {
   let out;

@@ -53,6 +53,8 @@ Value make_list_iterator(std::vector<Value> values, ListIteratorKind kind = List
 Value make_live_list_iterator(const Value& array, ListIteratorKind kind);
 // The list "next" that refuses a receiver that is not a list iterator.
 Completion list_iterator_next_checked(const Value& self, const Value* args, size_t argc);
+// A step of an Array's keys or entries iterator ("__arrit__", "__gi__").
+Completion array_pair_iterator_next(const Value& self, const Value* args, size_t argc);
 // A plainer iterator over `values` ("__it_items", "__it_i", a native
 // "next" and "@@iterator"), without the Iterator prototype's methods.
 Value make_items_iterator(std::vector<Value> values);

@@ -26,6 +26,26 @@
 
 namespace js {
 
+// A step of an Array's keys or entries iterator: the index, or the index and
+// the element, of the array as it is now (ECMA-262 §23.1.5.1); once past the
+// end it stays done.
+Completion array_pair_iterator_next(const Value& self, const Value*, size_t) {
+  std::optional<Value> array = self.is_object() ? get_own(self, "__arrit__") : std::nullopt;
+  if (!array) return throw_error("TypeError: next method called on incompatible receiver " + self.to_string());
+  if (!array->is_array()) return Completion::normal(iter_result_of(Value(), true));
+  const double position = get_own(self, "__gi__").value_or(Value::number(0)).to_number();
+  const size_t at = position > 0 ? static_cast<size_t>(position) : 0;
+  const std::vector<Value>& items = array->array_data()->items;
+  if (at >= items.size()) {
+    set_property(self, "__arrit__", Value());
+    return Completion::normal(iter_result_of(Value(), true));
+  }
+  Value index = Value::number(static_cast<double>(at));
+  Value result = has_own(self, "__arrentries__") ? Value::new_array({index, items[at]}) : index;
+  set_property(self, "__gi__", Value::number(static_cast<double>(at + 1)));
+  return Completion::normal(iter_result_of(std::move(result), false));
+}
+
 namespace {
 
 // The arguments of one callback call sit in the caller's frame: no list is
@@ -298,36 +318,15 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 // keys, values, entries and "@@iterator" (ECMA-262 §23.1.3.4, .19, .36,
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
-// A step of an Array's keys or entries iterator: the index, or the index and
-// the element, of the array as it is now (ECMA-262 §23.1.5.1); once past the
-// end it stays done.
-Completion array_pair_iterator_next(const Value& self, const Value*, size_t) {
-  std::optional<Value> array = self.is_object() ? get_own(self, "__arrit__") : std::nullopt;
-  if (!array) return throw_error("TypeError: next method called on incompatible receiver " + self.to_string());
-  if (!array->is_array()) return Completion::normal(iter_result_of(Value(), true));
-  const double position = get_own(self, "__gi__").value_or(Value::number(0)).to_number();
-  const size_t at = position > 0 ? static_cast<size_t>(position) : 0;
-  const std::vector<Value>& items = array->array_data()->items;
-  if (at >= items.size()) {
-    set_property(self, "__arrit__", Value());
-    return Completion::normal(iter_result_of(Value(), true));
-  }
-  Value index = Value::number(static_cast<double>(at));
-  Value result = has_own(self, "__arrentries__") ? Value::new_array({index, items[at]}) : index;
-  set_property(self, "__gi__", Value::number(static_cast<double>(at + 1)));
-  return Completion::normal(iter_result_of(std::move(result), false));
-}
-
 Completion array_iterator_of_list(const Value& self, ArrayIteration kind) {
   constexpr ListIteratorKind array = ListIteratorKind::Array;
   // An Array is read at each step.
   if (kind == ArrayIteration::Values && self.is_array()) return Completion::normal(make_live_list_iterator(self, array));
   if (self.is_array()) {
+    // Its "next" is %ArrayIteratorPrototype%'s, which steps it by its slots.
     std::vector<std::pair<std::string, Value>> slots = {{"__arrit__", self},
                                                         {"__gi__", Value::number(0)},
-                                                        {"__proto_override__", list_iterator_prototype(false)},
-                                                        {"next", Value::new_native(array_pair_iterator_next)},
-                                                        {"@@iterator", Value::new_native(return_this)}};
+                                                        {"__proto_override__", list_iterator_prototype(false)}};
     if (kind == ArrayIteration::Entries) slots.emplace_back("__arrentries__", Value::boolean(true));
     return Completion::normal(Value::object_from_pairs(std::move(slots)));
   }

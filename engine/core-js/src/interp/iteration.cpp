@@ -183,6 +183,7 @@ namespace {
 }  // namespace
 
 Completion list_iterator_next_checked(const Value& self, const Value* args, size_t argc) {
+  if (self.is_object() && has_own(self, "__arrit__")) return array_pair_iterator_next(self, args, argc);
   if (!self.is_object() || !has_own(self, "__genarr__"))
     return throw_error("TypeError: next method called on incompatible receiver " + self.to_string());
   return list_iterator_next(self, args, argc);
