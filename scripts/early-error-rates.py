@@ -5,7 +5,7 @@
 
 Reads engine/core-js/tests/data/early_errors/verdicts.txt (written by scripts/record-early-errors.sh):
 each case node refuses must be refused ("refused"), each it compiles must parse ("accepted"); a
-line a group. --test262 also parses every test of the shared test262 (a test flagged onlyStrict
+line a group (a group titled "module:" is parsed with --module). --test262 also parses every test of the shared test262 (a test flagged onlyStrict
 with "use strict"; before it): each must be accepted, as none of them is a parse-negative test.
 --failures prints the cases judged otherwise.
 """
@@ -18,11 +18,11 @@ import subprocess
 import tempfile
 
 
-def parses(cli, text, workdir, n):
+def parses(cli, text, workdir, n, module=False):
     path = os.path.join(workdir, "case%d.js" % n)
     with open(path, "w", encoding="utf-8", newline="") as f:
         f.write(text)
-    r = subprocess.run([cli, "js-parse", path], capture_output=True, timeout=60)
+    r = subprocess.run([cli, "js-parse"] + (["--module"] if module else []) + [path], capture_output=True, timeout=60)
     os.unlink(path)
     return r.returncode == 0 and r.stdout.strip() == b"ok"
 
@@ -49,7 +49,8 @@ def main():
     totals = collections.Counter()
     failures = []
     with tempfile.TemporaryDirectory() as workdir, concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-        results = list(pool.map(lambda c: parses(a.cli, c[1][2], workdir, c[0]), enumerate(cases)))
+        results = list(pool.map(lambda c: parses(a.cli, c[1][2], workdir, c[0], c[1][0].startswith("module:")),
+                                enumerate(cases)))
         for (group, negative, _, shown), ok in zip(cases, results):
             totals[(group, negative)] += 1
             (refused if negative else accepted)[group] += (not ok) if negative else ok

@@ -31,10 +31,12 @@ constexpr const char* kJsUsage =
 // A batch line longer than this (three paths) is refused, not kept growing.
 constexpr size_t kMaxBatchLine = 64 * 1024;
 
-// Parses on an engine thread (large stack), like the engine does.
-base::Result<std::vector<js::Stmt>> parse_on_engine_thread(const std::string& text) {
+// Parses on an engine thread (large stack), like the engine does: as a
+// classic script, or as a module.
+base::Result<std::vector<js::Stmt>> parse_on_engine_thread(const std::string& text, bool module = false) {
   base::Result<std::vector<js::Stmt>> result = base::fail("not parsed");
-  base::run_with_stack(base::kEngineThreadStack, [&] { result = js::parse_program(text); });
+  base::run_with_stack(base::kEngineThreadStack,
+                       [&] { result = module ? js::parse_module(text, "") : js::parse_program(text); });
   return result;
 }
 
@@ -44,9 +46,7 @@ int run_js_parse(cli::Args args) {
   if (parsed->positional.size() > 1) return cli::fail("usage: js-parse [--module] FILE");
   auto text = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
   if (!text) return cli::fail(text.error());
-  // Module and classic scripts share one grammar here: import and export are
-  // read wherever they stand.
-  auto program = parse_on_engine_thread(*text);
+  auto program = parse_on_engine_thread(*text, parsed->has_flag("module"));
   if (!program) return cli::fail(program.error());
   cli::write_stdout("ok\n");
   return 0;
@@ -57,7 +57,7 @@ int run_js_ast(cli::Args args) {
   if (!parsed) return cli::fail(parsed.error());
   auto text = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
   if (!text) return cli::fail(text.error());
-  auto program = parse_on_engine_thread(*text);
+  auto program = parse_on_engine_thread(*text, parsed->has_flag("module"));
   if (!program) return cli::fail(program.error());
   cli::write_stdout(js::dump_ast(*program));
   return 0;
@@ -177,7 +177,8 @@ int run_script_here(ScriptSetup& setup, std::string text, bool strict) {
     js::set_console_sink(nullptr);
     (void)js::take_console_lines();
     if (r.parse_failed) {
-      status = cli::fail("SyntaxError: " + r.error);
+      // An early error is thrown before any of the script runs (ECMA-262 §16.1.7 ParseScript).
+      status = cli::fail("Uncaught SyntaxError: " + r.error);
       return;
     }
     if (!r.ok) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
@@ -17,9 +18,17 @@
 namespace cli {
 
 void run_page_road(const std::string& html_text, PageRoad road) {
-  dom::Document parsed = html::parse_document(html_text);
-  parsed.attach_declarative_shadow_roots();
-  parsed.apply_autofocus();
+  std::string_view type = road.content_type;
+  const std::string essence = base::to_ascii_lower(base::trim_ascii_space(type.substr(0, type.find(';'))));
+  const bool xml = js::is_xml_mime_type(essence);
+  dom::Document parsed = xml ? js::parse_xml_page(html_text, essence) : html::parse_document(html_text);
+  if (!xml) {
+    js::settle_document_encoding(parsed, road.content_type);
+    parsed.attach_declarative_shadow_roots();
+    parsed.apply_autofocus();
+  }
+  parsed.set_last_modified(std::move(road.last_modified));
+  parsed.set_http_content_language(std::move(road.content_language));
   const dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
   js::set_viewport_size(static_cast<float>(road.width), road.height);
   js::store_page_string(road.url);

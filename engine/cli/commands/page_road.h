@@ -1,6 +1,6 @@
 #pragma once
-// The page road of `page` and `wpt`: an HTML text parsed as the page at a
-// URL, its scripts run against its document through the DOM bindings, and
+// The page road of `page` and `wpt`: an HTML (or XML) text parsed as the
+// page at a URL, its scripts run against its document through the DOM bindings, and
 // the document handed to the caller before the realm goes.
 #include <cstdint>
 #include <functional>
@@ -23,6 +23,12 @@ struct PageRoad {
   // External classic scripts loaded through the network stack in document
   // order; otherwise inline scripts only.
   bool external_scripts = false;
+  // The response's Last-Modified and Content-Language header texts.
+  std::string last_modified, content_language;
+  // The page's Content-Type: an XML MIME type (application/xhtml+xml,
+  // image/svg+xml, text/xml...) is parsed as XML, any other as HTML, whose
+  // encoding its charset (else its <meta>) names.
+  std::string content_type = "text/html";
   // Each console line as it is written (level, text).
   std::function<void(uint8_t, std::string_view)> console;
   js::PageRunOptions options;

@@ -168,11 +168,13 @@ class Watchdog {
 
 // The reporter: the runner keeps the harness's timeout itself (testharness.js
 // "explicit_timeout", ended through its exposed timeout()), and hands every
-// test, result and the completion to __wpt_report__.
+// test, result and the completion to __wpt_report__; a test page loaded in
+// a frame of the test reports nothing.
 std::string reporter_script(uint64_t timeout_ms) {
   return "(function () {\n"
          "  var report = __wpt_report__;\n"
          "  setup({output: false, explicit_timeout: true});\n"
+         "  if (typeof window !== 'undefined' && window.top !== window) return;\n"
          "  setTimeout(function () { timeout(); }, " + std::to_string(timeout_ms) + ");\n"
          "  add_test_state_callback(function (t) { if (t.phase === t.phases.INITIAL) report(0, t.name); });\n"
          "  add_result_callback(function (t) { report(3, t.name, t.status, t.message); });\n"
@@ -219,6 +221,11 @@ int run_wpt(const WptRun& run) {
   road.width = 800;
   road.height = 600.0f;
   road.external_scripts = true;
+  road.last_modified = std::string(page->header("Last-Modified").value_or(""));
+  road.content_language = std::string(page->header("Content-Language").value_or(""));
+  // An .xhtml, .svg or .xml test is served as XML and parsed as XML.
+  if (std::optional<std::string_view> type = page->header("content-type"); type && !type->empty())
+    road.content_type = std::string(*type);
   road.console = [](uint8_t level, std::string_view line) {
     if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
   };
@@ -276,11 +283,8 @@ int run_wpt_command(cli::Args args) {
   if (relative.empty() || *relative.begin() == "..")
     return cli::fail("wpt: " + parsed->positional[0] + " is not inside " + run.root.string());
   std::string path = "/" + relative.generic_string();
-  // A worker test has no window scope to run in.
-  if (path.ends_with(".worker.js")) {
-    cli::write_stdout("summary: 0 passed, 0 failed, 0 timed out, harness OK\n");
-    return 0;
-  }
+  // A worker test runs in a dedicated worker of its window page.
+  if (path.ends_with(".worker.js")) path = path.substr(0, path.size() - 3) + ".html";
   const bool any = path.ends_with(".any.js"), window = path.ends_with(".window.js");
   if (any || window) {
     std::optional<std::string> source;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "base/ascii.h"
 #include "net/websocket.h"
 #include "url/host.h"
+#include "wpt_python_handler.h"
 
 namespace cli {
 
@@ -139,8 +141,23 @@ std::string script_test_wrapper(const ScriptTestMeta& meta, std::string_view scr
   return page;
 }
 
-ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter) {
+std::string worker_test_wrapper(std::string_view script_path) {
+  return "<!doctype html>\n<meta charset=utf-8>\n<script src=\"/resources/testharness.js\"></script>\n"
+         "<script src=\"/resources/testharnessreport.js\"></script>\n<div id=log></div>\n"
+         "<script>fetch_tests_from_worker(new Worker(\"" + html_escape(script_path) + "\"));</script>\n";
+}
+
+ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter,
+                          std::string_view query, std::string_view head) {
   if (path == "/resources/testharnessreport.js") return {200, "text/javascript; charset=utf-8", reporter};
+  if (path.ends_with(".worker.html")) {
+    const std::string script_path = std::string(path.substr(0, path.size() - 5)) + ".js";
+    std::optional<std::filesystem::path> script = file_under_root(root, script_path);
+    if (!script) return {403, "text/plain", "forbidden\n"};
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(*script, ec))
+      return {200, "text/html; charset=utf-8", worker_test_wrapper(script_path)};
+  }
   for (std::string_view kind : {".any", ".window"}) {
     const std::string html_suffix = std::string(kind) + ".html";
     if (!path.ends_with(html_suffix)) continue;
@@ -152,9 +169,41 @@ ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view pa
   }
   std::optional<std::filesystem::path> file = file_under_root(root, path);
   if (!file) return {403, "text/plain", "forbidden\n"};
+  std::error_code ec;
+  if (file->extension() == ".py" && std::filesystem::is_regular_file(*file, ec))
+    return run_python_handler(*file, path, query, head);
   std::optional<std::string> body = read_whole_file(*file);
   if (!body) return {404, "text/plain", "not found\n"};
-  return {200, std::string(content_type_of(*file)), std::move(*body)};
+  ServedFile served{200, std::string(content_type_of(*file)), std::move(*body)};
+  std::filesystem::path headers = *file;
+  headers += ".headers";
+  if (std::optional<std::string> text = read_whole_file(headers)) served.extra_headers = header_lines_of(*text);
+  return served;
+}
+
+std::string header_lines_of(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) continue;
+    const std::string_view name = line.substr(0, colon);
+    const std::string_view value = trim_spaces(line.substr(colon + 1));
+    auto token_char = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+             std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    };
+    if (!std::all_of(name.begin(), name.end(), token_char)) continue;
+    if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }))
+      continue;
+    out.append(name).append(": ").append(value).append("\r\n");
+  }
+  return out;
 }
 
 std::string substitute_wpt_tokens(std::string_view text, uint16_t port) {
@@ -319,13 +368,17 @@ void WptServer::answer(net::sys::Socket socket) {
       std::lock_guard hold(reporter_lock_);
       reporter = reporter_;
     }
-    file = serve_wpt_path(root_, target, reporter);
+    file = serve_wpt_path(root_, target, reporter, query.empty() ? query : query.substr(1), head);
     if (file.status == 200 && (target.find(".sub.") != std::string_view::npos || query.find("pipe=sub") != std::string_view::npos))
       file.body = substitute_wpt_tokens(file.body, port_);
   }
-  std::string reply = "HTTP/1.1 " + std::to_string(file.status) + (file.status == 200 ? " OK" : " Error") +
-                      "\r\nContent-Type: " + file.content_type +
-                      "\r\nContent-Length: " + std::to_string(file.body.size()) + "\r\nConnection: close\r\n\r\n";
+  std::string reply = "HTTP/1.1 " + std::to_string(file.status) + " " +
+                      (!file.reason.empty() ? file.reason : file.status == 200 ? "OK" : "Error") + "\r\n";
+  // A Content-Type of the X.headers file stands in for the one the name gives.
+  const bool own_type = ("\r\n" + base::to_ascii_lower(file.extra_headers)).find("\r\ncontent-type:") != std::string::npos;
+  if (!file.content_type.empty() && !own_type) reply += "Content-Type: " + file.content_type + "\r\n";
+  for (const auto& [name, value] : file.headers) reply += name + ": " + value + "\r\n";
+  reply += "Content-Length: " + std::to_string(file.body.size()) + "\r\nConnection: close\r\n" + file.extra_headers + "\r\n";
   reply += file.body;
   (void)net::sys::write_all(socket, std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
 }

@@ -6,6 +6,7 @@ printf 'let x = ;' > "$tmp/bad.js"
 printf 'import x from "m"; export default x;' > "$tmp/module.js"
 expect_out "js-parse ok" "ok" "$CLI" js-parse "$tmp/ok.js"
 expect_out "js-parse module" "ok" "$CLI" js-parse --module "$tmp/module.js"
+expect_fail "js-parse module as a script" "$CLI" js-parse "$tmp/module.js"
 expect_fail "js-parse error" "$CLI" js-parse "$tmp/bad.js"
 expect_out "js-parse error text" "unexpected ';' in expression (near: let x = ; >>> Eof)" \
   sh -c "\"$CLI\" js-parse \"$tmp/bad.js\" 2>&1; true"

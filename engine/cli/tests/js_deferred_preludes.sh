@@ -14,7 +14,7 @@ done <<CASES
 own names of globalThis, in order|$own|print(Object.getOwnPropertyNames(globalThis).join())
 top-level this|$own|print(Object.keys(this).join())
 a sloppy call's this|6|(function () { print(Object.keys(this).length) })()
-Function's this|true 6|var g = Function("return this")(); print(g === globalThis, Object.keys(g).length)
+Function's this|true 6|print(Function("return this")() === globalThis, Object.keys(Function("return this")()).length)
 indirect eval's this|6|print((0, eval)("Object.keys(this).length"))
 a timer's this|6|setTimeout(function () { print(Object.keys(this).length) })
 typeof first|function object function|print(typeof WritableStream, typeof WebAssembly, typeof TextDecoderStream)

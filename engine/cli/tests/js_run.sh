@@ -9,8 +9,11 @@ expect_run "property of undefined" "" "Uncaught TypeError: Cannot read propertie
 expect_run "lines before a throw stay" "a" "$(printf 'b\nUncaught Error: boom')" 1 \
   -e 'console.log("a"); console.error("b"); throw new Error("boom"); console.log("c")'
 expect_run "uncaught primitive" "" "Uncaught 42" 1 -e 'throw 42'
-expect_run "syntax error does not run" "" "SyntaxError: unexpected end of input (near: console . log ( 1 ) ; f ( Eof)" 1 \
+expect_run "syntax error does not run" "" "Uncaught SyntaxError: unexpected end of input (near: console . log ( 1 ) ; f ( Eof)" 1 \
   -e 'console.log(1); f('
+expect_run "an early error is thrown before anything runs" "" \
+  "Uncaught SyntaxError: Identifier 'a' has already been declared (near: console . log ( 1 ) ; let a ; let a >>> ; Eof)" 1 \
+  -e 'console.log(1); let a; let a;'
 expect_run "step limit" "x" "Uncaught Error: execution step limit exceeded" 1 --step-limit 1000 \
   -e 'console.log("x"); for (;;) {}'
 expect_run "step limit is not catchable" "" "Uncaught Error: execution step limit exceeded" 1 --step-limit 500 \

@@ -27,7 +27,7 @@ t262case 'var o = {}; o.self = o; o = null; print($262.gc())' "gc" "undefined" "
 t262case 'try { $262.detachArrayBuffer({}); } catch (e) { print(e.name); }' "detachArrayBuffer" "TypeError" "" 0
 t262case 'throw new TypeError("bad")' "uncaught error" "" "Uncaught TypeError: bad" 1
 t262case '$262.evalScript("(")' "uncaught evalScript parse failure" "" "Uncaught SyntaxError: unexpected end of input (near: ( Eof)" 1
-t262case 'f(' "parse failure" "" "SyntaxError: unexpected end of input (near: f ( Eof)" 1
+t262case 'f(' "parse failure" "" "Uncaught SyntaxError: unexpected end of input (near: f ( Eof)" 1
 t262case 'var o = {toString() { return String(this); }}; String(o)' "toString of its own receiver" "" \
   "Uncaught RangeError: maximum call stack size exceeded" 1
 t262case 'for (;;) {}' "step limit" "" "Uncaught Error: execution step limit exceeded" 1 --step-limit 1000

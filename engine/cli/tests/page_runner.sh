@@ -25,7 +25,7 @@ HTML
 printf 'function thrower() { throw new Error("x"); }\nthrower();\n' > "$tmp/www/app.js"
 run_first() { "$CLI" page "$tmp/www/first.html" --url "$base/first.html" --dump none --storage "$tmp/store.json"; }
 expect_out "first run" "1
-SyntaxError: unexpected end of input (near: ( Eof)
+Uncaught SyntaxError: unexpected end of input (near: ( Eof)
 Uncaught Error: x (in app.js)
     at thrower
     at <anonymous>

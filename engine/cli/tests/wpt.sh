@@ -56,8 +56,18 @@ expect_out "a test for the shell scope runs in the window page" 'PASS a shell-sc
 summary: 1 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/shell-scope.any.js"
 expect_out "a test for other scopes only" 'summary: 0 passed, 0 failed, 0 timed out, harness OK' \
   bounded "$CLI" wpt "$d/worker-only.any.js"
-printf 'test(function () {}, "in a worker");\n' > "$d/scope.worker.js"
-expect_out "a worker test" 'summary: 0 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/scope.worker.js"
+expect_out "an X.headers file adds its headers to the response" 'PASS Last-Modified of the headers file
+PASS Content-Language of the headers file
+summary: 2 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/headers.html"
+expect_out "a worker test runs in a dedicated worker of its X.worker.html page" 'PASS the scope is a DedicatedWorkerGlobalScope
+summary: 1 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/scope.worker.js"
+printf 'importScripts("/resources/testharness.js");\ntest(function () { assert_equals(typeof document, "undefined"); assert_true(self instanceof DedicatedWorkerGlobalScope); }, "in a worker");\ndone();\n' > "$d/scope.worker.js"
+expect_out "a worker test runs in a dedicated worker of its window page" 'PASS in a worker
+summary: 1 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/scope.worker.js"
+
+expect_out "the suite's Python handlers answer requests for X.py" 'PASS a handler'"'"'s body and headers
+PASS a handler'"'"'s redirect
+summary: 2 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/python.html"
 
 expect_fail "no file" "$CLI" wpt
 expect_fail "a missing file" "$CLI" wpt "$d/none.html"

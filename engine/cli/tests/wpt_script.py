@@ -54,8 +54,10 @@ def expand(root, path):
 
 
 def harness(root):
-    return ('var self = globalThis;\n' + open(os.path.join(root, 'resources/testharness.js'), encoding='utf-8').read()
-            + REPORT)
+    # The harness picks its shell environment only where the global has no
+    # "self"; the tests read self, so it is made once the harness is loaded.
+    return (open(os.path.join(root, 'resources/testharness.js'), encoding='utf-8').read()
+            + '\nglobalThis.self = globalThis;\n' + REPORT)
 
 
 def script_of(root, entry):

@@ -165,7 +165,7 @@ TEST(PseudoClass, NthFormulas) {
 
 TEST_F(SelectorMatch, LanguageDirectionLinksHoverFocus) {
   EXPECT_TRUE(m(p, ":lang(en)"));
-  EXPECT_TRUE(m(em, ":lang(\"en-US\")"));  // lang="" passes on to the parent
+  EXPECT_FALSE(m(em, ":lang(\"en-US\")"));  // lang="": the language is unknown, the parent's is not inherited
   EXPECT_FALSE(m(p, ":lang(english)"));
   EXPECT_TRUE(m(span, ":dir(rtl)"));
   EXPECT_FALSE(m(html, ":dir(rtl)"));

@@ -123,6 +123,11 @@ void Document::set_attribute_key(NodeId id, std::string key, std::string_view va
     return;
   }
   e->attrs.push_back(Attribute{std::move(key), std::string(value)});
+  if (e->style_attribute_floats && e->attrs.size() >= 2 && e->attrs[e->attrs.size() - 2].name == "style") {
+    std::swap(e->attrs[e->attrs.size() - 2], e->attrs.back());
+    rebuild_attribute_index(*e);
+    return;
+  }
   if (e->attr_index.slots.size() < e->attrs.size() * 2) {
     rebuild_attribute_index(*e);  // doubles the table, or makes the first
   } else {
@@ -162,7 +167,17 @@ void Document::remove_attribute_key(NodeId id, std::string_view key) {
   if (!e) return;
   const size_t at = attribute_position(*e, key);
   if (at == kNoAttribute) return;
+  if (key == "style") e->style_attribute_floats = false;
   unindex_and_erase_attribute(*e, at);
+}
+
+void Document::float_style_attribute(NodeId id) {
+  ElementData* e = element_mut(id);
+  if (e && !e->attrs.empty() && e->attrs.back().name == "style") e->style_attribute_floats = true;
+}
+
+void Document::settle_style_attribute(NodeId id) const {
+  if (const ElementData* e = node(id).element()) e->style_attribute_floats = false;
 }
 
 void Document::remove_attribute(NodeId id, std::string_view name) {

@@ -7,7 +7,8 @@
 # expressions replaced over 1 MiB, string_pad_uri: 10^6 padStart and encodeURIComponent calls, math_kernel:
 # Math.sqrt, floor and sin in 10^7 steps, string_char_codes: charCodeAt over 1 MB with split and replace,
 # date_format: 100,000 dates formatted, date_parse: 10^6 Date.parse of ISO texts, numeric_helper: a loop
-# calling a small numeric function 10^6 times), then fib with the native tier on and off against node
+# calling a small numeric function 10^6 times, class_fields and private_fields: a class method's loop over
+# three public fields, then the same over three private #fields), then fib with the native tier on and off against node
 # --jitless, with the speed-up ratios, the hot-loop kernels loop, float_dot and nested_loops with the
 # native tier on, off and the JIT off against node --jitless, and the Octane kernels richards, deltablue, crypto, raytrace,
 # earley-boyer, regexp, splay and navier-stokes through ombrix-cli js (no step limit), duk, mujs,
@@ -73,7 +74,7 @@ row() {
 
 printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
 for script in fib loop props define_props array_sum strings relational coerce typed_arrays map_set string_replace \
-  string_pad_uri math_kernel string_char_codes date_format date_parse numeric_helper; do
+  string_pad_uri math_kernel string_char_codes date_format date_parse numeric_helper class_fields private_fields; do
   file=$here/scripts/$script.js
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
   row "$script" "$file" "" "$expected"

@@ -41,5 +41,8 @@ BENCHMARK_CAPTURE(BM_LoopKernelBaseline, props, "props")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_LoopKernelInterpreter, props, "props")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoopKernelBaseline, array_sum, "array_sum")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoopKernelInterpreter, array_sum, "array_sum")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoopKernelBaseline, class_fields, "class_fields")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoopKernelBaseline, private_fields, "private_fields")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoopKernelInterpreter, private_fields, "private_fields")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,6 +73,49 @@ TEST(ArrayLibrary, SpeciesNamesAndConversions) {
   });
 }
 
+// Inherited index properties seen by `in` and the generic methods, the
+// statics with a constructor receiver, the String receiver's read-only
+// length, the species getter and toString's steps (answers from node).
+TEST(ArrayLibrary, InheritedIndicesReceiversAndStatics) {
+  js_test::expect_outcomes({
+      {"Object.prototype[5] = 3; Function.prototype[0] = 1; Boolean.prototype[0] = 2; "
+       "var f = function () {}; "
+       "var r = [5 in {}, 0 in f, 0 in new Boolean(false), 1 in {}, [].indexOf.call({ length: 6 }, 3)]; "
+       "delete Object.prototype[5]; delete Function.prototype[0]; delete Boolean.prototype[0]; r.join()",
+       "true,true,true,false,5"},
+      {"Boolean.prototype[0] = 'x'; Boolean.prototype.length = 1; var seen = []; "
+       "[].forEach.call(false, function (v) { seen.push(v); }); delete Boolean.prototype[0]; "
+       "delete Boolean.prototype.length; seen.join()",
+       "x"},
+      {"function C(n) { this.n = n; } var a = Array.from.call(C, [1, 2, 3], function (x) { return x * 2; "
+       "}); var b = Array.from.call(C, { length: 2, 0: 'x', 1: 'y' }); "
+       "[a instanceof C, a.n, a.length, a[2], b instanceof C, b.n, b.length, b[1], Array.from.call(Object, []).constructor === Object].join()",
+       "true,,3,6,true,2,2,y,true"},
+      {"function T(n) { this.n = n; } var o = Array.of.call(T, 'p', 'q'); "
+       "[o instanceof T, o.n, o.length, o[1], Array.isArray(Array.of.call(undefined, 1))].join()",
+       "true,2,2,q,true"},
+      {"var t = function (f) { try { return String(f()); } catch (e) { return e.name; } }; "
+       "[t(function () { return [].push.call(''); }), t(function () { return [].pop.call(''); "
+       "}), t(function () { return [].shift.call('ab'); }), t(function () { return [].reverse.call('a'); "
+       "})].join()",
+       "TypeError,TypeError,TypeError,a"},
+      {"var d = Object.getOwnPropertyDescriptor(Array, Symbol.species); "
+       "[typeof d.get, d.get.name, d.set, d.enumerable, d.configurable, d.get.call(5)].join()",
+       "function,get [Symbol.species],,false,true,5"},
+      {"[Array.prototype.toString.call(true), Array.prototype.toString.call({ join: function () { return 'J'; "
+       "} }), Array.prototype.toString.call({}), Object.keys(Array.prototype[Symbol.unscopables]).length].join()",
+       "[object Boolean],J,[object Object],16"},
+      // toLocaleString asks each element but undefined and null; a cycle
+      // gives "".
+      {"var n = 0; var obj = { toLocaleString: function () { n++; return 'o'; } };"
+       " var r = [[undefined, obj, null, obj, obj].toLocaleString(), n]; var a = [1]; a.push(a); r.push(a.toLocaleString());"
+       " r.push(Array.prototype.toLocaleString.call({ length: 2, 0: obj, 1: 5 }));"
+       " try { [{ toLocaleString: 1 }].toLocaleString(); } catch (e) { r.push(e.name); }"
+       " r.push([].toLocaleString === Object.prototype.toLocaleString, [].toLocaleString.length); r.join(' | ')",
+       ",o,,o,o | 3 | 1, | o,5 | TypeError | false | 0"},
+  });
+}
+
 TEST(IteratorHelpers, LazinessClosingAndErrors) {
   js_test::expect_outcomes({
       {R"js((() => { let calls = 0; const it = [5, 1, 2, 8].values().map(x => { calls++; return x * 2; }).filter(x => x > 2); const before = calls; const first = it.next().value; return [before, first, calls, it.toArray().join(), calls].join('|'); })())js",

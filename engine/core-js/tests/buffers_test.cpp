@@ -27,10 +27,17 @@ using js_test::script_outcome_with;
 TEST(TypedArrays, ElementConversionsAndShapes) {
   expect_outcomes({
       {"var u = new Uint8Array(4); [u.length, u.byteLength, u.byteOffset, u[0], u[3]].join()", "4,4,0,0,0"},
-      {"[new Float64Array(-1).length, new Int8Array(NaN).length, new Int16Array(2.9).length].join()", "0,0,2"},
+      // A length goes through ToIndex (results recorded from node).
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; [t(() => new Float64Array(-1).length), new Int8Array(NaN).length, new Int16Array(2.9).length,"
+       " t(() => new Int8Array(Infinity).length), new Int8Array('2').length].join()",
+       "RangeError,0,2,RangeError,2"},
       {"[...new Uint8Array([300, -1, 1.5, '7', NaN])].join()", "44,255,1,7,0"},
-      {"[...new Uint8ClampedArray([300, -1, 1.5, 2.5, 0.49, NaN, 254.5])].join()", "255,0,2,2,0,0,254"},
-      {"[new Int8Array([200])[0], new Int16Array([Infinity])[0], new Uint32Array([-1])[0]].join()", "-56,-1,4294967295"},
+      // ToUint8Clamp rounds halves to even (recorded from node).
+      {"[...new Uint8ClampedArray([300, -1, 1.5, 2.5, 0.49, NaN, 254.5, 0.5, 3.5])].join()", "255,0,2,2,0,0,254,0,4"},
+      // ToInt8 .. ToUint32 take the value modulo 2^8 .. 2^32, however large.
+      {"[new Int8Array([200])[0], new Int16Array([Infinity])[0], new Uint32Array([-1])[0],"
+       " new Int32Array([2 ** 63 + 2 ** 12])[0], new Uint32Array([-(2 ** 70) - 2 ** 20])[0], new Int32Array([1e300])[0]].join()",
+       "-56,0,4294967295,4096,4293918720,0"},
       {"new Float32Array([0.1])[0]", "0.10000000149011612"},
       {"var f = new Float64Array(1); f[0] = NaN; [f[0] !== f[0], f[0] + 1].join()", "true,NaN"},
       {"var b = new ArrayBuffer(10); [new Uint16Array(b).length, new Uint16Array(b, 4, 2).length, "
@@ -42,11 +49,13 @@ TEST(TypedArrays, ElementConversionsAndShapes) {
        "RangeError,RangeError,RangeError"},
       {"var b = new ArrayBuffer(8); var w = new Uint32Array(b); var v = new Uint8Array(b); w[1] = 258; [v[4], v[5]].join()",
        "2,1"},
+      // Another typed array gives its values, not its bytes (recorded from node).
       {"new Float32Array(new Uint8Array([0, 0, 128, 63])).length + ':' + new Float32Array(new Uint8Array([0, 0, 128, 63]))[0]",
-       "1:1"},
+       "4:0"},
       // BigInt elements wrap at 64 bits and read back signed or unsigned.
       {"var a = new BigInt64Array([-1n]); [a[0], new BigUint64Array(a.buffer)[0]].join()", "-1,18446744073709551615"},
-      {"var a = new BigInt64Array(1); a[0] = 1.9; var one = a[0]; a[0] = 2n ** 64n + 5n; [one, a[0]].join()", "1,5"},
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var a = new BigInt64Array(1); var one = t(() => { a[0] = 1.9; }); a[0] = 2n ** 64n + 5n; [one, a[0]].join()",
+       "TypeError,5"},
       {"typeof new BigUint64Array(1)[0]", "bigint"},
   });
 }
@@ -71,7 +80,7 @@ TEST(TypedArrays, Methods) {
       {"var u = new Uint8Array([1, 2, 3, 4]); var s = u.subarray(1, 3); s[0] = 9; [u[1], s.length, s.byteOffset].join()",
        "9,2,1"},
       {"var u = new Uint8Array([1, 2, 3, 4]); [u.subarray(-1)[0], u.subarray(3, 1).length, u.subarray(undefined).length].join()",
-       "4,0,0"},
+       "4,0,4"},
       {"var u = new Uint8Array([1, 2, 3, 4]); var s = u.slice(1, 3); s[0] = 7; [s.length, s[0], s[1], u[1], ...u.slice(-2)].join()",
        "2,7,3,2,3,4"},
       {"var u = new Uint8Array([1, 2, 3, 4]); var c = u.slice(); c[0] = 9; [c.length, u[0], c.buffer !== u.buffer].join()",
@@ -197,15 +206,20 @@ TEST(DataViews, EndianRoundTripsAndLimits) {
        "dv.setFloat32(0, 0.1); a.push(dv.getFloat32(0)); dv.setFloat64(0, NaN); a.push(dv.getFloat64(0));"
        "dv.setFloat64(0, -2.5, true); a.push(dv.getFloat64(0, true), dv.getFloat64(0) === -2.5); a.join()",
        "1.5,0.10000000149011612,NaN,-2.5,false"},
-      {"var dv = new DataView(new ArrayBuffer(4)); dv.setInt32(1, 7); [dv.getInt32(1), dv.getInt8(4), dv.getInt8(-3), "
-       "dv.getFloat64(0), dv.getUint32(0)].join()",
-       "NaN,NaN,0,NaN,0"},
+      // Positions go through ToIndex and an access leaving the view throws
+      // RangeError (results recorded from node).
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } };"
+       "var dv = new DataView(new ArrayBuffer(4)); [t(() => dv.setInt32(1, 7)), t(() => dv.setInt32(0, 7)),"
+       " t(() => dv.getInt32(1)), t(() => dv.getInt8(4)), t(() => dv.getInt8(-3)), t(() => dv.getFloat64(0)),"
+       " t(() => dv.getUint32(0)), t(() => dv.getInt8(3.9)), t(() => dv.getInt8(NaN)), t(() => dv.getInt8(Infinity))].join()",
+       "RangeError,undefined,RangeError,RangeError,RangeError,RangeError,7,7,0,RangeError"},
       {"var dv = new DataView(new ArrayBuffer(2)); dv.setUint16(0, 258); [dv.getUint16(0, 1), dv.getUint16(0, 'x'), "
        "dv.getUint16(0, 0), dv.getUint16(0, '')].join()",
        "513,513,258,258"},
-      {"var ab = new ArrayBuffer(4); var d = (o, l) => { var v = new DataView(ab, o, l); return v.byteOffset + '/' + v.byteLength; };"
-       "[d(1), d(10), d(1, 100), d(1, undefined), d(-2)].join()",
-       "1/3,4/0,1/3,1/3,0/4"},
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var ab = new ArrayBuffer(4);"
+       "var d = (o, l) => t(() => { var v = new DataView(ab, o, l); return v.byteOffset + '/' + v.byteLength; });"
+       "[d(1), d(10), d(1, 100), d(1, undefined), d(-2), d(4), d(4, 0), d(1, 3), d(1, 4)].join()",
+       "1/3,RangeError,RangeError,1/3,RangeError,4/0,4/0,1/3,RangeError"},
       {"var ab = new ArrayBuffer(4); var dv = new DataView(ab); var u = new Uint8Array(ab); dv.setUint8(2, 9); u[3] = 4;"
        "[u[2], dv.getUint8(3)].join()",
        "9,4"},
@@ -299,11 +313,12 @@ TEST(DataViews, ConversionOrderAndDetachedBuffers) {
        " var c = new ArrayBuffer(4); var e = new DataView(c);"
        " try { e.setUint8(0, { valueOf() { c.transfer(); return 1; } }); } catch (x) { r.push(x.name); } r.join()",
        "TypeError,TypeError"},
-      // Positions stay lenient: negative and NaN read at 0, past the end read
-      // NaN or write nothing, however large.
-      {"var d = new DataView(new ArrayBuffer(4)); d.setUint8(0, 9); [d.getUint8(-1), d.getUint8(NaN), d.getUint8(4),"
-       " d.getUint8(Infinity), d.getInt32(2 ** 53 - 1), d.getBigInt64(0), d.setInt8(2 ** 64, 1), d.getUint8(0)].join()",
-       "9,9,NaN,NaN,NaN,NaN,,9"},
+      // Positions go through ToIndex: negative ones and those past the view
+      // throw RangeError, however large; NaN reads at 0 (recorded from node).
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var d = new DataView(new ArrayBuffer(4)); d.setUint8(0, 9); [t(() => d.getUint8(-1)), d.getUint8(NaN),"
+       " t(() => d.getUint8(4)), t(() => d.getUint8(Infinity)), t(() => d.getInt32(2 ** 53 - 1)), t(() => d.getBigInt64(0)),"
+       " t(() => d.setInt8(2 ** 64, 1)), d.getUint8(0)].join()",
+       "RangeError,9,RangeError,RangeError,RangeError,RangeError,RangeError,9"},
       // A view over a fixed buffer that was transferred reads the buffer's
       // state, not the numbers it was made with.
       {"var b = new ArrayBuffer(8); var d = new DataView(b, 2, 4); var before = [d.byteOffset, d.byteLength];"
@@ -526,9 +541,9 @@ TEST(ByteBuffers, SizesAreBounded) {
        "RangeError: Array buffer allocation failed"},
       {"try { new ArrayBuffer(2 ** 31 + 1); 'no' } catch (e) { e instanceof RangeError }", "true"},
       {"try { new Float64Array(2 ** 28 + 1); 'no' } catch (e) { e.message }", "Array buffer allocation failed"},
-      {"try { new Uint8Array(1e300); 'no' } catch (e) { e.message }", "Array buffer allocation failed"},
+      {"try { new Uint8Array(1e300); 'no' } catch (e) { e.message }", "Invalid typed array length: 1e+300"},
       {"var u = new Uint8Array([7]); u.length = 2 ** 40; var s = u.slice(); [s.length, s[0], s[1], s.buffer.byteLength].join()",
-       "1099511627776,7,NaN,1"},
+       "1,7,,1"},
   });
   // Two buffers at the one-buffer bound fill the thread's budget.
   js::Rc<js::ByteBuffer> a = js::allocate_byte_buffer(js::kMaxBufferBytes);
@@ -539,24 +554,55 @@ TEST(ByteBuffers, SizesAreBounded) {
   EXPECT_TRUE(js::allocate_byte_buffer(1));
 }
 
+// Reflect.set on a typed array with another receiver (ECMA-262 §10.4.5.5):
+// a key naming no element changes nothing and converts nothing, one naming
+// an element sets on the receiver as an ordinary object (answers from
+// Debian's chromium).
+TEST(TypedArrays, ReflectSetWithAnotherReceiver) {
+  expect_outcomes({
+      {"var r = []; var t = new Uint8Array([5]); var calls = 0; var v = { valueOf() { calls++; return 9; } };"
+       " var recv = Object.defineProperty({}, '0', { set() { r.push('setter'); }, get() { return 1; }, configurable: true });"
+       " r.push(Reflect.set(t, '-0', v, recv), Reflect.set(t, '1.5', v, {}), Reflect.set(t, 1, v, new Uint8Array([1, 1])),"
+       " Reflect.set(t, 0, v, recv), calls);"
+       " var plain = {}; r.push(Reflect.set(t, 0, 7, plain), plain[0], t[0], Reflect.set(t, 0, v), t[0], calls); r.join()",
+       "true,true,true,false,0,true,7,5,true,9,1"},
+  });
+}
+
 TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
+  // A typed array's buffer, offset and length are its prototype's getters:
+  // writing them changes nothing (results recorded from node).
   expect_outcomes({
       {"var t = new Uint8Array([1, 2, 3]); t.length = 2; var a = [t[2]]; t[2] = 9; t.length = 3; a.push(t[2]); a.join()",
-       ",3"},
+       "3,9"},
       {"var t = new Uint8Array([1, 2, 3]); t[0]; t.byteOffset = 1; var a = t[0]; t.byteOffset = 2 ** 53; [a, t[0], t[2]].join()",
-       "2,NaN,NaN"},
-      {"var t = new Uint16Array(2); t.length = 2 ** 53; [t[0], t[1], t[2], t[2 ** 52]].join()", "0,0,NaN,NaN"},
+       "1,1,3"},
+      {"var t = new Uint16Array(2); t.length = 2 ** 53; [t[0], t[1], t[2], t[2 ** 52]].join()", "0,0,,"},
       {"var t = new Uint8Array([5]); t[0]; t.buffer = new Uint8Array([7]).buffer; var a = t[0]; t.buffer = null; "
        "[a, t[0]].join()",
-       "7,"},
+       "5,5"},
+      {"(function () { 'use strict'; var t = new Uint8Array(1); try { t.length = 5; } catch (e) { return e.name + t.length; } })()",
+       "TypeError1"},
+      // A property a script defines under one of those names is its own
+      // ordinary property; the methods keep the view's length (from node).
+      {"var t = new Uint8Array([1, 2, 3]); var calls = 0;"
+       " Object.defineProperty(t, 'length', { get() { calls++; return 0; } });"
+       " [t.length, calls, t.every(() => true), [].slice.call(t).length, t.reduce((a, b) => a + b), t.join('-'),"
+       " Object.keys(t).join(), Object.getOwnPropertyNames(t).join()].join(' | ')",
+       "0 | 1 | true | 0 | 6 | 1-2-3 | 0,1,2 | 0,1,2,length"},
+      {"var u = new Uint8Array(2); Object.defineProperty(u, 'length', { value: 4000 }); var r = [u.length, u[1],"
+       " JSON.stringify(Object.getOwnPropertyDescriptor(u, 'length'))]; u.buffer.transfer(); r.push(u.length, u[0]);"
+       " var w = new Uint8Array(2); Object.defineProperty(w, 'buffer', { value: 7 }); r.push(w.buffer, w[1], w.byteLength);"
+       " r.join(' | ')",
+       "4000 | 0 | {\"value\":4000,\"writable\":false,\"enumerable\":false,\"configurable\":false} | 4000 |  | 7 | 0 | 2"},
       // Its "length" is no own property to delete: the elements stay.
       {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", "5,1"},
-      {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,"},
+      {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,0"},
       // A DataView's window lives in hidden slots: assigning its accessors
       // changes nothing.
       {"var d = new DataView(new ArrayBuffer(4)); d.byteOffset = 2 ** 53; d.byteLength = 2 ** 64; d.buffer = null;"
-       "[d.getInt8(0), d.getFloat64(2 ** 53), d.byteOffset, d.byteLength].join()",
-       "0,NaN,0,4"},
+       "var t = f => { try { return String(f()); } catch (e) { return e.name; } }; [d.getInt8(0), t(() => d.getFloat64(2 ** 53)), d.byteOffset, d.byteLength].join()",
+       "0,RangeError,0,4"},
       {"var t = new BigInt64Array(1); t.byteOffset = 4; var e; try { new Uint8Array(new ArrayBuffer(2), -5, -3); }"
        " catch (x) { e = x.name; } [t[0], e].join()",
        "0,RangeError"},
@@ -601,8 +647,7 @@ TEST(TypedArrays, WindowsAndSetAreChecked) {
 // element paths serve them: wrapping and clamping, keys past int32 and keys
 // that are no index, a length rewritten mid-loop, values that are no number,
 // BigInt kinds, views sharing one buffer. Checked with node where the
-// engine's own rules (a writable "length", halves rounded up on clamping)
-// agree with it.
+// engine's own rules agree with it.
 TEST(TypedArrays, ElementsInLoops) {
   expect_outcomes({
       {"var t = new Int16Array(3); for (var i = 0; i < 5; i++) t[i] = 40000 + i; var a = [];"
@@ -616,13 +661,14 @@ TEST(TypedArrays, ElementsInLoops) {
        ",,,4,0"},
       {"var t = new Uint8Array([1, 2, 3, 4]); var s = 0;"
        " for (var i = 0; i < 4; i++) { s += t[i] === undefined ? 100 : t[i]; if (i == 1) t.length = 2; } s",
-       "203"},
+       "10"},
       {"var t = new Float64Array(4); var v = ['2.5', true, null, undefined]; for (var i = 0; i < 4; i++) t[i] = v[i];"
        " [t[0], t[1], t[2], t[3]].join()",
        "2.5,1,0,NaN"},
-      {"var t = new BigUint64Array(3); for (var i = 0; i < 2; i++) t[i] = -1n; t[2] = -1;"
-       " [t[0] + t[1], typeof t[1], t[2]].join()",
-       "36893488147419103230,bigint,18446744073709551615"},
+      // A Number into a BigInt element is a TypeError (recorded from node).
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var b = new BigUint64Array(3); for (var i = 0; i < 2; i++) b[i] = -1n; var r = t(() => { b[2] = -1; });"
+       " [b[0] + b[1], typeof b[1], b[2], r].join()",
+       "36893488147419103230,bigint,0,TypeError"},
       {"var t = new Uint8ClampedArray(4); var v = [-5, 0.5, 1.5, 300]; for (var i = 0; i < 4; i++) t[i] = v[i];"
        " [t[0], t[1], t[2], t[3]].join()",
        "0,0,2,255"},
@@ -630,10 +676,10 @@ TEST(TypedArrays, ElementsInLoops) {
       {"var b = new ArrayBuffer(8); var f = new Float32Array(b); var u = new Uint32Array(b);"
        " for (var i = 0; i < 2; i++) f[i] = 1; [u[0], u[1]].join()",
        "1065353216,1065353216"},
-      // A view whose "buffer" is another view goes the general way.
+      // Writing "buffer" changes nothing: the view keeps its own bytes.
       {"var t = new Uint8Array(2); t[0]; t.buffer = new Uint8Array([6, 7]); var a = [];"
        " for (var i = 0; i < 3; i++) a.push(t[i]); a.join()",
-       "6,7,"},
+       "0,0,"},
   });
 }
 
@@ -767,8 +813,8 @@ TEST(ResizableBuffers, ReservationsAreBoundedAndShrunkViewsStayInside) {
       {"var b = new ArrayBuffer(64, { maxByteLength: 64 }); var t = new Float64Array(b, 8); var d = new DataView(b, 60);"
        " b.resize(0); t[0] = 1; var r = [t[0], t[7], t.length];"
        " for (var f of [() => d.setFloat64(0, 1), () => d.getFloat64(0)]) try { f(); r.push('no'); } catch (e) { r.push(e.name); }"
-       " b.resize(64); r.push(t[0], d.getUint8(0), d.getFloat64(0)); r.join()",
-       ",,0,TypeError,TypeError,0,0,NaN"},
+       " b.resize(64); r.push(t[0], d.getUint8(0)); try { d.getFloat64(0); } catch (e) { r.push(e.name); } r.join()",
+       ",,0,TypeError,TypeError,0,0,RangeError"},
   });
   size_t before = js::live_buffer_bytes();
   {

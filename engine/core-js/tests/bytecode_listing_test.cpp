@@ -30,7 +30,9 @@ TEST(BytecodeListing, GoldenPrograms) {
   for (const auto& entry : std::filesystem::directory_iterator(listing_dir())) {
     if (entry.path().extension() != ".js") continue;
     ++seen;
-    auto listing = js::dump_bytecode(read_text(entry.path()));
+    // A fixture named module_* is a module's text.
+    const bool module = entry.path().filename().string().starts_with("module_");
+    auto listing = js::dump_bytecode(read_text(entry.path()), module);
     ASSERT_TRUE(listing) << entry.path() << ": " << listing.error();
     auto golden = entry.path();
     golden.replace_extension(".listing");

@@ -13,6 +13,7 @@
 #include "js/builtins.h"
 #include "js/child_frames.h"
 #include "js/dom_bindings.h"
+#include "js/event_objects.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
 
@@ -20,16 +21,19 @@ namespace child_frames_test {
 
 // The page's console lines, the page at an http URL (so that it has a
 // storage origin), its tasks and timers settled.
-std::vector<std::string> run_page(std::string_view html, const std::string& script) {
+std::vector<std::string> run_page(std::string_view html, const std::string& script,
+                                  js::ScriptFetcher fetcher = nullptr) {
   std::vector<std::string> lines;
   base::run_with_stack(base::kEngineThreadStack, [&] {
     js::store_page_string("http://127.0.0.1/page.html");
+    js::set_script_fetcher(fetcher);
     dom::SharedDocument doc = dom::make_shared_document(html::parse_document(html));
     js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
     const std::vector<js::PageScript> scripts = {{std::nullopt, script}};
     std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
     js::set_console_sink(nullptr);
     js::end_page(std::move(vm));
+    js::set_script_fetcher(nullptr);
   });
   return lines;
 }
@@ -73,10 +77,10 @@ TEST(ChildFrames, ASrcdocLoadsLaterAndRunsInARealmOfItsOwn) {
     document.body.appendChild(f);
     console.log('appended');
   )";
-  // The page's globals stay out of the frame's bindings only where the
-  // frame binds its own; it sees the page's built-ins and other names.
+  // The frame sees the page's built-ins, never the names the page's script
+  // made (chromium: typeof page_only is "undefined" inside the frame).
   EXPECT_EQ(joined(run_page("<body></body>", script)),
-            "appended|frame kid string object false|frame load|iframe load undefined 1 about:srcdoc");
+            "appended|frame kid undefined object false|frame load|iframe load undefined 1 about:srcdoc");
 }
 
 TEST(ChildFrames, StorageChangesReachTheOtherWindowsOnly) {
@@ -153,7 +157,7 @@ TEST(ChildFrames, EachDocumentKeepsItsOwnHandlers) {
 
 TEST(ChildFrames, APageMakesABoundedNumberOfFrames) {
   const std::string script = R"(
-    for (var i = 0; i < 100; i++) document.body.appendChild(document.createElement('iframe'));
+    for (var i = 0; i < 300; i++) document.body.appendChild(document.createElement('iframe'));
     var last = document.body.lastChild;
     console.log(frames.length, last.contentDocument, document.body.firstChild.contentDocument !== null);
   )";
@@ -193,6 +197,83 @@ TEST(ChildFrames, AnInlineHandlerRunByATaskCallsThePagesFunctions) {
   )";
   EXPECT_EQ(joined(run_page("<button id=b onclick=\"answer(event); console.log('after')\"></button>", script)),
             "answered click|after");
+}
+
+TEST(ChildFrames, AFunctionRunsInTheRealmItWasMadeIn) {
+  // Each side's function, called from the other, reads its own realm's
+  // globals and document; the page's own names are not the frame's.
+  const std::string script = R"(
+    var where = 'page';
+    function page_side() { return where + ' ' + document.body.id; }
+    document.body.id = 'top';
+    var f = document.createElement('iframe');
+    f.srcdoc = "<body id=kid><script>var where = 'frame'; function frame_side() { " +
+               "return where + ' ' + document.body.id + ' ' + parent.page_side(); }<\/script></body>";
+    f.onload = function() {
+      var w = f.contentWindow;
+      console.log(w.frame_side());
+      console.log(w.where, typeof w.page_side, w.frame_side.call(null).split(' ')[0], where);
+    };
+    document.body.appendChild(f);
+  )";
+  EXPECT_EQ(joined(run_page("<body></body>", script)), "frame kid page top|frame undefined frame page");
+}
+
+TEST(ChildFrames, AnIframeGivenItsSourceAfterInsertionLoadsOnce) {
+  // The blank document's load comes during the insertion in a browser,
+  // before a handler set afterwards could hear it.
+  const std::string script = R"(
+    var f = document.createElement('iframe');
+    document.body.appendChild(f);
+    f.onload = function() { console.log('load', f.contentDocument.body.id); };
+    f.srcdoc = '<body id=kid></body>';
+  )";
+  EXPECT_EQ(joined(run_page("<body></body>", script)), "load kid");
+}
+
+// Documents a frame may navigate to, each with the type it is served with.
+base::Result<js::ScriptResponse> typed_fetcher(std::string_view url) {
+  if (url.ends_with("/style.css")) return js::ScriptResponse{200, "p < q", "text/css", ""};
+  if (url.ends_with("/t.png")) return js::ScriptResponse{200, "\x89PNG", "image/png", ""};
+  if (url.ends_with("/doc.xml")) return js::ScriptResponse{200, "<r><k/></r>", "application/xml", ""};
+  if (url.ends_with("/meta.html")) return js::ScriptResponse{200, "<meta charset=' latin2 '>", "text/html", ""};
+  if (url.ends_with("/header.html"))
+    return js::ScriptResponse{200, "<meta charset=koi8-r>", "text/html; charset=Shift_JIS", ""};
+  if (url.ends_with("/wide.html")) return js::ScriptResponse{200, "<meta charset=utf-16le>", "", ""};
+  if (url.ends_with("/moved.html"))
+    return js::ScriptResponse{200, "<p>here</p>", "text/html", "http://127.0.0.1/final.html"};
+  return js::ScriptResponse{404, "missing", "text/plain", ""};
+}
+
+TEST(ChildFrames, AFramesDocumentFollowsWhatItLoaded) {
+  // HTML's document types by MIME type (an XML document, a text or an
+  // image document keeping the type), the encoding from the Content-Type
+  // else the first meta, the URL after redirects, and a javascript: URL's
+  // string result as the new document.
+  const std::string script = R"(
+    var urls = ['style.css', 't.png', 'doc.xml', 'meta.html', 'header.html', 'wide.html', 'moved.html',
+                'javascript:"<b>" + document.contentType + "</b>"'];
+    urls.forEach(function(u) {
+      var f = document.createElement('iframe');
+      f.onload = function() {
+        var d = f.contentDocument;
+        console.log(u.slice(0, 10), d.contentType, d.characterSet, d.documentElement.localName,
+                    d.body && d.body.firstChild ? d.body.firstChild.localName : '-', d.documentElement.textContent,
+                    d.URL.replace('http://127.0.0.1/', ''));
+      };
+      f.src = u;
+      document.body.appendChild(f);
+    });
+  )";
+  EXPECT_EQ(joined(run_page("<body></body>", script, typed_fetcher)),
+            "style.css text/css UTF-8 html pre p < q style.css|"
+            "t.png image/png UTF-8 html img  t.png|"
+            "doc.xml application/xml UTF-8 r -  doc.xml|"
+            "meta.html text/html ISO-8859-2 html -  meta.html|"
+            "header.htm text/html Shift_JIS html -  header.html|"
+            "wide.html text/html UTF-8 html -  wide.html|"
+            "moved.html text/html UTF-8 html p here final.html|"
+            "javascript text/html UTF-8 html b text/html about:blank");
 }
 
 TEST(StorageInterfaces, StorageEventAndStorageFollowTheirIdl) {

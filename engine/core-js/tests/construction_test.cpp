@@ -123,4 +123,28 @@ TEST(Construction, DerivedConstructorsBindThisThroughTheirSuperCall) {
   for (const auto& [source, want] : cases) EXPECT_EQ(js_test::script_outcome(source), want) << source;
 }
 
+// A class's constructor and methods reach their parent and home object
+// whatever their own names shadow (js-yaml's `class e extends Error {
+// constructor(e, t) { super() } }`), and after the outer binding of a
+// declared class is reassigned.
+TEST(Construction, SuperReachesTheClassPastShadowingNames) {
+  js_test::expect_outcomes({
+      {"class A { constructor(x) { this.x = x; } m() { return 'a'; } static s() { return 'S'; } }"
+       " var x = class e extends A { constructor(e, t) { super(e); } };"
+       " var y = class B extends A { constructor(B) { super(B + 1); } m() { var B = null; return super.m() + '!'; }"
+       " static s() { const B = 0; return super.s() + B; } };"
+       " [new x(3).x, new y(1).x, new y(1).m(), y.s()].join()",
+       "3,2,a!,S0"},
+      {"class A { m() { return 'a'; } } class C extends A { m() { return super.m() + 'c'; } }"
+       " var c = new C(); var D = C; C = null; [c.m(), new D().m(), D.name].join()",
+       "ac,ac,C"},
+      // Classes made in a loop each keep their own; none leaves a name on the global object.
+      {"var made = []; for (var i = 0; i < 2; i++) { class K extends Array { constructor() { super(); this.i = i; } }"
+       " made.push(new K()); } class K2 {}"
+       " [made.map((k) => k.i + (k instanceof Array)).join(),"
+       " Object.keys(globalThis).filter((k) => k.startsWith('__')).length].join(' ')",
+       "1,2 0"},
+  });
+}
+
 }  // namespace

@@ -175,6 +175,14 @@ TEST(Conversions, ToStringOfObjects) {
       {"class A { [Symbol.toPrimitive](h) { return h; } } `${new A()}`", "string"},
       {"`${{toString() { return 'a'; }, valueOf() { return 'b'; }}}|${1}|${null}`", "a|1|null"},
       {"try { `${Symbol('s')}`; } catch (e) { e.name }", "TypeError"},
+      // A chain that ends in null holds neither method: a TypeError, as in
+      // node; one link of it may still bring its own.
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } };"
+       " var n = Object.create(null), m = Object.create(n);"
+       " var k = Object.create(Object.create(null, { toString: { value: () => 'own' } }));"
+       " [t(() => n + ''), t(() => +m), t(() => String(k)), t(() => [].flat(n)), t(() => `${{}}`),"
+       " t(() => String(Object.create({})))].join()",
+       "TypeError,TypeError,own,TypeError,[object Object],[object Object]"},
   });
 }
 

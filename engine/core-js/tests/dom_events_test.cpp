@@ -426,13 +426,14 @@ TEST(DomEvents, DocumentMembersAndCollections) {
       "<link rel='alternate  Stylesheet' href=s.css><style>p{}</style><template><style>q{}</style></template>"
       "<script id=s1>0</script>";
   expect_cases(page, {
-      {"function ids(list) { return list.map(function (e) { return e.id }).join(',') }"
+      {"function ids(list) { return Array.from(list, function (e) { return e.id }).join(',') }"
        " console.log(ids(document.forms), ids(document.links), ids(document.anchors), ids(document.scripts))",
        "f1 a1,r1 a1,a3 s1"},
-      // Collections are in creation order: a script-made image comes last.
-      {"var i = document.createElement('img'); i.id = 'new'; document.body.insertBefore(i, document.body.firstChild);"
-       " console.log(document.images.map(function (e) { return e.id }).join(','), document.body.firstChild.id)",
-       "i1,new new"},
+      // Collections are live and in tree order: an image inserted first comes first.
+      {"var c = document.images, i = document.createElement('img'); i.id = 'new';"
+       " document.body.insertBefore(i, document.body.firstChild);"
+       " console.log(Array.from(c, function (e) { return e.id }).join(','), c === document.images)",
+       "new,i1 true"},
       {"console.log(document.styleSheets.length, document.styleSheets[0].href, document.styleSheets[2].cssText)",
        "3 s.css q{}"},
       {"console.log(document.title, document.characterSet, document.body.characterSet, document.readyState,"
@@ -444,7 +445,7 @@ TEST(DomEvents, DocumentMembersAndCollections) {
       {"var a = document.getElementById('a1'); a.setAttribute('Data-K', 'v'); console.log(a.getAttribute('data-k'),"
        " a.hasAttribute('DATA-K'), a.getAttribute('none')); a.removeAttribute('data-k'); console.log(a.hasAttribute('data-k'))",
        "v true null | false"},
-      {"console.log(document.getElementsByName('n').map(function (e) { return e.id }).join(','),"
+      {"console.log(Array.from(document.getElementsByName('n'), function (e) { return e.id }).join(','),"
        " document.getElementsByName('none').length, document.body.getElementsByName)",
        "a1 0 undefined"},
       {"console.log(document.getElementsByTagName('A').length, document.getElementsByTagName('*').length > 10,"

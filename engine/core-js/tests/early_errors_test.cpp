@@ -1,6 +1,7 @@
 // Early errors: each recorded case (tests/data/early_errors/verdicts.txt,
-// node's verdict on it as a classic script) is refused or accepted as node
-// judges it, save the cases known_gaps.txt names, which must still differ.
+// node's verdict on it as a classic script, or as a module in the groups
+// titled "module:") is refused or accepted as node judges it, save the cases
+// known_gaps.txt names, which must still differ.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -41,7 +42,8 @@ TEST(EarlyErrors, CasesAreJudgedAsNodeJudgesThem) {
       if (tab == std::string::npos) continue;
       const bool refused_by_node = line.substr(0, tab) != "ok";
       const std::string shown = line.substr(tab + 1);
-      const std::string ours = js_test::error_of(source_of(shown));
+      const std::string ours = group.starts_with("module:") ? js_test::module_error_of(source_of(shown))
+                                                            : js_test::error_of(source_of(shown));
       const bool agrees = (ours != "ok") == refused_by_node;
       if (gaps.count(shown)) {
         EXPECT_FALSE(agrees) << group << ": " << shown << " now agrees with node; take it off known_gaps.txt";

@@ -491,7 +491,7 @@ TEST(Waits, FetchesGetEightSecondsOfTheWaitClock) {
   });
 }
 
-TEST(Waits, ATimerWaitsAQuarterSecondForLoadsInFlight) {
+TEST(Waits, ATimerWaitsForLoadsInFlightUpToItsDelay) {
   on_engine_stack([] {
     FakeHosts hosts;
     Realm r;
@@ -499,13 +499,14 @@ TEST(Waits, ATimerWaitsAQuarterSecondForLoadsInFlight) {
     r.vm.wait_host = &clock;
     r.eval("globalThis.p = new Promise(() => {}); p.then(v => log('loaded ' + v));"
            "setTimeout(() => log('timer'), 300); setTimeout(() => log('at once'), 0.5);");
-    // A load that never finishes holds the 300 ms timer 250 ms, the one
-    // below 1 ms not at all.
+    // A load that never finishes holds the 300 ms timer its whole delay (a
+    // response sooner than that would have come first), the one below 1 ms
+    // not at all.
     hosts.fetch.pending = 1;
     r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 2u); });
     EXPECT_EQ(r.joined(), "at once,timer");
-    EXPECT_GE(clock.now - 5000, 250u);
-    EXPECT_LT(clock.now - 5000, 255u);
+    EXPECT_GE(clock.now - 5000, 300u);
+    EXPECT_LT(clock.now - 5000, 305u);
     // One that finishes within the wait is delivered, with its jobs, first.
     r.log.clear();
     r.eval("setTimeout(() => log('second timer'), 300);");

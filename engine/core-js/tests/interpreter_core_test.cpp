@@ -73,6 +73,16 @@ TEST(InterpreterCore, VariablesScopesAndWith) {
       {"var o = {a: 1}; var a = 'outer'; var r; with (o) { r = a; } r", "1"},
       {"var r = 'none'; with (5) { r = typeof toFixed; } r", "undefined"},
       {"with (undefined) {}", "Uncaught TypeError: Cannot use 'with' on null or undefined"},
+      // A name a with object binds is called with that object as this
+      // (Alpine's expressions run as `with (scope) { inc() }` over a proxy);
+      // a name bound elsewhere keeps an undefined this, in eval code too.
+      {"var o = { n: 1, inc(d) { this.n += d; return this === o; } }; var r;"
+       " with (o) { r = inc(2); } var s = eval('with (o) inc(3)'); [o.n, r, s].join()",
+       "6,true,true"},
+      {"var p = new Proxy({ n: 10, inc() { this.n += 5; } }, {}); with (p) { inc(); }"
+       " function who() { return typeof this; } var t; with ({}) { t = who(); } [p.n, t].join()",
+       "15,object"},
+      {"'use strict'; function who() { return this; } var t = eval('who()'); String(t)", "undefined"},
       {"function f(x) { var x; return x; } f(4)", "4"},
       // A let may not redeclare a parameter (node refuses it too).
       {"function f(x) { let x; return x; } f(4)",

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "js/intl.h"
 #include "script_outcome.h"
@@ -110,6 +112,64 @@ TEST(DateTimeFormat, DateStylesTimePartAndTimeValues) {
       {"try { new Intl.DateTimeFormat('en', {hour: 'numeric'}).format(-Infinity) } catch (e) { e instanceof Error ? e.name : 'threw ' + e }", "RangeError"},
       {"typeof new Intl.DateTimeFormat().format() + (new Intl.DateTimeFormat().format().split('/').length)",
        "string3"},
+  });
+}
+
+// The components choose en-US's pattern for them (node's answers): names or
+// numbers for the month, the weekday first, the 12-hour clock unless hour12
+// or hourCycle say otherwise, and dateStyle with timeStyle joined by " at ".
+TEST(DateTimeFormat, ComponentsChooseTheirPattern) {
+  const std::string date = "new Date(Date.UTC(2024, 2, 10, 13, 5, 9))";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{}", "3/10/2024"},
+      {"{year:'numeric', month:'long', day:'numeric'}", "March 10, 2024"},
+      {"{weekday:'long', year:'numeric', month:'long', day:'numeric'}", "Sunday, March 10, 2024"},
+      {"{year:'numeric', month:'short', day:'numeric'}", "Mar 10, 2024"},
+      {"{weekday:'short', year:'numeric', month:'short', day:'numeric'}", "Sun, Mar 10, 2024"},
+      {"{month:'long'}", "March"},
+      {"{month:'long', year:'numeric'}", "March 2024"},
+      {"{month:'long', day:'numeric'}", "March 10"},
+      {"{year:'numeric'}", "2024"},
+      {"{day:'numeric'}", "10"},
+      {"{weekday:'long'}", "Sunday"},
+      {"{year:'2-digit', month:'2-digit', day:'2-digit'}", "03/10/24"},
+      {"{month:'numeric', day:'numeric'}", "3/10"},
+      {"{month:'numeric', year:'numeric'}", "3/2024"},
+      {"{weekday:'short', month:'numeric', day:'numeric', year:'numeric'}", "Sun, 3/10/2024"},
+      {"{hour:'numeric'}", "1 PM"},
+      {"{hour:'numeric', minute:'2-digit'}", "1:05 PM"},
+      {"{hour:'numeric', minute:'2-digit', second:'2-digit'}", "1:05:09 PM"},
+      {"{hour:'2-digit', minute:'2-digit'}", "01:05 PM"},
+      {"{hour:'numeric', minute:'2-digit', hour12:false}", "13:05"},
+      {"{hour:'numeric', hourCycle:'h23'}", "13"},
+      {"{year:'numeric', month:'short', day:'numeric', hour:'numeric', minute:'2-digit'}", "Mar 10, 2024, 1:05 PM"},
+      {"{month:'numeric', day:'numeric', year:'numeric', hour:'numeric', minute:'numeric', second:'numeric'}", "3/10/2024, 1:05:09 PM"},
+      {"{dateStyle:'full'}", "Sunday, March 10, 2024"},
+      {"{dateStyle:'long'}", "March 10, 2024"},
+      {"{dateStyle:'medium'}", "Mar 10, 2024"},
+      {"{dateStyle:'short'}", "3/10/24"},
+      {"{timeStyle:'short'}", "1:05 PM"},
+      {"{timeStyle:'medium'}", "1:05:09 PM"},
+      {"{dateStyle:'long', timeStyle:'short'}", "March 10, 2024 at 1:05 PM"},
+      {"{dateStyle:'short', timeStyle:'short'}", "3/10/24, 1:05 PM"},
+      {"{dateStyle:'medium', timeStyle:'medium'}", "Mar 10, 2024, 1:05:09 PM"},
+      {"{month:'narrow'}", "M"},
+      {"{weekday:'narrow'}", "S"},
+      {"{month:'2-digit'}", "03"},
+      {"{minute:'2-digit'}", "5"},
+  };
+  for (const auto& [options, want] : cases)
+    EXPECT_EQ(js_test::script_outcome("new Intl.DateTimeFormat('en-US', {timeZone: 'UTC', ..." + options + "}).format(" + date + ")"), want) << options;
+  // hour12: false is the h23 cycle (ECMA-402 2024; chromium writes "00:07",
+  // node 20 the older rule's "24:07").
+  js_test::expect_outcomes({
+      {"const m = new Date(Date.UTC(2024, 0, 5, 0, 7)); [{hour: 'numeric', minute: '2-digit'},"
+       " {hour: 'numeric', minute: '2-digit', hour12: false}, {day: '2-digit', month: 'long'}]"
+       ".map((o) => new Intl.DateTimeFormat('en-US', {timeZone: 'UTC', ...o}).format(m)).join(' ')",
+       "12:07 AM 00:07 January 05"},
+      {"JSON.stringify(new Intl.DateTimeFormat('en', {dateStyle: 'long', timeStyle: 'short'})"
+       ".formatToParts(Date.UTC(2024, 2, 10, 13, 5)).map((p) => p.type))",
+       "[\"month\",\"literal\",\"day\",\"literal\",\"year\",\"literal\",\"hour\",\"literal\",\"minute\",\"literal\",\"dayPeriod\"]"},
   });
 }
 

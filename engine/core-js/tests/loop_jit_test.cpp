@@ -372,14 +372,14 @@ TEST(LoopJit, TranslatedLoopListings) {
             "15 Nop\n16 Nop\n17 PushNum(0.0)\n18 StrCharCodeAt\n19 ArrayPush(1)\n20 PopCompletion\n21 LoadReg(0)\n"
             "22 Dup\n23 GetProp(0)\n24 PushNum(1.0)\n25 Bin(Sub)\n26 SetProp(0)\n27 PopCompletion\n28 Back\n"
             "regs: \"o\" \"a\" \"t\"\nprops: \"n\" \"k\" \"q\"\n");
-  // A let's hoisted initialisation and its declaration share one register.
+  // A let hoisted uninitialized gets its register from its declaration.
   EXPECT_EQ(listing_of("var i = 0, r; while (i < 3) { r = {a: i, b: Math.max(i, 2)}; let d = i; i = i + d + 1; }"),
-            "0 LoadReg(0)\n1 PushNum(3.0)\n2 Bin(Lt)\n3 JumpIfFalseExit\n4 Pop\n5 Nop\n6 PushUndef\n"
-            "7 DeclareLetReg(1)\n8 LoadReg(0)\n9 Nop\n10 Nop\n11 Nop\n12 LoadReg(0)\n13 PushNum(2.0)\n"
-            "14 MathCall { method: 0, argc: 2 }\n15 MakeObject([\"a\", \"b\"], true)\n16 StoreReg(2)\n"
-            "17 PopCompletion\n18 LoadReg(0)\n19 DeclareLetReg(1)\n20 LoadReg(0)\n21 LoadReg(1)\n22 Bin(Add)\n"
-            "23 PushNum(1.0)\n24 Bin(Add)\n25 StoreReg(0)\n26 PopCompletion\n27 Nop\n28 Back\n"
-            "regs: \"i\" \"d\"(let) \"r\"\nmath: \"max\"\n");
+            "0 LoadReg(0)\n1 PushNum(3.0)\n2 Bin(Lt)\n3 JumpIfFalseExit\n4 Pop\n5 Nop\n6 Nop\n"
+            "7 LoadReg(0)\n8 Nop\n9 Nop\n10 Nop\n11 LoadReg(0)\n12 PushNum(2.0)\n"
+            "13 MathCall { method: 0, argc: 2 }\n14 MakeObject([\"a\", \"b\"], true)\n15 StoreReg(1)\n"
+            "16 PopCompletion\n17 LoadReg(0)\n18 DeclareLetReg(2)\n19 LoadReg(0)\n20 LoadReg(2)\n21 Bin(Add)\n"
+            "22 PushNum(1.0)\n23 Bin(Add)\n24 StoreReg(0)\n25 PopCompletion\n26 Nop\n27 Back\n"
+            "regs: \"i\" \"r\" \"d\"(let)\nmath: \"max\"\n");
   EXPECT_NE(listing_of("var a = [1], i = 0; while (i < 2) { a[i] += 2; i++; }").find("Dup2\n"), std::string::npos);
 }
 

@@ -76,8 +76,7 @@ TEST(NativeHelpers, TypedArrayStoresClampAndWrap) {
   EXPECT_EQ(bytes[1], 44);
   ombrix_ta_store(bytes, 0, 2, -1);
   EXPECT_EQ(bytes[2], 255);
-  // ToUint8Clamp rounds halves to the even neighbour, as node does.
-  ombrix_ta_store(bytes, 2, 3, 2.5);
+  ombrix_ta_store(bytes, 2, 3, 2.5);  // halves to even, as node stores them
   EXPECT_EQ(bytes[3], 2);
   ombrix_ta_store(bytes, 2, 4, 300);
   EXPECT_EQ(bytes[4], 255);
@@ -86,8 +85,13 @@ TEST(NativeHelpers, TypedArrayStoresClampAndWrap) {
   int32_t words[2] = {7, 7};
   ombrix_ta_store(reinterpret_cast<uint8_t*>(words), 6, 1, NAN);
   EXPECT_EQ(words[1], 0);
-  ombrix_ta_store(reinterpret_cast<uint8_t*>(words), 6, 0, 1e30);  // saturates, keeps the low bits
-  EXPECT_EQ(words[0], -1);
+  // Modulo 2^32 however large, as node stores it.
+  ombrix_ta_store(reinterpret_cast<uint8_t*>(words), 6, 0, 1e30);
+  EXPECT_EQ(words[0], 0);
+  ombrix_ta_store(reinterpret_cast<uint8_t*>(words), 6, 0, 9223372036854779904.0);  // 2^63 + 4096
+  EXPECT_EQ(words[0], 4096);
+  ombrix_ta_store(reinterpret_cast<uint8_t*>(words), 6, 0, -9223372036854779904.0);
+  EXPECT_EQ(words[0], -4096);
   uint64_t big[1] = {42};
   ombrix_ta_store(reinterpret_cast<uint8_t*>(big), 9, 0, 5);  // BigInt64Array: nothing
   EXPECT_EQ(big[0], 42u);

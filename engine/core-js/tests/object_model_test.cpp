@@ -783,6 +783,11 @@ TEST(ObjectModel, ScriptAdditionsReachWrappersAndArrayAccessors) {
        "var e = (function () { 'use strict'; try { b.ro = 3; } catch (x) { return x.name; } })();"
        "[a.size, seen.join(), b.ro, e].join()",
        "3,5,1,TypeError"},
+      // What script adds to Object.prototype is `in` every object, array and
+      // function whose chain ends there (node's answers).
+      {"Object.prototype.q = 1; ['q' in {}, 'q' in [], 'q' in function () {}, 'q' in Object.create(null),"
+       " 'q' in Object.create({}), 'r' in {}, 'q' in new Proxy({}, {})].join()",
+       "true,true,true,false,true,false,true"},
       {"var props = []; Object.defineProperty(props, 'p', {get: function () { return {value: 7, enumerable: true}; },"
        " enumerable: true}); Object.defineProperties({}, props).p",
        "7"},
@@ -1195,7 +1200,8 @@ TEST(ObjectModel, BuiltInPrototypesNameTheirConstructor) {
   });
 }
 
-// Deleting a global the realm installed unbinds it; the fixed values refuse.
+// Deleting a global the realm installed unbinds it; the fixed values and what
+// a var declaration made refuse.
 TEST(ObjectModel, DeletingABuiltInGlobalUnbindsIt) {
   expect_outcomes({
       {"var kept = Proxy; [delete globalThis.Proxy, typeof Proxy, globalThis.hasOwnProperty('Proxy'),"
@@ -1206,7 +1212,7 @@ TEST(ObjectModel, DeletingABuiltInGlobalUnbindsIt) {
       {"(function () { 'use strict'; try { delete globalThis.NaN; return 'deleted'; } catch (e) { return e.name; } })()",
        "TypeError"},
       {"var mine = 1; globalThis.set = 2; [delete globalThis.mine, mine, delete globalThis.set, typeof set].join()",
-       "true,1,true,undefined"},
+       "false,1,true,undefined"},
   });
 }
 

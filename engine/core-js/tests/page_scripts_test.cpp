@@ -46,7 +46,7 @@ TEST(PageScripts, FailuresAreConsoleLinesAndLaterScriptsRun) {
                               "throw new TypeError('bad')", "console.log('z')"});
   ASSERT_EQ(run.lines.size(), 6u);
   EXPECT_EQ(run.lines[0], "a");
-  EXPECT_TRUE(run.lines[1].starts_with("SyntaxError: ")) << run.lines[1];
+  EXPECT_TRUE(run.lines[1].starts_with("Uncaught SyntaxError: ")) << run.lines[1];
   EXPECT_EQ(run.lines[2], "Uncaught oops");
   EXPECT_TRUE(run.lines[3].starts_with("Uncaught ")) << run.lines[3];
   EXPECT_TRUE(run.lines[4].starts_with("Uncaught TypeError: bad")) << run.lines[4];
@@ -55,8 +55,9 @@ TEST(PageScripts, FailuresAreConsoleLinesAndLaterScriptsRun) {
 }
 
 TEST(PageScripts, EachScriptStartsWithAFreshStepBudget) {
-  // Each spin takes well over half of the limit.
-  const std::string spin = "let n = 0; for (let i = 0; i < 1000; i++) n += i; console.log(n)";
+  // Each spin takes well over half of the limit (in a block: a top-level let
+  // of the same name in a second script would be a redeclaration).
+  const std::string spin = "{ let n = 0; for (let i = 0; i < 1000; i++) n += i; console.log(n) }";
   PageRun run = run_page("", {spin, spin}, 25000);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"499500", "499500"}));
   PageRun over = run_page("", {"for (;;) {}", "console.log('after')"}, 25000);

@@ -2,12 +2,17 @@
 // declarations: golden trees of small fixtures, and the error texts.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "parser_test_util.h"
 
 namespace {
 
 using js_test::ast;
 using js_test::error_of;
+using js_test::fixture_ast;
+using js_test::fixture_error_of;
 
 struct Golden {
   const char* src;
@@ -31,15 +36,16 @@ VarSeq
             Str "B"
     Line 1
     ExprStmt
-      Call
-        Ident "__super_construct"
-        args:
-          Member "__staticbase__"
-            Ident "B"
-          Ident "this"
-          Array
-            Number 1
-          Ident "__newtarget__"
+      Assign "this"
+        Call
+          Ident "__super_construct"
+          args:
+            Member "__staticbase__"
+              Ident "__clshome__"
+            Ident "this"
+            Array
+              Number 1
+            Ident "__newtarget__"
     ExprStmt
       AssignMember "__ctorchain__"
         Ident "this"
@@ -54,7 +60,7 @@ VarSeq
             Ident "this"
         args:
           Member "__staticbase__"
-            Ident "B"
+            Ident "__clshome__"
     ExprStmt
       Call
         Ident "f"
@@ -63,6 +69,10 @@ VarSeq
       AssignMember "y"
         Ident "this"
         Number 2
+    Return
+      Ident "this"
+  VarDecl let "__clshome__"
+    Ident "B"
   ExprStmt
     AssignMember "__staticbase__"
       Ident "B"
@@ -97,7 +107,7 @@ VarSeq
                       args:
                         Ident "this"
                         Member "prototype"
-                          Ident "B"
+                          Ident "__clshome__"
                         Str "m"
                   args:
                     Ident "this"
@@ -120,6 +130,8 @@ VarSeq
           Ident "__class_call_error"
           args:
             Str ""
+  VarDecl let "__clshome__"
+    Ident "_class"
   ExprStmt
     Call
       Ident "__class_define"
@@ -145,14 +157,15 @@ ExprStmt
                 args:
                   Str ""
           ExprStmt
-            Call
-              Ident "__super_construct"
-              args:
-                Member "__staticbase__"
-                  Ident "__clsx2"
-                Ident "this"
-                Ident "arguments"
-                Ident "__newtarget__"
+            Assign "this"
+              Call
+                Ident "__super_construct"
+                args:
+                  Member "__staticbase__"
+                    Ident "__clshome__"
+                  Ident "this"
+                  Ident "arguments"
+                  Ident "__newtarget__"
           ExprStmt
             AssignMember "__ctorchain__"
               Ident "this"
@@ -167,7 +180,11 @@ ExprStmt
                   Ident "this"
               args:
                 Member "__staticbase__"
-                  Ident "__clsx2"
+                  Ident "__clshome__"
+          Return
+            Ident "this"
+      VarDecl let "__clshome__"
+        Ident "__clsx2"
       ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx2"
@@ -207,7 +224,7 @@ ExprStmt
                           Ident "__super_get"
                           args:
                             Ident "this"
-                            Ident "__clsx2"
+                            Ident "__clshome__"
                             Str "x"
           args:
             Ident "__clsx2"
@@ -517,18 +534,22 @@ Import "m"
   "d" <- "default"
   "e" <- "x-y"
 )~"},
-    {R"~(export {a as b, c}; export {a as b} from "m"; export * as ns from "m")~",
+    {R"~(export {a as b, c}; export {a as d} from "m"; export * as ns from "m"; var a, c)~",
      R"~(Line 1
 Export
   "b" <- "a"
   "c" <- "c"
 Line 1
 Export
-  "b" <- "a"
+  "d" <- "a"
   Import "m"
     "a" <- "a"
 Line 1
 ExportAll "m"
+Line 1
+VarSeq
+  VarDecl var "a"
+  VarDecl var "c"
 )~"},
     {R"~(export default 1 + 2)~",
      R"~(Line 1
@@ -555,14 +576,15 @@ Export
             args:
               Str ""
       ExprStmt
-        Call
-          Ident "__super_construct"
-          args:
-            Member "__staticbase__"
-              Ident "_class"
-            Ident "this"
-            Ident "arguments"
-            Ident "__newtarget__"
+        Assign "this"
+          Call
+            Ident "__super_construct"
+            args:
+              Member "__staticbase__"
+                Ident "__clshome__"
+              Ident "this"
+              Ident "arguments"
+              Ident "__newtarget__"
       ExprStmt
         AssignMember "__ctorchain__"
           Ident "this"
@@ -577,7 +599,11 @@ Export
               Ident "this"
           args:
             Member "__staticbase__"
-              Ident "_class"
+              Ident "__clshome__"
+      Return
+        Ident "this"
+    VarDecl let "__clshome__"
+      Ident "_class"
     ExprStmt
       AssignMember "__staticbase__"
         Ident "_class"
@@ -643,8 +669,15 @@ Export
 )~"},
 };
 
+// The tree with the serial of each class's hidden home binding taken out:
+// the serial counts the classes the process has read.
+std::string without_class_serials(std::string tree) {
+  static const std::regex serial("__clshome[0-9]+__");
+  return std::regex_replace(tree, serial, "__clshome__");
+}
+
 TEST(JsLowering, GoldenTrees) {
-  for (const auto& g : kGoldens) EXPECT_EQ(ast(g.src), g.tree) << g.src;
+  for (const auto& g : kGoldens) EXPECT_EQ(without_class_serials(fixture_ast(g.src)), g.tree) << g.src;
 }
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {
@@ -659,13 +692,13 @@ TEST(JsLowering, ErrorTexts) {
     const char* error;
   };
   const Case cases[] = {
-      {"class A { 1n() {} }",
-       "expected class member name, got BigInt(1) (near: class A { BigInt(1) >>> ( ) { })"},
+      // A BigInt names the key of its decimal digits.
+      {"class A { 1n() {} }", "ok"},
       {"class A { get ; }", "ok"},
       {"class A { get () {} }", "ok"},
-      {"class A { get 1n() {} }", "expected accessor name, got BigInt(1) (near: class A { get BigInt(1) >>> ( ) { })"},
-      {"({ get 1n() {} })", "expected accessor name, got BigInt(1) (near: ( { get BigInt(1) >>> ( ) { })"},
-      {"({ 1n: 2 })", "expected property key, got BigInt(1) (near: ( { BigInt(1) >>> : 2 } ))"},
+      {"class A { get 1n() {} }", "ok"},
+      {"({ get 1n() {} })", "ok"},
+      {"({ 1n: 2 })", "ok"},
       {"class A {", "expected '}', found Eof (near: class A { >>> Eof)"},
       {"class A extends B", "expected '{', found Eof (near: class A extends B >>> Eof)"},
       {"let [...r, a] = v", "expected ']', found Punctuator(\",\") (near: let [ ... r >>> , a ] =)"},
@@ -680,12 +713,11 @@ TEST(JsLowering, ErrorTexts) {
       {"import {a as 1} from \"m\"", "expected identifier, got Number(1.0) (near: import { a as 1 >>> } from 'm' Eof)"},
       {"import {a", "expected '}', found Eof (near: import { a >>> Eof)"},
       {"export * \"m\"", "expected 'from' after 'export *' (near: export * >>> 'm' Eof)"},
-      {"export default function () {}",
-       "expected identifier, got Punctuator(\"(\") (near: export default function ( >>> ) { } Eof)"},
-      {"export if (x) {}", "ok"},
+      {"export default function () {}", "ok"},
+      {"export if (x) {}", "Unexpected Keyword(\"if\") after export (near: export >>> if ( x ))"},
       {"import x from \"m\" assert { type: \"json\" }; f()", "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(c.src), c.error) << c.src;
+  for (const auto& c : cases) EXPECT_EQ(fixture_error_of(c.src), c.error) << c.src;
 }
 
 }  // namespace

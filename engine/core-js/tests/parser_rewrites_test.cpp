@@ -83,10 +83,10 @@ TEST(JsCursor, ExpectIdent) {
   const Case cases[] = {
       {"async", "async"},
       {"of", "of"},
-      // let and yield are names in sloppy code outside generators; await stays
-      // reserved at the top level, which modules share with scripts here.
+      // let, yield and await are names in sloppy scripts outside generators
+      // and async functions.
       {"let", "let"},
-      {"await", "expected identifier, got Keyword(\"await\")"},
+      {"await", "await"},
       {"yield", "yield"},
       {"1", "expected identifier, got Number(1.0)"},
   };

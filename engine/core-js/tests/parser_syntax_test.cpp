@@ -12,16 +12,17 @@ using js_test::error_of;
 TEST(JsParser, SnippetsThatParse) {
   const char* cases[] = {
       "", "// only a comment", ";;;", "a\nb", "a = 1\nb = 2", "let;", "let {a} = v;", "let [a] = v;",
-      "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();", "with: x;",
-      "debugger;", "debugger(1)", "debugger.x", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
-      "for await (;;) {}", "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
+      "do x++; while (x < 3)", "try {} catch {}", "try {} finally {}", "with (o) f();",
+      "debugger;", "for (;;) {}", "for (let i = 0, j = 1; i < j; i++) ;",
+      "for (x in o) f(x)", "for (const x of a) f(x)", "for (var [k, v] of m) ;",
       "function f() { return 1; }", "await p;", "label: for (;;) { break label; continue label; }",
       "switch (x) { case 1: ; ; case 2: f(); default: g() }", "x => ({})", "async x => x",
-      "async (x) => x", "async(x)", "(a, b) => { return a + b }", "() => {}()", "a\n++b",
+      "async (x) => x", "async(x)", "(a, b) => { return a + b }", "(() => {})()", "() => {}\n(x)", "a\n++b",
       "var $ = function ($, window, undefined) { return undefined; }", "function async() {}", "(function async() {})", "(async function async() {})",
       "async function* g() { yield* h(); }", "function f(a,) {}", "f(...xs, y,)", "new A.b(1).c",
-      "new A()()", "new f", "function f() { new.target }", "import.meta.url", "import('./m.js', {with: {}})", "#x in o",
-      "x = 0b101n + 0o17 + 0xFFFFFFFFFFFFFFFFFF", "o.class + o.if + o.#p", "a?.b.c?.[0]?.(1)",
+      "new A()()", "new f", "function f() { new.target }", "import('./m.js', {with: {}})",
+      "class C { #x; m(o) { return #x in o; } }",
+      "x = 0b101n + 0o17 + 0xFFFFFFFFFFFFFFFFFF", "class C { #p; m(o) { o.class + o.if + o.#p } }", "a?.b.c?.[0]?.(1)",
       "x = {async: 1, async() {}, async *f() {}, get: 1, set() {}, get [k]() {}, 'a-b': 2, 1e3: 3}",
       "tag`a${b}c${`nested${d}`}`", "y = /=/g.test(s) ? 1 : 2", "if (a) /x/.exec(b); else c",
       "var s = '\\uD83D\\uDE00'", "x = a ? b = 1 : c = 2", "a ?\?= b ||= c &&= d",
@@ -106,7 +107,8 @@ TEST(JsParser, ProgramShape) {
             "Line 3\nVarSeq\n  VarDecl var \"a\"\n    Number 1\n  VarDecl var \"b\"\n");
   EXPECT_EQ(ast("function f() { return\nx }"),
             "Line 1\nFunctionDecl \"f\" []\n  Line 1\n  Return\n  Line 2\n  ExprStmt\n    Ident \"x\"\n");
-  EXPECT_EQ(ast("throw\nx"), "Line 1\nThrow\n  Ident \"x\"\n");
+  EXPECT_EQ(ast("throw x"), "Line 1\nThrow\n  Ident \"x\"\n");
+  EXPECT_EQ(error_of("throw\nx"), "Illegal newline after throw (near: throw >>> x Eof)");
   EXPECT_EQ(ast("while (1) { break\nfoo }"),
             "Line 1\nWhile\n  Number 1\n  Block\n    Line 1\n    Break\n    Line 2\n    ExprStmt\n      Ident \"foo\"\n");
   EXPECT_EQ(ast("debugger == 1"),
@@ -152,8 +154,9 @@ TEST(JsParser, OperatorPrecedence) {
       {"1 + 2 * 3 - 4",
        "Binary \"-\"\n Binary \"+\"\n  Number 1\n  Binary \"*\"\n   Number 2\n   Number 3\n Number 4\n"},
       {"2 ** 3 ** 2", "Binary \"**\"\n Number 2\n Binary \"**\"\n  Number 3\n  Number 2\n"},
-      {"-2 ** 2", "Unary \"-\"\n Binary \"**\"\n  Number 2\n  Number 2\n"},
-      {"a ?? b || c", "Logical \"||\"\n Logical \"??\"\n  Ident \"a\"\n  Ident \"b\"\n Ident \"c\"\n"},
+      {"(-2) ** 2", "Binary \"**\"\n Unary \"-\"\n  Number 2\n Number 2\n"},
+      {"++a ** 2", "Binary \"**\"\n Update \"++\" prefix\n  Ident \"a\"\n Number 2\n"},
+      {"(a ?? b) || c", "Logical \"||\"\n Logical \"??\"\n  Ident \"a\"\n  Ident \"b\"\n Ident \"c\"\n"},
       {"a & b | c ^ d",
        "Binary \"|\"\n Binary \"&\"\n  Ident \"a\"\n  Ident \"b\"\n Binary \"^\"\n  Ident \"c\"\n  Ident \"d\"\n"},
       {"a = b = c", "Assign \"a\"\n Assign \"b\"\n  Ident \"c\"\n"},
@@ -167,9 +170,9 @@ TEST(JsParser, OperatorPrecedence) {
       {"new A.b(1).c", "Member \"c\"\n New\n  Member \"b\"\n   Ident \"A\"\n  args:\n   Number 1\n"},
       {"a, b, c", "Seq\n Ident \"a\"\n Ident \"b\"\n Ident \"c\"\n"},
       {"`a${x}b`", "Binary \"+\"\n Binary \"+\"\n  Str \"a\"\n  Unary \"${}\"\n   Ident \"x\"\n Str \"b\"\n"},
-      {"`${a, b}`", "Binary \"+\"\n Binary \"+\"\n  Str \"\"\n  Unary \"${}\"\n   Ident \"a\"\n Str \"\"\n"},
+      {"`${a, b}`",
+       "Binary \"+\"\n Binary \"+\"\n  Str \"\"\n  Unary \"${}\"\n   Seq\n    Ident \"a\"\n    Ident \"b\"\n Str \"\"\n"},
       {"[1, , 3, ...r]", "Array\n Number 1\n Undefined\n Number 3\n Spread\n  Ident \"r\"\n"},
-      {"#x in o", "Binary \"in\"\n Ident \"#x\"\n Ident \"o\"\n"},
       {"undefined", "Ident \"undefined\"\n"},
       {"import(m)", "Call\n Ident \"__dynamic_import__\"\n args:\n  Ident \"m\"\n"},
   };

@@ -68,7 +68,9 @@ TEST(RegexCompile, Trees) {
       {"*a", "cat['*','a']"},
       {"a**", "cat[rep{0,}'a','*']"},
       {"a+?", "rep{1,?}'a'"},
-      {"\\12", "cat[ref1,'2']"},
+      // Past the groups a decimal escape is a legacy octal one (Annex B).
+      {"\\12", "'U+000A'"},
+      {"(a)\\12\\1\\8\\400", "cat[(1:'a'),'U+000A',ref1,'8',' ','0']"},
       {"\\0", "'U+0000'"},
       {"\\xZZ", "'x'"},
       {"\\x41", "'A'"},
@@ -90,7 +92,7 @@ TEST(RegexCompile, Trees) {
       {"(?<=a)(?<!b)(?=c)(?!d)", "cat[(?<='a'),(?<!'b'),(?='c'),(?!'d')]"},
       {"a|", "alt['a',cat[]]"},
       {"^$\\b\\B.", "cat[^,$,\\b,\\B,any]"},
-      {"\\e\\/\\c", "cat['e','/','c']"},
+      {"\\e\\/\\c", "cat['e','/','\\','c']"},  // "\\c" without a letter is a backslash and a "c", as node reads it
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.pattern), c.tree) << c.pattern;
 }
@@ -109,9 +111,11 @@ TEST(RegexCompile, Errors) {
       {"[a-\\", "dangling backslash"},
       {"(?<>a)", "bad named group"},
       {"(?<name", "bad named group"},
-      {"\\k<n", "bad \\k<name> backreference"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.pattern), "error: " + std::string(c.error)) << c.pattern;
+  // An unclosed \k< is the identity escape of "k" that a pattern without
+  // named groups may hold (ECMA-262 §B.1.2); the early errors refuse the others.
+  EXPECT_EQ(parse("\\k<n"), "cat['k','<','n']");
 }
 
 TEST(RegexCompile, GroupsFlagsAndHints) {

@@ -44,7 +44,7 @@ TEST(RegexMatch, Table) {
       {".", "s", "\u2028", 0, "0-1"},
       {"(a)|b", "", "b", 0, "0-1|-"},
       {"\\1(a)", "", "a", 0, "0-1|0-1"},
-      {"(?:(a)|b)+", "", "ab", 0, "0-2|0-1"},
+      {"(?:(a)|b)+", "", "ab", 0, "0-2|-"},  // each iteration starts without its groups, as in node
       {"(a*)*", "", "b", 0, "0-0|-"},
       {"(a*)+", "", "b", 0, "0-0|0-0"},
       {"(?:a?){2}", "", "", 0, "0-0"},
@@ -64,8 +64,10 @@ TEST(RegexMatch, Table) {
       {"K", "i", "k", 0, "0-1"},
       {"σ", "i", "Σ", 0, "0-1"},
       {"σ", "i", "ς", 0, "none"},
-      {"[A-Z]", "i", "q", 0, "none"},
+      {"[A-Z]", "i", "q", 0, "0-1"},
       {"[a-z]", "i", "Q", 0, "0-1"},
+      {"[A-F]+", "i", "xaFc", 0, "1-4"},  // validator.js's hex and UUID patterns
+      {"^#?[0-9A-F]{3}$", "i", "#abc", 0, "0-4"},
       {"[xyz]", "i", "Y", 0, "0-1"},
       {"\\u00e9", "i", "É", 0, "0-1"},
       {"\\u212a", "i", "k", 0, "0-1"},  // KELVIN SIGN lower-cases to k
@@ -75,8 +77,8 @@ TEST(RegexMatch, Table) {
       {"(a)\\1", "i", "aA", 0, "0-2|0-1"},
       {"\\w", "", "é", 0, "none"},
       {"\\s", "", "\u00a0", 0, "0-1"},
-      {"\\s", "", "\u0085", 0, "0-1"},
-      {"\\s", "", "\ufeff", 0, "none"},
+      {"\\s", "", "\u0085", 0, "none"},  // WhiteSpace is not Unicode's White_Space: no U+0085, but U+FEFF (as node)
+      {"\\s", "", "\ufeff", 0, "0-1"},
       {"\\p{L}", "", "é", 0, "0-1"},
       {"\\p{Lu}", "", "aÉ", 0, "1-2"},
       {"\\p{Script=Greek}+", "", "abγδ", 0, "2-4"},
@@ -86,6 +88,13 @@ TEST(RegexMatch, Table) {
       {"\\P{Foo}", "", "x", 0, "0-1"},
       {"\\p{Foo=L}", "", "x", 0, "none"},
       {"\\p{Any}\\p{ASCII}", "", "😀a", 0, "0-2"},
+      // Property escapes inside a class under u (highlight.js's Python
+      // identifiers); without u they are the literal letters.
+      {"[\\p{XID_Start}_]\\p{XID_Continue}*", "u", " fib(n)", 0, "1-4"},
+      {"[_\\p{Lu}]+", "u", "aÉB_c", 0, "1-4"},
+      {"[\\P{L}]+", "u", "ab1;c", 0, "2-4"},
+      {"[^\\p{L}\\d]", "u", "é1x-", 0, "3-4"},
+      {"[\\p{L}]", "", "ap{", 0, "1-2"},
       {"a", "", "😀a", 0, "1-2"},
       {"\\uD83D\\uDE00", "", "x😀", 0, "1-2"},
       {"[\\uD83D\\uDE00]", "", "x😀", 0, "1-2"},
@@ -188,6 +197,51 @@ TEST(RegexMatch, PropertyAndEscapeSets) {
   EXPECT_TRUE(js::regex_unicode_property_match("scx=Grek", 0x0342));
   EXPECT_FALSE(js::regex_unicode_property_match("Assigned", 0x0378));
   EXPECT_FALSE(js::regex_unicode_property_match("alphabetic", 'a'));
+}
+
+// Modifier groups change i, m and s for their body only; results recorded
+// from Debian chromium.
+TEST(RegexMatch, ModifierGroupsAgainstChromium) {
+  struct Case {
+    std::string_view pattern, flags, subject, want;
+  } cases[] = {
+      {"(?i:a)b", "", "Ab", "0-2"},
+      {"(?i:a)b", "", "AB", "none"},
+      {"(?-i:fo)o", "i", "foO", "0-3"},
+      {"(?-i:fo)o", "i", "FOo", "none"},
+      {"(?s:^.$)", "", "\n", "0-1"},
+      {"(?-s:^.$)", "s", "\n", "none"},
+      {"(?m:^a$)", "", "x\na\ny", "2-3"},
+      {"^a$|(?m:^b$)", "", "x\nb", "2-3"},
+      {"^a$|(?m:^b$)", "", "x\na", "none"},
+      {"(?i:[ab])c", "", "Ac", "0-2"},
+      {"(?i:[ab])c", "", "AC", "none"},
+      {"(?i:\\P{Lu})", "u", "A", "0-1"},
+      {"(?-i:\\P{Lu})", "iu", "A", "none"},
+      {"(?i:\\p{Lu})", "u", "a", "0-1"},
+      {"(?i:\\b)", "u", "\u017f", "0-0"},
+      {"(?-i:\\b)", "ui", "\u017f", "none"},
+      {"(?i:\\w)", "u", "\u212a", "0-1"},
+      {"(?-i:\\w)", "ui", "\u212a", "none"},
+      {"(?-i:a(?i:b))c", "", "aBc", "0-3"},
+      {"(?-i:a(?i:b))c", "", "ABc", "none"},
+      {"(?i:a(?-i:b))c", "", "Abc", "0-3"},
+      {"(?i:a(?-i:b))c", "", "AbC", "none"},
+      {"(?i:a*)b", "", "AAab", "0-4"},
+      {"x(?i:a)+", "", "xAaA", "0-4"},
+      {"(?i:(a))\\1", "", "Aa", "none"},
+      {"(?i:a|b)c", "", "Bc", "0-2"},
+      {"(?m-s:.$)", "s", "a\nb", "0-1"},
+  };
+  for (const Case& c : cases) {
+    std::string got = run8(c.pattern, c.flags, c.subject);
+    EXPECT_EQ(got.substr(0, got.find('|')), c.want) << "/" << c.pattern << "/" << c.flags;
+  }
+  // The early errors of the modifiers: a letter twice, "-" alone, other letters.
+  for (std::string_view bad : {"(?ii:a)", "(?i-i:a)", "(?-:a)", "(?x:a)", "(?i", "(?I:a)", "(?i:a"})
+    EXPECT_TRUE(js::regex_early_error(bad, "").has_value()) << bad;
+  for (std::string_view good : {"(?i-:a)", "(?-i:a)", "(?ims-:a)", "(?i-ms:a)"})
+    EXPECT_FALSE(js::regex_early_error(good, "").has_value()) << good;
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ TEST(StringMethods, LocaleCompareInCollationOrder) {
       {R"js(['a'.localeCompare('b'), 'b'.localeCompare('a'), 'a'.localeCompare('a'), 'B'.localeCompare('a'), 'ab'.localeCompare('abc'), 'abc'.localeCompare('ab'), ''.localeCompare('')].join())js", "-1,1,0,1,-1,1,0"},
       {R"js(['é'.localeCompare('z'), '😀'.localeCompare('\uffff'), 'undefined'.localeCompare(), String(1).localeCompare(1)].join())js", "-1,-1,0,0"},
       {R"js(['pear', 'Apple', 'fig', 'apple'].sort((a, b) => a.localeCompare(b)).join() + ' ' + typeof String.prototype.localeCompare + ' ' + 'x'.localeCompare.length)js", "apple,Apple,fig,pear function 1"},
+      // Canonically equivalent texts compare equal (node: 0, 0).
+      {R"js(['o\u0308'.localeCompare('\u00f6'), '\u1e9b\u0323'.localeCompare('\u017f\u0323\u0307')].join())js", "0,0"},
   });
 }
 

@@ -15,7 +15,7 @@ using js::Value;
 
 struct Page {
   dom::SharedDocument doc = dom::make_shared_document();
-  size_t anchor, bare_anchor, area, div, main, svg_div, text, comment, fragment, doctype, classy;
+  size_t anchor, bare_anchor, area, div, main, svg_div, text, comment, fragment, instruction, doctype, classy;
   Page() {
     auto d = doc->borrow_mut();
     anchor = d->create_element("a");
@@ -29,6 +29,7 @@ struct Page {
     text = d->create_text("hi");
     comment = d->create_comment("c");
     fragment = d->create_fragment();
+    instruction = d->create_processing_instruction("xml-stylesheet", "href=a.css");
     doctype = d->create_doctype("html", std::nullopt, std::nullopt);
     classy = d->create_element("span");
     d->set_attribute(classy, "class", "  a\tb\n\fc  ");
@@ -51,6 +52,7 @@ TEST(DomWrappers, TextFormByNode) {
       {p.text, "[object Text]"},
       {p.comment, "[object Comment]"},
       {p.fragment, "[object DocumentFragment]"},
+      {p.instruction, "[object ProcessingInstruction]"},
       {p.doctype, "[object DocumentType]"},
       {0, "[object HTMLDocument]"},
       {1'000'000, "[object DocumentFragment]"},  // outside the arena: the placeholder

@@ -31,6 +31,8 @@ TEST(StructuredClone, KeepsCyclesSharedPartsAndBuiltInKinds) {
       {"var m = structuredClone(new Map([[1, {v: 2}]])); [m instanceof Map, m.get(1).v, m.size].join()", "true,2,1"},
       {"var s = structuredClone(new Set(['a', 'b'])); [s.has('b'), s.size].join()", "true,2"},
       {"var e = structuredClone(new RangeError('bad')); [e.name, e.message].join()", "RangeError,bad"},
+      // Holes stay holes (node gives the same).
+      {"var c = structuredClone([1, , 3]); [c.length, 1 in c, c[2]].join()", "3,false,3"},
       {"[structuredClone(10n), structuredClone('s'), structuredClone(null), structuredClone()].join()", "10,s,,"},
       {"class K { constructor() { this.x = 1; } m() {} } var c = structuredClone(new K()); [c.x, typeof c.m].join()",
        "1,undefined"},
@@ -50,6 +52,26 @@ TEST(StructuredClone, CopiesBinaryDataAndSharesBufferAcrossViews) {
        "[c.v.byteOffset, c.v.length, c.v[0], v[0]].join()",
        "2,2,5,7"},
       {"var c = structuredClone(new Float64Array([1.5])); [c instanceof Float64Array, c[0]].join()", "true,1.5"},
+  });
+}
+
+// A transfer list moves ArrayBuffers: the clone holds their bytes, the views
+// over them clone over that clone, the originals are detached; a buffer
+// listed twice, detached or not a buffer is a DataCloneError (answers from
+// Debian's chromium).
+TEST(StructuredClone, TransfersArrayBuffers) {
+  js_test::expect_outcomes({
+      {"var t = f => { try { return String(f()); } catch (e) { return e.name; } }; var r = [];"
+       " var ab = new ArrayBuffer(4); var u = new Uint8Array(ab); u[1] = 7;"
+       " var c = structuredClone({ b: ab, v: u }, { transfer: [ab] });"
+       " r.push(ab.byteLength, u.length, u[1], c.b.byteLength, c.v[1], c.v.buffer === c.b, c.b instanceof ArrayBuffer);"
+       " r.push(t(() => structuredClone(ab, { transfer: [ab] })));"
+       " var d = new ArrayBuffer(2); r.push(t(() => structuredClone(1, { transfer: [d, d] })), d.byteLength);"
+       " r.push(t(() => structuredClone(1, { transfer: [{}] })), t(() => structuredClone(1, { transfer: 5 })),"
+       " t(() => structuredClone(1, 5)));"
+       " var g = new ArrayBuffer(3, { maxByteLength: 8 }); var h = structuredClone(g, { transfer: [g] });"
+       " r.push(h.resizable, h.maxByteLength, h.byteLength, g.detached); r.join()",
+       "0,0,,4,7,true,true,DataCloneError,DataCloneError,2,DataCloneError,TypeError,TypeError,true,8,3,true"},
   });
 }
 

@@ -18,7 +18,9 @@ constexpr auto kPairs = [] {
   return t;
 }();
 
-int sextet(char c) {
+}  // namespace
+
+int base64_digit_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -26,8 +28,6 @@ int sextet(char c) {
   if (c == '/') return 63;
   return -1;
 }
-
-}  // namespace
 
 std::string base64_encode(ByteView bytes) {
   std::string out;
@@ -73,7 +73,7 @@ std::optional<Bytes> base64_decode(std::string_view text) {
   for (char c : text) {
     if (c == '=') break;
     if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
-    int v = sextet(c);
+    int v = base64_digit_value(c);
     if (v < 0) return std::nullopt;
     accumulator = (accumulator << 6) | static_cast<uint32_t>(v);
     pending += 6;

@@ -32,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<url::Url> roots{*url::parse("https://m.test/0.js")};
   const shot::ModuleGraph graph = shot::load_module_graph(roots, source);
   if (graph.modules.size() > shot::kMaxGraphModules || fetches > shot::kMaxGraphModules) std::abort();
-  for (const auto& [u, text] : graph.modules) (void)shot::wrap_module(u.serialize(), text);
   return 0;
 }

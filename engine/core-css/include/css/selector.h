@@ -102,6 +102,21 @@ std::shared_ptr<const CompiledSelector> compile_selector(std::string_view select
 bool match_compiled(const dom::Document& doc, dom::NodeId node, const CompiledSelector& selector);
 bool match_selector(const dom::Document& doc, dom::NodeId node, std::span<const std::string> parts);
 
+// DOM "scope-match a selectors string": while one lives, :scope matches
+// `root` of `doc` (the element querySelector, matches or closest was called
+// on) rather than the root element. The one made last holds until it ends.
+class ScopingRoot {
+ public:
+  ScopingRoot(const dom::Document& doc, dom::NodeId root);
+  ~ScopingRoot();
+  ScopingRoot(const ScopingRoot&) = delete;
+  ScopingRoot& operator=(const ScopingRoot&) = delete;
+
+ private:
+  const dom::Document* saved_doc_;
+  dom::NodeId saved_root_;
+};
+
 // Queries for script and other callers: one complex selector (a comma is an
 // ordinary character here; split lists at top-level commas first).
 bool matches_selector_text(const dom::Document& doc, dom::NodeId node, std::string_view selector);

@@ -118,13 +118,61 @@ bool is_empty_element(const dom::Document& doc, dom::NodeId node) {
   return true;
 }
 
+namespace {
+
+// HTML §4.2.5.3 "Content language state": the last meta
+// http-equiv=content-language of the head whose content holds no comma, its
+// first run of non-white-space; empty without one.
+std::string pragma_set_default_language(const dom::Document& doc) {
+  std::optional<dom::NodeId> html, head;
+  for (dom::NodeId child : doc.node(doc.root()).children)
+    if (doc.node(child).is_element()) {
+      html = child;
+      break;
+    }
+  if (!html) return {};
+  for (dom::NodeId child : doc.node(*html).children)
+    if (doc.node(child).is_element() && doc.tag(child) == "head") {
+      head = child;
+      break;
+    }
+  if (!head) return {};
+  std::string language;
+  for (dom::NodeId child : doc.node(*head).children) {
+    if (!doc.node(child).is_element() || doc.tag(child) != "meta") continue;
+    const auto equiv = doc.get_attribute(child, "http-equiv");
+    if (!equiv || !base::equals_ignore_ascii_case(*equiv, "content-language")) continue;
+    const std::string_view content = doc.get_attribute(child, "content").value_or("");
+    if (content.find(',') != std::string_view::npos) continue;
+    const std::string_view candidate = trim(content).substr(0, trim(content).find_first_of(" \t\n\f\r"));
+    if (!candidate.empty()) language = std::string(candidate);
+  }
+  return language;
+}
+
+}  // namespace
+
+// HTML §3.2.6.2: the xml:lang attribute in the XML namespace, else an HTML
+// or SVG element's lang attribute, of the node or its nearest ancestor
+// with one (the empty value: the language is unknown); else the pragma-set
+// default language, else the one the response's Content-Language names.
 std::string element_language(const dom::Document& doc, dom::NodeId node) {
   for (std::optional<dom::NodeId> at = node; at; at = doc.parent(*at)) {
-    auto lang = doc.get_attribute_exact(*at, "lang");
-    if (!lang) lang = doc.get_attribute_exact(*at, "xml:lang");
-    if (lang && !trim(*lang).empty()) return base::to_ascii_lower(trim(*lang));
+    const dom::ElementData* e = doc.node(*at).element();
+    if (!e) continue;
+    std::optional<std::string_view> lang;
+    if (std::optional<std::string> key = doc.find_attribute_ns(*at, dom::kXmlNamespace, "lang"))
+      lang = doc.get_attribute_exact(*at, *key);
+    if (!lang && (e->ns == dom::kHtmlNamespace || e->ns == dom::kSvgNamespace))
+      if (std::optional<std::string> key = doc.find_attribute_ns(*at, dom::kNoNamespace, "lang"))
+        lang = doc.get_attribute_exact(*at, *key);
+    if (lang) return base::to_ascii_lower(trim(*lang));
   }
-  return {};
+  std::string language = pragma_set_default_language(doc);
+  // Else the response's Content-Language when it names one language.
+  if (language.empty() && doc.http_content_language().find(',') == std::string_view::npos)
+    language = std::string(trim(doc.http_content_language()));
+  return base::to_ascii_lower(language);
 }
 
 bool is_disabled(const dom::Document& doc, dom::NodeId node) {

@@ -18,6 +18,10 @@ namespace {
 
 thread_local int selector_nesting = 0;
 
+// The scoping root of the query running, if any (ScopingRoot).
+thread_local const dom::Document* scoping_doc = nullptr;
+thread_local dom::NodeId scoping_root = 0;
+
 // Counts one level of selector-argument nesting for the life of the guard.
 class NestingGuard {
  public:
@@ -256,8 +260,10 @@ bool match_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind
         return doc.shadow_root_of(node).has_value() && (argument.empty() || any_of_argument(doc, node, argument, items));
       return any_of_argument(doc, node, argument, items);
     }
-    case K::Root:
-    case K::Scope: return base::equals_ignore_ascii_case(doc.tag(node), "html");
+    case K::Scope:
+      if (scoping_doc == &doc) return node == scoping_root;
+      return base::equals_ignore_ascii_case(doc.tag(node), "html");
+    case K::Root: return base::equals_ignore_ascii_case(doc.tag(node), "html");
     case K::Empty: return is_empty_element(doc, node);
     case K::FirstChild: return sibling_position(doc, node, false, false) == 1;
     case K::FirstOfType: return sibling_position(doc, node, true, false) == 1;
@@ -327,6 +333,17 @@ bool match_kind(const dom::Document& doc, dom::NodeId node, PseudoClassKind kind
 }
 
 }  // namespace
+
+ScopingRoot::ScopingRoot(const dom::Document& doc, dom::NodeId root)
+    : saved_doc_(scoping_doc), saved_root_(scoping_root) {
+  scoping_doc = &doc;
+  scoping_root = root;
+}
+
+ScopingRoot::~ScopingRoot() {
+  scoping_doc = saved_doc_;
+  scoping_root = saved_root_;
+}
 
 std::optional<PseudoClassParts> pseudo_class_parts(std::string_view part) {
   if (part.size() > 1 && part.starts_with("::")) return std::nullopt;

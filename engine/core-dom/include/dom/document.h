@@ -103,6 +103,10 @@ class Document {
   std::optional<std::string> exchange_attribute_value_exact(NodeId id, std::string_view key, std::string_view value);
   // The names in the order they were first set.
   std::vector<std::string> attribute_names(NodeId id) const;
+  // The style attribute the CSSOM has just made floats after those added
+  // later until a read settles it (ElementData::style_attribute_floats).
+  void float_style_attribute(NodeId id);
+  void settle_style_attribute(NodeId id) const;
 
   // --- Namespaces (DOM §4.9). An attribute's namespace: its own, else the
   // one its key's prefix gives (xlink, xml, xmlns), else for the key "xmlns"
@@ -174,10 +178,28 @@ class Document {
   // line-height rules of quirks mode apply (Quirks Mode §3.3, §3.4).
   bool limited_quirks_mode() const { return limited_quirks_mode_; }
   void set_limited_quirks_mode(bool on) { limited_quirks_mode_ = on; }
-  // DOM §4.5 content type; an XML document is any but "text/html".
+  // DOM §4.5 content type; an XML document is any but "text/html", except
+  // the HTML documents a browser makes for text and images it shows (HTML
+  // §7.5.4, §7.5.5), which keep their resource's type.
   std::string_view content_type() const { return content_type_; }
-  void set_content_type(std::string type) { content_type_ = std::move(type); }
-  bool is_xml() const { return content_type_ != "text/html"; }
+  void set_content_type(std::string type) {
+    content_type_ = std::move(type);
+    html_of_other_type_ = false;
+  }
+  void set_html_content_type(std::string type) {
+    content_type_ = std::move(type);
+    html_of_other_type_ = true;
+  }
+  bool is_xml() const { return !html_of_other_type_ && content_type_ != "text/html"; }
+  // What the response that carried the document said of it: the text of
+  // its Last-Modified and Content-Language headers (empty: none).
+  std::string_view last_modified() const { return last_modified_; }
+  void set_last_modified(std::string text) { last_modified_ = std::move(text); }
+  std::string_view http_content_language() const { return http_content_language_; }
+  void set_http_content_language(std::string text) { http_content_language_ = std::move(text); }
+  // DOM §4.5 encoding: its name as the Encoding Standard spells it.
+  std::string_view character_set() const { return character_set_; }
+  void set_character_set(std::string name) { character_set_ = std::move(name); }
   // Made by createDocument: of the XMLDocument interface.
   bool is_xml_document() const { return xml_document_; }
   void set_xml_document(bool on) { xml_document_ = on; }
@@ -203,6 +225,9 @@ class Document {
   bool quirks_mode_ = false;
   bool limited_quirks_mode_ = false;
   std::string content_type_ = "text/html";
+  std::string last_modified_, http_content_language_;
+  bool html_of_other_type_ = false;
+  std::string character_set_ = "UTF-8";
   bool xml_document_ = false;
 };
 

@@ -70,6 +70,11 @@ struct ElementData {
   std::vector<Attribute> attrs;
   Namespace ns = kHtmlNamespace;
   AttributeIndex attr_index;
+  // A style attribute the CSSOM made (the last attribute) that nothing has
+  // read since: an attribute added meanwhile goes before it, as chromium
+  // writes a changed inline style into the attribute only once something
+  // reads the attributes. A read settles it (Document::settle_style_attribute).
+  mutable bool style_attribute_floats = false;
 };
 
 struct TextData {

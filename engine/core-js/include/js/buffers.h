@@ -248,13 +248,15 @@ bool is_canonical_numeric_key(const Value& key);
 // ordinary property access.
 std::optional<Value> typed_array_get_index(const Value& target, const Value& key);
 bool typed_array_set_index(const Value& target, const Value& key, const Value& v);
+// [[Set]] of a numeric key on a typed array (ECMA-262 §10.4.5.5,
+// TypedArraySetElement): the value converted by ToNumber or ToBigInt,
+// which may run script and throw, then stored when the key names an
+// element; the write's completion. None for other keys and other values.
+std::optional<Completion> typed_array_write(const Value& target, const Value& key, const Value& v);
 // `new` of a typed-array constructor; throws only the allocation RangeError.
 Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t argc);
-// The four methods every typed array carries, and ArrayBuffer.isView.
-Completion typed_array_subarray(const Value& self, const Value* args, size_t argc);
-Completion typed_array_slice(const Value& self, const Value* args, size_t argc);
+// %TypedArray%.prototype.set, and ArrayBuffer.isView.
 Completion typed_array_set(const Value& self, const Value* args, size_t argc);
-Completion typed_array_fill(const Value& self, const Value* args, size_t argc);
 Completion array_buffer_is_view(const Value& self, const Value* args, size_t argc);
 
 // ---- DataView ----

@@ -65,8 +65,10 @@ struct CallNames final : Record {
   // With plain parameters: the names the body's top level declares (its var
   // names, then its lexical ones; no parameter and not "arguments"). A call
   // binds each to undefined after the parameters, with no search, and the
-  // body holds no hoisting instructions for them.
+  // body holds no hoisting instructions for them. Those from
+  // `uninitialized_from` on are lets and consts: bound uninitialized.
   std::vector<std::pair<Rc<StrData>, uint64_t>> locals;
+  size_t uninitialized_from = SIZE_MAX;
 };
 class Compiler;
 // The call names of a parameter list; the texts are the compiler's binding
@@ -98,6 +100,7 @@ struct FnDef final : Record {
   uint32_t prototype_at = 0;
   bool is_async = false, is_generator = false, is_arrow = false, sloppy = true;
   bool is_method = false;  // a method or accessor: no constructor, no "prototype"
+  uint32_t realm = 0;  // the realm the closure was made in (Vm::realm_id)
   uint32_t hot = 0;  // calls offered to the hot-function tier, up to its threshold
   // The hot-function tier's cells, shared with the template (none: not tried).
   std::shared_ptr<TierCell<JitFunction>> fast;
@@ -182,14 +185,30 @@ struct OpList final : Record {
 //            accessor key the front end made (a class's computed getter);
 //            DeleteMember bit kDeleteBinding: `delete name` of sloppy code,
 //            the popped value unused, the binding that holds the name answers
+//   DeclareLet  kDeclareUninitialized: no operand; binds the name in this
+//            scope as uninitialized (a let, const or class name hoisted to
+//            its scope's start, in its temporal dead zone)
+//   Load, LoadOrUndefined, Store  bit kChecksUninitialized: the compiler
+//            could not prove the binding initialized here, so a binding
+//            found uninitialized throws a ReferenceError
 //   Load     kLoadLeadsGroup: a frame slot's read that the next instructions
 //            (an indexed read or write by frame slots, a numeric operator on
 //            two frame slots, a step by one stored back) follow; a hint the
-//            interpreter checks before it takes them together
+//            interpreter checks before it takes them together;
+//            kLoadCallee: the callee name of a call in a with body or eval
+//            code, an undefined pushed beneath it: a name a with object
+//            binds puts that object there as the call's this (ECMA-262
+//            §9.1.1.2.10 WithBaseObject)
 inline constexpr uint8_t kDeclareIfMissing = 1;
 // DeclareLet of a function declaration: at the top level of a script it
 // binds a var-like property of the global object.
 inline constexpr uint8_t kDeclareFunction = 2;
+inline constexpr uint8_t kDeclareUninitialized = 4;
+// DeclareLet of a const's initialisation: at the top level of a script the
+// global binding refuses assignments from then on.
+inline constexpr uint8_t kDeclareConstant = 8;
+// Beside kStrictWrite on a Store and in place of kLoadLeadsGroup on a Load.
+inline constexpr uint8_t kChecksUninitialized = 8;
 inline constexpr uint8_t kAccessorKeyWrite = 1, kStrictWrite = 2, kDeleteBinding = 4;
 inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3, kToString = 4,
                          kToPropertyKey = 5;
@@ -199,7 +218,7 @@ inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecreme
 // "return" does, undefined).
 inline constexpr uint8_t kIterRestValues = 1, kIterCloseNormal = 2, kIterCloseAfterThrow = 3;
 inline constexpr uint8_t kDupTwo = 1;
-inline constexpr uint8_t kLoadLeadsGroup = 1;
+inline constexpr uint8_t kLoadLeadsGroup = 1, kLoadCallee = 2;
 
 // One instruction: 32 bytes, read in place by the interpreter and the loop
 // JIT. `n` is the jump target or count; for an instruction naming a variable
@@ -292,6 +311,8 @@ struct FinallyLevel {
   uint64_t contexts = 0, scope_depth = 0, handler_depth = 0;
 };
 
+class StaticScopes;
+
 class Compiler {
  public:
   Compiler();
@@ -331,6 +352,8 @@ class Compiler {
     uint64_t base_depth = 0;
   };
   const FrameLayout* frame_layout = nullptr;
+  // The names declared in the scopes around the code being compiled.
+  std::unique_ptr<StaticScopes> scopes;
 
   uint64_t emit(Op op);
   uint64_t size() const { return code->ops.size(); }
@@ -344,6 +367,7 @@ class Compiler {
   void emit_hoisted_var(const std::string& name);
   void emit_function_declaration(bool as_var, const std::string& name);
   void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
+  void emit_lexical_hoisting(const std::string& name, bool uninitialized);
   void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
                         bool is_arrow, bool is_generator, const std::string& name);
   // The function compile_function just made keeps the text it was written as.
@@ -353,6 +377,10 @@ class Compiler {
   // `value` bound to `name`: an anonymous function, or a defaulted binding's
   // anonymous default, takes the name (ECMA-262 NamedEvaluation).
   void compile_named_value(const Expr& value, const std::string& name);
+  // The store of the value on the stack into `name`; a const target throws
+  // the TypeError of an assignment to it instead (after the ReferenceError
+  // of one still uninitialized).
+  void emit_name_store(const std::string& name);
   // Top-level hoisting of a script, then (when `keep_last_value`) the last
   // expression statement compiled as a bare expression.
   base::Result<void> compile_program(const std::vector<Stmt>& program, bool keep_last_value, bool push_completion);
@@ -379,6 +407,9 @@ constexpr uint8_t kEvalInParams = 2;
 // The names a script's var statements and top-level function declarations
 // bind (ECMA-262 §8.2.7 VarDeclaredNames of a Script).
 std::vector<std::string> var_declared_names(const std::vector<Stmt>& program);
+// The names its top-level let and const declarations bind (§8.2.4
+// LexicallyDeclaredNames of a Script).
+std::vector<std::string> lexically_declared_names(const std::vector<Stmt>& program);
 // Whether a body's directive prologue leaves it sloppy.
 bool body_is_sloppy(const std::vector<Stmt>& body);
 

@@ -7,6 +7,8 @@
 // names it does not bind are the page's), then "load" fires at the iframe.
 // The window of a document is its root node wrapper, as for the page.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,7 @@ struct Vm;
 class GlobalBindings;
 
 // At most this many frames a page (nested ones included), and this deep.
-inline constexpr size_t kMaxChildFrames = 64;
+inline constexpr size_t kMaxChildFrames = 256;
 inline constexpr size_t kMaxFrameDepth = 4;
 
 // At page start: the table emptied and `page` noted as the top-level
@@ -67,6 +69,10 @@ struct RealmBinding {
   const ScriptGlobalNote* note;
 };
 std::optional<RealmBinding> find_realm_binding(Vm& vm, const dom::SharedDocument& doc, std::string_view name);
+// A global name as the running realm binds it: its own binding, else a
+// built-in of the page's realm behind a frame's (not what the page's script
+// made).
+std::optional<Value> running_realm_global(const Vm& vm, std::string_view name);
 // The bindings of a document's own realm (the page's, or a frame's once
 // made; none for a frame without one), and the page's.
 GlobalBindings* realm_bindings_of(Vm& vm, const dom::SharedDocument& doc);
@@ -80,6 +86,30 @@ void queue_storage_events(bool local, std::optional<std::string> key, std::optio
 // Whether a storage change has another window to tell: without one a
 // change builds no event (and copies no text for it).
 bool storage_events_heard();
+
+// The switch between realms: while a RealmSwitch lives, the Vm runs in the
+// frame's realm (none: the page's), then in the one that ran before.
+struct ChildFrame;
+class RealmSwitch {
+ public:
+  RealmSwitch(Vm& vm, std::shared_ptr<ChildFrame> target);
+  ~RealmSwitch();
+  RealmSwitch(const RealmSwitch&) = delete;
+  RealmSwitch& operator=(const RealmSwitch&) = delete;
+
+ private:
+  Vm& vm_;
+  std::shared_ptr<ChildFrame> target_;
+  std::shared_ptr<ChildFrame> previous_;
+  bool switched_ = false;
+};
+
+// A function runs in the realm it was made in (HTML §8.1.3.4, ECMA-262
+// §10.2.1.1 PrepareForOrdinaryCall): the realm numbered `realm`
+// (Vm::realm_id) entered in `entry` for the call. False when that realm is
+// gone (its frame navigated away or left the document): the call then runs
+// in the running one.
+bool enter_function_realm(Vm& vm, uint32_t realm, std::optional<RealmSwitch>& entry);
 
 // Runs one pending frame task (a navigation, an iframe's load event, a
 // storage event) in its realm; false when none was pending.

@@ -122,6 +122,19 @@ std::optional<WindowPropertyShape> window_property_shape(const dom::SharedDocume
 // "RangeError: too many nodes in the document".
 inline constexpr size_t kMaxDocumentNodes = size_t{1} << 22;
 
+// Whether a MIME type (its essence, lower case) is an XML one a document is
+// parsed as XML for (HTML §2.1.3 "XML MIME type"); a page of such a type is
+// read with parse_xml_page: its tree, or a parsererror document when the
+// text is not well-formed.
+bool is_xml_mime_type(std::string_view essence);
+dom::Document parse_xml_page(std::string_view text, std::string content_type);
+
+// HTML §13.2.3.1 the encoding of a parsed HTML document: the charset of
+// its Content-Type (`content_type`, the header's whole value) when that
+// names an encoding, else the one its first <meta> declaring one gives (a
+// UTF-16 one read as UTF-8, x-user-defined as windows-1252), else UTF-8.
+void settle_document_encoding(dom::Document& doc, std::string_view content_type);
+
 // ---- the per-node property store (script-set and hidden members) ----
 std::optional<Value> node_expando(size_t node, std::string_view name);
 void set_node_expando(size_t node, std::string_view name, Value v);

@@ -83,6 +83,7 @@ enum class ScriptGlobal : uint8_t { Declared, Assigned, Lexical };
 struct ScriptGlobalNote {
   ScriptGlobal made_by;
   uint64_t serial;  // next_global_property_serial() when it was made
+  bool constant = false;  // a top-level const
 };
 
 // Makes the value of a global bound as made-on-first-read, from its name
@@ -202,11 +203,12 @@ class GlobalBindings : private BindingMap {
   }
   // Notes a name script bound just now; a declaration takes over the note
   // of a name bound before (an assignment never does).
-  void note_script_name(std::string_view name, ScriptGlobal made_by) {
+  void note_script_name(std::string_view name, ScriptGlobal made_by, bool constant = false) {
     if (!notes_script_names || name.starts_with("__")) return;
     auto [it, added] = script_names_.try_emplace(std::string(name), ScriptGlobalNote{made_by, 0});
     if (added) it->second.serial = next_global_property_serial();
     else if (made_by != ScriptGlobal::Assigned) it->second.made_by = made_by;
+    if (made_by != ScriptGlobal::Assigned) it->second.constant = constant;
   }
   const ScriptGlobalNote* script_name(std::string_view name) const {
     if (script_names_.empty()) return nullptr;

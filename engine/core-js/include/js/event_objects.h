@@ -107,6 +107,8 @@ Completion abort_signal_remove_listener(const Value& self, const Value* args, si
 struct ScriptResponse {
   uint16_t status = 0;
   std::string text;  // the body as UTF-8, ill-formed sequences replaced
+  std::string content_type;  // the Content-Type header's value (empty: none)
+  std::string url;           // the URL answered, after redirects (empty: the one asked)
 };
 // Loads an absolute URL (GET, redirects followed) or gives the network
 // stack's error text.
@@ -130,6 +132,15 @@ inline constexpr size_t kMaxScriptSourceBytes = size_t{32} << 20;
 // URL resolved against the page URL and fetched. A status outside 200-299
 // is "script load failed: status N": an error page is not a script.
 base::Result<std::string> fetch_script_source(std::string_view url);
+// A document a frame navigates to (HTML §7.4.2): its text, the MIME type
+// essence it was served with (lower case; "text/html" when it gave none)
+// and the URL it came from after redirects. Errors and statuses as for
+// fetch_script_source.
+struct DocumentSource {
+  std::string text, content_type, url;
+  std::string content_type_header;  // the Content-Type value as served (its charset)
+};
+base::Result<DocumentSource> fetch_document_source(std::string_view url);
 // Forgets how many sources this run loaded (a page's scripts start).
 void reset_script_source_count();
 

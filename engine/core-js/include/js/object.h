@@ -99,6 +99,11 @@ bool typed_array_tag_is(const PropList* props, std::string_view kind);
 bool is_accessor_or_proxy_key(std::string_view key);
 // "__frozen__", "__sealed__" and "__nonwritable_" keys.
 bool is_write_mark_key(std::string_view key);
+// The key a class's private name is kept under, unique to its class
+// ("__#x@7__" for a #x declared at 7).
+inline bool is_private_key(std::string_view key) {
+  return key.size() > 4 && key.starts_with("__#") && key.ends_with("__");
+}
 // Read inline by every cached member access.
 struct MemberCacheState {
   uint32_t epoch = 1;

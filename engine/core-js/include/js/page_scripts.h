@@ -20,11 +20,13 @@ struct Vm;
 // script) and its text. A classic script the parser meets on its way gives
 // its element: it runs where the parser stands, seeing only the document
 // before it. A deferred one (defer, module) runs once the parse is done.
+// A module's text (`module`, with its URL) is read as a module.
 struct PageScript {
   std::optional<std::string> url;
   std::string text;
   std::optional<size_t> parser_node;
   bool deferred = false;
+  bool module = false;
 };
 
 // An external script whose source did not load, at its place in the run
@@ -37,8 +39,11 @@ struct ScriptLoadFailure {
 };
 
 struct PageRunOptions {
-  // The interpreter's step limit for each script and each drain.
-  uint64_t step_limit = 50'000'000;
+  // The interpreter's step limit for each script and each drain: only a
+  // guard against a script that never ends, as a browser has no limit.
+  // Real pages' heaviest work (signing and key exchange in pure script)
+  // takes some hundred million steps; a billion is seconds of running.
+  uint64_t step_limit = 1'000'000'000;
   // A realm for a debugger session: its globals include the debugger natives.
   bool debugger_session = false;
   // A prelude run before the page's scripts (its errors are console lines),

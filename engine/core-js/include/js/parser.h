@@ -23,6 +23,14 @@ inline constexpr int kNestingUnit = 8;
 // stack (several times that in sanitizer builds), so it runs on engine threads
 // (base::run_with_stack with base::kEngineThreadStack).
 base::Result<std::vector<Stmt>> parse_program(std::string_view source);
+// A module's text read as a module (strict; await reserved, and an operator at
+// its top level; import and export declarations at its top level; import.meta;
+// no HTML-like comments), as the statements that run it in a classic realm:
+// `__module_begin__(url)`, its code inside a function whose `__import_meta__`
+// is `{ url }`, then `__module_end__()` (the module prelude defines them).
+base::Result<std::vector<Stmt>> parse_module(std::string_view source, std::string_view url);
+// A module's own statements, as parse_module reads them, without those that run them.
+base::Result<std::vector<Stmt>> parse_module_code(std::string_view source);
 // The same for a direct eval's code: strict when its caller is, and new.target
 // and super read as the code around the call may hold them (the caller's own
 // function decides them when it runs).

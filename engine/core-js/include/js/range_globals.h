@@ -21,5 +21,8 @@ void reset_selection();
 Value make_dom_matrix(const std::array<double, 6>& m);
 // The DOMMatrix constructor with DOMMatrix.prototype.
 Value make_dom_matrix_global(const GlobalBindings& built);
+// WebKitCSSMatrix, the legacy window alias of DOMMatrix (Geometry §6.1
+// [LegacyWindowAlias]): the realm's DOMMatrix constructor itself.
+Value make_dom_matrix_alias(const GlobalBindings& built);
 
 }  // namespace js

@@ -27,6 +27,7 @@ struct RegexClass {
   std::vector<char32_t> singles;
   std::vector<std::pair<char32_t, char32_t>> ranges;  // inclusive; a reversed range matches nothing
   std::string escapes;                                // letters from d D s S w W
+  std::vector<std::pair<std::string, bool>> properties;  // \p{name} (false) and \P{name} (true), unicode only
   bool negated = false;
   // Filled by compilation: the ASCII code points the class matches under the
   // expression's flags, negation included.
@@ -78,12 +79,24 @@ struct RegexRepeat {
   RegexNodePtr body;
   uint64_t min = 0;
   bool greedy = true;
+  // The capturing groups inside the body, [first_group, first_group +
+  // group_count), which each iteration starts without (ECMA-262 §22.2.2.3.1
+  // RepeatMatcher, step 4).
+  uint32_t first_group = 0;
+  uint32_t group_count = 0;
+};
+// The flags a modifier group (?ims-ims:...) turns on and off for its body.
+enum RegexModifierFlag : uint8_t { kModifierIgnoreCase = 1, kModifierMultiline = 2, kModifierDotAll = 4 };
+struct RegexModifiers {
+  RegexNodePtr body;
+  uint8_t add = 0;     // RegexModifierFlag bits
+  uint8_t remove = 0;
 };
 
 struct RegexNode {
   std::variant<RegexChar, RegexAny, RegexClass, RegexClassEscape, RegexProperty, RegexLineStart,
                RegexLineEnd, RegexWordBoundary, RegexBackref, RegexNamedBackref, RegexGroup, RegexLook,
-               RegexConcat, RegexAlt, RegexRepeat>
+               RegexConcat, RegexAlt, RegexRepeat, RegexModifiers>
       value;
 };
 
@@ -143,6 +156,9 @@ bool regex_unicode_property_known(std::string_view name);
 // ECMA-262 §22.2.3.1 RegExpInitialize: each of "dgimsuvy" at most once,
 // nothing else, and never both "u" and "v".
 bool valid_regex_flags(std::string_view flags);
+// The letters of valid flags in the order RegExp.prototype.flags writes
+// them ("dgimsuvy"), as a RegExp keeps them.
+std::string canonical_regex_flags(std::string_view flags);
 
 // What a RegExp's "source" shows for a pattern (EscapeRegExpPattern):
 // "(?:)" for the empty one, "/" outside classes and line terminators

@@ -123,24 +123,21 @@ void typed_array_cache_clear();
   return static_cast<double>(index) == d;
 }
 
-// Truncated toward zero and saturated to 64 bits (NaN gives 0): the integer
-// element kinds keep its low bits.
+// Truncated toward zero, modulo 2^64 (NaN and the infinities give 0): the
+// integer element kinds keep its low bits (ECMA-262 §7.1.6-11 ToInt8 ..
+// ToUint32). Past 2^63 either way it goes out of line.
+int64_t typed_array_wrap_large_integer(double d);
 [[gnu::always_inline]] inline int64_t typed_array_wrap_integer(double d) {
-  if (!(d == d)) return 0;
-  if (d >= 9223372036854775808.0) return INT64_MAX;
-  if (d <= -9223372036854775808.0) return INT64_MIN;
+  if (!(__builtin_fabs(d) < 9223372036854775808.0)) [[unlikely]]
+    return typed_array_wrap_large_integer(d);
   return static_cast<int64_t>(d);
 }
 
-// ToUint8Clamp (ECMA-262 §7.1.12): clamped to 0..255, halves to the even
-// neighbour, NaN 0.
+// Clamped to 0..255, halves to even (ECMA-262 §7.1.12 ToUint8Clamp), NaN 0.
 [[gnu::always_inline]] inline uint8_t typed_array_clamp_byte(double d) {
   if (!(d > 0)) return 0;
   if (d >= 255) return 255;
-  const double floor = __builtin_floor(d);
-  const double rest = d - floor;
-  if (rest > 0.5 || (rest == 0.5 && __builtin_fmod(floor, 2) != 0)) return static_cast<uint8_t>(floor + 1);
-  return static_cast<uint8_t>(floor);
+  return static_cast<uint8_t>(__builtin_rint(d));  // the default rounding: to nearest, ties to even
 }
 
 // BigInt elements are made out of line.

@@ -223,6 +223,11 @@ class Value {
   static constexpr uint64_t kTrueBits = 0x7ffc000000000004ull;
   static constexpr uint64_t kHeapTag = 0xfffc000000000000ull;
   static constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
+  // A let, const or class binding before its declaration ran (ECMA-262
+  // §9.1.1.1 an uninitialized binding): a word only scope entries hold,
+  // never the operand stack or a property. Reading or writing the binding
+  // then throws a ReferenceError.
+  static constexpr uint64_t kUninitializedBits = 0x7ffc000000000006ull;
 
   Value() = default;
   [[gnu::always_inline]] Value(const Value& o) : bits_(o.bits_) { retain(); }
@@ -270,6 +275,7 @@ class Value {
   static Value boolean(bool b) { return from_bits(b ? kTrueBits : kFalseBits); }
   static Value null() { return from_bits(kNullBits); }
   static Value undefined() { return Value(); }
+  static Value uninitialized() { return from_bits(kUninitializedBits); }
   // Takes over one reference of a word (used when a word is built by hand).
   static Value from_bits(uint64_t bits) { Value v; v.bits_ = bits; return v; }
 
@@ -325,6 +331,7 @@ class Value {
   static bool heap_bits(uint64_t bits) { return (bits >> 50) >= 0x3fff; }
   bool is_heap() const { return heap_bits(bits_); }
   bool is_undefined() const { return bits_ == kUndefinedBits; }
+  bool is_uninitialized() const { return bits_ == kUninitializedBits; }
   bool is_null() const { return bits_ == kNullBits; }
   bool is_nullish() const { return bits_ - kUndefinedBits < 2; }
   bool is_bool() const { return bits_ - kFalseBits < 2; }

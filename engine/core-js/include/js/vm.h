@@ -157,6 +157,10 @@ struct Vm {
 
   Compiler compiler;  // the realm's; its code vector only grows
   bool running = false;
+  // The realm running now: 0 for the page's, a child frame's own number
+  // while its realm runs. A function notes the realm it was made in, and a
+  // call from another realm enters that one first.
+  uint32_t realm_id = 0;
   Rc<CodeVec> main_code;
   Rc<CodeVec> nested_program;  // the vector of the nested run now executing
   uint64_t steps = 0;
@@ -498,7 +502,8 @@ struct ConsoleEvalResult {
   std::vector<std::string> lines;
 };
 ConsoleEvalResult eval_with_console(std::string_view text, const EvalOptions& options = {});
-// The compiler's listing of a script text, or the parser's message.
-base::Result<std::string> dump_bytecode(std::string_view text);
+// The compiler's listing of a script text (of a module's own statements when
+// `module`), or the parser's message.
+base::Result<std::string> dump_bytecode(std::string_view text, bool module = false);
 
 }  // namespace js

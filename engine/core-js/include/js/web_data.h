@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "js/buffers.h"
 #include "js/value.h"
 
 namespace js {
@@ -30,6 +31,9 @@ struct ByteBuffer;
 // The clones made so far in one clone operation, by source cell.
 struct CloneMemo {
   std::unordered_map<const HeapCell*, Value> clones;
+  // The stores of the buffers being transferred, each with the store its
+  // clone holds (the views over them clone over the same).
+  std::unordered_map<const ByteBuffer*, Rc<ByteBuffer>> transferred;
 };
 // The clone of `value`, or a thrown DataCloneError.
 Completion structured_clone(const Value& value, CloneMemo& memo);

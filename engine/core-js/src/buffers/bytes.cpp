@@ -147,8 +147,10 @@ namespace {
 // A view's window keys read 0 once its buffer is detached; a key the script
 // deleted or made an accessor stays as it is.
 void zero_window_properties(PropList& p) {
+  // A slot a script property shadows lives in its twin ("__ta_length" ...).
   for (std::string_view key : {"length", "byteLength", "byteOffset"}) {
-    std::optional<size_t> at = find_own_property(p, key);
+    std::optional<size_t> at = find_own_property(p, "__ta_" + std::string(key));
+    if (!at) at = find_own_property(p, key);
     if (!at) continue;
     WriteBorrow writing(p.borrow);
     p.entries[*at].second = Value::number(0);

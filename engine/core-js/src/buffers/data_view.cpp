@@ -4,10 +4,10 @@
 // slots and works its window out against the buffer's size at every access,
 // so a resize, a transfer or a detach of the buffer is seen at once.
 //
-// Positions are lenient: a negative or NaN position counts as 0 and an
-// access that leaves the view reads NaN or writes nothing, where the
-// language would throw RangeError. A receiver that is no DataView, a
-// detached buffer and a view its buffer shrank away from throw TypeError.
+// A position is converted by ToIndex (RangeError below 0 or past 2^53 - 1)
+// and an access that leaves the view throws RangeError. A receiver that is
+// no DataView, a detached buffer and a view its buffer shrank away from
+// throw TypeError.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,15 +95,19 @@ uint8_t* access_at(const DataViewTarget& t, uint64_t p, uint8_t width) {
   return t.buffer->data() + at;
 }
 
+Completion offset_outside_view() { return throw_error("RangeError: Offset is outside the bounds of the DataView"); }
+
 // After the conversions, which may have run script that detached or shrank
-// the buffer: the byte position of an access at `p` (null when it leaves
-// the view), or the TypeError of a view now out of bounds.
+// the buffer (ECMA-262 §25.3.1.5 steps 6-10): the byte position of an
+// access at `p`, the TypeError of a view now out of bounds, or the
+// RangeError of an access that leaves the view.
 std::optional<Completion> settled_access(const Value& self, std::string_view method, uint64_t p, uint8_t width,
                                          uint8_t*& at) {
   DataViewTarget t;
   if (std::optional<Completion> thrown = target_for(self, method, t)) return thrown;
   if (t.out_of_bounds) return view_out_of_bounds(method);
   at = access_at(t, p, width);
+  if (!at) return offset_outside_view();
   return std::nullopt;
 }
 
@@ -111,12 +115,12 @@ void order_bytes(uint8_t* bytes, uint8_t width, bool little_endian) {
   if (!little_endian) std::reverse(bytes, bytes + width);
 }
 
-// ECMA-262 §7.1.22 ToIndex of a position, leniently: the number conversion
-// runs (and may throw), then negatives and NaN count as 0.
+// ECMA-262 §7.1.22 ToIndex of a position: the number conversion runs (and
+// may throw), then the RangeError for a value below 0 or past 2^53 - 1.
 std::optional<Completion> position_of(const Value& v, uint64_t& out) {
-  double d = 0;
-  if (std::optional<Completion> thrown = number_of_arg(v, d)) return thrown;
-  out = number_to_size(d);
+  bool ok = true;
+  if (std::optional<Completion> thrown = to_index(v, out, ok)) return thrown;
+  if (!ok) return offset_outside_view();
   return std::nullopt;
 }
 
@@ -305,30 +309,43 @@ Value make_data_view(uint64_t buffer_id, uint64_t byte_offset, uint64_t byte_len
   return data_view_object(make_array_buffer(buffer_id, size), byte_offset, byte_length);
 }
 
-// new DataView(buffer, byteOffset, byteLength), ECMA-262 §25.3.2.1, with
-// offsets and lengths that do not fit clamped to the buffer.
+Completion view_outside_buffer(uint64_t offset) {
+  return throw_error("RangeError: Start offset " + std::to_string(offset) + " is outside the bounds of the buffer");
+}
+
+// new DataView(buffer, byteOffset, byteLength), ECMA-262 §25.3.2.1: the
+// offset and length by ToIndex, checked against the buffer before and
+// after the conversions.
 Completion data_view_construct(const Value&, const Value* args, size_t argc) {
   const Value& source = arg_at(args, argc, 0);
   if (!is_array_buffer(source))
     return throw_error("TypeError: First argument to DataView constructor must be an ArrayBuffer");
   ByteBuffer* buffer = buffer_of(source);
   uint64_t offset = 0;
-  if (std::optional<Completion> thrown = position_of(arg_at(args, argc, 1), offset)) return *thrown;
+  {
+    bool ok = true;
+    if (std::optional<Completion> thrown = to_index(arg_at(args, argc, 1), offset, ok)) return *thrown;
+    if (!ok) return view_outside_buffer(offset);
+  }
   if (buffer && buffer->detached()) return detached_construct();
+  uint64_t len = buffer ? buffer->size() : 0;
+  if (offset > len) return view_outside_buffer(offset);
   const Value& length_arg = arg_at(args, argc, 2);
-  std::optional<uint64_t> asked;
+  std::optional<uint64_t> length;
   if (!length_arg.is_undefined()) {
     uint64_t n = 0;
-    if (std::optional<Completion> thrown = position_of(length_arg, n)) return *thrown;
-    asked = n;
+    bool ok = true;
+    if (std::optional<Completion> thrown = to_index(length_arg, n, ok)) return *thrown;
+    if (!ok || n > len - offset) return throw_error("RangeError: Invalid DataView length " + length_arg.to_string());
+    length = n;
   }
   // The conversions above may have run script that detached or shrank it.
   if (buffer && buffer->detached()) return detached_construct();
-  uint64_t len = buffer ? buffer->size() : 0;
-  offset = std::min(offset, len);
-  std::optional<uint64_t> length;
-  if (asked) length = std::min(*asked, len - offset);
-  else if (!buffer || !buffer->resizable()) length = len - offset;
+  len = buffer ? buffer->size() : 0;
+  if (offset > len) return view_outside_buffer(offset);
+  if (length && *length > len - offset)
+    return throw_error("RangeError: Invalid DataView length " + std::to_string(*length));
+  if (!length && (!buffer || !buffer->resizable())) length = len - offset;
   return Completion::normal(data_view_object(source, offset, length));
 }
 
@@ -362,7 +379,6 @@ Completion data_view_get(const Value& self, const Value* args, size_t argc, Data
   bool little_endian = arg_at(args, argc, 1).to_boolean();
   uint8_t* at = nullptr;
   if (std::optional<Completion> thrown = settled_access(self, method, p, format.width, at)) return *thrown;
-  if (!at) return Completion::normal(Value::number(std::nan("")));
   uint8_t bytes[8];
   std::memcpy(bytes, at, format.width);
   order_bytes(bytes, format.width, little_endian);
@@ -381,7 +397,6 @@ Completion data_view_set(const Value& self, const Value* args, size_t argc, Data
   bool little_endian = arg_at(args, argc, 2).to_boolean();
   uint8_t* at = nullptr;
   if (std::optional<Completion> thrown = settled_access(self, method, p, format.width, at)) return *thrown;
-  if (!at) return Completion::normal(Value());
   order_bytes(bytes, format.width, little_endian);
   std::memcpy(at, bytes, format.width);
   return Completion::normal(Value());

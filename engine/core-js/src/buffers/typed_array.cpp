@@ -1,6 +1,7 @@
 // The eleven typed arrays: their objects and constructors, indexed access
-// with its per-thread view cache, the four methods they carry and the
+// with its per-thread view cache, their set method and the
 // readers other parts use (WebGL, Web Crypto, Web Audio, the loop JIT).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -56,17 +57,29 @@ struct DescribingSlots {
   std::optional<size_t> ta, buffer, offset, length;
 };
 
+// A slot a script defined a property of the same name over moves to its
+// hidden twin ("__ta_length" ...), which then answers instead.
+constexpr std::string_view kSlotTwinPrefix = "__ta_";
+
 DescribingSlots describing_slots(const PropList& p) {
   DescribingSlots s;
   ReadBorrow reading(p.borrow);
   for (size_t i = 0; i < p.entries.size(); ++i) {
-    const std::string& k = p.entries[i].first;
+    std::string_view k = p.entries[i].first;
+    const bool twin = k.starts_with(kSlotTwinPrefix);
+    if (twin) k.remove_prefix(kSlotTwinPrefix.size());
     if (k == "__ta") { if (!s.ta) s.ta = i; }
-    else if (k == "buffer") { if (!s.buffer) s.buffer = i; }
-    else if (k == "byteOffset") { if (!s.offset) s.offset = i; }
-    else if (k == "length") { if (!s.length) s.length = i; }
+    else if (k == "buffer") { if (!s.buffer || twin) s.buffer = i; }
+    else if (k == "byteOffset") { if (!s.offset || twin) s.offset = i; }
+    else if (k == "length") { if (!s.length || twin) s.length = i; }
   }
   return s;
+}
+
+std::string slot_twin_key(std::string_view key) {
+  std::string twin(kSlotTwinPrefix);
+  twin += key;
+  return twin;
 }
 
 TypedArrayKind kind_of_slot(const PropList& p, const DescribingSlots& s) {
@@ -271,6 +284,15 @@ const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCache
   return &e.view;
 }
 
+int64_t typed_array_wrap_large_integer(double d) {
+  if (!std::isfinite(d)) return 0;
+  constexpr double kTwo64 = 18446744073709551616.0;
+  double m = std::fmod(d, kTwo64);  // exact, in (-2^64, 2^64)
+  if (m < 0) m += kTwo64;           // exact: m is a multiple of 2^11 here
+  if (m >= 9223372036854775808.0) m -= kTwo64;
+  return static_cast<int64_t>(m);
+}
+
 Value typed_array_load_bigint(const TypedArrayView& view, uint64_t index) {
   if (index >= view.in_buffer) return Value::new_bigint(0);
   return bigint_of_bits(view.kind, typed_array_load_raw<uint64_t>(view.data + index * 8));
@@ -343,6 +365,19 @@ std::optional<Value> typed_array_get_index(const Value& target, const Value& key
   if (*index >= view->length) return Value();
   if (!view->data) return std::nullopt;
   return typed_array_load(*view, *index);
+}
+
+std::optional<Completion> typed_array_write(const Value& target, const Value& key, const Value& v) {
+  if (!may_be_typed_array(target)) return std::nullopt;
+  if (!typed_array_key_to_index(key) && !is_canonical_numeric_key(key)) return std::nullopt;
+  const TypedArrayView* view = typed_array_view(target);
+  if (!view) return std::nullopt;
+  const TypedArrayKind kind = view->kind;
+  // The value is converted first, whether or not the key names an element.
+  Completion converted = typed_array_element_value(kind, v);
+  if (converted.thrown) return converted;
+  (void)typed_array_set_index(target, key, converted.value);
+  return Completion::normal(v);
 }
 
 bool typed_array_set_index(const Value& target, const Value& key, const Value& v) {
@@ -450,6 +485,17 @@ Completion values_of_object_source(const Value& source, TypedArrayKind kind, std
   uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(kind)];
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(Value());
+  // An Array without holes that iterates as built, holding values of the
+  // kind's content type already: its iteration gives its items as they are.
+  if (source.is_array() && !source.array_data()->holes && !replaced_array_iteration(*vm, source)) {
+    const std::vector<Value>& items = source.array_data()->items;
+    const bool bigint = kind >= TypedArrayKind::BigInt64;
+    if (std::all_of(items.begin(), items.end(),
+                    [bigint](const Value& v) { return bigint ? v.is_heap_kind(HeapKind::BigInt) : v.is_number(); })) {
+      out = items;
+      return Completion::normal(Value());
+    }
+  }
   Completion method = read_member(*vm, source, "@@iterator");
   if (method.thrown) return method;
   if (!method.value.is_nullish()) {
@@ -526,23 +572,41 @@ Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t 
       if (is_array_buffer(source)) return Completion::normal(typed_array_object(kind, source, offset, count));
       return Completion::normal(make_typed_array_over(kind, Rc<ByteBuffer>::share(buffer), offset, count));
     }
-    // Another typed array: its window's bytes are copied, not its values.
-    std::vector<uint8_t> bytes = buffer_source_bytes(source).value_or(std::vector<uint8_t>());
-    Rc<ByteBuffer> copy = allocate_byte_buffer(bytes.size());
+    // Another typed array (ECMA-262 §23.2.5.1.2): of the same kind its
+    // window's bytes are copied, else its values converted one by one; the
+    // content types (BigInt or Number) must agree.
+    const TypedArrayInfo from = typed_array_info(source);
+    if (typed_array_out_of_bounds(source))
+      return throw_error("TypeError: Cannot perform Construct on a detached or out-of-bounds ArrayBuffer");
+    if ((from.kind >= TypedArrayKind::BigInt64) != (kind >= TypedArrayKind::BigInt64))
+      return throw_error("TypeError: Content type mismatch: cannot mix BigInt and other types");
+    if (from.kind == kind) {
+      std::vector<uint8_t> bytes = buffer_source_bytes(source).value_or(std::vector<uint8_t>());
+      Rc<ByteBuffer> copy = allocate_byte_buffer(bytes.size());
+      if (!copy) return throw_error(kBufferAllocationFailed);
+      if (!bytes.empty()) std::memcpy(copy->data(), bytes.data(), bytes.size());
+      return Completion::normal(make_typed_array_over(kind, std::move(copy), 0, bytes.size() >> shift));
+    }
+    if (from.length > (kMaxBufferBytes >> shift)) return throw_error(kBufferAllocationFailed);
+    Rc<ByteBuffer> copy = allocate_byte_buffer(from.length << shift);
     if (!copy) return throw_error(kBufferAllocationFailed);
-    if (!bytes.empty()) std::memcpy(copy->data(), bytes.data(), bytes.size());
-    return Completion::normal(make_typed_array_over(kind, std::move(copy), 0, bytes.size() >> shift));
+    TypedArrayView into = view_over(copy.get(), 0, from.length, kind);
+    for (uint64_t i = 0; i < from.length; ++i)
+      typed_array_store(into, i, typed_array_get_index(source, Value::number(static_cast<double>(i))).value_or(Value()));
+    return Completion::normal(make_typed_array_over(kind, std::move(copy), 0, from.length));
   }
   uint64_t count = 0;
   std::vector<Value> items;
-  if (argc >= 1 && source.is_number()) {
-    count = value_to_size(source);
-  } else if (argc >= 1 && source.is_array()) {
-    items = source.array_data()->items;
-    count = items.size();
-  } else if (argc >= 1 && source.is_object()) {
+  if (argc >= 1 && source.is_object_type()) {
+    // An Array goes through its iterator too, which a script may have
+    // replaced (ECMA-262 §23.2.5.1 step 6.b).
     if (Completion listed = values_of_object_source(source, kind, items); listed.thrown) return listed;
     count = items.size();
+  } else if (argc >= 1 && !source.is_undefined()) {
+    // Any other first argument is a length through ToIndex.
+    bool ok = true;
+    if (std::optional<Completion> thrown = to_index(source, count, ok)) return *thrown;
+    if (!ok) return throw_error("RangeError: Invalid typed array length: " + source.to_string());
   }
   if (count > (kMaxBufferBytes >> shift)) return throw_error(kBufferAllocationFailed);
   Rc<ByteBuffer> buffer = allocate_byte_buffer(count << shift);
@@ -596,51 +660,6 @@ std::optional<MethodTarget> method_target(const Value& self) {
 
 }  // namespace
 
-Completion typed_array_subarray(const Value& self, const Value* args, size_t argc) {
-  std::optional<MethodTarget> t = method_target(self);
-  if (!t) return Completion::normal(Value());
-  uint64_t len = t->info.length;
-  uint64_t begin = argc >= 1 ? relative_position(args[0], len) : 0;
-  uint64_t end = argc >= 2 ? relative_position(args[1], len) : len;
-  uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(t->info.kind)];
-  uint64_t step = begin > (~uint64_t{0} >> shift) ? ~uint64_t{0} : begin << shift;
-  uint64_t offset = saturating_add(t->info.byte_offset, step);
-  uint64_t count = end > begin ? end - begin : 0;
-  if (const ResizableWindow* window = resizable_window_of(self)) {
-    // ECMA-262 §23.2.3.30: a length-tracking source without an end gives a
-    // length-tracking view over the same buffer.
-    bool tracks = window->tracks_length && (argc < 2 || args[1].is_undefined());
-    Value buffer_object = own_value(self, "buffer").value_or(Value());
-    return Completion::normal(
-        resizable_typed_array_object(t->info.kind, std::move(buffer_object), ResizableWindow{true, tracks, offset, count}));
-  }
-  if (!t->buffer) return Completion::normal(make_typed_array(t->info.kind, t->info.buffer_id, offset, count));
-  return Completion::normal(make_typed_array_over(t->info.kind, Rc<ByteBuffer>::share(t->buffer), offset, count));
-}
-
-Completion typed_array_slice(const Value& self, const Value* args, size_t argc) {
-  std::optional<MethodTarget> t = method_target(self);
-  if (!t) return Completion::normal(Value());
-  uint64_t len = t->info.length;
-  uint64_t start = argc >= 1 ? relative_position(args[0], len) : 0;
-  uint64_t end = argc >= 2 ? relative_position(args[1], len) : len;
-  end = std::max(end, start);
-  uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(t->info.kind)];
-  auto scaled = [&](uint64_t n) { return n > (~uint64_t{0} >> shift) ? ~uint64_t{0} : n << shift; };
-  uint64_t from = saturating_add(t->info.byte_offset, scaled(start));
-  uint64_t to = saturating_add(t->info.byte_offset, scaled(end));
-  uint64_t total = t->buffer ? t->buffer->size() : 0;
-  to = std::min(to, total);
-  uint64_t copied = to > from ? to - from : 0;
-  // Only the bytes there are get copied: a longer window than its buffer
-  // gives more elements than bytes, which read NaN.
-  uint64_t count = end - start;
-  Rc<ByteBuffer> out = allocate_byte_buffer(copied);
-  if (!out) return throw_error(kBufferAllocationFailed);
-  if (copied) std::memcpy(out->data(), t->buffer->data() + from, copied);
-  return Completion::normal(make_typed_array_over(t->info.kind, std::move(out), 0, count));
-}
-
 // %TypedArray%.prototype.set (ECMA-262 §23.2.3.26): the offset through
 // ToIntegerOrInfinity, a RangeError when it is negative or the source does
 // not fit; a typed-array source of the other content type (BigInt against
@@ -689,21 +708,6 @@ Completion typed_array_set(const Value& self, const Value* args, size_t argc) {
     (void)typed_array_set_index(self, Value::number(static_cast<double>(at + k)), converted.value);
   }
   return Completion::normal(Value());
-}
-
-Completion typed_array_fill(const Value& self, const Value* args, size_t argc) {
-  std::optional<MethodTarget> t = method_target(self);
-  if (!t) return Completion::normal(Value());
-  double v = arg_at(args, argc, 0).to_number();
-  uint64_t len = t->info.length;
-  uint64_t start = argc >= 2 ? relative_position(args[1], len) : 0;
-  uint64_t end = argc >= 3 ? relative_position(args[2], len) : len;
-  if (t->buffer && t->info.kind < TypedArrayKind::BigInt64) {
-    TypedArrayView view = view_over(t->buffer, t->info.byte_offset, len, t->info.kind);
-    end = std::min(end, view.in_buffer);
-    for (uint64_t i = start; i < end; ++i) typed_array_store_number(view, i, v);
-  }
-  return Completion::normal(self);
 }
 
 namespace {
@@ -772,6 +776,17 @@ bool typed_array_out_of_bounds(const Value& v) {
   return window && current_window(*window, buffer, info.kind).out_of_bounds;
 }
 
+TypedArraySlots typed_array_slots(const Value& v) {
+  TypedArraySlots slots;
+  if (const ResizableWindow* window = resizable_window_of(v)) {
+    slots.byte_offset = window->byte_offset;
+    slots.tracks_length = window->tracks_length;
+  } else {
+    slots.byte_offset = typed_array_info(v).byte_offset;
+  }
+  return slots;
+}
+
 Completion new_typed_array_of_length(TypedArrayKind kind, uint64_t length) {
   if (length > (kMaxBufferBytes >> kTypedArrayShift[static_cast<uint8_t>(kind)]))
     return throw_error(kBufferAllocationFailed);
@@ -783,13 +798,32 @@ Completion new_typed_array_of_length(TypedArrayKind kind, uint64_t length) {
 // them (ECMA-262 §10.4.5): its elements, each written, enumerable and
 // configurable, then what a script gave it; its buffer, offset and lengths,
 // which its list keeps, belong to its prototype's accessors.
-namespace {
-
-bool is_view_slot_name(std::string_view key) {
-  return key == "buffer" || key == "byteOffset" || key == "byteLength" || key == "length";
+bool typed_array_slot_is_script_property(const Value& v, std::string_view key) {
+  return is_view_slot_name(key) && has_own(v, slot_twin_key(key));
 }
 
-}  // namespace
+void typed_array_keep_view_slot(const Value& v, std::string_view key) {
+  if (!v.is_object() || !is_marked_typed_array(v.cell()) || !is_view_slot_name(key)) return;
+  if (typed_array_info(v).kind == TypedArrayKind::None || typed_array_slot_is_script_property(v, key)) return;
+  // The twin holds what the slot holds; the resizable views' getters have
+  // none to keep (their window answers).
+  // The define that follows makes a fresh property: the slot's entry goes.
+  if (std::optional<Value> slot = get_own(v, key)) {
+    set_property(v, slot_twin_key(key), std::move(*slot));
+    delete_property(v, key);
+  } else {
+    set_property(v, slot_twin_key(key), Value());
+  }
+}
+
+std::optional<Completion> typed_array_slot_write(const Value& object, std::string_view name, bool strict) {
+  if (!object.is_object() || !is_marked_typed_array(object.cell()) || !is_view_slot_name(name)) return std::nullopt;
+  if (typed_array_info(object).kind == TypedArrayKind::None) return std::nullopt;
+  if (typed_array_slot_is_script_property(object, name)) return std::nullopt;
+  if (!strict) return Completion::normal(Value());
+  return throw_error("TypeError: Cannot set property " + std::string(name) + " of [object " +
+                     std::string(typed_array_kind_name(typed_array_info(object).kind)) + "] which has only a getter");
+}
 
 std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, const std::vector<std::string>& listed) {
   if (!may_be_typed_array(v)) return std::nullopt;
@@ -799,13 +833,18 @@ std::optional<std::vector<std::string>> typed_array_own_keys(const Value& v, con
   keys.reserve(static_cast<size_t>(view->length) + listed.size());
   for (uint64_t i = 0; i < view->length; ++i) keys.push_back(std::to_string(i));
   for (const std::string& k : listed)
-    if (!is_view_slot_name(k) && !is_canonical_numeric_key(Value::from_str(k))) keys.push_back(k);
+    if ((!is_view_slot_name(k) || typed_array_slot_is_script_property(v, k)) && !k.starts_with(kSlotTwinPrefix) &&
+        !is_canonical_numeric_key(Value::from_str(k)))
+      keys.push_back(k);
   return keys;
 }
 
 std::optional<std::optional<OwnDescriptor>> typed_array_own_descriptor(const Value& v, std::string_view key) {
   if (!may_be_typed_array(v) || !typed_array_view(v)) return std::nullopt;
-  if (is_view_slot_name(key)) return std::optional<OwnDescriptor>();
+  if (is_view_slot_name(key)) {
+    if (typed_array_slot_is_script_property(v, key)) return std::nullopt;
+    return std::optional<OwnDescriptor>();
+  }
   const Value k = Value::from_str(key);
   if (!is_canonical_numeric_key(k)) return std::nullopt;
   std::optional<uint64_t> index = typed_array_key_to_index(k);

@@ -135,17 +135,22 @@ Completion species_constructor(Vm& vm, const Value& o, TypedArrayKind kind) {
   return s;
 }
 
-// TypedArraySpeciesCreate (ECMA-262 §23.2.4.1) with one length argument:
-// the result holds the exemplar's content type (BigInt or Number).
-Completion species_create(Vm& vm, const Value& exemplar, TypedArrayKind kind, uint64_t length) {
+// TypedArraySpeciesCreate (ECMA-262 §23.2.4.1): the result holds the
+// exemplar's content type (BigInt or Number).
+Completion species_create(Vm& vm, const Value& exemplar, TypedArrayKind kind, const Value* args, size_t argc) {
   Completion ctor = species_constructor(vm, exemplar, kind);
   if (ctor.thrown) return ctor;
-  Value arg = num(length);
-  Completion made = create_from_constructor(vm, ctor.value, &arg, 1);
+  Completion made = create_from_constructor(vm, ctor.value, args, argc);
   if (made.thrown) return made;
   if (is_bigint_kind(typed_array_info(made.value).kind) != is_bigint_kind(kind))
     return type_error("the species constructor made a typed array of the other content type");
   return made;
+}
+
+// The same with one length argument.
+Completion species_create(Vm& vm, const Value& exemplar, TypedArrayKind kind, uint64_t length) {
+  Value arg = num(length);
+  return species_create(vm, exemplar, kind, &arg, 1);
 }
 
 // Set(target, k, v, true) on a typed array made by a constructor: the value
@@ -568,6 +573,85 @@ Completion ta_copy_within(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(self);
 }
 
+// %TypedArray%.prototype.fill (ECMA-262 §23.2.3.9): the value converted
+// for the content type, then start and end; the window is looked at again
+// after those conversions, which may have shrunk or detached it.
+Completion ta_fill(const Value& self, const Value* args, size_t argc) {
+  TA_OPEN("fill");
+  (void)vm;
+  Completion value = typed_array_element_value(info.kind, arg_at(args, argc, 0));
+  if (value.thrown) return value;
+  uint64_t start = 0, end = 0;
+  TA_TRY(clamped_position(arg_at(args, argc, 1), len, 0, start));
+  TA_TRY(clamped_position(arg_at(args, argc, 2), len, len, end));
+  if (typed_array_out_of_bounds(self)) return type_error("Cannot perform fill on a detached or out-of-bounds ArrayBuffer");
+  end = std::min(end, length_now(self));
+  for (uint64_t k = start; k < end; ++k) put(self, k, value.value);
+  return Completion::normal(self);
+}
+
+// %TypedArray%.prototype.slice (ECMA-262 §23.2.3.27): a species result of
+// the count, then the elements; of the same element type they are copied
+// byte by byte in order (the two may share a buffer), else read and written
+// one by one.
+Completion ta_slice(const Value& self, const Value* args, size_t argc) {
+  TA_OPEN("slice");
+  uint64_t start = 0, end = 0;
+  TA_TRY(clamped_position(arg_at(args, argc, 0), len, 0, start));
+  TA_TRY(clamped_position(arg_at(args, argc, 1), len, len, end));
+  uint64_t count = end > start ? end - start : 0;
+  Completion made = species_create(*vm, self, info.kind, count);
+  if (made.thrown) return made;
+  if (count == 0) return made;
+  if (typed_array_out_of_bounds(self)) return type_error("Cannot perform slice on a detached or out-of-bounds ArrayBuffer");
+  end = std::min(end, length_now(self));
+  count = end > start ? end - start : 0;
+  const Value& target = made.value;
+  TypedArrayBuffer from = typed_array_view_buffer(self);
+  TypedArrayBuffer to = typed_array_view_buffer(target);
+  if (from.kind != to.kind || !from.buffer || !to.buffer) {
+    for (uint64_t k = start, n = 0; k < end; ++k, ++n) put(target, n, element(self, k));
+    return made;
+  }
+  const uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(info.kind)];
+  // Both windows were validated just now; the bounds are checked against
+  // the bytes themselves all the same.
+  const uint64_t src_size = from.buffer->size(), dst_size = to.buffer->size();
+  uint64_t src = from.byte_offset + (start << shift), dst = to.byte_offset;
+  uint64_t bytes = std::min(count, to.length) << shift;
+  if (src > src_size || dst > dst_size) return made;
+  bytes = std::min({bytes, src_size - src, dst_size - dst});
+  const uint8_t* src_bytes = from.buffer->data();
+  uint8_t* dst_bytes = to.buffer->data();
+  for (uint64_t i = 0; i < bytes; ++i) dst_bytes[dst + i] = src_bytes[src + i];
+  return made;
+}
+
+// %TypedArray%.prototype.subarray (ECMA-262 §23.2.3.30): a species result
+// over the same buffer from the start's byte; a length-tracking source
+// without an end gives a length-tracking one.
+Completion ta_subarray(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = vm_or_null();
+  if (!vm) return type_error("no script is running");
+  TypedArrayInfo info = typed_array_info(self);
+  if (info.kind == TypedArrayKind::None) return type_error("%TypedArray%.prototype.subarray: this is not a typed array.");
+  Value buffer = own_value(self, "buffer").value_or(Value());
+  TypedArraySlots slots = typed_array_slots(self);
+  const uint64_t src_length = typed_array_out_of_bounds(self) ? 0 : info.length;
+  uint64_t start = 0;
+  TA_TRY(clamped_position(arg_at(args, argc, 0), src_length, 0, start));
+  const uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(info.kind)];
+  Value given[3] = {buffer, num(slots.byte_offset + (start << shift)), Value()};
+  size_t count = 2;
+  if (!slots.tracks_length || !arg_at(args, argc, 1).is_undefined()) {
+    uint64_t end = 0;
+    TA_TRY(clamped_position(arg_at(args, argc, 1), src_length, src_length, end));
+    given[2] = num(end > start ? end - start : 0);
+    count = 3;
+  }
+  return species_create(*vm, self, info.kind, given, count);
+}
+
 // ---- the statics
 
 Completion abstract_constructor(const Value&, const Value*, size_t) {
@@ -656,7 +740,7 @@ Value make_abstract_prototype() {
       {"copyWithin", ta_copy_within, 2},
       {"entries", ta_entries, 0},
       {"every", visit_native<Visit::Every>, 1},
-      {"fill", typed_array_fill, 1},
+      {"fill", ta_fill, 1},
       {"filter", ta_filter, 1},
       {"find", visit_native<Visit::Find>, 1},
       {"findIndex", visit_native<Visit::FindIndex>, 1},
@@ -673,10 +757,10 @@ Value make_abstract_prototype() {
       {"reduceRight", ta_reduce_right, 1},
       {"reverse", ta_reverse, 0},
       {"set", typed_array_set, 1},
-      {"slice", typed_array_slice, 2},
+      {"slice", ta_slice, 2},
       {"some", visit_native<Visit::Some>, 1},
       {"sort", ta_sort, 1},
-      {"subarray", typed_array_subarray, 2},
+      {"subarray", ta_subarray, 2},
       {"toLocaleString", ta_to_locale_string, 0},
       {"toReversed", ta_to_reversed, 0},
       {"toSorted", ta_to_sorted, 1},
@@ -743,6 +827,7 @@ void link_typed_array_constructors(const Value* constructors, size_t count) {
     set_property(ctor, "prototype", prototype);
     set_property(ctor, "__proto_override__", abstract);
     set_property(ctor, "__species_self__", Value::boolean(true));
+    if (kind == TypedArrayKind::Uint8) install_uint8_array_base64(ctor, prototype);
   }
 }
 

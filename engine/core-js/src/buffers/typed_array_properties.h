@@ -10,6 +10,24 @@
 
 namespace js {
 
+// The names a typed array's list keeps its view slots under: its buffer,
+// offset and lengths, which script sees through its prototype's getters.
+inline bool is_view_slot_name(std::string_view key) {
+  return key == "buffer" || key == "byteOffset" || key == "byteLength" || key == "length";
+}
+
+// A write of one of those names on a typed array changes nothing, as a
+// write to an inherited getter without a setter (ECMA-262 §10.1.9.2): a
+// TypeError in strict code. None for any other write.
+std::optional<Completion> typed_array_slot_write(const Value& object, std::string_view name, bool strict);
+// Before a script defines an own property of one of those names on a typed
+// array (ECMA-262 §10.4.5.3 leaves it an ordinary one): the slot moves to a
+// hidden twin, so that the property is the script's and the view keeps its
+// window. Nothing for other keys and other values.
+void typed_array_keep_view_slot(const Value& v, std::string_view key);
+// Whether a script property of a slot's name stands beside the slot's twin.
+bool typed_array_slot_is_script_property(const Value& v, std::string_view key);
+
 // The own keys of a typed array whose list names `listed` (in order): its
 // element indices, then the listed keys but its slots; none for any other
 // value.

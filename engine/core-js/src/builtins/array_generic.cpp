@@ -87,6 +87,9 @@ Completion get_if_present(Vm& vm, const Value& o, uint64_t k, bool& present) {
   return get_at(vm, o, k);
 }
 Completion set_at(Vm& vm, const Value& o, std::string_view key, const Value& v) {
+  // Set(O, key, v, true) of a String wrapper's own read-only key throws.
+  if (is_string_wrapper_own_key(o, key))
+    return type_error("Cannot assign to read only property '" + std::string(key) + "' of object '[object String]'");
   if (key == "length") return write_member(vm, o, key, v, {}, true);
   return write_index(vm, o, Value::from_str(key), v, true);
 }

@@ -241,43 +241,58 @@ Completion array_to_spliced(const Value& self, const Value* args, size_t argc) {
 Completion array_with(const Value& self, const Value* args, size_t argc) {
   return generic_array_native("with", self, args, argc);
 }
-// ECMA-262 §23.1.3.36: an object other than an Array answers with its own
-// "join" when that is callable (a typed array's), else as
-// Object.prototype.toString.
-Completion array_to_string(const Value& self, const Value*, size_t) {
-  if (self.is_object() && !self.is_array()) {
-    if (Vm* vm = current_vm()) {
-      Completion join = read_member(*vm, self, "join");
-      if (join.thrown) return join;
-      if (is_callable(join.value)) return call_function(*vm, join.value, self, nullptr, 0);
-    }
-  }
-  return Completion::normal(Value::from_string(self.to_string()));
-}
+// The arrays whose toLocaleString is running on this thread: one met again
+// inside itself gives "", as engines do for a cycle.
+thread_local std::vector<const void*> t_locale_strings_running;
 
-// Array.prototype.toLocaleString (ECMA-402 §19.5.1): each element's
-// toLocaleString(locales, options), nullish ones as empty text, joined by
-// ",".
+// Array.prototype.toLocaleString (ECMA-262 §23.1.3.32, ECMA-402 §19.5.1):
+// each element but undefined and null answers its own
+// toLocaleString(locales, options), joined by ",".
 Completion array_to_locale_string(const Value& self, const Value* args, size_t argc) {
-  Vm* vm = current_vm();
   if (self.is_nullish()) return throw_error("TypeError: Array.prototype.toLocaleString called on null or undefined");
-  std::vector<Value> items;
-  if (!vm || array_like_to_vec(self, items) == ArrayLike::No) return Completion::normal(Value::from_str(""));
-  const Value pass[2] = {arg_at(args, argc, 0), arg_at(args, argc, 1)};
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::from_str(""));
+  const Value o = self.is_object_type() ? self : box_primitive(self);
+  const void* identity = o.cell();
+  if (std::find(t_locale_strings_running.begin(), t_locale_strings_running.end(), identity) !=
+      t_locale_strings_running.end())
+    return Completion::normal(Value::from_str(""));
+  uint64_t len = 0;
+  if (Completion c = length_of_any_array_like(*vm, o, len); c.thrown) return c;
+  t_locale_strings_running.push_back(identity);
+  struct Leave {
+    ~Leave() { t_locale_strings_running.pop_back(); }
+  } leave;
   std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ',';
-    if (items[i].is_nullish()) continue;
-    Completion method = read_member(*vm, items[i], "toLocaleString");
+  for (uint64_t k = 0; k < len; ++k) {
+    if (k > 0) out += ',';
+    Completion element = read_index(*vm, o, Value::number(static_cast<double>(k)));
+    if (element.thrown) return element;
+    if (element.value.is_nullish()) continue;
+    Completion method = read_member(*vm, element.value, "toLocaleString");
     if (method.thrown) return method;
     if (!is_callable(method.value)) return throw_error("TypeError: toLocaleString is not a function");
-    Completion text = call_function(*vm, method.value, items[i], pass, 2);
+    const Value locale_args[2] = {arg_at(args, argc, 0), arg_at(args, argc, 1)};
+    Completion text = call_function(*vm, method.value, element.value, locale_args, 2);
     if (text.thrown) return text;
-    Completion s = coerce_to_string(*vm, text.value);
-    if (s.thrown) return s;
-    out += s.value.to_string();
+    Completion shown = coerce_to_string(*vm, text.value);
+    if (shown.thrown) return shown;
+    out += shown.value.to_string();
   }
   return Completion::normal(Value::from_string(std::move(out)));
+}
+
+// ECMA-262 §23.1.3.36: ToObject of the receiver answers with its "join"
+// when that is callable, else as Object.prototype.toString.
+Completion array_to_string(const Value& self, const Value*, size_t) {
+  if (self.is_nullish()) return throw_error("TypeError: Array.prototype.toString called on null or undefined");
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::from_string(self.to_string()));
+  const Value o = self.is_object_type() ? self : box_primitive(self);
+  Completion join = read_member(*vm, o, "join");
+  if (join.thrown) return join;
+  if (is_callable(join.value)) return call_function(*vm, join.value, o, nullptr, 0);
+  return object_prototype_to_string(o, nullptr, 0);
 }
 
 // keys, values, entries and "@@iterator" (ECMA-262 §23.1.3.4, .19, .36,
@@ -679,6 +694,60 @@ Completion answer_generator(const Vm& vm, const Value& generator, Completion ste
 
 }  // namespace
 
+namespace {
+
+// Array.from with a constructor other than Array as its receiver (ECMA-262
+// §23.1.2.1 steps 5.a, 12): Construct(C) for an iterable, Construct(C, len)
+// for an array-like; each value (mapped) by CreateDataPropertyOrThrow, a
+// failure closing the iterator; then Set(A, "length", len, true).
+Completion array_from_into_constructor(Vm& vm, const Value& ctor, const Value& source, const Value& fn,
+                                       const Value& this_arg) {
+  const Value items = source.is_object_type() ? source : box_primitive(source);
+  Completion method = read_member(vm, items, "@@iterator");
+  if (method.thrown) return method;
+  if (!method.value.is_nullish() && !is_callable(method.value))
+    return throw_error("TypeError: Array.from: the @@iterator method is not a function");
+  const bool iterable = !method.value.is_nullish();
+  auto mapped = [&](const Value& v, uint64_t k) -> Completion {
+    if (fn.is_undefined()) return Completion::normal(v);
+    return call_back(vm, fn, {v, Value::number(static_cast<double>(k))}, this_arg);
+  };
+  uint64_t k = 0;
+  Value made;
+  if (iterable) {
+    Completion a = construct(vm, ctor, nullptr, 0, "this");
+    if (a.thrown) return a;
+    made = std::move(a.value);
+    Completion each = add_each_iterated(vm, source, [&](const Value& item) -> std::optional<Completion> {
+      Completion v = mapped(item, k);
+      if (v.thrown) return v;
+      if (Completion c = create_data_property_or_throw(made, std::to_string(k), v.value); c.thrown) return c;
+      ++k;
+      return std::nullopt;
+    });
+    if (each.thrown) return each;
+  } else {
+    uint64_t len = 0;
+    if (Completion c = length_of_any_array_like(vm, items, len); c.thrown) return c;
+    const Value count = Value::number(static_cast<double>(len));
+    Completion a = construct(vm, ctor, &count, 1, "this");
+    if (a.thrown) return a;
+    made = std::move(a.value);
+    for (; k < len; ++k) {
+      Completion got = read_index(vm, items, Value::number(static_cast<double>(k)));
+      if (got.thrown) return got;
+      Completion v = mapped(got.value, k);
+      if (v.thrown) return v;
+      if (Completion c = create_data_property_or_throw(made, std::to_string(k), v.value); c.thrown) return c;
+    }
+  }
+  const Value length = Value::number(static_cast<double>(k));
+  if (Completion c = write_member(vm, made, "length", length, std::nullopt, true); c.thrown) return c;
+  return Completion::normal(made);
+}
+
+}  // namespace
+
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   auto idv = static_cast<uint8_t>(id);
   if (idv <= static_cast<uint8_t>(IntrinsicId::FindLastIndex) || id == IntrinsicId::ArrayJoin || id == IntrinsicId::Eval)
@@ -752,6 +821,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (source.is_nullish()) return throw_error("TypeError: " + source.to_string() + " is not iterable");
       Completion method = source.is_object() ? read_member(vm, source, "@@iterator") : Completion::normal(Value());
       if (method.thrown) return method;
+      if (is_constructor(self) && !(self.is_object() && has_own(self, "__intrinsic_array__")))
+        return array_from_into_constructor(vm, self, source, fn, arg_at(args, argc, 2));
       if (is_callable(method.value)) {
         CollectedValues collected = collect_iterable(vm, source);
         if (collected.thrown) return Completion::thrown_value(std::move(collected.error));

@@ -6,6 +6,7 @@
 #include "interp/member_access.h"
 #include "interp/relational_ops.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/conversions.h"
 #include "js/iteration.h"
 #include "js/object.h"
@@ -60,6 +61,12 @@ Value new_dom_exception(std::string_view name, std::string_view message) {
   set_property(error, "code", Value::number(legacy_code(name)));
   // The mark `instanceof DOMException` answers by.
   set_property(error, "__domexception__", Value::boolean(true));
+  // Its prototype is the running realm's DOMException.prototype (with the
+  // legacy code constants a for-in lists).
+  if (Vm* vm = current_vm())
+    if (std::optional<Value> ctor = running_realm_global(*vm, "DOMException"); ctor && ctor->is_object())
+      if (std::optional<Value> proto = get_own(*ctor, "prototype"); proto && proto->is_object())
+        set_property(error, "__proto_override__", *proto);
   return error;
 }
 

@@ -1,6 +1,7 @@
 // Interface names of element tags, and the text form of node wrappers.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "builtins/html_interface_table.h"
 #include "js/dom_wrappers.h"
@@ -36,9 +37,11 @@ std::string_view dom_node_class_name(const dom::Document& d, size_t node) {
   if (d.is_cdata_section(node)) return "CDATASection";
   const dom::Node& n = d.node(node);
   if (d.contains(node) && n.is_element()) return html_interface_name(n.element()->tag).value_or("HTMLElement");
-  static constexpr std::string_view kByKind[] = {"HTMLDocument", "DocumentType", "HTMLElement",
-                                                 "Text",         "Comment",      "DocumentFragment"};
-  return kByKind[static_cast<size_t>(n.kind())];
+  static constexpr std::string_view kByKind[] = {"HTMLDocument", "DocumentType",     "HTMLElement",
+                                                 "Text",         "Comment",          "DocumentFragment",
+                                                 "ProcessingInstruction"};
+  const size_t kind = static_cast<size_t>(n.kind());
+  return kind < std::size(kByKind) ? kByKind[kind] : "Node";
 }
 
 std::string_view dom_node_interface_name(const dom::Document& d, size_t node) {

@@ -208,8 +208,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "unicode") return flag('u');
       if (name == "hasIndices") return flag('d');
       if (name == "unicodeSets") return flag('v');
-      if (name == "lastIndex") return Value::number(static_cast<double>(re.last_index));
-      if (name == "toString") return shared_native(native_this_to_string);
+      if (name == "lastIndex") return regexp_last_index_value(v);
       if (Value m = regex_method_native(name); !m.is_undefined()) return m;
       return universal_method(name);
     }

@@ -72,6 +72,17 @@ Completion object_define_property(const Value&, const Value* args, size_t argc) 
   GivenDescriptor d;
   Completion r = read_given_descriptor(*vm, arg_at(args, argc, 2), d);
   if (r.thrown) return r;
+  // The window (HTML §7.2's global object): a value is set as an assignment
+  // sets it, a global binding of its realm or its own property; an accessor
+  // is kept in its own store, which its member reads and writes consult.
+  if (o.is_window() && o.dom_document()) {
+    if (d.is_accessor()) {
+      define_node_property(o.dom_document(), kWindowNode, key, std::nullopt, d.get, d.set);
+      return static_result(o);
+    }
+    if (Completion set = set_window_property(o.dom_document(), key, d.value.value_or(Value())); set.thrown) return set;
+    return static_result(o);
+  }
   // A node keeps its own properties in the bindings' store.
   if (node) {
     define_node_property(o.dom_document(), o.dom_node(), key, d.value, d.get, d.set);

@@ -68,6 +68,20 @@ std::vector<std::string> enumerable_list_keys(const Value& props) {
 
 }  // namespace
 
+void add_script_made_global_keys(const Value& v, std::vector<std::string>& keys) {
+  const Vm* vm = current_vm();
+  if (!vm || !v.is_object()) return;
+  const Value* global = vm->globals.global_this_entry();
+  if (!global || !global->is_object() || global->props() != v.props()) return;
+  std::vector<std::pair<uint64_t, std::string_view>> made;
+  vm->globals.for_each_script_name([&](std::string_view name, const ScriptGlobalNote& note) {
+    if (note.made_by != ScriptGlobal::Lexical && vm->globals.contains(name) && !find_own_property(*v.props(), name))
+      made.emplace_back(note.serial, name);
+  });
+  std::sort(made.begin(), made.end());
+  for (const auto& [serial, name] : made) keys.emplace_back(name);
+}
+
 std::vector<std::string> own_enumerable_keys(const Value& v) {
   std::vector<std::string> keys;
   // A window lists what script set on it.
@@ -114,6 +128,7 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
   if (std::optional<std::vector<std::string>> elements = typed_array_own_keys(v, keys)) return std::move(*elements);
   if (!v.is_function()) {
     order_index_keys_first(keys);
+    add_script_made_global_keys(v, keys);
     return keys;
   }
   // A function's "length", "name" and "prototype" come first, where they

@@ -97,6 +97,19 @@ std::optional<OwnDescriptor> live_collection_descriptor(const Value& v, std::str
   return data_descriptor(std::move(named), false, false, true);
 }
 
+Completion species_self(const Value& self, const Value*, size_t) { return Completion::normal(self); }
+
+// A built-in constructor's get [Symbol.species] is its "__species_self__"
+// mark (ECMA-262 §23.1.2.5, §24.1.2.3, §27.2.4.9 ...): as a descriptor, an
+// accessor answering its this value, configurable, not enumerable.
+OwnDescriptor species_mark_descriptor() {
+  OwnDescriptor d;
+  d.accessor = true;
+  d.get = shared_named_native(species_self, "get [Symbol.species]", 0);
+  d.configurable = true;
+  return d;
+}
+
 std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view key) {
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) return std::nullopt;
@@ -142,6 +155,17 @@ void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
 }
 
 }  // namespace
+
+Completion create_data_property_or_throw(const Value& o, std::string_view key, const Value& v) {
+  GivenDescriptor d;
+  d.value = v;
+  d.writable = d.enumerable = d.configurable = true;
+  return define_own_property(o, key, d, true);
+}
+
+bool is_string_wrapper_own_key(const Value& o, std::string_view key) {
+  return o.is_object() && string_wrapper_text_owning(o, key).has_value();
+}
 
 namespace {
 
@@ -276,6 +300,7 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     if (hooks)
       if (auto text = string_wrapper_text_owning(v, key)) return own_descriptor_of(*text, key);
     if (auto d = object_descriptor(v, key)) return d;
+    if (key == "@@species" && has_own(v, "__species_self__")) return species_mark_descriptor();
     if (hooks && is_html_collection(*v.props())) return live_collection_descriptor(v, key);
     // The global object's properties are the realm's bindings.
     Vm* vm = current_vm();
@@ -287,6 +312,14 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
     const std::string_view name = shown_key(key);
     const bool fixed = name == "NaN" || name == "Infinity" || name == "undefined";
+    // What script made (ECMA-262 §9.1.1.4.17-18, §6.2.5.6 PutValue): a var
+    // or function declaration an enumerable property it cannot delete, an
+    // assignment to an unbound name a plain one; a let, const or class
+    // none at all.
+    if (const ScriptGlobalNote* note = vm->globals.script_name(name)) {
+      if (note->made_by == ScriptGlobal::Lexical) return std::nullopt;
+      return data_descriptor(binding->second, true, true, note->made_by == ScriptGlobal::Assigned);
+    }
     return data_descriptor(binding->second, !fixed, false, !fixed);
   }
   if (v.is_array()) {
@@ -336,8 +369,7 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
   if (v.is_heap_kind(HeapKind::Regex)) {
     // A RegExp's lastIndex is its own, writable, neither enumerable nor configurable (ECMA-262 §22.2.3.1).
     if (key == "lastIndex")
-      return data_descriptor(Value::number(static_cast<double>(v.regex()->last_index)), regexp_last_index_writable(v),
-                             false, false);
+      return data_descriptor(regexp_last_index_value(v), regexp_last_index_writable(v), false, false);
     if (const Value& props = v.regex()->props; props.is_object()) return object_descriptor(props, key);
   }
   return std::nullopt;
@@ -761,6 +793,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
 
 namespace {
 Completion define_ordinary_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
+  typed_array_keep_view_slot(proxied, key);
   // A chain of proxies is walked, not recursed into. An ordinary object's
   // list is searched once: the scan below also tells a proxy.
   Value target = proxied;
@@ -796,17 +829,17 @@ Completion define_ordinary_property(const Value& proxied, std::string_view key, 
     if (!element->has_value() || d.is_accessor() || !d.configurable.value_or(true) || !d.enumerable.value_or(true) ||
         !d.writable.value_or(true))
       return redefine_refused(throws, key);
-    if (d.value) typed_array_set_index(target, Value::from_str(key), *d.value);
+    if (d.value)
+      if (std::optional<Completion> written = typed_array_write(target, Value::from_str(key), *d.value);
+          written && written->thrown)
+        return *written;
     return Completion::normal(Value::boolean(true));
   }
   // A RegExp's lastIndex keeps its value in the record: a define may only
   // give it a value or make it read-only (ECMA-262 §22.2.3.1, §10.1.6.3).
   if (key == "lastIndex" && target.is_heap_kind(HeapKind::Regex)) {
     if (!change_allowed(*own_descriptor_of(target, key), d)) return redefine_refused(throws, key);
-    if (d.value) {
-      const double n = d.value->to_number();
-      target.regex()->last_index = n >= 18446744073709551616.0 ? ~uint64_t{0} : n >= 1 ? static_cast<uint64_t>(n) : 0;
-    }
+    if (d.value) set_regexp_last_index(target, *d.value);
     if (d.writable && !*d.writable) set_property(own_props_made(target), attr_marker(kNonWritable, key), Value::boolean(true));
     return Completion::normal(Value::boolean(true));
   }
@@ -938,6 +971,35 @@ bool array_write_refused(const ArrayData& data, size_t at, bool length) {
   if (length) return !scan_property(marks, "length").writable();
   if (at < data.items.size()) return !scan_property(marks, std::to_string(at)).writable();
   return !scan_property(marks, "length").writable() || !scan_property(marks, {}).extensible();
+}
+
+namespace {
+
+constexpr std::string_view kOddLastIndex = "__lastindex_value";
+
+}  // namespace
+
+bool regexp_last_index_is_odd(const Value& re) {
+  const Value& props = re.regex()->props;
+  return props.is_object() && has_own(props, kOddLastIndex);
+}
+
+Value regexp_last_index_value(const Value& re) {
+  if (regexp_last_index_is_odd(re)) return get_own(re.regex()->props, kOddLastIndex).value_or(Value());
+  return Value::number(static_cast<double>(re.regex()->last_index));
+}
+
+void set_regexp_last_index(const Value& re, const Value& v) {
+  if (v.is_number()) {
+    const double n = v.as_number();
+    if (n >= 0 && n <= 9007199254740991.0 && n == std::floor(n) && !std::signbit(n)) {
+      re.regex()->last_index = static_cast<uint64_t>(n);
+      if (regexp_last_index_is_odd(re)) delete_property(re.regex()->props, kOddLastIndex);
+      return;
+    }
+  }
+  re.regex()->last_index = 0;
+  set_property(own_props_made(re), kOddLastIndex, v);
 }
 
 bool regexp_last_index_writable(const Value& re) {
@@ -1087,6 +1149,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
   if (std::optional<std::vector<std::string>> elements = typed_array_own_keys(v, out)) return std::move(*elements);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
   order_index_keys_first(out);
+  add_script_made_global_keys(v, out);
   // A String wrapper lists its characters first and its "length" before
   // the keys that are not indexes (ECMA-262 §10.4.3.3).
   if (std::optional<Value> text = get_own(v, "__primitive__"); text && text->is_str()) {

@@ -69,6 +69,9 @@ Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out
 // "Cannot redefine property: K" (a new key on an object that takes none:
 // "#<Object> is not extensible"). `throws` false answers false instead.
 Completion define_own_property(const Value& o, std::string_view key, const GivenDescriptor& d, bool throws = true);
+// CreateDataPropertyOrThrow (ECMA-262 §7.3.7): a written, enumerable,
+// configurable data property, or the TypeError of a refused define.
+Completion create_data_property_or_throw(const Value& o, std::string_view key, const Value& v);
 
 // The object that holds the named properties of `v` (itself, a function's
 // own-property object, made on first use), or none for other values.
@@ -77,6 +80,15 @@ bool is_extensible_value(const Value& v);
 // Whether a RegExp's lastIndex may be written: until a define or a freeze
 // made it read-only.
 bool regexp_last_index_writable(const Value& re);
+// A RegExp's lastIndex as script last set it: a whole number from 0 to
+// 2^53 - 1 lives in the record, any other value (an object, a fraction, -0,
+// a string) beside it under a hidden key, as it was set (ECMA-262 §22.2.3.1:
+// lastIndex is an ordinary data property; exec converts it when it reads it).
+Value regexp_last_index_value(const Value& re);
+void set_regexp_last_index(const Value& re, const Value& v);
+// Whether lastIndex holds a value other than a whole number (whose
+// conversion may run script).
+bool regexp_last_index_is_odd(const Value& re);
 // Whether an assignment to element `at` (or, with `length`, to "length") of
 // an Array is refused by its markers: read-only, frozen, or past the end of
 // an array that takes no new elements.
@@ -105,6 +117,10 @@ void order_index_keys_first(std::vector<std::string>& keys);
 // The own string keys of a value in order (element indexes first), each
 // once, non-enumerable ones included, as stored.
 std::vector<std::string> own_string_keys(const Value& v);
+// The global object's properties are also the globals script made: its var
+// and function declarations and the names its assignments bound (a let,
+// const or class binds none), added to `keys` in the order they were made.
+void add_script_made_global_keys(const Value& v, std::vector<std::string>& keys);
 // The own symbol keys ("@@" keys that name script symbols) of an Object.
 std::vector<std::string> own_symbol_keys(const Value& v);
 
@@ -146,6 +162,10 @@ Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_v
 Value key_as_value(std::string_view stored);
 // A descriptor object holding only the fields given.
 Value given_descriptor_object(const GivenDescriptor& d);
+
+// Whether `key` names a String wrapper's "length" or one of its characters:
+// own, read-only, not configurable (ECMA-262 §10.4.3).
+bool is_string_wrapper_own_key(const Value& o, std::string_view key);
 
 // The wrapper object of a primitive (ToObject): "__primitive__" and "__class__".
 Value box_primitive(const Value& v);

@@ -1,5 +1,6 @@
 // The Reflect namespace (ECMA-262 §28.1): the object operations as
 // functions that answer true or false where the Object natives throw.
+#include "buffers/typed_array_properties.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/proxy_invariants.h"
@@ -239,7 +240,23 @@ Completion ordinary_get_with_receiver(Vm& vm, const Value& target, std::string_v
 Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
                                       const Value& receiver) {
   if (key == "prototype") make_function_prototype_own(target);
-  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  std::optional<OwnDescriptor> d;
+  // A typed array's [[Set]] of a numeric key (ECMA-262 §10.4.5.5): its own
+  // element write when it is the receiver; else nothing for a key that
+  // names no element, and for one that does an ordinary set on the
+  // receiver past the element's data property.
+  if (std::optional<std::optional<OwnDescriptor>> element = typed_array_own_descriptor(target, key);
+      element && is_canonical_numeric_key(Value::from_str(key))) {
+    if (receiver.is_object() && receiver.bits() == target.bits()) {
+      std::optional<Completion> written = typed_array_write(target, Value::from_str(key), v);
+      if (written && written->thrown) return *written;
+      return Completion::normal(Value::boolean(true));
+    }
+    if (!element->has_value()) return Completion::normal(Value::boolean(true));
+    d = std::move(*element);
+  } else {
+    d = inherited_descriptor(target, key);
+  }
   // Object.prototype's __proto__ setter, which the engine keeps apart
   // (ECMA-262 §20.1.3.8.2): the receiver's [[SetPrototypeOf]], a proxy's
   // trap included, for an Object or null; any other value changes nothing.

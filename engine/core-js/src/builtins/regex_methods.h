@@ -29,8 +29,21 @@ Value string_regex_method_native(std::string_view name);
 // when it has none (ECMA-262 §22.1.3.13 step 2 and its kin).
 std::optional<Completion> delegate_to_method(const Value& arg, std::string_view key, const Value& self,
                                              const Value& extra, size_t nargs);
-// String.prototype.split with a regex separator.
-Completion string_regex_split(const Value& self, const Value& separator, const Value& limit);
+// IsRegExp (ECMA-262 §7.2.8): a truthy @@match (read through getters),
+// else a RegExp value.
+std::optional<Completion> is_regexp(Vm& vm, const Value& v, bool& out);
+// RegExpExec (ECMA-262 §22.2.7.1): the expression's "exec" as it is now
+// called with the text (a string), whose result must be an object or null;
+// the built-in exec where it has none.
+Completion regexp_exec(Vm& vm, const Value& rx, const Value& text);
+// After an empty match: lastIndex = ToLength(lastIndex) + 1, set so that a
+// read-only one throws (ECMA-262 §22.2.6.8 step 6.e.iii, AdvanceStringIndex
+// over a string indexed by code points).
+std::optional<Completion> regexp_advance_last_index(Vm& vm, const Value& rx);
+// CreateRegExpStringIterator (ECMA-262 §22.2.9.1): the iterator
+// RegExp.prototype[@@matchAll] answers, running `matcher` over `text` as
+// it is stepped; a global one until no match is left, else once.
+Value make_regexp_string_iterator(const Value& matcher, const Value& text, bool global);
 // String.prototype.replace (`all` false) and replaceAll, with a string or
 // regex pattern and a string (with $ substitutions) or function replacement.
 Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t argc, bool all);

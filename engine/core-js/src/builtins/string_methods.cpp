@@ -1,6 +1,7 @@
 // The methods of string values (ECMA-262 §22.1.3), handed out as natives by
 // the member read. Positions count the Unicode scalar values of the stored
 // UTF-8 text, the engine's unit for string lengths and indexes.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -129,7 +130,10 @@ Completion invalid_string_length() { return throw_error("RangeError: Invalid str
 // ECMA-262 §22.1.3.8, §22.1.3.24, §22.1.3.7: a regular expression as the
 // search text is refused.
 std::optional<Completion> refuse_regex(const Value& v, std::string_view method) {
-  if (v.is_heap_kind(HeapKind::Regex))
+  bool regexp = v.is_heap_kind(HeapKind::Regex);
+  if (Vm* vm = current_vm())
+    if (auto thrown = is_regexp(*vm, v, regexp)) return thrown;
+  if (regexp)
     return throw_error("TypeError: First argument to String.prototype." + std::string(method) +
                        " must not be a regular expression");
   return std::nullopt;
@@ -394,8 +398,6 @@ Completion str_split(const Value& self, const Value* args, size_t argc) {
   if (auto done = delegate_to_method(arg_at(args, argc, 0), "@@split", self, arg_at(args, argc, 1), 2))
     return std::move(*done);
   STRING_RECEIVER("split");
-  if (arg_at(args, argc, 0).is_heap_kind(HeapKind::Regex))
-    return string_regex_split(Value::from_str(s.bytes()), args[0], arg_at(args, argc, 1));
   uint32_t limit = 0xffffffffu;
   if (!arg_at(args, argc, 1).is_undefined()) {
     double n = 0;

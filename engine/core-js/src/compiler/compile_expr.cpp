@@ -5,6 +5,7 @@
 #include "js/bytecode.h"
 #include "js/object.h"
 #include "op_build.h"
+#include "static_scopes.h"
 #include "js/regex.h"
 
 namespace js {
@@ -33,6 +34,31 @@ Op name_store(const Compiler& c, const std::string& name) {
   store.small = c.strict_code ? kStrictWrite : 0;
   return store;
 }
+}  // namespace
+
+void Compiler::emit_name_store(const std::string& name) {
+  StaticName target = scopes->resolve(name);
+  if (!target.constant) {
+    emit(name_store(*this, name));
+    return;
+  }
+  // ECMA-262 §9.1.1.1.5 SetMutableBinding: an uninitialized binding throws
+  // a ReferenceError (the read below), an initialized const a TypeError.
+  emit(op_of(OpCode::Pop));
+  if (target.may_be_uninitialized) {
+    emit(op_text(OpCode::Load, name));
+    emit(op_of(OpCode::Pop));
+  }
+  emit(op_text(OpCode::Load, "TypeError"));
+  emit(op_text(OpCode::PushStr, "Assignment to constant variable."));
+  Op make = op_count(OpCode::New, 1);
+  make.set_text(make_str("TypeError"));
+  emit(std::move(make));
+  emit(op_of(OpCode::Throw));
+}
+
+namespace {
+
 Op index_write(const Compiler& c, bool accessor_key) {
   return op_small(OpCode::SetIndex, static_cast<uint8_t>((accessor_key ? kAccessorKeyWrite : 0) |
                                                          (c.strict_code ? kStrictWrite : 0)));
@@ -392,7 +418,7 @@ struct Compiler::Impl {
       if (kept) c.emit(op_small(OpCode::Swap, kept));
     }
     if (t.is<expr::Ident>()) {
-      c.emit(name_store(c, t.as<expr::Ident>().name));
+      c.emit_name_store(t.as<expr::Ident>().name);
     } else if (t.is<expr::Member>()) {
       const auto& m = t.as<expr::Member>();
       c.emit(member_write(c, stored_member_key(m.property, m.engine_key)));
@@ -554,7 +580,7 @@ void Compiler::compile_expr(const Expr& e) {
       }
       auto rec = make_rc<RegexRecord>();
       rec->source = r.pattern;
-      rec->flags = r.flags;
+      rec->flags = canonical_regex_flags(r.flags);
       rec->compiled = std::move(compiled);
       Op op = op_of(OpCode::PushRegex);
       op.set_regex(std::move(rec));
@@ -612,7 +638,7 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::Assign: {
       const auto& a = e.as<expr::Assign>();
       Impl::named_value(*this, *a.value, a.name);
-      emit(name_store(*this, a.name));
+      emit_name_store(a.name);
       return;
     }
     case ExprKind::Conditional:
@@ -639,7 +665,10 @@ void Compiler::compile_expr(const Expr& e) {
         ++scope_depth;
         ++value_statements;
         std::vector<LoopContext> none;
+        scopes->enter(StaticScopes::Region::Block);
+        scopes->declare_lexical_names(call.args[0].as<expr::Function>().body);
         for (const Stmt& x : call.args[0].as<expr::Function>().body) compile_stmt(x, none);
+        scopes->leave();
         --value_statements;
         emit(op_text(OpCode::Load, call.args[1].as<expr::Str>().value));
         emit(op_of(OpCode::PopScope));
@@ -671,7 +700,7 @@ void Compiler::compile_expr(const Expr& e) {
         compile_expr(call.args[0]);
         emit(op_of(OpCode::IterStep));
         emit(op_small(OpCode::Swap, 0));
-        emit(name_store(*this, call.args[1].as<expr::Ident>().name));
+        emit_name_store(call.args[1].as<expr::Ident>().name);
         emit(op_of(OpCode::Pop));
         return;
       }
@@ -706,6 +735,14 @@ void Compiler::compile_expr(const Expr& e) {
           op.set_text(make_str(names));
         }
         emit(std::move(op));
+      } else if (no_scope_cache && callee.is<expr::Ident>() && !callee.as<expr::Ident>().name.starts_with("__")) {
+        // A name a with object binds is called with that object as this.
+        emit(op_of(OpCode::PushUndef));
+        Op load = op_text(OpCode::Load, callee.as<expr::Ident>().name);
+        load.small = kLoadCallee;
+        load.slot = kSlotNeverCache;  // read through the scopes, with objects included
+        emit(std::move(load));
+        Impl::args_and_call(*this, call.args, true, callee_name(callee));
       } else {
         compile_expr(callee);
         Impl::args_and_call(*this, call.args, false, callee_name(callee));

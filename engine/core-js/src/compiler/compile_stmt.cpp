@@ -1,8 +1,10 @@
 // Statements and control flow: each leaves the operand stack as it found it.
 #include <memory>
+#include <unordered_set>
 
 #include "js/bytecode.h"
 #include "op_build.h"
+#include "static_scopes.h"
 #include "parser/tree_walk.h"
 
 namespace js {
@@ -24,15 +26,20 @@ bool is_lexical_init(const Stmt& s) {
 }
 
 // The let and const names a for head declares.
-std::vector<std::string> for_head_lexical_names(const Stmt& init) {
-  std::vector<std::string> names;
-  auto add = [&](const Stmt& d) {
-    if (d.is<stmt::VarDecl>() && d.as<stmt::VarDecl>().kind != "var") names.push_back(d.as<stmt::VarDecl>().name);
-  };
-  add(init);
-  if (init.is<stmt::VarSeq>())
-    for (const Stmt& d : init.as<stmt::VarSeq>().items) add(d);
-  return names;
+std::vector<std::pair<std::string, StaticBinding>> for_head_lexical_names(const Stmt& init) {
+  return let_and_const_names(std::span<const Stmt>(&init, 1));
+}
+
+// Whether a function is made under the given nodes.
+bool makes_closures_under(std::vector<const Stmt*> stmts, std::vector<const Expr*> exprs) {
+  return search_tree(
+      std::move(stmts), std::move(exprs),
+      [](const Expr& e) {
+        return e.is<expr::Function>() || e.is<expr::Generator>() ? NodeSearch::Found : NodeSearch::Descend;
+      },
+      [](const Stmt& s) {
+        return s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>() ? NodeSearch::Found : NodeSearch::Descend;
+      });
 }
 
 // Whether a loop's test, update or body makes a function, which may keep
@@ -43,23 +50,11 @@ bool makes_closures(const stmt::For& loop) {
   if (loop.test) exprs.push_back(&*loop.test);
   if (loop.update) exprs.push_back(&*loop.update);
   if (loop.body) stmts.push_back(&*loop.body);
-  auto on_expr = [&](const Expr& e) { exprs.push_back(&e); };
-  auto on_stmt = [&](const Stmt& s) { stmts.push_back(&s); };
-  while (!stmts.empty() || !exprs.empty()) {
-    if (!exprs.empty()) {
-      const Expr* e = exprs.back();
-      exprs.pop_back();
-      if (e->is<expr::Function>() || e->is<expr::Generator>()) return true;
-      each_child_of_expr(*e, on_expr, on_stmt);
-      continue;
-    }
-    const Stmt* s = stmts.back();
-    stmts.pop_back();
-    if (s->is<stmt::FunctionDecl>() || s->is<stmt::GeneratorDecl>()) return true;
-    each_child_of_stmt(*s, on_expr, on_stmt);
-  }
-  return false;
+  return makes_closures_under(std::move(stmts), std::move(exprs));
 }
+
+// Whether a statement (a for loop's head) makes a function.
+bool makes_closures_in(const Stmt& s) { return makes_closures_under({&s}, {}); }
 
 // Builds the call statement `name(args...)` of the module shims.
 Stmt shim_call(const std::string& name, std::vector<Expr> args) {
@@ -88,10 +83,54 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
   auto block_body = [&](const std::vector<Stmt>& list) {
     for (const Stmt& x : list) compile_stmt(x, contexts);
   };
+  // A block's declarations made at its start, then its other statements.
+  // In sloppy code a plain function declared in a block also sets the
+  // function's var of its name where the declaration stands (ECMA-262
+  // §B.3.2.1 FunctionDeclarationInstantiation changes).
+  auto copy_block_function_to_var = [&](const stmt::FunctionDecl& f) {
+    if (strict_code || f.is_async || !scopes->block_function_reaches_var(f.name)) return;
+    emit(op_text(OpCode::Load, f.name));
+    emit(op_text(OpCode::Declare, f.name));
+  };
+  // A for loop's new bindings for the next pass, copied from the last
+  // pass's (ECMA-262 §14.7.4.4 CreatePerIterationEnvironment).
+  auto copy_pass_bindings = [&](const Stmt& init) {
+    std::vector<std::pair<std::string, StaticBinding>> names = for_head_lexical_names(init);
+    for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i].first));
+    emit(op_of(OpCode::PopScope));
+    emit(op_of(OpCode::PushScope));
+    for (const auto& name : names) emit(op_text(OpCode::DeclareLet, name.first));
+  };
+  auto hoisted_body = [&](const std::vector<Stmt>& list) {
+    scopes->declare_lexical_names(list);
+    hoist_declarations(list, {});
+    for (const Stmt& x : list) {
+      if (x.is<stmt::FunctionDecl>()) {
+        copy_block_function_to_var(x.as<stmt::FunctionDecl>());
+        continue;
+      }
+      if (x.is<stmt::GeneratorDecl>()) continue;
+      compile_stmt(x, contexts);
+    }
+  };
+  // A catch clause's scope: its parameter bound to the thrown value.
+  auto enter_catch_scope = [&](const std::optional<std::string>& param) {
+    emit(op_of(OpCode::PushScope));
+    ++scope_depth;
+    scopes->enter(StaticScopes::Region::Block);
+    if (param) {
+      scopes->declare(*param, StaticBinding::CatchParam);
+      emit(op_text(OpCode::DeclareLet, *param));
+    } else {
+      emit(op_of(OpCode::Pop));
+    }
+  };
   auto scoped = [&](const std::vector<Stmt>& list) {
     emit(op_of(OpCode::PushScope));
     ++scope_depth;
-    block_body(list);
+    scopes->enter(StaticScopes::Region::Block);
+    hoisted_body(list);
+    scopes->leave();
     emit(op_of(OpCode::PopScope));
     --scope_depth;
   };
@@ -104,9 +143,19 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     case StmtKind::VarDecl: {
       const auto& d = s.as<stmt::VarDecl>();
       if (d.kind == "var" && !d.init) return;
+      if (d.kind == "var" && scopes->names_catch_parameter(d.name)) {
+        // `var e = v` inside `catch (e)` assigns the catch parameter (§B.3.4).
+        compile_named_value(*d.init, d.name);
+        emit_name_store(d.name);
+        emit(op_of(OpCode::Pop));
+        return;
+      }
       if (!d.init) emit(op_of(OpCode::PushUndef));
       else compile_named_value(*d.init, d.name);
-      emit(op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name));
+      Op declare = op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name);
+      if (d.kind == "const") declare.small = kDeclareConstant;
+      emit(std::move(declare));
+      if (d.kind != "var") scopes->mark_initialized(d.name);
       return;
     }
     case StmtKind::VarSeq:
@@ -125,11 +174,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       }
       emit(op_of(OpCode::PushScope));
       ++scope_depth;
-      hoist_declarations(body, {});
-      for (const Stmt& x : body) {
-        if (x.is<stmt::FunctionDecl>() || x.is<stmt::GeneratorDecl>()) continue;
-        compile_stmt(x, contexts);
-      }
+      scopes->enter(StaticScopes::Region::Block);
+      hoisted_body(body);
+      scopes->leave();
       emit(op_of(OpCode::PopScope));
       --scope_depth;
       return;
@@ -139,6 +186,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
       keep_source_text(f.source);
       emit(op_text(OpCode::DeclareLet, f.name));
+      scopes->mark_initialized(f.name);
+      // A case clause's function sets the function's var too.
+      if (scopes->innermost_is(StaticScopes::Region::Switch)) copy_block_function_to_var(f);
       return;
     }
     case StmtKind::GeneratorDecl: {
@@ -168,7 +218,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::EnterWith));
       ++scope_depth;
       bool saved = std::exchange(no_scope_cache, true);
+      scopes->enter(StaticScopes::Region::Dynamic);
       compile_stmt(*w.body, contexts);
+      scopes->leave();
       no_scope_cache = saved;
       emit(op_of(OpCode::PopScope));
       --scope_depth;
@@ -226,8 +278,16 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       if (scope) {
         emit(op_of(OpCode::PushScope));
         ++scope_depth;
+        scopes->enter(StaticScopes::Region::Block);
+        for (const auto& [name, kind] : for_head_lexical_names(*n.init)) {
+          scopes->declare(name, kind);
+          emit_lexical_hoisting(name, true);
+        }
       }
       if (n.init) compile_stmt(*n.init, contexts);
+      // A closure the head made keeps the bindings as the head left them:
+      // the first pass gets its own copy too.
+      if (scope && makes_closures_in(*n.init)) copy_pass_bindings(*n.init);
       uint64_t head = size();
       std::optional<uint64_t> exit;
       if (n.test) {
@@ -242,11 +302,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         // Each pass gets bindings of its own, copied from the last pass's
         // (ECMA-262 CreatePerIterationEnvironment), so a closure made in a
         // pass keeps that pass's values.
-        std::vector<std::string> names = for_head_lexical_names(*n.init);
-        for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i]));
-        emit(op_of(OpCode::PopScope));
-        emit(op_of(OpCode::PushScope));
-        for (const std::string& name : names) emit(op_text(OpCode::DeclareLet, name));
+        copy_pass_bindings(*n.init);
       }
       if (n.update) {
         compile_dropped_expr(*n.update);
@@ -259,6 +315,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       }
       uint64_t brk = size();
       if (scope) {
+        scopes->leave();
         emit(op_of(OpCode::PopScope));
         --scope_depth;
       }
@@ -329,12 +386,14 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::PushScope));
       ++scope_depth;
       std::vector<std::string> names;
-      for (const auto& c : sw.clauses)
+      std::unordered_set<std::string> lets;
+      scopes->enter(StaticScopes::Region::Switch);
+      for (const auto& c : sw.clauses) {
         for (const Stmt& x : c.body) collect_lexical_names(x, names, false);
-      for (const std::string& n : names) {
-        emit(op_of(OpCode::PushUndef));
-        emit(op_text(OpCode::DeclareLet, n));
+        scopes->declare_lexical_names(c.body);
+        lets.merge(let_and_const_name_set(c.body));
       }
+      for (const std::string& n : names) emit_lexical_hoisting(n, lets.contains(n));
       std::vector<std::pair<size_t, uint64_t>> clause_jumps;
       std::optional<size_t> default_clause;
       for (size_t i = 0; i < sw.clauses.size(); ++i) {
@@ -363,6 +422,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::Pop));
       emit(op_of(OpCode::PopScope));
       --scope_depth;
+      scopes->leave();
       for (const auto& [i, j] : clause_jumps) patch(j, starts[i]);
       patch(to_default, default_clause ? starts[*default_clause] : end);
       pop_loop(end, end);
@@ -382,11 +442,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         --handler_depth;
         uint64_t end = emit(op_of(OpCode::Jump));
         patch(handler, size());
-        emit(op_of(OpCode::PushScope));
-        ++scope_depth;
-        if (t.catch_param) emit(op_text(OpCode::DeclareLet, *t.catch_param));
-        else emit(op_of(OpCode::Pop));
-        if (t.catch_block) block_body(*t.catch_block);
+        enter_catch_scope(t.catch_param);
+        if (t.catch_block) hoisted_body(*t.catch_block);
+        scopes->leave();
         emit(op_of(OpCode::PopScope));
         --scope_depth;
         patch(end, size());
@@ -409,13 +467,11 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         emit(op_of(OpCode::SetPendingThrow));
         to_block.push_back(emit(op_of(OpCode::Jump)));
       } else {
-        emit(op_of(OpCode::PushScope));
-        ++scope_depth;
-        if (t.catch_param) emit(op_text(OpCode::DeclareLet, *t.catch_param));
-        else emit(op_of(OpCode::Pop));
+        enter_catch_scope(t.catch_param);
         uint64_t h2 = emit(op_of(OpCode::PushHandler));
         ++handler_depth;
-        block_body(*t.catch_block);
+        hoisted_body(*t.catch_block);
+        scopes->leave();
         emit(op_of(OpCode::PopHandler));
         --handler_depth;
         emit(op_of(OpCode::PopScope));
@@ -434,7 +490,13 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       // A finally block that ends normally leaves the value as it found it;
       // the value waits on the operand stack meanwhile.
       emit(op_of(OpCode::PushCompletion));
-      block_body(*t.finally_block);
+      {
+        // A finally block that declares names binds them in a scope of its own.
+        std::vector<std::string> declared;
+        for (const Stmt& x : *t.finally_block) collect_lexical_names(x, declared, false);
+        if (declared.empty()) block_body(*t.finally_block);
+        else scoped(*t.finally_block);
+      }
       finally_levels.pop_back();
       emit(op_of(OpCode::PopCompletion));
       emit(op_of(OpCode::EndFinally));

@@ -1,6 +1,7 @@
 // The compiler record, operator table, names and the function/script layout.
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -9,6 +10,7 @@
 #include "js/bytecode.h"
 #include "js/env.h"
 #include "op_build.h"
+#include "static_scopes.h"
 #include "parser/tree_walk.h"
 #include "js/value.h"
 
@@ -116,6 +118,139 @@ void collect_lexical_names(const Stmt& s, std::vector<std::string>& names, bool 
   }
 }
 
+// The compiler's scopes of declared names (static_scopes.h) and the
+// resolution of a name against them.
+// A class declaration as the front end lowers it: a function declaration
+// whose body starts by refusing a call without `new`.
+bool is_class_declaration(const Stmt& s) {
+  if (!s.is<stmt::FunctionDecl>()) return false;
+  const std::vector<Stmt>& body = s.as<stmt::FunctionDecl>().body;
+  if (body.empty() || !body[0].is<stmt::ExprStmt>()) return false;
+  const Expr& e = body[0].as<stmt::ExprStmt>().expr;
+  if (!e.is<expr::Logical>() || !e.as<expr::Logical>().right->is<expr::Call>()) return false;
+  const Expr& callee = *e.as<expr::Logical>().right->as<expr::Call>().callee;
+  return callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__class_call_error";
+}
+
+std::vector<std::pair<std::string, StaticBinding>> let_and_const_names(std::span<const Stmt> body) {
+  std::vector<std::pair<std::string, StaticBinding>> out;
+  // A class binds its name as a let does (ECMA-262 §15.7.15).
+  auto lexical = [&](const Stmt& d) {
+    if (is_class_declaration(d)) out.emplace_back(d.as<stmt::FunctionDecl>().name, StaticBinding::Let);
+    if (!d.is<stmt::VarDecl>()) return;
+    const auto& v = d.as<stmt::VarDecl>();
+    if (v.kind == "let") out.emplace_back(v.name, StaticBinding::Let);
+    else if (v.kind == "const") out.emplace_back(v.name, StaticBinding::Const);
+  };
+  for (const Stmt& s : body) {
+    lexical(s);
+    if (s.is<stmt::VarSeq>())
+      for (const Stmt& d : s.as<stmt::VarSeq>().items) lexical(d);
+  }
+  return out;
+}
+
+void StaticScopes::enter(Region region, bool extensible) { scopes_.push_back(Scope{region, extensible, {}}); }
+
+void StaticScopes::leave() {
+  if (!scopes_.empty()) scopes_.pop_back();
+}
+
+void StaticScopes::declare(const std::string& name, StaticBinding kind) {
+  if (scopes_.empty()) return;
+  scopes_.back().names.insert_or_assign(name, Binding{kind, false});
+}
+
+void StaticScopes::declare_lexical_names(const std::vector<Stmt>& body) {
+  if (scopes_.empty()) return;
+  std::vector<std::string> names;
+  for (const Stmt& s : body) collect_lexical_names(s, names, false);
+  for (const std::string& n : names) scopes_.back().names.try_emplace(n, Binding{StaticBinding::Plain, false});
+  for (const auto& [n, kind] : let_and_const_names(body)) declare(n, kind);
+}
+
+void StaticScopes::mark_initialized(std::string_view name) {
+  for (size_t i = scopes_.size(); i-- > 0;) {
+    auto it = scopes_[i].names.find(std::string(name));
+    if (it != scopes_[i].names.end()) {
+      it->second.initialized = true;
+      return;
+    }
+    if (scopes_[i].region == Region::Function) return;
+  }
+}
+
+StaticName StaticScopes::resolve(std::string_view name) const {
+  // The names every call binds before its body runs.
+  if (name == "this" || name == "arguments" || name == "__newtarget__") return {false, false};
+  bool same_function = true;
+  for (size_t i = scopes_.size(); i-- > 0;) {
+    const Scope& s = scopes_[i];
+    if (s.region == Region::Dynamic) return {};
+    auto it = s.names.find(std::string(name));
+    if (it != s.names.end()) {
+      const Binding& b = it->second;
+      if (b.kind != StaticBinding::Let && b.kind != StaticBinding::Const) return {false, false};
+      bool proven = b.initialized && same_function && s.region != Region::Switch;
+      return {!proven, b.kind == StaticBinding::Const};
+    }
+    if (s.region == Region::Function) {
+      // A direct eval's var may bind the name here at run time.
+      if (s.extensible) return {};
+      same_function = false;
+    }
+  }
+  // A global of another script, the realm's, or none.
+  return {};
+}
+
+std::unordered_set<std::string> let_and_const_name_set(std::span<const Stmt> body) {
+  std::unordered_set<std::string> names;
+  for (auto& [name, kind] : let_and_const_names(body)) names.insert(std::move(name));
+  return names;
+}
+
+bool StaticScopes::block_function_reaches_var(std::string_view name) const {
+  for (size_t i = scopes_.size() - 1; i-- > 0;) {
+    const Scope& s = scopes_[i];
+    auto it = s.names.find(std::string(name));
+    if (it != s.names.end()) {
+      StaticBinding k = it->second.kind;
+      if (k == StaticBinding::Let || k == StaticBinding::Const || k == StaticBinding::Param) return false;
+    }
+    if (s.region == Region::Function) return true;
+  }
+  return false;
+}
+
+bool StaticScopes::names_catch_parameter(std::string_view name) const {
+  for (size_t i = scopes_.size(); i-- > 0;) {
+    const Scope& s = scopes_[i];
+    if (auto it = s.names.find(std::string(name)); it != s.names.end())
+      return it->second.kind == StaticBinding::CatchParam;
+    if (s.region == Region::Function) return false;
+  }
+  return false;
+}
+
+bool holds_direct_eval(const std::vector<Stmt>& body) {
+  std::vector<const Stmt*> stmts;
+  for (const Stmt& s : body) stmts.push_back(&s);
+  return search_tree(
+      std::move(stmts), {},
+      [](const Expr& e) {
+        if (e.is<expr::Function>() || e.is<expr::Generator>()) return NodeSearch::Skip;
+        if (e.is<expr::Call>()) {
+          const Expr& callee = *e.as<expr::Call>().callee;
+          if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval") return NodeSearch::Found;
+        }
+        return NodeSearch::Descend;
+      },
+      [](const Stmt& s) {
+        return s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>() ? NodeSearch::Skip : NodeSearch::Descend;
+      });
+}
+
 namespace {
 
 // No rest parameter, no parameter named this or arguments, no name twice.
@@ -149,7 +284,8 @@ struct Compiler::NameTable {
   std::unordered_map<std::string_view, Rc<StrData>> texts;  // keys view the records' own text
 };
 
-Compiler::Compiler() : code(make_rc<CodeVec>()), names_(std::make_unique<NameTable>()) {}
+Compiler::Compiler()
+    : code(make_rc<CodeVec>()), scopes(std::make_unique<StaticScopes>()), names_(std::make_unique<NameTable>()) {}
 Compiler::~Compiler() = default;
 
 Rc<StrData> Compiler::binding_name(std::string_view text) {
@@ -166,6 +302,7 @@ uint64_t Compiler::emit(Op op) {
     case OpCode::LoadOrUndefined:
     case OpCode::Store:
       op.slot = no_scope_cache ? kSlotNeverCache : kSlotUnresolved;
+      if (op.text() && scopes->resolve(op.name()).may_be_uninitialized) op.small |= kChecksUninitialized;
       [[fallthrough]];
     case OpCode::Declare:
     case OpCode::DeclareLet:
@@ -192,7 +329,7 @@ void Compiler::mark_frame_slot_group(const Op& last) {
   auto frame_load = [&](size_t back) -> Op* {
     if (n < back) return nullptr;
     Op& o = ops[n - back];
-    return o.op == OpCode::Load && o.slot == kSlotFrame ? &o : nullptr;
+    return o.op == OpCode::Load && o.slot == kSlotFrame && !(o.small & kChecksUninitialized) ? &o : nullptr;
   };
   Op* lead = nullptr;
   switch (last.op) {
@@ -315,6 +452,15 @@ void Compiler::emit_function_declaration(bool as_var, const std::string& name) {
   emit(std::move(declare));
 }
 
+// A let or const starts uninitialized; a function name undefined until its
+// function is made.
+void Compiler::emit_lexical_hoisting(const std::string& name, bool uninitialized) {
+  Op declare = op_text(OpCode::DeclareLet, name);
+  if (uninitialized) declare.small = kDeclareUninitialized;
+  else emit(op_of(OpCode::PushUndef));
+  emit(std::move(declare));
+}
+
 void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded) {
   bool as_vars = std::exchange(functions_as_vars, false);
   std::vector<std::string> names;
@@ -328,10 +474,10 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
       if (s.is<stmt::FunctionDecl>()) add_name(var_functions, s.as<stmt::FunctionDecl>().name);
       else if (s.is<stmt::GeneratorDecl>()) add_name(var_functions, s.as<stmt::GeneratorDecl>().name);
     }
+  const std::unordered_set<std::string> lexical = let_and_const_name_set(body);
   for (const std::string& n : names) {
     if (contains_name(excluded, n) || contains_name(var_functions, n)) continue;
-    emit(op_of(OpCode::PushUndef));
-    emit(op_text(OpCode::DeclareLet, n));
+    emit_lexical_hoisting(n, lexical.contains(n));
   }
   for (const Stmt& s : body) {
     if (s.is<stmt::FunctionDecl>()) {
@@ -462,6 +608,12 @@ bool body_is_sloppy(const std::vector<Stmt>& body) {
   return true;
 }
 
+std::vector<std::string> lexically_declared_names(const std::vector<Stmt>& program) {
+  std::vector<std::string> names;
+  for (auto& [name, kind] : let_and_const_names(program)) names.push_back(std::move(name));
+  return names;
+}
+
 std::vector<std::string> var_declared_names(const std::vector<Stmt>& program) {
   std::vector<std::string> names;
   for (const Stmt& s : program) {
@@ -514,13 +666,23 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   }
   if (call_names->plain) {
     // A lexical name that is also a var or a parameter is undefined or the
-    // argument at entry: its hoisting would change nothing.
+    // argument at entry: its hoisting would change nothing. The lets and
+    // consts come last, bound uninitialized.
     std::vector<std::string> lexical;
     for (const Stmt& s : body) collect_lexical_names(s, lexical, false);
+    const std::unordered_set<std::string> lets = let_and_const_name_set(body);
+    auto is_let = [&](const std::string& n) { return lets.contains(n); };
     for (const std::string& n : lexical)
-      if (!contains_name(bound_at_call, n) && !layout.positions.contains(n)) bind_at_call(n);
+      if (!is_let(n) && !contains_name(bound_at_call, n) && !layout.positions.contains(n)) bind_at_call(n);
+    call_names->uninitialized_from = call_names->locals.size();
+    for (const std::string& n : lexical)
+      if (is_let(n) && !contains_name(bound_at_call, n) && !layout.positions.contains(n)) bind_at_call(n);
   }
   const FrameLayout* enclosing_layout = std::exchange(frame_layout, call_names->plain ? &layout : nullptr);
+  scopes->enter(StaticScopes::Region::Function, holds_direct_eval(body));
+  for (const std::string& p : params) scopes->declare(p, StaticBinding::Param);
+  for (const std::string& v : vars) scopes->declare(v, StaticBinding::Plain);
+  scopes->declare_lexical_names(body);
   hoist_declarations(body, bound_at_call);
   std::vector<LoopContext> contexts;
   std::vector<FinallyLevel> outer_levels = std::exchange(finally_levels, {});
@@ -531,6 +693,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   finally_levels = std::move(outer_levels);
   emit(op_of(OpCode::PushUndef));
   emit(op_of(OpCode::Return));
+  scopes->leave();
   patch(jump, size());
   frame_layout = enclosing_layout;
   strict_code = enclosing_strict;
@@ -586,17 +749,32 @@ void Compiler::mark_method() {
   if (made.op == OpCode::MakeFunction && made.fn()) made.fn()->is_method = true;
 }
 
+// In sloppy code a function declared in a block is also a var of the script
+// (ECMA-262 §B.3.2.2), undefined until its block runs.
 void compile_script(Compiler& c, const std::vector<Stmt>& program) {
   std::vector<std::string> vars;
   for (const Stmt& s : program) collect_var_names(s, vars);
+  std::vector<std::string> block_functions;
+  if (!c.strict_code) {
+    std::vector<std::string> lexical;
+    for (const Stmt& s : program) collect_lexical_names(s, lexical, false);
+    std::vector<std::string> own = var_declared_names(program);
+    for (const auto& [name, kind] : let_and_const_names(program)) own.push_back(name);
+    for (const std::string& n : lexical)
+      if (!contains_name(own, n)) block_functions.push_back(n);
+  }
   for (const std::string& v : vars) c.emit_hoisted_var(v);
-  c.hoist_declarations(program, kNoNames);
+  for (const std::string& f : block_functions) c.emit_hoisted_var(f);
+  c.hoist_declarations(program, block_functions);
 }
 
 base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, bool keep_last_value,
                                              bool push_completion) {
   // Eval code inside strict code is strict whatever its own prologue says.
   strict_code = strict_code || !body_is_sloppy(program);
+  scopes->enter(StaticScopes::Region::Function, holds_direct_eval(program));
+  for (const std::string& v : var_declared_names(program)) scopes->declare(v, StaticBinding::Plain);
+  scopes->declare_lexical_names(program);
   compile_script(*this, program);
   // The last statement that is not a line marker decides the value.
   size_t last = program.size();
@@ -618,6 +796,7 @@ base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, b
     compile_stmt(s, contexts);
   }
   if (push_completion && !last_is_expr) emit(op_of(OpCode::PushCompletion));
+  scopes->leave();
   return {};
 }
 

@@ -26,8 +26,9 @@ std::string operands(const Op& op) {
     case OpCode::PushStr:
     case OpCode::Load:
     case OpCode::LoadOrUndefined:
-    case OpCode::Store:
     case OpCode::DeclareLet:
+      return quoted(op.text()) + (op.small == kDeclareUninitialized ? " uninitialized" : "");
+    case OpCode::Store:
     case OpCode::GetMember:
     case OpCode::SetMember:
     case OpCode::DeleteMember: return quoted(op.text());

@@ -30,7 +30,10 @@ std::vector<Binding> sorted_bindings(const Env& env) {
   std::vector<Binding> out;
   {
     ReadBorrow reading(env.borrow);
-    env.map.for_each_binding([&out](std::string_view name, const Value& v) { out.emplace_back(std::string(name), v); });
+    // A binding still uninitialized has no value to show.
+    env.map.for_each_binding([&out](std::string_view name, const Value& v) {
+      if (!v.is_uninitialized()) out.emplace_back(std::string(name), v);
+    });
   }
   // Byte order: a name that is a prefix of another comes first.
   std::stable_sort(out.begin(), out.end(), [](const Binding& a, const Binding& b) { return a.first < b.first; });
@@ -146,7 +149,7 @@ Value frame_scope_of(Env& env) {
   for (Env* e : scope_chain_of(env)) {
     ReadBorrow reading(e->borrow);
     e->map.for_each_binding([&](std::string_view name, const Value& v) {
-      if (seen.emplace(name).second) visible.emplace_back(std::string(name), v);
+      if (!v.is_uninitialized() && seen.emplace(name).second) visible.emplace_back(std::string(name), v);
     });
   }
   return Value::object_from_pairs(std::move(visible));

@@ -291,6 +291,8 @@ Value make_computed_style(const dom::SharedDocument& shared, size_t node) {
     Value v = Value::from_string(std::move(e.value));
     names.push_back(Value::from_string(std::string(e.name)));
     if (camel != e.name) out.emplace_back(std::move(camel), v);
+    // CSSOM §6.7.1: cssFloat is float's attribute.
+    if (e.name == "float") out.emplace_back("cssFloat", v);
     out.emplace_back(std::move(e.name), std::move(v));
   }
   out.emplace_back("getPropertyValue", Value::new_native(computed_property_value));

@@ -1,8 +1,11 @@
 // Document members answer the document wrapper only (readyState also the
 // html element); window members answer every wrapper alike, with the value
-// the realm's global of that name holds. Collections are snapshots in node
-// creation order; style sheets are visited in tree order.
+// the realm's global of that name holds. Collections are live; style
+// sheets are visited in tree order.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,12 +16,15 @@
 #include "dom/binding_records.h"
 #include "dom/element_queries.h"
 #include "dom/document_members.h"
+#include "dom/document_cookie.h"
 #include "dom/document_factories.h"
+#include "dom/html_collection.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/child_frames.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
+#include "js/realm.h"
 #include "js/vm.h"
 #include "url/url.h"
 
@@ -41,38 +47,6 @@ thread_local std::optional<std::string>& t_current_inline_script = vm_thread_sta
 thread_local std::optional<std::string>& t_current_script_url = vm_thread_state().CURRENT_SCRIPT_SRC;
 thread_local std::optional<size_t> t_current_script_node;
 thread_local const void* t_current_script_document = nullptr;
-
-struct CollectionRule {
-  std::string_view name;
-  std::string_view tags[2];
-  std::string_view needs_attribute;  // empty: every element is kept
-};
-
-constexpr CollectionRule kCollections[] = {
-    {"forms", {"form", ""}, ""},        {"images", {"img", ""}, ""},    {"embeds", {"embed", ""}, ""},
-    {"plugins", {"embed", ""}, ""},     {"scripts", {"script", ""}, ""}, {"links", {"a", "area"}, "href"},
-    {"anchors", {"a", "area"}, "name"},
-};
-
-// Elements below the root whose tag is one of the rule's, sorted by node id
-// (creation order): script-inserted elements come after parsed ones.
-Value collection_of(const dom::SharedDocument& handle, const dom::Document& doc, const CollectionRule& rule) {
-  std::vector<size_t> below;
-  doc.descendants(doc.root(), below);
-  std::vector<size_t> kept;
-  for (size_t n : below) {
-    if (!doc.node(n).is_element()) continue;
-    const std::string_view tag = doc.tag(n);
-    if (tag != rule.tags[0] && (rule.tags[1].empty() || tag != rule.tags[1])) continue;
-    if (!rule.needs_attribute.empty() && !doc.has_attribute(n, rule.needs_attribute)) continue;
-    kept.push_back(n);
-  }
-  std::sort(kept.begin(), kept.end());
-  std::vector<Value> items;
-  items.reserve(kept.size());
-  for (size_t n : kept) items.push_back(Value::new_dom_node(handle, n));
-  return Value::new_array(std::move(items));
-}
 
 bool rel_has_stylesheet(std::string_view rel) {
   size_t at = 0;
@@ -165,24 +139,6 @@ Value by_tag_or_null(const dom::SharedDocument& handle, const dom::Document& doc
   return n ? Value::new_dom_node(handle, *n) : Value::null();
 }
 
-Value document_title(const dom::Document& doc) {
-  std::optional<size_t> n = first_element_by_tag(doc, doc.root(), "title");
-  if (!n) return Value::from_str("");
-  // HTML §3.1.3: the title's text with ASCII white space stripped and collapsed.
-  std::string text = text_content_of(doc, *n), out;
-  bool space = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += c;
-  }
-  return Value::from_string(std::move(out));
-}
-
 Value cookie_text() {
   std::string out;
   for (const auto& [name, value] : document_cookies()) {
@@ -193,6 +149,21 @@ Value cookie_text() {
   return Value::from_string(std::move(out));
 }
 
+// HTML §3.1.3 lastModified: the Last-Modified date of the response, else
+// now, as "MM/DD/YYYY hh:mm:ss" in local time (UTC here, as Date's).
+Value last_modified_text(const dom::Document& doc) {
+  std::optional<int64_t> seconds;
+  if (!doc.last_modified().empty()) seconds = parse_cookie_date(doc.last_modified());
+  if (!seconds) seconds = static_cast<int64_t>(std::floor(page_date_now_ms() / 1000.0));
+  const std::time_t t = static_cast<std::time_t>(*seconds);
+  std::tm parts{};
+  if (!gmtime_r(&t, &parts)) return Value::from_str("");
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", parts.tm_mon + 1, parts.tm_mday,
+                parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return Value::from_str(text);
+}
+
 Value page_href() {
   std::string text = document_url();
   if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
@@ -200,6 +171,52 @@ Value page_href() {
 }
 
 }  // namespace
+
+// HTML §3.1.3: the html element is the document element when it is an
+// HTML html element; the body element is its first body or frameset child,
+// the head element its first head child.
+std::optional<size_t> html_element_child(const dom::Document& doc, bool body) {
+  std::optional<size_t> html;
+  for (size_t child : doc.node(doc.root()).children)
+    if (doc.node(child).is_element()) {
+      html = child;
+      break;
+    }
+  auto is_html = [&](size_t n, std::string_view tag) {
+    const dom::ElementData* e = doc.node(n).element();
+    return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+  };
+  if (!html || !is_html(*html, "html")) return std::nullopt;
+  for (size_t child : doc.node(*html).children)
+    if (body ? is_html(child, "body") || is_html(child, "frameset") : is_html(child, "head")) return child;
+  return std::nullopt;
+}
+
+// HTML §3.1.3 title: under an SVG svg document element its first SVG title
+// child, else the first HTML title element in tree order.
+std::optional<size_t> document_title_element(const dom::Document& doc) {
+  std::optional<size_t> root;
+  for (size_t child : doc.node(doc.root()).children)
+    if (doc.node(child).is_element()) {
+      root = child;
+      break;
+    }
+  const dom::ElementData* e = root ? doc.node(*root).element() : nullptr;
+  if (e && e->ns == dom::kSvgNamespace && e->tag == "svg") {
+    for (size_t child : doc.node(*root).children) {
+      const dom::ElementData* c = doc.node(child).element();
+      if (c && c->ns == dom::kSvgNamespace && c->tag == "title") return child;
+    }
+    return std::nullopt;
+  }
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(doc.root()).children) elements_in_tree_order(doc, child, elements);
+  for (size_t n : elements) {
+    const dom::ElementData* t = doc.node(n).element();
+    if (t->ns == dom::kHtmlNamespace && t->tag == "title") return n;
+  }
+  return std::nullopt;
+}
 
 Completion null_answer_native(const Value&, const Value*, size_t) { return Completion::normal(Value::null()); }
 
@@ -264,15 +281,16 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (node != doc.root()) return Value();
   // HTML §7.2.4: a document without a browsing context has no location.
   if (name == "location" && !has_window(handle)) return Value::null();
-  for (const CollectionRule& rule : kCollections)
-    if (rule.name == name) return collection_of(handle, doc, rule);
+  if (is_document_collection_name(name)) return document_collection(handle, doc.root(), name);
   if (name == "documentElement") return by_tag_or_null(handle, doc, "html");
-  if (name == "head") return by_tag_or_null(handle, doc, "head");
-  if (name == "body") return by_tag_or_null(handle, doc, "body");
-  if (name == "title") return document_title(doc);
+  if (name == "head" || name == "body") {
+    std::optional<size_t> n = html_element_child(doc, name == "body");
+    return n ? Value::new_dom_node(handle, *n) : Value::null();
+  }
   if (name == "URL" || name == "documentURI") return page_href();
   if (name == "contentType") return Value::from_str(doc.content_type());
-  if (name == "characterSet" || name == "charset" || name == "inputEncoding") return Value::from_str("UTF-8");
+  if (name == "characterSet" || name == "charset" || name == "inputEncoding")
+    return Value::from_str(doc.character_set());
   if (name == "referrer") return Value::from_str("");
   if (name == "visibilityState") return Value::from_str("visible");
   if (name == "compatMode") return Value::from_str(doc.quirks_mode() ? "BackCompat" : "CSS1Compat");
@@ -282,6 +300,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
     return active ? Value::new_dom_node(handle, *active) : Value::null();
   }
   if (name == "currentScript") return current_script_of(handle, doc);
+  if (name == "lastModified") return last_modified_text(doc);
   if (name == "doctype") return first_doctype(handle, doc);
   if (name == "styleSheets") return style_sheets_of(handle, doc);
   if (name == "implementation") {
@@ -292,8 +311,52 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
     return Value::null();
   if (name == "fullscreenEnabled") return Value::boolean(false);
   if (name == "defaultView" || name == "parentWindow") return default_view_of(handle, doc);
-  if (name == "cookie") return cookie_text();
+  // HTML §3.1.3: a document without a browsing context is cookie-averse.
+  if (name == "cookie") return has_window(handle) ? cookie_text() : Value::from_str("");
   return Value();
+}
+
+namespace {
+
+// HTML §3.1.6 and §7.2.2.3: one named element answers itself (an iframe
+// its window), more answer a live collection of them; on the window the
+// first iframe named so answers for all.
+Value named_property(const dom::SharedDocument& handle, std::string_view name, bool of_window) {
+  std::vector<size_t> named;
+  std::optional<size_t> frame;
+  size_t root = 0;
+  {
+    auto d = handle->borrow();
+    if (name.empty() || name.starts_with("__")) return Value();
+    root = d->root();
+    document_named_elements(*d, name, named, of_window);
+    if (of_window)
+      for (size_t n : named)
+        if (d->tag(n) == "iframe" && d->get_attribute(n, "name") == std::optional<std::string_view>(name)) {
+          frame = n;
+          break;
+        }
+    if (!frame && named.size() == 1 && (of_window || d->tag(named[0]) != "iframe"))
+      return Value::new_dom_node(handle, named[0]);
+  }
+  if (frame) return frame_content_window(handle, *frame);
+  if (named.empty()) return Value();
+  if (named.size() == 1) return frame_content_window(handle, named[0]);
+  return make_document_named_collection(handle, root, std::string(name), of_window);
+}
+
+}  // namespace
+
+Value read_document_named_property(const dom::SharedDocument& handle, size_t node, std::string_view name) {
+  {
+    auto d = handle->borrow();
+    if (node != d->root()) return Value();
+  }
+  return named_property(handle, name, false);
+}
+
+Value read_window_named_property(const dom::SharedDocument& handle, std::string_view name) {
+  return named_property(handle, name, true);
 }
 
 Value read_window_member(std::string_view name) {

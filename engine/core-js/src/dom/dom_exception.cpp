@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/property_attributes.h"
 #include "js/builtins.h"
 #include "js/object.h"
 
@@ -55,8 +56,15 @@ Value make_dom_exception_constructor() {
     pairs.emplace_back(std::string(key), Value::number(code));
     proto.emplace_back(std::string(key), Value::number(code));
   }
-  pairs.emplace_back("prototype", Value::object_from_pairs(std::move(proto)));
-  return Value::object_from_pairs(std::move(pairs));
+  // WebIDL §3.14.1: DOMException.prototype's [[Prototype]] is Error.prototype.
+  Completion error_prototype = prototype_of(new_error_object("Error", nullptr, 0));
+  if (!error_prototype.thrown && error_prototype.value.is_object())
+    proto.emplace_back("__proto_override__", error_prototype.value);
+  Value prototype = Value::object_from_pairs(std::move(proto));
+  pairs.emplace_back("prototype", prototype);
+  Value ctor = Value::object_from_pairs(std::move(pairs));
+  define_data_property(prototype, "constructor", ctor, false, false);
+  return ctor;
 }
 
 }  // namespace js

@@ -180,6 +180,13 @@ Value make_dom_matrix(const std::array<double, 6>& m) {
   return Value::object_from_pairs(std::move(pairs));
 }
 
+Value make_dom_matrix_alias(const GlobalBindings& built) {
+  if (Vm* vm = current_vm())
+    if (auto it = vm->globals.find("DOMMatrix"); it != vm->globals.end()) return it->second;
+  if (auto it = built.find("DOMMatrix"); it != built.end()) return it->second;
+  return make_dom_matrix_global(built);
+}
+
 Value make_dom_matrix_global(const GlobalBindings&) {
   Value proto = Value::object_from_pairs({
       {"multiply", Value::new_native(matrix_multiply)},

@@ -77,6 +77,7 @@ Completion get_attribute_native(const Value& self, const Value* args, size_t arg
   auto d = self.dom_document()->borrow();
   std::optional<std::string> key = attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
   if (!key) return Completion::normal(Value::null());
+  if (*key == "style") d->settle_style_attribute(self.dom_node());
   return Completion::normal(Value::from_str(*d->get_attribute_exact(self.dom_node(), *key)));
 }
 
@@ -127,6 +128,7 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
       lowered = base::to_ascii_lower(given);
       key = lowered;
     }
+    if (key == "style") d->settle_style_attribute(node);
     old = d->exchange_attribute_value_exact(node, key, value);
     if (!old) {
       spaced = spaced_attribute_key(key);
@@ -197,6 +199,7 @@ Completion toggle_attribute_native(const Value& self, const Value* args, size_t 
 Completion has_attributes_native(const Value& self, const Value*, size_t) {
   if (!is_element_wrapper(self)) return Completion::normal(Value::boolean(false));
   auto d = self.dom_document()->borrow();
+  d->settle_style_attribute(self.dom_node());
   return Completion::normal(Value::boolean(!d->node(self.dom_node()).element()->attrs.empty()));
 }
 
@@ -205,6 +208,7 @@ Completion get_attribute_names_native(const Value& self, const Value*, size_t) {
   if (!is_element_wrapper(self)) return Completion::normal(Value::new_array({}));
   std::vector<Value> names;
   auto d = self.dom_document()->borrow();
+  d->settle_style_attribute(self.dom_node());
   const dom::ElementData& e = *d->node(self.dom_node()).element();
   for (const dom::Attribute& a : e.attrs) {
     std::string qualified;
@@ -288,6 +292,7 @@ Completion get_attribute_node_native(const Value& self, const Value* args, size_
   if (!is_element_wrapper(self)) return Completion::normal(Value::null());
   auto d = self.dom_document()->borrow();
   std::optional<std::string> key = attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
+  if (key && *key == "style") d->settle_style_attribute(self.dom_node());
   return Completion::normal(key ? attribute_object_of(self.dom_document(), *d, self.dom_node(), *key) : Value::null());
 }
 
@@ -353,21 +358,6 @@ Completion create_element_ns_native(const Value& self, const Value* args, size_t
   return Completion::normal(Value::new_dom_node(doc, node));
 }
 
-// The elements below the receiver (itself excluded) in tree order that
-// `keep` accepts, as a new array.
-template <class Keep>
-Value descendants_where(const Value& self, Keep keep) {
-  if (!is_node_wrapper(self)) return Value::new_array({});
-  const dom::SharedDocument& doc = self.dom_document();
-  std::vector<Value> items;
-  auto d = doc->borrow();
-  std::vector<size_t> below;
-  d->descendants(self.dom_node(), below);
-  for (size_t n : below)
-    if (n != self.dom_node() && d->node(n).is_element() && keep(*d, n)) items.push_back(Value::new_dom_node(doc, n));
-  return Value::new_array(std::move(items));
-}
-
 // DOM getElementsByTagName and getElementsByClassName: live collections
 // rooted at the receiver.
 Completion get_elements_by_tag_name_native(const Value& self, const Value* args, size_t argc) {
@@ -384,11 +374,8 @@ Completion get_elements_by_class_name_native(const Value& self, const Value* arg
 
 // HTML §3.1.5: the elements whose name attribute is the argument, in tree order.
 Completion get_elements_by_name_native(const Value& self, const Value* args, size_t argc) {
-  const std::string wanted = name_argument(args, argc);
-  return Completion::normal(descendants_where(self, [&](const dom::Document& doc, size_t n) {
-    const dom::ElementData* e = doc.node(n).element();
-    return e->ns == dom::kHtmlNamespace && doc.get_attribute(n, "name") == std::optional<std::string_view>(wanted);
-  }));
+  if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
+  return Completion::normal(make_name_node_list(self.dom_document(), self.dom_node(), name_argument(args, argc)));
 }
 
 Completion has_child_nodes_native(const Value& self, const Value*, size_t) {
@@ -473,7 +460,9 @@ Value character_data(const dom::Document& doc, size_t node, bool null_otherwise)
 Value reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
   static constexpr std::string_view kText[] = {"name", "type", "rel", "alt", "placeholder"};
   if (std::optional<Value> v = read_reflected_attribute(doc, node, name)) return std::move(*v);
-  if (!doc.node(node).is_element()) return Value();
+  // An HTML element has the reflections its interface lists, and no others.
+  const dom::ElementData* e = doc.node(node).element();
+  if (!e || e->ns == dom::kHtmlNamespace) return Value();
   if (name == "src" || name == "href") {
     std::optional<std::string_view> v = doc.get_attribute(node, name);
     if (!v) return Value::from_str("");

@@ -173,18 +173,21 @@ namespace {
 // The child-list kind's members: every listed child, or the elements only.
 constexpr std::string_view kChildListSlot = "__coll_kids__";
 
-Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
+// A live collection's hidden entries: the root, the entry naming which
+// members it keeps, and the members of an HTMLCollection or a NodeList.
+Value make_live_collection(const dom::SharedDocument& doc, size_t node, std::string_view kind_slot, Value kind,
+                           bool html_collection) {
   std::vector<std::pair<std::string, Value>> slots = {
       {"__htmlcollection__", Value::boolean(true)},
       {std::string(kSerialSlot), next_collection_serial()},
       {"__coll_root__", Value::new_dom_node(doc, node)},
-      {std::string(kChildListSlot), Value::from_str(elements_only ? "elements" : "all")},
-      {"__class__", Value::from_str(elements_only ? "HTMLCollection" : "NodeList")},
+      {std::string(kind_slot), std::move(kind)},
+      {"__class__", Value::from_str(html_collection ? "HTMLCollection" : "NodeList")},
       {"__nonenum_item", Value::boolean(true)},
       {"__get_length", shared_native(collection_length_native)},
       {"item", shared_native(collection_item_native)},
-      {"@@iterator", elements_only ? shared_native(collection_iterator_native) : array_method_native("@@iterator")}};
-  if (elements_only) {
+      {"@@iterator", html_collection ? shared_native(collection_iterator_native) : array_method_native("@@iterator")}};
+  if (html_collection) {
     slots.emplace_back("__nonenum_namedItem", Value::boolean(true));
     slots.emplace_back("namedItem", shared_native(collection_named_item_native));
   } else {
@@ -199,6 +202,131 @@ Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool el
   }
   return Value::object_from_pairs(std::move(slots));
 }
+
+Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
+  return make_live_collection(doc, node, kChildListSlot, Value::from_str(elements_only ? "elements" : "all"),
+                              elements_only);
+}
+
+// The document's filtered collections and getElementsByName's list.
+constexpr std::string_view kDocumentFilterSlot = "__coll_filter__";
+constexpr std::string_view kElementNameSlot = "__coll_name__";
+constexpr std::string_view kDocumentNameSlot = "__coll_named__";
+constexpr std::string_view kWindowNameSlot = "__coll_window_named__";
+
+bool is_html_child(const dom::Document& doc, size_t node, std::string_view tag) {
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+// HTML §3.1.6: images are the img elements, embeds (and plugins) the embed
+// elements, forms the form elements, scripts the script elements, links the
+// a and area elements with an href attribute, anchors the a elements with a
+// name attribute; applets is always empty. Each in tree order.
+bool passes_document_filter(const dom::Document& doc, size_t n, std::string_view filter) {
+  if (filter == "links")
+    return (is_html_child(doc, n, "a") || is_html_child(doc, n, "area")) &&
+           doc.has_attribute(n, "href");
+  if (filter == "anchors") return is_html_child(doc, n, "a") && doc.has_attribute(n, "name");
+  if (filter == "images") return is_html_child(doc, n, "img");
+  if (filter == "embeds" || filter == "plugins") return is_html_child(doc, n, "embed");
+  if (filter == "forms") return is_html_child(doc, n, "form");
+  if (filter == "scripts") return is_html_child(doc, n, "script");
+  return false;
+}
+
+bool has_object_or_embed_below(const dom::Document& doc, size_t n) {
+  std::vector<size_t> below;
+  for (size_t child : doc.node(n).children) elements_in_tree_order(doc, child, below);
+  for (size_t e : below)
+    if (is_html_child(doc, e, "object") || is_html_child(doc, e, "embed")) return true;
+  return false;
+}
+
+// An object can be exposed when it is not showing its fallback content
+// (here: it has a data attribute to show) or holds no object or embed.
+bool object_passes_fallback_rule(const dom::Document& doc, size_t object) {
+  return doc.has_attribute(object, "data") || !has_object_or_embed_below(doc, object);
+}
+
+// HTML §3.1.6 "exposed": an embed or object with no exposed object above
+// it, an object only when it also passes the fallback rule. The outermost
+// object ancestor that passes it is exposed, so any such ancestor hides `n`.
+bool is_exposed(const dom::Document& doc, size_t n) {
+  // An object above `n` holds an object or embed (`n`), so it passes the
+  // rule only by its data attribute: no subtree walk per ancestor.
+  for (std::optional<size_t> at = doc.parent(n); at; at = doc.parent(*at))
+    if (is_html_child(doc, *at, "object") && doc.has_attribute(*at, "data")) return false;
+  return !is_html_child(doc, n, "object") || object_passes_fallback_rule(doc, n);
+}
+
+}  // namespace
+
+// HTML §3.1.6 "Document named properties": exposed embed, form, iframe, img
+// and object elements whose name is the key, exposed object elements whose
+// id is, and img elements whose id is and whose name is not empty.
+bool is_document_named_element(const dom::Document& doc, size_t n, std::string_view key) {
+  const dom::ElementData* e = doc.node(n).element();
+  if (!e || e->ns != dom::kHtmlNamespace || key.empty()) return false;
+  const std::string_view tag = e->tag;
+  const bool img = tag == "img", object = tag == "object";
+  if (!img && !object && tag != "embed" && tag != "form" && tag != "iframe") return false;
+  const std::optional<std::string_view> name = doc.get_attribute(n, "name");
+  if (name == std::optional<std::string_view>(key) && ((tag != "embed" && !object) || is_exposed(doc, n))) return true;
+  if (doc.get_attribute(n, "id") != std::optional<std::string_view>(key)) return false;
+  if (object) return is_exposed(doc, n);
+  return img && name && !name->empty();
+}
+
+// HTML §7.2.2.3 the window's named objects: iframes (their windows),
+// embed, form, img and object elements whose name is the key, and HTML
+// elements whose id is.
+bool is_window_named_element(const dom::Document& doc, size_t n, std::string_view key) {
+  const dom::ElementData* e = doc.node(n).element();
+  if (!e || e->ns != dom::kHtmlNamespace || key.empty()) return false;
+  if (doc.get_attribute(n, "id") == std::optional<std::string_view>(key)) return true;
+  const std::string_view tag = e->tag;
+  return (tag == "iframe" || tag == "embed" || tag == "form" || tag == "img" || tag == "object") &&
+         doc.get_attribute(n, "name") == std::optional<std::string_view>(key);
+}
+
+void document_named_elements(const dom::Document& doc, std::string_view key, std::vector<size_t>& out,
+                             bool of_window) {
+  if (key.empty()) return;
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(doc.root()).children) elements_in_tree_order(doc, child, elements);
+  for (size_t n : elements)
+    if (of_window ? is_window_named_element(doc, n, key) : is_document_named_element(doc, n, key)) out.push_back(n);
+}
+
+Value make_document_named_collection(const dom::SharedDocument& doc, size_t root, std::string key, bool of_window) {
+  return make_live_collection(doc, root, of_window ? kWindowNameSlot : kDocumentNameSlot,
+                              Value::from_string(std::move(key)), true);
+}
+
+bool is_document_collection_name(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"images", "embeds", "plugins", "forms",
+                                                "scripts", "links", "anchors", "applets"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// [SameObject]: the document keeps each collection; plugins is embeds.
+Value document_collection(const dom::SharedDocument& doc, size_t root, std::string_view name) {
+  const std::string_view filter = name == "plugins" ? std::string_view("embeds") : name;
+  const std::string slot = "__" + std::string(filter) + "_collection";
+  if (std::optional<Value> kept = node_expando(doc, root, slot); kept && kept->is_object()) return *kept;
+  Value made = make_live_collection(doc, root, kDocumentFilterSlot, Value::from_str(filter), true);
+  set_node_expando(doc, root, slot, made);
+  return made;
+}
+
+// HTML §3.1.5 getElementsByName: a live NodeList of the HTML elements whose
+// name attribute is the argument.
+Value make_name_node_list(const dom::SharedDocument& doc, size_t root, std::string name) {
+  return make_live_collection(doc, root, kElementNameSlot, Value::from_string(std::move(name)), false);
+}
+
+namespace {
 
 }  // namespace
 
@@ -285,11 +413,6 @@ void elements_with_qualified_name(const dom::Document& doc, size_t root, std::st
 }
 
 constexpr std::string_view kTablePartSlot = "__coll_table__";
-
-bool is_html_child(const dom::Document& doc, size_t node, std::string_view tag) {
-  const dom::ElementData* e = doc.node(node).element();
-  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
-}
 
 }  // namespace
 
@@ -427,6 +550,24 @@ std::vector<size_t> compute_collection_ids(const Value& collection, const Value&
                                            local->to_string(), nodes);
   } else if (std::optional<Value> classes = get_own(collection, kClassNamesSlot)) {
     elements_with_classes(*d, top, classes->to_string(), nodes);
+  } else if (std::optional<Value> filter = get_own(collection, kDocumentFilterSlot)) {
+    const std::string kept = filter->to_string();
+    std::vector<size_t> elements;
+    for (size_t child : d->node(top).children) elements_in_tree_order(*d, child, elements);
+    for (size_t n : elements)
+      if (passes_document_filter(*d, n, kept)) nodes.push_back(n);
+  } else if (std::optional<Value> key = get_own(collection, kDocumentNameSlot)) {
+    document_named_elements(*d, key->to_string(), nodes, false);
+  } else if (std::optional<Value> window_key = get_own(collection, kWindowNameSlot)) {
+    document_named_elements(*d, window_key->to_string(), nodes, true);
+  } else if (std::optional<Value> wanted = get_own(collection, kElementNameSlot)) {
+    const std::string name = wanted->to_string();
+    std::vector<size_t> elements;
+    for (size_t child : d->node(top).children) elements_in_tree_order(*d, child, elements);
+    for (size_t n : elements)
+      if (d->node(n).element()->ns == dom::kHtmlNamespace &&
+          d->get_attribute(n, "name") == std::optional<std::string_view>(name))
+        nodes.push_back(n);
   } else {
     const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
     for (size_t child : d->node(top).children) query_selector_all_in(*d, child, selector, nodes);

@@ -35,6 +35,18 @@ Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::st
 // HTMLCollection of the element children (children); the same object on
 // every read.
 Value child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only);
+// The document's images, embeds (plugins), forms, scripts, links, anchors
+// and applets: live, the same object on every read.
+bool is_document_collection_name(std::string_view name);
+Value document_collection(const dom::SharedDocument& doc, size_t root, std::string_view name);
+// getElementsByName's live NodeList.
+Value make_name_node_list(const dom::SharedDocument& doc, size_t root, std::string name);
+// The elements the document's (or, `of_window`, its window's) named
+// property `key` answers with, in tree order; the live collection of them,
+// for a key more than one names.
+void document_named_elements(const dom::Document& doc, std::string_view key, std::vector<size_t>& out,
+                             bool of_window);
+Value make_document_named_collection(const dom::SharedDocument& doc, size_t root, std::string key, bool of_window);
 // Hands the interpreter the member count and members of live collections.
 void install_live_collections();
 

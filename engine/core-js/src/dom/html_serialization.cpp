@@ -92,6 +92,7 @@ void append_attribute_name(const dom::ElementData& e, const dom::Attribute& a, s
 }
 
 void append_start_tag(const dom::Document& doc, size_t node, const dom::ElementData& e, std::string& out) {
+  doc.settle_style_attribute(node);  // serializing reads the attributes
   out += '<';
   append_tag_name(doc, node, e, out);
   for (const dom::Attribute& a : e.attrs) {

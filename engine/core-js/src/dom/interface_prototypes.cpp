@@ -10,6 +10,7 @@
 #include "dom/interface_member_table.h"
 #include "dom/document.h"
 #include "builtins/native_names.h"
+#include "js/child_frames.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/dom_wrappers.h"
@@ -65,9 +66,9 @@ void define_constant(const Value& object, const DomConstantRow& constant) {
 std::optional<Value> realm_interface(std::string_view name) {
   Vm* vm = current_vm();
   if (!vm) return std::nullopt;
-  auto it = vm->globals.find(name);
-  if (it == vm->globals.end() || !it->second.is_object()) return std::nullopt;
-  return it->second;
+  std::optional<Value> found = running_realm_global(*vm, name);
+  if (!found || !found->is_object()) return std::nullopt;
+  return found;
 }
 
 // WebIDL §3.7.1: an interface object without a constructor throws when

@@ -13,6 +13,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "css/selector.h"
 #include "html/parser.h"
 #include "dom/binding_records.h"
 #include "dom/element_queries.h"
@@ -140,6 +141,7 @@ Completion matches_native(const Value& self, const Value* args, size_t argc) {
   const std::optional<std::string> selectors = selectors_argument(args, argc, error);
   if (!selectors) return error;
   auto d = self.dom_document()->borrow();
+  const css::ScopingRoot scope(*d, self.dom_node());
   return Completion::normal(Value::boolean(element_matches_selector(*d, self.dom_node(), *selectors)));
 }
 
@@ -151,6 +153,7 @@ Completion closest_native(const Value& self, const Value* args, size_t argc) {
   if (!selectors) return error;
   const dom::SharedDocument& doc = self.dom_document();
   auto d = doc->borrow();
+  const css::ScopingRoot scope(*d, self.dom_node());
   std::optional<size_t> n = self.dom_node();
   for (size_t steps = 0; n && steps <= kMaxDocumentNodes; ++steps, n = d->parent(*n)) {
     if (!d->node(*n).is_element()) break;
@@ -169,6 +172,9 @@ Completion get_elements_by_tag_name_ns_native(const Value& self, const Value* ar
 // document.write joins its arguments' texts; writeln adds a line feed.
 Completion write_joined(const Value& self, const Value* args, size_t argc, bool line) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
+  // HTML §8.4.3 document.write step 1: an XML document refuses.
+  if (self.dom_document()->borrow()->is_xml())
+    return Completion::thrown_value(new_dom_exception("InvalidStateError", "an XML document cannot be written to"));
   std::string text;
   for (size_t i = 0; i < argc; ++i) text += args[i].to_string();
   if (line) text += '\n';

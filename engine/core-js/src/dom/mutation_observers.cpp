@@ -61,10 +61,6 @@ struct RecordFields {
   std::optional<size_t> previous, next;
 };
 
-Value node_or_null(const dom::SharedDocument& doc, std::optional<size_t> node) {
-  return node ? Value::new_dom_node(doc, *node) : Value::null();
-}
-
 Value make_record(const dom::SharedDocument& doc, const RecordFields& f, bool with_old_value) {
   static constexpr std::string_view kTypes[] = {"attributes", "characterData", "childList"};
   auto list = [](const std::vector<Value>* nodes) { return Value::new_array(nodes ? *nodes : std::vector<Value>{}); };

@@ -470,6 +470,7 @@ Value named_node_map_members() {
 // so el.attributes === el.attributes. Its indices and names are answered
 // by the live-collection reads (attribute_map_item, attribute_map_names).
 Value attributes_of(const MemberContext& m) {
+  m.doc.settle_style_attribute(m.node);
   if (std::optional<Value> kept = node_expando(m.handle, m.node, kMapKeptAs); kept && kept->is_object()) return *kept;
   Value map = Value::object_from_pairs({{"__htmlcollection__", Value::boolean(true)},
                                         {std::string(kMapOwnerSlot), Value::new_dom_node(m.handle, m.node)},
@@ -492,6 +493,22 @@ Value nullable_reflection(const MemberContext& m, std::string_view attribute) {
 
 Value boolean_reflection(const MemberContext& m, std::string_view attribute) {
   return Value::boolean(m.doc.has_attribute(m.node, attribute));
+}
+
+// HTML §3.2.6.3: the translation mode of the nearest element whose
+// translate attribute is "yes" or "" (enabled) or "no" (not); translation
+// is enabled at the top.
+Value translate_member(const MemberContext& m) {
+  const dom::ElementData* e = m.record().element();
+  if (!e || e->ns != dom::kHtmlNamespace) return Value();
+  for (std::optional<size_t> at = m.node; at; at = m.doc.parent(*at)) {
+    if (!m.doc.node(*at).is_element()) continue;
+    const std::optional<std::string_view> v = m.doc.get_attribute(*at, "translate");
+    if (!v) continue;
+    if (v->empty() || base::equals_ignore_ascii_case(*v, "yes")) return Value::boolean(true);
+    if (base::equals_ignore_ascii_case(*v, "no")) return Value::boolean(false);
+  }
+  return Value::boolean(true);
 }
 
 Value number_reflection(const MemberContext& m, std::string_view attribute, double fallback) {
@@ -611,6 +628,7 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "accessKey") return text_reflection(m, "accesskey");
       if (name == "ariaLabel") return nullable_reflection(m, "aria-label");
       if (name == "autofocus") return boolean_reflection(m, "autofocus");
+      if (name == "translate") return translate_member(m);
       break;
     case 10:
       if (name == "shadowRoot") return shadow_root_member(m);

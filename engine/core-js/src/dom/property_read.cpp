@@ -21,12 +21,14 @@
 #include "dom/form_natives.h"
 #include "dom/table_natives.h"
 #include "dom/geometry_members.h"
+#include "dom/svg_members.h"
 #include "dom/html_collection.h"
 #include "dom/interface_prototypes.h"
 #include "dom/markup_members.h"
 #include "dom/media_natives.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
+#include "dom/range_controls.h"
 #include "dom/select_state.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
@@ -142,7 +144,7 @@ Value base_uri_member(const ReadContext& r) {
 
 Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
   if (!r.is_document()) return Value();
-  return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
+  return r.wrap_or_null(html_element_child(r.doc, tag == "body"));
 }
 
 // DOM documentElement: the document's element child, whatever its name.
@@ -158,7 +160,7 @@ Value document_element_of(const ReadContext& r) {
 // element the name is its attribute's, answered elsewhere.
 Value document_title_member(const ReadContext& r) {
   if (!r.is_document()) return Value();
-  std::optional<size_t> title = first_element_by_tag(r.doc, r.doc.root(), "title");
+  std::optional<size_t> title = document_title_element(r.doc);
   if (!title) return Value::from_str("");
   const std::string text = text_content_of(r.doc, *title);
   std::string out;
@@ -263,30 +265,13 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
 
 bool is_canvas(const ReadContext& r) { return r.is_element() && r.doc.tag(r.node) == "canvas"; }
 
-// HTML §4.12.5: a canvas's width and height reflect its attributes as
-// non-negative integers, 300 and 150 when absent or unparsable.
-Value canvas_side(const ReadContext& r, std::string_view name) {
-  std::optional<std::string_view> text = r.doc.get_attribute(r.node, name);
-  const double fallback = name == "width" ? 300 : 150;
-  if (!text) return Value::number(fallback);
-  std::string_view s = base::trim_ascii_space(*text);
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  double v = 0;
-  size_t digits = 0;
-  for (; digits < s.size() && base::is_ascii_digit(s[digits]) && v < 4294967296.0; ++digits)
-    v = v * 10 + (s[digits] - '0');
-  return Value::number(digits == 0 || v > 2147483647.0 ? fallback : v);
-}
-
 // The second member table.
 Value read_second_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
     case 5:
-      if (name == "width" && is_canvas(r)) return canvas_side(r, name);
       break;
     case 6:
       if (name == "remove") return shared_intrinsic(IntrinsicId::RemoveNode);
-      if (name == "height" && is_canvas(r)) return canvas_side(r, name);
       if (name == "toBlob" && is_canvas(r)) return shared_native(canvas_to_blob_native);
       break;
     case 8:
@@ -388,6 +373,8 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
   {
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
+    if (r.is_element())
+      if (Value v = read_range_member(*d, node, name); !v.is_undefined()) return v;
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
     if (r.is_element())
       if (Value v = read_form_method(*d, node, name); !v.is_undefined()) return v;
@@ -398,6 +385,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
       if (Value v = read_form_member(doc, *d, node, name); !v.is_undefined()) return v;
       if (Value v = read_table_method(*d, node, name); !v.is_undefined()) return v;
       if (Value v = read_animation_method(*d, node, name); !v.is_undefined()) return v;
+      if (Value v = read_svg_member(*d, node, name); !v.is_undefined()) return v;
     }
     if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
@@ -410,6 +398,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
   if (std::optional<Value> inherited = inherited_script_member(doc, node, name)) return std::move(*inherited);
+  if (Value v = read_document_named_property(doc, node, name); !v.is_undefined()) return v;
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
   return Value();
 }

@@ -10,6 +10,8 @@
 #include "dom/interface_prototypes.h"
 #include "dom/table_natives.h"
 #include "dom/document_cookie.h"
+#include "dom/document_members.h"
+#include "js/child_frames.h"
 #include "dom/element_queries.h"
 #include "dom/geometry_members.h"
 #include "dom/text_selection.h"
@@ -19,6 +21,7 @@
 #include "dom/media_natives.h"
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
+#include "dom/range_controls.h"
 #include "dom/reflected_attributes.h"
 #include "dom/rendered_text.h"
 #include "dom/select_state.h"
@@ -76,26 +79,83 @@ Completion assign_markup(MarkupSetter setter, const dom::SharedDocument& doc, si
 // element's children become one Text node; without one, a new title is
 // appended to the head; without a head nothing happens.
 Completion set_document_title(const dom::SharedDocument& doc, const std::string& text) {
-  std::optional<size_t> title, head;
+  std::optional<size_t> title, parent;
   {
     auto d = doc->borrow_mut();
-    title = first_element_by_tag(*d, d->root(), "title");
+    std::optional<size_t> root;
+    for (size_t child : d->node(d->root()).children)
+      if (d->node(child).is_element()) {
+        root = child;
+        break;
+      }
+    const dom::ElementData* e = root ? d->node(*root).element() : nullptr;
+    const bool svg = e && e->ns == dom::kSvgNamespace && e->tag == "svg";
+    if (!e || (!svg && e->ns != dom::kHtmlNamespace)) return Completion::normal(Value());
+    title = document_title_element(*d);
     if (!title) {
-      head = first_element_by_tag(*d, d->root(), "head");
-      if (!head) return Completion::normal(Value());
+      // An svg document element takes a new SVG title as its first child;
+      // an HTML one a new title at the end of the head (none: nothing).
+      parent = svg ? root : html_element_child(*d, false);
+      if (!parent) return Completion::normal(Value());
       if (node_limit_reached(*d)) return node_limit_error();
-      title = d->create_element("title");
-      (void)d->append_child(*head, *title);
+      title = svg ? d->create_element_ns("title", dom::kSvgNamespace) : d->create_element("title");
+      const std::vector<size_t>& kids = d->node(*parent).children;
+      if (svg && !kids.empty()) (void)d->insert_before(*parent, *title, kids.front());
+      else (void)d->append_child(*parent, *title);
     }
   }
-  if (head) run_node_insertion_steps(doc, *head, {Value::new_dom_node(doc, *title)}, {});
+  if (parent) run_node_insertion_steps(doc, *parent, {Value::new_dom_node(doc, *title)}, {});
   return write_text_content(doc, *title, text, true);
+}
+
+// HTML §3.1.3 document.body setter: a body or frameset element replaces
+// the body element, or without one is appended to the document element.
+Completion set_document_body(const dom::SharedDocument& doc, const Value& v) {
+  std::optional<size_t> body, root;
+  bool body_or_frameset = false;
+  if (!v.is_null()) {
+    if (!is_node_wrapper(v)) return throw_error("TypeError: Failed to set 'body': the value is not an HTMLElement");
+    auto nd = v.dom_document()->borrow();
+    const dom::ElementData* e = nd->node(v.dom_node()).element();
+    if (!e || e->ns != dom::kHtmlNamespace)
+      return throw_error("TypeError: Failed to set 'body': the value is not an HTMLElement");
+    body_or_frameset = e->tag == "body" || e->tag == "frameset";
+  }
+  if (!body_or_frameset)
+    return Completion::thrown_value(
+        new_dom_exception("HierarchyRequestError", "The new body element must be a body or frameset element"));
+  {
+    auto d = doc->borrow();
+    body = html_element_child(*d, true);
+    if (body && v.dom_document() == doc && v.dom_node() == *body) return Completion::normal(Value());
+    for (size_t child : d->node(d->root()).children)
+      if (d->node(child).is_element()) {
+        root = child;
+        break;
+      }
+    if (body) root = d->parent(*body);
+  }
+  if (!root)
+    return Completion::thrown_value(new_dom_exception("HierarchyRequestError", "The document has no document element"));
+  if (!body) return pre_insert(doc, *root, v, std::nullopt);
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  const Value args[] = {v, Value::new_dom_node(doc, *body)};
+  Completion replaced =
+      call_function(*vm, read_tree_method(dom::NodeKind::Element, "replaceChild"), Value::new_dom_node(doc, *root), args, 2);
+  return replaced.thrown ? replaced : Completion::normal(Value());
 }
 
 bool is_html_named(const dom::SharedDocument& doc, size_t node, std::string_view tag) {
   auto d = doc->borrow();
   const dom::ElementData* e = d->node(node).element();
   return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+bool is_html_element(const dom::SharedDocument& doc, size_t node) {
+  auto d = doc->borrow();
+  const dom::ElementData* e = d->node(node).element();
+  return e && e->ns == dom::kHtmlNamespace;
 }
 
 // The selection members of select and option elements; none for others.
@@ -167,6 +227,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
     if (std::optional<Completion> done = write_scroll_member(doc, node, name, v)) return *done;
+    if (std::optional<Completion> done = write_range_member(doc, node, name, v)) return *done;
     if (std::optional<Completion> done = write_form_member(doc, node, name, v)) return *done;
     if (std::optional<Completion> done = write_table_member(doc, node, name, v)) return *done;
     std::string text = v.to_string();
@@ -176,10 +237,11 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     // Document's cookie member only (HTML §3.1.3); on an element the name
     // is a plain property, as in other browsers.
     if (name == "cookie" && is_document) {
-      parse_document_cookie(text);
+      if (has_window(doc)) parse_document_cookie(text);
       return Completion::normal(Value());
     }
     if (name == "title" && is_document) return set_document_title(doc, text);
+    if (name == "body" && is_document) return set_document_body(doc, v);
     if (std::optional<Completion> done = write_selection_member(doc, node, name, v)) return *done;
     if (name == "id") return set_content_attribute(doc, node, "id", text);
     if (name == "className") return set_content_attribute(doc, node, "class", text);
@@ -202,23 +264,31 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         canvas = d->tag(node) == "canvas";
       }
       if (canvas) {
-        Completion written = set_content_attribute(doc, node, name, text);
-        if (!written.thrown) canvas_drop_commands(node);
-        return written;
+        std::optional<Completion> written = write_reflected_attribute(doc, node, name, v);
+        if (written && !written->thrown) canvas_drop_commands(node);
+        if (written) return *written;
       }
     }
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
-    if (name == "value") {
-      if (!is_html_named(doc, node, "input") && !is_html_named(doc, node, "textarea")) return set_content_attribute(doc, node, name, text);
+    // HTML: a control's value is its own state; button, option, data and
+    // param reflect the attribute; on any other element (a div) the name is
+    // a plain property of the object, as jQuery's .val() on one leaves it.
+    if (name == "value" && (is_html_named(doc, node, "input") || is_html_named(doc, node, "textarea"))) {
       set_value_by_script(doc, node, std::move(text));
       move_selection_to_end(node);
       return Completion::normal(Value());
     }
+    if (name == "value" && (is_html_named(doc, node, "button") || is_html_named(doc, node, "option") ||
+                            is_html_named(doc, node, "data") || is_html_named(doc, node, "param")))
+      return set_content_attribute(doc, node, name, text);
     // HTML §4.10.11: a textarea's default value is its text.
     if (name == "defaultValue" && is_html_named(doc, node, "textarea")) return write_text_content(doc, node, text, true);
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         (name == "title" && !is_document))
       return set_content_attribute(doc, node, name, text);
+    // HTML §3.2.6.3: translate sets "yes" or "no".
+    if (name == "translate" && is_html_element(doc, node))
+      return set_content_attribute(doc, node, name, v.to_boolean() ? "yes" : "no");
     if (std::optional<std::string_view> attribute = boolean_reflected_attribute(name); attribute && !is_document)
       return write_boolean_attribute(doc, node, *attribute, v.to_boolean());
     if (name == "checked") {
@@ -251,7 +321,9 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         return *done;
       if (nullable) return write_text_content(doc, node, v.is_nullish() ? std::string() : text, name == "textContent");
     }
-    if (name == "innerText") return set_inner_text(doc, node, text);
+    // HTML §3.2.7: an HTML element's innerText ([LegacyNullToEmptyString]);
+    // on other elements the name is an ordinary property.
+    if (name == "innerText" && is_html_element(doc, node)) return set_inner_text(doc, node, v.is_null() ? "" : text);
   }
   set_node_expando(doc, node, name, v);
   return Completion::normal(Value());

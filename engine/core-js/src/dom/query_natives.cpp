@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "css/selector.h"
 #include "dom/element_queries.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
@@ -10,10 +11,6 @@
 namespace js {
 
 namespace {
-
-Value node_or_null(const dom::SharedDocument& doc, std::optional<size_t> node) {
-  return node ? Value::new_dom_node(doc, *node) : Value::null();
-}
 
 Completion selector_syntax_error(const std::string& selector) {
   return Completion::thrown_value(new_dom_exception("SyntaxError", "'" + selector + "' is not a valid selector"));
@@ -29,6 +26,8 @@ Completion native_query_selector(const Value& self, const Value* args, size_t ar
   std::optional<size_t> found;
   {
     auto d = doc->borrow();
+    std::optional<css::ScopingRoot> scope;
+    if (d->node(self.dom_node()).is_element()) scope.emplace(*d, self.dom_node());
     for (size_t child : d->node(self.dom_node()).children) {
       found = query_selector_first_in(*d, child, selector);
       if (found) break;
@@ -45,6 +44,9 @@ Completion native_query_selector_all(const Value& self, const Value* args, size_
   std::vector<size_t> nodes;
   {
     auto d = doc->borrow();
+    // DOM §4.2.6 "scope-match a selectors string": :scope is an element receiver.
+    std::optional<css::ScopingRoot> scope;
+    if (d->node(self.dom_node()).is_element()) scope.emplace(*d, self.dom_node());
     for (size_t child : d->node(self.dom_node()).children) query_selector_all_in(*d, child, selector, nodes);
   }
   std::vector<Value> items;

@@ -10,6 +10,7 @@
 #include "dom/query_natives.h"
 #include "dom/range.h"
 #include "dom/range_natives.h"
+#include "dom/tree_natives.h"
 #include "js/builtins.h"
 
 namespace js {
@@ -288,16 +289,19 @@ Completion range_delete_contents_native(const Value& self, const Value*, size_t)
   return Completion::normal(Value());
 }
 
+namespace {
+
 // DOM §5.5 "insert": the node goes at the start, a Text start container
-// split first.
-Completion range_insert_node_native(const Value& self, const Value* args, size_t argc) {
-  RangeState* r = range_state_of(self);
-  if (!r) return throw_error("TypeError: Illegal invocation");
-  const Value& node_value = arg_at(args, argc, 0);
-  if (!is_node_wrapper(node_value)) return throw_error("TypeError: parameter 1 is not of type 'Node'");
-  if (node_value.dom_document() != r->doc)
-    return range_error("HierarchyRequestError", "the node belongs to another document");
-  const size_t node = node_value.dom_node();
+// split first. A node of another document is adopted: its copy here is
+// what goes in (`placed` names the node inserted).
+Completion insert_into_range(RangeState* r, const Value& node_value, size_t& placed) {
+  Value original;  // the node of another document the copy stands for
+  size_t node = node_value.dom_node();
+  if (node_value.dom_document() != r->doc) {
+    if (Completion c = copy_in_for_adoption(r->doc, node_value, node); c.thrown) return c;
+    original = node_value;
+  }
+  placed = node;
   {
     auto d = r->doc->borrow_mut();
     Editor ed{r->doc, *d};
@@ -347,8 +351,20 @@ Completion range_insert_node_native(const Value& self, const Value* args, size_t
     }
     if (collapsed) r->end = {parent, new_offset};
   }
+  if (!original.is_undefined()) release_adopted_original(original);
   count_document_change();
   return Completion::normal(Value());
+}
+
+}  // namespace
+
+Completion range_insert_node_native(const Value& self, const Value* args, size_t argc) {
+  RangeState* r = range_state_of(self);
+  if (!r) return throw_error("TypeError: Illegal invocation");
+  const Value& node_value = arg_at(args, argc, 0);
+  if (!is_node_wrapper(node_value)) return throw_error("TypeError: parameter 1 is not of type 'Node'");
+  size_t placed = 0;
+  return insert_into_range(r, node_value, placed);
 }
 
 // DOM §5.5 surroundContents: the contents extracted into the new parent,
@@ -358,9 +374,7 @@ Completion range_surround_contents_native(const Value& self, const Value* args, 
   if (!r) return throw_error("TypeError: Illegal invocation");
   const Value& parent_value = arg_at(args, argc, 0);
   if (!is_node_wrapper(parent_value)) return throw_error("TypeError: parameter 1 is not of type 'Node'");
-  if (parent_value.dom_document() != r->doc)
-    return range_error("HierarchyRequestError", "the node belongs to another document");
-  const size_t new_parent = parent_value.dom_node();
+  const dom::SharedDocument& parent_doc = parent_value.dom_document();
   {
     auto d = r->doc->borrow();
     // A non-Text node partially contained refuses: only the boundaries'
@@ -372,31 +386,34 @@ Completion range_surround_contents_native(const Value& self, const Value* args, 
       if (!d->node(a[i]).is_text()) return range_error("InvalidStateError", "the range partially holds a node");
     for (size_t i = k; i < b.size(); ++i)
       if (!d->node(b[i]).is_text()) return range_error("InvalidStateError", "the range partially holds a node");
-    const dom::NodeKind kind = d->node(new_parent).kind();
+  }
+  {
+    auto p = parent_doc->borrow();
+    const dom::NodeKind kind = p->node(parent_value.dom_node()).kind();
     if (kind == dom::NodeKind::Document || kind == dom::NodeKind::Doctype || kind == dom::NodeKind::Fragment)
       return range_error("InvalidNodeTypeError", "the new parent cannot wrap the contents");
   }
   Completion extracted = contents_of(self, Mode::Extract);
   if (extracted.thrown) return extracted;
   {
-    auto d = r->doc->borrow_mut();
-    Editor ed{r->doc, *d};
-    for (size_t child : listed(*d, new_parent)) ed.remove(child);
+    auto p = parent_doc->borrow_mut();
+    Editor ed{parent_doc, *p};
+    for (size_t child : listed(*p, parent_value.dom_node())) ed.remove(child);
   }
-  Value insert_args[] = {parent_value};
-  Completion inserted = range_insert_node_native(self, insert_args, 1);
+  size_t new_parent = 0;
+  Completion inserted = insert_into_range(r, parent_value, new_parent);
   if (inserted.thrown) return inserted;
+  // The fragment appended to the new parent (with the checks of any
+  // insertion: a Text or comment parent refuses), then selectNode.
+  if (Completion appended = pre_insert(r->doc, new_parent, extracted.value, std::nullopt); appended.thrown)
+    return appended;
   {
-    auto d = r->doc->borrow_mut();
-    Editor ed{r->doc, *d};
-    const size_t fragment = extracted.value.dom_node();
-    for (size_t child : listed(*d, fragment)) ed.append(new_parent, child);
+    auto d = r->doc->borrow();
     const std::optional<size_t> parent = range_parent(*d, new_parent);
-    if (parent) {
-      const uint64_t index = child_position(*d, new_parent);
-      r->start = {*parent, index};
-      r->end = {*parent, index + 1};
-    }
+    if (!parent) return range_error("InvalidNodeTypeError", "the new parent has no parent");
+    const uint64_t index = child_position(*d, new_parent);
+    r->start = {*parent, index};
+    r->end = {*parent, index + 1};
   }
   count_document_change();
   return Completion::normal(Value());

@@ -13,6 +13,7 @@
 #include "js/dom_bindings.h"
 #include "js/observers.h"
 #include "js/object.h"
+#include "js/child_frames.h"
 #include "js/range_globals.h"
 #include "js/vm.h"
 
@@ -30,8 +31,8 @@ Completion not_a_node(size_t position) {
 
 Value range_prototype() {
   if (Vm* vm = current_vm())
-    if (auto it = vm->globals.find("Range"); it != vm->globals.end() && it->second.is_object())
-      if (auto proto = get_own(it->second, "prototype"); proto && proto->is_object()) return *proto;
+    if (std::optional<Value> range = running_realm_global(*vm, "Range"); range && range->is_object())
+      if (auto proto = get_own(*range, "prototype"); proto && proto->is_object()) return *proto;
   return Value::null();
 }
 

@@ -42,9 +42,12 @@ enum class Reflect : uint8_t {
   LengthLimit,   // long limited to only non-negative numbers
   Clamped,       // unsigned long clamped to [least, most]
   FormAction,    // a URL, the document's URL when missing or empty
+  Autofill,      // autocomplete of a control: its tokens, ASCII-lowercased
   OptionLabel,   // the attribute, else the option's collapsed text
   OptionText,    // the option's collapsed text; a write replaces its children
   ImageSize,     // img width/height: the attribute, else the natural size
+  TrueFalse,     // a boolean written as "true" or "false" (spellcheck): false only for "false"
+  InputImageSize,  // input width/height: the image's size, none shown here: 0
 };
 
 struct ReflectedRow {
@@ -71,7 +74,7 @@ constexpr std::string_view kLinkDestinations =
     "sharedworker style track video webidentity worker xslt";
 
 using R = Reflect;
-constexpr ReflectedRow kRows[] = {
+constexpr ReflectedRow kReflectedRows[] = {
     // HTMLElement (HTML §3.2.6, §6.6.3, §6.8).
     {"*", "lang", "lang", R::Text},
     {"*", "dir", "dir", R::Enum, "ltr rtl auto"},
@@ -79,6 +82,8 @@ constexpr ReflectedRow kRows[] = {
     {"*", "enterKeyHint", "enterkeyhint", R::Enum, "enter done go next previous search send"},
     {"*", "inputMode", "inputmode", R::Enum, "none text tel url email numeric decimal search"},
     {"*", "tabIndex", "tabindex", R::Long, {}, {}, {}, -1},
+    {"*", "autocapitalize", "autocapitalize", R::Text},
+    {"*", "spellcheck", "spellcheck", R::TrueFalse},
     // Links and embedded content.
     {"a area", "target", "target", R::Text},
     {"a area", "download", "download", R::Text},
@@ -93,7 +98,7 @@ constexpr ReflectedRow kRows[] = {
     {"a link", "rev", "rev", R::Text},
     {"a embed iframe img object map param slot fieldset output button input select textarea form meta", "name",
      "name", R::Text},
-    {"a area link", "href", "href", R::Url},
+    {"a area link base", "href", "href", R::Url},
     {"area", "alt", "alt", R::Text},
     {"area", "noHref", "nohref", R::Boolean},
     {"link script img video audio", "crossOrigin", "crossorigin", R::NullableEnum, "anonymous use-credentials", {},
@@ -116,6 +121,7 @@ constexpr ReflectedRow kRows[] = {
     {"script", "event", "event", R::Text},
     {"script label", "htmlFor", "for", R::Text},
     {"img input", "alt", "alt", R::Text},
+    {"input textarea", "placeholder", "placeholder", R::Text},
     {"img source", "srcset", "srcset", R::Text},
     {"img source", "sizes", "sizes", R::Text},
     {"img input object", "useMap", "usemap", R::Text},
@@ -132,6 +138,13 @@ constexpr ReflectedRow kRows[] = {
     {"img object", "border", "border", R::TextNullEmpty},
     {"iframe", "srcdoc", "srcdoc", R::Text},
     {"iframe", "allow", "allow", R::Text},
+    // HTML §4.10.5.1.18: an input's size is its image's; setting writes
+    // the dimension attributes.
+    {"input", "width", "width", R::InputImageSize},
+    {"input", "height", "height", R::InputImageSize},
+    // HTML §4.12.5: the canvas's size, 300 by 150 when absent or invalid.
+    {"canvas", "width", "width", R::UnsignedLong, {}, {}, {}, 300},
+    {"canvas", "height", "height", R::UnsignedLong, {}, {}, {}, 150},
     {"iframe embed object td th table col colgroup hr", "width", "width", R::Text},
     {"iframe embed object td th", "height", "height", R::Text},
     {"iframe", "allowFullscreen", "allowfullscreen", R::Boolean},
@@ -166,6 +179,7 @@ constexpr ReflectedRow kRows[] = {
     // Forms.
     {"form", "acceptCharset", "accept-charset", R::Text},
     {"form", "autocomplete", "autocomplete", R::Enum, "on off", "on", "on"},
+    {"input select textarea", "autocomplete", "autocomplete", R::Autofill},
     {"form", "enctype", "enctype", R::Enum, kEnctypes, "application/x-www-form-urlencoded",
      "application/x-www-form-urlencoded"},
     {"form", "encoding", "enctype", R::Enum, kEnctypes, "application/x-www-form-urlencoded",
@@ -198,7 +212,7 @@ constexpr ReflectedRow kRows[] = {
     // Lists, tables, edits and the rest.
     {"ol", "reversed", "reversed", R::Boolean},
     {"ol", "start", "start", R::Long, {}, {}, {}, 1},
-    {"ol ul", "type", "type", R::Text},
+    {"ol ul li param", "type", "type", R::Text},
     {"ul ol dl menu dir", "compact", "compact", R::Boolean},
     {"td th", "headers", "headers", R::Text},
     {"td th", "abbr", "abbr", R::Text},
@@ -287,7 +301,7 @@ bool lists(std::string_view list, std::string_view word) {
 const std::vector<const ReflectedRow*>& rows_named(std::string_view idl) {
   static const auto* index = [] {
     auto* made = new std::unordered_map<std::string_view, std::vector<const ReflectedRow*>>();
-    for (const ReflectedRow& row : kRows) (*made)[row.idl].push_back(&row);
+    for (const ReflectedRow& row : kReflectedRows) (*made)[row.idl].push_back(&row);
     return made;
   }();
   static const std::vector<const ReflectedRow*> none;
@@ -455,8 +469,24 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
   switch (row->kind) {
     case R::Text:
     case R::TextNullEmpty: return Value::from_str(text.value_or(std::string_view()));
+    case R::Autofill: {
+      // HTML §4.10.18.7.1 "IDL-exposed autofill value", its tokens as
+      // given: separated by single spaces, lower-cased.
+      std::string out;
+      for (char c : base::to_ascii_lower(text.value_or(std::string_view()))) {
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+        if (space) {
+          if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+          out += c;
+        }
+      }
+      if (!out.empty() && out.back() == ' ') out.pop_back();
+      return Value::from_string(std::move(out));
+    }
     case R::OptionLabel: return text ? Value::from_str(*text) : Value::from_string(collapsed_text(doc, node));
     case R::OptionText: return Value::from_string(collapsed_text(doc, node));
+    case R::InputImageSize: return Value::number(0);
     case R::ImageSize: {
       std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
       if (v && *v >= 0) return Value::number(static_cast<double>(*v));
@@ -479,6 +509,7 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
       return Value::from_str(row->invalid);
     }
     case R::Boolean: return Value::boolean(text.has_value());
+    case R::TrueFalse: return Value::boolean(!text || base::to_ascii_lower(*text) != "false");
     case R::Long: {
       std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
       return Value::number(static_cast<double>(v.value_or(row->number_default)));
@@ -535,6 +566,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     case R::Boolean:
       if (!v.to_boolean()) return remove_content_attribute(doc, node, row->attribute);
       return set_content_attribute(doc, node, row->attribute, "");
+    case R::TrueFalse: return set_content_attribute(doc, node, row->attribute, v.to_boolean() ? "true" : "false");
     case R::NullableEnum:
       // A nullable DOMString takes undefined as null too (WebIDL §3.2.22).
       if (v.is_nullish()) return remove_content_attribute(doc, node, row->attribute);
@@ -543,6 +575,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     case R::TextNullEmpty:
     case R::Url:
     case R::FormAction:
+    case R::Autofill:
     case R::OptionLabel:
     case R::Enum: {
       std::string text;
@@ -553,6 +586,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     case R::Long:
     case R::UnsignedLong:
     case R::ImageSize:
+    case R::InputImageSize:
     case R::PositiveLong:
     case R::StrictPositiveLong:
     case R::LengthLimit:

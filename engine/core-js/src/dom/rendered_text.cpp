@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/unicode.h"
+#include "css/pseudo_class.h"
 #include "dom/node_limits.h"
 #include "dom/node_members.h"
 #include "dom/page_styles.h"
@@ -35,6 +37,7 @@ struct BoxStyle {
   std::string display = "inline";
   std::string white_space = "normal";
   std::string text_transform = "none";
+  bool turkic = false;  // the language is Turkish or Azeri: dotted and dotless i case apart
   bool hidden = false;  // visibility hidden or collapse: its text is left out
   bool out_of_flow = false;  // floated or absolutely positioned: a block boundary
 };
@@ -50,12 +53,12 @@ bool is_block_tag(std::string_view tag) {
 // Elements not rendered unless a style says otherwise.
 bool is_unrendered_tag(std::string_view tag) {
   return tag == "head" || tag == "style" || tag == "title" || tag == "script" || tag == "meta" ||
-         tag == "link" || tag == "base";
+         tag == "link" || tag == "base" || tag == "rp";
 }
 
 // Elements whose content is never rendered text, whatever their style
 // (noscript holds unparsed text while scripting is on).
-bool is_never_rendered_tag(std::string_view tag) { return tag == "template" || tag == "noscript" || tag == "rp"; }
+bool is_never_rendered_tag(std::string_view tag) { return tag == "template" || tag == "noscript"; }
 
 // Replaced elements and form controls (HTML §15.4): an atomic piece of the
 // line whose content is not the element's text.
@@ -73,13 +76,21 @@ std::string keyword(std::string_view v) {
   return base::to_ascii_lower(v);
 }
 
+bool has_turkic_language(const dom::Document& doc, size_t node) {
+  const std::string language = css::element_language(doc, node);
+  const std::string_view primary = std::string_view(language).substr(0, language.find('-'));
+  return primary == "tr" || primary == "az";
+}
+
 BoxStyle style_of(const dom::Document& doc, const css::StyleTable& table, size_t node, const BoxStyle& parent) {
   BoxStyle s;
   s.white_space = parent.white_space;
   s.text_transform = parent.text_transform;
+  s.turkic = parent.turkic;
   s.hidden = parent.hidden;
   const dom::ElementData* e = doc.node(node).element();
   if (!e) return s;
+  if (doc.get_attribute(node, "lang") || doc.get_attribute(node, "xml:lang")) s.turkic = has_turkic_language(doc, node);
   if (e->ns == dom::kHtmlNamespace) {
     if (is_unrendered_tag(e->tag) || doc.get_attribute(node, "hidden")) s.display = "none";
     else if (is_block_tag(e->tag)) s.display = "block";
@@ -102,6 +113,8 @@ BoxStyle style_of(const dom::Document& doc, const css::StyleTable& table, size_t
   if (e->ns == dom::kHtmlNamespace && s.display != "none") {
     if (e->tag == "tr") s.display = "table-row";
     else if (e->tag == "td" || e->tag == "th") s.display = "table-cell";
+    else if (s.display == "block" && (e->tag == "tbody" || e->tag == "thead" || e->tag == "tfoot"))
+      s.display = "table-row-group";
   }
   return s;
 }
@@ -112,9 +125,37 @@ bool is_block_level(std::string_view display) {
          display == "flow";
 }
 
-// CSS Text §2.1: ASCII case mapping of the transformed text (other letters
-// keep their case here).
-void append_transformed(std::string_view text, std::string_view transform, bool& word_start, std::string& out) {
+// The Turkic i's swapped for the letters the locale-less mappings give
+// them: i for U+0130 before upper-casing, I for U+0131 and U+0130 for i
+// before lower-casing.
+std::string turkic_case_prepared(std::string_view text, bool upper) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (upper && text[i] == 'i') out += "\xC4\xB0";
+    else if (!upper && text[i] == 'I') out += "\xC4\xB1";
+    else if (!upper && text.substr(i, 2) == "\xC4\xB0") out += 'i', ++i;
+    else out += text[i];
+  }
+  return out;
+}
+
+// CSS Text §2.1: uppercase and lowercase by Unicode's full mappings ("ß"
+// upper-cases to "SS"), Turkic ones for a Turkic language; capitalize on
+// ASCII letters.
+void append_transformed(std::string_view text, std::string_view transform, bool turkic, bool& word_start,
+                        std::string& out) {
+  if ((transform == "uppercase" || transform == "lowercase") && !text.empty()) {
+    const bool upper = transform == "uppercase";
+    std::string source(text);
+    // Unicode SpecialCasing.txt: in Turkish and Azeri, i upper-cases to
+    // U+0130 and I lower-cases to U+0131 (U+0130 to i).
+    if (turkic) source = turkic_case_prepared(source, upper);
+    out += upper ? base::to_upper_full(source) : base::to_lower_full(source);
+    const char last = text.back();
+    word_start = last == ' ' || last == '\t' || last == '\n';
+    return;
+  }
   for (char c : text) {
     const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
     if (transform == "uppercase" || (transform == "capitalize" && word_start && letter))
@@ -199,7 +240,7 @@ class TextLines {
   void flush(std::string& piece, const BoxStyle& style) {
     if (piece.empty()) return;
     breaks_out();
-    append_transformed(piece, style.text_transform, word_start_, out_);
+    append_transformed(piece, style.text_transform, style.turkic, word_start_, out_);
     line_has_content_ = true;
     piece.clear();
   }
@@ -232,14 +273,21 @@ bool is_atomic_inline(std::string_view display) {
 
 // White space directly inside a table, a table section or a row is not
 // rendered (tables hold no text of their own).
-bool is_table_white_space(const dom::Document& doc, size_t text) {
+// White space directly inside a table, a row group or a row (by tag, or by
+// the display of the box it sits in: CSS 2.1 §17.2.1 drops it there).
+bool is_table_white_space(const dom::Document& doc, size_t text, std::string_view parent_display) {
   const std::optional<size_t> parent = doc.parent(text);
   if (!parent) return false;
   const dom::ElementData* e = doc.node(*parent).element();
-  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  if (!e) return false;
   // An optgroup shows its options, not its own text.
-  if (e->tag == "optgroup") return true;
-  if (e->tag != "table" && e->tag != "tbody" && e->tag != "thead" && e->tag != "tfoot" && e->tag != "tr") return false;
+  if (e->ns == dom::kHtmlNamespace && e->tag == "optgroup") return true;
+  const bool table_tag = e->ns == dom::kHtmlNamespace && (e->tag == "table" || e->tag == "tbody" ||
+                                                          e->tag == "thead" || e->tag == "tfoot" || e->tag == "tr");
+  const bool table_box = parent_display == "table" || parent_display == "inline-table" ||
+                         parent_display == "table-row" || parent_display == "table-row-group" ||
+                         parent_display == "table-header-group" || parent_display == "table-footer-group";
+  if (!table_tag && !table_box) return false;
   return doc.node(text).text()->find_first_not_of(" \t\n\r\f") == std::string::npos;
 }
 
@@ -265,11 +313,37 @@ void push_children(const dom::Document& doc, size_t node, const BoxStyle& style,
     if (doc.node(*it).kind() != dom::NodeKind::Fragment) stack.push_back({*it, false, style});
 }
 
+// Whether a row has an element after it in its parent, or its row group
+// a row after it in the table (a later group's, or one of the table's own).
+bool is_followed_by_a_row(const dom::Document& doc, size_t row) {
+  if (has_next_element_sibling(doc, row)) return true;
+  const std::optional<size_t> parent = doc.parent(row);
+  if (!parent) return false;
+  const dom::ElementData* e = doc.node(*parent).element();
+  auto is_group = [&](size_t n) {
+    const dom::ElementData* g = doc.node(n).element();
+    return g && g->ns == dom::kHtmlNamespace && (g->tag == "tbody" || g->tag == "thead" || g->tag == "tfoot");
+  };
+  if (!is_group(*parent)) return false;
+  const std::optional<size_t> table = doc.parent(*parent);
+  if (!table) return false;
+  const std::vector<size_t>& kids = doc.node(*table).children;
+  for (auto at = std::find(kids.begin(), kids.end(), *parent) + 1; at < kids.end(); ++at) {
+    const dom::ElementData* k = doc.node(*at).element();
+    if (k && k->ns == dom::kHtmlNamespace && k->tag == "tr") return true;
+    if (k && is_group(*at))
+      for (size_t r : doc.node(*at).children)
+        if (const dom::ElementData* t = doc.node(r).element(); t && t->ns == dom::kHtmlNamespace && t->tag == "tr")
+          return true;
+  }
+  return false;
+}
+
 int breaks_around(const dom::Document& doc, size_t node, const BoxStyle& style) {
   const dom::ElementData* e = doc.node(node).element();
   if (e && e->ns == dom::kHtmlNamespace && e->tag == "p") return 2;
   if (e && e->ns == dom::kHtmlNamespace && (e->tag == "option" || e->tag == "optgroup")) return 1;
-  if (is_block_level(style.display) || style.display == "table-row" || style.out_of_flow) return 1;
+  if (is_block_level(style.display) || style.out_of_flow) return 1;
   return 0;
 }
 
@@ -284,19 +358,28 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
     return {};
   TextLines lines;
   std::vector<Step> stack;
-  push_children(doc, node, style_of(doc, table, node, BoxStyle{}), stack);
+  // The element's language may come from above it.
+  BoxStyle outer;
+  outer.turkic = has_turkic_language(doc, node);
+  push_children(doc, node, style_of(doc, table, node, outer), stack);
   while (!stack.empty()) {
     const Step step = stack.back();
     stack.pop_back();
     const dom::Node& n = doc.node(step.node);
     if (step.leaving) {
       if (is_atomic_inline(step.style.display)) lines.leave_atomic_inline();
+      // HTML §3.2.7 "rendered text collection steps": a node that is not
+      // visible gives only what its children give.
+      if (step.style.hidden) continue;
       if (step.style.display == "table-cell" && has_next_element_sibling(doc, step.node)) lines.literal('\t');
+      // A row other than its table's last ends in a line feed.
+      if (step.style.display == "table-row" && is_followed_by_a_row(doc, step.node)) lines.literal('\n');
       if (int count = breaks_around(doc, step.node, step.style)) lines.required_breaks(count);
       continue;
     }
     if (n.is_text()) {
-      if (!step.style.hidden && !is_table_white_space(doc, step.node)) lines.text(*n.text(), step.style);
+      if (!step.style.hidden && !is_table_white_space(doc, step.node, step.style.display))
+        lines.text(*n.text(), step.style);
       continue;
     }
     if (!n.is_element()) continue;
@@ -304,10 +387,11 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
     if (style.display == "none") continue;
     const dom::ElementData& e = *n.element();
     if (e.ns == dom::kHtmlNamespace && e.tag == "br") {
-      lines.literal('\n');
+      if (!style.hidden) lines.literal('\n');
       continue;
     }
-    if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);
+    if (!style.hidden)
+      if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);
     if (e.ns == dom::kHtmlNamespace && is_replaced_tag(e.tag)) {
       // A block-level one is only its line breaks.
       if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);

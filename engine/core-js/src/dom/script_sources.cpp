@@ -5,6 +5,7 @@
 // 404 page never runs.
 #include <string>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "dom/binding_records.h"
 #include "js/document_state.h"
@@ -54,19 +55,50 @@ std::optional<std::string> resolve_script_url(std::string_view text) {
 
 void reset_script_source_count() { t_sources_loaded = 0; }
 
-base::Result<std::string> fetch_script_source(std::string_view text) {
-  if (text.size() >= 5 && text.starts_with("data:")) return decode_data_url_source(text);
-  const std::optional<std::string> target = resolve_script_url(text);
-  if (!target) return std::unexpected("cannot resolve script url " + std::string(text));
+namespace {
+
+// A resolved URL fetched within the run's bounds, a 2xx answer only.
+base::Result<ScriptResponse> fetch_source_response(std::string_view text, std::string& target) {
+  const std::optional<std::string> resolved = resolve_script_url(text);
+  if (!resolved) return std::unexpected("cannot resolve script url " + std::string(text));
+  target = *resolved;
   if (t_sources_loaded >= kMaxScriptSourcesPerRun) return std::unexpected("too many script sources");
   if (!t_script_fetcher) return std::unexpected("no network for script sources");
   ++t_sources_loaded;
-  base::Result<ScriptResponse> response = t_script_fetcher(*target);
+  base::Result<ScriptResponse> response = t_script_fetcher(target);
   if (!response) return std::unexpected(response.error());
   if (response->status < 200 || response->status > 299)
     return std::unexpected("script load failed: status " + std::to_string(response->status));
   if (response->text.size() > kMaxScriptSourceBytes) return std::unexpected("script source too large");
+  return response;
+}
+
+}  // namespace
+
+base::Result<std::string> fetch_script_source(std::string_view text) {
+  if (text.size() >= 5 && text.starts_with("data:")) return decode_data_url_source(text);
+  std::string target;
+  base::Result<ScriptResponse> response = fetch_source_response(text, target);
+  if (!response) return std::unexpected(response.error());
   return std::move(response->text);
+}
+
+base::Result<DocumentSource> fetch_document_source(std::string_view text) {
+  if (text.size() >= 5 && text.starts_with("data:")) {
+    base::Result<std::string> decoded = decode_data_url_source(text);
+    if (!decoded) return std::unexpected(decoded.error());
+    // The data URL's own type, up to its parameters or its comma.
+    std::string_view type = text.substr(5, text.find_first_of(";,") - 5);
+    std::string essence = base::to_ascii_lower(base::trim_ascii_space(type));
+    return DocumentSource{std::move(*decoded), essence.empty() ? "text/plain" : essence, std::string(text)};
+  }
+  std::string target;
+  base::Result<ScriptResponse> response = fetch_source_response(text, target);
+  if (!response) return std::unexpected(response.error());
+  std::string_view type = response->content_type;
+  std::string essence = base::to_ascii_lower(base::trim_ascii_space(type.substr(0, type.find(';'))));
+  return DocumentSource{std::move(response->text), essence.empty() ? "text/html" : std::move(essence),
+                        response->url.empty() ? target : std::move(response->url), std::move(response->content_type)};
 }
 
 }  // namespace js

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -208,6 +210,76 @@ std::string with_zero_translations_in_px(const std::string& value) {
   return out;
 }
 
+// CSSOM serialises a number with at most six significant digits, as
+// chromium does ("-39.575999999884516px" is "-39.576px", 1234567.89 is
+// "1.23457e+06"); an integer, or a number written with fewer, is kept as
+// written. Quoted text, url() and names (a hex colour, "h1") are left alone.
+std::string with_numbers_rounded(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  char quote = 0;
+  size_t i = 0;
+  while (i < value.size()) {
+    const char c = value[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (base::is_ascii_alpha(c) || c == '#' || c == '_' || c == '\\') {
+      // A name (or a colour) runs to its end, digits and all; url(...) to its close.
+      size_t end = i;
+      while (end < value.size() && (base::is_ascii_alnum(value[end]) || value[end] == '-' || value[end] == '_' ||
+                                    value[end] == '#' || value[end] == '\\'))
+        ++end;
+      const bool url = base::equals_ignore_ascii_case(std::string_view(value).substr(i, end - i), "url");
+      if (url && end < value.size() && value[end] == '(') end = std::min(value.find(')', end), value.size());
+      out.append(value, i, end - i);
+      i = end;
+      continue;
+    }
+    const bool signed_number = (c == '-' || c == '+') && i + 1 < value.size() &&
+                               (base::is_ascii_digit(value[i + 1]) || value[i + 1] == '.');
+    if (!base::is_ascii_digit(c) && c != '.' && !signed_number) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t end = i + (signed_number ? 1 : 0);
+    size_t digits = 0;
+    bool leading = true, dot = false;
+    while (end < value.size() && (base::is_ascii_digit(value[end]) || (value[end] == '.' && !dot))) {
+      if (value[end] == '.') {
+        dot = true;
+      } else if (value[end] != '0' || !leading) {
+        leading = false;
+        ++digits;
+      }
+      ++end;
+    }
+    const bool exponent = end < value.size() && (value[end] == 'e' || value[end] == 'E') && end + 1 < value.size() &&
+                          (base::is_ascii_digit(value[end + 1]) || value[end + 1] == '-' || value[end + 1] == '+');
+    const std::string_view number = std::string_view(value).substr(i, end - i);
+    // An integer (a z-index, an order) is written whole.
+    if (digits <= 6 || !dot || exponent || number == "." || number == "-" || number == "+") {
+      out += number;
+    } else {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.6g", std::strtod(std::string(number).c_str(), nullptr));
+      out += buf;
+    }
+    i = end;
+  }
+  return out;
+}
+
 // CSSOM serialises a length with its unit: "0" among the space-separated
 // parts of such a property's value is "0px" (CSS Values §5.1.1), the rest
 // kept as written; so is a transform's translation by zero.
@@ -266,7 +338,7 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
       if (!longhands) continue;
       value = serialize_font_shorthand(*longhands) + (split.important ? " !important" : "");
     }
-    value = with_zero_lengths_in_px(name, value);
+    value = with_zero_lengths_in_px(name, with_numbers_rounded(value));
     // A box shorthand is kept as its four sides, as a parsed block holds it;
     // the serialisation folds them back.
     const BoxShorthand* box = nullptr;
@@ -471,6 +543,7 @@ Completion style_write_native(const Value&, const Value* args, size_t argc) {
         if (!d->contains(node) || !d->node(node).is_element()) return Completion::normal(Value());
         if (std::optional<std::string_view> before = d->get_attribute(node, "style")) old = std::string(*before);
         d->set_attribute(node, "style", serialize_declarations(parse_declarations(value)));
+        if (!old) d->float_style_attribute(node);
       }
       note_attribute_change(doc, node, "style", std::move(old));
       break;
@@ -543,7 +616,7 @@ bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std:
   std::string fresh(base::trim_white_space(value));
   close_open("", fresh);
   if (split_pieces(fresh).size() > 1) return false;
-  fresh = with_zero_lengths_in_px(name, fresh);
+  fresh = with_zero_lengths_in_px(name, with_numbers_rounded(fresh));
   std::optional<std::string> old;
   {
     auto d = doc->borrow_mut();
@@ -582,6 +655,7 @@ bool set_inline_style_property(const dom::SharedDocument& doc, size_t node, std:
     if (!changed) return false;
     std::erase_if(list, [](const Declaration& decl) { return decl.name.empty(); });
     d->set_attribute(node, "style", serialize_declarations(list));
+    if (!old) d->float_style_attribute(node);
   }
   note_attribute_change(doc, node, "style", std::move(old));
   return true;

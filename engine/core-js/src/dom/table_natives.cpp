@@ -171,7 +171,7 @@ Completion delete_table_item(const Value& self, const Value* args, size_t argc) 
   return Completion::normal(Value());
 }
 
-constexpr char kRows[] = "rows";
+constexpr char kTableRows[] = "rows";
 constexpr char kCells[] = "cells";
 constexpr char kRowTag[] = "tr";
 constexpr char kCellTag[] = "td";
@@ -283,9 +283,9 @@ Value read_table_method(const dom::Document& doc, size_t node, std::string_view 
     case 9:
       if (name == "insertRow") {
         if (table) return shared_named_native(table_insert_row, "insertRow", 0);
-        if (is_section(doc, node)) return shared_named_native(insert_table_item<kRows, kRowTag>, "insertRow", 0);
+        if (is_section(doc, node)) return shared_named_native(insert_table_item<kTableRows, kRowTag>, "insertRow", 0);
       }
-      if (name == "deleteRow" && (table || is_section(doc, node))) return shared_named_native(delete_table_item<kRows>, "deleteRow", 1);
+      if (name == "deleteRow" && (table || is_section(doc, node))) return shared_named_native(delete_table_item<kTableRows>, "deleteRow", 1);
       if (name == "cellIndex" && is_cell(doc, node)) return Value::number(cell_index_of(doc, node));
       break;
     case 10:

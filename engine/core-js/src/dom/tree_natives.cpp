@@ -13,6 +13,7 @@
 #include "dom/character_data.h"
 #include "dom/document_factories.h"
 #include "dom/listener_registry.h"
+#include "dom/namespace_lookup.h"
 #include "dom/node_limits.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
@@ -166,6 +167,10 @@ std::optional<size_t> copy_one(const dom::Document& source, dom::Document& targe
       if (source.is_cdata_section(node)) return target.create_cdata_section(*record.text());
       return target.create_text(std::string(*record.text()));
     case NodeKind::Comment: return target.create_comment(std::string(*record.text()));
+    case NodeKind::ProcessingInstruction: {
+      const auto& pi = std::get<dom::ProcessingInstructionData>(record.data);
+      return target.create_processing_instruction(pi.target, pi.text);
+    }
     case NodeKind::Doctype: {
       const dom::DoctypeData d = *record.doctype();
       auto opt = [](const std::optional<std::string>& s) {
@@ -573,6 +578,7 @@ Completion adopt_node_native(const Value& self, const Value* args, size_t argc) 
 // DOM §4.4 contains: `other` is the receiver or below it.
 Completion contains_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return throw_error("TypeError: contains: the receiver is not a Node");
+  if (argc == 0) return throw_error("TypeError: contains: 1 argument required, but only 0 present");
   const Value other = arg_at(args, argc, 0);
   if (other.is_nullish()) return Completion::normal(Value::boolean(false));
   if (!is_node_wrapper(other)) return not_a_node("contains");
@@ -735,6 +741,15 @@ bool is_child_kind(NodeKind k) { return k == NodeKind::Element || k == NodeKind:
 
 }  // namespace
 
+Completion copy_in_for_adoption(const dom::SharedDocument& doc, const Value& node, size_t& copy) {
+  LocalNode local;
+  if (Completion c = localize(doc, node, local); c.thrown) return c;
+  copy = local.id;
+  return Completion::normal(Value());
+}
+
+void release_adopted_original(const Value& original) { release_original({0, original}); }
+
 Value read_text_content(const dom::Document& doc, size_t node) {
   const dom::Node& n = doc.node(node);
   if (node == doc.root() || n.kind() == NodeKind::Doctype) return Value::null();
@@ -878,11 +893,14 @@ Value read_tree_method(NodeKind kind, std::string_view name) {
     case 12:
       if (name == "insertBefore") return shared_native(insert_before_native);
       if (name == "replaceChild") return shared_native(replace_child_native);
+      if (name == "lookupPrefix") return shared_native(lookup_prefix_native);
       break;
     case 15:
       if (name == "replaceChildren" && is_parent_kind(kind)) return shared_native(replace_children_native);
       break;
     case 18:
+      if (name == "lookupNamespaceURI") return shared_native(lookup_namespace_uri_native);
+      if (name == "isDefaultNamespace") return shared_native(is_default_namespace_native);
       if (name == "insertAdjacentText" && kind == NodeKind::Element) return shared_native(insert_adjacent_text_native);
       break;
     case 21:
@@ -907,7 +925,8 @@ std::vector<std::pair<std::string, Value>> interface_prototype_members(std::stri
   } else if (iface == "Node") {
     out.emplace_back("appendChild", shared_intrinsic(IntrinsicId::AppendChild));
     for (std::string_view name : {"insertBefore", "replaceChild", "removeChild", "cloneNode", "contains",
-                                  "compareDocumentPosition", "isEqualNode", "isSameNode", "getRootNode"})
+                                  "compareDocumentPosition", "isEqualNode", "isSameNode", "getRootNode",
+                                  "lookupPrefix", "lookupNamespaceURI", "isDefaultNamespace"})
       add(name, NodeKind::Element);
     for (const auto& [key, number] : kNodeTypeConstants) out.emplace_back(std::string(key), Value::number(number));
     for (const auto& [key, number] : kPositionConstants) out.emplace_back(std::string(key), Value::number(number));

@@ -36,6 +36,14 @@ std::optional<Value> pre_insertion_error(const dom::Document& doc, size_t parent
 Completion pre_insert(const dom::SharedDocument& doc, size_t parent, const Value& node,
                       std::optional<size_t> child);
 
+// DOM "adopt" of a node of another document, the way insertions here take
+// one in: its deep copy, parentless, made in `doc` (`copy` names it); else
+// the thrown error (a document, the node limit). Once the copy is placed,
+// release_adopted_original takes the original out of its old place (a
+// fragment gives up its children) with its old document's removing steps.
+Completion copy_in_for_adoption(const dom::SharedDocument& doc, const Value& node, size_t& copy);
+void release_adopted_original(const Value& original);
+
 // A parentless copy of `node` of `source` made in `target` (which may be
 // the same document): with its subtree when `deep`. Walks an explicit
 // stack; none when the target's node limit is reached.

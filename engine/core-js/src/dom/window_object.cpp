@@ -231,6 +231,13 @@ Value get_window_property(const dom::SharedDocument& doc, std::string_view name)
   if (name == "document") return Value::new_dom_node(doc, root);
   if (name == "window" || name == "self" || name == "globalThis") return Value::new_window(doc, root);
   if (is_handler_name(doc, name)) return event_handler_idl_get(doc, kWindowNode, name);
+  if (node_accessors_defined()) [[unlikely]]
+    if (std::optional<Value> getter = node_expando(doc, kWindowNode, std::string("__get_") + std::string(name))) {
+      Vm* vm = current_vm();
+      if (!vm || !is_callable(*getter)) return Value();
+      Completion c = call_function(*vm, *getter, Value::new_window(doc, root), nullptr, 0);
+      return c.thrown ? Value() : std::move(c.value);
+    }
   if (std::optional<Value> own = window_own_property(doc, name)) return std::move(*own);
   if (is_member_of_document_node(name))
     if (Value v = get_dom_property(doc, root, name); !v.is_undefined()) return v;
@@ -243,7 +250,11 @@ Value get_window_property(const dom::SharedDocument& doc, std::string_view name)
   if (Value v = read_frame_window_member(doc, name); !v.is_undefined()) return v;
   if (Vm* vm = current_vm())
     if (std::optional<Value> v = read_realm_binding(*vm, doc, name)) return std::move(*v);
-  return Value();
+  // HTML §7.2.2.1: the browsing context's name, empty for this page until
+  // script sets one (an own property then).
+  if (name == "name") return Value::from_str("");
+  // HTML §7.2.2.3: the window's named objects.
+  return read_window_named_property(doc, name);
 }
 
 Completion set_window_property(const dom::SharedDocument& doc, std::string_view name, const Value& v) {
@@ -253,6 +264,13 @@ Completion set_window_property(const dom::SharedDocument& doc, std::string_view 
     return Completion::normal(Value());
   }
   if (name == "location") return set_dom_property(doc, root_of(doc), name, v);
+  if (node_accessors_defined()) [[unlikely]]
+    if (std::optional<Value> setter = node_expando(doc, kWindowNode, std::string("__set_") + std::string(name))) {
+      Vm* vm = current_vm();
+      if (!vm || !is_callable(*setter)) return Completion::normal(Value());
+      Completion c = call_function(*vm, *setter, Value::new_window(doc, root_of(doc)), &v, 1);
+      return c.thrown ? c : Completion::normal(Value());
+    }
   // What the realm's own preludes put on the window is one of its
   // built-ins, bound as the others are.
   if (Vm* vm = current_vm())

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "js/dom_bindings.h"
 
 namespace js {
 
@@ -457,6 +458,15 @@ dom::Document parse_xml_document(std::string_view text, std::string content_type
   (void)failed.append_child(failed.root(), element);
   (void)failed.append_child(element, failed.create_text("XML parsing error: " + *error));
   return failed;
+}
+
+bool is_xml_mime_type(std::string_view essence) {
+  return essence == "text/xml" || essence == "application/xml" ||
+         (essence.ends_with("+xml") && essence.find('/') != std::string_view::npos);
+}
+
+dom::Document parse_xml_page(std::string_view text, std::string content_type) {
+  return parse_xml_document(text, std::move(content_type), kMaxDocumentNodes);
 }
 
 }  // namespace js

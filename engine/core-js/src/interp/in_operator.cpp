@@ -54,6 +54,23 @@ bool inherits_key(const Value& object, std::string_view key) {
   return false;
 }
 
+// The chain past an object whose prototype is implicit (a plain object's
+// Object.prototype, a wrapper's or a function's kind prototype): `in` of
+// the prototype Object.getPrototypeOf answers, when that finds the key.
+// The depth is bounded, so no chain of kinds recurses without end.
+thread_local int t_script_prototype_depth = 0;
+[[gnu::noinline]] std::optional<Completion> in_script_prototype(Vm& vm, const Value& k, const Value& o) {
+  if (t_script_prototype_depth >= 64) return std::nullopt;
+  const Value arg = o;
+  Completion proto = object_static_native("getPrototypeOf")(Value(), &arg, 1);
+  if (proto.thrown || !proto.value.is_object_type() || proto.value.bits() == o.bits()) return std::nullopt;
+  ++t_script_prototype_depth;
+  Completion c = in_operator(vm, k, proto.value);
+  --t_script_prototype_depth;
+  if (c.thrown || c.value.to_boolean()) return c;
+  return std::nullopt;
+}
+
 // `in` of a function or an array that ends an Object's chain (out of line:
 // the common chains end at Object.prototype).
 [[gnu::noinline]] Completion in_chain_end(Vm& vm, const Value& k, const Value& end) { return in_operator(vm, k, end); }
@@ -69,6 +86,18 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
       return found(true);
   }
   if (owns_key(o, key)) return found(true);
+  // The global object's properties are also the realm's bindings but a
+  // top-level let, const or class (ECMA-262 §9.1.1.4).
+  if (const Value* global = vm.globals.global_this_entry(); global && global->is_object() && global->props() == o.props()) {
+    const std::string_view name = shown_key(key);
+    if (auto it = vm.globals.find(name); it != vm.globals.end() && !name.starts_with("__") && name != "this") {
+      const ScriptGlobalNote* note = vm.globals.script_name(name);
+      // A lexical binding is no property of the global object, nor is one
+      // of the same name further up its chain (a redeclaration is refused).
+      if (note && note->made_by == ScriptGlobal::Lexical) return found(false);
+      return found(true);
+    }
+  }
   // A proxy on the prototype chain answers for what lies beyond it
   // (ECMA-262 §10.1.7.1 OrdinaryHasProperty).
   std::optional<Value> proto = get_prototype(o);
@@ -83,7 +112,14 @@ Completion in_object(Vm& vm, const Value& o, const Value& k, std::string_view ke
   if (!proto)
     if (std::optional<Value> other = function_or_array_prototype(last)) return in_chain_end(vm, k, *other);
   if (inherits_key(o, key)) return found(true);
-  return found(!get_member(o, key).is_undefined());
+  // A chain that ends without a prototype of its own ends at Object.prototype,
+  // with what script added to it.
+  if (!proto && !chain_ends_at_null(o) && object_prototype_has(vm, key)) return found(true);
+  if (!get_member(o, key).is_undefined()) return found(true);
+  // Only a miss asks the implicit prototype, so the found keys stay as cheap.
+  if (!proto)
+    if (std::optional<Completion> held = in_script_prototype(vm, k, last)) return *held;
+  return found(false);
 }
 
 // ECMA-262 §10.4.5.2 [[HasProperty]] of a typed array: a canonical numeric
@@ -122,6 +158,8 @@ Completion in_array(Vm& vm, const Value& o, const Value& k, std::string_view key
   }
   if (array_extra_prop_get(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  // Past Array.prototype's built-in members, Object.prototype's.
+  if (object_prototype_has(vm, key)) return found(true);
   // The array methods answer as members.
   return found(!get_member(o, key).is_undefined());
 }
@@ -134,13 +172,25 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   if (shown_key(key) == "__proto__") key = "__proto__";
   if (o.is_object()) {
     if (std::optional<bool> element = typed_array_has(o, k, key)) return found(*element);
-    return in_object(vm, o, k, key);
+    Completion c = in_object(vm, o, k, key);
+    // A global object that is a plain object (a worker's scope) holds the
+    // realm's global bindings as its properties.
+    if (!c.thrown && !c.value.to_boolean())
+      if (auto global = vm.globals.find("globalThis"); global != vm.globals.end() && strict_equals(global->second, o)) {
+        const std::string_view name = shown_key(key);
+        const ScriptGlobalNote* note = vm.globals.script_name(name);
+        return found(vm.globals.find(name) != vm.globals.end() && !(note && note->made_by == ScriptGlobal::Lexical));
+      }
+    return c;
   }
   if (o.is_array()) return in_array(vm, o, k, key);
   // A function's own keys are found whatever they hold (undefined too).
   if (o.is_function() && owns_key(o, key)) return found(true);
   if (std::optional<bool> held = kind_prototype_has(vm, o, key)) return found(*held);
+  if (o.is_function() && object_prototype_has(vm, key)) return found(true);
   if (!get_member(o, key).is_undefined()) return found(true);
+  if (o.is_function())
+    if (std::optional<Completion> held = in_script_prototype(vm, k, o)) return *held;
   // A custom element has its class's members.
   if (o.is_heap_kind(HeapKind::Dom) && !o.is_window() && custom_class_holder(o, key)) return found(true);
   if (o.is_window()) {

@@ -25,14 +25,26 @@ Completion bit_not_step(Vm& vm, Value v);
 // False when OMBRIX_NO_SCOPE_IC is set (read once per process).
 bool scope_caches_enabled();
 // Load and LoadOrUndefined: the value (or what a with object's trap or getter
-// threw), or none when the name is bound nowhere.
-std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches);
+// threw), or none when the name is bound nowhere. `with_base`, when given,
+// receives the with object that bound the name.
+std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches, Value* with_base = nullptr);
 // Store: assigns, or creates a global. False when strict code assigns to a
 // name bound nowhere (a ReferenceError); thrown when a with object's trap or
 // setter throws.
 Completion write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
 // The same outside with bodies and eval code (no scope there can throw).
 bool write_cached_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
+// The ReferenceError of a let, const or class binding read or written
+// before its declaration ran (ECMA-262 §9.1.1.1.6 step 2).
+Value uninitialized_binding_error(std::string_view name);
+// The error a write to the nearest binding of `name` throws, if any: the
+// ReferenceError of one still uninitialized, the TypeError of a script's
+// top-level const (the scopes' own bindings and the global ones; a
+// with-object's takes any write).
+std::optional<Value> refused_write(Vm& vm, Env* env, std::string_view name);
+// DeclareLet kDeclareUninitialized: binds the name in `env` uninitialized; at
+// the global scope only a name not bound yet.
+void declare_uninitialized(Vm& vm, Env& env, const Op& op);
 // `delete name` of sloppy code (ECMA-262 §13.5.1.2 step 5): a with object
 // deletes its property; a declared binding stays (false); a global answers
 // as the global object's property does, a top-level let or const staying;

@@ -394,6 +394,9 @@ namespace {
 std::optional<Value> global_binding(Vm& vm, std::string_view name) {
   auto it = vm.globals.find(name);
   if (it == vm.globals.end() || it->second.is_undefined()) return std::nullopt;
+  // A let, const or class at the top level is a binding, no property.
+  if (const ScriptGlobalNote* note = vm.globals.script_name(name); note && note->made_by == ScriptGlobal::Lexical)
+    return std::nullopt;
   return it->second;
 }
 
@@ -629,6 +632,12 @@ std::optional<Completion> builtin_prototype_write(Vm& vm, const Value& object, s
   return w;
 }
 
+}  // namespace
+
+const PropList* watched_regexp_prototype_list(Vm& vm) { return watch_of(vm, Vm::WatchedPrototype::RegExp).list; }
+
+namespace {
+
 [[gnu::always_inline]] inline bool prototype_may_take_write(Vm& vm, Vm::WatchedPrototype which, std::string_view name) {
   const Vm::PrototypeWatch& w = watch_of(vm, which);
   return w.taken_names != 0 && w.list && (w.taken_names & PropEntries::key_bit(name)) != 0;
@@ -804,6 +813,15 @@ std::optional<Completion> kind_prototype_read(Vm& vm, const Value& object, std::
 
 }  // namespace
 
+bool object_prototype_has(Vm& vm, std::string_view name) {
+  const Vm::PrototypeWatch& w = watch_of(vm, Vm::WatchedPrototype::Object);
+  if (!w.list) return false;
+  if (w.list->entries.may_hold(name) && find_own_property(*w.list, name)) return true;
+  if ((w.accessor_names & PropEntries::key_bit(name)) == 0) return false;
+  const std::string getter = "__get_" + std::string(name);
+  return find_own_property(*w.list, getter) || find_own_property(*w.list, "__set_" + std::string(name));
+}
+
 std::optional<bool> kind_prototype_has(Vm& vm, const Value& object, std::string_view name) {
   KindMember k = kind_prototype_member(vm, object, name);
   if (k.where == KindMember::Where::Tables) return std::nullopt;
@@ -903,6 +921,18 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     }
     if (plain.end != PlainRead::End::Other)
       if (std::optional<Completion> missing = plain_chain_miss(vm, object, name, plain.end)) return std::move(*missing);
+    // A private name is the object's own or absent: no proxy trap and no
+    // prototype answers for it (ECMA-262 §7.3.27 PrivateElementFind), so a
+    // class's cached field read misses on anything else and takes the
+    // checked step.
+    if (is_private_key(name)) {
+      const PropList& own = *object.props();
+      std::optional<size_t> at = find_own_property(own, name);
+      if (!at) return Completion::normal(Value());
+      Value v = own.entries[*at].second;
+      if (!v.is_undefined()) fill_member_cache(vm, ic_at, *at);
+      return Completion::normal(std::move(v));
+    }
     // A proxy's list holds its slots only: its traps answer every name.
     if (is_proxy_list(*object.props())) return proxy_get(vm, object, name, object);
     // An index of a mapped arguments object reads its parameter now.
@@ -953,6 +983,14 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       return call_function(vm, getter, object, nullptr, 0);
     }
     if (std::optional<Completion> inherited = array_subclass_read(vm, object, name)) return std::move(*inherited);
+  }
+  // A RegExp's own properties answer before its flags and its prototype's
+  // members (they live in an Object beside its record).
+  if (object.is_heap_kind(HeapKind::Regex) && object.regex()->props.is_object()) {
+    const Value& own = object.regex()->props;
+    const std::string key(name);
+    if (has_own(own, key) || has_own(own, "__get_" + key) || has_own(own, "__set_" + key))
+      return ordinary_get_with_receiver(vm, own, name, object);
   }
   // A getter a script put on a primitive's prototype in place of one of the
   // engine's methods answers before the built-in tables do.
@@ -1091,8 +1129,10 @@ Completion write_proto_setter(const Value& object, const Value& v) {
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at, bool strict) {
-  if (may_name_typed_array_element(name) && typed_array_set_index(object, Value::from_str(name), v))
-    return Completion::normal(v);
+  if (may_name_typed_array_element(name))
+    if (std::optional<Completion> written = typed_array_write(object, Value::from_str(name), v)) return *written;
+  if (std::optional<Completion> refused = typed_array_slot_write(object, name, strict))
+    return refused->thrown ? *refused : Completion::normal(v);
   if (name.size() == 9 && name == "__proto__" && !is_proxy(object)) return write_proto_setter(object, v);
   if (plain_write(vm, object, name, v, ic_at)) return Completion::normal(v);
   OwnScan own = scan_own(*object.props(), name, true);
@@ -1282,11 +1322,7 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     if (name == "lastIndex") {
       // Read-only once defined so, or once the RegExp is frozen.
       if (!regexp_last_index_writable(object)) return refused_write(strict, Refusal::ReadOnly, name, v);
-      double n = v.to_number();
-      uint64_t at = 0;
-      if (n >= 18446744073709551616.0) at = ~uint64_t{0};
-      else if (n >= 1) at = static_cast<uint64_t>(n);
-      object.regex()->last_index = at;
+      set_regexp_last_index(object, v);
       return Completion::normal(v);
     }
     if (std::optional<Refusal> why = marked_list_refusal(props, name)) return refused_write(strict, *why, name, v);
@@ -1390,7 +1426,7 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
 
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
-  if (typed_array_set_index(object, key, v)) return Completion::normal(v);
+  if (std::optional<Completion> written = typed_array_write(object, key, v)) return *written;
   if (key.is_object()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;

@@ -43,6 +43,10 @@ std::optional<bool> kind_prototype_has(Vm& vm, const Value& object, std::string_
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                         std::optional<uint64_t> ic_at = {}, bool strict = false);
 Completion read_index(Vm& vm, const Value& object, const Value& key);
+// The own list of the realm's RegExp.prototype as member access watches it
+// (null when the realm has none); live while the watch holds it, which is
+// until a script runs again.
+const PropList* watched_regexp_prototype_list(Vm& vm);
 // Whether the realm's Array or Object prototype holds an own entry or an
 // accessor under an index key (a script's `Array.prototype[1] = ...`), which
 // an array's hole or a position past its end inherits.
@@ -80,6 +84,9 @@ PlainRead plain_chain_read(const Value& object, std::string_view name, size_t hi
   constexpr std::string_view kGetter = "__get_";
   return key.size() == kGetter.size() + name.size() && key.substr(kGetter.size()) == name && key.starts_with(kGetter);
 }
+// Whether Object.prototype's own list holds the name (what script added
+// to it, or put over a built-in member).
+bool object_prototype_has(Vm& vm, std::string_view name);
 // Whether an Object's prototype chain (the prototypes scripts set and the
 // ones `new` linked) ends in null rather than at Object.prototype.
 bool chain_ends_at_null(const Value& object);

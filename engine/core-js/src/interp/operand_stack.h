@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "js/grow_buffer.h"
 #include "js/value.h"
 
 namespace js {
@@ -123,18 +124,7 @@ class OperandStack {
     grow_to(2 * size());
     new (end_++) Value(std::move(v));
   }
-  [[gnu::noinline]] void grow_to(size_t capacity) {
-    auto* fresh = static_cast<Value*>(::operator new(capacity * sizeof(Value)));
-    size_t n = size();
-    for (size_t i = 0; i < n; ++i) {
-      new (fresh + i) Value(std::move(begin_[i]));
-      begin_[i].~Value();
-    }
-    ::operator delete(begin_);
-    begin_ = fresh;
-    end_ = fresh + n;
-    cap_ = fresh + capacity;
-  }
+  [[gnu::noinline]] void grow_to(size_t capacity) { grow_buffer(begin_, end_, cap_, capacity); }
   Value* begin_ = nullptr;
   Value* end_ = nullptr;
   Value* cap_ = nullptr;

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/conversions.h"
 #include "js/cycles.h"
 #include "js/debugger.h"
@@ -259,7 +260,9 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   }
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
   const CodeVec* body_code = def->code ? def->code.get() : r.vm.main_code.get();
-  if (!receiver && body_code && !def->is_async && !def->is_arrow && !hot_tier_refused(*def) && !debugger_hook_armed()) {
+  // A function of another realm runs in a nested run inside that realm.
+  const bool other_realm = def->realm != r.vm.realm_id;
+  if (!receiver && body_code && !other_realm && !def->is_async && !def->is_arrow && !hot_tier_refused(*def) && !debugger_hook_armed()) {
     FunctionOffer offer = jit_call_native_entry(r.vm, *body_code, *def, callee.fn_env(), args.data(), args.size());
     if (offer.handled) return {CallOutcome::Value_, std::move(offer.value)};
   }
@@ -274,13 +277,15 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   Rc<CodeVec> target = def->code ? def->code : r.vm.main_code;
   // A body of the main code called from other code (an inline handler's,
   // run from a task while no script runs) still runs in the main code.
-  bool same_run = target == r.code || !target;
+  bool same_run = !target || (target == r.code && !other_realm);
   if (!same_run) {
     // A body in another code vector runs in a nested run of its own.
     if (r.vm.nested_runs >= kMaxNestedRuns) return outcome_of(throw_error("RangeError: maximum call stack size exceeded"));
     frame.caller_env = env;
     std::vector<CallFrame> frames = take_spare_frames();
     frames.push_back(std::move(frame));
+    std::optional<RealmSwitch> realm;
+    if (other_realm) (void)enter_function_realm(r.vm, def->realm, realm);
     Rc<CodeVec> saved = std::exchange(r.vm.nested_program, def->code);
     ++r.vm.nested_runs;
     Completion c = r.vm.run(target, def->entry, std::move(frames), Rc<Env>(env), {}, Value(), std::nullopt, {});
@@ -798,10 +803,13 @@ template <bool Plain>
   if (!typed_element_index(key, index)) return false;
   const TypedArrayView* view = typed_array_view(object_slot);
   if (!view || !view->data) return false;
+  const Value& v = stack.back();
+  // A value that needs converting (which may run script and throw) takes
+  // the full write.
+  if (view->kind < TypedArrayKind::BigInt64 ? !v.is_number() : !v.is_heap_kind(HeapKind::BigInt)) return false;
   if (index < view->length) {
-    const Value& v = stack.back();
-    if (v.is_number() && view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, v.as_number());
-    else typed_array_store(*view, index, v);
+    if (view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, v.as_number());
+    else typed_array_store_bigint(*view, index, v);
   }
   object_slot = stack.take_back();
   stack.pop_back();
@@ -883,11 +891,12 @@ template <bool Plain>
   uint64_t index;
   const TypedArrayView* view = typed_element_view(object, d, index);
   if (!view) return false;
+  // A value that needs converting (which may run script and throw) takes
+  // the full write.
+  if (view->kind < TypedArrayKind::BigInt64 ? !value->is_number() : !value->is_heap_kind(HeapKind::BigInt)) return false;
   if (index < view->length) {
-    if (value->is_number() && view->kind < TypedArrayKind::BigInt64)
-      typed_array_store_number(*view, index, value->as_number());
-    else
-      typed_array_store(*view, index, *value);
+    if (view->kind < TypedArrayKind::BigInt64) typed_array_store_number(*view, index, value->as_number());
+    else typed_array_store_bigint(*view, index, *value);
   }
   stack.push_back(*value);
   return true;
@@ -947,15 +956,16 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
 // assignment made stays as it was); a function declaration (§9.1.1.4.18)
 // and a lexical one are noted whatever was there.
 void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_missing, ScriptGlobal made_by) {
+  const bool constant = op.op == OpCode::DeclareLet && op.small == kDeclareConstant;
   auto it = globals.find(BindingName(op.name(), op.n));
   if (it != globals.end()) {
     if (!if_missing) it->second = std::move(v);
     if (op.op == OpCode::DeclareLet) [[unlikely]]
-      globals.note_script_name(op.name(), made_by);
+      globals.note_script_name(op.name(), made_by, constant);
     return;
   }
   globals.emplace(BindingKey(op.name(), op.n), std::move(v));
-  globals.note_script_name(op.name(), made_by);
+  globals.note_script_name(op.name(), made_by, constant);
 }
 
 // The same while preludes wait: one that makes the name runs first.
@@ -1024,8 +1034,11 @@ Rc<Env> build_function_env(Vm& vm, const Value& callee, const Value& self, const
     for (size_t i = 0; i < names.params.size(); ++i)
       env->map.add(names.params[i].first.get(), names.params[i].second,
                    i < argc ? bound_word<kTake>(args[i]) : Value());
-    // The body's top-level declarations, distinct from all of the above.
-    for (const auto& [name, hash] : names.locals) env->map.add(name.get(), hash, Value());
+    // The body's top-level declarations, distinct from all of the above;
+    // its lets and consts uninitialized.
+    for (size_t i = 0; i < names.locals.size(); ++i)
+      env->map.add(names.locals[i].first.get(), names.locals[i].second,
+                   i < names.uninitialized_from ? Value() : Value::uninitialized());
     return env;
   }
   bind_parameters(*env, *def->params, args, argc);
@@ -1063,7 +1076,7 @@ bool refill_function_env(Env& env, const Value& callee, const Value* args, size_
   for (size_t i = 0; i < names.locals.size(); ++i) {
     Value* slot = env.map.find_shared_at(static_cast<uint32_t>(params + i), names.locals[i].first.get());
     if (!slot) return false;
-    *slot = Value();
+    *slot = i < names.uninitialized_from ? Value() : Value::uninitialized();
   }
   return true;
 }
@@ -1314,6 +1327,31 @@ L_PushNull:
   r.push(Value::null());
   FAST_NEXT();
 L_PushUndef:
+  // `x === undefined` and `x !== undefined` (no conversion, no script) and a
+  // conditional jump on the answer, with the Pop on the side it goes to, are
+  // taken at once, each counted as its own step, unless one is due for the
+  // step check.
+  if (pc + 2 < code_len && ops[pc + 1].op == OpCode::Bin && !r.stack.empty() && budget > 3) {
+    const auto bop = static_cast<BinOp>(ops[pc + 1].small);
+    if (bop == BinOp::StrictEq || bop == BinOp::StrictNe) {
+      const bool truth = r.stack.back().is_undefined() == (bop == BinOp::StrictEq);
+      --budget;
+      if (ops[pc + 2].op == OpCode::JumpIfFalse) {
+        const uint64_t to = truth ? pc + 3 : ops[pc + 2].n;
+        --budget;
+        if (to < code_len && ops[to].op == OpCode::Pop) {
+          --budget;
+          r.stack.pop_back();
+          FAST_JUMP(to + 1);
+        }
+        r.stack.back() = Value::boolean(truth);
+        FAST_JUMP(to);
+      }
+      r.stack.back() = Value::boolean(truth);
+      ++pc;
+      FAST_NEXT();
+    }
+  }
   r.push(Value());
   FAST_NEXT();
 L_Load:
@@ -1323,8 +1361,12 @@ L_LoadOrUndefined: {
     // A run of instructions the compiler marked at its first Load, every
     // name in it a frame slot, is taken at once (each instruction counted
     // as its own step) when the run and its values are the plain case,
-    // unless one is due for the step check.
-    if (op.small == kLoadLeadsGroup && !debug_hook && pc + 3 < code_len && budget > 4) [[unlikely]] {
+    // unless one is due for the step check. A binding the compiler could
+    // not prove initialized is checked instead.
+    if (op.small) [[unlikely]] {
+    if (op.small & kChecksUninitialized) {
+      if (cell->is_uninitialized()) goto uninitialized_binding;
+    } else if (op.small == kLoadLeadsGroup && !debug_hook && pc + 3 < code_len && budget > 4) {
       const Op& next = ops[pc + 1];
       const OpCode third = ops[pc + 2].op;
       if (next.op == OpCode::ToNum) {
@@ -1382,13 +1424,18 @@ L_LoadOrUndefined: {
         }
       }
     }
+    }
     r.push(*cell);
     FAST_NEXT();
   }
   SYNC_STEPS();
-  std::optional<Completion> found = read_name(*this, r.env.get(), op, scope_ic);
+  Value with_base;
+  std::optional<Completion> found =
+      read_name(*this, r.env.get(), op, scope_ic, (op.small & kLoadCallee) ? &with_base : nullptr);
   if (found) {
     if (found->thrown) THROW(std::move(found->value));
+    if (!with_base.is_undefined() && !r.stack.empty()) r.stack.back() = std::move(with_base);
+    if (found->value.is_uninitialized()) THROW(uninitialized_binding_error(op.name()));
     // The global object reaches script: what deferred preludes make is on it first.
     if (!deferred_preludes.empty()) [[unlikely]]
       run_deferred_preludes_if_global(*this, found->value);
@@ -1417,6 +1464,8 @@ L_Store: {
   if (r.stack.empty()) r.push(Value());
   const Value& v = r.stack.back();
   if (Value* cell = cached_binding(*this, r.env.get(), op, pc, scope_ic)) {
+    if ((op.small & kChecksUninitialized) && cell->is_uninitialized()) [[unlikely]]
+      goto uninitialized_binding;
     *cell = v;
     // A Pop of the stored value, or the statement's PopCompletion, goes with
     // it (counted as its own step).
@@ -1438,12 +1487,17 @@ L_Store: {
     FAST_NEXT();
   }
   SYNC_STEPS();
+  if (op.small & kChecksUninitialized)
+    if (std::optional<Value> refused = refused_write(*this, r.env.get(), op.name())) THROW(std::move(*refused));
   Completion stored = write_name(*this, r.env.get(), op, v, scope_ic);
   if (stored.thrown) THROW(std::move(stored.value));
   if (!stored.value.to_boolean())
     THROW(error_from_string("ReferenceError: " + std::string(op.name()) + " is not defined"));
   RELOAD_NEXT();
 }
+uninitialized_binding:
+  SYNC_STEPS();
+  THROW(uninitialized_binding_error(ops[pc].name()));
 L_Declare: {
   Op& op = ops[pc];
   // A var statement run at the top level of a function body: the binding
@@ -1477,6 +1531,11 @@ L_Declare: {
 }
 L_DeclareLet: {
   const Op& op = ops[pc];
+  if (op.small == kDeclareUninitialized) [[unlikely]] {
+    SYNC_STEPS();
+    declare_uninitialized(*this, *r.env, op);
+    NEXT();
+  }
   // Bound in this scope already (a function body's top-level let, hoisted
   // at the call): the value is replaced in place.
   if (r.env->parent && !r.stack.empty())
@@ -1640,6 +1699,7 @@ L_MakeFunction: {
   def->params = tmpl->params;
   def->entry = tmpl->entry;
   def->code = nested_program;
+  def->realm = realm_id;
   def->is_async = tmpl->is_async;
   def->is_generator = tmpl->is_generator;
   def->is_arrow = tmpl->is_arrow;
@@ -1674,7 +1734,7 @@ L_NewSpread: {
       const Value& callee_ref = r.stack[r.stack.size() - argc - 1];
       FnDef* def = callee_ref.fn_def();
       const CodeVec* target = def->code ? def->code.get() : main_code.get();
-      bool same_run = target == r.code.get() || !target;
+      bool same_run = (target == r.code.get() || !target) && def->realm == realm_id;
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
         size_t base = r.stack.size() - taken;
         // The hot-function tier may answer the call with no frame at all.
@@ -2076,8 +2136,12 @@ L_DirectEval: {
   std::optional<Value> callee = env_lookup_declared(r.env.get(), "eval");
   if (!callee) {
     if (auto it = globals.find("eval"); it != globals.end()) callee = it->second;
+    // A frame's realm reads the page's built-in eval.
+    else if (outer_globals && !outer_globals->script_name("eval"))
+      if (auto page = outer_globals->find("eval"); page != outer_globals->end()) callee = page->second;
   }
   if (!callee) THROW(error_from_message("eval is not defined"));
+  if (callee->is_uninitialized()) THROW(uninitialized_binding_error("eval"));
   Completion c;
   if (callee->is_heap_kind(HeapKind::Intrinsic) && callee->intrinsic_id() == IntrinsicId::Eval) {
     if (args.empty()) c = Completion::normal(Value());

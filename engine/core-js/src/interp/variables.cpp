@@ -25,17 +25,19 @@ std::optional<Value> global_binding(Vm& vm, const Op& op) {
   auto it = vm.globals.find(BindingName(op.name(), op.n));
   if (it != vm.globals.end()) return it->second;
   if (vm.outer_globals) [[unlikely]] {
+    // The page's built-ins answer; the names the page's own script made
+    // are its window's alone.
     auto outer = vm.outer_globals->find(BindingName(op.name(), op.n));
-    if (outer != vm.outer_globals->end()) return outer->second;
+    if (outer != vm.outer_globals->end() && !vm.outer_globals->script_name(op.name())) return outer->second;
   }
   return std::nullopt;
 }
 
-// A write to a name only the page's realm binds, while a frame's runs.
+// A write to a built-in name only the page's realm binds, while a frame's runs.
 bool assign_outer_global(Vm& vm, const Op& op, const Value& v) {
   if (!vm.outer_globals) return false;
   auto outer = vm.outer_globals->find(BindingName(op.name(), op.n));
-  if (outer == vm.outer_globals->end()) return false;
+  if (outer == vm.outer_globals->end() || vm.outer_globals->script_name(op.name())) return false;
   outer->second = v;
   return true;
 }
@@ -76,13 +78,17 @@ Completion with_object_binds(Vm& vm, const Value& object, std::string_view name)
 
 // The full walk of a with body or eval code: declarative scopes answer from
 // their maps, object scopes ask their objects. None when no scope binds the
-// name (the global map answers next).
-std::optional<Completion> read_through_scopes(Vm& vm, Env* env, std::string_view name) {
+// name (the global map answers next). `with_base` receives the with object
+// that bound it.
+std::optional<Completion> read_through_scopes(Vm& vm, Env* env, std::string_view name, Value* with_base) {
   for (Env* e = env; e; e = e->parent.get()) {
     if (e->is_with) {
       Completion binds = with_object_binds(vm, e->with_object, name);
       if (binds.thrown) return binds;
-      if (binds.value.to_boolean()) return read_member(vm, e->with_object, name);
+      if (binds.value.to_boolean()) {
+        if (with_base) *with_base = e->with_object;
+        return read_member(vm, e->with_object, name);
+      }
     }
     if (auto v = e->own_binding(name)) return Completion::normal(std::move(*v));
   }
@@ -129,6 +135,41 @@ Completion delete_binding(Vm& vm, Env* env, std::string_view name) {
   return c;
 }
 
+Value uninitialized_binding_error(std::string_view name) {
+  return error_from_string("ReferenceError: Cannot access '" + std::string(name) + "' before initialization");
+}
+
+std::optional<Value> refused_write(Vm& vm, Env* env, std::string_view name) {
+  for (Env* e = env; e; e = e->parent.get()) {
+    if (e->is_with) return std::nullopt;
+    if (const Value* v = e->map.find(BindingName(name))) {
+      if (v->is_uninitialized()) return uninitialized_binding_error(name);
+      return std::nullopt;
+    }
+  }
+  auto it = vm.globals.find(BindingName(name));
+  if (it == vm.globals.end()) return std::nullopt;
+  if (it->second.is_uninitialized()) return uninitialized_binding_error(name);
+  // A const of an earlier script: the instruction never caches the binding,
+  // so every write comes here.
+  if (const ScriptGlobalNote* note = vm.globals.script_name(name); note && note->constant)
+    return error_from_string("TypeError: Assignment to constant variable.");
+  return std::nullopt;
+}
+
+// At the global scope the binding is made only for a name not bound yet: a
+// global of the realm's or an earlier assignment keeps its value.
+void declare_uninitialized(Vm& vm, Env& env, const Op& op) {
+  if (env.parent) {
+    env.declare(op.text(), op.n, Value::uninitialized());
+    return;
+  }
+  if (vm.globals.find(BindingName(op.name(), op.n)) == vm.globals.end()) {
+    vm.globals.emplace(BindingKey(op.name(), op.n), Value::uninitialized());
+    vm.globals.note_script_name(op.name(), ScriptGlobal::Lexical);
+  }
+}
+
 uint64_t next_global_property_serial() {
   static thread_local uint64_t serial = 0;
   return ++serial;
@@ -138,10 +179,10 @@ bool scope_caches_enabled() { return scope_cache_switch_on(); }
 
 bool member_caches_enabled() { return member_cache_switch_on(); }
 
-std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches) {
+std::optional<Completion> read_name(Vm& vm, Env* env, Op& op, bool caches, Value* with_base) {
   uint32_t slot = op.slot;
   if (slot == kSlotNeverCache) {
-    if (auto c = read_through_scopes(vm, env, op.name())) return c;
+    if (auto c = read_through_scopes(vm, env, op.name(), with_base)) return c;
     if (auto v = global_binding(vm, op)) return Completion::normal(std::move(*v));
     return std::nullopt;
   }

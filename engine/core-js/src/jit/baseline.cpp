@@ -12,6 +12,7 @@
 
 #include "base/numeric.h"
 #include "builtins/property_attributes.h"
+#include "interp/operand_stack.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/interp_ops.h"
@@ -20,6 +21,7 @@
 #include "jit/function_ir.h"
 #include "jit/number_ops.h"
 #include "jit/register_binding.h"
+#include "jit/undo_log.h"
 
 namespace js {
 
@@ -71,8 +73,9 @@ struct BaselineRun {
   uint64_t iteration = 1;
   Value committed_completion, completion;
   bool completion_written = false;
-  std::vector<Value> stack;
-  std::vector<HeapUndo> heap_undo;
+  std::vector<Value> stack_words;  // the room the operand stack takes and hands back
+  OperandStack stack{stack_words};
+  UndoLog<HeapUndo> heap_undo;
   // The running iteration's writes by kind, each kind at most kMaxPending.
   size_t element_writes = 0, pushed_values = 0, property_writes = 0;
   std::vector<uint32_t> ic;
@@ -89,9 +92,7 @@ struct BaselineRun {
               std::vector<std::optional<InlineCallee>> c)
       : loop(l), vm(v), env(e), bound(std::move(b)), regs(bound.values), saved_in(bound.values.size(), 0),
         committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition), math(std::move(m)),
-        callees(std::move(c)) {
-    stack.reserve(8);
-  }
+        callees(std::move(c)) {}
 
   // A MathCall, CallInline or CallInlineRecv at the loop's step count
   // `steps`; false hands back. An inline call's steps add to call_steps.
@@ -158,13 +159,13 @@ struct BaselineRun {
                                receiver && !target.body->this_props.empty() ? &self : nullptr, meter);
   }
 
-  Value pop() {
+  [[gnu::always_inline]] Value pop() {
     if (stack.empty()) return Value();
     Value v = std::move(stack.back());
     stack.pop_back();
     return v;
   }
-  const Value& top() const {
+  [[gnu::always_inline]] const Value& top() {
     static const Value kUndefined;
     return stack.empty() ? kUndefined : stack.back();
   }
@@ -289,7 +290,8 @@ struct BaselineRun {
       heap_undo.push_back({HeapUndo::Property, std::move(object), *at, std::move(old)});
       return true;
     }
-    if (get_prototype(object)) return false;
+    // A private key is added only by its class's field definition.
+    if (get_prototype(object) || is_private_key(loop.prop_names[prop])) return false;
     ++property_writes;
     size_t before = list.entries.size();
     set_property(object, loop.prop_names[prop], v);
@@ -298,7 +300,24 @@ struct BaselineRun {
     return true;
   }
 
-  bool write_element(Value&& array, uint64_t index, const Value& v) {
+  // An element write: in place over an element of an array with no named
+  // properties (so no holes, attributes or accessors), the rest out of line.
+  [[gnu::always_inline]] bool write_element(Value&& array, uint64_t index, const Value& v) {
+    ArrayData& data = *array.array_data();
+    if (data.named.is_object() || index >= data.items.size() || element_writes >= kMaxPending) [[unlikely]]
+      return write_element_generally(std::move(array), index, v);
+    ++element_writes;
+    Value old;
+    {
+      WriteBorrow writing(data.borrow);
+      old = std::move(data.items[index]);
+      data.items[index] = v;
+    }
+    heap_undo.push_back({HeapUndo::Element, std::move(array), index, std::move(old)});
+    return true;
+  }
+
+  [[gnu::noinline]] bool write_element_generally(Value&& array, uint64_t index, const Value& v) {
     // Past the element cap the interpreter raises its RangeError.
     if (index >= kMaxArrayLength || element_writes >= kMaxPending) return false;
     ArrayData& data = *array.array_data();
@@ -456,7 +475,7 @@ L_PushStrVal:
   stack.push_back(Value::from_rc_str(op->text));
   JIT_NEXT();
 L_PushUndef:
-  stack.emplace_back();
+  stack.push_back(Value());
   JIT_NEXT();
 L_TypeOf: {
   Value v = pop();
@@ -467,12 +486,12 @@ L_LoadReg:
   stack.push_back(regs[op->a]);
   JIT_NEXT();
 L_StoreReg:
-  if (stack.empty()) stack.emplace_back();
+  if (stack.empty()) stack.push_back(Value());
   write_register(op->a, stack.back());
   JIT_NEXT();
 L_DeclareReg:
 L_DeclareLetReg:
-  if (stack.empty()) stack.emplace_back();
+  if (stack.empty()) stack.push_back(Value());
   write_register(op->a, std::move(stack.back()));
   stack.pop_back();
   JIT_NEXT();
@@ -504,11 +523,11 @@ L_BitNot:
   stack.back().overwrite_plain_with_number(~base::to_int32(stack.back().as_number()));
   JIT_NEXT();
 L_Not:
-  if (stack.empty()) stack.emplace_back();
+  if (stack.empty()) stack.push_back(Value());
   stack.back() = Value::boolean(!jit_truthy(stack.back()));
   JIT_NEXT();
 L_ToNumeric: {
-  if (stack.empty()) stack.emplace_back();
+  if (stack.empty()) stack.push_back(Value());
   Value& v = stack.back();
   if (!v.is_number()) JIT_HAND_BACK();
   if (op->flag == kIncrement) v.overwrite_plain_with_number(v.as_number() + 1);
@@ -518,7 +537,7 @@ L_ToNumeric: {
 L_IterArr: {
   const Value& v = top();
   if (!(v.is_nullish() || v.is_str() || v.is_array())) JIT_HAND_BACK();
-  if (stack.empty()) stack.emplace_back();
+  if (stack.empty()) stack.push_back(Value());
   JIT_NEXT();
 }
 L_GetIndex: {
@@ -572,7 +591,7 @@ L_ArrayPush: {
     }
     heap_undo.push_back({HeapUndo::Pushed, array, 0, Value()});
   }
-  stack.resize(stack.size() - n - 1);
+  for (size_t i = 0; i <= n; ++i) stack.pop_back();
   stack.push_back(Value::number(static_cast<double>(data.items.size())));
   goto next;
 }

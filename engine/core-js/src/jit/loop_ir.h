@@ -132,8 +132,8 @@ std::optional<JitFunction> jit_translate_function(const std::vector<Op>& ops, co
 // Swap(sink) on a stack of any entries, as the bytecode's Swap moves
 // values: sink 0 swaps the two top entries, sink k moves the second entry
 // down below k others (the top stays); false when the stack is too short.
-template <class Entry>
-bool jit_swap_entries(std::vector<Entry>& stack, size_t sink) {
+template <class Stack>
+bool jit_swap_entries(Stack& stack, size_t sink) {
   if (stack.size() < sink + 2) return false;
   if (sink == 0) std::swap(stack[stack.size() - 1], stack[stack.size() - 2]);
   else std::rotate(stack.end() - 2 - static_cast<ptrdiff_t>(sink), stack.end() - 2, stack.end() - 1);

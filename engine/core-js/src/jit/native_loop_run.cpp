@@ -60,9 +60,10 @@ void print_rejection(const TranslatedLoop& loop) {
 
 std::optional<Value> register_value(const std::string& name, Vm& vm, Env& env) {
   uint32_t hops = 0;
-  if (std::optional<Value> v = env_resolve(&env, name, hops)) return v;
+  // An uninitialized binding is the interpreter's to throw for.
+  if (std::optional<Value> v = env_resolve(&env, name, hops)) return v->is_uninitialized() ? std::nullopt : v;
   auto it = vm.globals.find(BindingName(name));
-  if (it == vm.globals.end()) return std::nullopt;
+  if (it == vm.globals.end() || it->second.is_uninitialized()) return std::nullopt;
   return it->second;
 }
 

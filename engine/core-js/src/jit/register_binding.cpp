@@ -52,6 +52,8 @@ std::optional<BoundRegisters> jit_bind_registers(const TranslatedLoop& loop, con
       out.bindings.push_back({RegisterBinding::Fresh, 0});
       continue;
     }
+    // An uninitialized binding is the interpreter's to throw for.
+    if (found && found->is_uninitialized()) return std::nullopt;
     if (found) {
       if (loop.var_regs[r] && (var_scope.outermost || hops != var_scope.depth)) return std::nullopt;
       out.values.push_back(std::move(*found));
@@ -59,7 +61,10 @@ std::optional<BoundRegisters> jit_bind_registers(const TranslatedLoop& loop, con
       continue;
     }
     auto global = globals.find(BindingName(name));
-    if (global == globals.end()) return std::nullopt;
+    if (global == globals.end() || global->second.is_uninitialized()) return std::nullopt;
+    // A script's top-level const refuses the loop's writes: the interpreter throws.
+    if (const ScriptGlobalNote* note = globals.script_name(name); note && note->constant && loop.written_names.contains(name))
+      return std::nullopt;
     if (loop.var_regs[r] && !var_scope.outermost) return std::nullopt;
     out.values.push_back(global->second);
     out.bindings.push_back({RegisterBinding::Global, 0});

@@ -14,10 +14,11 @@ namespace js {
 std::optional<Value> jit_lookup_free_name(const Env* env, const GlobalBindings& globals, std::string_view name) {
   for (const Env* e = env; e; e = e->parent.get()) {
     if (e->is_with) return std::nullopt;
-    if (std::optional<Value> v = e->own_binding(name)) return v;
+    // An uninitialized binding is the interpreter's to throw for.
+    if (std::optional<Value> v = e->own_binding(name)) return v->is_uninitialized() ? std::nullopt : v;
   }
   auto it = globals.find(BindingName(name));
-  if (it == globals.end()) return std::nullopt;
+  if (it == globals.end() || it->second.is_uninitialized()) return std::nullopt;
   return it->second;
 }
 

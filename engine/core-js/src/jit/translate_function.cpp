@@ -44,6 +44,8 @@ struct FunctionTranslator {
     std::string_view name = op.name();
     // Inside a with body or eval code a name may be the with-object's.
     if (op.slot == kSlotNeverCache) return false;
+    // A local read where it may still be uninitialized is the interpreter's.
+    if ((op.small & kChecksUninitialized) && local_slot(name)) return false;
     if (name == "this") {
       if (!this_props_allowed || at + 1 >= code.size() || code[at + 1].op != OpCode::GetMember) return false;
       consumed = 2;
@@ -65,7 +67,7 @@ struct FunctionTranslator {
 
   bool translate_declare(const Op& op) {
     std::string_view name = op.name();
-    if (params.count(name)) return false;
+    if (params.count(name) || (op.op == OpCode::DeclareLet && op.small == kDeclareUninitialized)) return false;
     // A name read from outside before its declaration would change meaning
     // halfway through the body.
     if (free.find(name)) return false;
@@ -108,7 +110,7 @@ struct FunctionTranslator {
     switch (op.op) {
       case OpCode::Load: return translate_load(at, op, consumed);
       case OpCode::Store: {
-        if (op.slot == kSlotNeverCache) return false;
+        if (op.slot == kSlotNeverCache || (op.small & kChecksUninitialized)) return false;
         std::optional<uint16_t> slot = local_slot(op.name());
         if (!slot) return false;
         out.ops.emplace_back(JitOpTag::StoreLocal, *slot);

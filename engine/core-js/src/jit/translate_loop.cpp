@@ -92,10 +92,14 @@ struct LoopTranslator {
   std::vector<uint16_t> declared_vars;
   std::vector<uint8_t> let_seen;  // by register
   bool inner_branch = false;
+  // How the checks before a private field's uses translate (see
+  // mark_private_field_checks), by instruction.
+  enum FieldCheckRole : uint8_t { kAsIs, kAsNop, kOverCheckedBranch };
+  std::vector<uint8_t> field_check;
 
   LoopTranslator(const std::vector<Op>& c, uint64_t header, uint64_t jump)
       : code(c), h(header), p(jump), n(jump - header + 1), drop(n, 0), read_key(n, -1), write_key(n, -1),
-        method_of(n, -1), math_call(n, 0), depth(n, kUnknownDepth) {}
+        method_of(n, -1), math_call(n, 0), depth(n, kUnknownDepth), field_check(n, kAsIs) {}
 
   const Op& at(uint64_t i) const { return code[h + i]; }
 
@@ -208,8 +212,10 @@ struct LoopTranslator {
         case OpCode::IterArr:
         case OpCode::BitNot:
         case OpCode::GetMember: break;
-        case OpCode::Declare:
         case OpCode::DeclareLet:
+          if (code[j].small != kDeclareUninitialized) --d;
+          break;
+        case OpCode::Declare:
         case OpCode::Bin:
         case OpCode::SetMember:
         case OpCode::GetIndex: --d; break;
@@ -218,6 +224,73 @@ struct LoopTranslator {
       if (d < 0) return std::nullopt;
     }
     return std::nullopt;
+  }
+
+  static bool is_private_step(std::string_view name) {
+    return name == "__private_get" || name == "__private_set" || name == "__private_update";
+  }
+
+  // Whether the use of this.K in [u, end) starts by reading it as a member
+  // (a read, or an update's read after a Dup of this), or, for a store, ends
+  // by writing it: the tiers' read refuses what the check refuses (no own
+  // value, or undefined), their write a private key the object lacks.
+  bool use_refuses_what_check_refuses(uint64_t u, uint64_t end, std::string_view key, std::string_view step) const {
+    if (u >= end || at(u).op != OpCode::Load || at(u).name() != "this") return false;
+    if (step == "__private_set") {
+      const Op& store = at(end - 1);
+      return store.op == OpCode::SetMember && store.name() == key;
+    }
+    uint64_t g = u + 1;
+    if (g < end && at(g).op == OpCode::Dup && at(g).small == 0) ++g;
+    return g < end && at(g).op == OpCode::GetMember && at(g).name() == key;
+  }
+
+  // A class's use of its own private field on `this` is lowered as
+  //   Load this; GetMember K; PushUndef; Bin StrictNe; JumpIfFalse X; Pop;
+  //   <the use, reading or writing this.K as a member>; Jump Y;
+  //   X: Pop; <the checked step, __private_get/set/update(this, K, ...)>; Y:
+  // The tiers' own access of this.K in the use hands the iteration back
+  // where the check would fail, and the interpreter then takes the checked
+  // branch: the check is left out (Nops in its place, so each path counts
+  // the interpreter's steps) and so is the checked branch when no other
+  // jump enters it.
+  void mark_private_field_checks() {
+    std::vector<uint32_t> entries(n, 0);  // jumps landing on each instruction
+    for (uint64_t j = 0; j < n; ++j) {
+      const Op& op = at(j);
+      if ((op.op == OpCode::Jump || op.op == OpCode::JumpIfFalse) && op.n >= h && op.n <= p) ++entries[op.n - h];
+    }
+    for (uint64_t i = 0; i + 7 < n; ++i) {
+      if (field_check[i] != kAsIs || at(i).op != OpCode::Load || at(i).name() != "this") continue;
+      const Op& read = at(i + 1);
+      if (read.op != OpCode::GetMember || !is_private_key(read.name())) continue;
+      if (at(i + 2).op != OpCode::PushUndef || at(i + 3).op != OpCode::Bin ||
+          at(i + 3).small != static_cast<uint8_t>(BinOp::StrictNe) || at(i + 5).op != OpCode::Pop)
+        continue;
+      const Op& branch = at(i + 4);
+      if (branch.op != OpCode::JumpIfFalse || branch.n < h + i + 7 || branch.n > p) continue;
+      const uint64_t x = branch.n - h;
+      const Op& over = at(x - 1);
+      if (over.op != OpCode::Jump || over.n < h + x + 3 || over.n > p) continue;
+      const uint64_t y = over.n - h;
+      const Op& step = at(x + 1);
+      const Op& call = at(y - 1);
+      if (at(x).op != OpCode::Pop || step.op != OpCode::Load || !is_private_step(step.name())) continue;
+      if (call.op != OpCode::Call || !call.text() || call.name() != step.name() || entries[x] != 1) continue;
+      // Jumps landing inside the checked branch come from inside it (its own
+      // checks of other fields) or it is entered from elsewhere.
+      uint64_t landing = 0, inner = 0;
+      for (uint64_t j = x; j < y; ++j) {
+        if (j > x) landing += entries[j];
+        const Op& op = at(j);
+        if ((op.op == OpCode::Jump || op.op == OpCode::JumpIfFalse) && op.n > h + x && op.n < h + y) ++inner;
+      }
+      if (landing != inner) continue;
+      if (!use_refuses_what_check_refuses(i + 6, x - 1, read.name(), step.name())) continue;
+      for (uint64_t j = i; j < i + 6; ++j) field_check[j] = kAsNop;
+      field_check[x - 1] = kOverCheckedBranch;
+      for (uint64_t j = x; j < y; ++j) field_check[j] = kAsNop;
+    }
   }
 
   bool emit_named(JitOpTag tag, NameTable& table, std::string_view name) {
@@ -263,6 +336,17 @@ struct LoopTranslator {
   bool translate_one(uint64_t i) {
     const Op& op = at(i);
     bool has_next = i + 1 < n;
+    switch (field_check[i]) {
+      case kAsNop: out.ops.emplace_back(JitOpTag::Nop); return true;
+      case kOverCheckedBranch: {
+        // Jumps over code no path runs: no branch a let could depend on.
+        JitOp jump(JitOpTag::JumpInner);
+        jump.target = op.n - h;
+        out.ops.push_back(std::move(jump));
+        return true;
+      }
+      default: break;
+    }
     switch (op.op) {
       case OpCode::PushStr: {
         std::string_view s = op.name();
@@ -311,6 +395,13 @@ struct LoopTranslator {
         return true;
       }
       case OpCode::DeclareLet: {
+        // A let hoisted uninitialized: its register is made by the
+        // declaration itself, and no use comes before that (see
+        // let_uses_stay_in_their_blocks).
+        if (op.small == kDeclareUninitialized) {
+          out.ops.emplace_back(JitOpTag::Nop);
+          return true;
+        }
         if (!emit_named(JitOpTag::DeclareLetReg, regs, op.name())) return false;
         uint16_t r = out.ops.back().a;
         if (let_seen.size() <= r) let_seen.resize(r + 1, 0);
@@ -466,6 +557,7 @@ struct LoopTranslator {
 
   std::optional<TranslatedLoop> run() {
     if (!compute_scope_depths()) return std::nullopt;
+    mark_private_field_checks();
     out.ops.reserve(n);
     for (uint64_t i = 0; i < n; ++i)
       if (!translate_one(i)) return std::nullopt;

@@ -88,9 +88,11 @@ std::optional<Timer> take_next_timer(TimerQueue& q) {
 }
 
 // While script fetches are in flight or sockets report, a timer with a
-// positive delay waits a little for them on the wait clock (at most its
-// delay, at most 250 ms; sockets only until they fall quiet for
-// kWorkerQuietMs), delivering what arrives. A worker still running its script
+// positive delay waits for them on the wait clock (at most its delay, at
+// most kFetchWaitBudgetMs: in real time a response that comes sooner than
+// the timer's delay arrives first, so the page clock does not run past a
+// load in flight; sockets only until they fall quiet for kWorkerQuietMs),
+// delivering what arrives. A worker still running its script
 // or a posted message is waited for as long as the delay would have let it
 // run (at most kWorkerWaitBudgetMs): in real time it would have reported
 // before the timer fired.
@@ -105,7 +107,7 @@ void wait_for_loads_before(Vm& vm, double delay) {
   WaitHost& clock = vm.wait_host ? *vm.wait_host : process_wait_host();
   const double whole = std::trunc(delay);
   const uint64_t start = clock.now_ms();
-  const uint64_t load_deadline = start + static_cast<uint64_t>(std::min(whole, 250.0));
+  const uint64_t load_deadline = start + static_cast<uint64_t>(std::min(whole, double(kFetchWaitBudgetMs)));
   const uint64_t worker_deadline = start + static_cast<uint64_t>(std::min(whole, double(kWorkerWaitBudgetMs)));
   uint64_t last_socket_event = start;
   uint64_t socket_events = sockets ? sockets->event_counter() : 0;

@@ -7,6 +7,7 @@
 // names become keys of their own class, and a derived class calls its parent
 // constructor and records it in the constructor chain.
 #include <algorithm>
+#include <atomic>
 
 #include "parser/parser_state.h"
 #include "parser/tree_walk.h"
@@ -31,6 +32,7 @@ std::optional<std::string> plain_key_text(const Lexeme& t) {
   switch (t.kind) {
     case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
+    case TokenKind::BigInt: return i128_to_string(t.bigint());
     default: return std::nullopt;
   }
 }
@@ -75,6 +77,9 @@ PropKey literal_computed_key(Expr key, bool engine_key) {
 
 struct ClassBuilder {
   std::string binding;
+  // The hidden name the constructor and methods reach their class by, which
+  // no name of theirs can shadow (a parameter named as the class).
+  std::string home_binding;
   bool derived = false;
   std::vector<std::pair<PropKey, Expr>> methods, static_methods;
   // The keys of the instance private methods and accessors, which each new
@@ -94,7 +99,30 @@ struct ClassBuilder {
   std::vector<StaticEntry> statics;
 
   Expr home(bool is_static) const {
-    return is_static ? ident(binding) : member(ident(binding), "prototype");
+    return is_static ? ident(home_binding) : member(ident(home_binding), "prototype");
+  }
+
+  // What each private name is declared as so far.
+  struct PrivateDeclaration {
+    bool getter = false, setter = false, other = false, is_static = false;
+  };
+  std::unordered_map<std::string, PrivateDeclaration> private_declared;
+
+  // A private name is declared once, save a getter and a setter of the same
+  // placement, and never as #constructor (ECMA-262 §15.7.1).
+  Res<void> declare_private(const std::string& name, MemberKind kind, bool is_field, bool is_static) {
+    if (name == "#constructor") return base::fail("Classes may not have a private field named '#constructor'");
+    auto [it, fresh] = private_declared.try_emplace(name);
+    PrivateDeclaration& d = it->second;
+    const bool getter = !is_field && kind == MemberKind::Getter, setter = !is_field && kind == MemberKind::Setter;
+    const bool pairs = !fresh && !d.other && d.is_static == is_static && ((getter && !d.getter && d.setter) ||
+                                                                        (setter && !d.setter && d.getter));
+    if (!fresh && !pairs) return base::fail("Identifier '" + name + "' has already been declared");
+    d.getter = d.getter || getter;
+    d.setter = d.setter || setter;
+    d.other = !getter && !setter;
+    d.is_static = is_static;
+    return {};
   }
 
   const std::string& private_key(Parser& p, const std::string& name) {
@@ -217,21 +245,27 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   // A method's text runs from its first token after "static" to its body's closing brace.
   const std::optional<uint32_t> begin = token_start(p, p.pos);
   bool is_async = false;
-  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "=", "}"})) {
+  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "=", "}"}) &&
+      !p.at(p.pos + 1).newline_before()) {
     is_async = true;
     skip_token(p);
   }
   bool is_generator = eat_punct(p, "*");
+  const bool escaped_key = p.current().has_fault(Lexeme::kEscapedKeyword);
   auto key = parse_member_key(p);
   if (!key) return base::fail(key.error());
   MemberKind kind = MemberKind::Method;
-  if (!is_async && !is_generator && !key->computed && (key->text == "get" || key->text == "set")) {
+  if (!is_async && !is_generator && !key->computed && !escaped_key && (key->text == "get" || key->text == "set")) {
     const Lexeme t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
       kind = key->text == "get" ? MemberKind::Getter : MemberKind::Setter;
       key = parse_member_key(p, "accessor name");
       if (!key) return base::fail(key.error());
     }
+  }
+  const bool is_field = kind == MemberKind::Method && !is_async && !is_generator && !p.current().is_punct("(");
+  if (key->is_private()) {
+    if (auto r = b.declare_private(key->text, kind, is_field, is_static); !r) return r;
   }
   if (kind != MemberKind::Method || p.current().is_punct("(")) {
     if (auto r = expect_punct(p, "("); !r) return r;
@@ -273,6 +307,9 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     b.add_method(p, is_static, std::move(*key), kind, std::move(fn));
     return {};
   }
+  // A field named constructor, or a static one named prototype (ECMA-262 §15.7.1).
+  if (!key->computed && (key->text == "constructor" || (is_static && key->text == "prototype")))
+    return base::fail("Classes may not have a field named '" + key->text + "'");
   Expr value = expr::Undefined{};
   if (eat_punct(p, "=")) {
     // An initializer is read as a method's body is (ECMA-262 §15.7.1).
@@ -282,7 +319,9 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     if (!v) return base::fail(v.error());
     value = std::move(*v);
   }
-  eat_punct(p, ";");
+  // A field ends at a ";", the body's "}" or a line break (ECMA-262 §12.10.1).
+  if (!eat_punct(p, ";") && !p.current().is_punct("}") && !p.current().newline_before())
+    return base::fail("Unexpected " + token_debug_form(p.current()) + " after a class field");
   b.add_field(p, is_static, std::move(*key), std::move(value));
   return {};
 }
@@ -294,14 +333,14 @@ bool is_super_call(const Expr& e) {
 
 // `super(args)`: the parent constructor runs on this object, with this
 // construction's `new.target`; a built-in parent gives it its own internal
-// state ("__super_construct").
+// state ("__super_construct"). What the parent gives is bound as `this`
+// (ECMA-262 §13.3.7.1 step 7): an object a parent returns takes its place.
 Stmt super_construct_call(const Expr& heritage, Expr args) {
-  return expr_stmt(
-      call(ident("__super_construct"), [&] {
-        Exprs list = exprs_of(heritage, ident("this"), std::move(args));
-        list.push_back(ident("__newtarget__"));
-        return list;
-      }()));
+  return expr_stmt(expr::Assign{"this", call(ident("__super_construct"), [&] {
+                                  Exprs list = exprs_of(heritage, ident("this"), std::move(args));
+                                  list.push_back(ident("__newtarget__"));
+                                  return list;
+                                }())});
 }
 
 // A constructor's own code reaches into arrows, which share its `this` and
@@ -327,6 +366,26 @@ size_t count_super_calls(const Stmt& s) {
   return n;
 }
 
+// Whether an arrow in the constructor's own code reads `this`: it may run
+// before the super call has bound it.
+bool arrow_reads_this(const Stmt& s, bool in_arrow = false);
+bool arrow_reads_this(const Expr& e, bool in_arrow = false) {
+  if (is_own_code_boundary(e)) return false;
+  if (in_arrow && e.is<expr::Ident>() && e.as<expr::Ident>().name == "this") return true;
+  const bool inner = in_arrow || e.is<expr::Function>();
+  bool found = false;
+  each_child_of_expr(e, [&](const Expr& x) { found = found || arrow_reads_this(x, inner); },
+                     [&](const Stmt& x) { found = found || arrow_reads_this(x, inner); });
+  return found;
+}
+bool arrow_reads_this(const Stmt& s, bool in_arrow) {
+  if (is_own_code_boundary(s)) return false;
+  bool found = false;
+  each_child_of_stmt(s, [&](const Expr& x) { found = found || arrow_reads_this(x, in_arrow); },
+                     [&](const Stmt& x) { found = found || arrow_reads_this(x, in_arrow); });
+  return found;
+}
+
 // Each `super(args)` of the constructor's own code, children first, becomes
 // what `make` builds from its arguments.
 template <class Make>
@@ -346,9 +405,9 @@ void replace_super_calls(Stmt& s, Make& make) {
 // The end of a derived constructor (ECMA-262 §10.2.2 [[Construct]] steps
 // 10-12): an object it returns is the result; otherwise `this` must be bound
 // (ReferenceError) and anything but undefined is a TypeError.
-// "__derived_result"(value, bound).
+// "__derived_result"(value, bound, this): undefined gives the bound `this`.
 Expr derived_result(Expr value, Expr bound) {
-  return call(ident("__derived_result"), exprs_of(std::move(value), std::move(bound)));
+  return call(ident("__derived_result"), exprs_of(std::move(value), std::move(bound), ident("this")));
 }
 Expr derived_result(Expr value, bool bound) { return derived_result(std::move(value), Expr(expr::Bool{bound})); }
 
@@ -360,6 +419,7 @@ void check_returns(Stmt& s, const Expr& bound) {
     const bool known_bound = bound.is<expr::Bool>() && bound.as<expr::Bool>().value;
     if (r->value) r->value = derived_result(std::move(*r->value), bound);
     else if (!known_bound) r->value = derived_result(expr::Undefined{}, bound);
+    else r->value = ident("this");
     return;
   }
   each_child_of_stmt(s, [](Expr&) {}, [&](Stmt& x) { check_returns(x, bound); });
@@ -409,7 +469,9 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   // A super call inside an expression, a nested statement or an arrow, or a
   // second one at a statement's start, is known to have run only when it
   // runs: a flag says so.
-  const bool flagged = all_calls > leading || leading > 1;
+  bool arrows_read_this = false;
+  for (const auto& st : b.ctor_stmts) arrows_read_this = arrows_read_this || arrow_reads_this(st);
+  const bool flagged = all_calls > leading || leading > 1 || (all_calls > 0 && arrows_read_this);
   const std::string bound = "__thisbound" + pos_text(p);
   // The chain statements that follow a super call. Each super call is
   // followed by the instance members; the last copy of them takes the
@@ -446,7 +508,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
       check_returns(st, ident(bound));
       out.push_back(std::move(st));
     }
-    out.push_back(expr_stmt(derived_result(expr::Undefined{}, ident(bound))));
+    out.push_back(stmt::Return{derived_result(expr::Undefined{}, ident(bound))});
     return out;
   }
   if (all_calls == 0 && b.has_ctor) {
@@ -486,13 +548,24 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
       }
     }
   }
-  if (replaced) return out;
+  if (replaced) {
+    out.push_back(stmt::Return{ident("this")});
+    return out;
+  }
   // No constructor written: the default one hands its arguments on.
   Stmts prefix;
   prefix.push_back(super_construct_call(heritage, ident("arguments")));
   chain(prefix);
   for (auto& st : out) prefix.push_back(std::move(st));
+  prefix.push_back(stmt::Return{ident("this")});
   return prefix;
+}
+
+// A name of its own for each class the process reads: several scripts'
+// classes share the global scope.
+std::string next_home_binding() {
+  static std::atomic<uint64_t> serial{0};
+  return "__clshome" + std::to_string(++serial) + "__";
 }
 
 }  // namespace
@@ -513,8 +586,15 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
     if (auto r = check_binding_name(p, *name); !r) return base::fail(r.error());
     parts.name = std::move(*name);
   }
+  // The private names the body uses, which it or a class around it declares.
+  struct PrivateUses {
+    Parser& p;
+    explicit PrivateUses(Parser& parser) : p(parser) { p.private_uses.emplace_back(); }
+    ~PrivateUses() { p.private_uses.pop_back(); }
+  } private_uses{p};
   ClassBuilder b;
   b.binding = parts.name ? *parts.name : unnamed.empty() ? std::string(expr::kAnonymousClassPrefix) + pos_text(p) : std::string(unnamed);
+  b.home_binding = next_home_binding();
   if (at_keyword(p, "extends")) {
     skip_token(p);
     auto h = parse_binary_expr(p, 26);
@@ -537,7 +617,8 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
       is_static = true;
       if (eat_punct(p, "{")) {
         FunctionContext context(p, CodeKind::StaticBlock, false, false);
-        p.code.in_async = true;  // await is reserved there
+        p.code.static_block = true;  // await is reserved there
+        p.code.no_arguments = true;
         auto body = parse_block_body(p);
         if (!body) return base::fail(body.error());
         b.statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(*body), false, false}});
@@ -546,6 +627,11 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
     }
     if (auto r = parse_member(p, b, is_static); !r) return base::fail(r.error());
   }
+  // A name this class does not declare is left to the classes around it.
+  std::vector<std::string> undeclared;
+  for (std::string& name : p.private_uses.back())
+    if (!b.private_declared.count(name)) undeclared.push_back(std::move(name));
+  for (std::string& name : undeclared) p.private_uses[p.private_uses.size() - 2].push_back(std::move(name));
   b.make_instance_inits();
   auto rewrite_all = [&](auto&& rewrite) {
     b.each_part([&](auto& node, bool is_static) { rewrite(node, is_static); });
@@ -559,7 +645,7 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
   if (parts.heritage) {
     // The parent is read from the class where `extends` left it, not by
     // evaluating the heritage again at each construction.
-    parts.ctor_body = assemble_derived(p, b, engine_member(ident(b.binding), "__staticbase__"));
+    parts.ctor_body = assemble_derived(p, b, engine_member(ident(b.home_binding), "__staticbase__"));
   } else {
     parts.ctor_body = std::move(b.instance_inits);
     for (auto& st : b.ctor_stmts) parts.ctor_body.push_back(std::move(st));
@@ -570,6 +656,7 @@ Res<ClassParts> parse_class(Parser& p, std::string_view unnamed) {
                          expr_stmt(expr::Logical{"&&", binary("===", ident("__newtarget__"), expr::Undefined{}),
                                                  call(ident("__class_call_error"), exprs_of(str(parts.name.value_or(""))))}));
   parts.binding = std::move(b.binding);
+  parts.home_binding = std::move(b.home_binding);
   parts.methods = std::move(b.methods);
   parts.static_methods = std::move(b.static_methods);
   parts.statics = std::move(b.statics);
@@ -590,6 +677,7 @@ void push_static_member(Stmts& out, const std::string& name, StaticEntry entry) 
 
 void push_class_definition(Stmts& out, ClassParts& parts) {
   const std::string& n = parts.binding;
+  out.push_back(var_decl("let", parts.home_binding, ident(n)));
   if (parts.heritage) {
     out.push_back(expr_stmt(assign_engine_member(
         ident(n), "__staticbase__", call(ident("__class_heritage"), exprs_of(std::move(*parts.heritage))))));

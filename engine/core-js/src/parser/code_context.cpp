@@ -32,21 +32,6 @@ Res<void> declare_var(Parser& p, const std::string& name) {
   return {};
 }
 
-Res<void> declare_function(Parser& p, const std::string& name) {
-  DeclaredNames& s = p.scopes.back();
-  if (s.top_level) {
-    if (holds(s.lexical, name)) return redeclared(name);
-    s.vars.insert(name);
-    return {};
-  }
-  // In a block, sloppy code may declare one function name twice (ECMA-262 §B.3.2.4).
-  const bool repeat = !p.code.strict && holds(s.functions, name);
-  if ((holds(s.lexical, name) && !repeat) || holds(s.vars, name) || holds(s.params, name)) return redeclared(name);
-  if (!repeat) s.lexical.insert(name);
-  s.functions.insert(name);
-  return {};
-}
-
 Res<void> declare_lexical(Parser& p, const std::string& name) {
   if (name == "let") return base::fail("let is disallowed as a lexically bound name");
   DeclaredNames& s = p.scopes.back();
@@ -55,11 +40,35 @@ Res<void> declare_lexical(Parser& p, const std::string& name) {
   return {};
 }
 
+Res<void> declare_function(Parser& p, const std::string& name, bool plain) {
+  DeclaredNames& s = p.scopes.back();
+  // A module's top-level functions are lexical declarations (ECMA-262 §16.2.1.1).
+  if (s.top_level && p.code.module_code && p.scopes.size() == 1) return declare_lexical(p, name);
+  if (s.top_level) {
+    if (holds(s.lexical, name)) return redeclared(name);
+    s.vars.insert(name);
+    return {};
+  }
+  // In a block, sloppy code may declare one plain function name twice (ECMA-262 §B.3.2.4).
+  const bool repeat = plain && !p.code.strict && holds(s.functions, name);
+  if ((holds(s.lexical, name) && !repeat) || holds(s.vars, name) || holds(s.params, name)) return redeclared(name);
+  if (!repeat) s.lexical.insert(name);
+  if (plain) s.functions.insert(name);
+  return {};
+}
+
+
 // Whether the string token at `i` is a directive ending its statement.
 bool is_directive_at(const Parser& p, size_t i) {
   if (p.at(i).kind != TokenKind::String) return false;
   const Lexeme& next = p.at(i + 1);
-  return next.is_punct(";") || next.is_punct("}") || next.kind == TokenKind::Eof || next.newline_before();
+  if (next.is_punct(";") || next.is_punct("}") || next.kind == TokenKind::Eof) return true;
+  // On a later line, a token that could go on with the expression (`+ 1`,
+  // `(x)`, `.length`) makes the string no statement of its own.
+  if (!next.newline_before()) return false;
+  if (next.kind == TokenKind::Template || next.is_keyword("in") || next.is_keyword("instanceof")) return false;
+  return next.kind != TokenKind::Punctuator || next.is_punct("{") || next.is_punct("!") || next.is_punct("~") ||
+         next.is_punct("++") || next.is_punct("--");
 }
 
 // Whether the directive prologue from the cursor holds "use strict" as
@@ -83,10 +92,11 @@ FunctionContext::FunctionContext(Parser& p, CodeKind kind, bool is_async, bool i
   c.strict = saved_code_.strict || kind == CodeKind::Constructor || kind == CodeKind::DerivedConstructor;
   c.in_function = kind != CodeKind::StaticBlock;
   c.in_async = is_async;
+  c.module_code = saved_code_.module_code;
   if (kind == CodeKind::Arrow) {
     c.no_arguments = saved_code_.no_arguments;
     c.params_in_generator = saved_generator_;
-    c.params_in_async = saved_code_.in_async;
+    c.params_in_async = saved_code_.in_async || saved_code_.static_block || saved_code_.module_code;
     c.new_target = saved_code_.new_target;
     c.super_property = saved_code_.super_property;
     c.super_call = saved_code_.super_call;
@@ -145,14 +155,49 @@ Res<void> check_name_token(const Parser& p, const Lexeme& t) {
   return check_binding_name(p, t.text());
 }
 
+Res<void> check_reference_name(const Parser& p, const Lexeme& t) {
+  if (auto r = check_name_token(p, t); !r) return r;
+  const std::string_view name = t.text();
+  // This runs for every name an expression reads: its first letter picks
+  // the one or few words it could be.
+  enum class Word { None, Reserved, StrictReserved, Yield, Await } word = Word::None;
+  switch (name.empty() ? '\0' : name[0]) {
+    case 'a': if (name == "await") word = Word::Await; break;
+    case 'd': if (name == "debugger") word = Word::Reserved; break;
+    case 'e': if (name == "enum") word = Word::Reserved; break;
+    case 'w': if (name == "with") word = Word::Reserved; break;
+    case 'y': if (name == "yield") word = Word::Yield; break;
+    case 'i': case 'l': case 'p': case 's': if (strict_reserved(name)) word = Word::StrictReserved; break;
+    default: return {};
+  }
+  switch (word) {
+    case Word::None: return {};
+    case Word::Reserved: return base::fail("Unexpected reserved word");  // read as identifier tokens
+    case Word::StrictReserved:
+      if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
+      return {};
+    case Word::Yield:
+      if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
+      if (p.in_generator) return base::fail("Unexpected yield as a name in a generator");
+      return {};
+    case Word::Await:
+      if (p.code.in_async || p.code.module_code || p.code.static_block)
+        return base::fail("Unexpected await as a name in an async function");
+      return {};
+  }
+  return {};
+}
+
 Res<void> check_binding_name(const Parser& p, std::string_view name) {
+  if (name == "enum" || name == "with" || name == "debugger") return base::fail("Unexpected reserved word");
   if (p.code.strict && (name == "eval" || name == "arguments"))
     return base::fail("Unexpected eval or arguments in strict mode");
   if (p.code.strict && strict_reserved(name)) return base::fail("Unexpected strict mode reserved word");
   const bool arrow_params = p.code.in_params;
   if (name == "yield" && (p.in_generator || (arrow_params && p.code.params_in_generator)))
     return base::fail("Unexpected yield as a name in a generator");
-  if (name == "await" && (p.code.in_async || (arrow_params && p.code.params_in_async)))
+  if (name == "await" &&
+      (p.code.in_async || p.code.module_code || p.code.static_block || (arrow_params && p.code.params_in_async)))
     return base::fail("Unexpected await as a name in an async function");
   return {};
 }
@@ -166,7 +211,8 @@ Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name
     return {};
   }
   if (kind == "var") return declare_var(p, name);
-  if (kind == "function") return declare_function(p, name);
+  if (kind == "function" || kind == "async or generator function")
+    return declare_function(p, name, kind == "function");
   if (kind == "catch") {
     p.scopes.back().params.insert(name);
     return {};
@@ -201,12 +247,12 @@ bool names_read_only_global(const Parser& p, std::string_view name) {
 
 Expr read_only_global_write(const Parser& p, const std::string& name, Expr value) {
   if (!p.code.strict) return value;
-  return refused_assignment(std::move(value), "Cannot assign to read only property '" + name + "' of object");
+  return refused_assignment(std::move(value), "TypeError", "Cannot assign to read only property '" + name + "' of object");
 }
 
-Expr refused_assignment(Expr value, std::string message) {
+Expr refused_assignment(Expr value, std::string error, std::string message) {
   Stmts body;
-  body.push_back(stmt::Throw{expr::New{ident("TypeError"), exprs_of(str(std::move(message)))}});
+  body.push_back(stmt::Throw{expr::New{ident(std::move(error)), exprs_of(str(std::move(message)))}});
   Exprs steps;
   steps.push_back(std::move(value));
   steps.push_back(call(expr::Function{{}, std::move(body), false, true}, {}));
@@ -245,6 +291,9 @@ Res<void> check_substatement(const Parser& p, bool function_allowed, bool under_
   const Lexeme& t = p.current();
   if (t.is_keyword("const") || t.is_keyword("class"))
     return base::fail("Lexical declaration cannot appear in a single-statement context");
+  if (t.is_keyword("export") ||
+      (t.is_keyword("import") && !p.at(p.pos + 1).is_punct("(") && !p.at(p.pos + 1).is_punct(".")))
+    return base::fail("An import or export declaration cannot appear in a single-statement context");
   if (t.is_keyword("let")) {
     const Lexeme& next = p.at(p.pos + 1);
     if (next.is_punct("[") || (!next.newline_before() && (next.kind == TokenKind::Identifier || next.is_punct("{"))))
@@ -268,7 +317,11 @@ Res<void> check_simple_target(const Parser& p, const Expr& target) {
       return base::fail("Unexpected eval or arguments in strict mode");
     return {};
   }
-  if (target.is<expr::Member>() || target.is<expr::Index>() || (!p.code.strict && target.is<expr::Call>())) return {};
+  if (target.is<expr::Member>() || target.is<expr::Index>()) return {};
+  if (const auto* c = target.get_if<expr::Call>(); c && !p.code.strict) {
+    const auto* callee = c->callee->get_if<expr::Ident>();
+    if (!callee || callee->name != kDynamicImport) return {};
+  }
   return base::fail("invalid assignment target");
 }
 

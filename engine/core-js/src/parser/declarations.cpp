@@ -95,6 +95,8 @@ Res<Stmt> parse_declaration(Parser& p) {
       if (auto r = declare_name(p, kind, *name); !r) return base::fail(r.error());
       auto init = parse_initializer(p, 2);
       if (!init) return base::fail(init.error());
+      // A const has its value where it is declared (ECMA-262 §14.3.1.1).
+      if (kind == "const" && !*init) return base::fail("Missing initializer in const declaration");
       if (kind == "var" && *init && names_read_only_global(p, *name)) {
         // The global property stays as it is: the initializer only runs.
         out.push_back(expr_stmt(read_only_global_write(p, *name, std::move(**init))));
@@ -150,7 +152,8 @@ Res<Stmt> parse_function_declaration(Parser& p) {
   bool generator = eat_punct(p, "*");
   auto name = expect_ident(p);
   if (!name) return base::fail(name.error());
-  if (auto r = declare_name(p, "function", *name); !r) return base::fail(r.error());
+  if (auto r = declare_name(p, is_async || generator ? "async or generator function" : "function", *name); !r)
+    return base::fail(r.error());
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   FunctionContext context(p, CodeKind::Plain, is_async, generator);
   auto params = parse_params(p);

@@ -27,6 +27,7 @@ std::optional<std::string> pattern_key_text(const Lexeme& t) {
   switch (t.kind) {
     case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
+    case TokenKind::BigInt: return i128_to_string(t.bigint());
     default: return std::nullopt;
   }
 }
@@ -327,6 +328,39 @@ Expr with_default(Expr value, std::optional<Expr> def) {
   return out;
 }
 
+Expr no_assignment_target(Expr e) { return expr::Seq{exprs_of(std::move(e))}; }
+
+void take_cover_initializers(Parser& p, size_t from) {
+  std::vector<size_t>& pending = p.cover_initializers;
+  while (!pending.empty() && pending.back() >= from) pending.pop_back();
+}
+
+Res<void> check_rest_elements(const Expr& pattern) {
+  if (const auto* array = pattern.get_if<expr::Array>()) {
+    const Exprs& items = array->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const auto* rest = items[i].get_if<expr::Spread>();
+      if (!rest) continue;
+      if (i + 1 != items.size()) return base::fail("Rest element must be last element");
+      if (rest->value->is<expr::Assign>() || rest->value->is<expr::AssignMember>() ||
+          rest->value->is<expr::AssignIndex>())
+        return base::fail("Rest element may not have a default initializer");
+    }
+    return {};
+  }
+  if (const auto* object = pattern.get_if<expr::Object>()) {
+    const auto& entries = object->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!std::holds_alternative<PropKey::Spread>(entries[i].first.key)) continue;
+      if (i + 1 != entries.size()) return base::fail("Rest element must be last element");
+      const Expr& target = entries[i].second;
+      if (!target.is<expr::Ident>() && !target.is<expr::Member>() && !target.is<expr::Index>())
+        return base::fail("`...` must be followed by an assignable reference in assignment contexts");
+    }
+  }
+  return {};
+}
+
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out) {
   NestingGuard guard(p);
   if (!guard.ok()) return base::fail(kNestingTooDeep);
@@ -372,11 +406,14 @@ Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& sourc
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out) {
   value = with_default(std::move(value), split_default(target));
   if (auto* id = target.get_if<expr::Ident>()) {
+    if (auto r = check_simple_target(p, target); !r) return r;
     out.push_back(expr::Assign{std::move(id->name), std::move(value)});
   } else if (auto* m = target.get_if<expr::Member>()) {
     out.push_back(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
   } else if (auto* ix = target.get_if<expr::Index>()) {
     out.push_back(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
+  } else if ((target.is<expr::Array>() || target.is<expr::Object>()) && !check_rest_elements(target)) {
+    return check_rest_elements(target);
   } else if (target.is<expr::Array>() && has_reference_targets(target.as<expr::Array>())) {
     auto ordered = ordered_array_assign(p, target.as<expr::Array>(), std::move(value));
     if (!ordered) return base::fail(ordered.error());

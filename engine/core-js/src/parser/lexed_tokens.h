@@ -82,8 +82,10 @@ struct Lexeme {
   }
   bool is_punct(PunctName p) const { return kind == TokenKind::Punctuator && aux == p.index; }
   bool is_keyword(std::string_view t) const { return kind == TokenKind::Keyword && same_text(t); }
+  // A word as written: one spelled with escapes is no keyword, nor a word
+  // that acts as one in places (`of`, `static`).
   bool is_word(std::string_view t) const {
-    return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && same_text(t);
+    return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && same_text(t) && !has_fault(kEscapedKeyword);
   }
   // For an Identifier or Keyword only.
   bool same_text(std::string_view t) const { return same_chars({chars, size}, t); }
@@ -126,7 +128,8 @@ struct LexedTokens {
   BlockList<Lexeme> tokens;  // ends with exactly one Eof
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store = std::make_unique<LexemeStore>();
-  bool stray_character = false;  // a character that starts no token (skipped)
+  bool stray_character = false;  // a character that starts no token (skipped), or an unclosed comment
+  bool html_like_comment = false;  // an HTML-like comment (skipped), which modules do not have
 };
 
 LexedTokens lex_source(std::string_view source);

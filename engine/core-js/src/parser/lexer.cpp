@@ -51,6 +51,11 @@ constexpr KeywordIndex kKeywordIndex = [] {
   return index;
 }();
 
+bool is_contextual_keyword(std::string_view w) {
+  return w == "of" || w == "get" || w == "set" || w == "static" || w == "target" || w == "meta" || w == "as" ||
+         w == "from";
+}
+
 bool is_keyword(std::string_view word) {
   if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
   auto first = static_cast<size_t>(word[0] - 'a');
@@ -415,6 +420,8 @@ class Lexer {
           if (lex::is_line_break(s_[q])) w_ = 1;
           ++q;
         }
+        // A comment the input ends inside is an error (ECMA-262 §12.4).
+        if (q >= n) out_.stray_character = true;
         p_ = q < n ? q + 2 : n;
         return true;
       }
@@ -426,6 +433,7 @@ class Lexer {
       }
     }
     if (html_like_comment_at(c)) {
+      out_.html_like_comment = true;
       skip_to_line_end(p_ + 3);
       return true;
     }
@@ -565,7 +573,9 @@ class Lexer {
       p_ = q;
       // A word written with escapes names an identifier, never a keyword.
       t.kind = c != '#' && !had_escape && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
-      if (had_escape && is_keyword(word)) t.faults |= Token::kEscapedKeyword;
+      // So does one spelling a word that acts as a keyword in places (`of`,
+      // `get`, `static`...): there it is refused (ECMA-262 §12.7.2).
+      if (had_escape && (is_keyword(word) || is_contextual_keyword(word))) t.faults |= Token::kEscapedKeyword;
       t.text = std::move(word);
       return true;
     }

@@ -215,15 +215,19 @@ int hex_value(char32_t c) {
 
 bool is_line_break(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
 
+// U+2E2F VERTICAL TILDE is alphabetic but Pattern_Syntax, which identifiers
+// leave out (UAX #31, ID_Start and ID_Continue).
+constexpr char32_t kVerticalTilde = 0x2E2F;
+
 bool is_ident_start(char32_t c) {
   if (c < 0x80) return is_ascii_ident_start(c);
-  return base::is_alphabetic(c) || base::is_id_start(c);
+  return c != kVerticalTilde && (base::is_alphabetic(c) || base::is_id_start(c));
 }
 
 bool is_ident_part(char32_t c) {
   if (c < 0x80) return is_ascii_ident_part(c);
   if (c == 0x200C || c == 0x200D) return true;
-  return base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c);
+  return c != kVerticalTilde && (base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c));
 }
 
 // Whether a character right after a number would run on into it (an ASCII

@@ -1,4 +1,6 @@
 // Module import and export declarations.
+#include <algorithm>
+
 #include "parser/parser_state.h"
 
 namespace js {
@@ -21,11 +23,21 @@ Res<std::string> from_clause_tail(Parser& p) {
 
 using NamePairs = std::vector<std::pair<std::string, std::string>>;
 
+// Whether a name of an import or export list may stand for a binding: an
+// identifier, not a string or a reserved word (ECMA-262 §16.2.2.1, §16.2.3.1).
+bool names_binding(const Lexeme& t) {
+  return t.kind == TokenKind::Identifier || (t.kind == TokenKind::Keyword && !is_reserved_word(t.text()));
+}
+
 // The list "{ a, b as c, ... }" after its "{", through the "}": each name with
-// the name after "as" (read by `alias`), or itself.
-Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&)) {
+// the name after "as" (read by `alias`), or itself. `all_binding` tells
+// whether every first name could be a binding's.
+Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&), bool& all_binding) {
   NamePairs out;
+  all_binding = true;
   while (!p.current().is_punct("}")) {
+    const bool binding = names_binding(p.current());
+    all_binding = all_binding && binding;
     auto name = parse_module_export_name(p);
     if (!name) return base::fail(name.error());
     std::string second = *name;
@@ -33,6 +45,8 @@ Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&)) 
       auto a = alias(p);
       if (!a) return base::fail(a.error());
       second = std::move(*a);
+    } else if (alias == expect_ident && !binding) {
+      return base::fail("Unexpected '" + *name + "' imported without 'as'");
     }
     out.emplace_back(std::move(*name), std::move(second));
     if (!eat_punct(p, ",")) break;
@@ -78,6 +92,22 @@ std::vector<std::string> declared_names(const Stmt& s) {
   return out;
 }
 
+Res<void> check_module_exports(const Parser& p) {
+  std::vector<std::string> names = p.export_names;
+  std::sort(names.begin(), names.end());
+  if (auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end())
+    return base::fail("Duplicate export of '" + *twice + "'");
+  const DeclaredNames& top = p.scopes.front();
+  for (const std::string& local : p.exported_locals) {
+    if (!top.lexical.count(local) && !top.vars.count(local) && !top.functions.count(local))
+      return base::fail("Export '" + local + "' is not defined in module");
+  }
+  return {};
+}
+
+// An imported binding is a const of the module's top level.
+Res<void> declare_import(Parser& p, const std::string& local) { return declare_name(p, "const", local); }
+
 Res<Stmt> parse_import(Parser& p) {
   skip_token(p);
   if (p.current().kind == TokenKind::String) {
@@ -88,18 +118,26 @@ Res<Stmt> parse_import(Parser& p) {
   }
   stmt::Import imp;
   if (p.current().kind == TokenKind::Identifier) {
-    imp.specs.push_back({next_token(p).text_copy(), "default"});
-    eat_punct(p, ",");
+    auto local = expect_ident(p);
+    if (!local) return base::fail(local.error());
+    if (auto r = declare_import(p, *local); !r) return base::fail(r.error());
+    imp.specs.push_back({std::move(*local), "default"});
+    if (!p.current().is_word("from") && !eat_punct(p, ",")) return base::fail("expected ',' or 'from' in import");
   }
   if (eat_punct(p, "*")) {
     if (!eat_word(p, "as")) return base::fail("expected 'as' after '*' in import");
     auto local = expect_ident(p);
     if (!local) return base::fail(local.error());
+    if (auto r = declare_import(p, *local); !r) return base::fail(r.error());
     imp.specs.push_back({std::move(*local), std::nullopt});
   } else if (eat_punct(p, "{")) {
-    auto names = parse_brace_names(p, expect_ident);
+    bool all_binding = true;
+    auto names = parse_brace_names(p, expect_ident, all_binding);
     if (!names) return base::fail(names.error());
-    for (auto& [imported, local] : *names) imp.specs.push_back({std::move(local), std::move(imported)});
+    for (auto& [imported, local] : *names) {
+      if (auto r = declare_import(p, local); !r) return base::fail(r.error());
+      imp.specs.push_back({std::move(local), std::move(imported)});
+    }
   }
   if (!eat_word(p, "from")) return base::fail("expected 'from' in import declaration");
   auto source = from_clause_tail(p);
@@ -114,6 +152,7 @@ Res<Stmt> parse_export(Parser& p) {
     if (eat_word(p, "as")) {
       auto name = parse_module_export_name(p);
       if (!name) return base::fail(name.error());
+      p.export_names.push_back(std::move(*name));
     }
     if (!eat_word(p, "from")) return base::fail("expected 'from' after 'export *'");
     auto source = from_clause_tail(p);
@@ -121,10 +160,14 @@ Res<Stmt> parse_export(Parser& p) {
     return Stmt(stmt::ExportAll{std::move(*source)});
   }
   if (eat_punct(p, "{")) {
-    auto listed = parse_brace_names(p, parse_module_export_name);
+    bool all_binding = true;
+    auto listed = parse_brace_names(p, parse_module_export_name, all_binding);
     if (!listed) return base::fail(listed.error());
     std::vector<std::pair<std::string, std::string>> names;
-    for (auto& [local, exported] : *listed) names.emplace_back(std::move(exported), std::move(local));
+    for (auto& [local, exported] : *listed) {
+      p.export_names.push_back(exported);
+      names.emplace_back(std::move(exported), std::move(local));
+    }
     if (eat_word(p, "from")) {
       auto source = from_clause_tail(p);
       if (!source) return base::fail(source.error());
@@ -132,12 +175,19 @@ Res<Stmt> parse_export(Parser& p) {
       for (const auto& [exported, local] : names) imp.specs.push_back({local, local});
       return Stmt(stmt::Export{Stmt(std::move(imp)), std::move(names)});
     }
+    // Without a from, the list names local bindings.
+    if (!all_binding) return base::fail("Unexpected string or reserved word as a local name in an export list");
     eat_punct(p, ";");
+    for (const auto& [exported, local] : names) p.exported_locals.push_back(local);
     return Stmt(stmt::Export{{}, std::move(names)});
   }
   if (at_keyword(p, "default")) {
     skip_token(p);
-    if (at_keyword(p, "class") || at_keyword(p, "function")) {
+    p.export_names.push_back("default");
+    // `export default function () {}` has no name: it is a value.
+    const bool anonymous = at_keyword(p, "function") && (p.at(p.pos + 1).is_punct("(") ||
+                                                         (p.at(p.pos + 1).is_punct("*") && p.at(p.pos + 2).is_punct("(")));
+    if (!anonymous && (at_keyword(p, "class") || at_keyword(p, "function"))) {
       auto decl = parse_statement(p);
       if (!decl) return decl;
       std::string name;
@@ -159,10 +209,20 @@ Res<Stmt> parse_export(Parser& p) {
     names.emplace_back("default", "__default_export__");
     return Stmt(stmt::Export{var_decl("const", "__default_export__", std::move(*value)), std::move(names)});
   }
+  // Else a declaration (ECMA-262 §16.2.3: export VariableStatement, Declaration).
+  const Lexeme& t = p.current();
+  const bool declaration = t.is_keyword("var") || t.is_keyword("let") || t.is_keyword("const") ||
+                           t.is_keyword("function") || t.is_keyword("class") ||
+                           (t.is_keyword("async") && p.at(p.pos + 1).is_keyword("function") &&
+                            !p.at(p.pos + 1).newline_before());
+  if (!declaration) return base::fail("Unexpected " + token_debug_form(t) + " after export");
   auto decl = parse_statement(p);
   if (!decl) return decl;
   std::vector<std::pair<std::string, std::string>> names;
-  for (auto& n : declared_names(*decl)) names.emplace_back(n, n);
+  for (auto& n : declared_names(*decl)) {
+    p.export_names.push_back(n);
+    names.emplace_back(n, n);
+  }
   return Stmt(stmt::Export{std::move(*decl), std::move(names)});
 }
 

@@ -18,8 +18,12 @@ bool is_one_of(const Lexeme& t, std::initializer_list<PunctName> puncts) {
 // their shortest decimal form.
 std::optional<std::string> key_text(const Lexeme& t) {
   switch (t.kind) {
-    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
+    case TokenKind::Identifier:
+      if (t.text().starts_with('#')) return std::nullopt;  // a private name is no literal's key
+      return t.text_copy();
+    case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
+    case TokenKind::BigInt: return i128_to_string(t.bigint());  // its decimal digits (ECMA-262 §13.2.5.4)
     default: return std::nullopt;
   }
 }
@@ -81,7 +85,8 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   const std::optional<uint32_t> begin = token_start(p, p.pos);
   auto mark_method = [&](Expr& fn) { set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1))); };
   bool is_async = false;
-  if (p.current().is_keyword("async") && !is_one_of(p.at(p.pos + 1), {"(", ",", ":", "}"})) {
+  if (p.current().is_keyword("async") && !is_one_of(p.at(p.pos + 1), {"(", ",", ":", "}", "="}) &&
+      !p.at(p.pos + 1).newline_before()) {
     is_async = true;
     skip_token(p);
   }
@@ -89,6 +94,8 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   if (eat_punct(p, "...")) {
     auto v = parse_binary_expr(p, 0);
     if (!v) return base::fail(v.error());
+    // `({...a,} = b)` is no pattern (ECMA-262 §13.15.1).
+    if (p.current().is_punct(",") && p.at(p.pos + 1).is_punct("}")) *v = no_assignment_target(std::move(*v));
     entries.emplace_back(PropKey{PropKey::Spread{}}, std::move(*v));
     return {};
   }
@@ -111,8 +118,8 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   Lexeme t = next_token(p);
   auto key = key_text(t);
   if (!key) return base::fail("expected property key, got " + token_debug_form(t));
-  if ((*key == "get" || *key == "set") &&
-      !is_one_of(p.current(), {"(", ":", ",", "}"})) {
+  if ((*key == "get" || *key == "set") && t.kind == TokenKind::Identifier && !t.has_fault(Lexeme::kEscapedKeyword) &&
+      !is_one_of(p.current(), {"(", ":", ",", "}", "="})) {
     if (is_async || is_generator) return base::fail("An accessor may not be async or a generator");
     if (auto r = parse_accessor(p, *key, entries); !r) return r;
     mark_method(entries.back().second);
@@ -123,7 +130,9 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
     if (!fn) return base::fail(fn.error());
     mark_method(*fn);
     entries.emplace_back(static_key(*key), std::move(*fn));
-  } else if (eat_punct(p, "=")) {
+  } else if (p.current().is_punct("=")) {
+    p.cover_initializers.push_back(p.pos);
+    skip_token(p);
     auto def = parse_binary_expr(p, 2);
     if (!def) return base::fail(def.error());
     entries.emplace_back(static_key(*key), Expr(expr::Assign{*key, std::move(*def)}));
@@ -132,6 +141,11 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
     if (!v) return base::fail(v.error());
     entries.emplace_back(static_key(*key), std::move(*v));
   } else {
+    // A shorthand is a reference to the name (ECMA-262 §13.2.5.1: IdentifierReference).
+    if (t.kind != TokenKind::Identifier && !t.is_keyword("yield") && !t.is_keyword("await") && !t.is_keyword("let") &&
+        !t.is_keyword("async"))
+      return base::fail("Unexpected token " + token_debug_form(t) + " as a shorthand property");
+    if (auto r = check_reference_name(p, t); !r) return r;
     entries.emplace_back(static_key(*key), ident(*key));
   }
   return {};

@@ -36,7 +36,7 @@ std::string context_text(const Lexeme& t) {
 
 Parser::Parser(LexedTokens lexed, int depth_)
     : tokens(std::move(lexed.tokens)), line_runs(std::move(lexed.line_runs)), store(std::move(lexed.store)),
-      stray_character(lexed.stray_character), depth(depth_) {}
+      stray_character(lexed.stray_character), html_like_comment(lexed.html_like_comment), depth(depth_) {}
 
 void Parser::release_passed_tokens() {
   // Error texts show up to 12 tokens before the failure.
@@ -82,7 +82,8 @@ Res<std::string> expect_ident(Parser& p) {
   }
   // let, yield and await are names where the code does not reserve them.
   if (t.is_keyword("let") || t.is_keyword("yield") || t.is_keyword("await")) {
-    if (t.is_keyword("await") && p.code.in_function && !p.code.in_async) return std::string(t.text());
+    // A script's await is a name outside async functions and class static blocks.
+    if (t.is_keyword("await") && !p.code.in_async && !p.code.module_code) return std::string(t.text());
     if (!t.is_keyword("await")) {
       if (auto r = check_binding_name(p, t.text()); !r) return base::fail(r.error());
       return std::string(t.text());
@@ -222,11 +223,13 @@ void set_source_span(Expr& fn, SourceSpan span) {
 
 namespace {
 
-base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeContext* eval_context) {
+// A script's code when `context` is none, else eval code or a module's.
+base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeContext* context) {
   Parser p(lex_source(source));
   p.source = source;
-  if (eval_context) p.code = *eval_context;
-  p.global_code = eval_context == nullptr;
+  if (context) p.code = *context;
+  p.global_code = context == nullptr;
+  if (p.code.module_code && p.html_like_comment) return base::fail("HTML-like comments are not allowed in modules");
   // A literal the language refuses is an early error, reported when the parse
   // itself finds none (the scan runs before the parse lets tokens go).
   const Res<void> token_text = check_token_text(p);
@@ -243,10 +246,20 @@ base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeCo
     out.push_back(std::move(*s));
   }
   if (!token_text) return base::fail(token_text.error());
+  if (!p.cover_initializers.empty()) return base::fail("Invalid shorthand property initializer");
+  // (Eval code may name the private names of the classes around its call.)
+  if (p.global_code || p.code.module_code) {
+    if (auto r = check_private_uses_outside_classes(p); !r) return base::fail(r.error());
+  }
+  if (p.code.module_code) {
+    if (auto r = check_module_exports(p); !r) return base::fail(r.error());
+  }
   std::vector<Stmt> program = out.take();
   // Only a text that holds both words can hold the early error.
-  if (source.find("delete") != std::string_view::npos && source.find("use strict") != std::string_view::npos) {
-    if (std::optional<std::string> error = strict_delete_error(program, false)) return base::fail(std::move(*error));
+  if (source.find("delete") != std::string_view::npos &&
+      (p.code.module_code || source.find("use strict") != std::string_view::npos)) {
+    if (std::optional<std::string> error = strict_delete_error(program, p.code.module_code))
+      return base::fail(std::move(*error));
   }
   return program;
 }
@@ -254,6 +267,35 @@ base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeCo
 }  // namespace
 
 base::Result<std::vector<Stmt>> parse_program(std::string_view source) { return parse_unit(source, nullptr); }
+
+base::Result<std::vector<Stmt>> parse_module_code(std::string_view source) {
+  CodeContext module;
+  module.strict = module.module_code = true;
+  module.in_async = true;  // a module's top level may await
+  return parse_unit(source, &module);
+}
+
+base::Result<std::vector<Stmt>> parse_module(std::string_view source, std::string_view url) {
+  auto body = parse_module_code(source);
+  if (!body) return body;
+  // __module_begin__(URL); try { (function () { "use strict";
+  //   const __import_meta__ = { url: URL }; BODY })(); } finally { __module_end__(); }
+  std::vector<std::pair<PropKey, Expr>> meta;
+  meta.emplace_back(PropKey{PropKey::Static{"url"}}, str(std::string(url)));
+  Stmts function_body;
+  function_body.reserve(body->size() + 2);
+  function_body.push_back(expr_stmt(str("use strict")));
+  function_body.push_back(var_decl("const", "__import_meta__", expr::Object{std::move(meta)}));
+  for (Stmt& s : *body) function_body.push_back(std::move(s));
+  stmt::Try run;
+  run.block.push_back(expr_stmt(call(expr::Function{{}, std::move(function_body), false, false}, {})));
+  run.finally_block.emplace();
+  run.finally_block->push_back(expr_stmt(call(ident("__module_end__"), {})));
+  std::vector<Stmt> program;
+  program.push_back(expr_stmt(call(ident("__module_begin__"), exprs_of(str(std::string(url))))));
+  program.push_back(std::move(run));
+  return program;
+}
 
 base::Result<std::vector<Stmt>> parse_eval_code(std::string_view source, bool caller_strict) {
   CodeContext around;

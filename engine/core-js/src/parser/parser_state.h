@@ -31,6 +31,8 @@ struct CodeContext {
   bool super_call = false;      // super(): a derived class's constructor
   bool in_async = false;        // await is an operator, not a name
   bool strict = false;
+  bool module_code = false;     // a module's code: await is reserved in all of it, import.meta is read
+  bool static_block = false;    // a class static block's own code: await is reserved, no operator
   bool unique_params = false;   // arrows and methods: no parameter name twice
   bool in_params = false;       // the parameter list is being read
   // An arrow's parameters inside a generator or an async function, where
@@ -63,7 +65,8 @@ struct Parser {
   BlockList<Lexeme> tokens;
   LineRuns line_runs;
   std::unique_ptr<LexemeStore> store;
-  bool stray_character = false;  // the lexer skipped a character that starts no token
+  bool stray_character = false;  // the lexer skipped a character that starts no token, or ended in a comment
+  bool html_like_comment = false;  // the lexer skipped an HTML-like comment
   size_t pos = 0;
   bool in_generator = false;
   // Hidden names made so far by lowerings that need names unique in the unit.
@@ -91,6 +94,30 @@ struct Parser {
   // function expressions, whose bodies are scanned for the name afterwards).
   std::vector<size_t> pins;
   mutable size_t line_hint = 0;  // the line run of the last `line` answer
+  // The token index just past the last arrow function or yield expression
+  // read: such an AssignmentExpression is no operand, so no operator may
+  // follow it unless it is parenthesised.
+  size_t assignment_end = SIZE_MAX;
+  // The token index just past the last private name read before `in`
+  // (`#x in o`), which is only a relational expression's left side.
+  size_t private_in_end = SIZE_MAX;
+  // The token index just past the last member chain read that holds a `?.`:
+  // no assignment or update may take it (ECMA-262 §13.15.1).
+  size_t optional_chain_end = SIZE_MAX;
+  // The "=" of each shorthand with an initializer (`{ a = 1 }`) read in an
+  // object literal and not yet taken into an assignment pattern: one left at
+  // the end is an early error (ECMA-262 §13.2.5.1, CoverInitializedName).
+  std::vector<size_t> cover_initializers;
+
+  // The private names (`#x`) used in each class body being read, innermost
+  // last, after those used outside every class: each must be declared by a
+  // class around its use (ECMA-262 §15.7.1 AllPrivateIdentifiersValid).
+  std::vector<std::vector<std::string>> private_uses = std::vector<std::vector<std::string>>(1);
+
+  // A module's export names, and the local names its `export { a as b }`
+  // lists name, which its top level must declare (ECMA-262 §16.2.1.1).
+  std::vector<std::string> export_names, exported_locals;
+
   // The items of the statement and argument lists being read, innermost
   // last (see ListBuilder).
   std::vector<Stmt> stmt_stack;
@@ -246,7 +273,8 @@ Res<void> check_token_text(const Parser& p);
 // Opens the script's top-level scope and reads its directive prologue.
 void begin_script(Parser& p);
 // A name bound by a declaration of `kind` ("var", "let", "const", "class",
-// "function", "catch"; a parameter when the parameter list is being read):
+// "function", "async or generator function", "catch"; a parameter when the
+// parameter list is being read):
 // refused when the name may not be bound there or is already declared in a
 // way the new one conflicts with.
 Res<void> declare_name(Parser& p, std::string_view kind, const std::string& name);
@@ -255,6 +283,10 @@ bool is_reserved_word(std::string_view w);
 // A word read as a name: one spelled with escapes may not spell a reserved
 // word, nor a word reserved where the code stands.
 Res<void> check_name_token(const Parser& p, const Lexeme& t);
+// A word read as an identifier reference: not one reserved where the code
+// stands (yield in generators, await in async code and modules, the strict
+// mode words, enum), nor one spelled with escapes as a reserved word.
+Res<void> check_reference_name(const Parser& p, const Lexeme& t);
 // A name the code binds or assigns: eval and arguments not in strict code,
 // nor the words reserved where the code stands.
 Res<void> check_binding_name(const Parser& p, std::string_view name);
@@ -280,8 +312,9 @@ bool names_constant(const Parser& p, std::string_view name);
 // scope around binds it but the global one, whose var declarations do not.
 bool names_read_only_global(const Parser& p, std::string_view name);
 // An assignment of `value` that may not store: the value is worked out, then
-// a TypeError with `message` thrown (ECMA-262 §9.1.1.1.5 step 4, §10.1.9.2).
-Expr refused_assignment(Expr value, std::string message);
+// an `error` (TypeError, ReferenceError) with `message` thrown (ECMA-262
+// §9.1.1.1.5 step 4, §10.1.9.2).
+Expr refused_assignment(Expr value, std::string error, std::string message);
 // A write of `value` to such a global: sloppy code's does nothing (the value
 // is still worked out), strict code's throws a TypeError.
 Expr read_only_global_write(const Parser& p, const std::string& name, Expr value);
@@ -306,6 +339,12 @@ bool function_refers_to_name(const Expr& fn, std::string_view name, const Parser
 std::string default_class_name();
 
 // ---- expressions ----
+// The binding power the operand of a unary operator is read at (a `**` after
+// it is an early error, ECMA-262 §13.6), and that of ++ and -- (a `**` after
+// it applies to the update expression).
+inline constexpr uint8_t kUnaryOperand = 23, kUpdateOperand = 24;
+// The callee import(...) is read as, a call no assignment may target.
+inline constexpr std::string_view kDynamicImport = "__dynamic_import__";
 Res<Expr> parse_expression(Parser& p);
 Res<Expr> parse_binary_expr(Parser& p, uint8_t min_bp);
 Res<Expr> parse_unary_expr(Parser& p);
@@ -333,6 +372,9 @@ struct ClassParts {
   Stmts ctor_body;
   // The class's name inside its body, the binding its lowering defines.
   std::string binding;
+  // The hidden binding of the class that its constructor and methods read
+  // (for their parent and home object); its definition declares it.
+  std::string home_binding;
   // The methods and accessors of the prototype and of the constructor, as
   // object-literal entries that name their functions.
   std::vector<std::pair<PropKey, Expr>> methods, static_methods;
@@ -366,6 +408,10 @@ struct PrivateName {
 };
 using PrivateKeys = std::unordered_map<std::string, PrivateName>;
 void rename_private_names(Expr& e, const PrivateKeys& keys);
+// A use of private name `name` ("#x") where the parse stands.
+inline void note_private_use(Parser& p, std::string name) { p.private_uses.back().push_back(std::move(name)); }
+// The error of the private names used outside every class, if any.
+Res<void> check_private_uses_outside_classes(const Parser& p);
 void rename_private_names(Stmt& s, const PrivateKeys& keys);
 // The key of private name `name` ("#x") of the class parsed at `p`: an engine
 // key no listing shows and no script key can equal.
@@ -401,6 +447,9 @@ bool eat_word(Parser& p, std::string_view word);
 Res<std::string> parse_module_export_name(Parser& p);
 void skip_import_attributes(Parser& p);
 std::vector<std::string> declared_names(const Stmt& s);
+// A module's export names once each, and each name its export lists give
+// declared at its top level.
+Res<void> check_module_exports(const Parser& p);
 
 // ---- destructuring ----
 Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object);
@@ -416,6 +465,15 @@ Expr with_default(Expr value, std::optional<Expr> def);
 // An optional "=" and the expression after it, read at `min_bp`.
 Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp);
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out);
+// An assignment pattern read from tokens `from` on takes in the shorthand
+// initializers read inside it.
+void take_cover_initializers(Parser& p, size_t from);
+// A rest element that stands last, with no initializer, no trailing comma,
+// and in an object pattern a plain reference (ECMA-262 §13.15.5.1).
+Res<void> check_rest_elements(const Expr& pattern);
+// What a literal inside parentheses, or a rest element before a trailing
+// comma, is read as: the same value, but no assignment target.
+Expr no_assignment_target(Expr e);
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out);
 // An array assignment pattern whose targets are references (`[o.a, o[k]] = v`),
 // stepped in the standard's order; its value is `value`.

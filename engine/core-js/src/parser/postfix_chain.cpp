@@ -8,7 +8,12 @@ namespace {
 Res<std::string> property_name(Parser& p, std::string_view error_prefix) {
   const Lexeme t = p.current();
   skip_token(p);
-  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return t.text_copy();
+  if (t.kind == TokenKind::Keyword) return t.text_copy();
+  if (t.kind == TokenKind::Identifier) {
+    std::string name = t.text_copy();
+    if (name[0] == '#') note_private_use(p, name);
+    return name;
+  }
   return base::fail(std::string(error_prefix) + token_debug_form(t));
 }
 
@@ -85,6 +90,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       }
     } else if ((t.is_punct("++") || t.is_punct("--")) && !t.newline_before()) {
       // No line break may stand before a postfix operator (ECMA-262 §13.4).
+      if (optional_chain) return base::fail("Invalid left-hand side expression in postfix operation");
       if (auto r = check_simple_target(p, e); !r) return base::fail(r.error());
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
@@ -95,6 +101,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
     if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
   }
   p.depth = saved_depth;
+  if (optional_chain) p.optional_chain_end = p.pos;
   return e;
 }
 

@@ -30,7 +30,7 @@ bool arrow_at(const Parser& p, size_t i) { return p.at(i).is_punct("=>") && !p.a
 bool detect_arrow(const Parser& p, bool& is_async) {
   size_t start = p.pos;
   is_async = false;
-  if (p.current().is_keyword("async") && p.pos + 1 < p.token_count()) {
+  if (p.current().is_keyword("async") && p.pos + 1 < p.token_count() && !p.at(p.pos + 1).newline_before()) {
     const Lexeme next = p.at(p.pos + 1);
     if ((next.kind == TokenKind::Identifier && arrow_at(p, p.pos + 2)) ||
         (next.is_punct("(") && is_arrow_after_paren(p, p.pos + 1))) {
@@ -79,6 +79,7 @@ Res<Expr> parse_arrow(Parser& p, bool is_async) {
   }
   Expr fn = make_function(std::move(params), std::move(body), is_async, true, false);
   set_source_span(fn, source_span(p, begin, token_end(p, p.pos - 1)));
+  p.assignment_end = p.pos;
   return fn;
 }
 
@@ -97,6 +98,13 @@ Res<Expr> parse_paren(Parser& p) {
     e = expr::Seq{std::move(items)};
   }
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
+  // `({a}) = 1`, `[({a})] = 1` are no patterns (ECMA-262 §13.15.1: a
+  // parenthesised literal), where the literal stands as a target may.
+  const Lexeme& after = p.current();
+  if ((e.is<expr::Array>() || e.is<expr::Object>()) &&
+      (after.is_punct("=") || after.is_punct(",") || after.is_punct("]") || after.is_punct("}") ||
+       after.is_punct(")") || after.is_word("of") || after.is_keyword("in")))
+    return no_assignment_target(std::move(e));
   return e;
 }
 
@@ -110,6 +118,8 @@ Res<Expr> parse_array_literal(Parser& p) {
     if (eat_punct(p, "...")) {
       auto e = parse_binary_expr(p, 0);
       if (!e) return e;
+      // `[...a,] = b` is no pattern (ECMA-262 §13.15.1).
+      if (p.current().is_punct(",") && p.at(p.pos + 1).is_punct("]")) *e = no_assignment_target(std::move(*e));
       items.push_back(expr::Spread{std::move(*e)});
     } else {
       auto e = parse_binary_expr(p, 0);
@@ -140,12 +150,18 @@ Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_
   return make_function(std::move(*params), std::move(*body), is_async, false, is_generator);
 }
 
+bool names_function_expression(const Lexeme& t) {
+  return t.kind == TokenKind::Identifier || t.is_keyword("async") || t.is_keyword("yield") || t.is_keyword("await") ||
+         t.is_keyword("let");
+}
+
 Res<Expr> parse_function_expression(Parser& p) {
   const std::optional<uint32_t> begin = token_start(p, p.pos - 1);  // "function"
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
-  // "async" is a keyword token but a valid function name, as in declarations.
-  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
+  // "async", "yield", "await" and "let" are keyword tokens but may name a
+  // function expression; its own code decides whether they are reserved there.
+  if (names_function_expression(p.current())) name = next_token(p).text_copy();
   std::optional<TokenPin> pin;
   if (name) pin.emplace(p);
   size_t start = 0;
@@ -169,7 +185,7 @@ Res<Expr> parse_async_function_expression(Parser& p) {
   skip_token(p);  // "function"
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
-  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
+  if (names_function_expression(p.current())) name = next_token(p).text_copy();
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   Res<Params> params = base::fail("");
   Res<Stmts> body = base::fail("");
@@ -193,11 +209,14 @@ Res<Expr> parse_async_function_expression(Parser& p) {
 Res<Expr> parse_new(Parser& p) {
   if (eat_punct(p, ".")) {
     Lexeme t = next_token(p);
-    if (!t.is(TokenKind::Identifier, "target"))
+    if (!t.is(TokenKind::Identifier, "target") || t.has_fault(Lexeme::kEscapedKeyword))
       return base::fail("expected 'target' after new., got " + token_debug_form(t));
     if (!p.code.new_target) return base::fail("new.target expression is not allowed here");
     return ident("__newtarget__");
   }
+  // import(...) is no constructor (ECMA-262 §13.3.10: ImportCall is no MemberExpression).
+  if (p.current().is_keyword("import") && p.at(p.pos + 1).is_punct("("))
+    return base::fail("Cannot use new with import");
   auto callee = parse_new_callee(p);
   if (!callee) return callee;
   // `new a?.b()`: an optional chain may not follow a new without arguments (ECMA-262 §13.3).
@@ -213,9 +232,12 @@ Res<Expr> parse_new(Parser& p) {
 
 Res<Expr> parse_import_expression(Parser& p) {
   if (eat_punct(p, ".")) {
-    auto name = expect_ident(p);
-    if (!name) return base::fail(name.error());
-    return ident("__import_meta__");
+    const Lexeme t = next_token(p);
+    if (!t.is(TokenKind::Identifier, "meta") || t.has_fault(Lexeme::kEscapedKeyword))
+      return base::fail("expected 'meta' after import., got " + token_debug_form(t));
+    if (!p.code.module_code) return base::fail("Cannot use 'import.meta' outside a module");
+    // The module's object, which is no assignment target (ECMA-262 §13.15.1).
+    return no_assignment_target(ident("__import_meta__"));
   }
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
   auto specifier = parse_binary_expr(p, 0);
@@ -227,21 +249,26 @@ Res<Expr> parse_import_expression(Parser& p) {
   }
   eat_punct(p, ",");
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
-  return call(ident("__dynamic_import__"), exprs_of(std::move(*specifier)));
+  return call(ident(std::string(kDynamicImport)), exprs_of(std::move(*specifier)));
 }
 
 Res<Expr> parse_yield(Parser& p) {
+  // An arrow's parameters inside a generator hold no yield (ECMA-262 §15.3.1).
+  if (p.code.in_params && p.code.params_in_generator) return base::fail("Yield expression not allowed in formal parameter");
   if (!p.in_generator) {
     if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
     return ident("yield");
   }
   if (p.code.in_params) return base::fail("Yield expression not allowed in formal parameter");
   // A line break after yield ends it (ECMA-262 §15.5: [no LineTerminator here]).
-  if (p.newline_before(p.pos)) return Expr(expr::Yield{});
+  if (p.newline_before(p.pos)) {
+    p.assignment_end = p.pos;
+    return Expr(expr::Yield{});
+  }
   bool delegate = eat_punct(p, "*");
   const Lexeme t = p.current();
   bool no_arg = !delegate && (t.kind == TokenKind::Eof || t.is_punct(")") || t.is_punct("]") ||
-                              t.is_punct("}") || t.is_punct(",") || t.is_punct(";"));
+                              t.is_punct("}") || t.is_punct(",") || t.is_punct(";") || t.is_punct(":"));
   expr::Yield y;
   y.delegate = delegate;
   if (!no_arg) {
@@ -252,6 +279,7 @@ Res<Expr> parse_yield(Parser& p) {
     if (p.code.in_async && !delegate) y.arg = Expr(expr::Await{std::move(*arg)});
     else y.arg = std::move(*arg);
   }
+  p.assignment_end = p.pos;
   return Expr(std::move(y));
 }
 
@@ -269,10 +297,35 @@ Res<Expr> regex_literal(const Lexeme& t) {
   return Expr(std::move(lit));
 }
 
+bool is_private_member(const Expr& e) {
+  if (const auto* m = e.get_if<expr::Member>()) return !m->engine_key && m->property.starts_with('#');
+  if (const auto* m = e.get_if<expr::OptionalMember>()) return m->property.starts_with('#');
+  return false;
+}
+
 Res<Expr> prefix(Parser& p, std::string op) {
-  auto operand = parse_binary_expr(p, 23);
+  auto operand = parse_binary_expr(p, kUnaryOperand);
   if (!operand) return operand;
+  // A private element cannot be deleted (ECMA-262 §13.5.1.1).
+  if (op == "delete" && is_private_member(*operand)) return base::fail("Private fields can not be deleted");
   return Expr(expr::Unary{std::move(op), std::move(*operand)});
+}
+
+// A classic script's top level may await, as the shell's and the page's
+// scripts do: an await there is the operator when an operand follows it on
+// its line that could not follow a name (`await p`, `await new P()`), and a
+// name otherwise (`await = 1`, `await(x)`).
+bool top_level_await(const Parser& p) {
+  if (p.code.in_function || p.code.no_arguments) return false;
+  const Lexeme& next = p.current();
+  if (next.newline_before()) return false;
+  switch (next.kind) {
+    case TokenKind::Identifier: case TokenKind::Number: case TokenKind::String: case TokenKind::BigInt:
+      return true;
+    case TokenKind::Keyword: return !next.same_text("in") && !next.same_text("instanceof");
+    case TokenKind::Punctuator: return next.is_punct("{") || next.is_punct("!") || next.is_punct("~");
+    default: return false;
+  }
 }
 
 Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
@@ -283,20 +336,34 @@ Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
     const Lexeme& next = p.current();
     if (next.is_punct("(") ? !p.code.super_call : !p.code.super_property)
       return base::fail("'super' keyword unexpected here");
+    // super is only a call or a property's base (ECMA-262 §13.3.7).
+    if (!next.is_punct("(") && !next.is_punct(".") && !next.is_punct("["))
+      return base::fail("'super' keyword unexpected here");
   }
   if (k == "this" || k == "super") return ident(std::string(k));
   if (k == "typeof" || k == "void" || k == "delete") return prefix(p, std::string(k));
   if (k == "await") {
-    // (Inside other functions an await still reads as the operator: the
-    // AsyncFunction constructor makes its functions from a plain function's text.)
-    if (p.code.in_params && p.code.in_async) return base::fail("Illegal await-expression in formal parameters");
-    auto operand = parse_binary_expr(p, 23);
+    const CodeContext& c = p.code;
+    // Outside async code a script's await is a name; a module's and a static
+    // block's is reserved (ECMA-262 §15.8.1, §15.7.1), and so are those of
+    // the parameters of an arrow inside them.
+    if (c.in_params && c.params_in_async) return base::fail("Illegal await-expression in formal parameters");
+    if (!c.in_async || c.static_block) {
+      if (c.module_code || c.static_block) return base::fail("await is only valid in async functions and the top level bodies of modules");
+      if (!top_level_await(p)) return ident("await");
+    }
+    if (c.in_params) return base::fail("Illegal await-expression in formal parameters");
+    auto operand = parse_binary_expr(p, kUnaryOperand);
     if (!operand) return operand;
     return Expr(expr::Await{std::move(*operand)});
   }
   if (k == "yield") return parse_yield(p);
+  if (k == "let") {
+    if (p.code.strict) return base::fail("Unexpected strict mode reserved word");
+    return ident("let");
+  }
   if (k == "async") {
-    if (at_keyword(p, "function")) return parse_async_function_expression(p);
+    if (at_keyword(p, "function") && !p.current().newline_before()) return parse_async_function_expression(p);
     return ident("async");
   }
   if (k == "function") return parse_function_expression(p);
@@ -333,8 +400,14 @@ Res<Expr> parse_unary_expr(Parser& p) {
     case TokenKind::String: return str(t.text_copy());
     case TokenKind::Regex: return regex_literal(t);
     case TokenKind::Identifier:
-      if (!t.text().empty() && t.text()[0] == '#') return ident(t.text_copy());
-      if (auto r = check_name_token(p, t); !r) return base::fail(r.error());
+      if (!t.text().empty() && t.text()[0] == '#') {
+        // A private name alone is only the left side of `in` (ECMA-262 §13.10).
+        if (!p.current().is_keyword("in")) return base::fail("Unexpected private name " + t.text_copy());
+        note_private_use(p, t.text_copy());
+        p.private_in_end = p.pos;
+        return ident(t.text_copy());
+      }
+      if (auto r = check_reference_name(p, t); !r) return base::fail(r.error());
       if (p.code.no_arguments && t.same_text("arguments"))
         return base::fail("'arguments' is not allowed in class field initializer or static initialization block");
       return ident(t.text_copy());
@@ -348,8 +421,9 @@ Res<Expr> parse_unary_expr(Parser& p) {
       if (s == "[") return parse_array_literal(p);
       if (s == "{") return parse_object_literal(p);
       if (s == "++" || s == "--") {
-        auto target = parse_binary_expr(p, 23);
+        auto target = parse_binary_expr(p, kUpdateOperand);
         if (!target) return target;
+        if (p.optional_chain_end == p.pos) return base::fail("Invalid left-hand side expression in prefix operation");
         if (auto r = check_simple_target(p, *target); !r) return base::fail(r.error());
         return Expr(expr::Update{std::string(s), true, std::move(*target)});
       }

@@ -106,6 +106,12 @@ void rename_private_names(Stmt& s, const PrivateKeys& keys) {
                      [&](Stmt& x) { rename_private_names(x, keys); });
 }
 
+Res<void> check_private_uses_outside_classes(const Parser& p) {
+  const std::vector<std::string>& outside = p.private_uses.front();
+  if (outside.empty()) return {};
+  return base::fail("Private field '" + outside.front() + "' must be declared in an enclosing class");
+}
+
 std::string private_key_text(std::string_view name, const Parser& p) {
   return "__" + std::string(name) + "@" + pos_text(p) + "__";
 }

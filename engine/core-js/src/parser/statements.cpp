@@ -105,6 +105,8 @@ Res<Stmt> parse_jump(Parser& p, bool is_break) {
 
 Res<Stmt> parse_throw(Parser& p) {
   skip_token(p);
+  // No line break may follow throw (ECMA-262 §14.14).
+  if (p.current().newline_before()) return base::fail("Illegal newline after throw");
   auto e = parse_expression(p);
   if (!e) return fail_as(e);
   if (auto r = end_statement(p); !r) return fail_as(r);
@@ -211,6 +213,13 @@ Res<Stmt> parse_try(Parser& p) {
   return Stmt(std::move(s));
 }
 
+bool let_has_binding(const Parser& p) {
+  const Lexeme next = p.at(p.pos + 1);
+  return next.kind == TokenKind::Identifier || next.is_keyword("async") || next.is_keyword("yield") ||
+         next.is_keyword("await") || next.is_keyword("let") || next.is_punct("[") ||
+         is_brace_pattern_assign(p, p.pos + 1);
+}
+
 // The part of a for-in/of head after its target: "in" or "of", the iterated
 // expression, ")" and the body; `n` is the position of the body's first token.
 struct InOfRest {
@@ -220,9 +229,10 @@ struct InOfRest {
   Stmt body;
 };
 
-Res<InOfRest> parse_in_of_rest(Parser& p) {
+Res<InOfRest> parse_in_of_rest(Parser& p, bool is_await) {
   InOfRest r;
   r.is_of = next_token(p).is_word("of");
+  if (is_await && !r.is_of) return base::fail("for await takes an of, not an in");
   // for-of iterates one AssignmentExpression, for-in an Expression (ECMA-262 §14.7.5).
   auto iterable = r.is_of ? parse_binary_expr(p, 0) : parse_expression(p);
   if (!iterable) return base::fail(iterable.error());
@@ -235,10 +245,27 @@ Res<InOfRest> parse_in_of_rest(Parser& p) {
   return r;
 }
 
+// Whether the tokens from `i` on reach an `in` before a `;`, `,` or the
+// head's `)` (brackets skipped whole): a `for (var a = b in o)` head.
+bool initializer_ends_at_in(const Parser& p, size_t i) {
+  for (;;) {
+    const Lexeme& t = p.at(i);
+    if (t.kind == TokenKind::Eof || t.is_punct(";") || t.is_punct(",") || t.is_punct(")")) return false;
+    if (t.is_keyword("in")) return true;
+    const int32_t close = p.partner(i);
+    i = close > static_cast<int32_t>(i) ? static_cast<size_t>(close) + 1 : i + 1;
+  }
+}
+
 Res<Stmt> parse_for(Parser& p) {
   skip_token(p);
   bool is_await = false;
   if (at_keyword(p, "await")) {
+    // for await stands only where await does, and only over `of` (ECMA-262 §14.7.5).
+    // (A classic script's top level may await: see top_level_await.)
+    const bool script_top = !p.code.in_function && !p.code.no_arguments;
+    if ((!p.code.in_async && !script_top) || p.code.static_block)
+      return base::fail("for await is only valid in async functions");
     skip_token(p);
     is_await = true;
   }
@@ -246,7 +273,14 @@ Res<Stmt> parse_for(Parser& p) {
   BlockScope head_scope(p);
   size_t head = p.pos;
   std::string kind;
-  if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) kind = next_token(p).text_copy();
+  // `for (let in o)`, `for (let.x of o)`: sloppy code's let is a name
+  // where no binding follows it (ECMA-262 §14.7.4, §14.7.5).
+  const Lexeme& after_let = p.at(p.pos + 1);
+  const bool let_named = at_keyword(p, "let") && !after_let.is_punct("{") && !let_has_binding(p);
+  if (let_named && (p.code.strict || after_let.is_word("of")))
+    return base::fail("let is disallowed as a lexically bound name");
+  if (!let_named && (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")))
+    kind = next_token(p).text_copy();
   if (is_pattern_in_of(p)) {
     std::string element = "__fe_el" + pos_text(p);
     bool is_object = p.current().is_punct("{");
@@ -256,6 +290,8 @@ Res<Stmt> parse_for(Parser& p) {
       // whose targets may be any references (`for ([o.a, o["b"]] of …)`).
       auto target = parse_unary_expr(p);
       if (!target) return fail_as(target);
+      if (auto r = check_rest_elements(*target); !r) return fail_as(r);
+      take_cover_initializers(p, head);
       Exprs stores;
       if (auto r = lower_assign_target(p, std::move(*target), ident(element), stores); !r) return fail_as(r);
       for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
@@ -267,7 +303,7 @@ Res<Stmt> parse_for(Parser& p) {
       if (!is_object) pattern.push_back(expr_stmt(expr::Assign{element, iterator_values(ident(element), reads)}));
       for (auto& d : *decls) pattern.push_back(std::move(d));
     }
-    auto rest = parse_in_of_rest(p);
+    auto rest = parse_in_of_rest(p, is_await);
     if (!rest) return fail_as(rest);
     return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
                                    rest->is_of, is_await, std::move(rest->body));
@@ -276,16 +312,38 @@ Res<Stmt> parse_for(Parser& p) {
   if (kind.empty() && !is_await && p.current().is_keyword("async") && p.at(p.pos + 1).is_word("of") &&
       !p.at(p.pos + 2).is_punct("=>"))
     return base::fail("The left-hand side of a for-of loop may not be 'async'");
-  if (p.current().kind == TokenKind::Identifier &&
-      (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
+  // `for (var a = 1 in o)`: sloppy code's var may have an initializer,
+  // assigned once before the loop (ECMA-262 §B.3.5).
+  const bool var_initialized = kind == "var" && !p.code.strict && !is_await &&
+                               p.current().kind == TokenKind::Identifier && p.at(p.pos + 1).is_punct("=") &&
+                               initializer_ends_at_in(p, p.pos + 2);
+  if ((let_named && after_let.is_keyword("in")) || ((p.current().kind == TokenKind::Identifier || var_initialized) &&
+                    (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in") || var_initialized))) {
     const size_t at = p.pos;
     std::string name = next_token(p).text_copy();
+    std::optional<Expr> initializer;
     if (!kind.empty()) {
       if (auto r = declare_name(p, kind, name); !r) return fail_as(r);
     }
-    auto rest = parse_in_of_rest(p);
+    if (var_initialized) {
+      skip_token(p);  // "="
+      // An AssignmentExpression without `in`: read above the relational operators.
+      auto init = parse_binary_expr(p, 17);
+      if (!init) return fail_as(init);
+      if (!p.current().is_keyword("in")) return base::fail("Unexpected initializer in for-in head");
+      initializer = std::move(*init);
+    }
+    auto rest = parse_in_of_rest(p, is_await);
     if (!rest) return fail_as(rest);
+    if (initializer) {
+      Stmts block;
+      block.push_back(var_decl("var", name, std::move(*initializer)));
+      block.push_back(lower_for_in_of(rest->n, kind, std::move(name), std::move(rest->iterable), false, false,
+                                      std::move(rest->body)));
+      return Stmt(stmt::Block{std::move(block)});
+    }
     if (kind.empty()) {
+      if (auto r = check_simple_target(p, ident(name)); !r) return fail_as(r);
       // No declaration: each value is assigned to the name, which resolves
       // as any reference does (a `let` of an enclosing block included). The
       // assignment sits in a declaration, which leaves the loop's completion
@@ -309,27 +367,35 @@ Res<Stmt> parse_for(Parser& p) {
       TokenPin keep(p);
       auto target = parse_unary_expr(p);
       if (target) target = parse_postfix_chain(p, std::move(*target));
-      if (target && (p.current().is_word("of") || p.current().is_word("in")) &&
-          (target->is<expr::Ident>() || target->is<expr::Member>() || target->is<expr::Index>()))
+      // A call only in sloppy code, where each pass throws (ECMA-262 §14.7.5.1, web-compat).
+      if (target && p.optional_chain_end != p.pos && (p.current().is_word("of") || p.current().is_word("in")) &&
+          (target->is<expr::Ident>() || target->is<expr::Member>() || target->is<expr::Index>() ||
+           (target->is<expr::Call>() && !p.code.strict)))
         reference = std::move(*target);
       else p.pos = head;
     }
+    // What the attempt read is read again.
+    take_cover_initializers(p, head);
     if (reference) {
       std::string element = "__fe_el" + std::to_string(at);
       Exprs stores;
-      if (auto r = lower_assign_target(p, std::move(*reference), ident(element), stores); !r) return fail_as(r);
+      if (reference->is<expr::Call>())
+        stores.push_back(refused_assignment(std::move(*reference), "ReferenceError", "Invalid left-hand side in for-loop"));
+      else if (auto r = lower_assign_target(p, std::move(*reference), ident(element), stores); !r)
+        return fail_as(r);
       Stmts pattern;
       for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
-      auto rest = parse_in_of_rest(p);
+      auto rest = parse_in_of_rest(p, is_await);
       if (!rest) return fail_as(rest);
       return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
                                      rest->is_of, is_await, std::move(rest->body));
     }
   }
   p.pos = head;
+  if (is_await) return base::fail("for await takes an of, not a plain for head");
   stmt::For f;
   if (!p.current().is_punct(";")) {
-    if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) {
+    if ((at_keyword(p, "let") && !let_named) || at_keyword(p, "const") || at_keyword(p, "var")) {
       auto d = parse_declaration(p);
       if (!d) return d;
       f.init = std::move(*d);
@@ -359,12 +425,6 @@ Res<Stmt> parse_for(Parser& p) {
 }
 
 // A binding follows `let`: an identifier, "[", or "{ ... } =".
-bool let_has_binding(const Parser& p) {
-  const Lexeme next = p.at(p.pos + 1);
-  return next.kind == TokenKind::Identifier || next.is_keyword("async") || next.is_punct("[") ||
-         is_brace_pattern_assign(p, p.pos + 1);
-}
-
 Res<Stmt> declaration_statement(Parser& p) {
   auto d = parse_declaration(p);
   if (!d) return d;
@@ -384,9 +444,8 @@ Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
   if (k == "do") return parse_do_while(p);
   if (k == "let") {
     if (let_has_binding(p)) return declaration_statement(p);
-    skip_token(p);
-    if (auto r = end_statement(p); !r) return fail_as(r);
-    return expr_stmt(ident("let"));
+    // Else sloppy code's let is a name (`let = 1`, `let.x`).
+    return parse_expression_statement(p);
   }
   if (k == "var" || k == "const") return declaration_statement(p);
   if (k == "for") return parse_for(p);
@@ -397,8 +456,14 @@ Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
   if (k == "throw") return parse_throw(p);
   if (k == "break") return parse_jump(p, true);
   if (k == "continue") return parse_jump(p, false);
-  if (k == "import" && !p.at(p.pos + 1).is_punct(".") && !p.at(p.pos + 1).is_punct("(")) return parse_import(p);
-  if (k == "export") return parse_export(p);
+  const bool declaration = k == "export" || (k == "import" && !p.at(p.pos + 1).is_punct(".") &&
+                                              !p.at(p.pos + 1).is_punct("("));
+  if (declaration) {
+    // Import and export declarations stand only at a module's top level (ECMA-262 §16.2).
+    if (!p.code.module_code || p.code.in_function || p.scopes.size() != 1)
+      return base::fail("Cannot use " + std::string(k) + " declaration outside a module's top level");
+    return k == "import" ? parse_import(p) : parse_export(p);
+  }
   if (k == "return") return parse_return(p);
   if (k == "switch") return parse_switch(p);
   if (k == "function") return parse_function_declaration(p);
@@ -406,6 +471,29 @@ Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
 }
 
 }  // namespace
+
+// A labelled statement (ECMA-262 §14.13): its label is a name that may be
+// bound where it stands.
+Res<Stmt> parse_labelled(Parser& p) {
+  std::string label = next_token(p).text_copy();
+  skip_token(p);
+  for (const auto& around : p.code.labels)
+    if (around.first == label) return base::fail("Label '" + label + "' has already been declared");
+  if (label != "eval" && label != "arguments") {
+    if (auto r = check_binding_name(p, label); !r) return fail_as(r);
+  }
+  if (auto r = check_substatement(p, true, true); !r) return fail_as(r);
+  p.code.labels.emplace_back(label, label_names_loop(p));
+  auto body = parse_statement(p);
+  p.code.labels.pop_back();
+  if (!body) return body;
+  // A labelled for-of: `continue label` goes on with its stepping loop.
+  if (Stmt* loop = stepped_loop_of(*body)) {
+    *loop = Stmt(stmt::Labeled{std::move(label), Box<Stmt>(std::move(*loop))});
+    return body;
+  }
+  return Stmt(stmt::Labeled{std::move(label), std::move(*body)});
+}
 
 Res<Stmt> parse_statement(Parser& p) {
   NestingGuard guard(p);
@@ -420,6 +508,10 @@ Res<Stmt> parse_statement(Parser& p) {
       return Stmt(stmt::Debugger{});
     }
   }
+  // yield, await, let and async are labels where they are names.
+  if (t.kind == TokenKind::Keyword && p.at(p.pos + 1).is_punct(":") &&
+      (t.same_text("yield") || t.same_text("await") || t.same_text("let") || t.same_text("async")))
+    return parse_labelled(p);
   if (t.kind == TokenKind::Keyword) return parse_keyword_statement(p, t.text());
   if (t.kind == TokenKind::Identifier) {
     if (t.text() == "with" && p.at(p.pos + 1).is_punct("(")) {
@@ -434,26 +526,7 @@ Res<Stmt> parse_statement(Parser& p) {
       if (!body) return body;
       return Stmt(stmt::With{std::move(*object), std::move(*body)});
     }
-    if (p.at(p.pos + 1).is_punct(":")) {
-      std::string label = next_token(p).text_copy();
-      skip_token(p);
-      for (const auto& around : p.code.labels)
-        if (around.first == label) return base::fail("Label '" + label + "' has already been declared");
-      if (label != "eval" && label != "arguments") {
-        if (auto r = check_binding_name(p, label); !r) return fail_as(r);
-      }
-      if (auto r = check_substatement(p, true, true); !r) return fail_as(r);
-      p.code.labels.emplace_back(label, label_names_loop(p));
-      auto body = parse_statement(p);
-      p.code.labels.pop_back();
-      if (!body) return body;
-      // A labelled for-of: `continue label` goes on with its stepping loop.
-      if (Stmt* loop = stepped_loop_of(*body)) {
-        *loop = Stmt(stmt::Labeled{std::move(label), Box<Stmt>(std::move(*loop))});
-        return body;
-      }
-      return Stmt(stmt::Labeled{std::move(label), std::move(*body)});
-    }
+    if (p.at(p.pos + 1).is_punct(":")) return parse_labelled(p);
   }
   if (t.is_punct("{")) {
     skip_token(p);

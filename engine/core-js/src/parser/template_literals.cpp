@@ -13,8 +13,13 @@ Res<Expr> parse_substitution(Parser& outer, const std::string& source) {
   sub.code = outer.code;
   sub.in_generator = outer.in_generator;
   const Res<void> token_text = check_token_text(sub);
-  auto e = parse_binary_expr(sub, 0);
+  auto e = parse_expression(sub);
   if (!e || !token_text) return e ? base::fail(token_text.error()) : e;
+  if (sub.current().kind != TokenKind::Eof)
+    return base::fail("Unexpected " + token_debug_form(sub.current()) + " in template substitution");
+  if (!sub.cover_initializers.empty()) return base::fail("Invalid shorthand property initializer");
+  // Its private names are the class's around the template.
+  for (std::string& name : sub.private_uses.front()) note_private_use(outer, std::move(name));
   return e;
 }
 

@@ -1,6 +1,7 @@
 // Entries into the interpreter from native code: calls, construction, eval.
 #include "builtins/dom_hooks.h"
 #include "js/builtins.h"
+#include "js/child_frames.h"
 #include "js/cycles.h"
 #include "js/jit.h"
 #include "js/object.h"
@@ -107,6 +108,11 @@ Completion call_bytecode_function(Vm& vm, const Value& callee, const Value& self
                                   const Value* new_target = nullptr, JobBatch* batch = nullptr) {
   FnDef* def = callee.fn_def();
   if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
+  if (def->realm != vm.realm_id) [[unlikely]] {
+    std::optional<RealmSwitch> entry;
+    if (enter_function_realm(vm, def->realm, entry))
+      return call_bytecode_function(vm, callee, self, args, argc, new_target, batch);
+  }
   if (def->is_generator) return call_generator(vm, callee, self, args, argc);
   // Borrowed: the run takes its own hold when it starts, and nothing before
   // that runs script.

@@ -22,11 +22,10 @@
 #include "js/event_objects.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
+#include "url/host.h"
 #include "url/url.h"
 
 namespace js {
-
-namespace {
 
 struct ChildFrame {
   dom::SharedDocument container_doc;  // the document holding the iframe
@@ -39,10 +38,15 @@ struct ChildFrame {
   // runs, the page's (traded in by the switch).
   GlobalBindings globals;
   bool realm_made = false;
+  uint32_t realm_id = 0;  // the realm's number once made (Vm::realm_id)
   // Its iframe left the document while its realm ran: it goes when the
   // realm is left, and no iframe answers with it meanwhile.
   bool removed = false;
 };
+
+namespace {
+
+
 
 enum class FrameTaskKind : uint8_t { Navigate, ContainerLoad, Storage };
 
@@ -51,6 +55,10 @@ struct FrameTask {
   std::weak_ptr<ChildFrame> frame;
   bool to_page = false;  // a storage event for the page's own window
   Value event;
+  // The load of the blank document an iframe gets at insertion, which a
+  // browser fires during the insertion itself: a src or srcdoc set before
+  // it ran takes its place.
+  bool initial_blank = false;
 };
 
 // Storage events beyond this many waiting are dropped: a page that writes
@@ -67,6 +75,7 @@ struct FrameTable {
   std::shared_ptr<ChildFrame> running;  // whose realm the Vm's globals hold; none: the page's
   std::string page_url;                 // the page's document URL while a frame's realm runs
   size_t navigations = 0;
+  uint32_t last_realm_id = 0;  // realm numbers count on across pages, never reused
   // While the page's own scripts run, frames wait (HTML: a frame's load
   // delays the page's, which comes after its scripts).
   bool held = false;
@@ -107,8 +116,37 @@ bool is_connected(const dom::Document& d, size_t node) {
   return false;
 }
 
-dom::SharedDocument make_document(std::string_view html_text) {
-  dom::Document parsed = html::parse_document(html_text);
+std::string escaped_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else out += c;
+  }
+  return out;
+}
+
+// HTML §7.5 "loading a document" by the resource's MIME type: an XML type
+// parses as XML, an image becomes a document showing it and any other
+// non-HTML type a document showing its text, each keeping that type.
+dom::Document document_of_type(std::string_view text, const std::string& type, std::string_view url,
+                               std::string_view type_header) {
+  if (type == "text/html") {
+    dom::Document parsed = html::parse_document(text);
+    settle_document_encoding(parsed, type_header);
+    return parsed;
+  }
+  if (is_xml_mime_type(type)) return parse_xml_page(text, type);
+  dom::Document made = html::parse_document(
+      type.starts_with("image/") ? "<html><body><img src=\"" + escaped_text(url) + "\"></body></html>"
+                                 : "<html><head></head><body><pre>" + escaped_text(text) + "</pre></body></html>");
+  made.set_html_content_type(type);
+  return made;
+}
+
+dom::SharedDocument make_document(std::string_view text, const std::string& type = "text/html",
+                                  std::string_view url = {}, std::string_view type_header = {}) {
+  dom::Document parsed = document_of_type(text, type, url, type_header);
   parsed.attach_declarative_shadow_roots();
   dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
   // Its nodes' expandos and listeners are its own, not the page's.
@@ -125,7 +163,10 @@ void queue_task(FrameTask task) {
 // HTML §4.8.5 "process the iframe attributes": srcdoc first, then a src
 // other than about:blank; otherwise the frame keeps its blank document and
 // only its load event comes.
-void queue_frame_load(const std::shared_ptr<ChildFrame>& f) {
+void queue_frame_load(const std::shared_ptr<ChildFrame>& f, bool initial_insertion) {
+  FrameTable& t = table();
+  if (!initial_insertion)
+    std::erase_if(t.tasks, [&](const FrameTask& task) { return task.initial_blank && task.frame.lock() == f; });
   bool navigates = false;
   {
     auto d = f->container_doc->borrow();
@@ -136,7 +177,8 @@ void queue_frame_load(const std::shared_ptr<ChildFrame>& f) {
       navigates = !text.empty() && text != "about:blank";
     }
   }
-  queue_task({navigates ? FrameTaskKind::Navigate : FrameTaskKind::ContainerLoad, f, false, Value()});
+  queue_task({navigates ? FrameTaskKind::Navigate : FrameTaskKind::ContainerLoad, f, false, Value(),
+              initial_insertion && !navigates});
 }
 
 void make_frame(const dom::SharedDocument& doc, size_t iframe) {
@@ -152,7 +194,7 @@ void make_frame(const dom::SharedDocument& doc, size_t iframe) {
   f->depth = depth;
   f->doc = make_document("");
   t.frames.push_back(f);
-  queue_frame_load(f);
+  queue_frame_load(f, true);
 }
 
 void frames_below(const dom::SharedDocument& doc, size_t node, std::vector<size_t>& out) {
@@ -184,11 +226,13 @@ void trade_realm(Vm& vm, const std::shared_ptr<ChildFrame>& f, bool enter) {
   vm.globals.swap_contents(f->globals);
   if (enter) {
     vm.outer_globals = &f->globals;
+    vm.realm_id = f->realm_id;
     t.running = f;
     t.page_url = document_url();
     set_document_url(f->url);
   } else {
     vm.outer_globals = nullptr;
+    vm.realm_id = 0;
     t.running = nullptr;
     set_document_url(t.page_url);
     if (f->removed) std::erase(t.frames, f);
@@ -203,39 +247,8 @@ void make_frame_realm(ChildFrame& f) {
   bind_document_window_names(f.globals, f.doc, parent, top);
   f.globals.notes_script_names = true;
   f.realm_made = true;
+  f.realm_id = ++t.last_realm_id;
 }
-
-// While it lives, the Vm runs in the frame's realm (none: the page's).
-class RealmSwitch {
- public:
-  RealmSwitch(Vm& vm, std::shared_ptr<ChildFrame> target) : vm_(vm), target_(std::move(target)) {
-    FrameTable& t = table();
-    previous_ = t.running;
-    if (previous_ == target_) return;
-    // A frame's realm reads the page's built-ins through the page's
-    // bindings: what the page's deferred preludes make is there first.
-    if (!previous_ && !vm_.deferred_preludes.empty()) run_deferred_preludes(vm_);
-    switched_ = true;
-    if (previous_) trade_realm(vm_, previous_, false);
-    if (target_) {
-      if (!target_->realm_made) make_frame_realm(*target_);
-      trade_realm(vm_, target_, true);
-    }
-  }
-  ~RealmSwitch() {
-    if (!switched_) return;
-    if (target_) trade_realm(vm_, target_, false);
-    if (previous_) trade_realm(vm_, previous_, true);
-  }
-  RealmSwitch(const RealmSwitch&) = delete;
-  RealmSwitch& operator=(const RealmSwitch&) = delete;
-
- private:
-  Vm& vm_;
-  std::shared_ptr<ChildFrame> target_;
-  std::shared_ptr<ChildFrame> previous_;
-  bool switched_ = false;
-};
 
 bool is_runnable_classic_script(const dom::Document& d, size_t node) {
   const dom::ElementData* e = d.node(node).element();
@@ -278,9 +291,37 @@ std::vector<PageScript> frame_scripts(const dom::SharedDocument& doc) {
   return out;
 }
 
-// The frame's new document text: its srcdoc, or its src when that is of
-// the page's origin; none (the blank document stays) otherwise.
-std::optional<std::string> frame_source_text(ChildFrame& f) {
+// What a frame navigates to: its document's text and MIME type.
+struct FrameSource {
+  std::string text;
+  std::string type = "text/html";
+  std::string type_header;  // the Content-Type as served, for its charset
+};
+
+// HTML §7.4.2.3.4 "evaluate a javascript: URL": the script (percent-decoded)
+// runs in the frame's realm, its document the one it has now; a string
+// result is the text of the new HTML document, anything else leaves the
+// document as it is.
+std::optional<FrameSource> javascript_url_result(Vm& vm, const std::shared_ptr<ChildFrame>& f, std::string_view src) {
+  const std::string script = url::percent_decode(src.substr(src.find(':') + 1));
+  Completion c;
+  {
+    RealmSwitch in(vm, f);
+    c = run_text_in_realm(vm, script);
+  }
+  if (c.thrown) {
+    push_console_line(4, uncaught_summary(c.value));
+    return std::nullopt;
+  }
+  if (!c.value.is_str()) return std::nullopt;
+  return FrameSource{c.value.to_string(), "text/html"};
+}
+
+// The frame's new document: its srcdoc, a javascript: src's result, or its
+// src when that is of the page's origin; none (the blank document stays)
+// otherwise.
+std::optional<FrameSource> frame_source(Vm& vm, const std::shared_ptr<ChildFrame>& shared) {
+  ChildFrame& f = *shared;
   std::optional<std::string> srcdoc, src;
   {
     auto d = f.container_doc->borrow();
@@ -291,9 +332,13 @@ std::optional<std::string> frame_source_text(ChildFrame& f) {
   if (srcdoc) {
     f.url = "about:srcdoc";
     f.cross_origin = false;
-    return srcdoc;
+    return FrameSource{std::move(*srcdoc)};
   }
   if (!src) return std::nullopt;
+  if (base::starts_with_ignore_ascii_case(*src, "javascript:")) {
+    if (f.cross_origin) return std::nullopt;
+    return javascript_url_result(vm, shared, *src);
+  }
   const std::optional<url::Url> base = url::parse(document_url_for(f.container_doc));
   const std::optional<url::Url> target = url::parse(*src, base);
   const std::optional<url::Url> page = url::parse(document_url_for(table().page));
@@ -303,14 +348,14 @@ std::optional<std::string> frame_source_text(ChildFrame& f) {
     f.cross_origin = true;
     return std::nullopt;
   }
-  base::Result<std::string> text = fetch_script_source(target->serialize());
-  if (!text) {
-    push_console_line(4, "engine: frame " + target->serialize() + " did not load: " + text.error());
+  base::Result<DocumentSource> loaded = fetch_document_source(target->serialize());
+  if (!loaded) {
+    push_console_line(4, "engine: frame " + target->serialize() + " did not load: " + loaded.error());
     return std::nullopt;
   }
-  f.url = target->serialize();
+  f.url = std::move(loaded->url);
   f.cross_origin = false;
-  return std::move(*text);
+  return FrameSource{std::move(loaded->text), std::move(loaded->content_type), std::move(loaded->content_type_header)};
 }
 
 void dispatch_load_at_container(Vm& vm, const std::shared_ptr<ChildFrame>& f) {
@@ -327,9 +372,9 @@ void navigate(Vm& vm, const std::shared_ptr<ChildFrame>& f) {
       push_console_line(3, "engine: stopped after " + std::to_string(kMaxFrameNavigations) + " frame loads");
     return;
   }
-  std::optional<std::string> text = frame_source_text(*f);
-  if (text) {
-    f->doc = make_document(*text);
+  std::optional<FrameSource> source = frame_source(vm, f);
+  if (source) {
+    f->doc = make_document(source->text, source->type, f->url, source->type_header);
     f->globals.clear();
     f->realm_made = false;
     attach_frames_in(f->doc);
@@ -363,6 +408,41 @@ Value optional_text(const std::optional<std::string>& text) {
 }
 
 }  // namespace
+
+RealmSwitch::RealmSwitch(Vm& vm, std::shared_ptr<ChildFrame> target) : vm_(vm), target_(std::move(target)) {
+  FrameTable& t = table();
+  previous_ = t.running;
+  if (previous_ == target_) return;
+  // A frame's realm reads the page's built-ins through the page's
+  // bindings: what the page's deferred preludes make is there first.
+  if (!previous_ && !vm_.deferred_preludes.empty()) run_deferred_preludes(vm_);
+  switched_ = true;
+  if (previous_) trade_realm(vm_, previous_, false);
+  if (target_) {
+    if (!target_->realm_made) make_frame_realm(*target_);
+    trade_realm(vm_, target_, true);
+  }
+}
+
+RealmSwitch::~RealmSwitch() {
+  if (!switched_) return;
+  if (target_) trade_realm(vm_, target_, false);
+  if (previous_) trade_realm(vm_, previous_, true);
+}
+
+bool enter_function_realm(Vm& vm, uint32_t realm, std::optional<RealmSwitch>& entry) {
+  if (realm == 0) {
+    entry.emplace(vm, nullptr);
+    return true;
+  }
+  for (const std::shared_ptr<ChildFrame>& f : table().frames) {
+    if (f->realm_made && f->realm_id == realm && !f->removed) {
+      entry.emplace(vm, f);
+      return true;
+    }
+  }
+  return false;
+}
 
 bool is_frame_document(const dom::SharedDocument& doc) { return frame_of_document(doc) != nullptr; }
 
@@ -430,7 +510,7 @@ void note_frame_tree_change(const dom::SharedDocument& doc, const std::vector<Va
 void note_frame_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name) {
   if (name != "src" && name != "srcdoc") return;
   std::shared_ptr<ChildFrame> f = frame_of_container(doc, node);
-  if (f) queue_frame_load(f);
+  if (f) queue_frame_load(f, false);
 }
 
 void attach_frames_in(const dom::SharedDocument& doc) {
@@ -493,6 +573,13 @@ GlobalBindings* realm_bindings_of(Vm& vm, const dom::SharedDocument& doc) {
   return f->realm_made ? &f->globals : nullptr;
 }
 
+std::optional<Value> running_realm_global(const Vm& vm, std::string_view name) {
+  if (auto it = vm.globals.find(name); it != vm.globals.end()) return it->second;
+  if (!vm.outer_globals || vm.outer_globals->script_name(name)) return std::nullopt;
+  if (auto it = vm.outer_globals->find(name); it != vm.outer_globals->end()) return it->second;
+  return std::nullopt;
+}
+
 GlobalBindings* page_realm_bindings(Vm& vm) {
   FrameTable& t = table();
   return t.running ? &t.running->globals : &vm.globals;
@@ -509,9 +596,13 @@ std::optional<RealmBinding> find_realm_binding(Vm& vm, const dom::SharedDocument
     return RealmBinding{it->second, note};
   };
   if (std::optional<RealmBinding> own = in(realm_bindings_of(vm, doc))) return own;
-  // A frame's window shows the page's built-ins.
+  // A frame's window shows the page's built-ins, not what the page's
+  // script made.
   const FrameTable& t = table();
-  if (doc.get() != t.page.get() && frame_of_document(doc)) return in(page_realm_bindings(vm));
+  if (doc.get() != t.page.get() && frame_of_document(doc)) {
+    std::optional<RealmBinding> page = in(page_realm_bindings(vm));
+    if (page && !page->note) return page;
+  }
   return std::nullopt;
 }
 

@@ -43,8 +43,6 @@ namespace {
 
 constexpr std::string_view kGetPrefix = "__get_", kSetPrefix = "__set_";
 
-bool is_private_key(std::string_view key) { return key.size() > 4 && key.starts_with("__#") && key.ends_with("__"); }
-
 // The entry beside private key `key` that holds one of its parts.
 std::string private_part(std::string_view key, std::string_view part) {
   std::string out(key.substr(0, key.size() - 2));

@@ -115,6 +115,20 @@ OwnConversionSlots scan_conversion_slots(const Value& o, const MethodOrder& orde
   return s;
 }
 
+// Whether an object's chain ends in null (Object.create(null), or built on
+// one) rather than at the realm's Object.prototype.
+bool chain_ends_in_null(const Value& o) {
+  Value level = o;
+  for (int depth = 0; depth < 64; ++depth) {
+    std::optional<Value> link = get_own(level, "__proto_override__");
+    if (!link) return false;
+    if (link->is_null()) return true;
+    if (!link->is_object()) return false;
+    level = std::move(*link);
+  }
+  return false;
+}
+
 // OrdinaryToPrimitive over an Object, given its own entries of the two names.
 Completion ordinary_to_primitive(Vm& vm, const Value& o, const MethodOrder& order, OwnConversionSlots& own) {
   std::string_view names[2] = {order.first, order.second};
@@ -132,13 +146,15 @@ Completion ordinary_to_primitive(Vm& vm, const Value& o, const MethodOrder& orde
     // object whose own kind (error, date) does not answer with its own text.
     // A callable object inherits from Function.prototype first.
     if (!m && is_callable(o)) m = builtin_prototype_own(vm, "Function", names[i]);
-    if (!m && !has_own(o, "__errname__") && !has_own(o, "__time__")) m = builtin_prototype_own(vm, "Object", names[i]);
+    if (!m && !has_own(o, "__errname__") && !has_own(o, "__time__") && !chain_ends_in_null(o))
+      m = builtin_prototype_own(vm, "Object", names[i]);
     if (m && conversion_callable(*m)) {
       Completion c = call_function(vm, *m, o, nullptr, 0);
       if (c.thrown || !object_like_result(c.value)) return c;
       continue;
     }
-    if (names[i] == "toString") return Completion::normal(display_text(o));
+    // An object whose chain ends in null has neither method: a TypeError.
+    if (names[i] == "toString" && !chain_ends_in_null(o)) return Completion::normal(display_text(o));
   }
   return conversion_type_error("Cannot convert object to primitive value");
 }

@@ -17,9 +17,11 @@
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
 #include "builtins/argument_conversions.h"
+#include "builtins/array_from_async.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/prototype_members.h"
+#include "interp/member_access.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -168,8 +170,20 @@ Completion array_is_array(const Value&, const Value* args, size_t argc) {
   if (Completion c = is_array_seen_through(arg_at(args, argc, 0), is_array); c.thrown) return c;
   return Completion::normal(Value::boolean(is_array));
 }
-Completion array_of(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
+// Array.of (ECMA-262 §23.1.2.3): a constructor receiver other than Array
+// makes the result, which gets each item by CreateDataPropertyOrThrow and
+// then its "length".
+Completion array_of(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  const bool own_array = !is_constructor(self) || (self.is_object() && has_own(self, "__intrinsic_array__"));
+  if (!vm || own_array) return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
+  const Value count = Value::number(static_cast<double>(argc));
+  Completion made = construct(*vm, self, &count, 1, "this");
+  if (made.thrown) return made;
+  for (size_t k = 0; k < argc; ++k)
+    if (Completion c = create_data_property_or_throw(made.value, std::to_string(k), args[k]); c.thrown) return c;
+  if (Completion c = write_member(*vm, made.value, "length", count, std::nullopt, true); c.thrown) return c;
+  return made;
 }
 Completion array_construct(const Value&, const Value* args, size_t argc) {
   if (argc == 1 && args[0].is_number()) {
@@ -336,11 +350,24 @@ Value make_array_constructor(const GlobalBindings&) {
   Value prototype = kind_prototype_with_members("array", Value::new_array({}), array_prototype_member_names());
   define_data_property(prototype, "length", Value::number(0), false, false);
   set_property(prototype, "__noconf_length__", Value::boolean(true));
+  // Array.prototype[@@unscopables] (ECMA-262 §23.1.3.41): a null-prototype
+  // object naming the methods a `with` statement does not bind; read-only.
+  Pairs unscopables = {{"__proto_override__", Value::null()}};
+  for (const char* name : {"at", "copyWithin", "entries", "fill", "find", "findIndex", "findLast", "findLastIndex",
+                           "flat", "flatMap", "includes", "keys", "toReversed", "toSorted", "toSpliced", "values"})
+    unscopables.emplace_back(name, Value::boolean(true));
+  define_data_property(prototype, "@@unscopables", Value::object_from_pairs(std::move(unscopables)), false, true);
   return Value::object_from_pairs({
       {"prototype", prototype},
       {"isArray", named_native(array_is_array, "isArray", 1)},
       {"from", Value::new_intrinsic(IntrinsicId::ArrayFrom)},
+      {"fromAsync", array_from_async_native()},
       {"of", named_native(array_of, "of", 0)},
+      // The statics are written and configurable, not enumerable (ECMA-262 §18).
+      {"__nonenum_isArray", Value::boolean(true)},
+      {"__nonenum_from", Value::boolean(true)},
+      {"__nonenum_fromAsync", Value::boolean(true)},
+      {"__nonenum_of", Value::boolean(true)},
       // Called as a function it constructs too; "__call__" is what calls and
       // `Array.call`/`Array.apply` look for.
       {"__call__", native(array_construct)},

@@ -47,6 +47,9 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
     start = vm->compiler.size();
     (void)vm->compiler.compile_program(*program, true, true);
   }
+  // From here on the globals script makes are its own: the global object's
+  // properties and `delete` tell them from the realm's.
+  vm->globals.notes_script_names = true;
   Completion c = enter_interpreter(*vm, vm->compiler.code, start, {}, Env::new_root());
   if (c.thrown) {
     result.error = "Uncaught " + c.value.to_string();
@@ -79,8 +82,8 @@ ConsoleEvalResult eval_with_console(std::string_view text, const EvalOptions& op
   return out;
 }
 
-base::Result<std::string> dump_bytecode(std::string_view text) {
-  auto program = parse_program(text);
+base::Result<std::string> dump_bytecode(std::string_view text, bool module) {
+  auto program = module ? parse_module_code(text) : parse_program(text);
   if (!program) return base::fail(program.error());
   Compiler c;
   (void)c.compile_program(*program, true, true);

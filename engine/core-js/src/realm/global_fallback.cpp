@@ -2,6 +2,7 @@
 // (plain properties, getters) reads as a global name. The object's own list
 // is read through copies, so a getter may change it freely.
 #include "dom/viewport_objects.h"
+#include "dom/document_members.h"
 #include "dom/event_handlers.h"
 #include "global_table.h"
 #include "js/builtins.h"
@@ -50,12 +51,6 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
   if (it->second.is_window()) {
     if (std::optional<Value> v = window_own_property(it->second.dom_document(), name))
       return Completion::normal(std::move(*v));
-    // In a frame's realm, what script set on the page's window shows through.
-    if (vm.outer_globals)
-      if (auto page = vm.outer_globals->find("globalThis");
-          page != vm.outer_globals->end() && page->second.is_window())
-        if (std::optional<Value> v = window_own_property(page->second.dom_document(), name))
-          return Completion::normal(std::move(*v));
     // The window's event handlers (`onload`) are bare names too.
     if (name.starts_with("on")) {
       const dom::SharedDocument& doc = it->second.dom_document();
@@ -78,7 +73,13 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
         name == "pageXOffset" || name == "pageYOffset" || name == "scroll" || name == "scrollTo" ||
         name == "scrollBy" || is_viewport_member_name(name))
       return Completion::normal(get_member(it->second, name));
-    return inherited_from_object_prototype(vm, name);
+    if (std::optional<Completion> inherited = inherited_from_object_prototype(vm, name)) return inherited;
+    // Last, the window's name and then its named objects (HTML §7.2.2.3):
+    // elements by id, and iframes, embeds, forms, images and objects by name.
+    if (name == "name") return Completion::normal(get_member(it->second, name));
+    if (Value named = read_window_named_property(it->second.dom_document(), name); !named.is_undefined())
+      return Completion::normal(std::move(named));
+    return std::nullopt;
   }
   if (!it->second.is_object()) return std::nullopt;
   Value global_object = it->second;
@@ -154,7 +155,12 @@ bool drop_deleted_global(Vm& vm, const Value& object, std::string_view name) {
     return true;
   // NaN, Infinity and undefined are fixed (ECMA-262 §19.1).
   if (name == "NaN" || name == "Infinity" || name == "undefined") return false;
-  if (name == "globalThis" || name.starts_with("__") || !installed_by_realm(name)) return true;
+  // A var or function declaration stays (ECMA-262 §9.1.1.4.7 via the
+  // property's [[Configurable]] false); a let, const or class is no property.
+  const ScriptGlobalNote* note = vm.globals.script_name(name);
+  if (note && note->made_by == ScriptGlobal::Declared) return false;
+  if (note && note->made_by == ScriptGlobal::Lexical) return true;
+  if (name == "globalThis" || name.starts_with("__") || (!note && !installed_by_realm(name))) return true;
   Value dropped;  // released after the map has let go of it
   if (auto it = vm.globals.find(name); it != vm.globals.end()) {
     dropped = std::move(it->second);

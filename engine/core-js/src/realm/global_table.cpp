@@ -162,6 +162,7 @@ constexpr auto written_rows() {
     constructor_row("Request", request_construct, headers_call),
     made_row("Response", make_response_global),
     lazy_row("DOMMatrix", make_dom_matrix_global),
+    lazy_row("WebKitCSSMatrix", make_dom_matrix_alias),
     constructor_row("Image", image_construct),
     constructor_row("Option", option_construct),
     constructor_row("Audio", audio_construct),

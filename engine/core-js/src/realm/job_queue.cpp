@@ -131,7 +131,7 @@ bool take_next_batched_job(Vm& vm, JobBatch& batch, bool fulfilled, Value outcom
     Job& next = vm.jobs.front();
     if (next.resume_id != Job::kNotAResumption || !next.callee.is_function()) return false;
     FnDef* def = next.callee.fn_def();
-    if (def->is_generator || def->is_async || debugger_hook_armed()) return false;
+    if (def->is_generator || def->is_async || def->realm != vm.realm_id || debugger_hook_armed()) return false;
     // The same code vector, named the same way: functions the job makes
     // take the running program as theirs.
     const Rc<CodeVec>& code = def->code ? def->code : vm.main_code;

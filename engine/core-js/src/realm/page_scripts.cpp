@@ -122,13 +122,38 @@ void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript&
   run_host_events_and_jobs(vm);
 }
 
+// ECMA-262 §16.1.7 GlobalDeclarationInstantiation steps 3-6: a let or
+// const of the script that names what an earlier script declared, or one of
+// the fixed globals, or a var or function that names an earlier script's
+// let or const, is a SyntaxError thrown before the script runs.
+std::optional<std::string> global_redeclaration(const GlobalBindings& globals, const std::vector<Stmt>& program) {
+  for (const std::string& name : lexically_declared_names(program)) {
+    if (name == "undefined" || name == "NaN" || name == "Infinity") return name;
+    if (const ScriptGlobalNote* note = globals.script_name(name); note && note->made_by != ScriptGlobal::Assigned)
+      return name;
+  }
+  for (const std::string& name : var_declared_names(program))
+    if (const ScriptGlobalNote* note = globals.script_name(name); note && note->made_by == ScriptGlobal::Lexical)
+      return name;
+  return std::nullopt;
+}
+
 void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
   set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url, &doc,
                      script.parser_node);
-  auto program = parse_program(script.text);
+  auto program = script.module ? parse_module(script.text, script.url.value_or("")) : parse_program(script.text);
   if (!program) {
-    push_console_line(4, "SyntaxError: " + program.error());
+    push_console_line(4, "Uncaught SyntaxError: " + program.error() + (script.url ? " (in " + *script.url + ")" : ""));
     set_current_script(std::nullopt, std::nullopt);
+    return;
+  }
+  if (std::optional<std::string> taken = global_redeclaration(vm.globals, *program)) {
+    Value error = error_from_string("SyntaxError: Identifier '" + *taken + "' has already been declared");
+    set_current_script(std::nullopt, std::nullopt);
+    push_console_line(4, uncaught_error_line(error, script.url));
+    vm.steps = 0;
+    report_exception_to_window(vm, doc, error);
+    run_host_events_and_jobs(vm);
     return;
   }
   const uint64_t start = vm.compiler.size();

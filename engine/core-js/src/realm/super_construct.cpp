@@ -50,7 +50,7 @@ Completion super_construct_native(const Value&, const Value* args, size_t argc) 
   } else if (vm && !given.is_nullish()) {
     if (Completion c = create_list_from_array_like(*vm, given, list); c.thrown) return c;
   }
-  if (!vm) return Completion::normal(Value());
+  if (!vm) return Completion::normal(receiver);
   if (receiver.is_array() && is_builtin_constructor(parent)) {
     // The Array a subclass's `new` made takes the elements Array(...) gives.
     Completion made = construct(*vm, parent, list.data(), list.size(), "");
@@ -63,27 +63,35 @@ Completion super_construct_native(const Value&, const Value* args, size_t argc) 
       for (size_t at = 0; from.holes && at < into.items.size(); ++at)
         if (element_hole_bit(*from.holes, at)) mark_array_holes(into, at, at + 1);
     }
-    return Completion::normal(Value());
+    return Completion::normal(receiver);
   }
   if (!is_builtin_constructor(parent) || !receiver.is_object()) {
-    if (const Value& new_target = arg_at(args, argc, 3); !new_target.is_undefined())
-      return call_with_new_target(*vm, parent, receiver, list.data(), list.size(), new_target);
-    return call_function(*vm, parent, receiver, list.data(), list.size());
+    // A parent written in script runs on the object; one that returns an
+    // object of its own gives that (ECMA-262 §10.2.2 [[Construct]] step 10).
+    const Value& new_target = arg_at(args, argc, 3);
+    Completion ran = new_target.is_undefined()
+                         ? call_function(*vm, parent, receiver, list.data(), list.size())
+                         : call_with_new_target(*vm, parent, receiver, list.data(), list.size(), new_target);
+    if (ran.thrown || ran.value.is_object_type()) return ran;
+    return Completion::normal(receiver);
   }
-  if (auto into = get_own(parent, "__construct_into__"); into && into->is_heap_kind(HeapKind::Native))
-    return into->native_fn()(receiver, list.data(), list.size());
+  if (auto into = get_own(parent, "__construct_into__"); into && into->is_heap_kind(HeapKind::Native)) {
+    Completion built = into->native_fn()(receiver, list.data(), list.size());
+    if (built.thrown) return built;
+    return Completion::normal(receiver);
+  }
   Completion made = construct(*vm, parent, list.data(), list.size(), "");
   if (made.thrown) return made;
   // A built-in whose instances are not property lists (Array, Function)
   // leaves the object as it is.
   if (made.value.is_object() && made.value.props() != receiver.props()) take_over_slots(receiver, made.value);
-  return Completion::normal(Value());
+  return Completion::normal(receiver);
 }
 
-// (value, bound): what a derived constructor's `return value` gives
+// (value, bound, this): what a derived constructor's `return value` gives
 // (ECMA-262 §10.2.2 [[Construct]] steps 10-12). An object is the result;
-// undefined leaves the object `new` made, which needs `this` bound by a super
-// call; any other value is a TypeError.
+// undefined gives `this`, which a super call must have bound; any other
+// value is a TypeError.
 Completion derived_result_native(const Value&, const Value* args, size_t argc) {
   const Value& value = arg_at(args, argc, 0);
   if (value.is_object_type()) return Completion::normal(value);
@@ -93,7 +101,7 @@ Completion derived_result_native(const Value&, const Value* args, size_t argc) {
     return throw_error(
         "ReferenceError: Must call super constructor in derived class before accessing 'this' or returning from "
         "derived constructor");
-  return Completion::normal(Value());
+  return Completion::normal(arg_at(args, argc, 2));
 }
 
 // (bound): a super call's binding of `this` (ECMA-262 §9.1.1.3.1

@@ -45,6 +45,7 @@ Bounds regex_length_bounds(const RegexNode& n) {
           [](const RegexBackref&) { return Bounds{0, std::nullopt}; },
           [](const RegexNamedBackref&) { return Bounds{0, std::nullopt}; },
           [](const RegexGroup& g) { return regex_length_bounds(*g.body); },
+          [](const RegexModifiers& m) { return regex_length_bounds(*m.body); },
           [](const RegexConcat& c) {
             Bounds sum{0, 0};
             for (const RegexNode& item : c.items) {
@@ -89,9 +90,18 @@ bool valid_regex_flags(std::string_view flags) {
   return (seen & (1u << kKnown.find('u'))) == 0 || (seen & (1u << kKnown.find('v'))) == 0;
 }
 
+std::string canonical_regex_flags(std::string_view flags) {
+  std::string out;
+  for (char c : std::string_view("dgimsuvy"))
+    if (flags.find(c) != std::string_view::npos) out += c;
+  return out;
+}
+
 base::Result<Regex> Regex::compile(std::string_view pattern, std::string_view flags) {
   RegexParser p;
   p.pattern = base::utf8_to_utf32(pattern);
+  p.total_groups = regex_count_capture_groups(p.pattern);
+  p.unicode = flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
   auto root = regex_parse_alternation(p);
   if (!root) return base::fail(root.error());
   if (!p.at_end()) return base::fail("unexpected '" + base::utf8_encode(p.peek()) + "' in pattern");
@@ -110,7 +120,7 @@ base::Result<Regex> Regex::compile(std::string_view pattern, std::string_view fl
   re.dot_all = has('s');
   re.global = has('g');
   re.sticky = has('y');
-  re.unicode = has('u');
+  re.unicode = has('u') || has('v');
   regex_prepare_scans(re);
   return re;
 }

@@ -68,6 +68,49 @@ bool is_known_property(const std::string& text) {
 
 // One class atom's first and last UTF-16 unit (a code point in a unicode
 // pattern: both the same), or none for a class escape such as \d.
+// A group name as written, its \\u escapes (\\uXXXX, an escaped pair of
+// surrogates, \\u{X}) decoded: a name and a reference to it compare so.
+std::u32string decoded_name(std::u32string_view raw) {
+  auto hex_at = [&](size_t at, size_t count) -> std::optional<uint32_t> {
+    if (at + count > raw.size()) return std::nullopt;
+    uint32_t v = 0;
+    for (size_t k = at; k < at + count; ++k) {
+      const int d = hex_digit(raw[k]);
+      if (d < 0) return std::nullopt;
+      v = v * 16 + static_cast<uint32_t>(d);
+    }
+    return v;
+  };
+  std::u32string out;
+  for (size_t k = 0; k < raw.size();) {
+    if (raw[k] == '\\' && k + 1 < raw.size() && raw[k + 1] == 'u') {
+      if (k + 2 < raw.size() && raw[k + 2] == '{') {
+        const size_t close = raw.find('}', k + 3);
+        if (close != std::u32string_view::npos && close > k + 3 && close - k - 3 <= 8) {
+          if (auto v = hex_at(k + 3, close - k - 3); v && *v <= 0x10FFFF) {
+            out += static_cast<char32_t>(*v);
+            k = close + 1;
+            continue;
+          }
+        }
+      } else if (auto v = hex_at(k + 2, 4)) {
+        k += 6;
+        if (*v >= 0xD800 && *v <= 0xDBFF && k + 1 < raw.size() && raw[k] == '\\' && raw[k + 1] == 'u') {
+          if (auto low = hex_at(k + 2, 4); low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            out += static_cast<char32_t>(0x10000 + ((*v - 0xD800) << 10) + (*low - 0xDC00));
+            k += 6;
+            continue;
+          }
+        }
+        out += static_cast<char32_t>(*v);
+        continue;
+      }
+    }
+    out += raw[k++];
+  }
+  return out;
+}
+
 struct ClassAtom {
   std::optional<std::pair<char32_t, char32_t>> units;
 };
@@ -75,6 +118,7 @@ struct ClassAtom {
 struct Checker {
   std::u32string_view s;
   bool unicode = false;
+  bool sets = false;  // the v flag: a class holds set syntax
   size_t i = 0;
   size_t depth = 0;
   uint32_t groups = 0;                 // capturing groups in the whole pattern
@@ -95,29 +139,7 @@ struct Checker {
 
   // Counts the capturing groups and gathers their names before the check,
   // since a reference may come before its group.
-  void count_groups() {
-    bool in_class = false;
-    for (size_t k = 0; k < s.size(); ++k) {
-      char32_t c = s[k];
-      if (c == '\\') {
-        ++k;
-      } else if (in_class) {
-        if (c == ']') in_class = false;
-      } else if (c == '[') {
-        in_class = true;
-      } else if (c == '(') {
-        if (k + 1 < s.size() && s[k + 1] == '?') {
-          if (k + 2 < s.size() && s[k + 2] == '<' && k + 3 < s.size() && s[k + 3] != '=' && s[k + 3] != '!') {
-            ++groups;
-            size_t close = s.find('>', k + 3);
-            if (close != std::u32string_view::npos) names.emplace_back(s.substr(k + 3, close - k - 3));
-          }
-        } else {
-          ++groups;
-        }
-      }
-    }
-  }
+  void count_groups() { groups = regex_count_capture_groups(s, &names); }
 
   // "{n}", "{n,}" or "{n,m}" at the cursor: its bounds when it is one.
   std::optional<std::pair<uint64_t, std::optional<uint64_t>>> braced_bounds(size_t& after) const {
@@ -243,6 +265,10 @@ struct Checker {
       } else if (k == '<') {
         i += 2;
         if (!group_name()) return false;
+      } else if (regex_modifier_begins(k)) {
+        i += 1;
+        uint8_t add, remove;
+        if (std::optional<std::string> bad = regex_read_modifiers(s, i, add, remove)) return fail(*bad);
       } else {
         return fail("unsupported group modifier");
       }
@@ -359,7 +385,7 @@ struct Checker {
       if (peek() != '<') return fail("invalid named reference");
       size_t close = s.find('>', i);
       if (close == std::u32string_view::npos) return fail("invalid named reference");
-      std::u32string name(s.substr(i + 1, close - i - 1));
+      const std::u32string name = decoded_name(s.substr(i + 1, close - i - 1));
       if (std::find(names.begin(), names.end(), name) == names.end()) return fail("invalid named capture referenced");
       i = close + 1;
       return true;
@@ -452,6 +478,10 @@ struct Checker {
       if (!has(1)) return fail("dangling backslash in class");
       return character_escape(true, atom);
     }
+    // Under the v flag these stand in a class only escaped (ECMA-262 §22.2.1:
+    // ClassSetSyntaxCharacter).
+    if (sets && (c == '(' || c == ')' || c == '{' || c == '}' || c == '/' || c == '|'))
+      return fail("invalid character in a class under the v flag");
     ++i;
     // A pattern without the unicode flag reads an astral character as its two UTF-16 units.
     if (!unicode && c > 0xFFFF)
@@ -492,6 +522,7 @@ std::optional<std::string> regex_early_error(std::string_view pattern, std::stri
   Checker c;
   c.s = text;
   c.unicode = flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
+  c.sets = flags.find('v') != std::string_view::npos;
   c.count_groups();
   if (!c.disjunction()) return c.error;
   if (c.has()) return std::string(c.peek() == ')' ? "unexpected ')' in pattern" : "unexpected character");

@@ -65,11 +65,11 @@ struct Slot {
 };
 
 struct Cont {
-  enum class Kind : uint8_t { Accept, Sequence, GroupClose, Repeat, EndsAt, Always };
+  enum class Kind : uint8_t { Accept, Sequence, GroupClose, Repeat, EndsAt, Always, Modifiers };
   Kind kind;
   const Cont* next = nullptr;
   const void* node = nullptr;  // RegexConcat (Sequence) or RegexRepeat (Repeat)
-  uint64_t count = 0;          // item index (Sequence) or iterations done (Repeat)
+  uint64_t count = 0;          // item index (Sequence), iterations done (Repeat) or the outer flags (Modifiers)
   size_t at = 0;               // group start, iteration start, or the target (EndsAt)
   uint32_t group = 0;          // GroupClose: the group index
 };
@@ -79,13 +79,18 @@ enum class Stop : uint8_t { None, Budget, Depth };
 class Matcher {
  public:
   Matcher(const Regex& re, std::span<const char32_t> subject, uint64_t budget)
-      : re_(re), s_(subject), n_(subject.size()), budget_(budget), slots_(re.group_count) {}
+      : re_(re), s_(subject), n_(subject.size()), budget_(budget), slots_(re.group_count), mods_(flags_of(re)) {}
+
+  // The flags in force where matching is: the expression's, as the
+  // modifier groups around it change them.
+  uint8_t modifiers() const { return mods_; }
+  void set_modifiers(uint8_t mods) { mods_ = mods; }
 
   Stop stop() const { return stop_; }
   bool one_char_matches(const RegexNode& n, char32_t c) const { return char_node_matches(n, c); }
   static bool is_one_char(const RegexNode& n) { return is_char_node(n); }
   bool first_char_at(size_t p) const {
-    return re_.ignore_case ? chars_equal_ignoring_case(s_[p], *re_.first_char) : s_[p] == *re_.first_char;
+    return ic() ? chars_equal_ignoring_case(s_[p], *re_.first_char) : s_[p] == *re_.first_char;
   }
 
   std::optional<RegexMatch> attempt(size_t p) {
@@ -110,20 +115,57 @@ class Matcher {
     return true;
   }
 
+  bool ic() const { return mods_ & kModifierIgnoreCase; }
+  bool ml() const { return mods_ & kModifierMultiline; }
+  bool da() const { return mods_ & kModifierDotAll; }
+
+  static uint8_t flags_of(const Regex& re) {
+    return static_cast<uint8_t>((re.ignore_case ? kModifierIgnoreCase : 0) | (re.multiline ? kModifierMultiline : 0) |
+                                (re.dot_all ? kModifierDotAll : 0));
+  }
+
+  // Under unicode case folding two characters outside ASCII fold into word
+  // characters, U+017F into "s" and U+212A into "k" (ECMA-262 §22.2.2.9.4
+  // WordCharacters).
+  bool folds_into_word(char32_t c) const { return (c == 0x17F || c == 0x212A) && ic() && re_.unicode; }
+
+  bool escape_matches(char letter, char32_t c) const {
+    if ((letter == 'w' || letter == 'W') && folds_into_word(c)) return letter == 'w';
+    return regex_class_escape_match(letter, c);
+  }
+
   bool word_at(size_t p) const {
     if (p >= n_) return false;
     char32_t c = s_[p];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || folds_into_word(c);
+  }
+
+  // \p{...} under ignore_case: the code point, or one of its case forms that
+  // folds as it does, holds the property (ECMA-262 §22.2.2.7.3: the set is
+  // taken through Canonicalize).
+  bool property_matches(const RegexProperty& prop, char32_t c) const {
+    if (regex_unicode_property_match(prop.name, c) != prop.negated) return true;
+    if (!ic()) return false;
+    const char32_t folded = base::simple_fold(c);
+    for (char32_t form : {base::simple_lower(c), base::simple_upper(c), folded})
+      if (form != c && base::simple_fold(form) == folded && regex_unicode_property_match(prop.name, form) != prop.negated)
+        return true;
+    return false;
   }
 
   bool class_matches(const RegexClass& cls, char32_t c) const {
-    bool fold = re_.ignore_case;
+    bool fold = ic();
     for (char32_t single : cls.singles)
       if (single == c || (fold && ascii_fold(single) == ascii_fold(c))) return true;
+    // Under ignore_case a letter matches a range holding either of its cases ([A-F] holds "a").
+    const char32_t lower = ascii_fold(c), upper = (c >= 'a' && c <= 'z') ? c - 32 : c;
     for (auto [lo, hi] : cls.ranges)
-      if ((c >= lo && c <= hi) || (fold && ascii_fold(c) >= lo && ascii_fold(c) <= hi)) return true;
+      if ((c >= lo && c <= hi) || (fold && ((lower >= lo && lower <= hi) || (upper >= lo && upper <= hi))))
+        return true;
     for (char letter : cls.escapes)
-      if (regex_class_escape_match(letter, c)) return true;
+      if (escape_matches(letter, c)) return true;
+    for (const auto& [name, negated] : cls.properties)
+      if (regex_unicode_property_match(name, c) != negated) return true;
     return false;
   }
 
@@ -136,9 +178,9 @@ class Matcher {
     switch (n.value.index()) {
       case 0: {
         char32_t want = std::get<RegexChar>(n.value).c;
-        return re_.ignore_case ? chars_equal_ignoring_case(c, want) : c == want;
+        return ic() ? chars_equal_ignoring_case(c, want) : c == want;
       }
-      case 1: return re_.dot_all || !is_line_terminator(c);
+      case 1: return da() || !is_line_terminator(c);
       case 2: {
         const auto& cls = std::get<RegexClass>(n.value);
         if (c < 128 && cls.ascii_known) return (cls.ascii[c >> 6] >> (c & 63)) & 1;
@@ -146,14 +188,14 @@ class Matcher {
       }
       case 3: {
         const char letter = std::get<RegexClassEscape>(n.value).letter;
-        if (c >= 128) return regex_class_escape_match(letter, c);
+        if (c >= 128) return escape_matches(letter, c);
         const uint64_t* set = regex_ascii_escape_set(letter);
         return set && (set[c >> 6] >> (c & 63)) & 1;
       }
       case 4: {
         const auto& prop = std::get<RegexProperty>(n.value);
         if (c < 128 && prop.ascii_known) return (prop.ascii[c >> 6] >> (c & 63)) & 1;
-        return regex_unicode_property_match(prop.name, c) != prop.negated;
+        return property_matches(prop, c);
       }
       default: return false;
     }
@@ -172,9 +214,11 @@ class Matcher {
     return is_char_node(*at) ? at : nullptr;
   }
 
+  // The group of that name that took part (names repeat only across
+  // alternatives, so at most one has); none when none did.
   std::optional<uint32_t> named_group(const std::string& name) const {
     for (const auto& [group_name, index] : re_.named_groups)
-      if (group_name == name) return index;
+      if (group_name == name && index >= 1 && index <= slots_.size() && slots_[index - 1].set) return index;
     return std::nullopt;
   }
 
@@ -188,8 +232,8 @@ class Matcher {
       return true;
     }
     switch (n.value.index()) {
-      case 5: matched = p == 0 || (re_.multiline && is_line_terminator(s_[p - 1])); return true;
-      case 6: matched = p == n_ || (re_.multiline && is_line_terminator(s_[p])); return true;
+      case 5: matched = p == 0 || (ml() && is_line_terminator(s_[p - 1])); return true;
+      case 6: matched = p == n_ || (ml() && is_line_terminator(s_[p])); return true;
       case 7: {
         bool before = p > 0 && word_at(p - 1);
         matched = (before != word_at(p)) == std::get<RegexWordBoundary>(n.value).at_boundary;
@@ -212,7 +256,7 @@ class Matcher {
     if (length > n_ - p) return false;
     for (size_t i = 0; i < length; ++i) {
       char32_t a = s_[slot.start + i], b = s_[p + i];
-      if (re_.ignore_case ? ascii_fold(a) != ascii_fold(b) : a != b) return false;
+      if (ic() ? ascii_fold(a) != ascii_fold(b) : a != b) return false;
     }
     p += length;
     return true;
@@ -233,6 +277,7 @@ class Matcher {
     if (auto* g = std::get_if<RegexGroup>(&n.value)) return match_group(*g, p, k);
     if (auto* look = std::get_if<RegexLook>(&n.value)) return match_look(*look, p, k);
     if (auto* cat = std::get_if<RegexConcat>(&n.value)) return match_items(*cat, 0, p, k);
+    if (auto* mod = std::get_if<RegexModifiers>(&n.value)) return match_modifiers(*mod, p, k);
     if (auto* alt = std::get_if<RegexAlt>(&n.value)) {
       for (const RegexNode& a : alt->alternatives) {
         if (!may_begin_at(a, p)) continue;
@@ -270,6 +315,17 @@ class Matcher {
     if (match_node(*g.body, p, close)) return true;
     slots_[*g.capture - 1] = saved;
     return false;
+  }
+
+  // The body under the group's flags; the rest of the match, reached
+  // through the Modifiers continuation, under the flags outside it.
+  [[gnu::noinline]] bool match_modifiers(const RegexModifiers& mod, size_t p, const Cont& k) {
+    const uint8_t outer = mods_;
+    mods_ = static_cast<uint8_t>((outer | mod.add) & ~mod.remove);
+    Cont restore{Cont::Kind::Modifiers, &k, nullptr, outer, p};
+    const bool matched = match_node(*mod.body, p, restore);
+    mods_ = outer;
+    return matched;
   }
 
   // Lookarounds are atomic: only the first way the body matches is tried.
@@ -329,6 +385,13 @@ class Matcher {
         if (p == k.at && k.count >= r.min) return false;
         return regex_repeat(r, k.count + 1, p, *k.next);
       }
+      case Cont::Kind::Modifiers: {
+        const uint8_t inner = mods_;
+        mods_ = static_cast<uint8_t>(k.count);
+        const bool matched = run(*k.next, p);
+        mods_ = inner;
+        return matched;
+      }
       case Cont::Kind::EndsAt: return p == k.at;
       case Cont::Kind::Always: return true;
     }
@@ -343,14 +406,36 @@ class Matcher {
       if (const RegexNode* body = single_char_body(*r.body)) return repeat_single_char(r, *body, p, k);
     Cont again{Cont::Kind::Repeat, &k, &r, count, p};
     if (r.greedy) {
-      if (!at_max(r, count) && match_node(*r.body, p, again)) return true;
+      if (!at_max(r, count) && iterate(r, p, again)) return true;
       if (stop_ != Stop::None) return false;
       return count >= r.min && run(k, p);
     }
-    if (count < r.min) return !at_max(r, count) && match_node(*r.body, p, again);
+    if (count < r.min) return !at_max(r, count) && iterate(r, p, again);
     if (run(k, p)) return true;
     if (at_max(r, count) || stop_ != Stop::None) return false;
-    return match_node(*r.body, p, again);
+    return iterate(r, p, again);
+  }
+
+  // One more iteration of the body, its groups cleared first and given
+  // back when it fails.
+  bool iterate(const RegexRepeat& r, size_t p, const Cont& again) {
+    if (r.group_count == 0) return match_node(*r.body, p, again);
+    const size_t first = r.first_group - 1, count = r.group_count;
+    constexpr size_t kInline = 4;
+    Slot inline_saved[kInline];
+    std::vector<Slot> heap_saved;
+    Slot* saved = inline_saved;
+    if (count > kInline) {
+      heap_saved.resize(count);
+      saved = heap_saved.data();
+    }
+    for (size_t i = 0; i < count; ++i) {
+      saved[i] = slots_[first + i];
+      slots_[first + i] = Slot{};
+    }
+    if (match_node(*r.body, p, again)) return true;
+    for (size_t i = 0; i < count; ++i) slots_[first + i] = saved[i];
+    return false;
   }
 
   // False only where `n` cannot match at p, as it begins with a literal that
@@ -363,7 +448,7 @@ class Matcher {
       else break;
     }
     const auto* ch = std::get_if<RegexChar>(&at->value);
-    return !ch || re_.ignore_case || (p < n_ && s_[p] == ch->c);
+    return !ch || ic() || (p < n_ && s_[p] == ch->c);
   }
 
   // The literal character the continuation must match first, if it begins
@@ -387,7 +472,7 @@ class Matcher {
   // False only where the continuation cannot match, as its literal differs.
   bool may_continue_at(const RegexChar* next, size_t q) const {
     if (!next) return true;
-    return q < n_ && (re_.ignore_case ? chars_equal_ignoring_case(s_[q], next->c) : s_[q] == next->c);
+    return q < n_ && (ic() ? chars_equal_ignoring_case(s_[q], next->c) : s_[q] == next->c);
   }
 
   // A class's, property's or class escape's ASCII set, where there is one.
@@ -410,7 +495,7 @@ class Matcher {
     };
     if (const uint64_t* ascii = ascii_set_of(body))
       scan([&](char32_t c) { return c < 128 ? (ascii[c >> 6] >> (c & 63)) & 1 : char_node_matches(body, c); });
-    else if (const auto* ch = std::get_if<RegexChar>(&body.value); ch && !re_.ignore_case)
+    else if (const auto* ch = std::get_if<RegexChar>(&body.value); ch && !ic())
       scan([&](char32_t c) { return c == ch->c; });
     else
       scan([&](char32_t c) { return char_node_matches(body, c); });
@@ -457,6 +542,7 @@ class Matcher {
   base::StackGuard guard_;
   std::vector<Slot> slots_;
   RegexMatch result_;
+  uint8_t mods_;
 };
 
 // Whether a one-character node can match some code point from U+0080 up.
@@ -468,7 +554,7 @@ bool regex_may_match_non_ascii(const Regex& re, const RegexNode& n) {
     case 0: return std::get<RegexChar>(n.value).c >= 0x80 || re.ignore_case;
     case 2: {
       const auto& cls = std::get<RegexClass>(n.value);
-      if (cls.negated) return true;
+      if (cls.negated || !cls.properties.empty()) return true;
       for (char32_t single : cls.singles)
         if (single >= 0x80) return true;
       for (auto [lo, hi] : cls.ranges)
@@ -508,6 +594,11 @@ bool regex_add_first_chars(const Matcher& m, const Regex& re, const RegexNode& n
     if (r->max && *r->max == 0) return true;
     const bool body_empty = regex_add_first_chars(m, re, *r->body, set, all);
     return r->min == 0 || body_empty;
+  }
+  // A modifier group's characters are matched under other flags.
+  if (std::holds_alternative<RegexModifiers>(n.value)) {
+    all = true;
+    return true;
   }
   // A backreference can begin with anything its group took.
   if (std::holds_alternative<RegexBackref>(n.value) || std::holds_alternative<RegexNamedBackref>(n.value)) {
@@ -557,7 +648,7 @@ std::optional<RegexCodePoints> regex_few_first_chars(const Regex::FirstChars& se
 }
 
 // Fills each class's and property's ASCII set; recurses once per nesting level.
-void regex_fill_class_sets(const Matcher& m, RegexNode& n) {
+void regex_fill_class_sets(Matcher& m, RegexNode& n) {
   auto fill = [&](auto& node) {
     node.ascii_known = false;
     uint64_t bits[2] = {0, 0};
@@ -580,6 +671,11 @@ void regex_fill_class_sets(const Matcher& m, RegexNode& n) {
     for (RegexNode& a : alt->alternatives) regex_fill_class_sets(m, a);
   } else if (auto* r = std::get_if<RegexRepeat>(&n.value)) {
     regex_fill_class_sets(m, *r->body);
+  } else if (auto* mod = std::get_if<RegexModifiers>(&n.value)) {
+    const uint8_t outer = m.modifiers();
+    m.set_modifiers(static_cast<uint8_t>((outer | mod->add) & ~mod->remove));
+    regex_fill_class_sets(m, *mod->body);
+    m.set_modifiers(outer);
   }
 }
 
@@ -601,7 +697,7 @@ const RegexNode* regex_leading_run_body(const Regex& re) {
 
 void regex_prepare_scans(Regex& re) {
   re.first_chars.reset();
-  const Matcher m(re, {}, 0);
+  Matcher m(re, {}, 0);
   regex_fill_class_sets(m, re.root);
   Regex::FirstChars set;
   bool all = false;

@@ -2,6 +2,7 @@
 // The pattern parser's state and steps (recursive descent; group nesting is bounded).
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "js/regex.h"
 
@@ -17,6 +18,8 @@ struct RegexParser {
   uint32_t group_count = 0;
   std::vector<std::pair<std::string, uint32_t>> named_groups;
   size_t depth = 0;
+  bool unicode = false;       // the u or v flag: \p{...} is a property escape in a class too
+  uint32_t total_groups = 0;  // the capturing groups of the whole pattern
 
   bool at_end() const { return pos >= pattern.size(); }
   char32_t peek(size_t ahead = 0) const {
@@ -25,12 +28,23 @@ struct RegexParser {
   bool has(size_t ahead = 0) const { return pos + ahead < pattern.size(); }
 };
 
+// The capturing groups a pattern holds, counted ahead of the parse (a
+// backreference's digits are read up to that number); `names` receives
+// their names, \u escapes read.
+uint32_t regex_count_capture_groups(std::u32string_view pattern, std::vector<std::u32string>* names = nullptr);
 base::Result<RegexNode> regex_parse_alternation(RegexParser& p);
 base::Result<RegexNode> regex_parse_sequence(RegexParser& p);
 // After "\u": the escaped character, or the letter "u" when the escape is malformed.
 char32_t regex_parse_unicode_escape(RegexParser& p);
 // The ASCII digits at the position; none when there are none or they overflow 64 bits.
 std::optional<uint64_t> regex_parse_count(RegexParser& p);
+
+// After "(?" at `at`, when the next character is one of "ims-": the flags of
+// a modifier group "(?ims-ims:" (ECMA-262 §22.2.1, RegularExpressionModifiers).
+// On success `at` is past the ":"; otherwise the error text, for a letter
+// other than i, m or s, one given twice, or "-" with no letter on either side.
+std::optional<std::string> regex_read_modifiers(std::u32string_view s, size_t& at, uint8_t& add, uint8_t& remove);
+inline bool regex_modifier_begins(char32_t c) { return c == 'i' || c == 'm' || c == 's' || c == '-'; }
 
 struct SingleChar {
   std::optional<char32_t> first_char;

@@ -103,7 +103,9 @@ bool regex_unicode_property_match(std::string_view name, char32_t c) {
 bool regex_class_escape_match(char letter, char32_t c) {
   auto digit = [&] { return c >= '0' && c <= '9'; };
   auto word = [&] { return digit() || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  auto space = [&] { return base::is_white_space(c); };
+  // WhiteSpace and LineTerminator (ECMA-262 §12.2, §12.3): Unicode's
+  // White_Space but U+0085, and U+FEFF.
+  auto space = [&] { return (c != 0x85 && base::is_white_space(c)) || c == 0xFEFF; };
   switch (letter) {
     case 'd': return digit();
     case 'D': return !digit();

@@ -240,7 +240,10 @@ ValueKind Value::kind() const {
     return kMap[static_cast<uint8_t>(cell()->kind)];
   }
   switch (bits_) {
-    case kUndefinedBits: return ValueKind::Undefined;
+    case kUndefinedBits:
+    // An uninitialized binding's word reaches no reader that asks its kind;
+    // should one, it reads as undefined.
+    case kUninitializedBits: return ValueKind::Undefined;
     case kNullBits: return ValueKind::Null;
     case kFalseBits:
     case kTrueBits: return ValueKind::Bool;

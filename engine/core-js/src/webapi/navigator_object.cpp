@@ -2,8 +2,16 @@
 // Mac) and its stubbed capabilities. Nothing is read from the machine, the
 // screen, the language or the settings, so nothing here tells one
 // installation from another.
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "base/ascii.h"
+#include "builtins/argument_conversions.h"
 #include "js/builtins.h"
+#include "js/document_state.h"
 #include "js/navigator.h"
+#include "url/url.h"
 
 namespace js {
 
@@ -23,6 +31,38 @@ Completion empty_object_native(const Value&, const Value*, size_t) { return Comp
 
 Completion navigator_send_beacon(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(!arg_at(args, argc, 0).to_string().empty()));
+}
+
+// HTML §8.9.1.3 "normalize protocol handler parameters": a safelisted
+// scheme or web+ and lower-case letters (SecurityError otherwise), a URL
+// holding "%s" (SyntaxError otherwise) that parses against the document's
+// URL (SyntaxError) to an HTTP(S) URL of the document's origin
+// (SecurityError). This user agent then keeps no handler.
+Completion normalize_protocol_handler(const Value* args, size_t argc) {
+  static constexpr std::string_view kSafelisted[] = {
+      "bitcoin", "ftp",  "ftps", "geo", "im",   "irc",   "ircs",  "magnet", "mailto", "matrix", "mms", "news",
+      "nntp",    "openpgp4fpr", "sftp", "sip", "sms", "smsto", "ssh", "tel", "urn", "webcal", "wtai", "xmpp"};
+  std::string scheme, text;
+  if (std::optional<Completion> thrown = text_of_arg(arg_at(args, argc, 0), scheme)) return *thrown;
+  if (std::optional<Completion> thrown = text_of_arg(arg_at(args, argc, 1), text)) return *thrown;
+  scheme = base::to_ascii_lower(scheme);
+  const bool web_plus = scheme.size() > 4 && scheme.starts_with("web+") &&
+                        std::all_of(scheme.begin() + 4, scheme.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  if (!web_plus && std::find(std::begin(kSafelisted), std::end(kSafelisted), scheme) == std::end(kSafelisted))
+    return Completion::thrown_value(new_dom_exception("SecurityError", "The scheme '" + scheme + "' is not allowed."));
+  if (text.find("%s") == std::string::npos)
+    return Completion::thrown_value(new_dom_exception("SyntaxError", "The URL must contain '%s'."));
+  const std::optional<url::Url> base = url::parse(document_url());
+  const std::optional<url::Url> parsed = url::parse(text, base ? &*base : nullptr);
+  if (!parsed) return Completion::thrown_value(new_dom_exception("SyntaxError", "The URL '" + text + "' is invalid."));
+  if ((parsed->scheme != "http" && parsed->scheme != "https") || !base || parsed->origin() != base->origin())
+    return Completion::thrown_value(
+        new_dom_exception("SecurityError", "The URL must be an HTTP(S) URL of the document's origin."));
+  return Completion::normal(Value());
+}
+
+Completion register_protocol_handler(const Value&, const Value* args, size_t argc) {
+  return normalize_protocol_handler(args, argc);
 }
 
 Completion permissions_query(const Value&, const Value*, size_t) {
@@ -115,6 +155,8 @@ Value make_navigator() {
       {"cookieEnabled", Value::boolean(true)},
       {"hardwareConcurrency", Value::number(8)},
       {"sendBeacon", Value::new_native(navigator_send_beacon)},
+      {"registerProtocolHandler", Value::new_native(register_protocol_handler)},
+      {"unregisterProtocolHandler", Value::new_native(register_protocol_handler)},
       {"permissions", Value::object_from_pairs({{"query", Value::new_native(permissions_query)}})},
       {"deviceMemory", Value::number(8)},
       {"maxTouchPoints", Value::number(0)},

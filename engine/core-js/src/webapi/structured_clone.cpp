@@ -11,12 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "interp/member_access.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/realm.h"
 #include "js/runtime_helpers.h"
+#include "js/vm.h"
 #include "js/web_data.h"
 
 namespace js {
@@ -116,10 +119,18 @@ class Cloner {
           stack_.pop_back();
           continue;
         }
-        const Value& item = items[stack_[top].next++];
+        const size_t at = stack_[top].next++;
+        const Value& item = items[at];
+        Value copy = stack_[top].copy;
+        // A hole stays a hole (HTML §2.7.3 copies only the array's own properties).
+        if (array_hole_at(*source.array_data(), at)) {
+          ArrayData& target = *copy.array_data();
+          target.items.emplace_back();
+          mark_array_holes(target, at, at + 1);
+          continue;
+        }
         if (is_callable(item)) return fail("function");
         Value cloned;
-        Value copy = stack_[top].copy;
         if (std::optional<Completion> failed = place(item, cloned)) return *failed;
         copy.array_data()->items.push_back(std::move(cloned));
         continue;
@@ -241,6 +252,7 @@ class Cloner {
 
   // One copy of a source byte buffer per clone operation.
   Rc<ByteBuffer> copied_buffer(ByteBuffer* source, std::optional<Completion>& failed) {
+    if (auto done = memo_.transferred.find(source); done != memo_.transferred.end()) return done->second;
     if (auto done = buffers_.find(source); done != buffers_.end()) return done->second;
     Rc<ByteBuffer> copy = allocate_byte_buffer(source->size());
     if (!copy) {
@@ -264,9 +276,24 @@ class Cloner {
     }
     TypedArrayBuffer view = typed_array_view_buffer(v);
     if (view.kind != TypedArrayKind::None && view.buffer) {
-      Rc<ByteBuffer> copy = copied_buffer(view.buffer.get(), failed);
-      if (failed) return Value();
-      return make_typed_array_over(view.kind, std::move(copy), view.byte_offset, view.length);
+      // The view's clone is over its buffer's clone: views sharing a buffer
+      // share one, and a transferred buffer's clone is the one they get.
+      Value buffer_object = get_own(v, "buffer").value_or(Value());
+      Value buffer_clone;
+      if (auto seen = buffer_object.is_object() ? memo_.clones.find(buffer_object.cell()) : memo_.clones.end();
+          seen != memo_.clones.end()) {
+        buffer_clone = seen->second;
+      } else {
+        Rc<ByteBuffer> copy = copied_buffer(view.buffer.get(), failed);
+        if (failed) return Value();
+        buffer_clone = make_array_buffer_over(std::move(copy));
+        if (buffer_object.is_object()) remember(buffer_object, buffer_clone);
+      }
+      const Value given[3] = {buffer_clone, Value::number(static_cast<double>(view.byte_offset)),
+                              Value::number(static_cast<double>(view.length))};
+      Completion made = typed_array_construct(view.kind, given, 3);
+      if (made.thrown) failed = made;
+      return made.value;
     }
     if (std::optional<DataViewInfo> info = data_view_info(v)) {
       ByteBuffer* source = buffer_of(v);
@@ -290,9 +317,51 @@ Value data_clone_error(std::string_view what) {
 
 Completion structured_clone(const Value& value, CloneMemo& memo) { return Cloner(memo).run(value); }
 
+namespace {
+
+// The options' transfer list (HTML §2.7.5 StructuredSerializeWithTransfer
+// steps 1-4): ArrayBuffers only, each once and not detached; each gets its
+// clone, a new buffer holding its bytes, before the value is cloned.
+std::optional<Completion> prepare_transfers(const Value& options, CloneMemo& memo, std::vector<Value>& out) {
+  if (options.is_nullish()) return std::nullopt;
+  if (!options.is_object_type()) return throw_error("TypeError: structuredClone: the options must be an object");
+  Vm* vm = current_vm();
+  if (!vm) return std::nullopt;
+  Completion list = read_member(*vm, options, "transfer");
+  if (list.thrown) return list;
+  if (list.value.is_undefined()) return std::nullopt;
+  if (!list.value.is_object_type()) return throw_error("TypeError: structuredClone: the transfer list is not iterable");
+  CollectedValues items = collect_iterable(*vm, list.value);
+  if (items.thrown) return Completion::thrown_value(items.error);
+  for (const Value& item : items.values) {
+    if (!item.is_object_type()) return throw_error("TypeError: structuredClone: a transferable must be an object");
+    ByteBuffer* buffer = is_array_buffer(item) ? buffer_of(item) : nullptr;
+    if (!buffer || buffer->external()) return Completion::thrown_value(data_clone_error("A transferable"));
+    if (memo.transferred.count(buffer)) return Completion::thrown_value(data_clone_error("A duplicate transferable"));
+    if (buffer->detached()) return Completion::thrown_value(data_clone_error("A detached ArrayBuffer"));
+    Rc<ByteBuffer> moved = buffer->resizable() ? allocate_resizable_byte_buffer(buffer->size(), buffer->max_size())
+                                               : allocate_byte_buffer(buffer->size());
+    if (!moved) return throw_error(kBufferAllocationFailed);
+    if (buffer->size()) std::memcpy(moved->data(), buffer->data(), buffer->size());
+    memo.clones.emplace(item.cell(), make_array_buffer_over(moved));
+    memo.transferred.emplace(buffer, std::move(moved));
+    out.push_back(item);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// structuredClone(value, { transfer }): the transferred buffers are
+// detached once the clone is made.
 Completion structured_clone_global(const Value&, const Value* args, size_t argc) {
   CloneMemo memo;
-  return structured_clone(arg_at(args, argc, 0), memo);
+  std::vector<Value> transferred;
+  if (std::optional<Completion> failed = prepare_transfers(arg_at(args, argc, 1), memo, transferred)) return *failed;
+  Completion c = structured_clone(arg_at(args, argc, 0), memo);
+  if (c.thrown) return c;
+  for (const Value& buffer : transferred) (void)detach_array_buffer(buffer);
+  return c;
 }
 
 Value structured_clone_function() { return Value::new_native(structured_clone_global); }

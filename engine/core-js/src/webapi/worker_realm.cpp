@@ -1,12 +1,13 @@
 // A dedicated worker's global scope (HTML §10.2.4): self (also globalThis),
 // location, postMessage, close, importScripts, addEventListener /
-// removeEventListener for "message", onmessage and onerror. Posted values
+// removeEventListener / dispatchEvent, onmessage and onerror. Posted values
 // travel as message text (message_text.h): what the page sent is read
 // again here, what the worker posts is written for the page.
 #include <utility>
 #include <vector>
 
 #include "dom/binding_records.h"
+#include "dom/object_event_targets.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
 #include "js/object.h"
@@ -61,6 +62,10 @@ Completion worker_scope_post_message(const Value&, const Value* args, size_t arg
   return Completion::normal(Value());
 }
 
+Completion worker_dispatch_event(const Value&, const Value* args, size_t argc) {
+  return handler_target_dispatch_event(worker_scope().self, args, argc);
+}
+
 Completion worker_close(const Value&, const Value*, size_t) {
   worker_scope().close_requested = true;
   return Completion::normal(Value());
@@ -72,8 +77,13 @@ bool is_message_listener(const Value* args, size_t argc) {
   return arg_at(args, argc, 0).to_string() == "message" && is_worker_handler(arg_at(args, argc, 1));
 }
 
+// Listeners of other types live on the scope as on any object target
+// (DOM §2.7), and dispatchEvent reaches them and the scope's on… handler.
 Completion worker_add_listener(const Value&, const Value* args, size_t argc) {
-  if (!is_message_listener(args, argc)) return Completion::normal(Value());
+  if (!is_message_listener(args, argc)) {
+    if (arg_at(args, argc, 0).to_string() == "message") return Completion::normal(Value());
+    return object_add_event_listener(worker_scope().self, args, argc);
+  }
   for (const Value& known : worker_scope().listeners)
     if (strict_equals(known, args[1])) return Completion::normal(Value());
   worker_scope().listeners.push_back(args[1]);
@@ -81,7 +91,10 @@ Completion worker_add_listener(const Value&, const Value* args, size_t argc) {
 }
 
 Completion worker_remove_listener(const Value&, const Value* args, size_t argc) {
-  if (!is_message_listener(args, argc)) return Completion::normal(Value());
+  if (!is_message_listener(args, argc)) {
+    if (arg_at(args, argc, 0).to_string() == "message") return Completion::normal(Value());
+    return object_remove_event_listener(worker_scope().self, args, argc);
+  }
   std::erase_if(worker_scope().listeners, [&](const Value& known) { return strict_equals(known, args[1]); });
   return Completion::normal(Value());
 }
@@ -120,19 +133,42 @@ Completion worker_import_scripts(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
+// The scope's interface objects (HTML §10.2.1): they construct nothing, and
+// `instanceof` answers for the scope itself.
+Completion worker_scope_illegal_constructor(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Illegal constructor");
+}
+
+Completion worker_scope_has_instance(const Value&, const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  return Completion::normal(Value::boolean(v.is_object() && strict_equals(v, worker_scope().self)));
+}
+
+Value worker_scope_interface(std::string_view name) {
+  return Value::object_from_pairs({{"__construct__", Value::new_native(worker_scope_illegal_constructor)},
+                                   {"__call__", Value::new_native(worker_scope_illegal_constructor)},
+                                   {"@@hasInstance", Value::new_native(worker_scope_has_instance)},
+                                   {"name", Value::from_str(name)}});
+}
+
 void install_worker_scope(Vm& vm, std::string_view script_url) {
   worker_scope() = WorkerScope{};
   std::pair<const char*, NativeFn> natives[] = {{"postMessage", worker_scope_post_message},
                                                 {"close", worker_close},
                                                 {"importScripts", worker_import_scripts},
                                                 {"addEventListener", worker_add_listener},
-                                                {"removeEventListener", worker_remove_listener}};
+                                                {"removeEventListener", worker_remove_listener},
+                                                {"dispatchEvent", worker_dispatch_event}};
   Value self = Value::object_from_pairs({{"__class__", Value::from_str("DedicatedWorkerGlobalScope")}});
   for (const auto& [name, fn] : natives) {
     set_property(self, name, Value::new_native(fn));
     vm.globals.insert_or_assign(BindingKey(name), Value::new_native(fn));
   }
-  for (const char* name : {"self", "globalThis"}) vm.globals.insert_or_assign(BindingKey(name), self);
+  // The scope is the global object: self, globalThis and the top level's this.
+  for (const char* name : {"self", "globalThis", "this"}) vm.globals.insert_or_assign(BindingKey(name), self);
+  set_property(self, "self", self);
+  for (const char* name : {"WorkerGlobalScope", "DedicatedWorkerGlobalScope"})
+    vm.globals.insert_or_assign(BindingKey(name), worker_scope_interface(name));
   if (std::optional<url::Url> parsed = url::parse(script_url)) {
     Value location = make_worker_location(*parsed);
     set_property(self, "location", location);
@@ -140,6 +176,27 @@ void install_worker_scope(Vm& vm, std::string_view script_url) {
   }
   worker_scope().self = std::move(self);
 }
+
+// HTML §10.2.1: the scope's interfaces, DedicatedWorkerGlobalScope on
+// WorkerGlobalScope on EventTarget, which no script constructs; the scope
+// is an instance of them.
+constexpr std::string_view kScopeInterfacesSource = R"((function (scope) {
+  function illegal() { throw new TypeError('Illegal constructor'); }
+  function make(name, parent) {
+    var f = {[name]: function () { illegal(); }}[name];
+    if (parent) {
+      Object.setPrototypeOf(f, parent);
+      f.prototype = Object.create(parent.prototype);
+    }
+    Object.defineProperty(f.prototype, 'constructor', {value: f, writable: true, configurable: true});
+    Object.defineProperty(f.prototype, Symbol.toStringTag, {value: name, configurable: true});
+    Object.defineProperty(scope, name, {value: f, writable: true, configurable: true});
+    return f;
+  }
+  var target = typeof EventTarget === 'function' ? EventTarget : make('EventTarget', null);
+  var dedicated = make('DedicatedWorkerGlobalScope', make('WorkerGlobalScope', target));
+  Object.setPrototypeOf(scope, dedicated.prototype);
+})(self))";
 
 // The handler set by `onmessage = f` (a global) or `self.onmessage = f`.
 Value global_handler(Vm& vm, std::string_view name) {
@@ -190,9 +247,15 @@ base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source, st
       return base::fail(std::move(text));
     }
   }
+  std::string syntax_error;
+  if (std::optional<Completion> made = run_classic_script(*vm, kScopeInterfacesSource, syntax_error);
+      !made || made->thrown) {
+    std::string text = made ? uncaught_summary(made->value) : "SyntaxError: " + syntax_error;
+    end_worker_realm(std::move(vm));
+    return base::fail(std::move(text));
+  }
   // The script's step budget is its own.
   vm->steps = 0;
-  std::string syntax_error;
   std::optional<Completion> ran = run_classic_script(*vm, source, syntax_error);
   if (!ran || ran->thrown) {
     std::string text = ran ? uncaught_summary(ran->value) : "SyntaxError: " + syntax_error;

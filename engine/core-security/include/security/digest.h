@@ -40,11 +40,16 @@ inline std::string base64_encode(std::string_view bytes) { return base64_encode(
 // None when a character outside the alphabet (and not tab, LF, CR or space)
 // stands before the first "="; decoding ends at the first "=".
 std::optional<Bytes> base64_decode(std::string_view text);
+// The value of one base64 digit ("A".."Z", "a".."z", "0".."9", "+", "/"),
+// or -1 for any other character.
+int base64_digit_value(char c);
 
 // Lower-case hexadecimal text of bytes.
 std::string hex_encode(ByteView bytes);
 // Bytes of hexadecimal text (either case); none for an odd length or a
 // character that is not a hex digit.
 std::optional<Bytes> hex_decode(std::string_view text);
+// The value of one hex digit (either case), or -1 for any other character.
+int hex_digit_value(char c);
 
 }  // namespace security

@@ -57,10 +57,6 @@ std::vector<std::string> scan_module_specifiers(std::string_view text);
 // absolute URL with "://" needs an import map.
 bool is_bare_specifier(std::string_view specifier);
 
-// The module text as a classic script: the body inside a function between
-// __module_begin__ and __module_end__, with __import_meta__ holding its URL.
-std::string wrap_module(std::string_view url, std::string_view text);
-
 // Run once before a page's first module: the registry and the functions
 // that import and export syntax is lowered to.
 extern const std::string_view kModulePrelude;

@@ -33,6 +33,8 @@ struct PageScript {
   std::string text;
   // The element of a classic script the parser runs on its way.
   std::optional<dom::NodeId> parser_node;
+  // A module's own text, read as a module (the prelude is a classic script).
+  bool module_code = false;
 };
 
 // What a page's scripts are resolved, checked and fetched against.

@@ -235,7 +235,7 @@ std::unordered_map<size_t, std::string> fetch_script_bodies(const std::vector<Sc
 }
 
 bool parses(const std::string& text, std::string_view what, const std::string& name) {
-  auto parsed = js::parse_program(text);
+  auto parsed = what == "module" ? js::parse_module(text, name) : js::parse_program(text);
   if (parsed) return true;
   write_stderr_line("engine: skipping unparseable " + std::string(what) + " " + name + ": " + parsed.error() + "\n");
   return false;
@@ -272,8 +272,7 @@ void append_module_graph(const ScriptCandidate& c, size_t index, std::optional<s
   for (auto& [u, text] : graph.modules) {
     std::string name = u.serialize();
     if (!parses(text, "module", name)) continue;
-    std::string wrapped = wrap_module(name, text);
-    out.push_back({ScriptKind::Module, std::move(name), std::move(wrapped)});
+    out.push_back({ScriptKind::Module, std::move(name), std::move(text), std::nullopt, true});
   }
 }
 
@@ -335,7 +334,8 @@ base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute
   if (!u) return std::unexpected("cannot resolve script url " + std::string(absolute_url));
   base::Result<net::FetchResponse> r = net::fetch(*u);
   if (!r) return std::unexpected(r.error());
-  return js::ScriptResponse{r->status, r->text()};
+  return js::ScriptResponse{r->status, r->text(), std::string(r->header("content-type").value_or("")),
+                            r->url.serialize()};
 }
 
 js::ScriptFetchResult fetch_request_response(const js::ScriptFetchRequest& request) {
@@ -400,7 +400,7 @@ std::vector<js::PageScript> run_list(const std::vector<PageScript>& scripts) {
   std::vector<js::PageScript> out;
   out.reserve(scripts.size());
   for (const PageScript& s : scripts)
-    out.push_back({s.url, s.text, s.parser_node, s.kind != ScriptKind::Classic});
+    out.push_back({s.url, s.text, s.parser_node, s.kind != ScriptKind::Classic, s.module_code});
   return out;
 }
 

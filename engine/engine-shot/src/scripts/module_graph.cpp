@@ -161,20 +161,6 @@ bool is_bare_specifier(std::string_view specifier) {
   return s.find("://") == std::string_view::npos;
 }
 
-std::string wrap_module(std::string_view url, std::string_view text) {
-  const std::string q = base::json_string(url);
-  std::string out;
-  out.reserve(text.size() + 2 * q.size() + 128);
-  out += "__module_begin__(";
-  out += q;
-  out += ");\ntry { (function(){ const __import_meta__ = { url: ";
-  out += q;
-  out += " };\n";
-  out += text;
-  out += "\n})(); } finally { __module_end__(); }\n";
-  return out;
-}
-
 // The page realm's global names are made by assignment (sloppy mode): the
 // window object is the document's wrapper, not the global scope.
 const std::string_view kModulePrelude = R"JS(

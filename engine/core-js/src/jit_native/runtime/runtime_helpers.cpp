@@ -162,9 +162,9 @@ int32_t ombrix_get_prop(int64_t object, int32_t name_id, double* out) {
     return 1;
   };
   const auto& entries = props->entries;
-  if (slot != js::kPropCacheEmpty && slot < entries.size() && entries[slot].first == name) return answer(entries[slot].second);
+  if (slot != js::kPropCacheEmpty && slot < entries.size() && js::same_key(entries[slot].first, name)) return answer(entries[slot].second);
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].first != name || entries[i].second.is_undefined()) continue;
+    if (!js::same_key(entries[i].first, name) || entries[i].second.is_undefined()) continue;
     slot = static_cast<uint32_t>(i);
     return answer(entries[i].second);
   }
@@ -189,16 +189,18 @@ int32_t ombrix_set_prop_ok(int64_t object, int32_t name_id) {
   // that assignment is the interpreter's.
   bool own = false;
   const uint32_t slot = borrow.c.cache[name_id];
-  if (slot != js::kPropCacheEmpty && slot < props->entries.size() && props->entries[slot].first == n) {
+  if (slot != js::kPropCacheEmpty && slot < props->entries.size() && js::same_key(props->entries[slot].first, n)) {
     own = true;
   } else {
     for (const auto& entry : props->entries)
-      if (entry.first == n) {
+      if (js::same_key(entry.first, n)) {
         own = true;
         break;
       }
   }
   if (!own) {
+    // A private key is added only by its class's field definition.
+    if (js::is_private_key(n)) return 0;
     js::BorrowedValue v(object);
     if (js::get_prototype(v.get())) return 0;
   }
@@ -219,12 +221,12 @@ void ombrix_set_prop(int64_t object, int32_t name_id, int64_t value_bits) {
   const std::string& name = borrow.c.names[name_id];
   uint32_t& slot = borrow.c.cache[name_id];
   auto& entries = v.get().props()->entries;
-  if (slot != js::kPropCacheEmpty && slot < entries.size() && entries[slot].first == name) {
+  if (slot != js::kPropCacheEmpty && slot < entries.size() && js::same_key(entries[slot].first, name)) {
     entries[slot].second = std::move(value);
     return;
   }
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].first != name) continue;
+    if (!js::same_key(entries[i].first, name)) continue;
     entries[i].second = std::move(value);
     slot = static_cast<uint32_t>(i);
     return;
