@@ -160,6 +160,8 @@ TEST(DateTimeFormat, ComponentsChooseTheirPattern) {
   };
   for (const auto& [options, want] : cases)
     EXPECT_EQ(js_test::script_outcome("new Intl.DateTimeFormat('en-US', {timeZone: 'UTC', ..." + options + "}).format(" + date + ")"), want) << options;
+  // hour12: false is the h23 cycle (ECMA-402 2024; chromium writes "00:07",
+  // node 20 the older rule's "24:07").
   js_test::expect_outcomes({
       {"const m = new Date(Date.UTC(2024, 0, 5, 0, 7)); [{hour: 'numeric', minute: '2-digit'},"
        " {hour: 'numeric', minute: '2-digit', hour12: false}, {day: '2-digit', month: 'long'}]"

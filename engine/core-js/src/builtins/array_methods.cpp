@@ -292,8 +292,8 @@ Completion array_to_locale_string(const Value& self, const Value* args, size_t a
     Completion method = read_member(*vm, element.value, "toLocaleString");
     if (method.thrown) return method;
     if (!is_callable(method.value)) return throw_error("TypeError: toLocaleString is not a function");
-    const Value pass[2] = {arg_at(args, argc, 0), arg_at(args, argc, 1)};
-    Completion text = call_function(*vm, method.value, element.value, pass, 2);
+    const Value locale_args[2] = {arg_at(args, argc, 0), arg_at(args, argc, 1)};
+    Completion text = call_function(*vm, method.value, element.value, locale_args, 2);
     if (text.thrown) return text;
     Completion shown = coerce_to_string(*vm, text.value);
     if (shown.thrown) return shown;
