@@ -110,15 +110,18 @@ struct Compiler::Impl {
     c.emit(op_list(OpCode::MakeArraySpread, std::move(list)));
   }
 
-  static void args_and_call(Compiler& c, const std::vector<Expr>& args, bool method, std::optional<std::string> text) {
+  static void args_and_call(Compiler& c, const std::vector<Expr>& args, bool method, std::optional<std::string> text,
+                            SourcePlace place = {}) {
     if (has_spread(args)) {
       spread_args(c, args);
+      c.note_place(place);
       c.emit(op_of(method ? OpCode::CallMethodSpread : OpCode::CallSpread));
       return;
     }
     for (const Expr& a : args) c.compile_expr(a);
     Op op = op_count(method ? OpCode::CallMethod : OpCode::Call, args.size());
     if (text) op.set_text(make_str(*text));
+    c.note_place(place);
     c.emit(std::move(op));
   }
 
@@ -680,13 +683,13 @@ void Compiler::compile_expr(const Expr& e) {
         emit(op_of(OpCode::Dup));
         emit(op_text(OpCode::GetMember,
                      stored_member_key(callee.as<expr::Member>().property, callee.as<expr::Member>().engine_key)));
-        Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
+        Impl::args_and_call(*this, call.args, true, expr_to_text(callee), call.place);
       } else if (callee.is<expr::Index>()) {
         compile_expr(*callee.as<expr::Index>().object);
         emit(op_of(OpCode::Dup));
         compile_expr(*callee.as<expr::Index>().index);
         emit(op_of(OpCode::GetIndex));
-        Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
+        Impl::args_and_call(*this, call.args, true, expr_to_text(callee), call.place);
       } else if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval" && !has_spread(call.args)) {
         for (const Expr& a : call.args) compile_expr(a);
         Op op = op_count(OpCode::DirectEval, call.args.size());
@@ -712,10 +715,10 @@ void Compiler::compile_expr(const Expr& e) {
         Op load = op_text(OpCode::Load, callee.as<expr::Ident>().name);
         load.small = kLoadCallee;
         emit(std::move(load));
-        Impl::args_and_call(*this, call.args, true, callee_name(callee));
+        Impl::args_and_call(*this, call.args, true, callee_name(callee), call.place);
       } else {
         compile_expr(callee);
-        Impl::args_and_call(*this, call.args, false, callee_name(callee));
+        Impl::args_and_call(*this, call.args, false, callee_name(callee), call.place);
       }
       return;
     }
@@ -799,12 +802,14 @@ void Compiler::compile_expr(const Expr& e) {
       compile_expr(*n.callee);
       if (has_spread(n.args)) {
         Impl::spread_args(*this, n.args);
+        note_place(n.place);
         emit(op_of(OpCode::NewSpread));
         return;
       }
       for (const Expr& a : n.args) compile_expr(a);
       Op op = op_count(OpCode::New, n.args.size());
       op.set_text(make_str(expr_to_text(*n.callee)));
+      note_place(n.place);
       emit(std::move(op));
       return;
     }
