@@ -52,3 +52,17 @@ console.log(frames(deep(5)));
 Error.stackTraceLimit = 0;
 console.log(JSON.stringify(deep(5).stack));
 Error.stackTraceLimit = 10;
+
+// Error.captureStackTrace gives an object the frames of its call; with a
+// function, those from the innermost down to that function's call are left
+// out, as a library's own error class uses it.
+function MyError(message) {
+  this.message = message;
+  Error.captureStackTrace(this, MyError);
+}
+MyError.prototype = Object.create(Error.prototype);
+MyError.prototype.name = "MyError";
+function make() { return new MyError("custom"); }
+console.log(frames(make()));
+function plain() { var o = {}; Error.captureStackTrace(o); return o; }
+console.log(frames(plain()));

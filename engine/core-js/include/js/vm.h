@@ -357,6 +357,10 @@ Completion call_reaction_handler(Vm& vm, JobBatch& batch, const Value& argument)
 // none when they do not. An error class's object gets stack text from the
 // frames `capture` gives, when given.
 using StackCapture = std::function<std::vector<StackFrameSite>()>;
+// The frames of the script code running on this thread now (through the
+// natives between its runs), innermost first, as an error made here records
+// them; none when no script runs.
+std::vector<StackFrameSite> current_stack_sites();
 std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, const Value* args, size_t argc,
                                                const StackCapture* capture = nullptr);
 // The script-call hook handed to code outside the interpreter that must call

@@ -178,8 +178,24 @@ Completion error_to_string(const Value& self, const Value*, size_t) {
   return error_header_text(*vm, self);
 }
 
-// Error.captureStackTrace(object): the object's "stack", its header line as
-// an error's first stack line reads (libraries call it on their own errors).
+// The "    at ..." lines of a stack, one a frame, innermost first: V8's form.
+std::string frame_lines(const std::vector<StackFrameSite>& sites) {
+  std::string text;
+  for (const StackFrameSite& site : sites) {
+    std::string where = site.url.empty() ? std::string("<anonymous>") : site.url;
+    if (site.place.line != 0)
+      where += ":" + std::to_string(site.place.line) + ":" + std::to_string(site.place.column);
+    text += "\n    at ";
+    text += site.function_name.empty() ? where : site.function_name + " (" + where + ")";
+  }
+  return text;
+}
+
+// Error.captureStackTrace(object, constructorOpt): the object's "stack", its
+// header line as an error's first stack line reads, then the frames of the
+// call (libraries call it on their own errors). With a function, the frames
+// from the innermost down to its call are left out, as V8 leaves them; a
+// frame is known by its function's name.
 Completion error_capture_stack_trace(const Value&, const Value* args, size_t argc) {
   const Value& target = argc > 0 ? args[0] : Value();
   if (!target.is_object_type()) return throw_error("TypeError: Invalid argument");
@@ -187,7 +203,13 @@ Completion error_capture_stack_trace(const Value&, const Value* args, size_t arg
   if (!vm) return throw_error("no script is running");
   Completion header = error_header_text(*vm, target);
   if (header.thrown) return header;
-  set_property(target, "stack", header.value);
+  std::vector<StackFrameSite> sites = current_stack_sites();
+  if (argc > 1 && is_callable(args[1])) {
+    const std::string name = get_member(args[1], "name").to_string();
+    auto at = std::find_if(sites.begin(), sites.end(), [&](const StackFrameSite& s) { return s.function_name == name; });
+    if (!name.empty() && at != sites.end()) sites.erase(sites.begin(), at + 1);
+  }
+  set_property(target, "stack", Value::from_string(header.value.to_string() + frame_lines(sites)));
   set_property(target, "__nonenum_stack", Value::boolean(true));
   return Completion::normal(Value());
 }
@@ -228,13 +250,7 @@ void error_stack_text(const Value& v, const std::vector<StackFrameSite>& sites) 
   std::string text = name && !name->is_undefined() ? name->to_string() : "Error";
   std::string message = get_own(v, "message")->to_string();
   if (!message.empty()) text += ": " + message;
-  for (const StackFrameSite& site : sites) {
-    std::string where = site.url.empty() ? std::string("<anonymous>") : site.url;
-    if (site.place.line != 0)
-      where += ":" + std::to_string(site.place.line) + ":" + std::to_string(site.place.column);
-    text += "\n    at ";
-    text += site.function_name.empty() ? where : site.function_name + " (" + where + ")";
-  }
+  text += frame_lines(sites);
   set_property(v, "stack", Value::from_string(std::move(text)));
   set_property(v, "__nonenum_stack", Value::boolean(true));
   if (!sites.empty() && sites[0].place.line != 0) {

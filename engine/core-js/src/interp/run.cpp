@@ -123,6 +123,14 @@ std::vector<StackFrameSite> Run::stack_sites() const {
   return sites;
 }
 
+}  // namespace
+
+std::vector<StackFrameSite> current_stack_sites() {
+  return t_current_run ? t_current_run->stack_sites() : std::vector<StackFrameSite>();
+}
+
+namespace {
+
 // Where this frame's operand stack begins: its values sit above the caller's.
 uint64_t frame_stack_base(const Run& r) { return r.frames.empty() ? 0 : r.frames.back().caller_stack_height; }
 
