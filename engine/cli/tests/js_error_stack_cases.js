@@ -30,6 +30,13 @@ for (const kind of ["type", "range"]) {
   try { thrower(kind); } catch (e) { console.log(frames(e)); }
 }
 
+// A property read of null or undefined throws where the property's name
+// stands, in a chain too.
+function reads(o) { return o.first.second.third; }
+for (const o of [null, {}, {first: {}}]) {
+  try { reads(o); } catch (e) { console.log(frames(e)); }
+}
+
 // Named function expressions, inferred names and arrows.
 var inferred = function () { return new Error("inferred"); };
 const arrow = () => inferred();

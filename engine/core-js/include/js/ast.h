@@ -238,7 +238,12 @@ struct IterArr {
 };
 // `engine_key`: a key the front end's lowerings made (accessor keys, the
 // constructor chain), stored as an engine key rather than as a script key.
-struct Member { Box<Expr> object; std::string property; bool engine_key = false; bool operator==(const Member&) const; };
+// `place`: where the property's name stands, for the stack of an error its
+// read throws.
+struct Member {
+  Box<Expr> object; std::string property; bool engine_key = false; SourcePlace place;
+  bool operator==(const Member&) const;
+};
 struct Index { Box<Expr> object, index; bool operator==(const Index&) const; };
 // `form`: a store made from o.p op= v (`Compound`: the value is `Binary`(op,
 // target, v)) or from o.p ||= v, &&=, ??= (`Logical`: the store is the right

@@ -681,6 +681,7 @@ void Compiler::compile_expr(const Expr& e) {
       if (callee.is<expr::Member>()) {
         compile_expr(*callee.as<expr::Member>().object);
         emit(op_of(OpCode::Dup));
+        note_place(call.place);
         emit(op_text(OpCode::GetMember,
                      stored_member_key(callee.as<expr::Member>().property, callee.as<expr::Member>().engine_key)));
         Impl::args_and_call(*this, call.args, true, expr_to_text(callee), call.place);
@@ -737,6 +738,7 @@ void Compiler::compile_expr(const Expr& e) {
         return;
       }
       compile_expr(*e.as<expr::Member>().object);
+      note_place(e.as<expr::Member>().place);
       emit(op_text(OpCode::GetMember,
                    stored_member_key(e.as<expr::Member>().property, e.as<expr::Member>().engine_key)));
       return;

@@ -57,6 +57,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       auto name = property_name(p, "expected property name, got ");
       if (!name) return base::fail(name.error());
       e = member(std::move(e), std::move(*name));
+      e.as<expr::Member>().place = place_of_token(p, p.pos - 1);
     } else if (t.is_punct("[")) {
       skip_token(p);
       auto index = parse_expression(p);
