@@ -49,11 +49,15 @@ SourcePlace place_of_token(const Parser& p, size_t i) {
   const auto after = std::upper_bound(p.line_starts.begin(), p.line_starts.end(), *offset);
   const uint32_t line = static_cast<uint32_t>(after - p.line_starts.begin());
   const uint32_t line_start = *(after - 1);
-  // Most asks come in source order: on the line of the last one, count on
-  // from there rather than from the line's start.
+  // Asks come near the last one (in source order, or a few tokens back when
+  // the parse goes back to a pin): on its line, count from there rather than
+  // from the line's start, so a long minified line is not counted over and
+  // over.
   uint32_t column;
   if (line == p.last_place_line && *offset >= p.last_place_offset)
     column = p.last_place_column + utf16_units(p.source, p.last_place_offset, *offset);
+  else if (line == p.last_place_line)
+    column = p.last_place_column - utf16_units(p.source, *offset, p.last_place_offset);
   else
     column = 1 + utf16_units(p.source, line_start, *offset);
   p.last_place_offset = *offset;
