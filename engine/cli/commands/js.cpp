@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +121,14 @@ int list_globals(bool debugger_session) {
   });
   cli::write_stdout(out);
   return 0;
+}
+
+// A script file as an error's stack names it: its absolute path, as node
+// shows a file it runs.
+std::string script_url_of(const std::string& path) {
+  std::error_code failed;
+  std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+  return failed ? path : absolute.lexically_normal().string();
 }
 
 // What every script of one command shares.
@@ -306,6 +315,7 @@ int run_js_batch(ScriptSetup& setup) {
     } else if (!streams.redirect(fields[1], fields[2])) {
       reply = "error: cannot write " + fields[1] + " and " + fields[2];
     } else {
+      setup.options.script_url = script_url_of(fields[0]);
       const int status = run_script(setup, std::move(*text), strict);
       streams.restore();
       reply = std::to_string(status);
@@ -367,6 +377,8 @@ int run_js(cli::Args args) {
     auto input = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
     if (!input) return cli::fail(input.error());
     text = std::move(*input);
+    if (!parsed->positional.empty() && parsed->positional[0] != "-")
+      setup.options.script_url = script_url_of(parsed->positional[0]);
   }
   if (parsed->has_flag("dump-bytecode")) {
     base::Result<std::string> listing = base::fail("not compiled");

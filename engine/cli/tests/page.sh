@@ -49,7 +49,7 @@ cat > "$dir/console.html" <<'H'
 H
 expect_out "error stops only its own script" 'first
 Uncaught ReferenceError: undefinedName is not defined
-    at <anonymous>
+    at about:blank:1:23
 second sees later text
 <html><head><script>console.log('"'"'first'"'"'); undefinedName.x = 1; console.log('"'"'not reached'"'"')</script>
 </head><body><p id="later">later text</p>
@@ -60,7 +60,7 @@ second sees later text
 # there yet (the dump is a headless browser's for the same file).
 printf '<script>document.getElementById("after").textContent = "seen"</script><p id=after>no</p>' > "$dir/later.html"
 expect_out "a script does not see a later element" 'Uncaught TypeError: Cannot set properties of null (setting '"'"'textContent'"'"')
-    at <anonymous>
+    at about:blank:1:10
 <html><head><script>document.getElementById("after").textContent = "seen"</script></head><body><p id="after">no</p></body></html>' "$CLI" page "$dir/later.html"
 
 # A property script set on one wrapper is seen through every later wrapper of

@@ -27,8 +27,8 @@ run_first() { "$CLI" page "$tmp/www/first.html" --url "$base/first.html" --dump 
 expect_out "first run" "1
 Uncaught SyntaxError: unexpected end of input (near: ( Eof)
 Uncaught Error: x (in app.js)
-    at thrower
-    at <anonymous>
+    at thrower ($base/app.js:1:28)
+    at $base/app.js:2:1
 stored null
 inserted
 DOMContentLoaded

@@ -283,7 +283,7 @@ TEST(DomEvents, WindowHandlersTheBodyForwardsAndTheErrorForm) {
       {"var seen; onerror = function (message, source, line, col, error) { seen = [message, error.message]; return true };"
        "var p = document.body; p.addEventListener('e', function () { throw new Error('x') });"
        "p.dispatchEvent(new Event('e')); console.log(seen.join(','), typeof onclick, onclick)",
-       "Uncaught Error: x | Uncaught Error: x,x object null"},
+       "Uncaught Error: x,x object null"},
   });
 }
 

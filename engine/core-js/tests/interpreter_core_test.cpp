@@ -47,8 +47,13 @@ TEST(InterpreterCore, FinallyAndReturnOrder) {
       // to its height at the try: the pending operands of `1 + ...` are gone.
       {"function boom() { throw 'x'; } var r; try { r = 1 + [2, boom()]; } catch (e) { r = 'caught ' + e; } r",
        "caught x"},
+      // A stack names each frame with the place of its call, as node's does
+      // (node names the text "[eval]" where it has no file); a property read
+      // that throws stands at the property's name.
       {"function a() { return b(); } function b() { null.p; } var m; try { a(); } catch (e) { m = e.stack; } m",
-       "TypeError: Cannot read properties of null (reading 'p')\n    at b\n    at a\n    at <anonymous>"},
+       "TypeError: Cannot read properties of null (reading 'p')\n    at b (<anonymous>:1:50)\n    at a (<anonymous>:1:23)\n    at <anonymous>:1:68"},
+      {"function a() { return b(); } function b() { throw new TypeError('bad'); } var m; try { a(); } catch (e) { m = e.stack; } m",
+       "TypeError: bad\n    at b (<anonymous>:1:51)\n    at a (<anonymous>:1:23)\n    at <anonymous>:1:88"},
       {"throw undefined", "Uncaught undefined"},
   });
 }

@@ -222,8 +222,11 @@ struct Assign { std::string name; Box<Expr> value; bool operator==(const Assign&
 struct Conditional { Box<Expr> test, cons, alt; bool is_default = false; bool operator==(const Conditional&) const; };
 // `param_eval`: a direct eval written in a parameter's default value, whose
 // var declarations may not take the parameters' names (ECMA-262 §19.2.1.3).
+// `place`: where the call stands in its source, for the stack an error
+// records.
 struct Call {
   Box<Expr> callee; std::vector<Expr> args; bool param_eval = false;
+  SourcePlace place;
   bool operator==(const Call&) const;
 };
 // `reads`: how many values the pattern takes (kAllReads: all, for a rest
@@ -235,7 +238,12 @@ struct IterArr {
 };
 // `engine_key`: a key the front end's lowerings made (accessor keys, the
 // constructor chain), stored as an engine key rather than as a script key.
-struct Member { Box<Expr> object; std::string property; bool engine_key = false; bool operator==(const Member&) const; };
+// `place`: where the property's name stands, for the stack of an error its
+// read throws.
+struct Member {
+  Box<Expr> object; std::string property; bool engine_key = false; SourcePlace place;
+  bool operator==(const Member&) const;
+};
 struct Index { Box<Expr> object, index; bool operator==(const Index&) const; };
 // `form`: a store made from o.p op= v (`Compound`: the value is `Binary`(op,
 // target, v)) or from o.p ||= v, &&=, ??= (`Logical`: the store is the right
@@ -302,7 +310,7 @@ inline constexpr std::string_view kParamsDoneName = "__params_done";
 // bound to is given to the class when it is made (ECMA-262 §15.7.15
 // NamedEvaluation), through "__class_name".
 inline constexpr std::string_view kAnonymousClassPrefix = "__clsx";
-struct New { Box<Expr> callee; std::vector<Expr> args; bool operator==(const New&) const; };
+struct New { Box<Expr> callee; std::vector<Expr> args; SourcePlace place; bool operator==(const New&) const; };
 struct Await { Box<Expr> value; bool operator==(const Await&) const; };
 struct Update {
   std::string op; bool prefix = false; Box<Expr> target;
@@ -424,7 +432,7 @@ struct Switch { Expr disc; std::vector<SwitchClause> clauses; bool operator==(co
 struct Return { std::optional<Expr> value; bool operator==(const Return&) const; };
 struct Break { std::optional<std::string> label; bool operator==(const Break&) const = default; };
 struct Continue { std::optional<std::string> label; bool operator==(const Continue&) const = default; };
-struct Throw { Expr value; bool operator==(const Throw&) const; };
+struct Throw { Expr value; SourcePlace place; bool operator==(const Throw&) const; };
 struct With { Expr object; Box<Stmt> body; bool operator==(const With&) const; };
 struct Try {
   std::vector<Stmt> block; std::optional<std::string> catch_param;
@@ -432,7 +440,7 @@ struct Try {
   bool operator==(const Try&) const;
 };
 struct Debugger { bool operator==(const Debugger&) const = default; };
-struct Line { uint32_t line = 0; bool operator==(const Line&) const = default; };
+struct Line { uint32_t line = 0; uint32_t column = 0; bool operator==(const Line&) const = default; };
 struct Empty { bool operator==(const Empty&) const = default; };
 }  // namespace stmt
 

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "js/source_span.h"
 #include "js/value.h"
 
 namespace js {
 
 struct Vm;
+struct CodeVec;
 struct Env;
 
 // value.name by the built-in tables (own properties, primitive methods); no
@@ -87,8 +89,21 @@ Value new_dom_exception(std::string_view name, std::string_view message);
 // Classifies an engine message into an error class and makes the object.
 Value error_from_message(std::string_view message);
 Value error_from_string(std::string message);
-// Sets "stack" on an error-like object that has "message" and no "stack".
-void error_stack_text(const Value& v, const std::vector<std::string>& frame_names);
+// Whether error_stack_text would set "stack" on `v`: an error-like object
+// that has "message" and no "stack".
+bool wants_stack_text(const Value& v);
+// Sets "stack" on such an object, V8's form: its header line, then one
+// "    at NAME (URL:LINE:COLUMN)" line a frame, innermost first.
+void error_stack_text(const Value& v, const std::vector<StackFrameSite>& sites);
+// Where a throw of `thrown` that no handler caught stood (its top frame),
+// kept for the report of it: a value thrown on through outer runs keeps the
+// place it was first thrown from. And where a thrown value came from: that
+// place, else an error's own top frame as its stack recorded it.
+void note_uncaught_throw_site(const Value& thrown, const CodeVec& code, uint64_t index);
+std::optional<StackFrameSite> where_thrown(const Value& thrown);
+// How many frames an error records: Error.stackTraceLimit as a script left
+// it (10 unless set; none when it is no number).
+size_t stack_trace_limit(Vm& vm);
 // Error.prototype.toString, Error.captureStackTrace and Error.isError, one
 // shared cell each.
 // A built-in constructor object: its prototype (which names it back), "length",

@@ -286,9 +286,27 @@ struct LoopCacheDeleter {
   void operator()(LoopCache* cache) const;
 };
 
+// Where the instructions from `index` on were written: a statement's start
+// or a call's, in the source of the script whose range holds it.
+struct SourcePoint {
+  uint64_t index;
+  SourcePlace place;
+};
+// The script a range of instructions came from, from `first_index` to the
+// next script's: its URL (empty when it has none, as eval code). A hidden
+// one is the engine's own (a realm's prelude): no stack shows its frames.
+struct ScriptRange {
+  uint64_t first_index;
+  std::string url;
+  bool hidden = false;
+};
+
 struct CodeVec final : Record {
   std::vector<Op> ops;
   std::vector<LineEntry> lines;
+  // Sorted by index; read only when an error records its stack.
+  std::vector<SourcePoint> places;
+  std::vector<ScriptRange> scripts;
   // The loop JIT's state of this vector: the arrival counter of each backward
   // jump by instruction index (grown on demand) and its translated loops.
   std::vector<int32_t> loop_counters;
@@ -359,6 +377,14 @@ class Compiler {
 
   uint64_t emit(Op op);
   uint64_t size() const { return code->ops.size(); }
+  // The next instruction stands at `place` (one with no line is none).
+  void note_place(SourcePlace place);
+  // The instructions from the next on are those of the script at `url`.
+  void begin_script_range(std::string url, bool hidden = false);
+  // compile_program for the script at `url` (hidden: the engine's own):
+  // its instructions are that script's range.
+  base::Result<void> compile_script_at(const std::string& url, const std::vector<Stmt>& program, bool keep_last_value,
+                                       bool push_completion, bool hidden = false);
   void patch(uint64_t at, uint64_t target) { code->ops[at].n = target; }
 
   void compile_expr(const Expr& e);

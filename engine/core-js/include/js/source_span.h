@@ -21,4 +21,19 @@ struct SourceSpan {
   bool operator==(const SourceSpan&) const { return true; }
 };
 
+// A line and column in a source text, both from 1 (0: unknown); the column
+// counts UTF-16 units, as script positions do.
+struct SourcePlace {
+  uint32_t line = 0, column = 0;
+  // Where an expression was written is no part of a tree's shape either.
+  bool operator==(const SourcePlace&) const { return true; }
+};
+
+// One frame of an error's stack: the function running (empty at a script's
+// top level), its script's URL and where it stood.
+struct StackFrameSite {
+  std::string function_name, url;
+  SourcePlace place;
+};
+
 }  // namespace js

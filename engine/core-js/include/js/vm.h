@@ -14,6 +14,7 @@
 #include "js/env.h"
 #include "js/fifo_ring.h"
 #include "js/realm.h"
+#include "js/source_span.h"
 #include "js/timer_queue.h"
 #include "js/value.h"
 
@@ -353,10 +354,15 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
 Completion call_reaction_handler(Vm& vm, JobBatch& batch, const Value& argument);
 // The call of an Object that its hidden slots make callable (bound functions,
 // error classes, String, Function, "__call__" and "__construct__" natives);
-// none when they do not. An error class's object gets stack text from
-// `frame_names` when given.
+// none when they do not. An error class's object gets stack text from the
+// frames `capture` gives, when given.
+using StackCapture = std::function<std::vector<StackFrameSite>()>;
+// The frames of the script code running on this thread now (through the
+// natives between its runs), innermost first, as an error made here records
+// them; none when no script runs.
+std::vector<StackFrameSite> current_stack_sites();
 std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, const Value* args, size_t argc,
-                                               const std::vector<std::string>* frame_names = nullptr);
+                                               const StackCapture* capture = nullptr);
 // The script-call hook handed to code outside the interpreter that must call
 // script back (WebAssembly exports, stream reads); it lives for one call.
 struct ScriptCaller {
@@ -469,6 +475,8 @@ struct EvalOptions {
   // the text (compiled ahead of it, so the text's completion is its own);
   // a throw in it is the result's error.
   std::string_view prelude;
+  // The text's URL, as an error's stack names its frames (none: "<anonymous>").
+  std::string script_url;
   // The realm is not taken down at the end: a one-shot tool that ends the
   // process straight after leaves that work to the process's exit.
   bool leave_realm_to_exit = false;

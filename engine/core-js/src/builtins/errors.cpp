@@ -1,5 +1,6 @@
 // Error objects: made from a class and a message, classified from engine
 // messages, and given their stack text when thrown.
+#include <algorithm>
 #include <utility>
 
 #include "builtins/native_names.h"
@@ -10,6 +11,7 @@
 #include "js/conversions.h"
 #include "js/iteration.h"
 #include "js/object.h"
+#include "js/source_points.h"
 #include "js/vm.h"
 
 namespace js {
@@ -176,8 +178,24 @@ Completion error_to_string(const Value& self, const Value*, size_t) {
   return error_header_text(*vm, self);
 }
 
-// Error.captureStackTrace(object): the object's "stack", its header line as
-// an error's first stack line reads (libraries call it on their own errors).
+// The "    at ..." lines of a stack, one a frame, innermost first: V8's form.
+std::string frame_lines(const std::vector<StackFrameSite>& sites) {
+  std::string text;
+  for (const StackFrameSite& site : sites) {
+    std::string where = site.url.empty() ? std::string("<anonymous>") : site.url;
+    if (site.place.line != 0)
+      where += ":" + std::to_string(site.place.line) + ":" + std::to_string(site.place.column);
+    text += "\n    at ";
+    text += site.function_name.empty() ? where : site.function_name + " (" + where + ")";
+  }
+  return text;
+}
+
+// Error.captureStackTrace(object, constructorOpt): the object's "stack", its
+// header line as an error's first stack line reads, then the frames of the
+// call (libraries call it on their own errors). With a function, the frames
+// from the innermost down to its call are left out, as V8 leaves them; a
+// frame is known by its function's name.
 Completion error_capture_stack_trace(const Value&, const Value* args, size_t argc) {
   const Value& target = argc > 0 ? args[0] : Value();
   if (!target.is_object_type()) return throw_error("TypeError: Invalid argument");
@@ -185,7 +203,13 @@ Completion error_capture_stack_trace(const Value&, const Value* args, size_t arg
   if (!vm) return throw_error("no script is running");
   Completion header = error_header_text(*vm, target);
   if (header.thrown) return header;
-  set_property(target, "stack", header.value);
+  std::vector<StackFrameSite> sites = current_stack_sites();
+  if (argc > 1 && is_callable(args[1])) {
+    const std::string name = get_member(args[1], "name").to_string();
+    auto at = std::find_if(sites.begin(), sites.end(), [&](const StackFrameSite& s) { return s.function_name == name; });
+    if (!name.empty() && at != sites.end()) sites.erase(sites.begin(), at + 1);
+  }
+  set_property(target, "stack", Value::from_string(header.value.to_string() + frame_lines(sites)));
   set_property(target, "__nonenum_stack", Value::boolean(true));
   return Completion::normal(Value());
 }
@@ -205,17 +229,64 @@ Value error_capture_stack_trace_native() {
   return shared_named_native(error_capture_stack_trace, "captureStackTrace", 2);
 }
 
-void error_stack_text(const Value& v, const std::vector<std::string>& frame_names) {
-  if (!v.is_object() || !has_own(v, "message") || has_own(v, "stack")) return;
+bool wants_stack_text(const Value& v) { return v.is_object() && has_own(v, "message") && !has_own(v, "stack"); }
+
+size_t stack_trace_limit(Vm& vm) {
+  // The frames a stack can hold are bounded by the call depth already; a
+  // huge limit is held to this.
+  constexpr double kMostFrames = 100000;
+  auto error = vm.globals.find("Error");
+  if (error == vm.globals.end() || !error->second.is_object()) return 10;
+  auto limit = get_own(error->second, "stackTraceLimit");
+  if (!limit || !limit->is_number()) return 0;
+  const double n = limit->as_number();
+  if (!(n > 0)) return 0;
+  return static_cast<size_t>(std::min(n, kMostFrames));
+}
+
+void error_stack_text(const Value& v, const std::vector<StackFrameSite>& sites) {
+  if (!wants_stack_text(v)) return;
   auto name = get_own(v, "name");
   std::string text = name && !name->is_undefined() ? name->to_string() : "Error";
   std::string message = get_own(v, "message")->to_string();
   if (!message.empty()) text += ": " + message;
-  for (size_t i = frame_names.size(); i-- > 0;)
-    text += "\n    at " + (frame_names[i].empty() ? std::string("<anonymous>") : frame_names[i]);
-  text += "\n    at <anonymous>";
+  text += frame_lines(sites);
   set_property(v, "stack", Value::from_string(std::move(text)));
   set_property(v, "__nonenum_stack", Value::boolean(true));
+  if (!sites.empty() && sites[0].place.line != 0) {
+    set_property(v, "__error_url__", Value::from_string(sites[0].url));
+    set_property(v, "__error_line__", Value::number(sites[0].place.line));
+    set_property(v, "__error_column__", Value::number(sites[0].place.column));
+  }
+}
+
+namespace {
+struct UncaughtThrow {
+  uint64_t value_bits = 0;
+  StackFrameSite site;
+};
+thread_local std::optional<UncaughtThrow> t_uncaught_throw;
+}  // namespace
+
+void note_uncaught_throw_site(const Value& thrown, const CodeVec& code, uint64_t index) {
+  if (t_uncaught_throw && t_uncaught_throw->value_bits == thrown.bits()) return;
+  const ScriptRange* script = script_range_at(code, index);
+  t_uncaught_throw = UncaughtThrow{thrown.bits(), {"", script ? script->url : "", place_at(code, index)}};
+}
+
+std::optional<StackFrameSite> where_thrown(const Value& thrown) {
+  std::optional<UncaughtThrow> uncaught = std::exchange(t_uncaught_throw, std::nullopt);
+  if (uncaught && uncaught->value_bits == thrown.bits() && uncaught->site.place.line != 0) return uncaught->site;
+  if (thrown.is_object()) {
+    auto line = get_own(thrown, "__error_line__"), column = get_own(thrown, "__error_column__");
+    if (line && column && line->is_number() && column->is_number()) {
+      StackFrameSite site;
+      site.url = get_own(thrown, "__error_url__").value_or(Value()).to_string();
+      site.place = {static_cast<uint32_t>(line->as_number()), static_cast<uint32_t>(column->as_number())};
+      return site;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace js

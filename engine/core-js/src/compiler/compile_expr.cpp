@@ -136,15 +136,18 @@ struct Compiler::Impl {
     c.emit(op_list(OpCode::MakeArraySpread, std::move(list)));
   }
 
-  static void args_and_call(Compiler& c, const std::vector<Expr>& args, bool method, std::optional<std::string> text) {
+  static void args_and_call(Compiler& c, const std::vector<Expr>& args, bool method, std::optional<std::string> text,
+                            SourcePlace place = {}) {
     if (has_spread(args)) {
       spread_args(c, args);
+      c.note_place(place);
       c.emit(op_of(method ? OpCode::CallMethodSpread : OpCode::CallSpread));
       return;
     }
     for (const Expr& a : args) c.compile_expr(a);
     Op op = op_count(method ? OpCode::CallMethod : OpCode::Call, args.size());
     if (text) op.set_text(make_str(*text));
+    c.note_place(place);
     c.emit(std::move(op));
   }
 
@@ -745,15 +748,16 @@ void Compiler::compile_expr(const Expr& e) {
       if (callee.is<expr::Member>()) {
         compile_expr(*callee.as<expr::Member>().object);
         emit(op_of(OpCode::Dup));
+        note_place(call.place);
         emit(op_text(OpCode::GetMember,
                      stored_member_key(callee.as<expr::Member>().property, callee.as<expr::Member>().engine_key)));
-        Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
+        Impl::args_and_call(*this, call.args, true, expr_to_text(callee), call.place);
       } else if (callee.is<expr::Index>()) {
         compile_expr(*callee.as<expr::Index>().object);
         emit(op_of(OpCode::Dup));
         compile_expr(*callee.as<expr::Index>().index);
         emit(op_of(OpCode::GetIndex));
-        Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
+        Impl::args_and_call(*this, call.args, true, expr_to_text(callee), call.place);
       } else if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval" && !has_spread(call.args)) {
         for (const Expr& a : call.args) compile_expr(a);
         Op op = op_count(OpCode::DirectEval, call.args.size());
@@ -780,10 +784,10 @@ void Compiler::compile_expr(const Expr& e) {
         load.small = kLoadCallee;
         load.slot = kSlotNeverCache;  // read through the scopes, with objects included
         emit(std::move(load));
-        Impl::args_and_call(*this, call.args, true, callee_name(callee));
+        Impl::args_and_call(*this, call.args, true, callee_name(callee), call.place);
       } else {
         compile_expr(callee);
-        Impl::args_and_call(*this, call.args, false, callee_name(callee));
+        Impl::args_and_call(*this, call.args, false, callee_name(callee), call.place);
       }
       return;
     }
@@ -802,6 +806,7 @@ void Compiler::compile_expr(const Expr& e) {
         return;
       }
       compile_expr(*e.as<expr::Member>().object);
+      note_place(e.as<expr::Member>().place);
       emit(op_text(OpCode::GetMember,
                    stored_member_key(e.as<expr::Member>().property, e.as<expr::Member>().engine_key)));
       return;
@@ -867,12 +872,14 @@ void Compiler::compile_expr(const Expr& e) {
       compile_expr(*n.callee);
       if (has_spread(n.args)) {
         Impl::spread_args(*this, n.args);
+        note_place(n.place);
         emit(op_of(OpCode::NewSpread));
         return;
       }
       for (const Expr& a : n.args) compile_expr(a);
       Op op = op_count(OpCode::New, n.args.size());
       op.set_text(make_str(expr_to_text(*n.callee)));
+      note_place(n.place);
       emit(std::move(op));
       return;
     }

@@ -207,10 +207,16 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     }
     case StmtKind::Throw:
       compile_expr(s.as<stmt::Throw>().value);
+      note_place(s.as<stmt::Throw>().place);
       emit(op_of(OpCode::Throw));
       return;
     case StmtKind::Debugger: emit(op_of(OpCode::Debugger)); return;
-    case StmtKind::Line: code->lines.push_back({size(), s.as<stmt::Line>().line}); return;
+    case StmtKind::Line: {
+      const auto& line = s.as<stmt::Line>();
+      code->lines.push_back({size(), line.line});
+      note_place({line.line, line.column});
+      return;
+    }
     case StmtKind::Empty: return;
     case StmtKind::With: {
       const auto& w = s.as<stmt::With>();

@@ -100,8 +100,7 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
     if (r.passive) (void)delete_property(event, "__in_passive__");
     if (c.thrown) {
       if (vm.step_limit && vm.steps > vm.step_limit) return false;
-      push_console_line(4, "Uncaught " + c.value.to_string());
-      report_exception_to_window(vm, doc, c.value);
+      report_exception_to_window(vm, doc, c.value, "Uncaught " + c.value.to_string());
     }
     if (slot_is_true(event, "__stopped_now__")) return false;
   }
@@ -465,13 +464,27 @@ void set_input_checkedness(size_t node, bool checked) {
   if (!before || before->to_boolean() != checked) count_document_change();
 }
 
-void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown) {
-  if (t_reporting_exception) return;
+void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown, std::string console_line) {
+  // An exception while one is reported goes to the console only, after the
+  // report it interrupted (as chromium writes them).
+  static thread_local std::vector<std::string> t_lines_after_report;
+  if (t_reporting_exception) {
+    t_lines_after_report.push_back(std::move(console_line));
+    return;
+  }
   t_reporting_exception = true;
-  Value event = make_error_event(uncaught_summary(thrown), document_url(), 0, 0, thrown);
+  // HTML §8.1.4.6 "report an exception": the event names the script and the
+  // line and column where the value was thrown (else where the error was
+  // made); a handler that cancels it keeps it off the console.
+  const std::optional<StackFrameSite> site = where_thrown(thrown);
+  std::string filename = site && !site->url.empty() ? site->url : document_url();
+  const double line = site ? site->place.line : 0, column = site ? site->place.column : 0;
+  Value event = make_error_event(uncaught_summary(thrown), std::move(filename), line, column, thrown);
   Completion c = dispatch_event_at(vm, doc, 0, event);
   t_reporting_exception = false;
+  if (!get_member(event, "defaultPrevented").to_boolean()) push_console_line(4, console_line);
   if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+  for (std::string& after : std::exchange(t_lines_after_report, {})) push_console_line(4, after);
 }
 
 Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t target, const Value& event) {

@@ -25,8 +25,9 @@ void plan_form_navigation(const dom::SharedDocument& doc, size_t form, std::opti
 void submit_implicitly(Vm& vm, const dom::SharedDocument& doc, size_t field);
 // HTML §8.1.4.6 "report an exception": an ErrorEvent (cancelable, with
 // message, filename, lineno, colno and error) dispatched at the window; an
-// exception while one is reported is not reported again.
-void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown);
+// exception while one is reported is not reported again. `console_line`
+// is the console's report of it, written unless a handler cancels the event.
+void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown, std::string console_line);
 // HTML §4.10.18.5: a disabled form control (its own attribute, or a
 // disabled fieldset above it outside that fieldset's first legend).
 bool is_disabled_control(const dom::Document& doc, size_t node);

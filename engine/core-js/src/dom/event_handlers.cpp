@@ -364,8 +364,7 @@ Value current_handler_value(const dom::SharedDocument& handle, size_t target, st
   } else {
     Completion made = compile_and_run(*vm, source, handler_scope(handle, target));
     if (made.thrown) {
-      push_console_line(4, uncaught_summary(made.value) + " (" + owner + ")");
-      report_exception_to_window(*vm, handle, made.value);
+      report_exception_to_window(*vm, handle, made.value, uncaught_summary(made.value) + " (" + owner + ")");
     } else if (is_callable(made.value)) {
       value = std::move(made.value);
     }

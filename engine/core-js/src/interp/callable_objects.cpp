@@ -140,7 +140,7 @@ CallSlots call_slots_of(const Value& callee) {
 }  // namespace
 
 std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, const Value* args, size_t argc,
-                                               const std::vector<std::string>* frame_names) {
+                                               const StackCapture* capture) {
   if (!callee.is_object()) return std::nullopt;
   CallSlots slots = call_slots_of(callee);
   if (std::optional<Value> target = std::move(slots.bound_target)) {
@@ -166,7 +166,7 @@ std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, cons
   if (const std::optional<Value>& cls = slots.errctor; cls && cls->is_str()) {
     Completion made = construct_error_object(vm, cls->str(), args, argc);
     if (made.thrown) return made;
-    if (frame_names) error_stack_text(made.value, *frame_names);
+    if (capture && wants_stack_text(made.value)) error_stack_text(made.value, (*capture)());
     return made;
   }
   if (slots.strctor && argc > 0 && (args[0].is_object() || args[0].is_array())) return coerce_to_string(vm, args[0]);

@@ -18,6 +18,7 @@
 #include "js/iteration.h"
 #include "js/jit.h"
 #include "js/object.h"
+#include "js/source_points.h"
 #include "js/typed_array_access.h"
 #include "js/vm.h"
 #include "arguments_object.h"
@@ -46,8 +47,11 @@ struct Run {
   std::vector<Value> kept_words;
   // Set when the run serves queued reaction jobs after its own.
   JobBatch* batch = nullptr;
+  // The run that called into the code that started this one (through a
+  // native, a getter, a job): an error's stack goes on through its frames.
+  const Run* outer = nullptr;
 
-  ~Run() { give_spare_frames(std::move(frames)); }
+  ~Run();
 
   [[gnu::always_inline]] Value pop() {
     if (stack.empty()) return Value();
@@ -62,11 +66,7 @@ struct Run {
   [[gnu::always_inline]] void cut_stack(uint64_t height) {
     while (stack.size() > height) stack.pop_back();
   }
-  std::vector<std::string> frame_names() const {
-    std::vector<std::string> names;
-    for (const CallFrame& f : frames) names.push_back(f.function_name ? f.function_name->text : "");
-    return names;
-  }
+  std::vector<StackFrameSite> stack_sites() const;
   uint64_t handlers_in_frame() const {
     uint64_t n = 0;
     for (size_t i = ctl.handlers.size(); i-- > 0 && ctl.handlers[i].frame_count == frames.size();) ++n;
@@ -83,6 +83,54 @@ struct Run {
     while (!ctl.pending.empty() && ctl.pending.back().frame_count > frame_count) ctl.pending.pop_back();
   }
 };
+
+// The innermost run of this thread.
+thread_local const Run* t_current_run = nullptr;
+
+Run::~Run() {
+  t_current_run = outer;
+  give_spare_frames(std::move(frames));
+}
+
+// The frames an error made now records, innermost first and at most
+// Error.stackTraceLimit of them: each frame's function, script and the
+// place of the instruction it runs (the call it waits in, for a caller).
+std::vector<StackFrameSite> Run::stack_sites() const {
+  const size_t limit = stack_trace_limit(vm);
+  std::vector<StackFrameSite> sites;
+  auto add_site = [&](const CodeVec& code, const CallFrame* frame, std::optional<uint64_t> at) {
+    const ScriptRange* script = at ? script_range_at(code, *at) : nullptr;
+    if (script && script->hidden) return;
+    StackFrameSite& site = sites.emplace_back();
+    if (frame && frame->function_name) site.function_name = frame->function_name->text;
+    if (!at) return;
+    if (script) site.url = script->url;
+    site.place = place_at(code, *at);
+  };
+  // Where the frame a call left waits: at that call.
+  auto call_site = [](const CallFrame& callee) -> std::optional<uint64_t> {
+    if (callee.return_index == kNoReturnIndex || callee.return_index == 0) return std::nullopt;
+    return callee.return_index - 1;
+  };
+  for (const Run* run = this; run && sites.size() < limit; run = run->outer) {
+    const CodeVec& code = *run->code;
+    const std::vector<CallFrame>& frames = run->frames;
+    for (size_t i = frames.size(); i-- > 0 && sites.size() < limit;)
+      add_site(code, &frames[i], i + 1 == frames.size() ? std::optional<uint64_t>(run->pc) : call_site(frames[i + 1]));
+    // The script's own code, when the run began there: it has no frame.
+    if (sites.size() < limit && (frames.empty() || call_site(frames[0])))
+      add_site(code, nullptr, frames.empty() ? std::optional<uint64_t>(run->pc) : call_site(frames[0]));
+  }
+  return sites;
+}
+
+}  // namespace
+
+std::vector<StackFrameSite> current_stack_sites() {
+  return t_current_run ? t_current_run->stack_sites() : std::vector<StackFrameSite>();
+}
+
+namespace {
 
 // Where this frame's operand stack begins: its values sit above the caller's.
 uint64_t frame_stack_base(const Run& r) { return r.frames.empty() ? 0 : r.frames.back().caller_stack_height; }
@@ -142,7 +190,7 @@ Exit end_run(Run& r, bool fulfilled, Value v) {
 // Unwinding: the top handler catches, else the nearest async boundary turns
 // the throw into a rejected promise, else the run ends thrown.
 Exit throw_value(Run& r, Value v) {
-  error_stack_text(v, r.frame_names());
+  if (wants_stack_text(v)) error_stack_text(v, r.stack_sites());
   std::optional<size_t> boundary;
   for (size_t i = r.frames.size(); i-- > 0;) {
     if (r.frames[i].async_boundary) {
@@ -151,6 +199,10 @@ Exit throw_value(Run& r, Value v) {
     }
   }
   bool catchable = !r.ctl.handlers.empty() && (!boundary || r.ctl.handlers.back().frame_count > *boundary);
+  // A throw this run does not catch may be the one a page reports: where it
+  // stood is kept for that report.
+  if (!catchable && !boundary) [[unlikely]]
+    note_uncaught_throw_site(v, *r.code, r.pc);
   // A throw that no handler of this run catches, outside any async frame, is
   // reported as uncaught.
   if (debugger_thread_state().debug_record.pause_on_exceptions != 0) [[unlikely]]
@@ -328,8 +380,8 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
     }
     case ValueKind::Object: {
       if (proxy_call_kind(callee)) return outcome_of(proxy_call(r.vm, callee, self, args.data(), args.size()));
-      std::vector<std::string> names = r.frame_names();
-      if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
+      const StackCapture capture = [&r] { return r.stack_sites(); };
+      if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &capture)) return outcome_of(std::move(*c));
       break;
     }
     default: break;
@@ -346,8 +398,8 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
   }
   if (callee.is_object() && has_own(callee, "__errctor__")) {
     // An error object made by `new` carries the stack text of this run.
-    std::vector<std::string> names = r.frame_names();
-    if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
+    const StackCapture capture = [&r] { return r.stack_sites(); };
+    if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &capture)) return outcome_of(std::move(*c));
   }
   if (callee.is_object() && is_callable(callee))
     return outcome_of(construct(r.vm, callee, args.data(), args.size(), text ? text->text : ""));
@@ -1109,6 +1161,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
                    ControlStacks&& control) {
   Run r{*this, code_vec, start, std::move(frames), std::move(env), OperandStack(stack), std::move(completion),
         std::move(control), std::move(stack)};
+  r.outer = std::exchange(t_current_run, &r);
   // The position lives in a local inside the loop; the run record gets it
   // back wherever code outside the loop reads or moves it.
   uint64_t pc = r.pc;

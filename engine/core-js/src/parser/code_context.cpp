@@ -252,7 +252,7 @@ Expr read_only_global_write(const Parser& p, const std::string& name, Expr value
 
 Expr refused_assignment(Expr value, std::string error, std::string message) {
   Stmts body;
-  body.push_back(stmt::Throw{expr::New{ident(std::move(error)), exprs_of(str(std::move(message)))}});
+  body.push_back(stmt::Throw{expr::New{ident(std::move(error)), exprs_of(str(std::move(message))), {}}, {}});
   Exprs steps;
   steps.push_back(std::move(value));
   steps.push_back(call(expr::Function{{}, std::move(body), false, true}, {}));

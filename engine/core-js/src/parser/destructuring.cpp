@@ -239,7 +239,7 @@ Res<Expr> ordered_array_assign(Parser& p, const expr::Array& pattern, Expr value
   quiet.push_back(expr_stmt(hidden_call(kIterCloseQuiet, exprs_of(ident(it)))));
   Stmts on_throw;
   on_throw.push_back(stmt::If{expr::Unary{"!", ident(done)}, Stmt(stmt::Block{std::move(quiet)}), {}});
-  on_throw.push_back(stmt::Throw{ident(error)});
+  on_throw.push_back(stmt::Throw{ident(error), {}});
   guard.catch_param = error;
   guard.catch_block = std::move(on_throw);
   Stmts close;

@@ -240,9 +240,10 @@ base::Result<std::vector<Stmt>> parse_unit(std::string_view source, const CodeCo
     }
     if (p.current().kind == TokenKind::Eof) break;
     uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
+    const uint32_t column = line != 0 ? place_of_token(p, p.pos).column : 0;
     auto s = parse_statement(p);
     if (!s) return base::fail(s.error() + " (near: " + error_context(p, p.pos) + ")");
-    if (line != 0) out.push_back(stmt::Line{line});
+    if (line != 0) out.push_back(stmt::Line{line, column});
     out.push_back(std::move(*s));
   }
   if (!token_text) return base::fail(token_text.error());

@@ -127,6 +127,11 @@ struct Parser {
   // functions written in it share for their source text (made for the first).
   std::string_view source;
   std::shared_ptr<const std::string> shared_source;
+  // Byte offsets where the source's lines begin, found on the first ask (see
+  // place_of_token), and the last place answered, which the next ask, mostly
+  // further on the same line, counts on from.
+  mutable std::vector<uint32_t> line_starts;
+  mutable uint32_t last_place_offset = 0, last_place_line = 0, last_place_column = 0;
 
   explicit Parser(LexedTokens lexed, int depth = 0);
   // Frees the tokens well behind the cursor that no pin holds: the parse never
@@ -146,6 +151,10 @@ struct Parser {
   // Line of token `i`, from 1.
   uint32_t line(size_t i) const;
 };
+
+// The line and column where token `i` starts, none (zeros) when its
+// offset is unknown.
+SourcePlace place_of_token(const Parser& p, size_t i);
 
 // Byte offsets in `p.source` where token `i` starts and where it ends, when
 // its record knows them (see Lexeme::size).

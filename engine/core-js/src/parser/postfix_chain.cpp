@@ -57,6 +57,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       auto name = property_name(p, "expected property name, got ");
       if (!name) return base::fail(name.error());
       e = member(std::move(e), std::move(*name));
+      e.as<expr::Member>().place = place_of_token(p, p.pos - 1);
     } else if (t.is_punct("[")) {
       skip_token(p);
       auto index = parse_expression(p);
@@ -64,12 +65,16 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       if (auto r = expect_punct(p, "]"); !r) return base::fail(r.error());
       e = expr::Index{std::move(e), std::move(*index)};
     } else if (t.is_punct("(")) {
+      // A call stands where its callee's last name does (`f` of `f()`,
+      // `m` of `o.m()`), as script engines show it in a stack.
+      const SourcePlace place = place_of_token(p, p.pos - 1);
       skip_token(p);
       auto args = parse_arguments(p);
       if (!args) return base::fail(args.error());
       bool direct_eval_in_params =
           p.in_param_default && e.is<expr::Ident>() && e.as<expr::Ident>().name == "eval";
       e = call(std::move(e), std::move(*args));
+      e.as<expr::Call>().place = place;
       if (direct_eval_in_params) e.as<expr::Call>().param_eval = true;
     } else if (t.is_punct("?.")) {
       skip_token(p);

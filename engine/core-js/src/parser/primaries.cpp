@@ -209,6 +209,7 @@ Res<Expr> parse_async_function_expression(Parser& p) {
 }
 
 Res<Expr> parse_new(Parser& p) {
+  const SourcePlace place = place_of_token(p, p.pos - 1);  // "new"
   if (eat_punct(p, ".")) {
     Lexeme t = next_token(p);
     if (!t.is(TokenKind::Identifier, "target") || t.has_fault(Lexeme::kEscapedKeyword))
@@ -229,7 +230,7 @@ Res<Expr> parse_new(Parser& p) {
     if (!a) return base::fail(a.error());
     args = std::move(*a);
   }
-  return Expr(expr::New{std::move(*callee), std::move(args)});
+  return Expr(expr::New{std::move(*callee), std::move(args), place});
 }
 
 Res<Expr> parse_import_expression(Parser& p) {

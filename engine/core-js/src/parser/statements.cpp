@@ -104,13 +104,14 @@ Res<Stmt> parse_jump(Parser& p, bool is_break) {
 }
 
 Res<Stmt> parse_throw(Parser& p) {
+  const SourcePlace place = place_of_token(p, p.pos);  // "throw"
   skip_token(p);
   // No line break may follow throw (ECMA-262 §14.14).
   if (p.current().newline_before()) return base::fail("Illegal newline after throw");
   auto e = parse_expression(p);
   if (!e) return fail_as(e);
   if (auto r = end_statement(p); !r) return fail_as(r);
-  return Stmt(stmt::Throw{std::move(*e)});
+  return Stmt(stmt::Throw{std::move(*e), place});
 }
 
 Res<Stmt> parse_switch(Parser& p) {
@@ -561,9 +562,10 @@ Res<Stmts> parse_block_body(Parser& p) {
     if (eat_punct(p, "}")) return out.take();
     if (p.current().kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
     uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
+    const uint32_t column = line != 0 ? place_of_token(p, p.pos).column : 0;
     auto s = parse_statement(p);
     if (!s) return base::fail(s.error());
-    if (line != 0) out.push_back(stmt::Line{line});
+    if (line != 0) out.push_back(stmt::Line{line, column});
     out.push_back(std::move(*s));
   }
 }

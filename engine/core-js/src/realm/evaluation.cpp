@@ -30,13 +30,13 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
       return result;
     }
   } else {
-    (void)vm->compiler.compile_program(*program, true, true);
+    (void)vm->compiler.compile_script_at(options.script_url, *program, true, true);
   }
   install_globals(*vm, options.realm);
   if (options.extra_globals) options.extra_globals(*vm);
   uint64_t start = 0;
   if (prelude) {
-    (void)vm->compiler.compile_program(**prelude, true, true);
+    (void)vm->compiler.compile_script_at("", **prelude, true, true, true);
     Completion p = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
     if (p.thrown) {
       result.error = "Uncaught " + p.value.to_string();
@@ -45,7 +45,7 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
     // The text's step budget is its own.
     vm->steps = 0;
     start = vm->compiler.size();
-    (void)vm->compiler.compile_program(*program, true, true);
+    (void)vm->compiler.compile_script_at(options.script_url, *program, true, true);
   }
   // From here on the globals script makes are its own: the global object's
   // properties and `delete` tell them from the realm's.

@@ -78,6 +78,8 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
         set_property(ctor, "__nonenum_captureStackTrace", Value::boolean(true));
         set_property(ctor, "isError", error_is_error_native());
         set_property(ctor, "__nonenum_isError", Value::boolean(true));
+        // V8's frame bound of an error's stack, which scripts may change.
+        set_property(ctor, "stackTraceLimit", Value::number(10));
       }
       return ctor;
     }

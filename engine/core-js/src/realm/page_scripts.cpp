@@ -158,7 +158,9 @@ void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScrip
   }
   const uint64_t start = vm.compiler.size();
   const size_t first_line = vm.compiler.code->lines.size();
-  (void)vm.compiler.compile_program(*program, false, false);
+  // Its frames name the script's resolved URL, an inline one the page's.
+  const std::string frames_url = script.url ? resolve_script_url(*script.url).value_or(*script.url) : document_url();
+  (void)vm.compiler.compile_script_at(frames_url, *program, false, false);
   const std::vector<LineEntry>& lines = vm.compiler.code->lines;
   debugger_note_script(std::span<const LineEntry>(lines).subspan(first_line), script.text);
   vm.steps = 0;
@@ -166,9 +168,8 @@ void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScrip
   Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
   set_current_script(std::nullopt, std::nullopt);
   if (c.thrown) {
-    push_console_line(4, uncaught_error_line(c.value, script.url));
     vm.steps = 0;
-    report_exception_to_window(vm, doc, c.value);
+    report_exception_to_window(vm, doc, c.value, uncaught_error_line(c.value, script.url));
   }
   run_host_events_and_jobs(vm);
 }
@@ -380,7 +381,8 @@ void run_prelude(Vm& vm, const PageRunOptions& options) {
     return;
   }
   const uint64_t start = vm.compiler.size();
-  (void)vm.compiler.compile_program(*program, true, true);
+  // Nor does an error's stack show its frames.
+  (void)vm.compiler.compile_script_at("", *program, true, true, true);
   vm.steps = 0;
   Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
   if (c.thrown) {
