@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "base/thread_cell.h"
 #include "base/utf8.h"
 #include "buffers/typed_array_properties.h"
 #include "builtins/dom_hooks.h"

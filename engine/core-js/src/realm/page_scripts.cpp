@@ -150,9 +150,8 @@ void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScrip
   if (std::optional<std::string> taken = global_redeclaration(vm.globals, *program)) {
     Value error = error_from_string("SyntaxError: Identifier '" + *taken + "' has already been declared");
     set_current_script(std::nullopt, std::nullopt);
-    push_console_line(4, uncaught_error_line(error, script.url));
     vm.steps = 0;
-    report_exception_to_window(vm, doc, error);
+    report_exception_to_window(vm, doc, error, uncaught_error_line(error, script.url));
     run_host_events_and_jobs(vm);
     return;
   }
