@@ -10,7 +10,7 @@ namespace js {
 
 // Groups and lookarounds may nest this deep; the parse and every walk of the
 // tree recurse once per level.
-inline constexpr size_t kRegexMaxNesting = 1000;
+inline constexpr size_t kRegexMaxNesting = 250;
 
 struct RegexParser {
   std::u32string pattern;  // decoded code points
