@@ -32,7 +32,7 @@ constexpr size_t kMaxHandlerOutput = size_t{80} << 20;
 // ways that server reads it (a body, (headers, body) or (status, headers,
 // body)).
 constexpr const char* kShim = R"PY(
-import base64, html, importlib.util, json, sys, urllib.parse, warnings
+import base64, html, json, runpy, sys, urllib.parse, warnings
 warnings.simplefilter("ignore")
 try:
     import cgi
@@ -128,10 +128,8 @@ class Response:
         self.content = b""
 
 response = Response()
-spec = importlib.util.spec_from_file_location("handler", sys.argv[1])
-module = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(module)
-result = module.main(request, response)
+handler = runpy.run_path(sys.argv[1], run_name="handler")
+result = handler["main"](request, response)
 body = response.content
 if isinstance(result, tuple):
     if len(result) == 3:

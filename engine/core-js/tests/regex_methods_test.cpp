@@ -38,9 +38,9 @@ TEST(RegexMethods, ConstructTestAndExec) {
       {"var re = /a/; re.test('aa'); re.test('aa'); String(re.lastIndex)", "0"},
       // The subject is ToString'd through the object's own toString (d3-format
       // hands its specifier object to exec); a Symbol subject throws.
-      {"var spec = { toString() { return ' >-,.0f' } };"
-       " var m = /^(?:(.)?([<>=^]))?([+\\-( ])?(,)?(\\.\\d+)?([a-z%])?$/i.exec(spec);"
-       " [JSON.stringify(m), /f$/.test(spec), /x/.test({ valueOf() { return 'x' }, toString: null })].join(' ')",
+      {"var format = { toString() { return ' >-,.0f' } };"
+       " var m = /^(?:(.)?([<>=^]))?([+\\-( ])?(,)?(\\.\\d+)?([a-z%])?$/i.exec(format);"
+       " [JSON.stringify(m), /f$/.test(format), /x/.test({ valueOf() { return 'x' }, toString: null })].join(' ')",
        R"js([" >-,.0f"," ",">","-",",",".0","f"] true true)js"},
       {"try { /a/.exec(Symbol()) } catch (e) { e.name }", "TypeError"},
       // A backreference takes as many digits as name a group (validator.js's
